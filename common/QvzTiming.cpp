@@ -1,0 +1,55 @@
+#include "QvzTiming.h"
+
+#include <QtGlobal>
+#include <atomic>
+
+namespace QvzTiming {
+namespace {
+
+constexpr int kBase[IdCount] = {
+    1,    // RequestPollTick
+    1000, // RequestTimeout
+    1000, // InitRepeatPause
+    1000, // AddressWatchInterval
+    50,   // CaptureReadTimeout
+    10,   // WorkerTick
+    500,  // MonitorTick
+    3000, // SearchInterval
+};
+
+int InitialScale()
+{
+    bool ok = false;
+    const int env = qEnvironmentVariableIntValue("MESHLOOK_TIMING_SCALE", &ok);
+    return (ok && env > 0 && env <= 100) ? env : 100;
+}
+
+std::atomic<int> g_scale{InitialScale()};
+
+} // namespace
+
+int BaseMs(Id id)
+{
+    return (id >= 0 && id < IdCount) ? kBase[id] : 0;
+}
+
+int Ms(Id id)
+{
+    const int base = BaseMs(id);
+    if (base == 0)
+        return 0;
+    const int scaled = static_cast<int>(static_cast<long long>(base) * g_scale.load() / 100);
+    return scaled < 1 ? 1 : scaled;
+}
+
+void SetScalePercent(int percent)
+{
+    g_scale.store(qBound(1, percent, 100));
+}
+
+int ScalePercent()
+{
+    return g_scale.load();
+}
+
+} // namespace QvzTiming

@@ -1,0 +1,30 @@
+#pragma once
+// Every protocol time-out and interval of the system, in one table.
+//
+// Code asks QvzTiming::Ms(id) instead of writing a number. Tests scale the whole
+// table down (SetScalePercent, or MESHLOOK_TIMING_SCALE=<percent> in the
+// environment) so that long protocol waits run in milliseconds, never slept out.
+
+namespace QvzTiming {
+
+enum Id {
+    RequestPollTick,        // wait-table poll while a request waits for its reply
+    RequestTimeout,         // one try of a function request
+    InitRepeatPause,        // pause between repeats of the init exchange
+    AddressWatchInterval,   // the address-watch thread's look at the computer's addresses
+    CaptureReadTimeout,     // the capture handle's read time-out
+    WorkerTick,             // short sleep of worker loops between stop-flag checks
+    MonitorTick,            // network monitor thread tick
+    SearchInterval,         // default interval between search requests
+    IdCount
+};
+
+// The value in milliseconds after scaling; never below 1 for a non-zero entry.
+int Ms(Id id);
+// The unscaled value.
+int BaseMs(Id id);
+// 100 is real time; 1 makes every entry a hundredth. Thread-safe.
+void SetScalePercent(int percent);
+int ScalePercent();
+
+} // namespace QvzTiming

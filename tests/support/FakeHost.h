@@ -1,0 +1,66 @@
+#pragma once
+// A stand-in for the main window: install it in a test with SetQVZmonitorWindow.
+
+#include "common/QvzHost.h"
+
+#include <QList>
+#include <QPair>
+
+class FakeHost : public IQvzHost
+{
+public:
+    FakeHost() { SetQVZmonitorWindow(this); }
+    ~FakeHost() override
+    {
+        if (GetQVZmonitorWindow() == this)
+            SetQVZmonitorWindow(nullptr);
+    }
+
+    CNetworkController *GetCNetworkController() override { return controller; }
+    IQvzNetworkManager *GetCNetworkManager() override { return networkManager; }
+    IQvzModelRegistry *GetCModelInfo() override { return registry; }
+
+    QString GetDeviceNameSelectNetworkIF() override { return selected.DeviceName(); }
+    int GetMACAddressSelectNetworkIF(quint8 *mac) override
+    {
+        const QByteArray m = selected.Mac();
+        if (m.size() != 6)
+            return QVZ_ERR_NOTEXIST;
+        memcpy(mac, m.constData(), 6);
+        return 0;
+    }
+    int GetMACAddressSelectNetworkIF(QByteArray &mac) override
+    {
+        mac = selected.Mac();
+        return 0;
+    }
+
+    QString GetSettingIniData(INI_KEYDEF_E key) override
+    {
+        return key == INI_KEY_FILETRANSFER_BUNDLESIZE ? bundleSize : QString();
+    }
+    bool IsEnableDante() override { return danteEnabled; }
+
+    int GetDispStatus() override { return dispStatus; }
+    bool GetThreadConditionChangeIdle() override { return idle; }
+    void SetFwMaxReplyCount(int count) override { fwMaxReplyCounts.append(count); }
+    void SetFwReplyCount(int count, const quint8 *mac) override
+    {
+        fwReplyCounts.append(qMakePair(count, QByteArray(reinterpret_cast<const char *>(mac), 6)));
+    }
+    void SetConfigMaxReplyCount(int count) override { configMaxReplyCounts.append(count); }
+    void SetConfigReplyCount(int count) override { configReplyCounts.append(count); }
+
+    CNetworkController *controller = nullptr;
+    IQvzNetworkManager *networkManager = nullptr;
+    IQvzModelRegistry *registry = nullptr;
+    CSelectedNetworkIF selected;
+    QString bundleSize = QStringLiteral("100");
+    bool danteEnabled = false;
+    int dispStatus = 0;
+    bool idle = false;
+    QList<int> fwMaxReplyCounts;
+    QList<QPair<int, QByteArray>> fwReplyCounts;
+    QList<int> configMaxReplyCounts;
+    QList<int> configReplyCounts;
+};
