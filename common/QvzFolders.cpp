@@ -1,0 +1,97 @@
+#include "QvzFolders.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "CStringResorceCommon.h"
+#include "QvzHost.h"
+
+QString QVZCMN_GetSpecialFolder(_KIND_SPECIAL_FOLDER kind)
+{
+    switch (kind) {
+    case SPECIAL_FOLDER_APPLICATION:
+        return QCoreApplication::applicationDirPath();
+    case SPECIAL_FOLDER_DATA:
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    case SPECIAL_FOLDER_DOCUMENTS:
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    case SPECIAL_FOLDER_LOG:
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/log");
+    case SPECIAL_FOLDER_RESULT:
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/result");
+    }
+    return QString();
+}
+
+static QString debugStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// The line is handed over as UTF-8 whatever the locale's 8-bit encoding is, so
+// Japanese device names are never mangled.
+void QVZCMN_OutputDebugString(const QString &text)
+{
+    const QString line = debugStamp() + QLatin1Char(' ') + text;
+    qDebug("%s", line.toUtf8().constData());
+}
+
+void QVZCMN_OutputDebugString(const QString &text, const QString &text2, int line)
+{
+    const QString msg = debugStamp() + QLatin1Char(' ') + text + QLatin1Char(' ') + text2
+        + QStringLiteral(" L:") + QString::number(line);
+    qDebug("%s", msg.toUtf8().constData());
+}
+
+int SlavesWriteLogMsg(const QString &subfolder, const QString &file, const QString &text)
+{
+    const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QLatin1Char('/') + subfolder;
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return -1;
+
+    // The separator comes from the trailing "/" of the subfolder argument.
+    QFile out(folder + file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return -1;
+
+    // Every append carries its own byte-order mark: readers of these logs expect
+    // one before each step's lines. The text is always UTF-8, never the locale's
+    // encoding.
+    QByteArray bytes("\xEF\xBB\xBF", 3);
+    bytes += text.toUtf8();
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    return written ? 0 : -1;
+}
+
+QString CreateLogMsgReason(EQvzRet code)
+{
+    const QByteArray number = QByteArray::number(static_cast<quint32>(code));
+    return CStringResorceCommon::getMsgString(QVariant::fromValue(code), number);
+}
+
+QString CreateLogMsgReason(_eSwitchResult code)
+{
+    const QByteArray number = QByteArray::number(static_cast<int>(code));
+    return CStringResorceCommon::getMsgString(QVariant::fromValue(code), number);
+}
+
+QString CreateLogMsgReason(_eGeneralError code)
+{
+    const QByteArray number = QByteArray::number(static_cast<int>(code));
+    return CStringResorceCommon::getMsgString(QVariant::fromValue(code), number);
+}
+
+bool IsGetAll(const QByteArray &mac)
+{
+    IQvzHost *host = GetQVZmonitorWindow();
+    if (host && host->GetDispStatus() == 1)
+        return false;
+    return !mac.isEmpty();
+}
