@@ -1,0 +1,87 @@
+#pragma once
+// What one simulated switch is and how it answers, read from JSON.
+//
+// A switch is described by an object such as
+//   {"mac": "02:00:00:00:10:01", "model": "JXQ4710-8G", "systemName": "sw-1",
+//    "ports": 8, "portMacs": {"1": "manager", "2": "02:00:00:00:10:02"},
+//    "values": [{"function": "0x0106", "text": "sw-1"}],
+//    "rules": [{"function": "0x0107", "access": "get", "silent": true, "times": 1}]}
+// See README.md beside this file for every key.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+struct SimValue
+{
+    enum Kind { Null, Int, Text };
+    Kind kind = Null;
+    qint64 number = 0;
+    QByteArray text;
+
+    QJsonObject ToJson() const;
+};
+
+// Overrides the switch's ordinary answer to matching function requests.
+struct SimFunctionRule
+{
+    quint32 functionId = 0;
+    int access = -1;          // -1 matches every access kind
+    bool matchIndex1 = false;
+    qint64 index1 = 0;
+    int times = -1;           // how many more requests it applies to; -1 for ever
+    bool silent = false;      // no reply at all
+    quint32 replyType = 0;
+    bool hasValue = false;    // replaces the stored value in the reply
+    SimValue value;
+    quint32 moreFlag = 0;
+    QList<SimValue> pages;    // answer per sequence index; more flag set on all but the last
+    int delayMs = 0;          // reply this late
+    int copies = 1;           // send the reply this many times
+    int operation = 9;        // a different operation number makes a wrong reply
+};
+
+struct SimSwitch
+{
+    QByteArray mac; // six bytes
+    QByteArray modelText;
+    QByteArray systemName;
+    qint64 firstNumber = 0;
+    qint64 secondNumber = 0;
+    QByteArray bodyMac;           // defaults to mac
+    QList<QByteArray> portMacs;   // entry i is what port i + 1 sees
+    QSet<int> managerPorts;       // ports (1-based) that see the requesting manager
+    bool answerSearch = true;
+    bool answerFunctions = true;
+    bool answerInit = true;
+    int searchDelayMs = 0;
+    qint64 initStatus = 0;
+    bool initHasStatus = true;
+    QList<SimFunctionRule> rules;
+    // Values by function id and index; a set stores, a reset removes, a get reads.
+    QHash<QString, SimValue> values;
+
+    static QString ValueKey(quint32 functionId, const QList<qint64> &indexes, const QByteArray &indexMac);
+};
+
+namespace SimConfig {
+
+QByteArray ParseMac(const QString &text, bool *ok);
+QString MacText(const QByteArray &mac);
+// Reads "0x0106", "262" or a JSON number.
+bool ParseNumber(const QJsonValue &v, qint64 *out);
+
+// Fills (or, with merge, updates) a switch from its JSON description.
+bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge = false);
+bool ParseRule(const QJsonObject &o, SimFunctionRule *rule, QString *error);
+bool ParseValue(const QJsonObject &o, SimValue *value, QString *error);
+
+// A chain of count switches for watching discovery by hand: the first one's
+// port 1 sees the manager, switch i's port 2 sees switch i + 1, whose port 1
+// sees switch i. MACs count up from base.
+QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac);
+
+} // namespace SimConfig

@@ -1,0 +1,63 @@
+#pragma once
+// Serves any number of simulated switches on one interface.
+//
+// Requests arrive on a raw socket; answers follow each switch's description
+// (SimSwitchConfig.h). Commands arrive as JSON lines on a control descriptor
+// (standard input or a FIFO); everything that happens is reported as JSON
+// lines on standard output, which tests read to see what reached the wire.
+
+#include "PacketSocket.h"
+#include "SimSwitchConfig.h"
+#include "SimSwitchWire.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+class QSocketNotifier;
+
+class SimSwitchServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimSwitchServer(QObject *parent = nullptr);
+    ~SimSwitchServer() override;
+
+    bool Start(const QString &interfaceName, QString *error);
+    // Adds a switch, or replaces the one with the same MAC.
+    void AddSwitch(const SimSwitch &sw);
+    int SwitchCount() const { return m_switches.size(); }
+    // Reads commands from fd; with endOnEof the program ends when it closes.
+    void OpenControl(int fd, bool endOnEof);
+    void SetReplyGroup(const QByteArray &mac) { m_replyGroup = mac; }
+    void SetTrapGroup(const QByteArray &mac) { m_trapGroup = mac; }
+
+    // Handles one command; public so a config file can carry commands too.
+    void HandleCommand(const QJsonObject &command);
+    void Emit(QJsonObject event);
+
+private:
+    void OnReadable();
+    void OnControlReadable();
+    void HandleRequest(const SimWire::Request &request);
+    void AnswerSearch(const SimWire::Request &request);
+    void AnswerFunction(const SimWire::Request &request, SimSwitch &sw);
+    void AnswerInit(const SimWire::Request &request, const SimSwitch &sw);
+    void SendPayload(const QByteArray &destination, const QByteArray &source, const QByteArray &payload,
+                     QJsonObject sentEvent, int delayMs = 0, int copies = 1);
+    void SendFrame(const QByteArray &frame, const QJsonObject &sentEvent);
+    SimSwitch *FindSwitch(const QByteArray &mac);
+    bool CommandTrap(const QJsonObject &command, QString *error);
+    bool CommandRaw(const QJsonObject &command, QString *error);
+
+    PacketSocket m_socket;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_controlNotifier = nullptr;
+    int m_controlFd = -1;
+    bool m_endOnEof = true;
+    QByteArray m_controlBuffer;
+    QList<SimSwitch> m_switches;
+    QByteArray m_replyGroup;
+    QByteArray m_trapGroup;
+    qint32 m_ownId = 0; // message ids of what the switches send on their own
+    QByteArray m_interfaceMac;
+};
