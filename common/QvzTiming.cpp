@@ -8,13 +8,16 @@ namespace {
 
 constexpr int kBase[IdCount] = {
     1,    // RequestPollTick
-    1000, // RequestTimeout
+    3000, // RequestTimeout
     1000, // InitRepeatPause
     1000, // AddressWatchInterval
     50,   // CaptureReadTimeout
     10,   // WorkerTick
     500,  // MonitorTick
     3000, // SearchInterval
+    5000, // CaptureErrorReopen
+    100,  // SearchQueueLockTry
+    10,   // SearchSenderLockTry
 };
 
 int InitialScale()

@@ -9,13 +9,16 @@ namespace QvzTiming {
 
 enum Id {
     RequestPollTick,        // wait-table poll while a request waits for its reply
-    RequestTimeout,         // one try of a function request
+    RequestTimeout,         // one attempt of a waiting request (function, firmware, file init, init)
     InitRepeatPause,        // pause between repeats of the init exchange
     AddressWatchInterval,   // the address-watch thread's look at the computer's addresses
     CaptureReadTimeout,     // the capture handle's read time-out
     WorkerTick,             // short sleep of worker loops between stop-flag checks
     MonitorTick,            // network monitor thread tick
     SearchInterval,         // default interval between search requests
+    CaptureErrorReopen,     // capture errors lasting this long make the receive thread reopen the device
+    SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
+    SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
     IdCount
 };
 
