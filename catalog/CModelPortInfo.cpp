@@ -104,7 +104,6 @@ ETrafficeVolume CModelPortInfo::CalcTrafficVolume(quint64 prevTime, quint64 curT
     default: return TRAFFICE_VOLUME_1;
     }
 
-    // Multiplying first keeps the band limits exact (7.5 % is level 1, not 0).
     const double utilisation = numerator * 100.0 / capacity;
     static const double bandUpper[] = {7.5, 15, 25, 35, 45, 55, 65, 75, 85, 95};
     for (int level = 0; level < 10; ++level) {
