@@ -1,7 +1,13 @@
 // The model table: what setDeviceInfo sets for each catalogue entry 1 to 65.
 // One array per group of fields, one row per model, so each row can be read
 // against the model's data sheet. Fields a row does not name keep the values
-// initDeviceInfo gives them; entries 0, 66 and 67 have no rows at all.
+// initDeviceInfo gives them; entries 0, 66 and 67 have no rows at all. The
+// pictures and port positions come from the panel layouts (PortPositions),
+// which the picture generator draws from as well.
+
+// Included first: its layout record has a member that Qt's keyword macros
+// (pulled in by QObject) would otherwise rewrite.
+#include "PortPositions.h"
 
 #include "CAddDeviceInfoManager.h"
 
@@ -85,11 +91,6 @@ struct AccessPointRow {
     const char *serialPrefixes;  // comma-separated, one per colour model name
 };
 
-struct PictureRow {
-    int type;
-    const char *panelPictures; // comma-separated
-    const char *icons;         // comma-separated
-};
 
 // Table: identity and protocol
 const IdentityRow kIdentity[] = {
@@ -455,76 +456,6 @@ const AccessPointRow kAccessPoint[] = {
     {65, 2, true, true, true, "", ""},
 };
 
-// Table: pictures (resource file names), in the order of the colour model names;
-// the 6 GHz model's second panel picture is its 6 GHz variant.
-const PictureRow kPictures[] = {
-    // type, panel pictures, tree and connection-view icons
-    {1, "panel_QVZ7-8MMF.png", "icon_qvz7-8_65x32.png"},
-    {2, "panel_QVZ7-8MMF.png", "icon_qvz7-8MMF_65x32.png"},
-    {3, "panel_QVZ7-16MMF.png", "icon_qvz7-16MMF_65x32.png"},
-    {4, "panel_QVZ8-10MMF-SMF.png", "icon_qvz8-10MMF_65x32.png"},
-    {5, "panel_jxq4600-8g.png", "icon_jxq4600-8g.png"},
-    {6, "panel_jxq4600-16g.png", "icon_jxq4600-16g.png"},
-    {7, "panel_jxq4600-24G_PA.png", "icon_jxq4600_24g.png"},
-    {8, "panel_jxq4600-5poe.png", "icon_jxq4600-5poe.png"},
-    {9, "panel_jxq4600-10poe.png", "icon_jxq4600-10poe.png"},
-    {10, "panel_jxq4610-5g.png", "icon_jxq4610-5g.png"},
-    {11, "panel_jxq4610-8g.png", "icon_jxq4610-5g.png"},
-    {12, "panel_jxq4610-16g.png", "icon_jxq4610p-16g.png"},
-    {13, "panel_jxq4610p-8g.png", "icon_jxq4610p-8g.png"},
-    {14, "panel_jxq4700-8g.png", "icon_jxq4700-8g.png"},
-    {15, "panel_jxq4700-24g.png", "icon_jxq4700-24g.png"},
-    {16, "panel_jxq4700-8poe.png", "icon_jxq4700-8poe.png"},
-    {17, "panel_jxq4710-8g.png", "icon_jxq4710-8g.png"},
-    {18, "panel_jxq4710-16g.png", "icon_jxq4710-16g.png"},
-    {19, "panel_jxq4710-24g.png", "icon_jxq4710-24g.png"},
-    {20, "JXQ4710P-10G.png", "JXQ4710P-10G-icon.png"},
-    {21, "JXQ4710P-18G.png", "JXQ4710P-18G-icon.png"},
-    {22, "JXQ4710P-28G.png", "JXQ4710P-28G-icon.png"},
-    {23, "panel_jxq4720-10nt.png", "icon_jxq4720_jxq4721p.png"},
-    {24, "panel_jxq4721p-10nt.png", "icon_jxq4720_jxq4721p.png"},
-    {25, "panel_jxq4800-8g.png", "jxq4800_8g.png"},
-    {26, "panel_jxq4800-16g.png", "jxq4800_16g.png"},
-    {27, "panel_jxq4800-24g.png", "jxq4800_24g.png"},
-    {28, "panel_zqj4600p-5g.png", "icon_zqj4600p-5g.png"},
-    {29, "panel_zqj4600p-10g.png", "icon_zqj4600p-10g.png"},
-    {30, "JXQ4810-10G.png", "JXQ4810-10G-icon.png"},
-    {31, "JXQ4810-18GT.png", "JXQ4810-18GT-icon.png"},
-    {32, "JXQ4810-28GT.png", "JXQ4810-28GT-icon.png"},
-    {33, "JXQ4810-52GT.png", "JXQ4810-52GT-icon.png"},
-    {34, "jxq4810p_10g.png", "jxq4810p_10g_icon.png"},
-    {35, "jxq4810p_18g.png", "jxq4810p_18g_icon.png"},
-    {36, "jxq4810p_28gt.png", "jxq4810p_28gt_icon.png"},
-    {37, "jxq7600_10g.png", "jxq7600_10g_icon.png"},
-    {38, "JXQ7600-18GT.png", "JXQ4810-18GT-icon.png"},
-    {39, "jxq7700_28gt.png", "jxq7700_28gt_icon.png"},
-    {40, "jxq7700_52gt.png", "jxq7700_52gt_icon.png"},
-    {41, "ZQJ4810-10G.png", "ZQJ4810-10G-icon.png"},
-    {42, "ZQJ4810-18GT.png", "ZQJ4810-18GT-icon.png"},
-    {43, "ZQJ4810-28GT.png", "ZQJ4810-28GT-icon.png"},
-    {44, "jxq4811p_10g.png", "jxq4811p_10g_icon.png"},
-    {45, "panel_jxq4820-16mt.png", "icon_jxq4820-16mt.png"},
-    {46, "panel_jxq4822p-16mt.png", "icon_jxq4820-16mt.png"},
-    {47, "panel_jxq7720-16mt.png", "icon_jxq4820-16mt.png"},
-    {48, "panel_jxq7720-16tms.png", "icon_jxq7720-16tms.png"},
-    {49, "panel_jxq4720-18nt.png", "icon_jxq4720_jxq4720p_18nt.png"},
-    {50, "panel_jxq4720-26nt.png", "icon_jxq4720_jxq4720p_26nt.png"},
-    {51, "panel_jxq4720p-18nt.png", "icon_jxq4720_jxq4720p_18nt.png"},
-    {52, "panel_jxq4720p-26nt.png", "icon_jxq4720_jxq4720p_26nt.png"},
-    {53, "panel_jxq4820-30mc.png", "icon_jxq4820-30mc.png"},
-    {54, "panel_jxq4822p-30mc.png", "icon_jxq4820-30mc.png"},
-    {55, "panel_jxq7720-30mc.png", "icon_jxq4820-30mc.png"},
-    {56, "panel_jxq7720-30tcs.png", "icon_jxq7720-30tcs.png"},
-    {57, "panel_jqz502.png", "icon_jqz502.png"},
-    {58, "panel_jqz512.png,panel_jqz512-B.png", "icon-jqz512.png,icon-jqz512B.png"},
-    {59, "panel_jqz522.png,panel_jqz522-B.png", "icon-jqz512.png,icon-jqz512B.png"},
-    {60, "panel_jqz602.png", "icon_jqz602.png"},
-    {61, "panel_jqz802.png", "icon_jqz802.png"},
-    {62, "jqz613_panel.png", "icon_jqz502.png"},
-    {63, "panel_jqz813.png", "icon-jqz512.png"},
-    {64, "panel_jqz622.png", "icon-jqz512.png"},
-    {65, "panel_jqz623.png,panel_jqz623_6g.png", "icon-jqz512.png"},
-};
 
 QList<unsigned> parsePorts(const char *text)
 {
@@ -630,8 +561,9 @@ void CAddDeviceInfoManager::setDeviceInfo(EModelNameType type)
         e.colorModelName = parseNames(r->colorModelNames);
         e.colorSerialPrefix = parseNames(r->serialPrefixes);
     }
-    if (const PictureRow *r = findRow(kPictures, type)) {
-        e.detailViewIconImageName = parseNames(r->panelPictures);
-        e.connectViewAndTreeIconImageName = parseNames(r->icons);
+    if (type != MODELNAME_TERMINAL && type != MODELNAME_DANTE && type != MODELNAME_UNKNOWN) {
+        e.posPortTable = PortPositions::GetPosPortTable(type);
+        e.detailViewIconImageName = PortPositions::GetPanelPictureNames(type);
+        e.connectViewAndTreeIconImageName = PortPositions::GetTreeIconNames(type);
     }
 }

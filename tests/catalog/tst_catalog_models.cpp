@@ -100,6 +100,14 @@ void TestCatalogModels::wholeTable()
     }
     QCOMPARE(names.size(), 64);
 
+    // Port positions are wired through: shared layouts share one table.
+    for (int type = 1; type <= 65; ++type)
+        QVERIFY2(cat()->getPosPortTable(T(type)) != nullptr, qPrintable(QString::number(type)));
+    for (int type = 15; type <= 19; ++type)
+        QCOMPARE(cat()->getPosPortTable(T(type)), cat()->getPosPortTable(T(14)));
+    QCOMPARE(cat()->getPosPortTable(T(32))[0][0], 140);
+    QCOMPARE(cat()->getPosPortTable(T(32))[0][1], 39);
+
     // Terminal, Dante device and unknown device keep the initial values.
     for (int type : {0, 66, 67}) {
         QVERIFY(cat()->checkModelType(T(type)));
