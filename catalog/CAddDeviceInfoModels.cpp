@@ -460,12 +460,12 @@ const AccessPointRow kAccessPoint[] = {
 QList<unsigned> parsePorts(const char *text)
 {
     QList<unsigned> ports;
-    const QString spec = QString::fromLatin1(text);
-    if (spec == QLatin1String("all"))
+    const QString written = QString::fromLatin1(text);
+    if (written == QLatin1String("all"))
         return {CAddDeviceInfoManager::RotateAllPorts};
-    if (spec == QLatin1String("even"))
+    if (written == QLatin1String("even"))
         return {CAddDeviceInfoManager::RotateEvenPorts};
-    for (const QString &part : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &part : written.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList range = part.trimmed().split(QLatin1Char('-'));
         const unsigned first = range.at(0).toUInt();
         const unsigned last = range.size() > 1 ? range.at(1).toUInt() : first;
