@@ -54,7 +54,7 @@ struct stPanelLayout {
     int height;
     const int (*positions)[2];
     int positionCount;            // rows of the table
-    const char *slots;            // EPanelSlot letters of the rows this model uses
+    const char *slotKinds;        // EPanelSlot letters of the rows this model uses
 };
 
 namespace PortPositions {
