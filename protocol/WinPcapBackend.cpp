@@ -1,0 +1,163 @@
+#include "WinPcapBackend.h"
+
+#include "common/QvzTiming.h"
+
+#include <QDebug>
+#include <QNetworkInterface>
+#include <QSet>
+
+#include <pcap/pcap.h>
+
+#include <linux/if_packet.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+constexpr int kSnapLength = 65536;
+// Dante audio is heavy multicast; only the two VRMP EtherTypes may reach user space.
+constexpr const char *kCaptureFilter = "ether proto 0xe812 or ether proto 0xe813";
+
+class CPcapHandle : public IWinPcapHandle
+{
+public:
+    explicit CPcapHandle(pcap_t *pcap) : m_pcap(pcap) {}
+    ~CPcapHandle() override { pcap_close(m_pcap); }
+
+    int Next(const quint8 *&data, int &length) override
+    {
+        struct pcap_pkthdr *header = nullptr;
+        const u_char *bytes = nullptr;
+        const int rc = pcap_next_ex(m_pcap, &header, &bytes);
+        if (rc == 1) {
+            data = bytes;
+            length = static_cast<int>(header->caplen);
+            return NextFrame;
+        }
+        if (rc == 0)
+            return NextTimeout;
+        return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;
+    }
+
+    int Inject(const quint8 *frame, int length) override
+    {
+        return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1;
+    }
+
+    void BreakLoop() override { pcap_breakloop(m_pcap); }
+
+private:
+    pcap_t *m_pcap;
+};
+
+pcap_t *CreateHandle(const QString &name)
+{
+    char errbuf[PCAP_ERRBUF_SIZE] = {};
+    pcap_t *p = pcap_create(name.toLocal8Bit().constData(), errbuf);
+    if (!p) {
+        qDebug("[ERR][%s][%d] pcap_create failed: %s", __func__, __LINE__, errbuf);
+        return nullptr;
+    }
+    pcap_set_snaplen(p, kSnapLength);
+    pcap_set_promisc(p, 1);
+    pcap_set_timeout(p, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
+    // Replies are waited for in milliseconds; frames must not sit in a kernel block.
+    pcap_set_immediate_mode(p, 1);
+    const int rc = pcap_activate(p);
+    if (rc < 0) {
+        qDebug("[ERR][%s][%d] pcap_activate failed: %s", __func__, __LINE__, pcap_geterr(p));
+        pcap_close(p);
+        return nullptr;
+    }
+    return p;
+}
+
+class CPcapBackend : public IWinPcapBackend
+{
+public:
+    int FindAllDevs(QList<StWPCIfData> &list) override
+    {
+        char errbuf[PCAP_ERRBUF_SIZE] = {};
+        pcap_if_t *devs = nullptr;
+        if (pcap_findalldevs(&devs, errbuf) != 0) {
+            qDebug("[ERR][%s][%d] pcap_findalldevs failed: %s", __func__, __LINE__, errbuf);
+            return 3;
+        }
+        // Only interfaces the system itself lists are offered; the library adds
+        // pseudo-devices (any, nflog, usbmon...) that carry no VRMP.
+        QSet<QString> system;
+        const auto interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &ni : interfaces)
+            system.insert(ni.name());
+        for (pcap_if_t *d = devs; d; d = d->next) {
+            const QString name = QString::fromLocal8Bit(d->name);
+            if (!system.contains(name))
+                continue;
+            StWPCIfData entry{};
+            entry.name = name;
+            entry.description = d->description ? QString::fromLocal8Bit(d->description) : QString();
+            memset(entry.mac, 0, sizeof entry.mac);
+            for (pcap_addr_t *a = d->addresses; a; a = a->next) {
+                if (!a->addr || a->addr->sa_family != AF_PACKET)
+                    continue;
+                const auto *ll = reinterpret_cast<const struct sockaddr_ll *>(a->addr);
+                if (ll->sll_halen == WPC_MAC_LEN)
+                    memcpy(entry.mac, ll->sll_addr, WPC_MAC_LEN);
+            }
+            list.append(entry);
+        }
+        pcap_freealldevs(devs);
+        return 0;
+    }
+
+    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name) override
+    {
+        pcap_t *p = CreateHandle(name);
+        if (!p)
+            return nullptr;
+        struct bpf_program program;
+        if (pcap_compile(p, &program, kCaptureFilter, 1, PCAP_NETMASK_UNKNOWN) == 0) {
+            if (pcap_setfilter(p, &program) != 0)
+                qDebug("[ERR][%s][%d] pcap_setfilter failed: %s", __func__, __LINE__, pcap_geterr(p));
+            pcap_freecode(&program);
+        } else {
+            qDebug("[ERR][%s][%d] pcap_compile failed: %s", __func__, __LINE__, pcap_geterr(p));
+        }
+        return std::make_unique<CPcapHandle>(p);
+    }
+
+    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name) override
+    {
+        pcap_t *p = CreateHandle(name);
+        if (!p)
+            return nullptr;
+        // The send handle is never read: a filter that accepts nothing keeps its ring empty.
+        struct bpf_insn rejectAll = BPF_STMT(BPF_RET | BPF_K, 0);
+        struct bpf_program program;
+        program.bf_len = 1;
+        program.bf_insns = reinterpret_cast<struct bpf_insn *>(&rejectAll);
+        if (pcap_setfilter(p, &program) != 0)
+            qDebug("[ERR][%s][%d] pcap_setfilter failed: %s", __func__, __LINE__, pcap_geterr(p));
+        return std::make_unique<CPcapHandle>(p);
+    }
+};
+
+std::atomic<IWinPcapBackend *> g_backend{nullptr};
+
+} // namespace
+
+IWinPcapBackend *GetWinPcapBackend()
+{
+    IWinPcapBackend *installed = g_backend.load(std::memory_order_acquire);
+    if (installed)
+        return installed;
+    static CPcapBackend pcapBackend;
+    return &pcapBackend;
+}
+
+void SetWinPcapBackend(IWinPcapBackend *backend)
+{
+    g_backend.store(backend, std::memory_order_release);
+}
