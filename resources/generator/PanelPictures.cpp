@@ -257,7 +257,7 @@ void drawCaptions(QPainter &p, const stPanelLayout &l, const Finish &f, const QS
     }
 }
 
-QStringList captionsOf(const stPanelLayout &l, int pictureIndex)
+QStringList captionsOf(const stPanelLayout &l)
 {
     const QString kinds = QString::fromLatin1(l.slotKinds);
     int ports = 0;
@@ -286,7 +286,6 @@ QStringList captionsOf(const stPanelLayout &l, int pictureIndex)
             captions.append(QString());
         }
     }
-    Q_UNUSED(pictureIndex);
     return captions;
 }
 
@@ -322,7 +321,7 @@ QImage DrawPanel(const stPanelLayout &l, int pictureIndex)
         else
             p.drawImage(r.topLeft(), PictureKit::DrawSocket(socketOf(slot), Fill(), isTurned(slot)));
     }
-    drawCaptions(p, l, f, captionsOf(l, pictureIndex));
+    drawCaptions(p, l, f, captionsOf(l));
     return image;
 }
 
