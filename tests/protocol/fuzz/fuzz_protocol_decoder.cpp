@@ -1,0 +1,66 @@
+// Fuzz target for the VRMP payload decoder and the trap conversion that follows it.
+//
+// Built with clang it is a libFuzzer target. Built without, the same file gets a
+// small main that replays every file of the seed corpus, so CTest always runs it.
+
+#include "protocol/CWinPcapBer.h"
+#include "protocol/CWinPcapNIF.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+constexpr size_t kMaxInput = 4096; // a payload is cut to 1600 bytes; more only slows the search
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > kMaxInput)
+        return 0;
+    // The receive thread never hands over more than a payload's worth.
+    const int length = size > static_cast<size_t>(WPC_PAYLOAD_MAX) ? WPC_PAYLOAD_MAX : static_cast<int>(size);
+    StWPCSwitchPacket packet{};
+    if (CWinPcapBer::BerDecode(packet, data, length) != 0)
+        return 0;
+    const StEventData event = CWinPcapNIF::ConvertTrap(packet);
+    (void)event;
+    // A decoded message encodes again whenever the table has an encoder for it.
+    quint8 buffer[WPC_PAYLOAD_MAX];
+    int encoded = 0;
+    CWinPcapBer::BerEncode(buffer, &encoded, packet, sizeof buffer);
+    return 0;
+}
+
+#ifndef MESHLOOK_LIBFUZZER
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        fprintf(stderr, "no corpus in %s\n", argv[1]);
+        return 1;
+    }
+    for (const QString &name : files) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            fprintf(stderr, "cannot read %s\n", qPrintable(name));
+            return 1;
+        }
+        const QByteArray bytes = f.readAll();
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(bytes.size()));
+        // Every prefix too: the truncations are where decoders go wrong.
+        for (int cut = 0; cut < bytes.size(); ++cut)
+            LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.constData()), static_cast<size_t>(cut));
+    }
+    printf("replayed %d inputs\n", int(files.size()));
+    return 0;
+}
+#endif
