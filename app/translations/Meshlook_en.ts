@@ -408,4 +408,27 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <translation>All files (*.*)</translation>
     </message>
 </context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>省電力機能：</source>
+        <translation>Energy saving: </translation>
+    </message>
+    <message>
+        <source>エコノミーモード</source>
+        <translation>Economy mode</translation>
+    </message>
+    <message>
+        <source>ノーマルモード</source>
+        <translation>Normal mode</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>無効</source>
+        <translation>Disabled</translation>
+    </message>
+</context>
 </TS>
