@@ -16,6 +16,7 @@
 
 #include "CWinPcapNIF.h"
 #include "WinPcapTypes.h"
+#include "common/SwitchFunctionTable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -100,6 +101,39 @@ public:
     // ---- Function requests and other request kinds ----
     // Declared and defined by the function-request, extended-function and transfer
     // files, which build on SendPacket and the request lock above.
+
+    // Function requests (CWinPcapControllerFunction.cpp). One request to the switch
+    // with this MAC: 0 and its reply (reply type 6, nothing sent, when the model does
+    // not offer the function); 2 without a MAC; -1 while a firmware transfer runs on
+    // the switch or monitoring is held idle (a firmware-revision read passes when
+    // letThroughWhenIdle); 0x50000003 for a reply of another operation; else as SendPacket.
+    // The caller holds the request lock.
+    quint32 SendFunctionRequest(StWPCFunctionRequest &request, StWPCFunctionReply &reply, const unsigned char *mac,
+                                bool letThroughWhenIdle);
+    // A reply's result: 0; -1 a read whose value kind differs from the row's; 2 reply
+    // type 8; 0x50000004 reply type 9; 0x50000003 any other type but 0 and 6.
+    static quint32 CheckFunctionResult(const StWPCFunctionReply &reply, const StWPCFunctionInfo &row,
+                                       eSwitchAccess access);
+    // The common shape of a request method, by key: -1 for a key not in the table and 2
+    // for a value or index kind the codec does not know (nothing sent); otherwise
+    // sequenceIndex 0, the access and the key's id go into request (the caller fills
+    // value and index), it is sent under the request lock and judged by
+    // CheckFunctionResult. reply is zero-filled first.
+    quint32 FunctionRequestByKey(const unsigned char *mac, const std::string &key, eSwitchAccess access,
+                                 StWPCFunctionRequest &request, StWPCFunctionReply &reply,
+                                 bool letThroughWhenIdle = false);
+    // Shorthands of it: a read, a write of an INTEGER or a text (at most 71 octets,
+    // else -1), a reset to the default, an execution. index kind and indexes as sent.
+    quint32 FunctionRequestGet(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
+                               int index2, StWPCFunctionReply &reply, bool letThroughWhenIdle = false);
+    quint32 FunctionRequestSetInteger(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                      int index1, int index2, qint64 value, StWPCFunctionReply *reply = nullptr);
+    quint32 FunctionRequestSetText(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
+                                   int index2, const QByteArray &text, StWPCFunctionReply *reply = nullptr);
+    quint32 FunctionRequestReset(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
+                                 int index2, StWPCFunctionReply *reply = nullptr);
+    quint32 FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
+                                int index2, StWPCFunctionReply *reply = nullptr);
 
 private:
     static void Execute(CWinPcapController *self);
