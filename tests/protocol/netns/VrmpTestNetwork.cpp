@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -32,7 +33,13 @@ QString IpProgram()
 
 bool ProcessAlive(qint64 pid)
 {
-    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+    // A killed run stays a zombie until reaped; it is gone all the same.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
 }
 
 } // namespace
@@ -107,6 +114,12 @@ QJsonObject SimSwitchProcess::Command(QJsonObject command, int timeoutMs)
         },
         timeoutMs);
     return answer;
+}
+
+bool SimSwitchProcess::Sync(int timeoutMs)
+{
+    return Command({{QStringLiteral("cmd"), QStringLiteral("list")}}, timeoutMs).value(QStringLiteral("event"))
+        == QLatin1String("ack");
 }
 
 int SimSwitchProcess::Count(const Match &match) const

@@ -39,6 +39,9 @@ public:
     QJsonObject Command(QJsonObject command, int timeoutMs = 5000);
     // Sends without waiting.
     void Send(const QJsonObject &command);
+    // Returns once every event the peer reported before now has been read: the
+    // peer answers commands in order, after what it wrote earlier.
+    bool Sync(int timeoutMs = 5000);
 
     const QList<QJsonObject> &Events() const { return m_events; }
     int Count(const Match &match) const;
