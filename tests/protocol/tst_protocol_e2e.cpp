@@ -29,7 +29,6 @@ namespace {
 constexpr int kModelJxq4700_8G = 14;
 constexpr quint32 kSystemName = 0x0106;
 constexpr quint32 kLedBrightness = 0x0108;
-constexpr quint32 kEnergySaving = 0x0107; // a get is resent once after a time-out, a set never
 
 class FakeRegistry : public IQvzModelRegistry
 {
@@ -486,13 +485,13 @@ void TestProtocolE2e::functionReplyOnTheWire()
     const QByteArray a = SwitchMac(1);
     for (int i = 0; i < rules.size(); ++i) {
         QJsonObject rule = rules.at(i).toObject();
-        rule.insert("function", static_cast<int>(kEnergySaving));
+        rule.insert("function", "energy-saving");
         if (rule.value("delayMs").toInt() < 0)
             rule.insert("delayMs", AttemptTimeoutMs() * 3 / 2);
         rules[i] = rule;
     }
     SimSwitchProcess *peer = Peer({{{"mac", MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-                                    {"values", QJsonArray{QJsonObject{{"function", int(kEnergySaving)}, {"int", 1}}}},
+                                    {"values", QJsonArray{QJsonObject{{"function", "energy-saving"}, {"int", 1}}}},
                                     {"rules", rules}}});
     QVERIFY(peer);
     QHash<QByteArray, StSearchReply> found;

@@ -1,5 +1,7 @@
 #include "SimSwitchConfig.h"
 
+#include "common/SwitchFunctionTable.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -73,6 +75,23 @@ bool ParseNumber(const QJsonValue &v, qint64 *out)
     return false;
 }
 
+// A function id as a number, or the key the system names it by ("system-name").
+static bool ParseFunctionId(const QJsonValue &v, quint32 *id)
+{
+    qint64 n = 0;
+    if (ParseNumber(v, &n)) {
+        if (n < 0 || n > 0xFFFFFFFFLL)
+            return false;
+        *id = static_cast<quint32>(n);
+        return true;
+    }
+    const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(v.toString().toStdString());
+    if (!row)
+        return false;
+    *id = row->funcId;
+    return true;
+}
+
 static bool ParseAccess(const QJsonValue &v, int *access)
 {
     static const QHash<QString, int> names = {
@@ -134,12 +153,11 @@ static bool ParseIndexes(const QJsonObject &o, QList<qint64> *indexes, QByteArra
 
 bool ParseRule(const QJsonObject &o, SimFunctionRule *rule, QString *error)
 {
-    qint64 n = 0;
-    if (!ParseNumber(o.value(QStringLiteral("function")), &n) || n < 0 || n > 0xFFFFFFFFLL) {
-        *error = QStringLiteral("rule without a \"function\" id");
+    if (!ParseFunctionId(o.value(QStringLiteral("function")), &rule->functionId)) {
+        *error = QStringLiteral("rule without a known \"function\" id or key");
         return false;
     }
-    rule->functionId = static_cast<quint32>(n);
+    qint64 n = 0;
     if (o.contains(QStringLiteral("access")) && !ParseAccess(o.value(QStringLiteral("access")), &rule->access)) {
         *error = QStringLiteral("bad \"access\"");
         return false;
@@ -284,8 +302,9 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
     }
     for (const QJsonValue &v : o.value(QStringLiteral("values")).toArray()) {
         const QJsonObject vo = v.toObject();
-        if (!ParseNumber(vo.value(QStringLiteral("function")), &n) || n < 0 || n > 0xFFFFFFFFLL) {
-            *error = QStringLiteral("value without a \"function\" id");
+        quint32 functionId = 0;
+        if (!ParseFunctionId(vo.value(QStringLiteral("function")), &functionId)) {
+            *error = QStringLiteral("value without a known \"function\" id or key");
             return false;
         }
         QList<qint64> indexes;
@@ -293,7 +312,7 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
         SimValue value;
         if (!ParseIndexes(vo, &indexes, &indexMac, error) || !ParseValue(vo, &value, error))
             return false;
-        sw->values.insert(SimSwitch::ValueKey(static_cast<quint32>(n), indexes, indexMac), value);
+        sw->values.insert(SimSwitch::ValueKey(functionId, indexes, indexMac), value);
     }
     for (const QJsonValue &r : o.value(QStringLiteral("rules")).toArray()) {
         SimFunctionRule rule;
