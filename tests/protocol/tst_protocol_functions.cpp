@@ -91,6 +91,15 @@ struct Switches {
     }
 };
 
+constexpr int kReplyScale = 20; // a 3000 ms attempt waits 600 ms
+
+// For tests where the switch stays silent: a 3000 ms attempt waits 30 ms.
+auto ShortAttempts()
+{
+    QvzTiming::SetScalePercent(1);
+    return qScopeGuard([] { QvzTiming::SetScalePercent(kReplyScale); });
+}
+
 enum RequestKind { Get, SetInteger, SetText, Reset, Exec, GetByMac };
 
 } // namespace
@@ -126,7 +135,9 @@ private:
 void TestProtocolFunctions::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1); // a 3000 ms attempt waits 30 ms
+    // Replies come at once, so a generous attempt costs nothing and keeps a loaded
+    // machine from turning a late reply into a resend; silent tests shorten it.
+    QvzTiming::SetScalePercent(kReplyScale);
     m_host.registry = &m_registry;
     m_registry.SetModel(kSwitchMac, 13);
     m_registry.SetModel(kSecondSwitchMac, 13);
@@ -427,6 +438,7 @@ void TestProtocolFunctions::retriesByAccess()
     QFETCH(QList<quint32>, frames);
     QFETCH(QByteArray, mac);
 
+    const auto restore = ShortAttempts();
     Switches sw;
     sw.silent = true;
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest(key == "port-flow-control" ? 1 : 0, 1);
@@ -440,6 +452,7 @@ void TestProtocolFunctions::retriesByAccess()
 
 void TestProtocolFunctions::laterPageIsNotResent()
 {
+    const auto restore = ShortAttempts();
     Switches sw;
     sw.silent = true;
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest(1, 1);
