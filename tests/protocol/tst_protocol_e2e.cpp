@@ -11,6 +11,7 @@
 #include "common/QvzTiming.h"
 #include "netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
+#include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,29 +30,6 @@ namespace {
 constexpr int kModelJxq4700_8G = 14;
 constexpr quint32 kSystemName = 0x0106;
 constexpr quint32 kLedBrightness = 0x0108;
-
-class FakeRegistry : public IQvzModelRegistry
-{
-public:
-    int GetModelNameType(const quint8 *) override { return kModelJxq4700_8G; }
-    int GetModelNameType(const QByteArray &) override { return kModelJxq4700_8G; }
-    int GetModelDataInfo(const QByteArray &, CModelDataInfo &) override { return 0; }
-    int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &) override { return 0; }
-    int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
-    bool GetModelFwUpdateExec(const quint8 *) override { return false; }
-    int SetModelFwUpdateExec(const quint8 *, bool) override { return 0; }
-    int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
-};
-
-class FakeNetworkManager : public IQvzNetworkManager
-{
-public:
-    int GetNetworkSearchSwitchInfo(quint8 (*)[6], int &count) override
-    {
-        count = 1;
-        return 0;
-    }
-};
 
 QByteArray Mac(const quint8 *mac)
 {
@@ -119,7 +97,7 @@ private:
 
     std::unique_ptr<VrmpTestNetwork> m_net;
     std::unique_ptr<FakeHost> m_host;
-    FakeRegistry m_registry;
+    FakeModelRegistry m_registry;
     FakeNetworkManager m_networkManager;
     std::unique_ptr<CNetworkController> m_facade;
 };
@@ -135,6 +113,7 @@ void TestProtocolE2e::initTestCase()
 void TestProtocolE2e::init()
 {
     m_host = std::make_unique<FakeHost>();
+    m_registry.SetDefaultModel(kModelJxq4700_8G);
     m_host->registry = &m_registry;
     m_host->networkManager = &m_networkManager;
 }

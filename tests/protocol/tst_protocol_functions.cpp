@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "FakeModelRegistry.h"
+#include "support/FakeModelRegistry.h"
 #include "FakeWinPcap.h"
 #include "VrmpTestFrames.h"
 #include "common/QvzTiming.h"

@@ -5,7 +5,7 @@
 #include "WinPcapSwitchCapability.h"
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/SwitchFunctionTable.h"
-#include "FakeModelRegistry.h"
+#include "support/FakeModelRegistry.h"
 #include "support/FakeHost.h"
 
 namespace {

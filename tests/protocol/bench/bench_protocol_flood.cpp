@@ -23,6 +23,7 @@
 #include "common/QvzTiming.h"
 #include "netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
+#include "support/FakeModelRegistry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,29 +59,6 @@ constexpr int kModelJxq4700_8G = 14;
 constexpr const char *kKey = "system-name";
 constexpr const char *kSystemName = "flood-bench";
 constexpr int kFunctionRequestOperation = 8;
-
-class FakeRegistry : public IQvzModelRegistry
-{
-public:
-    int GetModelNameType(const quint8 *) override { return kModelJxq4700_8G; }
-    int GetModelNameType(const QByteArray &) override { return kModelJxq4700_8G; }
-    int GetModelDataInfo(const QByteArray &, CModelDataInfo &) override { return 0; }
-    int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &) override { return 0; }
-    int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
-    bool GetModelFwUpdateExec(const quint8 *) override { return false; }
-    int SetModelFwUpdateExec(const quint8 *, bool) override { return 0; }
-    int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
-};
-
-class FakeNetworkManager : public IQvzNetworkManager
-{
-public:
-    int GetNetworkSearchSwitchInfo(quint8 (*)[6], int &count) override
-    {
-        count = 1;
-        return 0;
-    }
-};
 
 // The CPU clock of whichever thread reads the capture: the receive thread makes
 // every read, so the first one tells which thread that is.
@@ -304,7 +282,7 @@ private:
 
     VrmpTestNetwork m_net;
     FakeHost m_host;
-    FakeRegistry m_registry;
+    FakeModelRegistry m_registry;
     FakeNetworkManager m_networkManager;
     std::unique_ptr<BenchBackend> m_backend;
     std::unique_ptr<CNetworkController> m_facade;
@@ -327,6 +305,7 @@ bool FloodBench::SetUp()
         fprintf(stderr, "%s\n", qPrintable(whyNot));
         return false;
     }
+    m_registry.SetDefaultModel(kModelJxq4700_8G);
     m_host.registry = &m_registry;
     m_host.networkManager = &m_networkManager;
     m_host.selected.Set(m_net.NearInterface(), m_net.NearMac());

@@ -1,6 +1,7 @@
 #pragma once
-// A stand-in for the device registry as the protocol sees it: a catalogue index and
-// a firmware-transfer flag per MAC. Install it with FakeHost::registry.
+// Stand-ins for the device registry and the network manager as the protocol sees
+// them: a catalogue index and a firmware-transfer flag per MAC, and a network with
+// no known switch. Install them with FakeHost::registry and FakeHost::networkManager.
 
 #include "common/QvzHost.h"
 
@@ -13,6 +14,12 @@
 class FakeModelRegistry : public IQvzModelRegistry
 {
 public:
+    // The catalogue index of every MAC without one of its own (0, a terminal, by default).
+    void SetDefaultModel(int nameType)
+    {
+        QMutexLocker lock(&m_lock);
+        m_default = nameType;
+    }
     void SetModel(const QByteArray &mac, int nameType)
     {
         QMutexLocker lock(&m_lock);
@@ -31,7 +38,7 @@ public:
     int GetModelNameType(const QByteArray &mac) override
     {
         QMutexLocker lock(&m_lock);
-        return m_types.value(mac, 0);
+        return m_types.value(mac, m_default);
     }
     int GetModelDataInfo(const QByteArray &, CModelDataInfo &) override { return 0; }
     int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &) override { return 0; }
@@ -53,5 +60,16 @@ private:
 
     QMutex m_lock;
     QHash<QByteArray, int> m_types;
+    int m_default = 0;
     QSet<QByteArray> m_fwUpdate;
+};
+
+class FakeNetworkManager : public IQvzNetworkManager
+{
+public:
+    int GetNetworkSearchSwitchInfo(quint8 (*)[6], int &count) override
+    {
+        count = 1;
+        return 0;
+    }
 };
