@@ -86,6 +86,8 @@ private:
     // machine allows no namespaces) or a failure.
     bool Bring(int links = 1);
     SimSwitchProcess *Peer(const QList<QJsonObject> &switches, int link = 0);
+    // A network with one JXQ4710-8G that a search has found; null after a skip or failure.
+    SimSwitchProcess *OneSwitchFound(const QByteArray &mac);
     void SelectLink(int link);
     // Searches until every MAC has answered, collecting the converted replies.
     bool SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs = 10000);
@@ -127,6 +129,19 @@ void TestProtocolE2e::cleanup()
     }
     m_host.reset();
     m_net.reset(); // the namespace, the links and the simulated switches go with it
+}
+
+SimSwitchProcess *TestProtocolE2e::OneSwitchFound(const QByteArray &mac)
+{
+    if (!Bring())
+        return nullptr;
+    SimSwitchProcess *peer = Peer({{{"mac", MacText(mac)}, {"model", "JXQ4710-8G"}, {"ports", 8}}});
+    QHash<QByteArray, StSearchReply> found;
+    if (!peer || !SearchUntil({mac}, &found)) {
+        QTest::qFail("the simulated switch was not found", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return peer;
 }
 
 bool TestProtocolE2e::Bring(int links)
@@ -277,13 +292,10 @@ void TestProtocolE2e::searchFindsSwitchesWithTheirPorts()
 
 void TestProtocolE2e::otherManagersSearchIsReported()
 {
-    if (!Bring())
-        return;
     const QByteArray a = SwitchMac(1);
-    SimSwitchProcess *peer = Peer({{{"mac", MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}}});
-    QVERIFY(peer);
-    QHash<QByteArray, StSearchReply> found;
-    QVERIFY(SearchUntil({a}, &found)); // our own request is on the wire too
+    SimSwitchProcess *peer = OneSwitchFound(a);
+    if (!peer)
+        return;
 
     // Another manager's request shows up as its sender's MAC; our own never does.
     const QByteArray other = SwitchMac(0x40);
@@ -336,13 +348,10 @@ void TestProtocolE2e::trapBecomesEventRecord()
     QFETCH(quint32, detail);
     QFETCH(QByteArray, peerMac);
 
-    if (!Bring())
-        return;
     const QByteArray a = SwitchMac(1);
-    SimSwitchProcess *peer = Peer({{{"mac", MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}}});
-    QVERIFY(peer);
-    QHash<QByteArray, StSearchReply> found;
-    QVERIFY(SearchUntil({a}, &found)); // the capture is open
+    SimSwitchProcess *peer = OneSwitchFound(a);
+    if (!peer)
+        return;
 
     trap.insert("cmd", "trap");
     trap.insert("mac", MacText(a));
@@ -386,13 +395,10 @@ void TestProtocolE2e::functionSetThenGetRoundTrips()
     QFETCH(QByteArray, key);
     QFETCH(quint32, functionId);
     QFETCH(QJsonObject, value);
-    if (!Bring())
-        return;
     const QByteArray a = SwitchMac(1);
-    SimSwitchProcess *peer = Peer({{{"mac", MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}}});
-    QVERIFY(peer);
-    QHash<QByteArray, StSearchReply> found;
-    QVERIFY(SearchUntil({a}, &found));
+    SimSwitchProcess *peer = OneSwitchFound(a);
+    if (!peer)
+        return;
 
     StWPCFunctionReply reply;
     QCOMPARE(FunctionRequest(a, key.constData(), value, &reply), 0u);
@@ -505,13 +511,10 @@ void TestProtocolE2e::functionReplyOnTheWire()
 
 void TestProtocolE2e::initAndReleaseReachTheSwitch()
 {
-    if (!Bring())
-        return;
     const QByteArray a = SwitchMac(1);
-    SimSwitchProcess *peer = Peer({{{"mac", MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}}});
-    QVERIFY(peer);
-    QHash<QByteArray, StSearchReply> found;
-    QVERIFY(SearchUntil({a}, &found));
+    SimSwitchProcess *peer = OneSwitchFound(a);
+    if (!peer)
+        return;
 
     QCOMPARE(m_facade->GetCWinPcapController()->InitRequest(reinterpret_cast<const quint8 *>(a.constData())), 0u);
     QVERIFY(peer->Sync());
