@@ -22,19 +22,27 @@ struct Buffer {
     void Raw(quint8 b) { CWinPcapBer::BerEncodeRawOctet(bytes, pos, left, b); }
 };
 
+// The envelope of a reply from the switch and the head of its body; gives where the
+// body's length octets go.
+int BeginReply(Buffer &b, qint32 id, quint8 operation)
+{
+    b.Raw(0x30);
+    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
+    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
+    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(id));
+    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
+    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kOwn, 6);
+    const int appPos = b.pos + 1;
+    CWinPcapBer::BerEncodeIdentifierOctet(b.bytes, b.pos, b.left, BER_CLASS_APPLICATION, BER_CONSTRUCTED, operation);
+    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
+    return appPos;
+}
+
 // A search reply with as many port entries as one 1600-byte payload holds.
 int BuildLargestSearchReply(quint8 *out, int &ports)
 {
     Buffer b;
-    b.Raw(0x30);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(12345));
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kOwn, 6);
-    const int appPos = b.pos + 1;
-    CWinPcapBer::BerEncodeIdentifierOctet(b.bytes, b.pos, b.left, BER_CLASS_APPLICATION, BER_CONSTRUCTED, 1);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
+    const int appPos = BeginReply(b, 12345, 1);
     CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(1));
     CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
     CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(2));
@@ -62,15 +70,7 @@ int BuildLargestSearchReply(quint8 *out, int &ports)
 int BuildFunctionReply(quint8 *out)
 {
     Buffer b;
-    b.Raw(0x30);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(777));
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kOwn, 6);
-    const int appPos = b.pos + 1;
-    CWinPcapBer::BerEncodeIdentifierOctet(b.bytes, b.pos, b.left, BER_CLASS_APPLICATION, BER_CONSTRUCTED, 9);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
+    const int appPos = BeginReply(b, 777, 9);
     CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
     CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
     const char text[] = "switch-rack-1";
