@@ -3,7 +3,7 @@
 // messages per second and payload megabytes per second. Not part of the test run;
 // run it from a Release build.
 
-#include "protocol/CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // Built with clang it is a libFuzzer target. Built without, the same file gets a
 // small main that replays every file of the seed corpus, so CTest always runs it.
 
-#include "protocol/CWinPcapBer.h"
-#include "protocol/CWinPcapNIF.h"
+#include "protocol/codec/CWinPcapBer.h"
+#include "protocol/link/CWinPcapNIF.h"
 
 #include <cstddef>
 #include <cstdint>

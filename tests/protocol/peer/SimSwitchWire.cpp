@@ -1,6 +1,6 @@
 #include "SimSwitchWire.h"
 
-#include "CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 
 #include <cstring>
 

@@ -14,10 +14,10 @@
 // Lifecycle and interface operations belong to the GUI thread; everything else may be
 // called from any thread. The event queue has a lock of its own, never held with another.
 
-#include "CDanteController.h"
+#include "dante/layer/CDanteController.h"
 #include "CEventDataQueue.h"
-#include "CWinPcapController.h"
-#include "WinPcapTypes.h"
+#include "protocol/engine/CWinPcapController.h"
+#include "protocol/codec/WinPcapTypes.h"
 
 #include <QByteArray>
 #include <QList>

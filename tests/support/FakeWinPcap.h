@@ -4,7 +4,7 @@
 // where a test can play the switch and push its reply. Install it with
 // SetWinPcapBackend(&fake) or pass it to the link's or controller's constructor.
 
-#include "protocol/WinPcapBackend.h"
+#include "protocol/link/WinPcapBackend.h"
 
 #include <QByteArray>
 #include <QList>

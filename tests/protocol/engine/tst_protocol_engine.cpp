@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "FakeWinPcap.h"
-#include "VrmpTestFrames.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
-#include "protocol/CEventDataQueue.h"
-#include "protocol/CWinPcapController.h"
+#include "facade/CEventDataQueue.h"
+#include "protocol/engine/CWinPcapController.h"
 #include "support/FakeHost.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // Builders of VRMP payloads and frames for tests that play the switch's side.
 
-#include "protocol/CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 
 #include <QByteArray>
 

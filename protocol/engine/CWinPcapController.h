@@ -14,8 +14,8 @@
 //
 // Locks, outermost first: request lock, id lock, device lock, then the link's own.
 
-#include "CWinPcapNIF.h"
-#include "WinPcapTypes.h"
+#include "protocol/link/CWinPcapNIF.h"
+#include "protocol/codec/WinPcapTypes.h"
 #include "common/SwitchFunctionTable.h"
 
 #include <QByteArray>

@@ -5,10 +5,10 @@
 #include <QtTest>
 
 #include "support/FakeModelRegistry.h"
-#include "FakeWinPcap.h"
-#include "VrmpTestFrames.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
-#include "protocol/CNetworkController.h"
+#include "facade/CNetworkController.h"
 #include "support/FakeHost.h"
 
 #include <cstring>
@@ -45,7 +45,7 @@ QByteArray Text(const char *field) { return QByteArray(field, int(strnlen(field,
 
 } // namespace
 
-class TestProtocolFacade : public QObject
+class TestFacadeController : public QObject
 {
     Q_OBJECT
 
@@ -69,19 +69,19 @@ private:
     FakeModelRegistry m_registry;
 };
 
-void TestProtocolFacade::initTestCase()
+void TestFacadeController::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QvzTiming::SetScalePercent(1);
     m_host.registry = &m_registry;
 }
 
-void TestProtocolFacade::init()
+void TestFacadeController::init()
 {
     m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
 }
 
-void TestProtocolFacade::startEndAndRelease()
+void TestFacadeController::startEndAndRelease()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -106,7 +106,7 @@ void TestProtocolFacade::startEndAndRelease()
     QCOMPARE(facade.SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
 }
 
-void TestProtocolFacade::interfaceChange()
+void TestFacadeController::interfaceChange()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -140,7 +140,7 @@ void TestProtocolFacade::interfaceChange()
     QVERIFY(!facade.GetCWinPcapController()->IsSuspendCommandRequest());
 }
 
-void TestProtocolFacade::listsCaptureInterfaces()
+void TestFacadeController::listsCaptureInterfaces()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -168,7 +168,7 @@ void TestProtocolFacade::listsCaptureInterfaces()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(list[2].mac), 6), QByteArray(6, '\0'));
 }
 
-void TestProtocolFacade::searchReplyNamesTheStack_data()
+void TestFacadeController::searchReplyNamesTheStack_data()
 {
     QTest::addColumn<QByteArray>("modelText");
     QTest::addColumn<QByteArray>("model");
@@ -195,7 +195,7 @@ void TestProtocolFacade::searchReplyNamesTheStack_data()
         << QList<QByteArray>{"", QByteArray(63, 'M'), "", ""};
 }
 
-void TestProtocolFacade::searchReplyNamesTheStack()
+void TestFacadeController::searchReplyNamesTheStack()
 {
     QFETCH(QByteArray, modelText);
     QFETCH(QByteArray, model);
@@ -233,7 +233,7 @@ void TestProtocolFacade::searchReplyNamesTheStack()
     QCOMPARE(facade.GetSearchReply(nullptr), quint32(QVZ_ERR_PARAM));
 }
 
-void TestProtocolFacade::searchReplyOfAnOlderRequestIsDropped()
+void TestFacadeController::searchReplyOfAnOlderRequestIsDropped()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -255,7 +255,7 @@ void TestProtocolFacade::searchReplyOfAnOlderRequestIsDropped()
     QCOMPARE(facade.SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
 }
 
-void TestProtocolFacade::eventsInOrderAndDropRules()
+void TestFacadeController::eventsInOrderAndDropRules()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -281,7 +281,7 @@ void TestProtocolFacade::eventsInOrderAndDropRules()
     QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_NONE));
 }
 
-void TestProtocolFacade::eventQueueIsBounded()
+void TestFacadeController::eventQueueIsBounded()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -302,7 +302,7 @@ void TestProtocolFacade::eventQueueIsBounded()
     QCOMPARE(out.port, quint32(capacity));
 }
 
-void TestProtocolFacade::trapsFromTheWireReachTheQueue()
+void TestFacadeController::trapsFromTheWireReachTheQueue()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -331,7 +331,7 @@ void TestProtocolFacade::trapsFromTheWireReachTheQueue()
 
 // The receive thread hands traps to the facade's queue; tearing the facade down
 // while they arrive must not leave the thread writing into a destroyed queue.
-void TestProtocolFacade::destroyedWhileTrapsArrive()
+void TestFacadeController::destroyedWhileTrapsArrive()
 {
     for (int round = 0; round < 20; ++round) {
         FakeWinPcapBackend backend;
@@ -345,7 +345,7 @@ void TestProtocolFacade::destroyedWhileTrapsArrive()
     }
 }
 
-void TestProtocolFacade::danteOffAnswers()
+void TestFacadeController::danteOffAnswers()
 {
     FakeWinPcapBackend backend;
     CNetworkController facade(&backend);
@@ -388,5 +388,5 @@ void TestProtocolFacade::danteOffAnswers()
     QVERIFY(!dante->IsAlive(nullptr));
 }
 
-QTEST_GUILESS_MAIN(TestProtocolFacade)
-#include "tst_protocol_facade.moc"
+QTEST_GUILESS_MAIN(TestFacadeController)
+#include "tst_facade_controller.moc"

@@ -4,11 +4,11 @@
 #include <QtTest>
 
 #include "support/FakeModelRegistry.h"
-#include "FakeWinPcap.h"
-#include "VrmpTestFrames.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
-#include "protocol/CWinPcapController.h"
-#include "protocol/WinPcapFunctionRequest.h"
+#include "protocol/engine/CWinPcapController.h"
+#include "protocol/engine/WinPcapFunctionRequest.h"
 #include "support/FakeHost.h"
 
 #include <memory>

@@ -17,7 +17,7 @@
 // each queue lock and the wait-table lock are taken alone and only to copy a record.
 
 #include "WinPcapBackend.h"
-#include "WinPcapTypes.h"
+#include "protocol/codec/WinPcapTypes.h"
 
 #include <QByteArray>
 #include <QList>

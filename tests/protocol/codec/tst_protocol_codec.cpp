@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "protocol/CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 
 #include <cstring>
 #include <limits>

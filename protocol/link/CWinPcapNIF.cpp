@@ -1,6 +1,6 @@
 #include "CWinPcapNIF.h"
 
-#include "CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 #include "common/QvzConvert.h"
 #include "common/QvzHost.h"
 #include "common/QvzResult.h"

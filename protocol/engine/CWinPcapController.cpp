@@ -1,6 +1,6 @@
 #include "CWinPcapController.h"
 
-#include "CWinPcapBer.h"
+#include "protocol/codec/CWinPcapBer.h"
 #include "common/QvzHost.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "WinPcapSwitchCapability.h"
+#include "protocol/engine/WinPcapSwitchCapability.h"
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/SwitchFunctionTable.h"
 #include "support/FakeModelRegistry.h"

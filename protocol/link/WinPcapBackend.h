@@ -7,7 +7,7 @@
 // backend with SetWinPcapBackend() before it builds the link, and feeds frames
 // through its handles (see tests/protocol/FakeWinPcap.h).
 
-#include "WinPcapTypes.h"
+#include "protocol/codec/WinPcapTypes.h"
 
 #include <QList>
 #include <QString>

@@ -3,13 +3,13 @@
 // end inside a private network namespace. Needs root (or CAP_NET_ADMIN and
 // CAP_NET_RAW); elsewhere every test skips with the reason.
 
-#include "CNetworkController.h"
-#include "CWinPcapController.h"
-#include "WinPcapFunctionRequest.h"
-#include "WinPcapTypes.h"
+#include "facade/CNetworkController.h"
+#include "protocol/engine/CWinPcapController.h"
+#include "protocol/engine/WinPcapFunctionRequest.h"
+#include "protocol/codec/WinPcapTypes.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
-#include "netns/VrmpTestNetwork.h"
+#include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
@@ -61,7 +61,7 @@ QString Json(const QJsonObject &o)
 
 } // namespace
 
-class TestProtocolE2e : public QObject
+class TestFacadeE2e : public QObject
 {
     Q_OBJECT
 
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<CNetworkController> m_facade;
 };
 
-void TestProtocolE2e::initTestCase()
+void TestFacadeE2e::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     // One attempt of a function request lasts 600 ms instead of 3 s: long
@@ -112,7 +112,7 @@ void TestProtocolE2e::initTestCase()
     QvzTiming::SetScalePercent(20);
 }
 
-void TestProtocolE2e::init()
+void TestFacadeE2e::init()
 {
     m_host = std::make_unique<FakeHost>();
     m_registry.SetDefaultModel(kModelJxq4700_8G);
@@ -120,7 +120,7 @@ void TestProtocolE2e::init()
     m_host->networkManager = &m_networkManager;
 }
 
-void TestProtocolE2e::cleanup()
+void TestFacadeE2e::cleanup()
 {
     if (m_facade) {
         m_facade->End();
@@ -131,7 +131,7 @@ void TestProtocolE2e::cleanup()
     m_net.reset(); // the namespace, the links and the simulated switches go with it
 }
 
-SimSwitchProcess *TestProtocolE2e::OneSwitchFound(const QByteArray &mac)
+SimSwitchProcess *TestFacadeE2e::OneSwitchFound(const QByteArray &mac)
 {
     if (!Bring())
         return nullptr;
@@ -144,7 +144,7 @@ SimSwitchProcess *TestProtocolE2e::OneSwitchFound(const QByteArray &mac)
     return peer;
 }
 
-bool TestProtocolE2e::Bring(int links)
+bool TestFacadeE2e::Bring(int links)
 {
     m_net = std::make_unique<VrmpTestNetwork>();
     QString whyNot;
@@ -170,12 +170,12 @@ bool TestProtocolE2e::Bring(int links)
     return true;
 }
 
-void TestProtocolE2e::SelectLink(int link)
+void TestFacadeE2e::SelectLink(int link)
 {
     m_host->selected.Set(m_net->NearInterface(link), m_net->NearMac(link));
 }
 
-SimSwitchProcess *TestProtocolE2e::Peer(const QList<QJsonObject> &switches, int link)
+SimSwitchProcess *TestFacadeE2e::Peer(const QList<QJsonObject> &switches, int link)
 {
     QStringList args;
     for (const QJsonObject &sw : switches)
@@ -187,7 +187,7 @@ SimSwitchProcess *TestProtocolE2e::Peer(const QList<QJsonObject> &switches, int 
     return peer;
 }
 
-bool TestProtocolE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs)
+bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs)
 {
     // Replies to an older request are dropped by design, so each round sends
     // a request and drains until the round's time is up; the first rounds may
@@ -218,7 +218,7 @@ bool TestProtocolE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArra
     return complete();
 }
 
-quint32 TestProtocolE2e::FunctionRequest(const QByteArray &mac, const char *key, const QJsonObject &value,
+quint32 TestFacadeE2e::FunctionRequest(const QByteArray &mac, const char *key, const QJsonObject &value,
                                          StWPCFunctionReply *reply)
 {
     CWinPcapController *controller = m_facade->GetCWinPcapController();
@@ -232,7 +232,7 @@ quint32 TestProtocolE2e::FunctionRequest(const QByteArray &mac, const char *key,
     return controller->FunctionRequestGet(m, key, 0, 0, 0, *reply);
 }
 
-void TestProtocolE2e::searchFindsSwitchesWithTheirPorts()
+void TestFacadeE2e::searchFindsSwitchesWithTheirPorts()
 {
     if (!Bring())
         return;
@@ -290,7 +290,7 @@ void TestProtocolE2e::searchFindsSwitchesWithTheirPorts()
     }
 }
 
-void TestProtocolE2e::otherManagersSearchIsReported()
+void TestFacadeE2e::otherManagersSearchIsReported()
 {
     const QByteArray a = SwitchMac(1);
     SimSwitchProcess *peer = OneSwitchFound(a);
@@ -314,7 +314,7 @@ void TestProtocolE2e::otherManagersSearchIsReported()
         QCOMPARE(MacOf(s), other);
 }
 
-void TestProtocolE2e::trapBecomesEventRecord_data()
+void TestFacadeE2e::trapBecomesEventRecord_data()
 {
     QTest::addColumn<QJsonObject>("trap");
     QTest::addColumn<quint32>("eventNum");
@@ -339,7 +339,7 @@ void TestProtocolE2e::trapBecomesEventRecord_data()
         << 67u << 4u << 0u << 0u << peerMac;
 }
 
-void TestProtocolE2e::trapBecomesEventRecord()
+void TestFacadeE2e::trapBecomesEventRecord()
 {
     QFETCH(QJsonObject, trap);
     QFETCH(quint32, eventNum);
@@ -379,7 +379,7 @@ void TestProtocolE2e::trapBecomesEventRecord()
     QCOMPARE(Mac(event.peerMac), peerMac);
 }
 
-void TestProtocolE2e::functionSetThenGetRoundTrips_data()
+void TestFacadeE2e::functionSetThenGetRoundTrips_data()
 {
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<quint32>("functionId");
@@ -390,7 +390,7 @@ void TestProtocolE2e::functionSetThenGetRoundTrips_data()
                                                << QJsonObject{{"int", 2}};
 }
 
-void TestProtocolE2e::functionSetThenGetRoundTrips()
+void TestFacadeE2e::functionSetThenGetRoundTrips()
 {
     QFETCH(QByteArray, key);
     QFETCH(quint32, functionId);
@@ -434,7 +434,7 @@ void TestProtocolE2e::functionSetThenGetRoundTrips()
     QVERIFY(seen[0].value("id").toInt() != seen[1].value("id").toInt());
 }
 
-void TestProtocolE2e::functionReplyOnTheWire_data()
+void TestFacadeE2e::functionReplyOnTheWire_data()
 {
     QTest::addColumn<QJsonArray>("rules");
     QTest::addColumn<int>("access");
@@ -458,7 +458,7 @@ void TestProtocolE2e::functionReplyOnTheWire_data()
         << QJsonArray{QJsonObject{{"operation", 13}}} << 2 << quint32(QVZ_ERR_NTWK_RECV) << 1 << 0;
 }
 
-void TestProtocolE2e::functionReplyOnTheWire()
+void TestFacadeE2e::functionReplyOnTheWire()
 {
     QFETCH(QJsonArray, rules);
     QFETCH(int, access);
@@ -509,7 +509,7 @@ void TestProtocolE2e::functionReplyOnTheWire()
     QCOMPARE(peer->Count(SimSwitchProcess::Request(6)), aborts);
 }
 
-void TestProtocolE2e::initAndReleaseReachTheSwitch()
+void TestFacadeE2e::initAndReleaseReachTheSwitch()
 {
     const QByteArray a = SwitchMac(1);
     SimSwitchProcess *peer = OneSwitchFound(a);
@@ -529,7 +529,7 @@ void TestProtocolE2e::initAndReleaseReachTheSwitch()
     QCOMPARE(release.value("target").toString(), QStringLiteral("03:4b:7c:00:e8:12"));
 }
 
-void TestProtocolE2e::interfaceChangeMovesCaptureAndSending()
+void TestFacadeE2e::interfaceChangeMovesCaptureAndSending()
 {
     if (!Bring(2))
         return;
@@ -562,5 +562,5 @@ void TestProtocolE2e::interfaceChangeMovesCaptureAndSending()
     QCOMPARE(m_facade->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
 }
 
-QTEST_GUILESS_MAIN(TestProtocolE2e)
-#include "tst_protocol_e2e.moc"
+QTEST_GUILESS_MAIN(TestFacadeE2e)
+#include "tst_facade_e2e.moc"
