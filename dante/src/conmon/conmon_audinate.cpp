@@ -147,10 +147,11 @@ uint16_t array_count(const conmon_message_body_t *body)
 
 uint32_t array_value(const conmon_message_body_t *body, uint16_t index, size_t body_length)
 {
-    if (!body || index >= array_count(body))
+    const size_t length = bounded(body_length);
+    if (!body || length < kCurrent || index >= array_count(body))
         return 0;
     const uint64_t position = u16_at(body, kArrayOffset) + uint64_t(index) * 4;
-    if (!fits(position, 4, bounded(body_length)))
+    if (!fits(position, 4, length))
         return 0;
     return u32_at(body, static_cast<size_t>(position));
 }

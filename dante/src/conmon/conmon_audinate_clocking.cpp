@@ -85,7 +85,7 @@ uint16_t u16_at(const conmon_message_body_t *body, size_t offset)
 // Offset of the extension block, or 0 when the body has none (or not within length).
 size_t block_offset(const conmon_message_body_t *body, size_t length)
 {
-    if (version_of(body) < 0x0400 || !fits(kBlockOffset, 2, length))
+    if (length < kBlockOffset + 2 || version_of(body) < 0x0400)
         return 0;
     return u16_at(body, kBlockOffset);
 }
@@ -106,7 +106,7 @@ const uint8_t *block_field(const conmon_message_body_t *body, size_t body_length
 // Offset of the port-table header, or 0 when the body has no port table.
 size_t table_header(const conmon_message_body_t *body, size_t body_length)
 {
-    if (!body || version_of(body) < 0x071C)
+    if (!body || bounded(body_length) < CONMON_AUDINATE_HEAD_SIZE || version_of(body) < 0x071C)
         return 0;
     const uint8_t *descriptor = block_field(body, body_length, kExtDescriptor, kDescriptorSize);
     if (!descriptor || aud_get_u16_be(descriptor + 2) == 0)
@@ -271,6 +271,8 @@ const conmon_audinate_port_status *conmon_audinate_clocking_status_port_at_index
     if (!body)
         return nullptr;
     const size_t length = bounded(body_length);
+    if (length < CONMON_AUDINATE_HEAD_SIZE)
+        return nullptr;
     const bool old = version_of(body) == kOldLayoutVersion;
     const size_t count_at = old ? kOldNumPorts : kNumPorts;
     if (!fits(count_at, 2, length) || index >= u16_at(body, count_at))

@@ -60,6 +60,12 @@ uint16_t version_of(const conmon_message_body_t *body)
     return conmon_audinate_message_get_version(body);
 }
 
+// Readers that take the received length read the head's version only when it arrived.
+bool has_head(const conmon_message_body_t *body, size_t body_length)
+{
+    return body && body_length >= CONMON_AUDINATE_HEAD_SIZE;
+}
+
 uint16_t u16_at(const conmon_message_body_t *body, size_t offset)
 {
     return aud_get_u16_be(body->data + offset);
@@ -150,7 +156,7 @@ uint8_t *writer_reboot_record(conmon_message_body_t *body, uint16_t index)
 const char *reboot_string(const conmon_audinate_interface *record, const conmon_message_body_t *body,
                           size_t body_length, size_t field)
 {
-    if (!body || version_of(body) < 0x070B)
+    if (!has_head(body, body_length) || version_of(body) < 0x070B)
         return nullptr;
     const uint8_t *reboot = reboot_record(record, body, body_length);
     if (!reboot)
@@ -277,9 +283,9 @@ uint16_t conmon_audinate_interface_status_get_mode(const conmon_message_body_t *
 
 uint16_t conmon_audinate_interface_status_get_flags(const conmon_message_body_t *body, size_t body_length)
 {
-    if (!body || version_of(body) < 0x0602)
-        return 0;
     const size_t length = bounded(body_length);
+    if (!has_head(body, length) || version_of(body) < 0x0602)
+        return 0;
     const size_t descriptor = descriptor_at(count_of(body, length));
     return fits(descriptor, kDescriptorSize, length) ? u16_at(body, descriptor + kDescStatusFlags) : 0;
 }
@@ -336,7 +342,7 @@ uint32_t conmon_audinate_interface_get_gateway(const conmon_audinate_interface *
 aud_bool_t conmon_audinate_interface_is_reboot_configured(const conmon_audinate_interface *record,
                                                           const conmon_message_body_t *body, size_t body_length)
 {
-    if (!body || version_of(body) < 0x0600)
+    if (!has_head(body, body_length) || version_of(body) < 0x0600)
         return AUD_FALSE;
     const uint8_t *reboot = reboot_record(record, body, body_length);
     return reboot && (aud_get_u16_be(reboot + kRebootFlags) & CONMON_AUDINATE_REBOOT_FLAG_CONFIGURED);
@@ -567,7 +573,7 @@ aud_error_t conmon_audinate_interface_control_set_interface_domain_name(conmon_m
 const char *conmon_audinate_interface_control_get_interface_domain_name(const conmon_message_body_t *body,
                                                                         uint16_t index, size_t body_length)
 {
-    if (!body || version_of(body) < 0x070B)
+    if (!has_head(body, body_length) || version_of(body) < 0x070B)
         return nullptr;
     const uint8_t *record = find_control_record<const conmon_message_body_t, const uint8_t>(body, index,
                                                                                             bounded(body_length));
@@ -648,9 +654,9 @@ uint16_t conmon_audinate_ifstats_status_num_interfaces(const conmon_message_body
 uint16_t conmon_audinate_ifstats_status_num_interface_ports(const conmon_message_body_t *body, uint16_t index,
                                                             size_t body_length)
 {
-    if (!body)
-        return 0;
     const size_t length = bounded(body_length);
+    if (!has_head(body, length))
+        return 0;
     if (version_of(body) <= kStatsOldLayoutLast)
         return index < count_of(body, length) ? 1 : 0;
     uint16_t list = 0;
@@ -661,9 +667,9 @@ uint16_t conmon_audinate_ifstats_status_num_interface_ports(const conmon_message
 const conmon_audinate_ifstats *conmon_audinate_ifstats_status_interface_port_at_index(
     const conmon_message_body_t *body, uint16_t index, uint16_t port, size_t body_length)
 {
-    if (!body)
-        return nullptr;
     const size_t length = bounded(body_length);
+    if (!has_head(body, length))
+        return nullptr;
     if (version_of(body) <= kStatsOldLayoutLast) {
         if (port != 0 || index >= count_of(body, length))
             return nullptr;
@@ -684,7 +690,7 @@ const conmon_audinate_ifstats *conmon_audinate_ifstats_status_interface_at_index
                                                                                  uint16_t index,
                                                                                  size_t body_length)
 {
-    if (!body)
+    if (!has_head(body, body_length))
         return nullptr;
     if (version_of(body) <= kStatsOldLayoutLast)
         return conmon_audinate_ifstats_status_interface_port_at_index(body, index, 0, body_length);
@@ -740,9 +746,9 @@ uint16_t conmon_audinate_ifstats_get_flags(const conmon_audinate_ifstats *record
 
 const uint8_t *conmon_audinate_ifstats_status_get_data(const conmon_message_body_t *body, size_t body_length)
 {
-    if (!body || version_of(body) < 0x0713)
-        return nullptr;
     const size_t length = bounded(body_length);
+    if (!has_head(body, length) || version_of(body) < 0x0713)
+        return nullptr;
     const uint16_t count = count_of(body, length);
     const size_t at = kStatsListOffsets + 2 * size_t(count);
     if (!fits(at, 2, length))
@@ -757,7 +763,7 @@ const uint8_t *conmon_audinate_ifstats_status_get_data(const conmon_message_body
 
 uint32_t conmon_audinate_ifstats_status_get_capabilities(const conmon_message_body_t *body, size_t body_length)
 {
-    if (!body)
+    if (!has_head(body, body_length))
         return 0;
     if (version_of(body) <= 0x0712)
         return 3;

@@ -256,8 +256,8 @@ conmon_message_window_t *conmon_message_window_new(uint16_t slot_count, uint16_t
     conmon_message_window_t *window = static_cast<conmon_message_window_t *>(calloc(1, sizeof *window));
     if (!window)
         return nullptr;
-    window->slots = static_cast<conmon_message_window_entry *>(calloc(slot_count, sizeof *window->slots));
-    if (!window->slots) {
+    window->entries = static_cast<conmon_message_window_entry *>(calloc(slot_count, sizeof *window->entries));
+    if (!window->entries) {
         free(window);
         return nullptr;
     }
@@ -270,7 +270,7 @@ void conmon_message_window_delete(conmon_message_window_t *window)
 {
     if (!window)
         return;
-    free(window->slots);
+    free(window->entries);
     free(window);
 }
 
@@ -289,12 +289,12 @@ aud_bool_t conmon_message_window_add(conmon_message_window_t *window, const dant
 {
     // Only two networks have a place for their sender; anything else is delivered
     // without being remembered.
-    if (!window || !window->slots || !now || network >= CONMON_MAX_NETWORKS)
+    if (!window || !window->entries || !now || network >= CONMON_MAX_NETWORKS)
         return AUD_TRUE;
     const uint16_t bit = static_cast<uint16_t>(1u << network);
 
     for (uint16_t i = 0; i < window->num_slots; ++i) {
-        conmon_message_window_entry &slot = window->slots[i];
+        conmon_message_window_entry &slot = window->entries[i];
         if (slot.seqnum != seqnum || slot.networks == 0)
             continue;
         if (source && memcmp(&slot.source, source, sizeof slot.source) != 0)
@@ -309,7 +309,7 @@ aud_bool_t conmon_message_window_add(conmon_message_window_t *window, const dant
         return AUD_FALSE;
     }
 
-    conmon_message_window_entry &slot = window->slots[window->next_slot];
+    conmon_message_window_entry &slot = window->entries[window->next_slot];
     slot.seqnum = seqnum;
     slot.networks = bit;
     if (sender)

@@ -128,7 +128,7 @@ typedef struct conmon_message_window
     uint16_t num_slots;
     uint16_t window_seconds;
     uint16_t next_slot;
-    conmon_message_window_entry *slots;
+    conmon_message_window_entry *entries; // the slots; not named so, as Qt code takes that word
 } conmon_message_window_t;
 
 // A window with all slots zero; null when memory runs out or slot_count is 0.
