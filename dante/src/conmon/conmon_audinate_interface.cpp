@@ -153,6 +153,13 @@ uint8_t *writer_reboot_record(conmon_message_body_t *body, uint16_t index)
     return body->data + position;
 }
 
+// An in-body string offset that is absent (0) or names a terminated string in the body.
+bool string_present(const conmon_message_body_t *body, size_t body_length, uint16_t offset)
+{
+    const char *text = nullptr;
+    return offset == 0 || offset_to_string(body, body_length, offset, &text) == AUD_SUCCESS;
+}
+
 const char *reboot_string(const conmon_audinate_interface *record, const conmon_message_body_t *body,
                           size_t body_length, size_t field)
 {
@@ -211,6 +218,8 @@ void set_record_change(uint8_t *record, uint16_t mask, uint16_t flags)
 template <typename Body, typename Byte>
 Byte *find_control_record(Body *body, uint16_t index, size_t length)
 {
+    if (length < kCtlMask)
+        return nullptr;
     const uint8_t count = body->data[kCtlCount];
     const uint8_t size = body->data[kCtlRecordSize];
     const uint8_t first = body->data[kCtlFirstRecord];
@@ -265,9 +274,19 @@ aud_error_t conmon_audinate_interface_status_validate(const conmon_message_body_
         return version >= 0x0602 ? AUD_ERR_INVALIDDATA : AUD_SUCCESS;
     const uint16_t size = u16_at(body, descriptor + kDescRecordSize);
     const uint16_t offset = u16_at(body, descriptor + kDescOffset);
-    if (count && size && offset
-        && !fits(offset + uint64_t(count - 1) * size, CONMON_AUDINATE_REBOOT_RECORD_SIZE, body_length))
+    if (!count || !size || !offset)
+        return AUD_SUCCESS;
+    if (!fits(offset + uint64_t(count - 1) * size, CONMON_AUDINATE_REBOOT_RECORD_SIZE, body_length))
         return AUD_ERR_INVALIDDATA;
+    if (version < 0x070B)
+        return AUD_SUCCESS;
+    // Domain names the reboot records point at lie, terminated, inside the body.
+    for (uint16_t k = 0; k < count; ++k) {
+        const uint8_t *reboot = body->data + offset + size_t(k) * size;
+        if (!string_present(body, body_length, raw_u16(reboot + kRebootDomain))
+            || !string_present(body, body_length, raw_u16(reboot + kRebootNextDomain)))
+            return AUD_ERR_INVALIDDATA;
+    }
     return AUD_SUCCESS;
 }
 
@@ -601,10 +620,15 @@ aud_error_t conmon_audinate_interface_control_validate(const conmon_message_body
         || conmon_audinate_interface_control_get_size(body) > body_length)
         return AUD_ERR_INVALIDDATA;
     const uint8_t count = body->data[kCtlCount];
-    if (count && body->data[kCtlFirstRecord]
-        && !find_control_record<const conmon_message_body_t, const uint8_t>(body, static_cast<uint16_t>(count - 1),
-                                                                            body_length))
-        return AUD_ERR_INVALIDDATA;
+    if (!count || !body->data[kCtlFirstRecord])
+        return AUD_SUCCESS;
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint8_t *record = find_control_record<const conmon_message_body_t, const uint8_t>(body, i, body_length);
+        if (!record)
+            return AUD_ERR_INVALIDDATA;
+        if (version_of(body) >= 0x070B && !string_present(body, body_length, raw_u16(record + kRecDomain)))
+            return AUD_ERR_INVALIDDATA;
+    }
     return AUD_SUCCESS;
 }
 
@@ -628,6 +652,12 @@ aud_error_t conmon_audinate_ifstats_status_validate(const conmon_message_body_t 
     const uint64_t offsets_end = kStatsListOffsets + 2 * uint64_t(count) + (version >= 0x0713 ? 2 : 0);
     if (offsets_end > body_length)
         return AUD_ERR_INVALIDDATA;
+    if (version >= 0x0713) {
+        // The data block holds its own size word and as many bytes as it announces.
+        const uint16_t block = u16_at(body, kStatsListOffsets + 2 * size_t(count));
+        if (block && (!fits(block, 2, body_length) || !fits(block, u16_at(body, block), body_length)))
+            return AUD_ERR_INVALIDDATA;
+    }
     for (uint16_t i = 0; i < count; ++i) {
         const uint16_t list = u16_at(body, kStatsListOffsets + 2 * size_t(i));
         if (list == 0)

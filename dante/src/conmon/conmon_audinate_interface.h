@@ -77,8 +77,9 @@ static_assert(sizeof(conmon_audinate_ifstats) == CONMON_AUDINATE_IFSTATS_RECORD_
 // ---- interface status ----
 
 // AUD_SUCCESS, or AUD_ERR_INVALIDDATA when the body is too short for its interface
-// records, its reboot descriptor (from 0x0602) or the reboot records the descriptor
-// announces; AUD_ERR_INVALIDPARAMETER for a null body.
+// records, its reboot descriptor (from 0x0602), the reboot records the descriptor
+// announces or the domain names they point at (from 0x070B); AUD_ERR_INVALIDPARAMETER
+// for a null body.
 aud_error_t conmon_audinate_interface_status_validate(const conmon_message_body_t *body, size_t body_length);
 
 uint16_t conmon_audinate_interface_status_num_interfaces(const conmon_message_body_t *body);
@@ -160,13 +161,15 @@ aud_error_t conmon_audinate_interface_control_set_interface_domain_name(conmon_m
 const char *conmon_audinate_interface_control_get_interface_domain_name(const conmon_message_body_t *body,
                                                                         uint16_t index, size_t body_length);
 size_t conmon_audinate_interface_control_get_size(const conmon_message_body_t *body);
+// AUD_SUCCESS, or AUD_ERR_INVALIDDATA when the body is shorter than its size, a record
+// or a record's domain name; AUD_ERR_INVALIDPARAMETER for a null body.
 aud_error_t conmon_audinate_interface_control_validate(const conmon_message_body_t *body, size_t body_length);
 
 // ---- interface statistics ----
 
 // AUD_SUCCESS, or AUD_ERR_INVALIDDATA when the body is too short for its records, its
-// port-list offsets, a port list or a record a list points at; AUD_ERR_INVALIDPARAMETER
-// for a null body.
+// port-list offsets, a port list, a record a list points at, or the data block's own
+// size (from 0x0713); AUD_ERR_INVALIDPARAMETER for a null body.
 aud_error_t conmon_audinate_ifstats_status_validate(const conmon_message_body_t *body, size_t body_length);
 
 uint16_t conmon_audinate_ifstats_status_num_interfaces(const conmon_message_body_t *body);
