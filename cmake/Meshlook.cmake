@@ -67,6 +67,8 @@ function(add_meshlook_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "MESHLOOK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  # A test whose whole case skips (no root, no namespaces) counts as skipped, not passed.
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
   if(ARG_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   else()
