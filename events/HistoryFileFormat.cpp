@@ -88,9 +88,11 @@ bool CHistoryLineReader::ReadLine(const QString &line, CNetworkEventInfo *event)
             m_event.SetDate(QDateTime::fromString(f, QLatin1String(kDateFormat)));
             break;
         case 1: {
+            // Signed, as files of old always were; an unsigned number above the
+            // signed range is what our own writer makes of such a number.
             bool ok = false;
             const int v = f.toInt(&ok);
-            m_event.SetEventNum(ok ? quint32(v) : 0);
+            m_event.SetEventNum(ok ? quint32(v) : UnsignedField(f));
             break;
         }
         case 2:

@@ -301,6 +301,8 @@ void TestEventHistory::corruptFiles_data()
         << QString("20240101000000,0,02000000000a,,3-0-5,,0,0,,0,0,,0,0");
     QTest::newRow("negative event number is stored unsigned") << QByteArray(",-1\n") << quint32(QVZ_SUCCESS) << 1 << 0
                                                                 << QString(",4294967295,,,,,0,0,,0,0,,0,0");
+    QTest::newRow("an event number above the signed range reads back")
+        << QByteArray(",4294967295\n") << quint32(QVZ_SUCCESS) << 1 << 0 << QString(",4294967295,,,,,0,0,,0,0,,0,0");
     QTest::newRow("bad MACs") << QByteArray(",1,02000000000,0200000000zz,,02:00:00:00:00:0a,0\n") << quint32(QVZ_SUCCESS)
                               << 1 << 0 << QString(",1,,,,,0,0,,0,0,,0,0");
     QTest::newRow("monitoring number keeps its low 32 bits")
