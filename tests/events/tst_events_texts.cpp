@@ -8,6 +8,7 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 using Ports = QList<quint32>;
@@ -56,6 +57,7 @@ private slots:
     void powerFigures();
     void derivedParts();
     void recordFormsFeedTheirFields();
+    void englishTranslation();
 
 private:
     FakeEventContext m_context;
@@ -317,6 +319,28 @@ void TestEventTexts::recordFormsFeedTheirFields()
     QString fromEvent;
     ConvertEventMessage(m_context, fromEvent, event);
     QCOMPARE(fromEvent, kPrefix + QStringLiteral("コルヴァンスイッチのポート(8)の給電停止が解消されました。"));
+}
+
+// The English texts are found under the context and source texts used here.
+void TestEventTexts::englishTranslation()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(qEnvironmentVariable("MESHLOOK_BIN_DIR") + QStringLiteral("/Meshlook_en.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QString message;
+    ConvertEventMessage(m_context, message, 0x20030000, kSwitch, Ports{}, CCorrectRouteInfo(), 0, QString(), 0,
+                        QByteArray(), QString(), 0, 2005);
+    const QString fan = message;
+    ConvertEventMessage(m_context, message, 2, kSwitch, Ports{7, 3}, CCorrectRouteInfo(), 0, QString(), 0,
+                        QByteArray(), QString(), 0, 0);
+    const QString loop = message;
+    ConvertEventMessage(m_context, message, 0x20150000, kSwitch, Ports{}, CCorrectRouteInfo(), 0, QString(), 0,
+                        QByteArray(), QString(), 0, 2001);
+    const QString slot = message;
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(fan, kPrefix + QStringLiteral("Korvane switch (stack ID: 2): fan (FAN2) has stopped."));
+    QCOMPARE(loop, kPrefix + QStringLiteral("Korvane switch: a loop has occurred on port (7,3)."));
+    QCOMPARE(slot, kPrefix + QStringLiteral("Korvane switch: an input current/voltage warning occurred in power supply unit (slot 2.2)."));
 }
 
 QTEST_GUILESS_MAIN(TestEventTexts)
