@@ -637,6 +637,49 @@ quint32 CNetworkEventStore::DeleteNetworkEventInfoListCmn(const QByteArray &, qu
     return 0;
 }
 
+// ---- Snapshot being created ----
+
+quint32 CNetworkEventStore::UpdateEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port)
+{
+    return RegistNetworkCautionInfoListCmn(mac, number, port, 0, 0);
+}
+
+quint32 CNetworkEventStore::DeleteEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port)
+{
+    return DeleteNetworkCautionInfoListCmn(mac, number, port);
+}
+
+quint32 CNetworkEventStore::CheckEventSnapFileCreateExcute(const QByteArray &, quint32, quint32)
+{
+    return 0;
+}
+
+// ---- Stack links ----
+
+bool CNetworkEventStore::GetEventStackLinkDownNotice(const QByteArray &mac, QList<quint32> *ports)
+{
+    if (!ports)
+        return false;
+    CautionList copy;
+    GetNetowrkCautionInfo(copy);
+    bool found = false;
+    CautionList::iterator it;
+    while (SearchNetworkCautionInfo(mac, ENetworkEventNum::StackLinkDownNotice, &copy, &it)) {
+        ports->append(it->GetPortNum());
+        copy.erase(it);
+        found = true;
+    }
+    return found;
+}
+
+bool CNetworkEventStore::CheckEventStackLinkDownNotice(const QByteArray &mac, quint32 port)
+{
+    CautionList copy;
+    GetNetowrkCautionInfo(copy);
+    CautionList::iterator it;
+    return SearchNetworkCautionInfoPort(mac, ENetworkEventNum::StackLinkDownNotice, &copy, &it, port);
+}
+
 // ---- History ----
 
 quint32 CNetworkEventStore::ReadHistoryFile()

@@ -128,6 +128,17 @@ public:
     quint32 DeleteNetworkEventInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, quint32 port);
 
+    // ---- Snapshot being created (31): the snapshot save registers and ends it itself ----
+    quint32 UpdateEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+
+    // ---- Stack-link-down cautions (0x1000000A) of a switch, read from a copy ----
+    // Appends the ports of every such caution, in list order; true when there was one.
+    bool GetEventStackLinkDownNotice(const QByteArray &mac, QList<quint32> *ports);
+    // true when such a caution lists the port.
+    bool CheckEventStackLinkDownNotice(const QByteArray &mac, quint32 port);
+
     // ---- History ----
     // Loads "history.csv" into the event list: 0 (also for a missing file),
     // 0x60000001 the file exists but cannot be opened, 0x60000002 it was invalid

@@ -51,6 +51,7 @@ private slots:
     void supplyLevelsRecordChangesOnly();
     void poeStartStopNeedsTheTerminalOnThatPort();
     void endLineAtTheCapRequestsRewrite();
+    void stackLinkDownQueriesAndSnapshotCreation();
     void guiPathAndTreeLockingWorkerDoNotDeadlock();
 
 private:
@@ -413,6 +414,27 @@ void TestEventLists::endLineAtTheCapRequestsRewrite()
     QCOMPARE(events.first().GetPortNum(), (Ports{1}));
     QVERIFY(events.last().GetPortNum().isEmpty());
     QCOMPARE(writer->PendingRequests().size(), pending + 1);
+}
+
+void TestEventLists::stackLinkDownQueriesAndSnapshotCreation()
+{
+    QList<quint32> ports;
+    QVERIFY(!m_store->GetEventStackLinkDownNotice(kSwitch, &ports));
+    QVERIFY(!m_store->GetEventStackLinkDownNotice(kSwitch, nullptr));
+    m_store->RegistNetworkCautionInfoListCmn1Port(kSwitch, 0x1000000A, 201, 11, 0);
+    m_store->RegistNetworkCautionInfoListCmn1Port(kOther, 0x1000000A, 202, 11, 0);
+    m_store->RegistNetworkCautionInfoListCmn1Port(kSwitch, 0x1000000A, 5, 11, 0);
+    QVERIFY(m_store->GetEventStackLinkDownNotice(kSwitch, &ports));
+    QCOMPARE(ports, (Ports{201, 5}));
+    QVERIFY(m_store->CheckEventStackLinkDownNotice(kSwitch, 5));
+    QVERIFY(!m_store->CheckEventStackLinkDownNotice(kSwitch, 202));
+
+    const QByteArray none(6, '\0');
+    QCOMPARE(m_store->UpdateEventSnapFileCreateExcute(none, 31, 0), 2u);
+    QCOMPARE(m_store->UpdateEventSnapFileCreateExcute(none, 31, 0), 0u);
+    QCOMPARE(m_store->CheckEventSnapFileCreateExcute(none, 31, 0), 0u);
+    QCOMPARE(m_store->DeleteEventSnapFileCreateExcute(none, 31, 0), 2u);
+    QCOMPARE(CautionNumbers().count(31u), 0);
 }
 
 // The GUI thread registers ping and PoE-pause rows (which read the tree) while a
