@@ -104,8 +104,8 @@ bool CHistoryLineReader::ReadLine(const QString &line, CNetworkEventInfo *event)
         case 4: {
             QList<quint32> ports;
             if (!f.isEmpty()) {
-                for (const QString &piece : f.split(QLatin1Char('-'), Qt::KeepEmptyParts))
-                    ports.append(UnsignedField(piece));
+                for (const QString &number : f.split(QLatin1Char('-'), Qt::KeepEmptyParts))
+                    ports.append(UnsignedField(number));
             }
             m_event.SetPortNum(ports);
             break;
