@@ -263,6 +263,7 @@ aud_error_t aud_sockaddr_set_unix_path(aud_sockaddr_t *address, const char *path
         if (!getcwd(directory, sizeof directory))
             return lastSystemError();
         char full[PATH_MAX + AUD_SOCKADDR_SIZE];
+        full[0] = '\0';
         const size_t needed = aud_strl_concat(full, sizeof full, directory, "/", path, nullptr);
         if (needed > kMaxUnixPath) {
             memset(field, 0, AUD_SOCKADDR_UNIX_PATH_SIZE);
