@@ -1,6 +1,7 @@
 #include "conmon_client_config.h"
 
 #include "conmon_ipc.h"
+#include "dante/platform_shared/aud_string.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,9 @@
 // the client may use and how many datagrams each of its own channels reads per pass.
 // The client copies the record when it is created.
 
-#include "conmon_platform_local.h"
 #include "conmon_types.h"
+#include "dante/platform_shared/aud_error.h"
+#include "dante/platform_shared/aud_sockaddr.h"
 
 #include <cstdint>
 

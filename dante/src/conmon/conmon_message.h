@@ -9,6 +9,8 @@
 
 #include "conmon_platform_local.h"
 #include "conmon_types.h"
+#include "dante/platform_shared/aud_error.h"
+#include "dante/platform_shared/aud_sockaddr.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "conmon_subscription.h"
 
 #include "conmon_bytes.h"
+#include "dante/platform_shared/aud_string.h"
 
 #include <cctype>
 #include <cstdlib>

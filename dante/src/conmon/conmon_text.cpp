@@ -2,6 +2,7 @@
 
 #include "conmon_bytes.h"
 #include "conmon_subscription.h"
+#include "dante/platform_shared/aud_sockaddr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ uint16_t u16(const conmon_ipc_message_t *message, size_t offset)
     return conmon_detail::get_u16(message->data + offset);
 }
 
-void log_subscriptions(aud_log_t *log, int level, const conmon_ipc_message_t *message, const char *prefix)
+void log_subscriptions(aud_log_t *log, aud_loglevel_t level, const conmon_ipc_message_t *message, const char *prefix)
 {
     uint16_t direction = 0;
     uint16_t count = 0;
@@ -119,7 +120,7 @@ void log_subscriptions(aud_log_t *log, int level, const conmon_ipc_message_t *me
     }
 }
 
-void log_connect(aud_log_t *log, int level, const conmon_ipc_message_t *message, const char *prefix,
+void log_connect(aud_log_t *log, aud_loglevel_t level, const conmon_ipc_message_t *message, const char *prefix,
                  uint16_t kind)
 {
     if (kind == CONMON_IPC_STATUS_REQUEST) {
@@ -159,7 +160,7 @@ void log_connect(aud_log_t *log, int level, const conmon_ipc_message_t *message,
             conmon_networks_to_string(&networks, networks_text, sizeof networks_text));
 }
 
-void log_embedded(aud_log_t *log, int level, const char *prefix, const uint8_t *head)
+void log_embedded(aud_log_t *log, aud_loglevel_t level, const char *prefix, const uint8_t *head)
 {
     aud_log(log, level, "%ssize=0x%04x class=0x%04x\n", prefix, aud_get_u16_be(head + 2), aud_get_u16_be(head));
 }
@@ -299,7 +300,7 @@ char *conmon_subscription_infos_to_string(uint16_t count, const conmon_subscript
     return buffer;
 }
 
-void conmon_log_message(aud_log_t *log, int level, const conmon_message_head *head, const char *prefix)
+void conmon_log_message(aud_log_t *log, aud_loglevel_t level, const conmon_message_head *head, const char *prefix)
 {
     if (!head)
         return;
@@ -315,7 +316,7 @@ void conmon_log_message(aud_log_t *log, int level, const conmon_message_head *he
     aud_log(log, level, "%svendor=%s\n", prefix, conmon_vendor_id_to_string(&head->vendor_id, vendor));
 }
 
-void conmon_ipc_log_message(aud_log_t *log, int level, const conmon_ipc_message_t *message, const char *prefix)
+void conmon_ipc_log_message(aud_log_t *log, aud_loglevel_t level, const conmon_ipc_message_t *message, const char *prefix)
 {
     if (!message)
         return;

@@ -7,6 +7,7 @@
 #include "conmon_message.h"
 #include "conmon_platform_local.h"
 #include "conmon_types.h"
+#include "dante/platform_shared/aud_log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,6 @@ char *conmon_subscription_infos_to_string(uint16_t count, const conmon_subscript
                                           size_t size);
 
 // Six lines for a message head, each after prefix.
-void conmon_log_message(aud_log_t *log, int level, const conmon_message_head *head, const char *prefix);
+void conmon_log_message(aud_log_t *log, aud_loglevel_t level, const conmon_message_head *head, const char *prefix);
 // The lines of a whole IPC message that has passed conmon_ipc_validate.
-void conmon_ipc_log_message(aud_log_t *log, int level, const conmon_ipc_message_t *message, const char *prefix);
+void conmon_ipc_log_message(aud_log_t *log, aud_loglevel_t level, const conmon_ipc_message_t *message, const char *prefix);

@@ -809,7 +809,10 @@ void TestDanteConmonIpc::cutMessagesAreReadSafely()
     conmon_ipc_legacy_write_metering_addresses(m.get(), 0x1500, 5, 1, 1, infos);
     messages << ipc_bytes(*m);
 
-    aud_log_t *log = aud_log_new_writer(AUD_LOG_DEBUG, [](void *, int, const char *) {}, nullptr);
+    // Every line is formed and handed to a log that admits it and writes it nowhere.
+    aud_log_t *log = aud_log_new();
+    aud_log_set_threshold(log, AUD_LOG_SINK_CUSTOM, AUD_LOGLEVEL_DEBUG);
+    aud_log_set_custom_fn(log, [](aud_log_t *, const char *, aud_loglevel_t, const char *, size_t) {});
     for (const QByteArray &whole : messages) {
         for (int cut = 10; cut <= whole.size(); ++cut) {
             QByteArray message = whole.left(cut);
@@ -832,7 +835,7 @@ void TestDanteConmonIpc::cutMessagesAreReadSafely()
             conmon_ipc_read_connect_request(bytes.ipc(), name, nullptr);
             conmon_ipc_subscribe_request_info request_info;
             conmon_ipc_read_subscribe_request(bytes.ipc(), &request_info);
-            conmon_ipc_log_message(log, AUD_LOG_DEBUG, bytes.ipc(), "");
+            conmon_ipc_log_message(log, AUD_LOGLEVEL_DEBUG, bytes.ipc(), "");
         }
     }
     aud_log_delete(log);

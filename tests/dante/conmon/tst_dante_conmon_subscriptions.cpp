@@ -59,8 +59,8 @@ void TestDanteConmonSubscriptions::configDefaults()
     QCOMPARE(QByteArray(config->client_name), QByteArray("QVZ_DanteListener"));
     QCOMPARE(config->ipc_version, quint16(0x1500));
     QCOMPARE(config->channel_enable_bits, quint32(0x15D));
-    QCOMPARE(config->server_address.family, quint8(AUD_SOCKADDR_FAMILY_INET));
-    QCOMPARE(config->server_address.address, inet(127, 0, 0, 1));
+    QCOMPARE(config->server_address.sa.family, quint8(AUD_AF_INET));
+    QCOMPARE(config->server_address.in.addr, inet(127, 0, 0, 1));
     QCOMPARE(aud_sockaddr_port(&config->server_address), quint16(8900));
     QCOMPARE(config->metering_channel_port, quint16(0));
     QCOMPARE(config->vendor_broadcast_address, quint32(0));
@@ -100,13 +100,13 @@ void TestDanteConmonSubscriptions::configServerAddress()
     conmon_client_config *config = conmon_client_config_new("c");
     conmon_client_config_set_server_port(config, 0);
     QCOMPARE(aud_sockaddr_port(&config->server_address), quint16(0));
-    QCOMPARE(config->server_address.address, inet(127, 0, 0, 1));
+    QCOMPARE(config->server_address.in.addr, inet(127, 0, 0, 1));
     aud_sockaddr_t other;
     aud_sockaddr_init_inet(&other, inet(10, 0, 0, 9), 9000);
     conmon_client_config_set_server_address(config, &other);
     QVERIFY(memcmp(&config->server_address, &other, sizeof other) == 0);
     conmon_client_config_set_server_address(config, nullptr);
-    QCOMPARE(config->server_address.address, inet(127, 0, 0, 1));
+    QCOMPARE(config->server_address.in.addr, inet(127, 0, 0, 1));
     QCOMPARE(aud_sockaddr_port(&config->server_address), quint16(8900));
     conmon_client_config_set_ipc_version(config, 0x1300);
     QCOMPARE(config->ipc_version, quint16(0x1300));
@@ -356,13 +356,13 @@ void TestDanteConmonSubscriptions::socketAddressesFollowValidEntries()
 {
     conmon_client_subscription s = {};
     conmon_client_subscription_update_sockaddrs(&s);
-    QCOMPARE(s.sockaddrs[0].family, quint8(0));
+    QCOMPARE(s.sockaddrs[0].sa.family, quint8(0));
     const conmon_endpoint_addresses_t a = addresses(2, 2, inet(10, 0, 0, 1), 4000);
     conmon_client_subscription_set_addresses(&s, &a);
     conmon_client_subscription_update_sockaddrs(&s);
-    QCOMPARE(s.sockaddrs[0].family, quint8(0));
-    QCOMPARE(s.sockaddrs[1].family, quint8(AUD_SOCKADDR_FAMILY_INET));
-    QCOMPARE(s.sockaddrs[1].address, inet(10, 0, 1, 1));
+    QCOMPARE(s.sockaddrs[0].sa.family, quint8(0));
+    QCOMPARE(s.sockaddrs[1].sa.family, quint8(AUD_AF_INET));
+    QCOMPARE(s.sockaddrs[1].in.addr, inet(10, 0, 1, 1));
     QCOMPARE(aud_sockaddr_port(&s.sockaddrs[1]), quint16(4001));
 }
 

@@ -49,7 +49,13 @@ const char kSecondLine[] = "  1: 4 down/0 00:1d:c1:00:00:02 addr:0.0.0.0 mask:0.
 class LogLines
 {
 public:
-    LogLines() : m_log(aud_log_new_writer(AUD_LOG_DEBUG, &LogLines::write, this)) {}
+    LogLines() : m_log(aud_log_new())
+    {
+        aud_log_set_threshold(m_log, AUD_LOG_SINK_CUSTOM, AUD_LOGLEVEL_DEBUG);
+        aud_log_set_timestamping(m_log, AUD_LOG_SINK_CUSTOM, AUD_FALSE);
+        aud_log_set_custom_fn(m_log, &LogLines::write);
+        aud_log_set_custom_context(m_log, this);
+    }
     ~LogLines() { aud_log_delete(m_log); }
     LogLines(const LogLines &) = delete;
     LogLines &operator=(const LogLines &) = delete;
@@ -57,9 +63,10 @@ public:
     QStringList lines;
 
 private:
-    static void write(void *context, int, const char *line)
+    static void write(aud_log_t *log, const char *, aud_loglevel_t, const char *text, size_t length)
     {
-        static_cast<LogLines *>(context)->lines << QString::fromLatin1(line);
+        static_cast<LogLines *>(aud_log_get_custom_context(log))->lines
+            << QString::fromLatin1(text, int(length));
     }
     aud_log_t *m_log;
 };
@@ -238,11 +245,11 @@ void TestDanteConmonText::messageHeadLog()
 {
     LogLines log;
     ExactBytes head(QByteArray::fromHex("0001" "0030" "1234" "0010" "001dc1fffe123456" "417564696e617465"));
-    conmon_log_message(log.log(), AUD_LOG_DEBUG, reinterpret_cast<const conmon_message_head *>(head.body()), "> ");
+    conmon_log_message(log.log(), AUD_LOGLEVEL_DEBUG, reinterpret_cast<const conmon_message_head *>(head.body()), "> ");
     QCOMPARE(log.lines, QStringList({"> size  =48\n", "> seqnum=4660\n", "> class =1\n", "> source=001dc1fffe123456\n",
                                      "> process=16\n", "> vendor=417564696e617465\n"}));
     // Lines above the log's level are not written.
-    conmon_log_message(log.log(), AUD_LOG_VERBOSE, reinterpret_cast<const conmon_message_head *>(head.body()), "> ");
+    conmon_log_message(log.log(), AUD_LOGLEVEL_VERBOSE, reinterpret_cast<const conmon_message_head *>(head.body()), "> ");
     QCOMPARE(log.lines.size(), 6);
 }
 
@@ -355,7 +362,7 @@ void TestDanteConmonText::ipcLogs()
     }
     }
     LogLines log;
-    conmon_ipc_log_message(log.log(), AUD_LOG_DEBUG, m.get(), "p:");
+    conmon_ipc_log_message(log.log(), AUD_LOGLEVEL_DEBUG, m.get(), "p:");
     QCOMPARE(log.lines, lines);
 }
 
@@ -369,7 +376,7 @@ void TestDanteConmonText::ipcLogOfConnectResponse()
     conmon_ipc_write_connect_request(request.get(), 0x1500, 9, "client", 10);
     conmon_ipc_write_connect_response(m.get(), request.get(), 0x11, &version, 99, "studio-pc", "local.", &id, &networks);
     LogLines log;
-    conmon_ipc_log_message(log.log(), AUD_LOG_DEBUG, m.get(), "");
+    conmon_ipc_log_message(log.log(), AUD_LOGLEVEL_DEBUG, m.get(), "");
     QCOMPARE(log.lines.mid(5), QStringList({"server_flags=0x0011\n", "server_version=4.1.2.99\n",
                                             "dante_device_name=studio-pc\n", "dns_domain_name=local.\n",
                                             "id=001dc1fffe123456/0010\n",
@@ -393,7 +400,7 @@ void TestDanteConmonText::ipcLogOfSubscriptions()
     std::unique_ptr<conmon_ipc_message_t> m = newMessage();
     conmon_ipc_write_subscriptions_changed(m.get(), 0x1500, 1, 1, 2, subscriptions);
     LogLines log;
-    conmon_ipc_log_message(log.log(), AUD_LOG_DEBUG, m.get(), "p:");
+    conmon_ipc_log_message(log.log(), AUD_LOGLEVEL_DEBUG, m.get(), "p:");
     QCOMPARE(log.lines.mid(5),
              QStringList({"p:direction=rx num_subscriptions=2:\n",
                           "p:  'status@dev1/0': status=unicast instance_id=001dc1fffe123456/0010 "
@@ -405,7 +412,7 @@ void TestDanteConmonText::ipcLogOfSubscriptions()
     conmon_ipc_write_subscribe_request(request.get(), 0x1000, 3, 2, "dev1", 0);
     conmon_ipc_write_subscribe_response(m.get(), request.get(), &subscriptions[0]);
     log.lines.clear();
-    conmon_ipc_log_message(log.log(), AUD_LOG_DEBUG, m.get(), "");
+    conmon_ipc_log_message(log.log(), AUD_LOGLEVEL_DEBUG, m.get(), "");
     QCOMPARE(log.lines.mid(5),
              QStringList({"direction=rx num_subscriptions=1:\n",
                           "  'status@dev1/0': status=unicast instance_id=001dc1fffe123456/0010 "
