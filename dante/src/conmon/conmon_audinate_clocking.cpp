@@ -9,6 +9,16 @@ using conmon_detail::fits;
 
 const char CONMON_AUDINATE_UNKNOWN[] = "unknown";
 
+const char *const CONMON_AUDINATE_PORT_STATE_STRINGS[CONMON_AUDINATE_NUM_PORT_STATES] = {
+    "STARTUP", "INITIALIZING", "FAULTY", "DISABLED", "LISTENING", "PRE_MASTER", "MASTER", "PASSIVE", "UNCALIBRATED",
+    "SLAVE"};
+const char *const CONMON_AUDINATE_CLOCK_STATE_STRINGS[CONMON_AUDINATE_NUM_CLOCK_STATES] = {
+    "NONE", "PASSIVE", "UNDISCIPLINED", "DISCIPLINED"};
+const char *const CONMON_AUDINATE_SERVO_STATE_STRINGS[CONMON_AUDINATE_NUM_SERVO_STATES] = {
+    "FAULTY", "RESET", "SYNCING", "SYNC", "UNKNOWN", "DELAY RESET", "NONE"};
+const char *const CONMON_AUDINATE_CLOCK_SOURCE_STRINGS[CONMON_AUDINATE_NUM_CLOCK_SOURCES] = {
+    "INTERNAL", "BNC", "AES", "AES 1", "AES 2", "AES 3", "AES 4", "AES 5", "AES 6", "AES 7", "AES 8"};
+
 namespace {
 
 constexpr size_t kClockState = 8;
@@ -51,13 +61,6 @@ constexpr size_t kCtlSubdomainName = 16;
 constexpr size_t kCtlPortFlagMask = 32;
 constexpr size_t kCtlPortFlagValues = 34;
 constexpr size_t kCtlPortId = 36;
-
-const char *const kPortStates[] = {"STARTUP", "INITIALIZING", "FAULTY",  "DISABLED",     "LISTENING",
-                                   "PRE_MASTER", "MASTER",     "PASSIVE", "UNCALIBRATED", "SLAVE"};
-const char *const kClockStates[] = {"NONE", "PASSIVE", "UNDISCIPLINED", "DISCIPLINED"};
-const char *const kServoStates[] = {"FAULTY", "RESET", "SYNCING", "SYNC", "UNKNOWN", "DELAY RESET", "NONE"};
-const char *const kClockSources[] = {"INTERNAL", "BNC",   "AES",   "AES 1", "AES 2", "AES 3",
-                                     "AES 4",    "AES 5", "AES 6", "AES 7", "AES 8"};
 
 template <size_t N>
 const char *name_of(const char *const (&names)[N], uint16_t value)
@@ -156,22 +159,22 @@ void set_port_flag(conmon_message_body_t *body, uint16_t bit, aud_bool_t on)
 
 const char *conmon_audinate_port_state_string(uint16_t value)
 {
-    return name_of(kPortStates, value);
+    return name_of(CONMON_AUDINATE_PORT_STATE_STRINGS, value);
 }
 
 const char *conmon_audinate_clock_state_string(uint16_t value)
 {
-    return name_of(kClockStates, value);
+    return name_of(CONMON_AUDINATE_CLOCK_STATE_STRINGS, value);
 }
 
 const char *conmon_audinate_servo_state_string(uint16_t value)
 {
-    return name_of(kServoStates, value);
+    return name_of(CONMON_AUDINATE_SERVO_STATE_STRINGS, value);
 }
 
 const char *conmon_audinate_clock_source_string(uint16_t value)
 {
-    return name_of(kClockSources, value);
+    return name_of(CONMON_AUDINATE_CLOCK_SOURCE_STRINGS, value);
 }
 
 aud_error_t conmon_audinate_clocking_status_validate(const conmon_message_body_t *body, size_t body_length)

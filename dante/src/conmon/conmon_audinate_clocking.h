@@ -99,8 +99,20 @@ typedef struct conmon_audinate_port_status_ext2
 static_assert(sizeof(conmon_audinate_clocking_status_ext) == CONMON_AUDINATE_CLOCKING_EXT_SIZE, "32-byte block");
 static_assert(sizeof(conmon_audinate_port_status_ext2) == 16, "16-byte port record");
 
-// Names of states and sources; "unknown" for a value without a name, never null.
+// Names of states and sources, indexed by the value; the functions below give
+// "unknown" for a value without a name, never null.
+enum
+{
+    CONMON_AUDINATE_NUM_PORT_STATES = 10,
+    CONMON_AUDINATE_NUM_CLOCK_STATES = 4,
+    CONMON_AUDINATE_NUM_SERVO_STATES = 7,
+    CONMON_AUDINATE_NUM_CLOCK_SOURCES = 11
+};
 extern const char CONMON_AUDINATE_UNKNOWN[];
+extern const char *const CONMON_AUDINATE_PORT_STATE_STRINGS[CONMON_AUDINATE_NUM_PORT_STATES];
+extern const char *const CONMON_AUDINATE_CLOCK_STATE_STRINGS[CONMON_AUDINATE_NUM_CLOCK_STATES];
+extern const char *const CONMON_AUDINATE_SERVO_STATE_STRINGS[CONMON_AUDINATE_NUM_SERVO_STATES];
+extern const char *const CONMON_AUDINATE_CLOCK_SOURCE_STRINGS[CONMON_AUDINATE_NUM_CLOCK_SOURCES];
 const char *conmon_audinate_port_state_string(uint16_t value);
 const char *conmon_audinate_clock_state_string(uint16_t value);
 const char *conmon_audinate_servo_state_string(uint16_t value);
