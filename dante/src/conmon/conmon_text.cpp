@@ -329,10 +329,11 @@ void conmon_ipc_log_message(aud_log_t *log, aud_loglevel_t level, const conmon_i
     aud_log(log, level, "%sopcode=0x%04x (%s)\n", prefix, head.opcode, or_unknown(conmon_ipc_opcode_to_string(head.opcode)));
     aud_log(log, level, "%sstatus=0x%04x (%s)\n", prefix, head.status, or_unknown(conmon_ipc_status_to_string(head.status)));
 
-    // Only a message that would pass as received has its body read.
-    if (conmon_ipc_validate(message, head.size) != 0)
-        return;
+    // Only a message that would pass as received has its body read, and an error
+    // response has nothing after its head.
     const uint16_t kind = head.status & 0xFFF;
+    if (conmon_ipc_validate(message, head.size) != 0 || kind > CONMON_IPC_STATUS_EVENT)
+        return;
     const bool v1100 = head.version >= CONMON_IPC_VERSION_1100;
     switch (head.opcode) {
     case CONMON_IPC_OPCODE_CONNECT:

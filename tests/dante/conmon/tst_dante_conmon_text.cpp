@@ -299,6 +299,8 @@ void TestDanteConmonText::ipcLogs_data()
         << 16 << commonLines("p:", 0x1500, 10, 1, 0x999, "unknown", 0x0FF0, "unknown");
     QTest::newRow("invalid message logs its head only")
         << 17 << commonLines("p:", 0x1500, 14, 1, 0x300, "Register", 0, "Request");
+    QTest::newRow("error response logs its head only")
+        << 18 << commonLines("p:", 0x1500, 10, 1, 0x501, "Dante Device Name Changed", 0x0009, "Not Supported");
 }
 
 void TestDanteConmonText::ipcLogs()
@@ -358,6 +360,12 @@ void TestDanteConmonText::ipcLogs()
     case 17: {
         const QByteArray raw = Bytes().u16(0x1500).u16(14).u16(1).u16(0x300).u16(0).u16(9).u16(0);
         memcpy(m->data, raw.constData(), size_t(raw.size()));
+        break;
+    }
+    case 18: {
+        const QByteArray raw = Bytes().u16(0x1500).u16(10).u16(1).u16(0x501).u16(0x0009);
+        memcpy(m->data, raw.constData(), size_t(raw.size()));
+        memset(m->data + 10, 'x', 32);
         break;
     }
     }

@@ -122,10 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Lines are formed in full; the null log keeps them from being written anywhere.
     conmon_ipc_log_message(nullptr, AUD_LOGLEVEL_DEBUG, message, "");
 
+    // An error response of any opcode is its head alone.
     const uint16_t kind = head.status & 0xFFF;
-    if (head.opcode == CONMON_IPC_OPCODE_NETWORKS_CHANGED)
+    if (head.opcode == CONMON_IPC_OPCODE_NETWORKS_CHANGED && kind == CONMON_IPC_STATUS_EVENT)
         networksRoundTrip(message);
-    if (head.opcode == CONMON_IPC_OPCODE_SUBSCRIPTIONS_CHANGED
+    if ((head.opcode == CONMON_IPC_OPCODE_SUBSCRIPTIONS_CHANGED && kind == CONMON_IPC_STATUS_EVENT)
         || (head.opcode == CONMON_IPC_OPCODE_SUBSCRIBE && kind == CONMON_IPC_STATUS_RESPONSE && head.size > 10))
         subscriptionsRoundTrip(message);
     return 0;
