@@ -10,6 +10,7 @@
 
 #include "CStringResorceCommon.h"
 #include "QvzHost.h"
+#include "QvzLog.h"
 
 QString QVZCMN_GetSpecialFolder(_KIND_SPECIAL_FOLDER kind)
 {
@@ -34,19 +35,17 @@ static QString debugStamp()
     return now.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-// The line is handed over as UTF-8 whatever the locale's 8-bit encoding is, so
-// Japanese device names are never mangled.
+// Our message handler writes the line as UTF-8 whatever the locale's 8-bit
+// encoding is, so Japanese device names are never mangled.
 void QVZCMN_OutputDebugString(const QString &text)
 {
-    const QString line = debugStamp() + QLatin1Char(' ') + text;
-    qDebug("%s", line.toUtf8().constData());
+    qCDebug(lcCommon).noquote() << debugStamp() + QLatin1Char(' ') + text;
 }
 
 void QVZCMN_OutputDebugString(const QString &text, const QString &text2, int line)
 {
-    const QString msg = debugStamp() + QLatin1Char(' ') + text + QLatin1Char(' ') + text2
-        + QStringLiteral(" L:") + QString::number(line);
-    qDebug("%s", msg.toUtf8().constData());
+    qCDebug(lcCommon).noquote() << debugStamp() + QLatin1Char(' ') + text + QLatin1Char(' ') + text2
+            + QStringLiteral(" L:") + QString::number(line);
 }
 
 int SlavesWriteLogMsg(const QString &subfolder, const QString &file, const QString &text)

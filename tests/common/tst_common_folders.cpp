@@ -2,6 +2,7 @@
 
 #include "common/QvzFolders.h"
 #include "support/FakeHost.h"
+#include "support/Latin1Locale.h"
 
 #include <QTextCodec>
 
@@ -10,7 +11,7 @@ namespace {
 QStringList g_messages;
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
-    if (type == QtDebugMsg && qstrcmp(context.category, "default") == 0)
+    if (type == QtDebugMsg && qstrcmp(context.category, "meshlook.common") == 0)
         g_messages << msg;
 }
 
@@ -23,21 +24,6 @@ QByteArray readAll(const QString &path)
 }
 
 const QByteArray kBom("\xEF\xBB\xBF", 3);
-
-// Swaps the locale's 8-bit encoding for Latin-1, where Japanese cannot be
-// written, so that anything that still goes through the locale shows up.
-class Latin1Locale
-{
-public:
-    Latin1Locale() : m_previous(QTextCodec::codecForLocale())
-    {
-        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
-    }
-    ~Latin1Locale() { QTextCodec::setCodecForLocale(m_previous); }
-
-private:
-    QTextCodec *m_previous;
-};
 
 } // namespace
 

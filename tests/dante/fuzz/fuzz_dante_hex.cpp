@@ -1,7 +1,7 @@
 // Fuzz target for the text scanners: hex in its four tolerances, EUI-48 and
 // EUI-64 texts, words, lines and prefix matching.
 //
-// Built with clang it is a libFuzzer target; otherwise FuzzCorpusMain.h
+// In the fuzzing build it is a libFuzzer target; otherwise FuzzCorpusMain.h
 // replays the seed corpus.
 
 #include "dante/src/dt_text.h"

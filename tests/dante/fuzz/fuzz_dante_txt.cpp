@@ -1,7 +1,7 @@
 // Fuzz target for the DNS-SD TXT record reader: whole-record and cursor
 // unpacking, counting, the dump, and packing back what was read.
 //
-// Built with clang it is a libFuzzer target; otherwise FuzzCorpusMain.h
+// In the fuzzing build it is a libFuzzer target; otherwise FuzzCorpusMain.h
 // replays the seed corpus.
 
 #include "dante/src/dt_dnssd_txt.h"

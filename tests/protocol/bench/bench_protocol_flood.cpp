@@ -15,13 +15,13 @@
 //     bench_protocol_flood [--rate 100000] [--seconds 5] [--requests 200]
 //                          [--filtered-only] [--unfiltered-snaplen 65536]
 
-#include "CNetworkController.h"
-#include "CWinPcapController.h"
-#include "WinPcapBackend.h"
-#include "WinPcapTypes.h"
+#include "facade/CNetworkController.h"
+#include "protocol/engine/CWinPcapController.h"
+#include "protocol/link/WinPcapBackend.h"
+#include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
-#include "netns/VrmpTestNetwork.h"
+#include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 

@@ -1,0 +1,488 @@
+// Switch-function requests: the bodies that go out, the refusals that keep a request
+// inside the program, retries and time-outs, and how a reply becomes a result.
+
+#include <QtTest>
+
+#include "support/FakeModelRegistry.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
+#include "common/QvzTiming.h"
+#include "protocol/engine/CWinPcapController.h"
+#include "protocol/engine/WinPcapFunctionRequest.h"
+#include "support/FakeHost.h"
+
+#include <memory>
+
+using namespace VrmpTest;
+
+namespace {
+
+const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
+const QByteArray kSwitchMac = QByteArray::fromHex("00a0de112233"); // set 8: offers every function used here
+const QByteArray kSecondSwitchMac = QByteArray::fromHex("00a0de445566");
+const QByteArray kApMac = QByteArray::fromHex("00a0de778899");      // an access point, set 2
+const QByteArray kTerminalMac = QByteArray::fromHex("001122334455"); // no switch function at all
+const QByteArray kSet14Mac = QByteArray::fromHex("00a0de000014");     // writes port flow control
+const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
+
+const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
+
+// The application element (identifier to end) of an encoded request frame.
+QByteArray RequestBody(const QByteArray &frame)
+{
+    const QByteArray payload = frame.mid(14);
+    BerReader in(reinterpret_cast<const quint8 *>(payload.constData()), payload.size());
+    BerReader envelope;
+    BerReader body;
+    qint64 ignored = 0;
+    quint8 mac[6];
+    quint8 app = 0;
+    if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&ignored)
+        || !envelope.BerDecodeInteger(&ignored) || !envelope.BerDecodeOctetString(mac, 6)
+        || !envelope.BerDecodeOctetString(mac, 6))
+        return QByteArray();
+    const quint8 *base = reinterpret_cast<const quint8 *>(payload.constData());
+    const int start = int(envelope.Position() - base);
+    if (!envelope.ReadAnyElement(&app, &body))
+        return QByteArray();
+    const int end = int(body.Position() - base) + body.Left();
+    return payload.mid(start, end - start);
+}
+
+// Plays the switches: answers each function request with the configured reply.
+struct Switches {
+    FakeWinPcapBackend backend;
+    std::unique_ptr<CWinPcapController> ctl;
+    QByteArray replyContent = Int(0) + Int(0) + Oct("sw1"); // inside [APPLICATION 9]
+    quint32 replyOperation = WPC_OP_FUNCTION_REPLY;
+    bool silent = false;
+
+    Switches()
+    {
+        backend.onSend = [this](const QByteArray &frame) {
+            const SentFrame s = Parse(frame);
+            if (silent || s.packet.operation != WPC_OP_FUNCTION_REQUEST)
+                return;
+            const QByteArray sender = Mac(s.packet.targetMac);
+            backend.Receive(Frame(kGroup13, sender, WPC_ETHERTYPE_VRMP,
+                                  Payload(0, s.packet.messageId, sender, kOwnMac,
+                                          App(int(replyOperation), replyContent))));
+        };
+        ctl = std::make_unique<CWinPcapController>(&backend);
+        ctl->SetAddressSource([] { return QStringList(); });
+        ctl->Initialize();
+        ctl->OpenDevice(QStringLiteral("fake0"));
+        ctl->Start();
+    }
+
+    QList<QByteArray> Requests()
+    {
+        QList<QByteArray> bodies;
+        for (const QByteArray &f : backend.Sent())
+            if (Parse(f).packet.operation == WPC_OP_FUNCTION_REQUEST)
+                bodies << RequestBody(f);
+        return bodies;
+    }
+
+    QList<quint32> Operations()
+    {
+        QList<quint32> ops;
+        for (const QByteArray &f : backend.Sent())
+            ops << Parse(f).packet.operation;
+        return ops;
+    }
+};
+
+constexpr int kReplyScale = 20; // a 3000 ms attempt waits 600 ms
+
+// For tests where the switch stays silent: a 3000 ms attempt waits 30 ms.
+auto ShortAttempts()
+{
+    QvzTiming::SetScalePercent(1);
+    return qScopeGuard([] { QvzTiming::SetScalePercent(kReplyScale); });
+}
+
+enum RequestKind { Get, SetInteger, SetText, Reset, Exec, GetByMac };
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<quint32>)
+
+class TestProtocolFunctions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void requestBodies_data();
+    void requestBodies();
+    void replyMapsToResult_data();
+    void replyMapsToResult();
+    void checkFunctionResultTable_data();
+    void checkFunctionResultTable();
+    void refusedInsideTheProgram();
+    void idleLetsOnlyAskedRevisionReadsThrough();
+    void argumentsCheckedBeforeSending();
+    void retriesByAccess_data();
+    void retriesByAccess();
+    void laterPageIsNotResent();
+    void swapReversesOctets();
+
+private:
+    FakeHost m_host;
+    FakeModelRegistry m_registry;
+};
+
+void TestProtocolFunctions::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Replies come at once, so a generous attempt costs nothing and keeps a loaded
+    // machine from turning a late reply into a resend; silent tests shorten it.
+    QvzTiming::SetScalePercent(kReplyScale);
+    m_host.registry = &m_registry;
+    m_registry.SetModel(kSwitchMac, 13);
+    m_registry.SetModel(kSecondSwitchMac, 13);
+    m_registry.SetModel(kApMac, 60);
+    m_registry.SetModel(kTerminalMac, 0);
+    m_registry.SetModel(kSet14Mac, 17);
+}
+
+void TestProtocolFunctions::init()
+{
+    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
+    m_host.idle = false;
+    m_registry.SetFwUpdate(kSwitchMac, false);
+}
+
+void TestProtocolFunctions::requestBodies_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<quint32>("indexKind");
+    QTest::addColumn<int>("index1");
+    QTest::addColumn<int>("index2");
+    QTest::addColumn<QByteArray>("value"); // INTEGER as decimal text, or the text to write
+    QTest::addColumn<QByteArray>("body");
+
+    QTest::newRow("get without index: NULL value, empty index sequence")
+        << int(Get) << "system-name" << 0u << 0 << 0 << QByteArray()
+        << QByteArray::fromHex("68820010" "020100" "020102" "04020106" "0500" "30820000");
+    QTest::newRow("get of one port: INTEGER index")
+        << int(Get) << "status-port-speed" << 1u << 5 << 0 << QByteArray()
+        << QByteArray::fromHex("68820013" "020100" "020102" "04020206" "0500" "30820003" "020105");
+    QTest::newRow("get with two indexes")
+        << int(Get) << "status-counter-frame-rx" << 7u << 2 << 9 << QByteArray()
+        << QByteArray::fromHex("68820016" "020100" "020102" "04020703" "0500" "30820006" "020102" "020109");
+    QTest::newRow("get by MAC index: six octets in their order")
+        << int(GetByMac) << "status-macaddress-addr" << 2u << 0 << 0 << QByteArray::fromHex("00a0de010203")
+        << QByteArray::fromHex("68820018" "020100" "020102" "04020303" "0500" "30820008" "040600a0de010203");
+    QTest::newRow("set INTEGER 128 gets a leading zero")
+        << int(SetInteger) << "led-brightness" << 0u << 0 << 0 << QByteArray("128")
+        << QByteArray::fromHex("68820012" "020100" "020100" "04020108" "02020080" "30820000");
+    QTest::newRow("set INTEGER -1 takes nine octets")
+        << int(SetInteger) << "port-speed" << 1u << 3 << 0 << QByteArray("-1")
+        << QByteArray::fromHex("6882001c" "020100" "020100" "04020201" "020900ffffffffffffffff" "30820003"
+                               "020103");
+    QTest::newRow("set text: OCTET STRING of its octets")
+        << int(SetText) << "system-name" << 0u << 0 << 0 << QByteArray("sw-01")
+        << QByteArray::fromHex("68820015" "020100" "020100" "04020106" "04057377" "2d3031" "30820000");
+    QTest::newRow("reset: access 1 with NULL")
+        << int(Reset) << "energy-saving" << 0u << 0 << 0 << QByteArray()
+        << QByteArray::fromHex("68820010" "020100" "020101" "04020107" "0500" "30820000");
+    QTest::newRow("execute: access 3 with NULL")
+        << int(Exec) << "restart" << 0u << 0 << 0 << QByteArray()
+        << QByteArray::fromHex("68820010" "020100" "020103" "0402010b" "0500" "30820000");
+    QTest::newRow("execute on a port")
+        << int(Exec) << "stop-poe-supply" << 1u << 7 << 0 << QByteArray()
+        << QByteArray::fromHex("68820013" "020100" "020103" "04020907" "0500" "30820003" "020107");
+    QTest::newRow("a three-octet function id")
+        << int(Exec) << "jxq4610-factory-led" << 0u << 0 << 0 << QByteArray()
+        << QByteArray::fromHex("68820011" "020100" "020103" "0403ff031b" "0500" "30820000");
+}
+
+void TestProtocolFunctions::requestBodies()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    QFETCH(quint32, indexKind);
+    QFETCH(int, index1);
+    QFETCH(int, index2);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, body);
+
+    Switches sw;
+    // Every reply is accepted whatever the row's value kind: only the bytes sent matter here.
+    sw.replyContent = Int(0) + Int(0) + QByteArray::fromHex("0500");
+    const std::string k = key.toStdString();
+    StWPCFunctionReply reply;
+    switch (kind) {
+    case Get:
+        sw.ctl->FunctionRequestGet(Raw(kSwitchMac), k, indexKind, index1, index2, reply);
+        break;
+    case GetByMac: {
+        StWPCFunctionRequest request = WinPcapMakeFunctionRequest();
+        WinPcapSetFunctionMacIndex(request, Raw(value));
+        sw.ctl->FunctionRequestByKey(Raw(kSwitchMac), k, SWITCH_ACCESS_GET, request, reply);
+        break;
+    }
+    case SetInteger:
+        QCOMPARE(sw.ctl->FunctionRequestSetInteger(Raw(kSwitchMac), k, indexKind, index1, index2, value.toLongLong()),
+                 0u);
+        break;
+    case SetText:
+        QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), k, indexKind, index1, index2, value), 0u);
+        break;
+    case Reset:
+        QCOMPARE(sw.ctl->FunctionRequestReset(Raw(kSwitchMac), k, indexKind, index1, index2), 0u);
+        break;
+    case Exec:
+        QCOMPARE(sw.ctl->FunctionRequestExec(Raw(kSwitchMac), k, indexKind, index1, index2), 0u);
+        break;
+    }
+    const QList<QByteArray> sent = sw.Requests();
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().toHex(), body.toHex());
+    const SentFrame frame = Parse(sw.backend.Sent().first());
+    QCOMPARE(Mac(frame.packet.targetMac), kSwitchMac);
+    QCOMPARE(frame.packet.kind, 0u);
+}
+
+// A reply as the switch sends it, and the result the caller sees.
+void TestProtocolFunctions::replyMapsToResult_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QByteArray>("reply"); // inside [APPLICATION 9]
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<quint32>("replyType");
+
+    const QByteArray text = Oct("sw1");
+    const QByteArray number = Int(3);
+    const QByteArray null = QByteArray::fromHex("0500");
+    QTest::newRow("get: type 0 with the row's kind (text)") << "system-name" << 2 << Int(0) + Int(0) + text << 0u << 0u;
+    QTest::newRow("get: type 0 with the row's kind (INTEGER)")
+        << "energy-saving" << 2 << Int(0) + Int(0) + number << 0u << 0u;
+    QTest::newRow("get: text where the row says INTEGER")
+        << "energy-saving" << 2 << Int(0) + Int(0) + text << quint32(QVZ_ERR_GENERAL) << 0u;
+    QTest::newRow("get: INTEGER where the row says text")
+        << "system-name" << 2 << Int(0) + Int(0) + number << quint32(QVZ_ERR_GENERAL) << 0u;
+    QTest::newRow("get: type 6 not offered is not a failure") << "system-name" << 2 << Int(6) + Int(0) + null << 0u
+                                                              << 6u;
+    QTest::newRow("set: type 0, kind not compared") << "system-name" << 0 << Int(0) + Int(0) + number << 0u << 0u;
+    QTest::newRow("set: type 6") << "system-name" << 0 << Int(6) + Int(0) + null << 0u << 6u;
+    QTest::newRow("execute: type 0") << "restart" << 3 << Int(0) + Int(0) + null << 0u << 0u;
+    QTest::newRow("type 8 is a bad argument") << "system-name" << 2 << Int(8) + Int(0) + null
+                                              << quint32(QVZ_ERR_PARAM) << 8u;
+    QTest::newRow("type 9 on a reset") << "energy-saving" << 1 << Int(9) + Int(0) + null
+                                       << quint32(QVZ_ERR_NTWK_NOFILE) << 9u;
+    QTest::newRow("type 1 is an error reply") << "system-name" << 2 << Int(1) + Int(0) + text
+                                              << quint32(QVZ_ERR_NTWK_RECV) << 1u;
+    QTest::newRow("type 7 on an execution") << "restart" << 3 << Int(7) + Int(0) + null
+                                            << quint32(QVZ_ERR_NTWK_RECV) << 7u;
+    QTest::newRow("type 10") << "system-name" << 0 << Int(10) + Int(0) + null << quint32(QVZ_ERR_NTWK_RECV) << 10u;
+}
+
+void TestProtocolFunctions::replyMapsToResult()
+{
+    QFETCH(QString, key);
+    QFETCH(int, access);
+    QFETCH(QByteArray, reply);
+    QFETCH(quint32, result);
+    QFETCH(quint32, replyType);
+
+    Switches sw;
+    sw.replyContent = reply;
+    StWPCFunctionRequest request = WinPcapMakeFunctionRequest();
+    if (access == SWITCH_ACCESS_SET)
+        QCOMPARE(WinPcapSetFunctionText(request, "name"), 0);
+    StWPCFunctionReply out;
+    QCOMPARE(sw.ctl->FunctionRequestByKey(Raw(kSwitchMac), key.toStdString(), eSwitchAccess(access), request, out),
+             result);
+    QCOMPARE(out.replyType, replyType);
+    QCOMPARE(sw.Requests().size(), 1);
+}
+
+void TestProtocolFunctions::checkFunctionResultTable_data()
+{
+    QTest::addColumn<quint32>("replyType");
+    QTest::addColumn<int>("replyKind");
+    QTest::addColumn<quint32>("rowKind");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<quint32>("result");
+
+    QTest::newRow("get, kinds agree") << 0u << 1 << 1u << 2 << 0u;
+    QTest::newRow("get, kinds differ") << 0u << 2 << 1u << 2 << quint32(QVZ_ERR_GENERAL);
+    QTest::newRow("set, kinds differ") << 0u << 2 << 1u << 0 << 0u;
+    QTest::newRow("reset, kinds differ") << 0u << 0 << 1u << 1 << 0u;
+    QTest::newRow("execute, kinds differ") << 0u << 0 << 2u << 3 << 0u;
+    QTest::newRow("get, not offered") << 6u << 2 << 0u << 2 << 0u;
+    QTest::newRow("execute, not offered") << 6u << 2 << 2u << 3 << 0u;
+    for (quint32 t : {1u, 2u, 3u, 4u, 5u, 7u, 10u, 0xFFFFFFFFu})
+        QTest::addRow("type %u is an error reply", t) << t << 0 << 0u << 2 << quint32(QVZ_ERR_NTWK_RECV);
+    QTest::newRow("type 8 on a get") << 8u << 0 << 0u << 2 << quint32(QVZ_ERR_PARAM);
+    QTest::newRow("type 8 on a set") << 8u << 0 << 0u << 0 << quint32(QVZ_ERR_PARAM);
+    QTest::newRow("type 9 on a get") << 9u << 0 << 0u << 2 << quint32(QVZ_ERR_NTWK_NOFILE);
+    QTest::newRow("type 9 on an execution") << 9u << 2 << 2u << 3 << quint32(QVZ_ERR_NTWK_NOFILE);
+}
+
+void TestProtocolFunctions::checkFunctionResultTable()
+{
+    QFETCH(quint32, replyType);
+    QFETCH(int, replyKind);
+    QFETCH(quint32, rowKind);
+    QFETCH(int, access);
+    QFETCH(quint32, result);
+
+    StWPCFunctionReply reply{};
+    reply.replyType = replyType;
+    reply.valueKind = replyKind;
+    StWPCFunctionInfo row{"any-function", 0x0101, rowKind, 0, 1, 1};
+    QCOMPARE(CWinPcapController::CheckFunctionResult(reply, row, eSwitchAccess(access)), result);
+}
+
+void TestProtocolFunctions::refusedInsideTheProgram()
+{
+    Switches sw;
+    StWPCFunctionReply reply;
+
+    // A firmware transfer to one switch holds back every request to it, not to others.
+    m_registry.SetFwUpdate(kSwitchMac, true);
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestExec(Raw(kSwitchMac), "restart", 0, 0, 0), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, true),
+             quint32(QVZ_ERR_GENERAL));
+    QVERIFY(sw.backend.Sent().isEmpty());
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSecondSwitchMac), "system-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(sw.Requests().size(), 1);
+    m_registry.SetFwUpdate(kSwitchMac, false);
+    sw.backend.ClearSent();
+
+    // A function the model lacks is answered with type 6 and nothing goes out.
+    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kApMac), "system-name", 0, 0, 0, "ap-1", &reply), 0u);
+    QCOMPARE(reply.replyType, 6u);
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kTerminalMac), "model-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(reply.replyType, 6u);
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "airlink-mdm-use", 0, 0, 0, reply), 0u);
+    QCOMPARE(reply.replyType, 6u);
+    // The access point may read its name.
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kApMac), "system-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(reply.replyType, 0u);
+    QCOMPARE(sw.Requests().size(), 1);
+}
+
+void TestProtocolFunctions::idleLetsOnlyAskedRevisionReadsThrough()
+{
+    Switches sw;
+    StWPCFunctionReply reply;
+    m_host.idle = true;
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, false),
+             quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "serial-number", 0, 0, 0, reply, true),
+             quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, "x"), quint32(QVZ_ERR_GENERAL));
+    QVERIFY(sw.backend.Sent().isEmpty());
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, true), 0u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.value.octets)), QByteArray("sw1"));
+    QCOMPARE(sw.Requests().size(), 1);
+    m_host.idle = false;
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "serial-number", 0, 0, 0, reply), 0u);
+    QCOMPARE(sw.Requests().size(), 2);
+}
+
+void TestProtocolFunctions::argumentsCheckedBeforeSending()
+{
+    Switches sw;
+    StWPCFunctionReply reply;
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-nam", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "System-Name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(sw.ctl->FunctionRequestGet(nullptr, "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_PARAM));
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 13, 0, 0, reply), quint32(QVZ_ERR_PARAM));
+    StWPCFunctionRequest request = WinPcapMakeFunctionRequest();
+    request.valueKind = 3;
+    QCOMPARE(sw.ctl->FunctionRequestByKey(Raw(kSwitchMac), "system-name", SWITCH_ACCESS_SET, request, reply),
+             quint32(QVZ_ERR_PARAM));
+    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, QByteArray(72, 'a')),
+             quint32(QVZ_ERR_GENERAL));
+    QVERIFY(sw.backend.Sent().isEmpty());
+    // 71 octets still fit beside the terminator.
+    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, QByteArray(71, 'a')), 0u);
+    QCOMPARE(sw.Requests().size(), 1);
+}
+
+// Without a reply, each attempt is followed by an abort; the number of attempts
+// comes from the row by access kind.
+void TestProtocolFunctions::retriesByAccess_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("access");
+    QTest::addColumn<QList<quint32>>("frames");
+    QTest::addColumn<QByteArray>("mac");
+
+    QTest::newRow("get of energy-saving is resent once")
+        << "energy-saving" << 2 << QList<quint32>{8, 6, 8, 6} << kSwitchMac;
+    QTest::newRow("set of energy-saving goes once") << "energy-saving" << 0 << QList<quint32>{8, 6} << kSwitchMac;
+    QTest::newRow("reset is resent once whatever the row says")
+        << "energy-saving" << 1 << QList<quint32>{8, 6, 8, 6} << kSwitchMac;
+    QTest::newRow("get of port-flow-control is resent once")
+        << "port-flow-control" << 2 << QList<quint32>{8, 6, 8, 6} << kSet14Mac;
+    QTest::newRow("set of port-flow-control goes once") << "port-flow-control" << 0 << QList<quint32>{8, 6}
+                                                        << kSet14Mac;
+    QTest::newRow("get of system-name is resent once") << "system-name" << 2 << QList<quint32>{8, 6, 8, 6}
+                                                       << kSwitchMac;
+    QTest::newRow("execute is resent once") << "restart" << 3 << QList<quint32>{8, 6, 8, 6} << kSwitchMac;
+}
+
+void TestProtocolFunctions::retriesByAccess()
+{
+    QFETCH(QString, key);
+    QFETCH(int, access);
+    QFETCH(QList<quint32>, frames);
+    QFETCH(QByteArray, mac);
+
+    const auto restore = ShortAttempts();
+    Switches sw;
+    sw.silent = true;
+    StWPCFunctionRequest request = WinPcapMakeFunctionRequest(key == "port-flow-control" ? 1 : 0, 1);
+    if (access == SWITCH_ACCESS_SET)
+        WinPcapSetFunctionInteger(request, 1);
+    StWPCFunctionReply reply;
+    QCOMPARE(sw.ctl->FunctionRequestByKey(Raw(mac), key.toStdString(), eSwitchAccess(access), request, reply),
+             quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QCOMPARE(sw.Operations(), frames);
+}
+
+void TestProtocolFunctions::laterPageIsNotResent()
+{
+    const auto restore = ShortAttempts();
+    Switches sw;
+    sw.silent = true;
+    StWPCFunctionRequest request = WinPcapMakeFunctionRequest(1, 1);
+    request.sequenceIndex = 1;
+    request.access = SWITCH_ACCESS_GET;
+    request.functionId = 0x0304; // status-macaddress-port, resent once as a first page
+    StWPCFunctionReply reply{};
+    {
+        QMutexLocker lock(&sw.ctl->GetRequestLock());
+        QCOMPARE(sw.ctl->SendFunctionRequest(request, reply, Raw(kSwitchMac), false), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    }
+    QCOMPARE(sw.Operations(), (QList<quint32>{8, 6}));
+
+    // A reply of another operation with the request's id is not a function reply.
+    Switches other;
+    other.replyOperation = WPC_OP_FWUP_DATA_REPLY;
+    other.replyContent = Int(0);
+    QCOMPARE(other.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply),
+             quint32(QVZ_ERR_NTWK_RECV));
+}
+
+void TestProtocolFunctions::swapReversesOctets()
+{
+    QCOMPARE(WinPcapCommonSwap(static_cast<unsigned short>(0x0106)), static_cast<unsigned short>(0x0601));
+    QCOMPARE(WinPcapCommonSwap(0x11223344u), 0x44332211u);
+    QCOMPARE(WinPcapCommonSwap(0x0102030405060708ull), 0x0807060504030201ull);
+    QCOMPARE(WinPcapCommonSwap(WinPcapCommonSwap(0xFF031Bu)), 0xFF031Bu);
+}
+
+QTEST_GUILESS_MAIN(TestProtocolFunctions)
+#include "tst_protocol_functions.moc"
