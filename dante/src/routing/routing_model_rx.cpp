@@ -66,7 +66,7 @@ void CopyIdset(drm_idset_t *to, const drm_idset_t *from)
 
 unsigned SlotLimit(const drm_rxflow_t *a, const drm_rxflow_t *b, unsigned count)
 {
-    if (!a->slots || !b->slots)
+    if (!a->slot_sets || !b->slot_sets)
         return 0;
     if (count > a->max_slots)
         count = a->max_slots;
@@ -90,7 +90,7 @@ bool SlotsDiffer(const drm_rxflow_t *a, const drm_rxflow_t *b, unsigned count)
 {
     const unsigned limit = SlotLimit(a, b, count);
     for (unsigned i = 0; i < limit; ++i) {
-        if (!SameIdset(a->slots[i], b->slots[i]))
+        if (!SameIdset(a->slot_sets[i], b->slot_sets[i]))
             return true;
     }
     return false;
@@ -109,10 +109,10 @@ bool AddressesDiffer(const drm_rxflow_t *a, const drm_rxflow_t *b, unsigned coun
 void ReleaseSlots(drm_rxflow_buffers_t *buffers)
 {
     drm_rxflow_t *flow = buffers->flow;
-    free(flow->slots);
+    free(flow->slot_sets);
     free(buffers->slot_idsets);
     free(buffers->slot_bytes);
-    flow->slots = nullptr;
+    flow->slot_sets = nullptr;
     flow->max_slots = 0;
     flow->num_slots = 0;
     buffers->slot_idsets = nullptr;
@@ -429,7 +429,7 @@ void drm_rxflow_set_rtp_transmitter_addr(drm_rxflow_t *flow, uint32_t address)
 
 drm_idset_t *drm_rxflow_channels_at_slot(const drm_rxflow_t *flow, unsigned slot)
 {
-    return (flow->slots && slot < flow->max_slots) ? flow->slots[slot] : nullptr;
+    return (flow->slot_sets && slot < flow->max_slots) ? flow->slot_sets[slot] : nullptr;
 }
 
 routing_sockaddr_t *drm_rxflow_address_on_interface(const drm_rxflow_t *flow, unsigned index)
@@ -508,8 +508,8 @@ void drm_rxflow_copy_config_masked(drm_rxflow_t *destination, const drm_rxflow_t
     if (field_mask & DRM_RXFLOW_FIELD_SLOTS) {
         const unsigned limit = SlotLimit(d, s, d->num_slots);
         for (unsigned i = 0; i < limit; ++i) {
-            if (!SameIdset(d->slots[i], s->slots[i])) {
-                CopyIdset(d->slots[i], s->slots[i]);
+            if (!SameIdset(d->slot_sets[i], s->slot_sets[i])) {
+                CopyIdset(d->slot_sets[i], s->slot_sets[i]);
                 changed |= DRM_RXFLOW_FIELD_SLOTS;
             }
         }
@@ -637,9 +637,9 @@ void drm_rxflow_clear_config(drm_rxflow_t *flow)
     flow->rtp_sdp_session_version = 0;
     flow->rtp_transmitter_addr = 0;
     flow->media_clock_offset = 0;
-    if (flow->slots) {
+    if (flow->slot_sets) {
         for (unsigned i = 0; i < flow->max_slots; ++i)
-            drm_idset_clear(flow->slots[i]);
+            drm_idset_clear(flow->slot_sets[i]);
     }
     flow->num_slots = 0;
     if (flow->interfaces) {
@@ -662,14 +662,14 @@ void drm_rxflow_clear_status(drm_rxflow_t *flow)
 
 unsigned drm_rxflow_remove_channel_from_slots_except(drm_rxflow_t *flow, uint16_t channel_id, unsigned slot_index)
 {
-    if (!flow->slots)
+    if (!flow->slot_sets)
         return 0;
     const unsigned count = flow->num_slots < flow->max_slots ? flow->num_slots : flow->max_slots;
     unsigned visited = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (i == slot_index)
             continue;
-        drm_idset_remove(flow->slots[i], channel_id);
+        drm_idset_remove(flow->slot_sets[i], channel_id);
         ++visited;
     }
     return visited;
@@ -706,7 +706,7 @@ aud_error_t drm_rxflow_buffers_alloc(drm_rxflow_t *flow, drm_rxflow_buffers_t *b
     AUD_ASSERT(flow);
     AUD_ASSERT(buffers);
     memset(buffers, 0, sizeof *buffers);
-    flow->slots = nullptr;
+    flow->slot_sets = nullptr;
     flow->max_slots = 0;
     flow->num_slots = 0;
     flow->interfaces = nullptr;
@@ -735,8 +735,8 @@ aud_error_t drm_rxflow_buffers_update_slots(drm_rxflow_buffers_t *buffers, uint1
     if (slots == 0 || channels == 0)
         return AUD_ERR_INVALIDPARAMETER;
     drm_rxflow_t *flow = buffers->flow;
-    AUD_ASSERT((flow->max_slots == 0) || flow->slots);
-    if (flow->slots)
+    AUD_ASSERT((flow->max_slots == 0) || flow->slot_sets);
+    if (flow->slot_sets)
         return flow->max_slots == slots ? AUD_SUCCESS : AUD_ERR_INVALIDSTATE;
     const unsigned bytes_per_slot = (channels + 7u) / 8u;
     auto **references = static_cast<drm_idset_t **>(calloc(slots, sizeof(drm_idset_t *)));
@@ -752,7 +752,7 @@ aud_error_t drm_rxflow_buffers_update_slots(drm_rxflow_buffers_t *buffers, uint1
         drm_idset_initialise(&idsets[i], static_cast<uint16_t>(bytes_per_slot), bytes + i * bytes_per_slot);
         references[i] = &idsets[i];
     }
-    flow->slots = references;
+    flow->slot_sets = references;
     flow->max_slots = slots;
     buffers->slot_idsets = idsets;
     buffers->slot_bytes = bytes;

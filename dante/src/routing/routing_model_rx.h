@@ -105,7 +105,7 @@ struct drm_rxflow
     uint32_t media_clock_offset;
     uint16_t num_slots;
     uint16_t max_slots;
-    drm_idset_t **slots;
+    drm_idset_t **slot_sets; // not "slots": Qt code that reads flows defines that word
     uint16_t num_interfaces;
     uint16_t max_interfaces;
     drm_rxflow_interface_t **interfaces;
