@@ -16,7 +16,6 @@ constexpr unsigned kRxMapWords = 16;
 constexpr unsigned kRxTable = 18;
 
 // Transmit status block words.
-constexpr unsigned kTxStatusWords = ARCP_TX_BUNDLE_STATUS_SIZE / 2;
 constexpr unsigned kTxStatusStatus = 1;
 constexpr unsigned kTxStatusFirstDest = 2;
 constexpr unsigned kTxStatusSecondDest = 3;

@@ -138,7 +138,13 @@ std::string DumpDeviceBodies(const uint8_t *packet)
     uint16_t count1 = 8;
     uint16_t count2 = 8;
     const aud_error_t reload = arcp_reload_defaults_response_parse(packet, &count1, values1, &count2, values2);
-    Line(out, "reload %d counts %u %u first %u %u", reload, count1, count2, values1[0], values2[0]);
+    std::string values;
+    for (unsigned i = 0; i < 8; ++i)
+        values += " " + std::to_string(values1[i]);
+    values += " /";
+    for (unsigned i = 0; i < 8; ++i)
+        values += " " + std::to_string(values2[i]);
+    Line(out, "reload %d counts %u %u values%s", reload, count1, count2, values.c_str());
     arcp_soft_limits limits = {};
     const int has_limits = arcp_soft_limits_from_packet(packet, &limits);
     Line(out, "limits %d flags %#" PRIx32 " mask %#" PRIx32 " %u %u %" PRIu32, has_limits, limits.flags, limits.mask,

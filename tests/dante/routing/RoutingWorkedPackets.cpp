@@ -244,6 +244,34 @@ std::vector<uint8_t> TemplatesPacket()
     return Bytes(buf);
 }
 
+std::vector<uint8_t> AddressQueryPacket()
+{
+    Buf buf = NewPacket(0x271D, 0x1004, DGCP_STATUS_SUCCESS);
+    arcp_addr_query_resp_init(buf.get(), 3);
+    const uint32_t first = Inet("192.168.1.30");
+    const uint32_t second = Inet("169.254.1.30");
+    arcp_addr_query_resp_inaddr_add(buf.get(), &first, 4440);
+    arcp_addr_query_resp_inaddr_add(buf.get(), &second, 4440);
+    return Bytes(buf);
+}
+
+std::vector<uint8_t> ReloadDefaultsPacket()
+{
+    Buf buf = NewPacket(0x271D, ARCP_OP_CONFIG_CLEAR, DGCP_STATUS_SUCCESS);
+    const uint16_t first[] = {1, 2};
+    const uint16_t second[] = {7, 8, 9};
+    arcp_reload_defaults_response_init(buf.get(), 2, first, 3, second);
+    return Bytes(buf);
+}
+
+std::vector<uint8_t> SoftLimitsPacket()
+{
+    Buf buf = NewPacket(0x271D, 0x1F20, DGCP_STATUS_SUCCESS);
+    const arcp_soft_limits limits = {0x7, 0x5, 100, 200, 300000};
+    arcp_soft_limit_init(buf.get(), &limits);
+    return Bytes(buf);
+}
+
 std::vector<WorkedPacket> AllWorkedPackets()
 {
     std::vector<WorkedPacket> packets = {
@@ -251,7 +279,8 @@ std::vector<WorkedPacket> AllWorkedPackets()
         {"tx_channels", TxChannelsPacket(), 0},  {"tx_labels", TxLabelsPacket(), 0},
         {"rx_channels", RxChannelsPacket(), 0},  {"subscriptions", SubscriptionPacket(), 0},
         {"tx_flows", TxFlowsPacket(), 0},        {"rx_flows", RxFlowsPacket(), 0},
-        {"templates", TemplatesPacket(), 0},
+        {"templates", TemplatesPacket(), 0},     {"address_query", AddressQueryPacket(), 0},
+        {"reload_defaults", ReloadDefaultsPacket(), 0}, {"soft_limits", SoftLimitsPacket(), 0},
     };
     for (WorkedPacket &packet : packets) {
         if (packet.read_up_to == 0)

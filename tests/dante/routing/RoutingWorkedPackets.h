@@ -25,5 +25,9 @@ std::vector<uint8_t> SubscriptionPacket();
 std::vector<uint8_t> TxFlowsPacket();
 std::vector<uint8_t> RxFlowsPacket();
 std::vector<uint8_t> TemplatesPacket();
+// Bodies only devices send.
+std::vector<uint8_t> AddressQueryPacket();
+std::vector<uint8_t> ReloadDefaultsPacket();
+std::vector<uint8_t> SoftLimitsPacket();
 
 std::vector<WorkedPacket> AllWorkedPackets();
