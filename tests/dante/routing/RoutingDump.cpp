@@ -68,6 +68,16 @@ std::string Format(const uint8_t *format)
     return text;
 }
 
+// The short form inside a flow record: its slot count is not a bound the record keeps, so
+// only the rate and the one encoding are read.
+std::string ShortFormat(const uint8_t *format)
+{
+    char text[64];
+    snprintf(text, sizeof text, "rate %" PRIu32 " enc %u", arcp_channel_format_rate(format),
+             arcp_channel_format_encoding(format));
+    return text;
+}
+
 void Aes67(std::string &out, int found, const arcp_aes67_flow_info &information)
 {
     if (!found) {
@@ -248,7 +258,7 @@ std::string DumpTxFlows(const uint8_t *packet)
         const unsigned n = arcp_204_tx_bundle_num_addrs(block);
         const unsigned m = arcp_204_tx_bundle_num_slots(block);
         Line(out, " %u id %u flags %#x %s n %u m %u", i, arcp_204_tx_bundle_id(block), arcp_204_tx_bundle_flags(block),
-             Format(arcp_204_tx_bundle_format(block)).c_str(), n, m);
+             ShortFormat(arcp_204_tx_bundle_format(block)).c_str(), n, m);
         for (unsigned a = 0; a < n; ++a)
             Line(out, "  addr %u %s", a, Address(arcp_204_tx_bundle_addr(block, packet, a)).c_str());
         std::string slots;
@@ -286,7 +296,7 @@ std::string DumpRxFlows(const uint8_t *packet)
         const unsigned m = arcp_204_rx_bundle_num_slots(block);
         const unsigned w = arcp_204_rx_bundle_map_words(block);
         Line(out, " %u id %u flags %#x %s n %u m %u w %u", i, arcp_204_rx_bundle_id(block),
-             arcp_204_rx_bundle_flags(block), Format(arcp_204_rx_bundle_format(block)).c_str(), n, m, w);
+             arcp_204_rx_bundle_flags(block), ShortFormat(arcp_204_rx_bundle_format(block)).c_str(), n, m, w);
         for (unsigned a = 0; a < n; ++a)
             Line(out, "  addr %u %s", a, Address(arcp_204_rx_bundle_addr(block, packet, a)).c_str());
         for (unsigned s = 0; s < m; ++s) {
