@@ -1,6 +1,6 @@
 #include "packet.h"
 
-#include "routing_platform.h"
+#include "dante/src/dt_log.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -204,24 +204,24 @@ const uint8_t *dgcp_offset_resolve_sized(const uint8_t *packet, uint16_t offset,
     unsigned end = size;
     if (upper != 0) {
         if (upper <= lower) {
-            routing_dt_log(3, "%s: upper bound %u < lower bound %u", kFunction, upper, lower);
+            dt_log(DT_LOG_NOTICE, "%s: upper bound %u < lower bound %u", kFunction, upper, lower);
             return nullptr;
         }
         if (upper < size)
             end = upper;
     }
     if (host_offset < lower || host_offset >= end) {
-        routing_dt_log(3, "%s: offset %u not in range %u .. %u", kFunction, host_offset, lower, end);
+        dt_log(DT_LOG_NOTICE, "%s: offset %u not in range %u .. %u", kFunction, host_offset, lower, end);
         return nullptr;
     }
     const unsigned available = end - host_offset;
     if (available < min_size) {
-        routing_dt_log(3, "%s: max size %u < min size %u", kFunction, available, min_size);
+        dt_log(DT_LOG_NOTICE, "%s: max size %u < min size %u", kFunction, available, min_size);
         return nullptr;
     }
     const unsigned mask = (1u << alignment) - 1u;
     if (host_offset & mask) {
-        routing_dt_log(3, "%s: offset %u mismatched alignment %u (%x)", kFunction, host_offset, alignment, mask);
+        dt_log(DT_LOG_NOTICE, "%s: offset %u mismatched alignment %u (%x)", kFunction, host_offset, alignment, mask);
         return nullptr;
     }
     if (out_available)
@@ -245,12 +245,12 @@ const char *dgcp_offset_resolve_str_len(const uint8_t *packet, uint16_t offset, 
         lower = DGCP_HEADER_SIZE;
     const unsigned size = dgcp_size(packet);
     if (host_offset < lower || host_offset >= size) {
-        routing_dt_log(3, "%s: offset %u not in range %u .. %u", kFunction, host_offset, lower, size);
+        dt_log(DT_LOG_NOTICE, "%s: offset %u not in range %u .. %u", kFunction, host_offset, lower, size);
         return nullptr;
     }
     const void *nul = memchr(packet + host_offset, 0, size - host_offset);
     if (!nul) {
-        routing_dt_log(3, "%s: string offset %u does not terminate within packet len %u", kFunction, host_offset,
+        dt_log(DT_LOG_NOTICE, "%s: string offset %u does not terminate within packet len %u", kFunction, host_offset,
                        size - host_offset);
         return nullptr;
     }

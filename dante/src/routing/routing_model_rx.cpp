@@ -31,11 +31,11 @@ bool FormatsEqual(const routing_format_t &a, const routing_format_t &b)
 
 // Two unset addresses are the same address: copying or comparing flows whose
 // interfaces have none must not see a change.
-bool SameAddress(const routing_sockaddr_t *a, const routing_sockaddr_t *b)
+bool SameAddress(const aud_sockaddr_t *a, const aud_sockaddr_t *b)
 {
-    if (a->family == ROUTING_SOCKADDR_FAMILY_NONE || b->family == ROUTING_SOCKADDR_FAMILY_NONE)
-        return a->family == b->family;
-    return routing_sockaddr_equal(a, b) != AUD_FALSE;
+    if (a->sa.family == AUD_AF_UNSPEC || b->sa.family == AUD_AF_UNSPEC)
+        return a->sa.family == b->sa.family;
+    return aud_sockaddr_equal(a, b) != AUD_FALSE;
 }
 
 // Id sets of one device's flows have the same size; sets of other sizes are compared
@@ -432,7 +432,7 @@ drm_idset_t *drm_rxflow_channels_at_slot(const drm_rxflow_t *flow, unsigned slot
     return (flow->slot_sets && slot < flow->max_slots) ? flow->slot_sets[slot] : nullptr;
 }
 
-routing_sockaddr_t *drm_rxflow_address_on_interface(const drm_rxflow_t *flow, unsigned index)
+aud_sockaddr_t *drm_rxflow_address_on_interface(const drm_rxflow_t *flow, unsigned index)
 {
     return (flow->interfaces && index < flow->max_interfaces) ? &flow->interfaces[index]->address : nullptr;
 }
@@ -644,7 +644,7 @@ void drm_rxflow_clear_config(drm_rxflow_t *flow)
     flow->num_slots = 0;
     if (flow->interfaces) {
         for (unsigned i = 0; i < flow->max_interfaces; ++i)
-            routing_sockaddr_init_null(&flow->interfaces[i]->address);
+            aud_sockaddr_init_null(&flow->interfaces[i]->address);
     }
     flow->num_interfaces = 0;
 }

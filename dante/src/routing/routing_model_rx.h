@@ -8,6 +8,7 @@
 #include "routing_platform.h"
 
 #include "dante/platform_shared/aud_error.h"
+#include "dante/platform_shared/aud_sockaddr.h"
 
 #include <cstdint>
 
@@ -82,7 +83,7 @@ typedef struct drm_rxchannel
 
 typedef struct drm_rxflow_interface
 {
-    routing_sockaddr_t address;
+    aud_sockaddr_t address;
     uint8_t status;
 } drm_rxflow_interface_t;
 
@@ -199,7 +200,7 @@ uint32_t drm_rxflow_get_rtp_transmitter_addr(const drm_rxflow_t *flow);
 void drm_rxflow_set_rtp_transmitter_addr(drm_rxflow_t *flow, uint32_t address);
 // Null for an index at or above the allocated count.
 drm_idset_t *drm_rxflow_channels_at_slot(const drm_rxflow_t *flow, unsigned slot);
-routing_sockaddr_t *drm_rxflow_address_on_interface(const drm_rxflow_t *flow, unsigned index);
+aud_sockaddr_t *drm_rxflow_address_on_interface(const drm_rxflow_t *flow, unsigned index);
 uint8_t drm_rxflow_status_on_interface(const drm_rxflow_t *flow, unsigned index);
 
 // ---- Copying, comparing, clearing ----------------------------------------------------

@@ -44,6 +44,16 @@ constexpr unsigned kAes67ShortWords = 8;
 constexpr unsigned kAes67LongWords = 14;
 constexpr uint16_t kAes67AllFlags = 0xF;
 
+// The IPv4 address of a record in network order; 0 for other families.
+uint32_t InetAddr(const aud_sockaddr_t *address)
+{
+    if (address->sa.family != AUD_AF_INET)
+        return 0;
+    uint32_t inaddr;
+    memcpy(&inaddr, address->raw + 4, sizeof inaddr);
+    return inaddr;
+}
+
 // Reads a name into a 32-byte field: one of 32 characters or more, or one that does not
 // resolve, becomes empty.
 void ReadName(const uint8_t *packet, uint16_t offset, char *name)
@@ -116,8 +126,8 @@ bool WriteAddressList(dgcp_packet_buf *buf, const drm_rxflow_t *flow, uint8_t *f
         const drm_rxflow_interface_t *intf = flow->interfaces[i];
         uint8_t *entry = list + 2 + 4 * i;
         entry[0] = intf->status;
-        const uint32_t inaddr = routing_sockaddr_inaddr(&intf->address);
-        if (intf->address.family != ROUTING_SOCKADDR_FAMILY_INET || inaddr == 0)
+        const uint32_t inaddr = InetAddr(&intf->address);
+        if (intf->address.sa.family != AUD_AF_INET || inaddr == 0)
             continue;
         uint8_t *record = nullptr;
         const uint16_t offset = dgcp_offset_allocate(buf, ARCP_SOCKADDR_LEN_INET, DGCP_OFFSET_ALIGN_32, &record);
@@ -125,7 +135,7 @@ bool WriteAddressList(dgcp_packet_buf *buf, const drm_rxflow_t *flow, uint8_t *f
             return false;
         record[0] = ARCP_SOCKADDR_LEN_INET;
         record[1] = ARCP_SOCKADDR_FAMILY_INET;
-        aud_put_u16_be(record + 2, routing_sockaddr_port(&intf->address));
+        aud_put_u16_be(record + 2, aud_sockaddr_port(&intf->address));
         memcpy(record + 4, &inaddr, 4);
         dgcp_set_raw16(entry + 2, offset);
     }
@@ -158,14 +168,14 @@ aud_error_t ReadAddressList(const uint8_t *packet, const uint8_t *flow_template,
     for (unsigned i = 0; i < count; ++i) {
         const uint8_t *entry = list + 2 + 4 * i;
         drm_rxflow_interface_t *intf = flow->interfaces[i];
-        routing_sockaddr_init_null(&intf->address);
+        aud_sockaddr_init_null(&intf->address);
         const uint16_t offset = dgcp_raw16(entry + 2);
         if (offset) {
             const arcp_sockaddr *address = arcp_sockaddr_resolve(packet, offset, 0);
             if (!address)
                 return AUD_ERR_INVALIDDATA;
             if (address->family == ARCP_SOCKADDR_FAMILY_INET)
-                routing_sockaddr_init_inet(&intf->address, arcp_sockaddr_inaddr_raw(address),
+                aud_sockaddr_init_inet(&intf->address, arcp_sockaddr_inaddr_raw(address),
                                            aud_get_u16_be(address->port));
         }
         intf->status = entry[0];

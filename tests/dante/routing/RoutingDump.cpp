@@ -38,6 +38,14 @@ std::string Dotted(uint32_t inaddr_netorder)
     return text;
 }
 
+uint32_t InetAddr(const aud_sockaddr_t *address)
+{
+    uint32_t inaddr = 0;
+    if (address && address->sa.family == AUD_AF_INET)
+        memcpy(&inaddr, address->raw + 4, sizeof inaddr);
+    return inaddr;
+}
+
 std::string Address(const arcp_sockaddr *address)
 {
     if (!address)
@@ -347,8 +355,8 @@ std::string DumpTemplates(const uint8_t *packet)
              flow->status);
         for (unsigned i = 0; result == AUD_SUCCESS && i < flow->num_interfaces; ++i)
             Line(out, "  intf %u status %u addr %s:%u", i, drm_rxflow_status_on_interface(flow, i),
-                 Dotted(routing_sockaddr_inaddr(drm_rxflow_address_on_interface(flow, i))).c_str(),
-                 routing_sockaddr_port(drm_rxflow_address_on_interface(flow, i)));
+                 Dotted(InetAddr(drm_rxflow_address_on_interface(flow, i))).c_str(),
+                 aud_sockaddr_port(drm_rxflow_address_on_interface(flow, i)));
         for (unsigned i = 0; result == AUD_SUCCESS && i < chans.count; ++i)
             Line(out, "  chan %u flow %u status %u '%s'", chans.chans[i].id, chans.flow_id, chans.chans[i].status,
                  chans.chans[i].tx_channel);

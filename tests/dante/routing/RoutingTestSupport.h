@@ -4,11 +4,12 @@
 // sanitizer) and a capture of the tool log's lines.
 
 #include "dante/src/routing/packet.h"
-#include "dante/src/routing/routing_platform.h"
+#include "dante/src/dt_log.h"
 
 #include <QByteArray>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -53,28 +54,57 @@ inline std::unique_ptr<uint8_t[]> ExactCopy(const std::vector<uint8_t> &bytes, s
     return copy;
 }
 
-// Collects the tool log's lines while it lives.
+// Collects the tool log's lines, every level from Notice on, while it lives; the
+// log's own settings come back afterwards.
 class LogCapture
 {
 public:
     LogCapture()
+        : m_mask(dt_logto_get()), m_stream(dt_log_get_stream()), m_threshold(dt_log_get_stream_threshold()),
+          m_file(tmpfile())
     {
-        Lines().clear();
-        routing_dt_log_set_hook(&LogCapture::Hook);
+        dt_log_set_stream(m_file);
+        dt_log_set_stream_threshold(DT_LOG_NOTICE);
+        dt_logto(DT_LOG_TO_STREAM);
     }
-    ~LogCapture() { routing_dt_log_set_hook(nullptr); }
+    ~LogCapture()
+    {
+        dt_logto(m_mask);
+        dt_log_set_stream(m_stream);
+        dt_log_set_stream_threshold(m_threshold);
+        if (m_file)
+            fclose(m_file);
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    static QStringList &Lines()
+    // Each line as "<level> <text>", without the time stamp.
+    QStringList Lines() const
     {
-        static QStringList lines;
+        QStringList lines;
+        if (!m_file)
+            return lines;
+        fflush(m_file);
+        rewind(m_file);
+        char line[1024];
+        while (fgets(line, sizeof line, m_file)) {
+            QString text = QString::fromUtf8(line).trimmed();
+            // "Mon dd hh:mm:ss Level: text"
+            text = text.mid(16);
+            const int colon = text.indexOf(QLatin1String(": "));
+            const QString level = text.left(colon);
+            for (unsigned i = 0; i <= DT_LOG_UNDEFINED; ++i) {
+                if (level == QLatin1String(k_log_txt[i]))
+                    text = QString::number(i) + QLatin1Char(' ') + text.mid(colon + 2);
+            }
+            lines.append(text);
+        }
         return lines;
     }
 
 private:
-    static void Hook(unsigned level, const char *line)
-    {
-        Lines().append(QString::number(level) + QLatin1Char(' ') + QString::fromUtf8(line));
-    }
+    unsigned int m_mask;
+    FILE *m_stream;
+    unsigned int m_threshold;
+    FILE *m_file;
 };

@@ -220,7 +220,7 @@ std::vector<uint8_t> TemplatesPacket()
     flow->status_word = 5;
     flow->status = 1;
     flow->num_interfaces = 1;
-    routing_sockaddr_init_inet(&flow->interfaces[0]->address, Inet("192.168.1.20"), 5004);
+    aud_sockaddr_init_inet(&flow->interfaces[0]->address, Inet("192.168.1.20"), 5004);
     flow->interfaces[0]->status = 1;
     static arcp_rx_template_chans chans;
     chans.count = 2;

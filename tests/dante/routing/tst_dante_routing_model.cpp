@@ -38,7 +38,7 @@ Flow ConfiguredFlow()
     drm_idset_add(flow->slot_sets[1], 2);
     drm_idset_add(flow->slot_sets[1], 9);
     flow->num_interfaces = 1;
-    routing_sockaddr_init_inet(&flow->interfaces[0]->address, inet_addr("239.1.2.3"), 5004);
+    aud_sockaddr_init_inet(&flow->interfaces[0]->address, inet_addr("239.1.2.3"), 5004);
     return flow;
 }
 
@@ -109,7 +109,7 @@ void TestDanteRoutingModel::copyWholeConfig()
     QCOMPARE(changed_manual, 0x61u);
     QVERIFY(drm_rxflow_equal_config(destination.get(), source.get()));
     QVERIFY(drm_idset_contains(destination->slot_sets[1], 9));
-    QCOMPARE(routing_sockaddr_port(&destination->interfaces[0]->address), uint16_t(5004));
+    QCOMPARE(aud_sockaddr_port(&destination->interfaces[0]->address), uint16_t(5004));
     QCOMPARE(int(destination->id), 0); // the id is not configuration
 
     drm_rxflow_copy_config(destination.get(), source.get(), &changed, &changed_manual);
@@ -267,7 +267,7 @@ void TestDanteRoutingModel::clearing()
     QCOMPARE(drm_rxflow_get_media_clock_offset(flow.get()), 0u);
     QCOMPARE(int(drm_rxflow_get_flow_class(flow.get())), 0);
     QCOMPARE(int(drm_rxflow_channels_at_slot(flow.get(), 1)->num_ids), 0);
-    QCOMPARE(int(drm_rxflow_address_on_interface(flow.get(), 0)->family), int(ROUTING_SOCKADDR_FAMILY_NONE));
+    QCOMPARE(int(drm_rxflow_address_on_interface(flow.get(), 0)->sa.family), int(AUD_AF_UNSPEC));
     QCOMPARE(int(drm_rxflow_get_status(flow.get())), 1); // the status is its own part
     QVERIFY(!drm_rxflow_channels_at_slot(flow.get(), 4));
     QVERIFY(!drm_rxflow_address_on_interface(flow.get(), 2));

@@ -242,7 +242,7 @@ void TestDanteRoutingPacket::offsetResolution()
         if (upper == 0)
             QCOMPARE(dgcp_offset_resolve(buf->packet, Wire(offset), lower, alignment, minSize), at);
     }
-    QCOMPARE(LogCapture::Lines().join('\n'), log);
+    QCOMPARE(capture.Lines().join('\n'), log);
 }
 
 void TestDanteRoutingPacket::stringResolution_data()
@@ -284,7 +284,7 @@ void TestDanteRoutingPacket::stringResolution()
         QCOMPARE(QString::fromUtf8(text), expected);
         QCOMPARE(int(length), expected.size());
     }
-    QCOMPARE(LogCapture::Lines().join('\n'), log);
+    QCOMPARE(capture.Lines().join('\n'), log);
 }
 
 void TestDanteRoutingPacket::allocation_data()

@@ -161,9 +161,9 @@ void TestDanteRoutingTemplates::nonIpv4Interfaces()
     arcp_rx_templates_init(buf.get());
     Flow flow = NewFlow();
     flow->num_interfaces = 2;
-    routing_sockaddr_init_inet(&flow->interfaces[0]->address, 0, 5004); // zero address
+    aud_sockaddr_init_inet(&flow->interfaces[0]->address, 0, 5004); // zero address
     flow->interfaces[0]->status = 3;
-    flow->interfaces[1]->address.family = ROUTING_SOCKADDR_FAMILY_LOCAL;
+    aud_sockaddr_init_unix(&flow->interfaces[1]->address, "/tmp/arcp");
     uint8_t *flow_template = nullptr;
     arcp_rx_template_alloc_flow_with_chans(buf.get(), flow.get(), nullptr, &flow_template, nullptr, nullptr);
     const unsigned list = dgcp_ntohs(dgcp_raw16(flow_template + 42));
@@ -175,13 +175,13 @@ void TestDanteRoutingTemplates::nonIpv4Interfaces()
     six.addr[15] = 1;
     dgcp_set_raw16(buf->packet + list + 4, dgcp_offset_allocate_data(buf.get(), 20, DGCP_OFFSET_ALIGN_32, &six));
     Flow read = NewFlow();
-    routing_sockaddr_init_inet(&read->interfaces[0]->address, inet_addr("10.0.0.1"), 1);
+    aud_sockaddr_init_inet(&read->interfaces[0]->address, inet_addr("10.0.0.1"), 1);
     const arcp_rx_template_room room = {2, 2};
     QCOMPARE(arcp_rx_template_read_flow(buf->packet, flow_template, read.get(), &room, nullptr), AUD_SUCCESS);
     QCOMPARE(int(read->num_interfaces), 2);
-    QCOMPARE(int(read->interfaces[0]->address.family), int(ROUTING_SOCKADDR_FAMILY_NONE));
+    QCOMPARE(int(read->interfaces[0]->address.sa.family), int(AUD_AF_UNSPEC));
     QCOMPARE(int(read->interfaces[0]->status), 3);
-    QCOMPARE(int(read->interfaces[1]->address.family), int(ROUTING_SOCKADDR_FAMILY_NONE));
+    QCOMPARE(int(read->interfaces[1]->address.sa.family), int(AUD_AF_UNSPEC));
 
     // The room limits the interfaces read.
     const arcp_rx_template_room one = {2, 1};
