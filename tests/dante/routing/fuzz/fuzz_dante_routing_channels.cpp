@@ -1,8 +1,8 @@
-// Fuzz target for the ARCP readers of the transmit and receive channel lists, labels and subscriptions: every reader
-// runs on every input, whatever its opcode.
+// Fuzz target for the ARCP readers of the transmit and receive channel lists, labels and subscriptions.
+// Every reader runs on every input, whatever its opcode.
 //
-// Built with clang it is a libFuzzer target; otherwise FuzzReplayMain.h replays the
-// seed corpus under CTest.
+// In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise
+// FuzzReplayMain.h gives it a main that replays the seed corpus under CTest.
 
 #include "FuzzPacket.h"
 
