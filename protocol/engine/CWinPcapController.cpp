@@ -224,7 +224,7 @@ quint32 CWinPcapController::InitRequest(const quint8 *targetMac)
                                                                QvzTiming::Ms(QvzTiming::RequestTimeout)));
         if (rc != 0 || packet.kind != WPC_KIND_BASIC || packet.operation != WPC_OP_INIT_REPLY)
             return QVZ_ERR_GENERAL;
-        if (packet.body.statusReply.status != 2)
+        if (packet.body.statusReply.status != kInitStatusBusy)
             return 0;
         // Status 2: the switch is not ready yet and wants the init again.
         if (repeat >= kInitRepeatMax) {

@@ -70,6 +70,7 @@ public:
     // An Init reply with status 2 asks for the init again; a switch that keeps asking
     // is given up on after this many repetitions.
     static constexpr int kInitRepeatMax = 10;
+    static constexpr qint32 kInitStatusBusy = 2;
     static constexpr int kInitRetries = 60;
     static constexpr int kBulkInitRetries = 5;
     // The most frames one bulk read request is answered with (the largest window the

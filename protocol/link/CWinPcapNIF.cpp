@@ -202,6 +202,7 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
 {
     if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
         return QVZ_ERR_PARAM;
+    std::lock_guard<std::mutex> open(m_openLock);
     {
         std::lock_guard<std::mutex> lock(m_identityLock);
         m_identity = identity;
@@ -212,6 +213,7 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
 
 int CWinPcapNIF::CloseDevice()
 {
+    std::lock_guard<std::mutex> open(m_openLock);
     CloseCapture();
     CloseSend();
     {
@@ -224,6 +226,9 @@ int CWinPcapNIF::CloseDevice()
 
 int CWinPcapNIF::ReopenDevice()
 {
+    // Under the open lock, so a reopen after errors cannot bring back the interface
+    // the user has just left.
+    std::lock_guard<std::mutex> open(m_openLock);
     const StWPCLinkIdentity identity = Identity();
     if (identity.deviceName.isEmpty()) {
         CloseCapture();

@@ -21,10 +21,12 @@
 // Tests drive it without a network through ProcessFrame(), the step right below the
 // capture handle, or through a fake backend (WinPcapBackend.h).
 //
-// Locks (standard mutexes), outermost first: capture lock, then the handle lock;
-// send lock, then the identity lock; each queue lock and the wait-table lock are
-// taken alone. The wait-table lock is held while one reply is decoded into its
-// waiter's record, never while anything is logged.
+// Locks (standard mutexes), outermost first: open lock, then capture lock, then the
+// handle lock; send lock, then the identity lock. The queue locks and the wait-table
+// lock come last: the receive thread takes them while it routes a frame under the
+// capture lock, and nothing else while it holds them. The wait-table lock is held
+// while one reply is decoded into its waiter's record, never while anything is
+// logged.
 
 #include "WinPcapBackend.h"
 #include "protocol/codec/WinPcapTypes.h"
@@ -221,6 +223,8 @@ private:
     std::unique_ptr<IWinPcapHandle> m_send;
     quint8 m_frame[WPC_FRAME_MAX];
 
+    // Held by every open, reopen and close, so they follow one another whole.
+    std::mutex m_openLock;
     mutable std::mutex m_identityLock;
     StWPCLinkIdentity m_identity;
 
