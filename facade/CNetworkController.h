@@ -21,7 +21,8 @@
 #include "CEventDataQueue.h"
 #include "dante/layer/CDanteController.h"
 #include "protocol/engine/CWinPcapController.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/StSearchReply.h"
 #include "common/QvzSeams.h"
 
 #include <QByteArray>

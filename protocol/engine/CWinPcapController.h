@@ -20,7 +20,7 @@
 
 #include "WinPcapRequestPolicy.h"
 #include "protocol/link/CWinPcapNIF.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 #include "common/SwitchFunctionTable.h"
 
 #include <QByteArray>

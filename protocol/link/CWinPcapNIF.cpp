@@ -468,62 +468,18 @@ int CWinPcapNIF::ReceivePacket()
 int CWinPcapNIF::PeekEnvelope(const quint8 *payload, int length, Envelope &head)
 {
     // The envelope as the decoder reads it, up to the body's identifier: enough to
-    // pick where the whole message is decoded to.
-    int pos = 0;
-    int left = payload ? length : 0;
-    int sequenceLength = 0;
+    // pick the record the whole message is decoded into.
+    BerReader in(payload, length);
+    BerReader envelope;
     quint8 target[WPC_MAC_LEN];
     quint8 application = 0;
-    int copied = 0;
-    int full = 0;
-    if (CWinPcapBer::BerCheckIdentifierOctet(payload, pos, left, BER_CLASS_UNIVERSAL, BER_CONSTRUCTED,
-                                             BER_TAG_SEQUENCE) != 0
-        || CWinPcapBer::BerDecodeLengthOctet(payload, pos, left, sequenceLength) != 0
-        || CWinPcapBer::BerDecodeInteger(payload, pos, left, head.kind) != 0
-        || CWinPcapBer::BerDecodeInteger(payload, pos, left, head.messageId) != 0
-        || CWinPcapBer::BerDecodeOctetString(payload, pos, left, head.senderMac, WPC_MAC_LEN, copied, full) != 0
-        || CWinPcapBer::BerDecodeOctetString(payload, pos, left, target, WPC_MAC_LEN, copied, full) != 0
-        || CWinPcapBer::BerDecodeIdentifierOctet(payload, pos, left, application) != 0
-        || (application & 0xE0) != 0x60)
+    if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&head.kind)
+        || !envelope.BerDecodeInteger(&head.messageId) || !envelope.BerDecodeOctetString(head.senderMac, WPC_MAC_LEN)
+        || !envelope.BerDecodeOctetString(target, WPC_MAC_LEN) || !envelope.BerDecodeIdentifierOctet(&application)
+        || (application & 0xE0) != BerApplicationOctet(0))
         return -1;
-    head.operation = application & 0x1F;
+    head.operation = application & 0x1Fu;
     return 0;
-}
-
-CWinPcapNIF::Route CWinPcapNIF::RouteOf(quint32 kind, quint32 op)
-{
-    switch (kind) {
-    case WPC_KIND_BASIC:
-        if (op == WPC_OP_SEARCH_REQUEST)
-            return Route::SearchRequest;
-        if (op == WPC_OP_SEARCH_REPLY)
-            return Route::SearchReply;
-        if (op == WPC_OP_FWUP_READY_REPLY || op == WPC_OP_FWUP_DATA_REPLY || op == WPC_OP_FUNCTION_REPLY
-            || op == WPC_OP_INIT_REPLY)
-            return Route::WaitTable;
-        if (op >= WPC_OP_LINKUP_TRAP && op <= WPC_OP_LOOP_TRAP)
-            return Route::Trap;
-        return Route::Ignore;
-    case WPC_KIND_TRAP:
-        return (op >= WPC_OP_BACKUP_TRAP && op <= WPC_OP_POECONT_TRAP) ? Route::Trap : Route::Ignore;
-    case WPC_KIND_APFILE:
-        return (op == WPC_OP_APFILE_INIT_REPLY || op == WPC_OP_APFILE_TRANSFER_REPLY) ? Route::WaitTable
-                                                                                        : Route::Ignore;
-    case WPC_KIND_EXTENDED:
-        return op == WPC_OP_EXTENDED_REPLY ? Route::WaitTable : Route::Ignore;
-    case WPC_KIND_EVENT:
-        return op == WPC_OP_EVENT_NOTIFY_TRAP ? Route::Trap : Route::Ignore;
-    case WPC_KIND_UPDATE:
-        return (op == WPC_OP_UPDATE_READY_REPLY || op == WPC_OP_UPDATE_DATA_REPLY) ? Route::WaitTable
-                                                                                     : Route::Ignore;
-    case WPC_KIND_BULK:
-        // Every bulk reply goes to its waiter; a bulk read's collector takes the
-        // frames of its window there.
-        return (op == WPC_OP_BULK_INIT_REPLY || op == WPC_OP_BULK_TRANSFER_REPLY) ? Route::WaitTable
-                                                                                    : Route::Ignore;
-    default:
-        return Route::Ignore;
-    }
 }
 
 int CWinPcapNIF::ProcessFrame(const quint8 *frame, int length)
@@ -559,18 +515,18 @@ int CWinPcapNIF::AnalyzePacketMessageFormat(const Envelope &head, const quint8 *
     // Each message is decoded once, into where it goes: a reply into its waiter's
     // record, a search reply into the queue's new entry, anything else into the
     // receive thread's own record.
-    switch (RouteOf(head.kind, head.operation)) {
-    case Route::SearchRequest:
+    switch (CWinPcapBer::GetRoute(head.kind, head.operation)) {
+    case WPC_ROUTE_SEARCH_REQUEST:
         return AppendSearchRequest(payload, length);
-    case Route::SearchReply:
+    case WPC_ROUTE_SEARCH_REPLY:
         return AppendSearchReply(payload, length);
-    case Route::WaitTable:
+    case WPC_ROUTE_WAITER:
         return DeliverToWaitTable(head, payload, length);
-    case Route::Trap:
+    case WPC_ROUTE_TRAP:
         return HandleTrap(payload, length);
-    case Route::Ignore:
+    case WPC_ROUTE_IGNORE:
     default:
-        // Decoded only to tell a tolerated message from a malformed one.
+        // Decoded only to tell a tolerated message from a malformed or unknown one.
         return CWinPcapBer::BerDecode(*m_scratch, payload, length);
     }
 }

@@ -29,7 +29,8 @@
 // logged.
 
 #include "WinPcapBackend.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,6 +87,14 @@ private:
     bool m_registered = false;
     bool m_received = false;
     std::condition_variable m_wake;
+};
+
+// One wait-table entry: the request's id, the sender it was sent to, and the reply.
+struct StWPCPacketInfo {
+    qint32 messageId;
+    bool received;
+    quint8 targetMac[WPC_MAC_LEN]; // only a reply whose sender is this MAC completes the entry
+    StWPCSwitchPacket packet;
 };
 
 class CWinPcapNIF
@@ -187,11 +196,9 @@ private:
         quint8 senderMac[WPC_MAC_LEN] = {};
         quint32 operation = 0;
     };
-    enum class Route { Ignore, SearchRequest, SearchReply, WaitTable, Trap };
 
     static void Execute(CWinPcapNIF *self);
     static int PeekEnvelope(const quint8 *payload, int length, Envelope &head);
-    static Route RouteOf(quint32 kind, quint32 operation);
     int AnalyzePacketMessageFormat(const Envelope &head, const quint8 *payload, int length);
     int DeliverToWaitTable(const Envelope &head, const quint8 *payload, int length);
     int AppendSearchRequest(const quint8 *payload, int length);

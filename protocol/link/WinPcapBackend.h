@@ -8,12 +8,19 @@
 // own backend and feeds frames through its handles (tests/support/FakeWinPcap.h);
 // it also sees the settings and filters the link asked for.
 
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+// One capture interface as the capture library lists it.
+struct StWPCIfData {
+    QString name;        // the capture device name
+    QString description; // may be empty
+    quint8 mac[WPC_MAC_LEN]; // zero when the device has no link-level address
+};
 
 // How the link opens a handle.
 struct StWinPcapOpenSettings {

@@ -4,7 +4,7 @@
 // CAP_NET_RAW); elsewhere every test skips with the reason.
 
 #include "facade/CNetworkController.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
