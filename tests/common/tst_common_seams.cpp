@@ -62,7 +62,11 @@ void TestCommonSeams::selectedInterfaceIsHandedOutAsWholePairs()
             ++copies;
         }
     });
-    for (int i = 0; i < 200000 && copies.load() < 20000; ++i)
+    // The writer keeps flipping until the reader has taken its copies (a loaded
+    // machine may start the reader late), for ten seconds at most.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; (i < 20000 || copies.load() < 20000) && clock.elapsed() < 10000; ++i)
         sel.Set(i % 2 ? name1 : name0, i % 2 ? macB : macA);
     stop = true;
     reader.join();

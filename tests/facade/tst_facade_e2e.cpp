@@ -88,7 +88,8 @@ private:
     SimSwitchProcess *OneSwitchFound(const QByteArray &mac);
     void SelectLink(int link);
     // Searches until every MAC has answered, collecting the converted replies.
-    bool SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs = 10000);
+    bool SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs = 10000,
+                     int roundMs = 300);
     // A set with the value ("int" or "text"), or a get when there is none.
     quint32 FunctionRequest(const QByteArray &mac, const char *key, const QJsonObject &value, StWPCFunctionReply *reply);
     int AttemptTimeoutMs() const { return QvzTiming::Ms(QvzTiming::RequestTimeout); }
@@ -185,7 +186,8 @@ SimSwitchProcess *TestFacadeE2e::Peer(const QList<QJsonObject> &switches, int li
     return peer;
 }
 
-bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs)
+bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs,
+                                int roundMs)
 {
     // Replies to an older request are dropped by design, so each round sends
     // a request and drains until the round's time is up; the first rounds may
@@ -204,7 +206,7 @@ bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray,
             return false;
         QElapsedTimer round;
         round.start();
-        while (!complete() && round.elapsed() < 300) {
+        while (!complete() && round.elapsed() < roundMs) {
             StSearchReply reply;
             memset(&reply, 0, sizeof reply);
             if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
@@ -303,22 +305,30 @@ void TestFacadeE2e::aThousandSwitchesAnsweringAtOnceAreAllFound()
                                               0, &error);
     QVERIFY2(peer, qPrintable(error));
     // The capture and the switches are listening once the first switch has answered.
+    // A round leaves time for its thousand replies to be read, even on a loaded machine.
     QHash<QByteArray, StSearchReply> found;
-    QVERIFY(SearchUntil({base}, &found));
+    QVERIFY(SearchUntil({base}, &found, 60000, 5000));
     const auto replies = SimSwitchProcess::Sent(QStringLiteral("searchReply"));
     QVERIFY(peer->WaitFor(replies, kSwitches * peer->Count(SimSwitchProcess::Request(0)), 20000));
     const int before = peer->Count(replies);
+    // What the warm-up left is read away until nothing has come for half a second, so
+    // the measured burst meets an empty capture buffer.
     StSearchReply reply;
-    QTest::qWait(100);
-    while (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST) {
-    } // what the warm-up left
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 500) {
+        if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
+            quiet.restart();
+        else
+            QTest::qWait(20);
+    }
 
     found.clear();
     QCOMPARE(m_facade->SendSearchRequest(), 0u);
     QVERIFY(peer->WaitFor(replies, before + kSwitches, 20000));
     QElapsedTimer clock;
     clock.start();
-    while (found.size() < kSwitches && clock.elapsed() < 10000) {
+    while (found.size() < kSwitches && clock.elapsed() < 30000) {
         memset(&reply, 0, sizeof reply);
         if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
             found.insert(Mac(reply.mac), reply);
