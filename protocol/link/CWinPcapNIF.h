@@ -89,14 +89,6 @@ private:
     std::condition_variable m_wake;
 };
 
-// One wait-table entry: the request's id, the sender it was sent to, and the reply.
-struct StWPCPacketInfo {
-    qint32 messageId;
-    bool received;
-    quint8 targetMac[WPC_MAC_LEN]; // only a reply whose sender is this MAC completes the entry
-    StWPCSwitchPacket packet;
-};
-
 class CWinPcapNIF
 {
 public:
