@@ -10,11 +10,10 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <atomic>
+#include <mutex>
 
 class FakeModelRegistry : public IWinPcapRequestPolicy
 {
@@ -22,17 +21,17 @@ public:
     // The catalogue index of every MAC without one of its own (0, a terminal, by default).
     void SetDefaultModel(int nameType)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_default = nameType;
     }
     void SetModel(const QByteArray &mac, int nameType)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_types.insert(mac, nameType);
     }
     void SetFwUpdate(const QByteArray &mac, bool running)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (running)
             m_fwUpdate.insert(mac);
         else
@@ -42,13 +41,13 @@ public:
 
     int GetModelNameType(const QByteArray &mac)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_types.value(mac, m_default);
     }
 
     bool IsFwUpdateRunning(const quint8 *mac) override
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_fwUpdate.contains(Key(mac));
     }
     bool IsMonitoringHeldIdle() override { return m_idle.load(); }
@@ -57,7 +56,7 @@ public:
 private:
     static QByteArray Key(const quint8 *mac) { return QByteArray(reinterpret_cast<const char *>(mac), 6); }
 
-    QMutex m_lock;
+    std::mutex m_lock;
     QHash<QByteArray, int> m_types;
     int m_default = 0;
     QSet<QByteArray> m_fwUpdate;
