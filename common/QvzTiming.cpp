@@ -18,6 +18,11 @@ constexpr int kBase[IdCount] = {
     1000, // CaptureReopenRetry
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
+    2000, // ExtendedFunctionTimeout
+    2000, // FlowControlSetPause
+    1000, // FwBusyPause
+    1000, // BulkBlockAckTimeout
+    2000, // BulkEndAckTimeout
 };
 
 int InitialScale()

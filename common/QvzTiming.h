@@ -19,6 +19,12 @@ enum Id {
     CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
+    // Extended functions and file transfers
+    ExtendedFunctionTimeout,   // one page of an extended-function exchange
+    FlowControlSetPause,       // the pause after an unanswered flow-control write (the switch restarts its ports)
+    FwBusyPause,               // a firmware block or ready step answered "busy": wait, then send it again
+    BulkBlockAckTimeout,       // the acknowledgement of a window's last block
+    BulkEndAckTimeout,         // the acknowledgement of the end-of-file block
     IdCount
 };
 

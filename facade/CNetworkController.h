@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <list>
 #include <string>
 
 class IWinPcapBackend;
@@ -116,6 +117,41 @@ public:
                                  int index2, StWPCFunctionReply *reply = nullptr);
     quint32 FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
                                 int index2, StWPCFunctionReply *reply = nullptr);
+
+    // ---- Extended functions (CNetworkControllerExtended.cpp) ----
+    // Each runs one extended-function exchange with the switch of this MAC under the
+    // request lock: 0; 2 for a null MAC or a null list, record or value, or reply type
+    // 8; -1 unknown function, firmware transfer running, a page that does not parse or
+    // a function the model does not offer ("vlan-port-vlan-all" then gives 0 and an
+    // empty list); 0x50000001 not encodable or sendable; 0x50000002 unanswered after
+    // the restarts; 0x50000003 an unexpected reply; 0x50000004 reply type 9.
+    quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list);
+    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list);
+    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list);
+    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list, StatusPortAllReq request);
+    quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
+                                           StatusPortAllV2AttrbuteID4Req request);
+    quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
+                                   std::list<stStatusPeripheralAllRep> *list);
+    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record);
+    // The on/off settings of the whole switch, passed through unchanged.
+    quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value);
+    // An unanswered write is logged, followed by a 2 s pause (the switch restarts its
+    // ports and cannot answer), and reported as 0.
+    quint32 SetFlowControlSystemUse(const unsigned char *mac, int value);
+    quint32 GetQosSystemUse(const unsigned char *mac, int *value);
+    quint32 SetQoSSystemUse(const unsigned char *mac, int value);
+    quint32 GetLoopDetectSystemUse(const unsigned char *mac, int *value);
+    quint32 SetLoopDetectSystemUse(const unsigned char *mac, int value);
+    quint32 GetIGMPSnoopingSystemUse(const unsigned char *mac, int *value);
+    quint32 SetIGMPSnoopingSystemUse(const unsigned char *mac, int value);
+    // Not offered: always 2, nothing sent.
+    quint32 GetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record);
+    quint32 SetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record);
+    quint32 GetMirroringAll(const unsigned char *mac, stMirroringAll *record);
+    quint32 SetMirroringAll(const unsigned char *mac, stMirroringAll *record);
+    // The function request "cold-start" (execute): as the switch-function requests.
+    quint32 execColdStart(const unsigned char *mac);
 
     // ---- Events ----
     // Appends a copy (a record without a MAC is dropped, except the Dante safe-mode
