@@ -23,6 +23,7 @@
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
+#include "common/QvzHost.h"
 #include "common/QvzSeams.h"
 
 #include <QByteArray>
@@ -30,9 +31,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <string>
+#include <thread>
 
 class IWinPcapBackend;
 
@@ -55,6 +58,16 @@ struct StNetworkControllerSeams {
     // The address watch's view of the computer's addresses; every address of every
     // interface by default. Tests fix it so that nothing else reopens their capture.
     std::function<QStringList()> addressSource;
+
+    // ---- File transfers ----
+    // The registry marks the switch while its firmware is sent, gives its model and
+    // revision, and forwards progress; without it a transfer knows no model (the FwUp
+    // family, no bulk) and reports no progress.
+    IQvzModelRegistry *modelRegistry = nullptr;
+    // The open firmware and CONFIG file dialogs' reply counters.
+    IQvzFileDialogReplies *fileDialogReplies = nullptr;
+    // "setting.ini": the bulk transfer's window (BundleSize, 100 without it).
+    IQvzSettings *settings = nullptr;
 };
 
 class CNetworkController
@@ -153,6 +166,58 @@ public:
     // The function request "cold-start" (execute): as the switch-function requests.
     quint32 execColdStart(const unsigned char *mac);
 
+    // ---- Firmware and file transfers (CNetworkControllerTransfer.cpp) ----
+    // Results are {program result, the switch's last status, program-side error}.
+    //
+    // Starts sending the image to the switch on the facade's worker and returns at
+    // once: {0, 0, 0} started; {2, 0, 0} a null MAC or image or a length of 0 or below;
+    // {-1, 0, 9} a transfer already runs. The MAC and the image are copied: the caller
+    // need not keep them. The end shows in the progress (the length, or -1) and in
+    // IsUpdateFirmwareRunning().
+    StQvzRetWithSwitchResult UpdateFirmware(const unsigned char *mac, const unsigned char *image, int length);
+    // The whole transfer on the calling thread (the worker's body; the batch firmware
+    // thread calls it too): the Update family, the bulk transfer or the FwUp family, as
+    // the model and its revision allow. A ready step that ends with anything but {0, 0,
+    // 0} (a FwUp refusal shows only in the switch status) skips the data phase.
+    static StQvzRetWithSwitchResult ExecuteFwUpdate(void *controller, const unsigned char *mac,
+                                                    const unsigned char *image, int length);
+    // Asks the running transfer to stop and tells the switch (the abort message): the
+    // data phase stops before its next block, a bulk write before its next window, both
+    // with program-side error 7. Returns at once with the abort's send result (0; 2 null
+    // MAC; -1 ended or suspended; 0x50000001 not sent); never waits for the transfer.
+    quint32 CancelUpdateFirmware(const unsigned char *mac);
+    bool IsUpdateFirmwareRunning() const { return m_fwUpdateRunning.load(); }
+
+    // The windowed bulk write: {0, status, 0}; {2, 0, 0} null MAC or data, or a negative
+    // length; -1 stopped; 0x50000001; 0x50000002 an init unanswered or a window
+    // unacknowledged five times; 0x50000003 refused, another operation, or a switch that
+    // keeps proposing other window and block sizes; {-1, status, 7} cancelled.
+    StQvzRetWithSwitchResult SetBulkFile(const unsigned char *mac, const unsigned char *data, int length,
+                                         int fileType);
+    // Reads a file from the switch by bulk transfer as text: 0; else the code, with the
+    // text read so far (0x50000003 past 8 MiB).
+    quint32 GetBulkFile(const unsigned char *mac, QString *out);
+    quint32 BulkFileInitRequest(const unsigned char *mac, StBulkFileInitRequest request, StBulkFileInitReply *out);
+    quint32 BulkFileTransferRequest(const unsigned char *mac, StBulkFileTransferRequest request,
+                                    StBulkFileTransferReply *out, int retries, int timeoutMs);
+
+    // The switch's configuration: {0, status, 0} with out the whole file; on a failure
+    // the code and what was read so far (0x50000003 past 8 MiB).
+    StQvzRetWithSwitchResult GetConfigFile(const unsigned char *mac, QByteArray *out);
+    // Writes length bytes as the switch's configuration: {0, status, 0}, or the failure.
+    StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data, int length);
+    quint32 ApFileInitRequest(const unsigned char *mac, StApFileInitRequest request, StApFileInitReply *out);
+    quint32 ApFileTransferRequest(const unsigned char *mac, StApFileTransferRequest request,
+                                  StApFileTransferReply *out);
+    // The switch back to its initial settings: 0; 2 null MAC; -1 failed.
+    quint32 setInitRequest(const unsigned char *mac);
+
+    // A configuration read stops here: no switch's configuration comes near it.
+    static constexpr int kConfigFileMax = 8 * 1024 * 1024;
+    // How often a switch may propose other window and block sizes.
+    static constexpr int kBulkRenegotiationMax = 5;
+    static constexpr int kBulkWindowResendMax = 5;
+
     // ---- Events ----
     // Appends a copy (a record without a MAC is dropped, except the Dante safe-mode
     // event); the bounded queue drops its oldest record when full. Always 0.
@@ -161,6 +226,22 @@ public:
     quint32 GetEventData(StEventData *record);
 
 private:
+    class CTransferReport : public IWPCTransferReport
+    {
+    public:
+        explicit CTransferReport(const StNetworkControllerSeams &seams);
+        void FwUpStatusUpdate(int progress, const StQvzRetWithSwitchResult &result, bool noBatch) override;
+        void SetFwMaxReplyCount(int count) override;
+        void SetFwReplyCount(int count, const quint8 *mac) override;
+        void SetConfigMaxReplyCount(int count) override;
+        void SetConfigReplyCount(int count) override;
+
+    private:
+        IQvzModelRegistry *m_registry;
+        IQvzFileDialogReplies *m_replies;
+    };
+    int BulkWindowSetting() const;
+
     IQvzSelectedInterface *m_selectedInterface;
     IQvzNetworkManager *m_networkManager;
     // Destroyed in reverse order: the engine (whose receive thread feeds the queue)
@@ -168,4 +249,10 @@ private:
     CEventDataQueue m_eventQueue;
     CDanteController m_danteController;
     CWinPcapController m_winPcapController;
+    // File transfers; the worker is joined before the next one starts and in the destructor.
+    IQvzModelRegistry *m_modelRegistry;
+    IQvzSettings *m_settings;
+    CTransferReport m_transferReport;
+    std::atomic<bool> m_fwUpdateRunning{false};
+    std::thread m_fwUpdateWorker;
 };

@@ -19,6 +19,7 @@
 // lock, id lock, device lock, then the link's own.
 
 #include "WinPcapRequestPolicy.h"
+#include "WinPcapTransferReport.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/codec/WinPcapMessage.h"
 #include "protocol/codec/WinPcapExtendedRecords.h"
@@ -241,6 +242,35 @@ public:
     quint32 ExtendedFunctionRequestVlanPortModeAll(const unsigned char *mac, int access, stVlanPortModeAll *record);
     quint32 ExtendedFunctionRequestMirroringAll(const unsigned char *mac, int access, stMirroringAll *record);
 
+    // ---- Firmware transfer (CWinPcapControllerFirmware.cpp) ----
+    // Sent without the request lock (the device mark keeps other requests to the switch
+    // away), each with a fresh id, one retry of the request time-out. The result is
+    // {program result, the last reply's status, program-side error}; report may be null.
+    //
+    // The ready steps: {0, 0, 0} when accepted; a busy switch (status 2) is asked again
+    // every second. FwUp family: a refusal shows only in the switch status, program
+    // result 0; Update family: 0x50000003. Both report -1 unless accepted.
+    StQvzRetWithSwitchResult FwUpReadyRequest(const quint8 *mac, IWPCTransferReport *report);
+    // The Update family's ready step carries the image's first 512 bytes, zero-padded
+    // from a shorter image.
+    StQvzRetWithSwitchResult UpdateReadyRequest(const quint8 *mac, const quint8 *image, int length,
+                                                IWPCTransferReport *report);
+    // The data phases: blocks of 512 bytes from number 0, then an empty end marker.
+    // Stops with program-side error 7 when the cancel flag is seen before a block, 8 when
+    // terminating; {2, 0, 0} for a null MAC or image or a length of 0 or below.
+    StQvzRetWithSwitchResult FwUpDataRequest(const quint8 *mac, const quint8 *image, int length,
+                                             IWPCTransferReport *report);
+    StQvzRetWithSwitchResult UpdateDataRequest(const quint8 *mac, const quint8 *image, int length,
+                                               IWPCTransferReport *report);
+
+    // ---- Access-point (CONFIG) file messages (CWinPcapControllerApFile.cpp) ----
+    // Each under the request lock, a fresh id, 5 retries of the request time-out: 0 for
+    // status 0 (the reply in out); 0x50000003 for another status (the reply in out) or
+    // another operation (out untouched); 2 for a null MAC; else as SendPacket.
+    quint32 ApFileInitRequest(const quint8 *mac, StApFileInitRequest request, StApFileInitReply *out);
+    quint32 ApFileTransferRequest(const quint8 *mac, StApFileTransferRequest request, StApFileTransferReply *out);
+    static constexpr int kApFileRetries = 5;
+
     // ---- Test seams ----
     // The address watch lists the computer's addresses through this (default: every
     // address of every interface, as text).
@@ -268,6 +298,13 @@ private:
                                    QVector<ExtFuncStdValue> &values, const unsigned char *mac);
     quint32 RunExtendedExchange(const unsigned char *mac, StWPCExtendedFunctionRequest request,
                                 const StExtPaging &paging);
+
+    // ---- Firmware transfer ----
+    enum class EFwFamily { FwUp, Update };
+    StQvzRetWithSwitchResult FwReadyStep(EFwFamily family, const quint8 *mac, const quint8 *image, int length,
+                                         IWPCTransferReport *report);
+    StQvzRetWithSwitchResult FwDataPhase(EFwFamily family, const quint8 *mac, const quint8 *image, int length,
+                                         IWPCTransferReport *report);
 
     std::atomic<bool> m_terminate{false};
     std::mutex m_idLock;
