@@ -2,10 +2,9 @@
 // A switch on the fake capture library for the file transfers: it answers the
 // firmware messages (FwUp and Update families), the access-point (CONFIG) file
 // messages and the bulk transfer, keeps what it received, and can be scripted to be
-// busy, refuse, propose other sizes or stay silent. Beside it, a registry that is
-// both the engine's request policy and the facade's model registry, recording the
-// firmware mark and the progress it is given.
+// busy, refuse, propose other sizes or stay silent.
 
+#include "support/FakeTransferRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
 #include "common/QvzSeams.h"
@@ -22,68 +21,6 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-
-class FakeTransferRegistry : public IQvzModelRegistry, public IWinPcapRequestPolicy
-{
-public:
-    int modelType = 0;
-    QString revision;
-
-    int GetModelNameType(const quint8 *) override { return modelType; }
-    int GetModelNameType(const QByteArray &) override { return modelType; }
-    int GetModelDataInfo(const QByteArray &, CModelDataInfo &) override { return 0; }
-    int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &info) override
-    {
-        info.SetFirmwareRevision(revision);
-        return 0;
-    }
-    int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
-    bool GetModelFwUpdateExec(const quint8 *) override { return marked.load(); }
-    int SetModelFwUpdateExec(const quint8 *, bool running) override
-    {
-        marked.store(running);
-        std::lock_guard<std::mutex> lock(m_lock);
-        marks.append(running);
-        return 0;
-    }
-    int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch) override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        progressList.append(progress);
-        lastResult = result;
-        lastNoBatch = noBatch;
-        return 0;
-    }
-
-    bool IsFwUpdateRunning(const quint8 *) override { return marked.load(); }
-    bool IsMonitoringHeldIdle() override { return false; }
-    int GetCommandSet(const quint8 *) override { return WinPcapCommandSetOfModel(modelType); }
-
-    QList<int> Progress()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return progressList;
-    }
-    QList<bool> Marks()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return marks;
-    }
-    StQvzRetWithSwitchResult LastResult()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return lastResult;
-    }
-
-    std::atomic<bool> marked{false};
-    bool lastNoBatch = false;
-
-private:
-    std::mutex m_lock;
-    QList<int> progressList;
-    QList<bool> marks;
-    StQvzRetWithSwitchResult lastResult;
-};
 
 // One request the switch received: kind, operation, id and the INTEGERs and octets of its body.
 struct FakeTransferRequest {
