@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -83,6 +85,22 @@ QJsonArray StackUnit(int unit)
 {
     return QJsonArray{unit, 1, 2, QStringLiteral("JXQ4810-28GT"), QJsonObject{{"hex", "020000000a0b"}},
                       QStringLiteral("SN%1").arg(unit), 3, 4, 5};
+}
+
+// Runs a blocking facade call on a thread of its own while this thread goes on reading
+// what the simulated switch reports: a long exchange would otherwise fill the pipe of
+// its reports and stall it.
+template <typename Call>
+auto OffThread(Call call) -> decltype(call())
+{
+    using Result = decltype(call());
+    std::packaged_task<Result()> task(call);
+    std::future<Result> done = task.get_future();
+    std::thread worker(std::move(task));
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    worker.join();
+    return done.get();
 }
 
 } // namespace
@@ -194,7 +212,7 @@ void TestFacadeE2eTransfer::statusPortAllOfAStackedSwitch()
     StatusPortAllReq request;
     request.formVersion = 1;
     request.attributeId = 0;
-    QCOMPARE(m_facade->GetStatusPortAll(Raw(m_switch), &list, request), 0u);
+    QCOMPARE(OffThread([&] { return m_facade->GetStatusPortAll(Raw(m_switch), &list, request); }), 0u);
     QCOMPARE(int(list.size()), 1);
     const stStatusPortAllRep &entry = list.front();
     QCOMPARE(ExtFuncValueInteger(entry.entryCount), qint64(kStackUnits + 1));
@@ -222,7 +240,7 @@ void TestFacadeE2eTransfer::statusPortAllOfAStackedSwitch()
     QCOMPARE(indexes, (QList<int>{0, 0, 1}));
 
     std::list<stStackInfoRep> stack;
-    QCOMPARE(m_facade->GetStackInfo(Raw(m_switch), &stack), 0u);
+    QCOMPARE(OffThread([&] { return m_facade->GetStackInfo(Raw(m_switch), &stack); }), 0u);
     QCOMPARE(int(stack.size()), 1);
     QCOMPARE(ExtFuncValueInteger(stack.front().stackMode), qint64(2));
     QCOMPARE(ExtFuncValueInteger(stack.front().unitCount), qint64(kStackUnits));
@@ -231,7 +249,7 @@ void TestFacadeE2eTransfer::statusPortAllOfAStackedSwitch()
 
     // A function the switch does not answer with pages is not offered: the list read fails.
     std::list<stSettingInfoRep> settings;
-    QCOMPARE(m_facade->GetSettingInfo(Raw(m_switch), &settings), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(OffThread([&] { return m_facade->GetSettingInfo(Raw(m_switch), &settings); }), quint32(QVZ_ERR_GENERAL));
 }
 
 void TestFacadeE2eTransfer::firmwareUpdateOfOneMebibyte()
@@ -276,12 +294,12 @@ void TestFacadeE2eTransfer::configurationExportAndImportRoundTrip()
                                                          {"configRepeat", 800}}}});
     QVERIFY(peer);
     QByteArray exported;
-    StQvzRetWithSwitchResult r = m_facade->GetConfigFile(Raw(m_switch), &exported);
+    StQvzRetWithSwitchResult r = OffThread([&] { return m_facade->GetConfigFile(Raw(m_switch), &exported); });
     QCOMPARE(r.eQvzRet, QVZ_SUCCESS);
     QVERIFY(exported.size() > 50000);
     QVERIFY(exported.startsWith("interface port1.0.1\n"));
 
-    r = m_facade->SetConfigFile(Raw(m_switch), Raw(exported), exported.size());
+    r = OffThread([&] { return m_facade->SetConfigFile(Raw(m_switch), Raw(exported), exported.size()); });
     QCOMPARE(r.eQvzRet, QVZ_SUCCESS);
     QCOMPARE(m_host.configMaxReplyCounts.last(), exported.size() / 512 + 1);
     QVERIFY(peer->WaitFor([&](const QJsonObject &e) {
@@ -289,7 +307,7 @@ void TestFacadeE2eTransfer::configurationExportAndImportRoundTrip()
             && e.value("bytes").toInt() == exported.size() && e.value("crc").toString() == Crc(exported);
     }));
     QByteArray again;
-    r = m_facade->GetConfigFile(Raw(m_switch), &again);
+    r = OffThread([&] { return m_facade->GetConfigFile(Raw(m_switch), &again); });
     QCOMPARE(r.eQvzRet, QVZ_SUCCESS);
     QCOMPARE(again, exported);
 }
