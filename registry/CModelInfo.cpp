@@ -17,6 +17,14 @@ constexpr unsigned kLoopTrap = 2;
 constexpr unsigned kLinkUpTrap = 21;
 constexpr unsigned kLinkDownTrap = 22;
 
+// The bound on waiting for a thread asked to stop. Never below half a second even
+// when the timing table is scaled down: a loaded machine's scheduling must not be
+// taken for a thread that does not end.
+unsigned long StopWaitMs()
+{
+    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
+}
+
 // A port record with the given status and loop state and nothing else known.
 CModelPortInfo BarePort(quint32 port, quint32 status, bool loop)
 {
@@ -32,7 +40,7 @@ bool StopAndWaitThread(Thread *thread, const char *name)
     if (!thread)
         return true;
     thread->StopRequest();
-    if (thread->wait(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait))))
+    if (thread->wait(StopWaitMs()))
         return true;
     qCDebug(lcRegistry, "[CModelInfo] %s did not stop in time; it is left running", name);
     return false;
@@ -135,7 +143,7 @@ bool CModelInfo::IsIdle() const
 
 bool CModelInfo::StopAndWait(QThread *thread, const char *name)
 {
-    if (!thread || thread->wait(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait))))
+    if (!thread || thread->wait(StopWaitMs()))
         return true;
     qCDebug(lcRegistry, "[CModelInfo] %s did not stop in time; it is left running", name);
     return false;

@@ -9,6 +9,7 @@
 #include "support/FakeRegistryHost.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -62,5 +63,53 @@ inline bool FinishesElsewhere(const std::function<void()> &probe, std::vector<st
     pending.push_back(std::async(std::launch::async, probe));
     return pending.back().wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
 }
+
+// Holds the first facade call named `call` until Release(), so a test can act while a
+// worker thread is inside a request. The gate's state lives as long as any thread uses it.
+class CallGate
+{
+public:
+    CallGate(FakeNetworkController &facade, const QString &call) : m_facade(facade), m_state(new State)
+    {
+        m_state->call = call;
+        std::shared_ptr<State> state = m_state;
+        facade.SetOnCall([state](const QString &c) {
+            if (c != state->call || !state->armed.exchange(false))
+                return;
+            state->entered.release();
+            state->open.acquire();
+            state->left.release();
+        });
+    }
+    ~CallGate()
+    {
+        m_facade.SetOnCall(nullptr);
+        Release();
+    }
+    bool WaitEntered(int ms = 5000) { return m_state->entered.tryAcquire(1, ms); }
+    // Lets the held call go on and waits until it has left the gate.
+    void Release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        if (m_state->armed.exchange(false))
+            return; // never entered
+        m_state->open.release();
+        m_state->left.tryAcquire(1, 10000);
+    }
+
+private:
+    struct State {
+        QString call;
+        std::atomic<bool> armed{true};
+        QSemaphore entered;
+        QSemaphore open;
+        QSemaphore left;
+    };
+    FakeNetworkController &m_facade;
+    std::shared_ptr<State> m_state;
+    bool m_released = false;
+};
 
 } // namespace RegistryTest

@@ -236,18 +236,14 @@ void TestRegistryIntake::danteTerminalGetsOneNameThread()
     FakeNetworkController::Device dante;
     dante.danteName = "Stagebox-1";
     m_f->facade.SetDevice(mac, dante);
-    // Hold the thread's first request until the test has taken the terminal in again.
-    QSemaphore release;
-    m_f->facade.onCall = [&release](const QString &call) {
-        if (call == QLatin1String("GetDanteManufacturerName"))
-            release.acquire();
-    };
+    // Hold the thread's second request until the test has taken the terminal in again.
+    CallGate gate(m_f->facade, QStringLiteral("GetDanteManufacturerName"));
     for (int i = 0; i < 5; ++i)
         r.SetModelDataInfoList(CTermConnectInfo(Mac(93), 1, mac, 1));
+    QVERIFY(gate.WaitEntered());
     QCOMPARE(r.DanteDevNameUpdateThreadCount(), 1);
-    release.release();
+    gate.Release();
     QTRY_COMPARE_WITH_TIMEOUT(m_f->host.network.findDante.load(), true, 5000);
-    m_f->facade.onCall = nullptr;
     r.Start(); // the controller reaps the finished thread
     QTRY_COMPARE_WITH_TIMEOUT(r.DanteDevNameUpdateThreadCount(), 0, 5000);
     CModelDataInfo record;

@@ -442,21 +442,21 @@ void TestRegistryRecords::noticesAreSentAfterTheListIsReleased()
     std::vector<std::future<void>> pending;
     QStringList blocked;
     // A slot that reads the registry from another thread while the signal is delivered.
-    m_f->host.onSignal = [&](const char *signal) {
+    m_f->host.SetOnSignal([&](const char *signal) {
         const bool ok = FinishesElsewhere([&r, mac]() {
             CModelDataInfo copy;
             r.GetModelDataInfo(mac, copy);
         }, pending);
         if (!ok)
             blocked.append(QString::fromLatin1(signal));
-    };
+    });
     r.UpdateModelDataInfoPortStatus(21, mac, 1, 6);
     r.UpdateModelDataInfoLoopStatus(2, mac, 1, true);
     r.SetModelPortInfoSfpRecvPortStatus(mac, 1, 1);
     r.SetModelUpdateTime(mac);
     r.UpdateModelVlanInfo(mac, {}, true);
     r.SetModelDataIpAddr(mac, QStringLiteral("10.1.1.1"));
-    m_f->host.onSignal = nullptr;
+    m_f->host.SetOnSignal(nullptr);
     pending.clear();
     QVERIFY2(blocked.isEmpty(), qPrintable(blocked.join(QLatin1Char(' '))));
     QCOMPARE(m_f->host.connectPortInfoUpdates.load(), 3);

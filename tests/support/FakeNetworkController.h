@@ -103,6 +103,17 @@ public:
         QMutexLocker lock(&m_lock);
         return m_calls;
     }
+    // The MACs of the calls of one operation, in order.
+    QList<QByteArray> macsOf(const QString &call) const
+    {
+        QMutexLocker lock(&m_lock);
+        QList<QByteArray> macs;
+        for (int i = 0; i < m_calls.size(); ++i) {
+            if (m_calls.at(i) == call)
+                macs.append(m_callMacs.at(i));
+        }
+        return macs;
+    }
     int count(const QString &call) const
     {
         QMutexLocker lock(&m_lock);
@@ -112,14 +123,21 @@ public:
     {
         QMutexLocker lock(&m_lock);
         m_calls.clear();
+        m_callMacs.clear();
     }
-    // Runs inside every call, before it answers (without the fake's lock).
-    std::function<void(const QString &call)> onCall;
+    // Runs inside every call, before it answers (without the fake's lock; the hook
+    // in force when the call began runs, even when another is set meanwhile).
+    void SetOnCall(const std::function<void(const QString &call)> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onCall = hook;
+    }
 
     // ---- The interface ----
     bool isEnableExtendedFuncton(QByteArray mac, const char *key, eSwitchAccess) override
     {
-        Log(QStringLiteral("isEnableExtendedFuncton:") + QString::fromLatin1(key));
+        Log(QStringLiteral("isEnableExtendedFuncton:") + QString::fromLatin1(key),
+            mac.size() == 6 ? reinterpret_cast<const unsigned char *>(mac.constData()) : nullptr);
         QMutexLocker lock(&m_lock);
         auto it = m_devices.constFind(mac);
         return it != m_devices.constEnd() && it->offered.contains(QString::fromLatin1(key));
@@ -354,14 +372,17 @@ private:
     {
         return index < 0 ? operation : operation + QLatin1Char(':') + QString::number(index);
     }
-    void Log(const QString &call)
+    void Log(const QString &call, const unsigned char *mac = nullptr)
     {
+        std::function<void(const QString &)> hook;
         {
             QMutexLocker lock(&m_lock);
             m_calls.append(call);
+            m_callMacs.append(mac ? QByteArray(reinterpret_cast<const char *>(mac), 6) : QByteArray());
+            hook = m_onCall;
         }
-        if (onCall)
-            onCall(call);
+        if (hook)
+            hook(call);
     }
     quint32 Failure(const QString &operation, int index) const
     {
@@ -372,7 +393,7 @@ private:
     quint32 Read(const QString &operation, const unsigned char *mac, int index,
                  const std::function<void(const Device &)> &fill)
     {
-        Log(Key(operation, index));
+        Log(Key(operation, index), mac);
         if (!mac)
             return 2;
         QMutexLocker lock(&m_lock);
@@ -387,7 +408,7 @@ private:
     }
     quint32 Dante(const QString &operation, const unsigned char *mac, const std::function<void(const Device &)> &fill)
     {
-        Log(operation);
+        Log(operation, mac);
         if (!mac)
             return 2;
         QMutexLocker lock(&m_lock);
@@ -416,5 +437,7 @@ private:
     QHash<QByteArray, Device> m_devices;
     QHash<QString, quint32> m_failures;
     QStringList m_calls;
+    QList<QByteArray> m_callMacs;
+    std::function<void(const QString &)> m_onCall;
     bool m_lastClearErrors = false;
 };

@@ -238,8 +238,7 @@ public:
             QMutexLocker lock(&m_lock);
             ipChanges.append(qMakePair(mac, ip));
         }
-        if (onSignal)
-            onSignal("NotifyIpAddrSettingChange");
+        RunHook("NotifyIpAddrSettingChange");
     }
     bool NotifyStatusFWUpdate(int transferredSize) override
     {
@@ -281,7 +280,11 @@ public:
     }
 
     // Runs inside every signal, as a slot connected directly would.
-    std::function<void(const char *signal)> onSignal;
+    void SetOnSignal(const std::function<void(const char *signal)> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onSignal = hook;
+    }
 
     IQvzNetworkController *controller = nullptr;
     FakeRegistryNetwork network;
@@ -315,9 +318,20 @@ private:
     void Signal(const char *name, std::atomic<int> &counter)
     {
         ++counter;
-        if (onSignal)
-            onSignal(name);
+        RunHook(name);
     }
+    void RunHook(const char *name)
+    {
+        std::function<void(const char *)> hook;
+        {
+            QMutexLocker lock(&m_lock);
+            hook = m_onSignal;
+        }
+        if (hook)
+            hook(name);
+    }
+
+    std::function<void(const char *)> m_onSignal;
 
     mutable QMutex m_lock;
 };
