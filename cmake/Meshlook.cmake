@@ -1,11 +1,31 @@
 # Shared build settings and the helpers every folder uses.
 
 set(MESHLOOK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # clang (the fuzzing build) spells gcc's -Wshadow=local this way.
+  list(TRANSFORM MESHLOOK_WARNINGS REPLACE "^-Wshadow=local$" "-Wshadow-uncaptured-local")
+endif()
 if(MESHLOOK_WERROR)
   list(APPEND MESHLOOK_WARNINGS -Werror)
 endif()
 
-if(MESHLOOK_SANITIZE)
+option(MESHLOOK_FUZZ "Build the fuzz targets as libFuzzer programs over instrumented libraries (clang only)" OFF)
+
+# The fuzzing build: every library carries libFuzzer's coverage instrumentation, not
+# only the fuzz target's own file, or the fuzzer sees a dozen edges and mutates blind.
+# The sanitizers come with it, so a memory error or undefined behaviour is a finding.
+# Only the fuzz targets link libFuzzer itself (meshlook_add_fuzz_target); the other
+# programs get the sanitizer runtimes, which also stand in for the coverage hooks.
+if(MESHLOOK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR
+      "MESHLOOK_FUZZ needs clang (libFuzzer), not ${CMAKE_CXX_COMPILER_ID}; configure a fresh "
+      "build folder with -DCMAKE_CXX_COMPILER=clang++, or run scripts/fuzz.sh")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(MESHLOOK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -58,3 +78,48 @@ function(add_meshlook_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# meshlook_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
+# A fuzz target: its sources define LLVMFuzzerTestOneInput and, unless
+# MESHLOOK_LIBFUZZER is defined, a main that replays every file of a corpus folder.
+# With MESHLOOK_FUZZ it links libFuzzer; otherwise it is built as a replay program.
+# Either way CTest runs the seed corpus through it (label "fuzz"), and the target is
+# listed in <build>/fuzz-targets.txt, where scripts/fuzz.sh finds it.
+function(meshlook_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_CORPUS)
+    message(FATAL_ERROR "meshlook_add_fuzz_target(${name}): CORPUS is missing")
+  endif()
+  get_filename_component(corpus ${ARG_CORPUS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT IS_DIRECTORY ${corpus})
+    message(FATAL_ERROR "meshlook_add_fuzz_target(${name}): no corpus folder ${corpus}")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${MESHLOOK_WARNINGS})
+  if(MESHLOOK_FUZZ)
+    target_compile_definitions(${name} PRIVATE MESHLOOK_LIBFUZZER)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # -runs=0: run the corpus once and stop, no mutation.
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${corpus})
+  else()
+    add_test(NAME ${name} COMMAND ${name} ${corpus})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS "fuzz" ENVIRONMENT "LC_ALL=C.UTF-8")
+  set_property(GLOBAL APPEND PROPERTY MESHLOOK_FUZZ_TARGETS ${name})
+  set_property(GLOBAL PROPERTY MESHLOOK_FUZZ_CORPUS_${name} ${corpus})
+endfunction()
+
+# Writes <build>/fuzz-targets.txt once every folder has added its targets: one line
+# per target, "<name><TAB><executable><TAB><seed corpus folder>".
+function(_meshlook_write_fuzz_target_list)
+  get_property(targets GLOBAL PROPERTY MESHLOOK_FUZZ_TARGETS)
+  set(content "")
+  foreach(name IN LISTS targets)
+    get_property(corpus GLOBAL PROPERTY MESHLOOK_FUZZ_CORPUS_${name})
+    string(APPEND content "${name}\t$<TARGET_FILE:${name}>\t${corpus}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${content}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _meshlook_write_fuzz_target_list)

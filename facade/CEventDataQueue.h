@@ -7,7 +7,7 @@
 // SetEventData. The queue is bounded: when nobody drains it, the oldest record is
 // dropped (with a debug line) to make room. Its lock is never held with another.
 
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
 
 #include <QMutex>
 

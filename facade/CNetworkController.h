@@ -17,7 +17,8 @@
 #include "dante/layer/CDanteController.h"
 #include "CEventDataQueue.h"
 #include "protocol/engine/CWinPcapController.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/StSearchReply.h"
 
 #include <QByteArray>
 #include <QList>

@@ -7,6 +7,9 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libpcap-dev iproute2 iputils-ping libcap2-bin
   fonts-noto-cjk xvfb
+  # scripts/fuzz.sh: clang, libFuzzer and the sanitizer runtimes (only recommended by
+  # clang, so named here), and llvm-symbolizer for file and line in the reports.
+  clang libclang-rt-dev llvm
 )
 
 missing=()

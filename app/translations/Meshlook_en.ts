@@ -409,6 +409,677 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
 </context>
 <context>
+    <name>QMainWindow</name>
+    <message>
+        <source>コルヴァンスイッチのファンが停止しています。</source>
+        <translation>Korvane switch: a fan has stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのファン停止が解消されました。</source>
+        <translation>Korvane switch: the fan stop has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でループが発生しています。</source>
+        <translation>Korvane switch: a loop has occurred on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのループが解消されました。</source>
+        <translation>Korvane switch: the loop has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)の給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) has stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass0の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class0 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass1の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class1 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass2の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class2 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass3の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class3 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass4の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class4 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)で給電クラス設定より大きなクラスを認識したため、給電が停止しています。</source>
+        <translation>Korvane switch: power supply on port (%1) is stopped because a class above the port&apos;s class setting was detected.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass4(30W)給電により、Class3(15.4W)を給電していたポートの給電が停止しました。</source>
+        <translation>Korvane switch: power supply to a port supplying Class3 (15.4W) stopped in favour of Class4 (30W) supply on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)で過電流が生じたため、給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) stopped because of an over-current.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)の給電停止が解消されました。</source>
+        <translation>Korvane switch: the power supply stop on port (%1) has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)で供給電力が最大給電能力を超えたため、給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) stopped because the supplied power exceeded the maximum supply capacity.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)で温度異常が発生したため、給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) stopped because of a temperature fault.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でファンが停止したため、給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) stopped because a fan stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)で電源が故障したため、給電が停止しました。</source>
+        <translation>Korvane switch: power supply on port (%1) stopped because of a power-supply failure.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの給電が停止しています。</source>
+        <translation>Korvane switch: the power supply is stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの給電停止が解消されました。</source>
+        <translation>Korvane switch: the power supply stop has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源に異常が発生しています。</source>
+        <translation>Korvane switch: the power supply has a fault.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源異常が解消されました。</source>
+        <translation>Korvane switch: the power supply fault has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの供給電力が最大給電能力を超えています。</source>
+        <translation>Korvane switch: the supplied power exceeds the maximum supply capacity.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの供給電力の最大給電能力超過が解消されました。</source>
+        <translation>Korvane switch: the supplied power no longer exceeds the maximum supply capacity.</translation>
+    </message>
+    <message>
+        <source>バックアップ経路で接続されています。(マスター経路:ポート(%1))</source>
+        <translation>Connected through the backup route. (Master route: port (%1))</translation>
+    </message>
+    <message>
+        <source>マスター経路で接続されました。</source>
+        <translation>Connected through the master route.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)がリンクアップした, 通信速度は(%2)</source>
+        <translation>Korvane switch: port (%1) linked up, speed (%2)</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)がリンクダウンした</source>
+        <translation>Korvane switch: port (%1) linked down</translation>
+    </message>
+    <message>
+        <source>機器の状態がスナップショットと一致しました。</source>
+        <translation>The devices match the snapshot.</translation>
+    </message>
+    <message>
+        <source>接続ポートの異なる機器があります。[%1] %2 をポート%3に接続してください。</source>
+        <translation>A device is connected to a different port. Connect [%1] %2 to port %3.</translation>
+    </message>
+    <message>
+        <source>接続機器の異なるポートがあります。ポート%1に [%2] %3を接続してください。</source>
+        <translation>A port has a different device connected. Connect [%2] %3 to port %1.</translation>
+    </message>
+    <message>
+        <source>登録されていない機器 [%1] %2 が接続されています。</source>
+        <translation>An unregistered device [%1] %2 is connected.</translation>
+    </message>
+    <message>
+        <source>ポート%1に [%2] %3 が接続されていません。</source>
+        <translation>[%2] %3 is not connected to port %1.</translation>
+    </message>
+    <message>
+        <source>スナップショットを作成してください。</source>
+        <translation>Please create a snapshot.</translation>
+    </message>
+    <message>
+        <source>スナップショットの作成を開始しました。</source>
+        <translation>Snapshot creation started.</translation>
+    </message>
+    <message>
+        <source>スナップショットの作成が完了しました。</source>
+        <translation>Snapshot creation completed.</translation>
+    </message>
+    <message>
+        <source>スナップショットの作成中です。</source>
+        <translation>Creating the snapshot.</translation>
+    </message>
+    <message>
+        <source>スナップショットの作成を中断しました。</source>
+        <translation>Snapshot creation was interrupted.</translation>
+    </message>
+    <message>
+        <source>スナップショットの作成に失敗しました。</source>
+        <translation>Snapshot creation failed.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルが不正です。スナップショットファイルの読み込みを中止しました。</source>
+        <translation>The snapshot file is invalid. Reading of the snapshot file was stopped.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルの情報に不正値が含まれていました。正常な情報のみ反映しました。</source>
+        <translation>The snapshot file contained invalid values. Only the valid information was applied.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルに重複したMACアドレスがありました。先に記述されているMACアドレスの情報を反映しました。</source>
+        <translation>The snapshot file contained duplicate MAC addresses. The information of the MAC address written first was applied.</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルが不正です。ラベル設定ファイルの読み込みを中止しました。</source>
+        <translation>The label settings file is invalid. Reading of the label settings file was stopped.</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルの情報に不正値が含まれていました。正常な情報のみ反映しました。</source>
+        <translation>The label settings file contained invalid values. Only the valid information was applied.</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルに重複したMACアドレスがありました。先に記述されているMACアドレスの情報を反映しました。</source>
+        <translation>The label settings file contained duplicate MAC addresses. The information of the MAC address written first was applied.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のワードクロックがUnlockになりました。</source>
+        <translation>The word clock of &lt;%1&gt; became unlocked.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のワードクロックがLockしました。</source>
+        <translation>The word clock of &lt;%1&gt; locked.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のPrimaryポートがリンクダウンしました。DanteはSecondaryポートのみで動作中です。</source>
+        <translation>The primary port of &lt;%1&gt; linked down. Dante is running on the secondary port only.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のSecondaryポートがリンクダウンしました。DanteはPrimaryポートのみで動作中です。</source>
+        <translation>The secondary port of &lt;%1&gt; linked down. Dante is running on the primary port only.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のPrimaryポートがリンクアップしました。</source>
+        <translation>The primary port of &lt;%1&gt; linked up.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のSecondaryポートがリンクアップしました。</source>
+        <translation>The secondary port of &lt;%1&gt; linked up.</translation>
+    </message>
+    <message>
+        <source>&lt;%1&gt; のDanteモジュールがSafeモードで起動しています。</source>
+        <translation>The Dante module of &lt;%1&gt; is running in safe mode.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)のSFP受光レベルが下限閾値を下回っています。</source>
+        <translation>Korvane switch: the SFP receive level of port (%1) is below the lower threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)のSFP受光レベルが上限閾値を超えています。</source>
+        <translation>Korvane switch: the SFP receive level of port (%1) is above the upper threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)のSFP受光レベルが正常に戻りました。</source>
+        <translation>Korvane switch: the SFP receive level of port (%1) is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)の送信負荷が高くなっています。(QoS送信キュー:%2)</source>
+        <translation>Korvane switch: the transmit load of port (%1) is high. (QoS send queue: %2)</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)の送信負荷が上限に達しました。(QoS送信キュー:%2)</source>
+        <translation>Korvane switch: the transmit load of port (%1) has reached its limit. (QoS send queue: %2)</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)の送信負荷が正常に戻りました。(QoS送信キュー:%2)</source>
+        <translation>Korvane switch: the transmit load of port (%1) is normal again. (QoS send queue: %2)</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの供給電力量がガードバンドの範囲に入りました。</source>
+        <translation>Korvane switch: the supplied power has entered the guard band.</translation>
+    </message>
+    <message>
+        <source>供給電力量がガードバンド(%1W)を超えました。</source>
+        <translation>The supplied power exceeded the guard band (%1W).</translation>
+    </message>
+    <message>
+        <source>供給電力量がガードバンド(%1W)を下回りました。</source>
+        <translation>The supplied power fell below the guard band (%1W).</translation>
+    </message>
+    <message>
+        <source>%1 (%2) の生存が確認できません。</source>
+        <translation>%1 (%2) cannot be confirmed alive.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) の生存が確認できました。</source>
+        <translation>%1 (%2) has been confirmed alive.</translation>
+    </message>
+    <message>
+        <source>%1 (%2) へのPoE給電を停止しました。</source>
+        <translation>Stopped PoE supply to %1 (%2).</translation>
+    </message>
+    <message>
+        <source>%1 (%2) へのPoE給電を開始しました。</source>
+        <translation>Started PoE supply to %1 (%2).</translation>
+    </message>
+    <message>
+        <source>供給する可能性がある電力量が%1Wを超えました。状況によってPoE給電できなくなる機器があります。</source>
+        <translation>The power that may have to be supplied exceeded %1W. Some devices may not receive PoE power depending on conditions.</translation>
+    </message>
+    <message>
+        <source>供給する可能性がある電力量が%1Wを下回りました。</source>
+        <translation>The power that may have to be supplied fell below %1W.</translation>
+    </message>
+    <message>
+        <source>Historyファイルが不正です。Historyファイルを破棄しました。</source>
+        <translation>The history file is invalid. The history file was discarded.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass5の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class5 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass6の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class6 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass7の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class7 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチのポート(%1)でClass8の機器に給電を開始しました。</source>
+        <translation>Korvane switch: started supplying power to a Class8 device on port (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の電源電圧が上限閾値を超えました。</source>
+        <translation>Korvane switch%1: the supply voltage exceeded the upper threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の電源で過電流が発生しました。</source>
+        <translation>Korvane switch%1: an over-current occurred in the power supply.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のファン回転速度が上がりました。</source>
+        <translation>Korvane switch%1: the fan speed went up.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のファン回転速度が下がりました。</source>
+        <translation>Korvane switch%1: the fan speed went down.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のファン(FAN%2)が停止しています。</source>
+        <translation>Korvane switch%1: fan (FAN%2) has stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のファン(FAN%2)が復旧しました。</source>
+        <translation>Korvane switch%1: fan (FAN%2) has recovered.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のCPU温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the CPU temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のCPU温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the CPU temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のCPUで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the CPU.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のCPUで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the CPU has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the PHY temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the PHY temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHYで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the PHY.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHYで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the PHY has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFPモジュール温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the SFP module temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFPモジュール温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the SFP module temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFPモジュールで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the SFP module.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFPモジュールで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the SFP module has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の本体温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the body temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の本体温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the body temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の本体で温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the body.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPSE温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the PSE temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPSE温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the PSE temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPSEで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the PSE.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPSEで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the PSE has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の給電能力オーバーにより給電を強制停止しました。</source>
+        <translation>Korvane switch%1: power supply was forcibly stopped because the supply capacity was exceeded.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の給電強制停止を解除しました。</source>
+        <translation>Korvane switch%1: the forced stop of the power supply was released.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の温度異常により給電を強制停止しました。</source>
+        <translation>Korvane switch%1: power supply was forcibly stopped because of a temperature fault.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のファン停止により給電を強制停止しました。</source>
+        <translation>Korvane switch%1: power supply was forcibly stopped because a fan stopped.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の電源異常により給電を強制停止しました。</source>
+        <translation>Korvane switch%1: power supply was forcibly stopped because of a power-supply fault.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のMAC温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the MAC temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のMAC温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the MAC temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のMACで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the MAC.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のMACで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the MAC has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1の温度センサーで異常が発生しました。</source>
+        <translation>Korvane switch%1: a fault occurred in the temperature sensor.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で入力側の電流電圧の警告が発生しました。</source>
+        <translation>Korvane switch: an input current/voltage warning occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で入力側の電流電圧が正常に戻りました。</source>
+        <translation>Korvane switch: the input current/voltage of power supply unit (%1) is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で入力側の電流電圧の異常が発生しました。</source>
+        <translation>Korvane switch: an input current/voltage fault occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で入力側の電流電圧の異常が解消されました。</source>
+        <translation>Korvane switch: the input current/voltage fault of power supply unit (%1) has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で出力側の電流電圧の警告が発生しました。</source>
+        <translation>Korvane switch: an output current/voltage warning occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で出力側の電流電圧が正常に戻りました。</source>
+        <translation>Korvane switch: the output current/voltage of power supply unit (%1) is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で出力側の電流電圧の異常が発生しました。</source>
+        <translation>Korvane switch: an output current/voltage fault occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で出力側の電流電圧の異常が解消されました。</source>
+        <translation>Korvane switch: the output current/voltage fault of power supply unit (%1) has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で温度の警告が発生しました。</source>
+        <translation>Korvane switch: a temperature warning occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で温度が正常に戻りました。</source>
+        <translation>Korvane switch: the temperature of power supply unit (%1) is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で温度の異常が発生しました。</source>
+        <translation>Korvane switch: a temperature fault occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)で温度の異常が解消されました。</source>
+        <translation>Korvane switch: the temperature fault of power supply unit (%1) has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)でファンの警告が発生しました。</source>
+        <translation>Korvane switch: a fan warning occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)でファンが正常に戻りました。</source>
+        <translation>Korvane switch: the fan of power supply unit (%1) is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)でファンの異常が発生しました。</source>
+        <translation>Korvane switch: a fan fault occurred in power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)でファンの異常が解消されました。</source>
+        <translation>Korvane switch: the fan fault of power supply unit (%1) has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの%1に電源ユニットが挿入されました。</source>
+        <translation>Korvane switch: a power supply unit was inserted into %1.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの%1から電源ユニットが抜去されました。</source>
+        <translation>Korvane switch: a power supply unit was removed from %1.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)に電源ケーブルが挿入されました。</source>
+        <translation>Korvane switch: a power cable was inserted into power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチの電源ユニット(%1)から電源ケーブルが抜去されました。</source>
+        <translation>Korvane switch: a power cable was removed from power supply unit (%1).</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY1温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the PHY1 temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY1温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the PHY1 temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY1で温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in PHY1.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY1で温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in PHY1 has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY2温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the PHY2 temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY2温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the PHY2 temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY2で温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in PHY2.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY2で温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in PHY2 has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY3温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the PHY3 temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY3温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the PHY3 temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY3で温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in PHY3.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のPHY3で温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in PHY3 has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のDDR温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the DDR temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のDDR温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the DDR temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のDDRで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the DDR.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のDDRで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the DDR has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFP28モジュール温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the SFP28 module temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFP28モジュール温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the SFP28 module temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFP28モジュールで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the SFP28 module.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のSFP28モジュールで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the SFP28 module has been resolved.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のQSFP28モジュール温度が閾値を超えています。</source>
+        <translation>Korvane switch%1: the QSFP28 module temperature exceeds the threshold.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のQSFP28モジュール温度が正常に戻りました。</source>
+        <translation>Korvane switch%1: the QSFP28 module temperature is normal again.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のQSFP28モジュールで温度異常が発生しました。</source>
+        <translation>Korvane switch%1: a temperature fault occurred in the QSFP28 module.</translation>
+    </message>
+    <message>
+        <source>コルヴァンスイッチ%1のQSFP28モジュールで温度異常が解消されました。</source>
+        <translation>Korvane switch%1: the temperature fault in the QSFP28 module has been resolved.</translation>
+    </message>
+    <message>
+        <source>(スタックID:%1)</source>
+        <translation> (stack ID: %1)</translation>
+    </message>
+    <message>
+        <source>スロット:%1.%2</source>
+        <translation>slot %1.%2</translation>
+    </message>
+    <message>
+        <source>スロット:%1</source>
+        <translation>slot %1</translation>
+    </message>
+    <message>
+        <source>10Mbps</source>
+        <translation>10Mbps</translation>
+    </message>
+    <message>
+        <source>100Mbps</source>
+        <translation>100Mbps</translation>
+    </message>
+    <message>
+        <source>1000Mbps</source>
+        <translation>1000Mbps</translation>
+    </message>
+    <message>
+        <source>10Gbps</source>
+        <translation>10Gbps</translation>
+    </message>
+    <message>
+        <source>2.5Gbps</source>
+        <translation>2.5Gbps</translation>
+    </message>
+    <message>
+        <source>5Gbps</source>
+        <translation>5Gbps</translation>
+    </message>
+    <message>
+        <source>25Gbps</source>
+        <translation>25Gbps</translation>
+    </message>
+    <message>
+        <source>100Gbps</source>
+        <translation>100Gbps</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>,</translation>
+    </message>
+    <message>
+        <source>日時</source>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>内容</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>通知内容</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>履歴</source>
+        <translation>History</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>省電力機能：</source>
@@ -429,6 +1100,21 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>無効</source>
         <translation>Disabled</translation>
+    </message>
+</context>
+<context>
+    <name>QVZmonitorClass</name>
+    <message>
+        <source>通知内容</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>ファイルに保存</source>
+        <translation>Save to file</translation>
+    </message>
+    <message>
+        <source>すべて削除</source>
+        <translation>Delete all</translation>
     </message>
 </context>
 </TS>

@@ -1,135 +1,121 @@
 #pragma once
-// The VRMP codec: the BER subset the switches speak, the message envelope and
-// every message body.
+// The VRMP codec: the message envelope, every message body, and the one table that
+// says, per message kind and operation, how a body is decoded and encoded and where a
+// received message goes.
 //
-// Usage: CWinPcapBer holds nothing; call its functions directly (or through a
-// throw-away instance). CWinPcapController encodes a filled StWPCSwitchPacket with
+// Usage: CWinPcapBer holds nothing and keeps nothing between calls; call its
+// functions directly. CWinPcapController encodes a filled StWPCSwitchPacket with
 // BerEncode into a 1600-byte buffer; the receive thread decodes each payload with
-// BerDecode into a fresh StWPCSwitchPacket. The primitives are public so that a
-// test peer can build replies with the same rules.
+// BerDecode into a fresh StWPCSwitchPacket and routes it by GetRoute. Adding a message
+// is one row of the table (CWinPcapBer.cpp) and its body coder.
 //
-// Cursor convention: every primitive and body coder takes the buffer, the byte
-// position and the count of bytes left, the last two by reference; it checks the
-// room before touching a byte, advances both on success, and returns -1 when the
-// bytes run out or an element is malformed (body encoders: 2 for a value or index
-// kind they do not know). Body decoders start at the body's length octets (the
-// envelope has read the application identifier). Received bytes are never read
-// any other way.
+// Body coders work on the body's own bytes: a decoder gets a reader over the content
+// of the message's application element (the envelope has read the identifier and the
+// length), so it cannot read past it; an encoder writes its application element
+// itself. Decoders return 0 or -1; encoders 0, -1 when the room runs out, or 2 for a
+// value or index kind they do not know (checked before anything is written).
 
-#include "WinPcapTypes.h"
+#include "BerReader.h"
+#include "BerWriter.h"
+#include "WinPcapMessage.h"
 
-enum eIdentifierClass : quint8 {
-    BER_CLASS_UNIVERSAL = 0,
-    BER_CLASS_APPLICATION = 1,
-    BER_CLASS_CONTEXT = 2,
-    BER_CLASS_PRIVATE = 3,
+// Where the receive thread hands a decoded message.
+enum eWPCRoute : quint8 {
+    WPC_ROUTE_IGNORE = 0,      // not for this system (also: messages it only sends)
+    WPC_ROUTE_SEARCH_REQUEST,  // another manager's search request: the search-request queue
+    WPC_ROUTE_SEARCH_REPLY,    // the search-reply queue
+    WPC_ROUTE_WAITER,          // the request waiting for it in the wait table
+    WPC_ROUTE_TRAP,            // the trap handler
 };
 
-enum eIdentifierPC : quint8 {
-    BER_PRIMITIVE = 0,
-    BER_CONSTRUCTED = 1,
-};
+// One row of the message table. decode is null for a message this system only sends
+// (or, in a WPC_OP_ANY row, for operations that are accepted without reading their
+// body); encode is null for a message it only receives.
+struct StWPCMessageRow {
+    using DecodeFn = int (*)(BerReader &body, StWPCSwitchPacket &packet);
+    using EncodeFn = int (*)(BerWriter &out, const StWPCSwitchPacket &packet);
 
-enum eIndentifirTag : quint8 {
-    BER_TAG_INTEGER = 2,
-    BER_TAG_OCTET_STRING = 4,
-    BER_TAG_NULL = 5,
-    BER_TAG_SEQUENCE = 16,
+    quint32 kind;
+    quint32 operation; // or WPC_OP_ANY
+    DecodeFn decode;
+    EncodeFn encode;
+    eWPCRoute route;
+    const char *name;
 };
 
 class CWinPcapBer
 {
 public:
-    CWinPcapBer() = default;
-    ~CWinPcapBer() = default;
-
     // Envelope. BerEncode: 0 and the encoded length (padding to 46 included); -1 when
-    // the room runs out or the kind/operation has no encoder; 2 for a missing buffer
-    // or length, or a capacity below 46. BerDecode: 0, or -1 for a malformed payload.
+    // the room runs out or the kind/operation has no encoder; 2 for a missing buffer or
+    // length, a capacity below 46, or a body the encoder refuses. BerDecode: 0, or -1
+    // for a malformed payload or a message this system does not receive.
     static int BerEncode(quint8 *buffer, int *length, const StWPCSwitchPacket &packet, int capacity);
     static int BerDecode(StWPCSwitchPacket &packet, const quint8 *payload, int length);
 
-    // ---- Primitives (write) ----
-    static int BerEncodeIdentifierOctet(quint8 *buf, int &pos, int &left, eIdentifierClass cls,
-                                        eIdentifierPC pc, quint32 tagNumber);
-    static int BerEncodeRawOctet(quint8 *buf, int &pos, int &left, quint8 octet);
-    // Short form below 128, 0x81 nn below 256, else 0x82 hh ll (up to 65535).
-    static int BerEncodeLengthOctet(quint8 *buf, int &pos, int &left, int length);
-    // Always 0x82 hh ll: constructed elements, whose length is filled in afterwards.
-    static int BerEncodeLengthOctet2(quint8 *buf, int &pos, int &left, int length);
-    // Writes 0x82 hh ll over a reserved place; lengthPos is where the 0x82 stands.
-    static int BerFillLengthOctet2(quint8 *buf, int lengthPos, int endPos);
-    static int BerEncodeInteger(quint8 *buf, int &pos, int &left, qint64 value);
-    static int BerEncodeInteger(quint8 *buf, int &pos, int &left, qint32 value);
-    static int BerEncodeOctetString(quint8 *buf, int &pos, int &left, const quint8 *data, int length);
-    static int BerEncodeNull(quint8 *buf, int &pos, int &left);
-    // The function id as an OCTET STRING of 2, 3 or 4 big-endian octets.
-    static int BerEncodeFunctionId(quint8 *buf, int &pos, int &left, quint32 functionId);
+    // ---- The message table ----
+    static const StWPCMessageRow *MessageTable(int *count);
+    // The row that decodes a received (kind, operation): its own row when it has a
+    // decoder, else its kind's WPC_OP_ANY row; null when such a message is refused.
+    static const StWPCMessageRow *FindDecoder(quint32 kind, quint32 operation);
+    // The row that encodes (kind, operation), or null.
+    static const StWPCMessageRow *FindEncoder(quint32 kind, quint32 operation);
+    // Where a decoded message goes; WPC_ROUTE_IGNORE for one whose operation is unset.
+    static eWPCRoute GetRoute(quint32 kind, quint32 operation);
 
-    // ---- Primitives (read) ----
-    static int BerDecodeIdentifierOctet(const quint8 *buf, int &pos, int &left, quint8 &octet);
-    static int BerCheckIdentifierOctet(const quint8 *buf, int &pos, int &left, eIdentifierClass cls,
-                                       eIdentifierPC pc, quint32 tagNumber);
-    // Short form or 0x80+n and n big-endian octets; not compared with what is left.
-    static int BerDecodeLengthOctet(const quint8 *buf, int &pos, int &left, int &length);
-    static int BerDecodeInteger(const quint8 *buf, int &pos, int &left, qint64 &value);
-    static int BerDecodeInteger(const quint8 *buf, int &pos, int &left, qint32 &value);
-    static int BerDecodeInteger(const quint8 *buf, int &pos, int &left, quint32 &value);
-    // Copies at most dstSize octets, zero-pads the rest of dst, moves past the whole string.
-    static int BerDecodeOctetString(const quint8 *buf, int &pos, int &left, quint8 *dst, int dstSize,
-                                    int &copied, int &full);
-    static int BerDecodeNull(const quint8 *buf, int &pos, int &left);
-    // A SEQUENCE header whose length must fit in what is left; gives that length.
-    static int BerDecodeSequenceHeader(const quint8 *buf, int &pos, int &left, int &length);
+    // ---- Search ----
+    static int BerEncodeSearchRequest(BerWriter &out, const StWPCSearchRequest &body);
+    static int BerDecodeSearchRequest(BerReader &body, StWPCSearchRequest &out);
+    static int BerDecodeSearchReply(BerReader &body, StWPCSearchReply &out);
 
-    // ---- Body encoders (each writes its own application element) ----
-    static int BerEncodeSearchRequest(quint8 *buf, int &pos, int &left, const StWPCSearchRequest &body);
-    static int BerEncodeEmptyBody(quint8 *buf, int &pos, int &left, quint32 operation);
-    static int BerEncodeFwUpReadyRequest(quint8 *buf, int &pos, int &left);
-    static int BerEncodeFwUpDataRequest(quint8 *buf, int &pos, int &left, const StWPCFwUpDataRequest &body);
-    static int BerEncodeAbortRequest(quint8 *buf, int &pos, int &left);
-    static int BerEncodeFunctionRequest(quint8 *buf, int &pos, int &left, const StWPCFunctionRequest &body);
-    static int BerEncodeInitRequest(quint8 *buf, int &pos, int &left);
-    static int BerEncodeRelease(quint8 *buf, int &pos, int &left);
-    static int BerEncodeUpdateReadyRequest(quint8 *buf, int &pos, int &left, const StWPCUpdateReadyRequest &body);
-    static int BerEncodeUpdateDataRequest(quint8 *buf, int &pos, int &left, const StWPCUpdateDataRequest &body);
-    static int BerEncodeApFileInit(quint8 *buf, int &pos, int &left, const StApFileInitRequest &body);
-    static int BerEncodeApFileTransfer(quint8 *buf, int &pos, int &left, const StApFileTransferRequest &body);
-    static int BerEncodeBulkFileInit(quint8 *buf, int &pos, int &left, const StBulkFileInitRequest &body);
-    static int BerEncodeBulkFileTransfer(quint8 *buf, int &pos, int &left, const StBulkFileTransferRequest &body);
-    // The value element of the init messages: INTEGER, OCTET STRING (at most 8) or NULL; 2 for another type.
-    static int BerEncodeInitValue(quint8 *buf, int &pos, int &left, const quint8 (&value)[8], quint32 valueType,
-                                  quint32 octetLength);
+    // ---- Requests with an empty body ----
+    static int BerEncodeFwUpReadyRequest(BerWriter &out);
+    static int BerEncodeAbortRequest(BerWriter &out);
+    static int BerEncodeInitRequest(BerWriter &out);
+    static int BerEncodeRelease(BerWriter &out);
 
-    // ---- Body decoders ----
-    static int BerDecodeSearchRequest(const quint8 *buf, int &pos, int &left, StWPCSearchRequest &body);
-    static int BerDecodeSearchReply(const quint8 *buf, int &pos, int &left, StWPCSearchReply &body);
-    static int BerDecodeFunctionReply(const quint8 *buf, int &pos, int &left, StWPCFunctionReply &body);
-    static int BerDecodeStatusReply(const quint8 *buf, int &pos, int &left, StWPCStatusReply &body);
-    static int BerDecodeFwUpReadyReply(const quint8 *buf, int &pos, int &left, StWPCFwUpReadyReply &body);
-    static int BerDecodeFwUpDataReply(const quint8 *buf, int &pos, int &left, StWPCFwUpDataReply &body);
-    static int BerDecodeUpdateReadyReply(const quint8 *buf, int &pos, int &left, StWPCUpdateReadyReply &body);
-    static int BerDecodeUpdateDataReply(const quint8 *buf, int &pos, int &left, StWPCUpdateDataReply &body);
+    // ---- Replies that carry one status word ----
+    static int BerDecodeStatusReply(BerReader &body, StWPCStatusReply &out);
+    static int BerDecodeFwUpReadyReply(BerReader &body, StWPCFwUpReadyReply &out);
+    static int BerDecodeFwUpDataReply(BerReader &body, StWPCFwUpDataReply &out);
+    static int BerDecodeUpdateReadyReply(BerReader &body, StWPCUpdateReadyReply &out);
+    static int BerDecodeUpdateDataReply(BerReader &body, StWPCUpdateDataReply &out);
     // The Init reply: its status word when the switch sends one, else 0.
-    static int BerDecodeInitRequest(const quint8 *buf, int &pos, int &left, StWPCInitReply &body);
-    static int BerDecodeLinkUpTrap(const quint8 *buf, int &pos, int &left, StWPCLinkUpTrap &body);
-    static int BerDecodeLinkDownTrap(const quint8 *buf, int &pos, int &left, StWPCLinkDownTrap &body);
-    static int BerDecodeFanTrap(const quint8 *buf, int &pos, int &left, StWPCFanTrap &body);
-    static int BerDecodeLoopTrap(const quint8 *buf, int &pos, int &left, StWPCLoopTrap &body);
-    static int BerDecodeBackupTrap(const quint8 *buf, int &pos, int &left, StWPCBackupTrap &body);
-    static int BerDecodePoeTrap(const quint8 *buf, int &pos, int &left, StWPCPoeTrap &body);
-    static int BerDecodePoeContTrap(const quint8 *buf, int &pos, int &left, StWPCPoeContTrap &body);
-    static int BerDecodeEventNotifyTrap(const quint8 *buf, int &pos, int &left, StWPCEventNotifyTrap &body);
-    static int BerDecodeApFileInit(const quint8 *buf, int &pos, int &left, StApFileInitReply &body);
-    static int BerDecodeApFileTransfer(const quint8 *buf, int &pos, int &left, StApFileTransferReply &body);
-    static int BerDecodeBulkFileInit(const quint8 *buf, int &pos, int &left, StBulkFileInitReply &body);
-    static int BerDecodeBulkFileTransfer(const quint8 *buf, int &pos, int &left, StBulkFileTransferReply &body);
-    static int BerDecodeExtendedFunctionReply(const quint8 *buf, int &pos, int &left,
-                                              StWPCExtendedFunctionReply &body, QVector<ExtFuncStdValue> &values);
+    static int BerDecodeInitRequest(BerReader &body, StWPCInitReply &out);
 
-    // ---- Process-wide bulk transfer state ----
-    // The init encoder records the direction as read mode; the transfer encoder empties
-    // the collected slots; while the read mode is 2 the reply decoder collects blocks.
-    static quint32 GetBulkReadMode();
-    static void ResetBulkState();
+    // ---- Function request and reply ----
+    static int BerEncodeFunctionRequest(BerWriter &out, const StWPCFunctionRequest &body);
+    static int BerDecodeFunctionReply(BerReader &body, StWPCFunctionReply &out);
+
+    // ---- Firmware transfer ----
+    static int BerEncodeFwUpDataRequest(BerWriter &out, const StWPCFwUpDataRequest &body);
+    static int BerEncodeUpdateReadyRequest(BerWriter &out, const StWPCUpdateReadyRequest &body);
+    static int BerEncodeUpdateDataRequest(BerWriter &out, const StWPCUpdateDataRequest &body);
+
+    // ---- Access-point and bulk file transfer ----
+    static int BerEncodeApFileInit(BerWriter &out, const StApFileInitRequest &body);
+    static int BerEncodeApFileTransfer(BerWriter &out, const StApFileTransferRequest &body);
+    static int BerDecodeApFileInit(BerReader &body, StApFileInitReply &out);
+    static int BerDecodeApFileTransfer(BerReader &body, StApFileTransferReply &out);
+    static int BerEncodeBulkFileInit(BerWriter &out, const StBulkFileInitRequest &body);
+    static int BerEncodeBulkFileTransfer(BerWriter &out, const StBulkFileTransferRequest &body);
+    static int BerDecodeBulkFileInit(BerReader &body, StBulkFileInitReply &out);
+    static int BerDecodeBulkFileTransfer(BerReader &body, StBulkFileTransferReply &out);
+
+    // ---- Traps ----
+    static int BerDecodeLinkUpTrap(BerReader &body, StWPCLinkUpTrap &out);
+    static int BerDecodeLinkDownTrap(BerReader &body, StWPCLinkDownTrap &out);
+    static int BerDecodeFanTrap(BerReader &body, StWPCFanTrap &out);
+    static int BerDecodeLoopTrap(BerReader &body, StWPCLoopTrap &out);
+    static int BerDecodeBackupTrap(BerReader &body, StWPCBackupTrap &out);
+    static int BerDecodePoeTrap(BerReader &body, StWPCPoeTrap &out);
+    static int BerDecodePoeContTrap(BerReader &body, StWPCPoeContTrap &out);
+    static int BerDecodeEventNotifyTrap(BerReader &body, StWPCEventNotifyTrap &out);
+
+    // ---- Extended-function reply ----
+    static int BerDecodeExtendedFunctionReply(BerReader &body, StWPCExtendedFunctionReply &out,
+                                              QVector<ExtFuncStdValue> &values);
+
+    // The function id as an OCTET STRING of 2, 3 or 4 big-endian octets.
+    static void BerEncodeFunctionId(BerWriter &out, quint32 functionId);
 };

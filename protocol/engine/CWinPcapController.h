@@ -15,7 +15,7 @@
 // Locks, outermost first: request lock, id lock, device lock, then the link's own.
 
 #include "protocol/link/CWinPcapNIF.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 #include "common/SwitchFunctionTable.h"
 
 #include <QByteArray>

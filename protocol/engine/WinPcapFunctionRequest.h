@@ -6,7 +6,7 @@
 // CWinPcapController::FunctionRequestByKey or one of its shorthands, which find the
 // key's row, send under the request lock and judge the reply.
 
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QByteArray>
 

@@ -415,65 +415,26 @@ void CWinPcapNIF::AppendSearchRequest(const StWPCSwitchPacket &packet)
 
 void CWinPcapNIF::AnalyzePacketMessageFormat(const StWPCSwitchPacket &packet)
 {
-    const quint32 op = packet.operation;
-    switch (packet.kind) {
-    case WPC_KIND_BASIC:
-        if (op == WPC_OP_SEARCH_REQUEST) {
-            AppendSearchRequest(packet);
-        } else if (op == WPC_OP_SEARCH_REPLY) {
-            QMutexLocker lock(&m_searchReplyLock);
-            if (m_searchReplies.size() >= kSearchQueueMax) {
-                m_searchReplies.removeFirst();
-                qDebug("[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
-            }
-            m_searchReplies.append(packet);
-        } else if (op == WPC_OP_FWUP_READY_REPLY || op == WPC_OP_FWUP_DATA_REPLY || op == WPC_OP_FUNCTION_REPLY
-                   || op == WPC_OP_INIT_REPLY) {
-            DeliverToWaitTable(packet);
-        } else if (op >= WPC_OP_LINKUP_TRAP && op <= WPC_OP_LOOP_TRAP) {
-            ReceiveEvent(packet);
+    switch (CWinPcapBer::GetRoute(packet.kind, packet.operation)) {
+    case WPC_ROUTE_SEARCH_REQUEST:
+        AppendSearchRequest(packet);
+        break;
+    case WPC_ROUTE_SEARCH_REPLY: {
+        QMutexLocker lock(&m_searchReplyLock);
+        if (m_searchReplies.size() >= kSearchQueueMax) {
+            m_searchReplies.removeFirst();
+            qDebug("[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
         }
+        m_searchReplies.append(packet);
         break;
-    case WPC_KIND_TRAP:
-        if (op >= WPC_OP_BACKUP_TRAP && op <= WPC_OP_POECONT_TRAP)
-            ReceiveEvent(packet);
+    }
+    case WPC_ROUTE_WAITER:
+        DeliverToWaitTable(packet);
         break;
-    case WPC_KIND_APFILE:
-        if (op == WPC_OP_APFILE_INIT_REPLY || op == WPC_OP_APFILE_TRANSFER_REPLY)
-            DeliverToWaitTable(packet);
+    case WPC_ROUTE_TRAP:
+        ReceiveEvent(packet);
         break;
-    case WPC_KIND_EXTENDED:
-        if (op == WPC_OP_EXTENDED_REPLY)
-            DeliverToWaitTable(packet);
-        break;
-    case WPC_KIND_EVENT:
-        if (op == WPC_OP_EVENT_NOTIFY_TRAP)
-            ReceiveEvent(packet);
-        break;
-    case WPC_KIND_UPDATE:
-        if (op == WPC_OP_UPDATE_READY_REPLY || op == WPC_OP_UPDATE_DATA_REPLY)
-            DeliverToWaitTable(packet);
-        break;
-    case WPC_KIND_BULK:
-        if (op == WPC_OP_BULK_INIT_REPLY) {
-            m_bulkWindow = packet.body.bulkInitReply.window;
-            DeliverToWaitTable(packet);
-        } else if (op == WPC_OP_BULK_TRANSFER_REPLY) {
-            const StBulkFileTransferReply &reply = packet.body.bulkTransferReply;
-            if (reply.readMode == 0) {
-                DeliverToWaitTable(packet);
-            } else if (reply.readMode == 2) {
-                // A read is answered by a window of frames; only its last (or the end of
-                // the file, block 0) goes to the waiting request.
-                ++m_bulkReplyCount;
-                if (m_bulkReplyCount == m_bulkWindow || reply.blockNumber == 0) {
-                    m_bulkReplyCount = 0;
-                    DeliverToWaitTable(packet);
-                }
-            }
-        }
-        break;
-    default:
+    case WPC_ROUTE_IGNORE:
         break;
     }
 }

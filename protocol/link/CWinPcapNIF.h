@@ -17,7 +17,8 @@
 // each queue lock and the wait-table lock are taken alone and only to copy a record.
 
 #include "WinPcapBackend.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,6 +31,14 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+// One wait-table entry: the request's id, the sender it was sent to, and the reply.
+struct StWPCPacketInfo {
+    qint32 messageId;
+    bool received;
+    quint8 targetMac[WPC_MAC_LEN]; // only a reply whose sender is this MAC completes the entry
+    StWPCSwitchPacket packet;
+};
 
 class CWinPcapNIF
 {
@@ -140,6 +149,4 @@ private:
     qint64 m_errorStart = -1;
     bool m_reopenPending = false;
     std::atomic<quint64> m_lastSource{0};
-    int m_bulkWindow = 0;
-    int m_bulkReplyCount = 0;
 };

@@ -7,12 +7,19 @@
 // backend with SetWinPcapBackend() before it builds the link, and feeds frames
 // through its handles (see tests/protocol/FakeWinPcap.h).
 
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QList>
 #include <QString>
 
 #include <memory>
+
+// One capture interface as the capture library lists it.
+struct StWPCIfData {
+    QString name;        // the capture device name
+    QString description; // may be empty
+    quint8 mac[WPC_MAC_LEN]; // zero when the device has no link-level address
+};
 
 class IWinPcapHandle
 {

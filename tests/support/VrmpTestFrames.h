@@ -1,5 +1,10 @@
 #pragma once
-// Builders of VRMP payloads and frames for tests that play the switch's side.
+// Builders of VRMP payloads and frames for tests that play the switch's side, written
+// with the system's own BerWriter, and a reader of the frames the system sent.
+//
+// Int(5), Oct("text"), Seq(...) and App(op, ...) give one element's bytes; they nest
+// by concatenation. Payload() wraps a body in the envelope, Frame() adds the Ethernet
+// header. Tests that must not trust our writer spell their bytes out in hex.
 
 #include "protocol/codec/CWinPcapBer.h"
 
@@ -7,44 +12,44 @@
 
 namespace VrmpTest {
 
-inline QByteArray Int(qint64 v)
+// One element written into a buffer big enough for it.
+template <typename Write>
+QByteArray Written(int capacity, Write write)
 {
-    quint8 buf[16];
-    int pos = 0;
-    int left = sizeof buf;
-    CWinPcapBer::BerEncodeInteger(buf, pos, left, v);
-    return QByteArray(reinterpret_cast<const char *>(buf), pos);
+    QByteArray buffer(capacity, '\0');
+    BerWriter w(reinterpret_cast<quint8 *>(buffer.data()), buffer.size());
+    write(w);
+    return w.Ok() ? buffer.left(w.Size()) : QByteArray();
 }
 
-inline QByteArray Len2(int n)
+inline QByteArray Int(qint64 v)
 {
-    QByteArray b(3, '\0');
-    b[0] = char(0x82);
-    b[1] = char(n >> 8);
-    b[2] = char(n);
-    return b;
+    return Written(11, [v](BerWriter &w) { w.BerEncodeInteger(v); });
 }
 
 inline QByteArray Oct(const QByteArray &data)
 {
-    QByteArray b(1, char(0x04));
-    if (data.size() < 128)
-        b.append(char(data.size()));
-    else
-        b.append(Len2(data.size()));
-    return b + data;
+    return Written(data.size() + 4, [&data](BerWriter &w) {
+        w.BerEncodeOctetString(reinterpret_cast<const quint8 *>(data.constData()), data.size());
+    });
 }
 
-inline QByteArray Seq(const QByteArray &content) { return QByteArray(1, char(0x30)) + Len2(content.size()) + content; }
-inline QByteArray App(int op, const QByteArray &content)
+// A constructed element (0x82 hh ll form) around content that is already written.
+inline QByteArray Element(quint8 identifier, const QByteArray &content)
 {
-    return QByteArray(1, char(0x60 | op)) + Len2(content.size()) + content;
+    return Written(content.size() + 4, [&](BerWriter &w) {
+        w.Begin(identifier);
+        w.WriteRaw(reinterpret_cast<const quint8 *>(content.constData()), content.size());
+        w.End();
+    });
 }
+
+inline QByteArray Seq(const QByteArray &content) { return Element(BER_OCTET_SEQUENCE, content); }
+inline QByteArray App(int op, const QByteArray &content) { return Element(BerApplicationOctet(quint32(op)), content); }
 
 inline QByteArray Payload(int kind, int id, const QByteArray &sender, const QByteArray &target, const QByteArray &body)
 {
-    const QByteArray inner = Int(kind) + Int(id) + Oct(sender) + Oct(target) + body;
-    return QByteArray(1, char(0x30)) + Len2(inner.size()) + inner;
+    return Seq(Int(kind) + Int(id) + Oct(sender) + Oct(target) + body);
 }
 
 inline QByteArray Frame(const QByteArray &dst, const QByteArray &src, quint16 etherType, const QByteArray &payload)
@@ -72,27 +77,18 @@ inline SentFrame Parse(const QByteArray &frame)
         return s;
     s.dst = frame.left(6);
     s.etherType = quint16(quint8(frame[12]) << 8 | quint8(frame[13]));
-    const QByteArray payload = frame.mid(14);
-    // Requests have no decoder on this side; read the envelope and the operation by hand.
-    const quint8 *p = reinterpret_cast<const quint8 *>(payload.constData());
-    int pos = 0;
-    int left = payload.size();
-    int len = 0;
-    int copied = 0;
-    int full = 0;
+    // Requests have no decoder on this side; read the envelope and the operation here.
+    BerReader in(reinterpret_cast<const quint8 *>(frame.constData()) + 14, frame.size() - 14);
+    BerReader envelope;
+    BerReader body;
     quint8 app = 0;
-    s.decoded = CWinPcapBer::BerCheckIdentifierOctet(p, pos, left, BER_CLASS_UNIVERSAL, BER_CONSTRUCTED, BER_TAG_SEQUENCE) == 0
-        && CWinPcapBer::BerDecodeLengthOctet(p, pos, left, len) == 0
-        && CWinPcapBer::BerDecodeInteger(p, pos, left, s.packet.kind) == 0
-        && CWinPcapBer::BerDecodeInteger(p, pos, left, s.packet.messageId) == 0
-        && CWinPcapBer::BerDecodeOctetString(p, pos, left, s.packet.senderMac, 6, copied, full) == 0
-        && CWinPcapBer::BerDecodeOctetString(p, pos, left, s.packet.targetMac, 6, copied, full) == 0
-        && CWinPcapBer::BerDecodeIdentifierOctet(p, pos, left, app) == 0;
+    s.decoded = in.ReadElement(BER_OCTET_SEQUENCE, &envelope) && envelope.BerDecodeInteger(&s.packet.kind)
+        && envelope.BerDecodeInteger(&s.packet.messageId) && envelope.BerDecodeOctetString(s.packet.senderMac, 6)
+        && envelope.BerDecodeOctetString(s.packet.targetMac, 6) && envelope.ReadAnyElement(&app, &body);
     s.packet.operation = app & 0x1F;
     if (s.decoded && s.packet.operation == WPC_OP_FUNCTION_REQUEST && s.packet.kind == 0) {
         // sequenceIndex is the body's first INTEGER.
-        s.decoded = CWinPcapBer::BerDecodeLengthOctet(p, pos, left, len) == 0
-            && CWinPcapBer::BerDecodeInteger(p, pos, left, s.packet.body.functionRequest.sequenceIndex) == 0;
+        s.decoded = body.BerDecodeInteger(&s.packet.body.functionRequest.sequenceIndex);
     }
     return s;
 }

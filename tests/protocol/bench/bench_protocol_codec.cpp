@@ -15,70 +15,56 @@ namespace {
 const quint8 kOwn[6] = {0x02, 0, 0, 0, 0, 0x01};
 const quint8 kSwitch[6] = {0x00, 0xA0, 0xDE, 0x11, 0x22, 0x33};
 
-struct Buffer {
-    quint8 bytes[WPC_PAYLOAD_MAX];
-    int pos = 0;
-    int left = WPC_PAYLOAD_MAX;
-    void Raw(quint8 b) { CWinPcapBer::BerEncodeRawOctet(bytes, pos, left, b); }
-};
-
-// The envelope of a reply from the switch and the head of its body; gives where the
-// body's length octets go.
-int BeginReply(Buffer &b, qint32 id, quint8 operation)
+void Octets(BerWriter &w, const char *text)
 {
-    b.Raw(0x30);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(id));
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kOwn, 6);
-    const int appPos = b.pos + 1;
-    CWinPcapBer::BerEncodeIdentifierOctet(b.bytes, b.pos, b.left, BER_CLASS_APPLICATION, BER_CONSTRUCTED, operation);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
-    return appPos;
+    w.BerEncodeOctetString(reinterpret_cast<const quint8 *>(text), static_cast<int>(strlen(text)));
+}
+
+// The envelope of a reply from the switch, and its body's application element opened.
+void BeginReply(BerWriter &w, qint32 id, quint8 operation)
+{
+    w.Begin(BER_OCTET_SEQUENCE);
+    w.BerEncodeInteger(qint64(0));
+    w.BerEncodeInteger(qint64(id));
+    w.BerEncodeOctetString(kSwitch, 6);
+    w.BerEncodeOctetString(kOwn, 6);
+    w.Begin(BerApplicationOctet(operation));
 }
 
 // A search reply with as many port entries as one 1600-byte payload holds.
 int BuildLargestSearchReply(quint8 *out, int &ports)
 {
-    Buffer b;
-    const int appPos = BeginReply(b, 12345, 1);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(1));
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, kSwitch, 6);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(2));
-    const char model[] = "JXQ4710-8G";
-    const char system[] = "switch-rack-1";
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, reinterpret_cast<const quint8 *>(model), sizeof model - 1);
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, reinterpret_cast<const quint8 *>(system), sizeof system - 1);
-    const int seqPos = b.pos + 1;
-    b.Raw(0x30);
-    CWinPcapBer::BerEncodeLengthOctet2(b.bytes, b.pos, b.left, 0);
+    BerWriter w(out, WPC_PAYLOAD_MAX);
+    BeginReply(w, 12345, 1);
+    w.BerEncodeInteger(qint64(1));
+    w.BerEncodeOctetString(kSwitch, 6);
+    w.BerEncodeInteger(qint64(2));
+    Octets(w, "JXQ4710-8G");
+    Octets(w, "switch-rack-1");
+    w.Begin(BER_OCTET_SEQUENCE);
     ports = 0;
     quint8 mac[6] = {0x00, 0xA0, 0xDE, 0, 0, 0};
-    while (b.left >= 8) {
+    while (w.Left() >= 8) {
         mac[5] = static_cast<quint8>(ports);
-        CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, mac, 6);
+        w.BerEncodeOctetString(mac, 6);
         ++ports;
     }
-    CWinPcapBer::BerFillLengthOctet2(b.bytes, seqPos, b.pos);
-    CWinPcapBer::BerFillLengthOctet2(b.bytes, appPos, b.pos);
-    CWinPcapBer::BerFillLengthOctet2(b.bytes, 1, b.pos);
-    memcpy(out, b.bytes, static_cast<size_t>(b.pos));
-    return b.pos;
+    w.End();
+    w.End();
+    w.End();
+    return w.Ok() ? w.Size() : 0;
 }
 
 int BuildFunctionReply(quint8 *out)
 {
-    Buffer b;
-    const int appPos = BeginReply(b, 777, 9);
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
-    CWinPcapBer::BerEncodeInteger(b.bytes, b.pos, b.left, qint64(0));
-    const char text[] = "switch-rack-1";
-    CWinPcapBer::BerEncodeOctetString(b.bytes, b.pos, b.left, reinterpret_cast<const quint8 *>(text), sizeof text - 1);
-    CWinPcapBer::BerFillLengthOctet2(b.bytes, appPos, b.pos);
-    CWinPcapBer::BerFillLengthOctet2(b.bytes, 1, b.pos);
-    memcpy(out, b.bytes, static_cast<size_t>(b.pos));
-    return b.pos;
+    BerWriter w(out, WPC_PAYLOAD_MAX);
+    BeginReply(w, 777, 9);
+    w.BerEncodeInteger(qint64(0));
+    w.BerEncodeInteger(qint64(0));
+    Octets(w, "switch-rack-1");
+    w.End();
+    w.End();
+    return w.Ok() ? w.Size() : 0;
 }
 
 volatile int g_sink; // keeps the optimiser from dropping the work

@@ -18,7 +18,7 @@
 #include "facade/CNetworkController.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/link/WinPcapBackend.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"

@@ -31,20 +31,22 @@ const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const un
 QByteArray RequestBody(const QByteArray &frame)
 {
     const QByteArray payload = frame.mid(14);
-    const auto *p = reinterpret_cast<const quint8 *>(payload.constData());
-    int pos = 4; // 30 82 hh ll
-    int left = payload.size() - pos;
+    BerReader in(reinterpret_cast<const quint8 *>(payload.constData()), payload.size());
+    BerReader envelope;
+    BerReader body;
     qint64 ignored = 0;
     quint8 mac[6];
-    int copied = 0;
-    int full = 0;
-    if (left < 0 || CWinPcapBer::BerDecodeInteger(p, pos, left, ignored) != 0
-        || CWinPcapBer::BerDecodeInteger(p, pos, left, ignored) != 0
-        || CWinPcapBer::BerDecodeOctetString(p, pos, left, mac, 6, copied, full) != 0
-        || CWinPcapBer::BerDecodeOctetString(p, pos, left, mac, 6, copied, full) != 0 || left < 4)
+    quint8 app = 0;
+    if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&ignored)
+        || !envelope.BerDecodeInteger(&ignored) || !envelope.BerDecodeOctetString(mac, 6)
+        || !envelope.BerDecodeOctetString(mac, 6))
         return QByteArray();
-    const int length = (quint8(payload[pos + 2]) << 8) | quint8(payload[pos + 3]);
-    return payload.mid(pos, 4 + length);
+    const quint8 *base = reinterpret_cast<const quint8 *>(payload.constData());
+    const int start = int(envelope.Position() - base);
+    if (!envelope.ReadAnyElement(&app, &body))
+        return QByteArray();
+    const int end = int(body.Position() - base) + body.Left();
+    return payload.mid(start, end - start);
 }
 
 // Plays the switches: answers each function request with the configured reply.

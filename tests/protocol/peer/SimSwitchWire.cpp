@@ -7,96 +7,50 @@
 namespace SimWire {
 namespace {
 
-// Writes one message with the codec's primitives; any failure sticks, so a
+// A message written with the system's own writer into a payload-sized buffer; a
 // message that does not fit comes out empty.
-class Writer
+class Message
 {
 public:
-    void Integer(qint64 v) { Check(CWinPcapBer::BerEncodeInteger(m_buf, m_pos, m_left, v)); }
+    Message() : m_writer(m_buf, kMaxPayload) {}
+    BerWriter &W() { return m_writer; }
     void Octets(const QByteArray &bytes)
     {
-        Check(CWinPcapBer::BerEncodeOctetString(m_buf, m_pos, m_left, reinterpret_cast<const quint8 *>(bytes.constData()),
-                                                bytes.size()));
+        m_writer.BerEncodeOctetString(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
     }
-    void Null() { Check(CWinPcapBer::BerEncodeNull(m_buf, m_pos, m_left)); }
-    // Opens a constructed element; its length is filled in by End().
-    int Begin(eIdentifierClass cls, quint32 tag)
+    // The envelope up to the body's application element, which is opened here too:
+    // End() closes both.
+    void Begin(quint32 kind, qint32 id, const QByteArray &sender, const QByteArray &target, quint32 operation)
     {
-        Check(CWinPcapBer::BerEncodeIdentifierOctet(m_buf, m_pos, m_left, cls, BER_CONSTRUCTED, tag));
-        const int lengthPos = m_pos;
-        Check(CWinPcapBer::BerEncodeLengthOctet2(m_buf, m_pos, m_left, 0));
-        return lengthPos;
-    }
-    void End(int lengthPos)
-    {
-        if (m_ok)
-            Check(CWinPcapBer::BerFillLengthOctet2(m_buf, lengthPos, m_pos));
-    }
-    QByteArray Bytes() const { return m_ok ? QByteArray(reinterpret_cast<const char *>(m_buf), m_pos) : QByteArray(); }
-
-    // The envelope up to the body's application element, which the caller opens.
-    int Envelope(quint32 kind, qint32 id, const QByteArray &sender, const QByteArray &target)
-    {
-        const int seq = Begin(BER_CLASS_UNIVERSAL, BER_TAG_SEQUENCE);
-        Integer(kind);
-        Integer(id);
+        m_writer.Begin(BER_OCTET_SEQUENCE);
+        m_writer.BerEncodeInteger(static_cast<qint64>(kind));
+        m_writer.BerEncodeInteger(id);
         Octets(sender.left(6));
         Octets(target.left(6));
-        return seq;
+        m_writer.Begin(BerApplicationOctet(operation));
+    }
+    QByteArray End()
+    {
+        m_writer.End();
+        m_writer.End();
+        return m_writer.Ok() && m_writer.Depth() == 0
+            ? QByteArray(reinterpret_cast<const char *>(m_buf), m_writer.Size()) : QByteArray();
     }
 
 private:
-    void Check(int result)
-    {
-        if (result != 0)
-            m_ok = false;
-    }
-
     quint8 m_buf[kMaxPayload] = {};
-    int m_pos = 0;
-    int m_left = kMaxPayload;
-    bool m_ok = true;
+    BerWriter m_writer;
 };
 
-// Reads one request with the codec's primitives.
-class Reader
+bool ParseFunctionRequest(BerReader &body, Request *req, QString *why)
 {
-public:
-    Reader(const QByteArray &payload)
-        : m_buf(reinterpret_cast<const quint8 *>(payload.constData())), m_left(payload.size())
-    {
-    }
-    int &Pos() { return m_pos; }
-    int &Left() { return m_left; }
-    const quint8 *Buf() const { return m_buf; }
-
-    // The identifier octet of the next element, without consuming it.
-    bool Peek(quint8 *octet) const
-    {
-        int pos = m_pos;
-        int left = m_left;
-        return CWinPcapBer::BerDecodeIdentifierOctet(m_buf, pos, left, *octet) == 0;
-    }
-
-private:
-    const quint8 *m_buf;
-    int m_pos = 0;
-    int m_left;
-};
-
-bool ParseFunctionRequest(Reader &r, Request *req, QString *why)
-{
-    int length = 0;
-    if (CWinPcapBer::BerDecodeLengthOctet(r.Buf(), r.Pos(), r.Left(), length) != 0
-        || CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), req->sequenceIndex) != 0
-        || CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), req->access) != 0) {
+    if (!body.BerDecodeInteger(&req->sequenceIndex) || !body.BerDecodeInteger(&req->access)) {
         *why = QStringLiteral("function request: bad header");
         return false;
     }
     quint8 id[4] = {};
-    int copied = 0;
     int full = 0;
-    if (CWinPcapBer::BerDecodeOctetString(r.Buf(), r.Pos(), r.Left(), id, 4, copied, full) != 0 || full < 1 || full > 4) {
+    if (!body.BerDecodeOctetString(id, 4, nullptr, &full) || full < 1 || full > 4) {
         *why = QStringLiteral("function request: bad function id");
         return false;
     }
@@ -105,27 +59,28 @@ bool ParseFunctionRequest(Reader &r, Request *req, QString *why)
         req->functionId = (req->functionId << 8) | id[i];
 
     quint8 tag = 0;
-    if (!r.Peek(&tag)) {
+    if (!body.PeekOctet(&tag)) {
         *why = QStringLiteral("function request: no value");
         return false;
     }
-    if (tag == 0x02) {
+    if (tag == BER_OCTET_INTEGER) {
         req->value.kind = SimValue::Int;
-        if (CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), req->value.number) != 0) {
+        if (!body.BerDecodeInteger(&req->value.number)) {
             *why = QStringLiteral("function request: bad INTEGER value");
             return false;
         }
-    } else if (tag == 0x04) {
+    } else if (tag == BER_OCTET_OCTET_STRING) {
         quint8 text[kMaxPayload] = {};
-        if (CWinPcapBer::BerDecodeOctetString(r.Buf(), r.Pos(), r.Left(), text, kMaxPayload, copied, full) != 0) {
+        int copied = 0;
+        if (!body.BerDecodeOctetString(text, kMaxPayload, &copied)) {
             *why = QStringLiteral("function request: bad OCTET STRING value");
             return false;
         }
         req->value.kind = SimValue::Text;
         req->value.text = QByteArray(reinterpret_cast<const char *>(text), copied);
-    } else if (tag == 0x05) {
+    } else if (tag == BER_OCTET_NULL) {
         req->value.kind = SimValue::Null;
-        if (CWinPcapBer::BerDecodeNull(r.Buf(), r.Pos(), r.Left()) != 0) {
+        if (!body.BerDecodeNull()) {
             *why = QStringLiteral("function request: bad NULL value");
             return false;
         }
@@ -134,27 +89,23 @@ bool ParseFunctionRequest(Reader &r, Request *req, QString *why)
         return false;
     }
 
-    int seqLength = 0;
-    if (CWinPcapBer::BerDecodeSequenceHeader(r.Buf(), r.Pos(), r.Left(), seqLength) != 0) {
+    BerReader indexes;
+    if (!body.ReadElement(BER_OCTET_SEQUENCE, &indexes)) {
         *why = QStringLiteral("function request: bad index SEQUENCE");
         return false;
     }
-    const int end = r.Pos() + seqLength;
-    while (r.Pos() < end) {
-        if (!r.Peek(&tag)) {
-            *why = QStringLiteral("function request: index cut short");
-            return false;
-        }
-        if (tag == 0x02) {
+    while (!indexes.AtEnd()) {
+        indexes.PeekOctet(&tag);
+        if (tag == BER_OCTET_INTEGER) {
             qint64 v = 0;
-            if (CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), v) != 0) {
+            if (!indexes.BerDecodeInteger(&v)) {
                 *why = QStringLiteral("function request: bad index INTEGER");
                 return false;
             }
             req->indexes.append(v);
-        } else if (tag == 0x04) {
+        } else if (tag == BER_OCTET_OCTET_STRING) {
             quint8 mac[6] = {};
-            if (CWinPcapBer::BerDecodeOctetString(r.Buf(), r.Pos(), r.Left(), mac, 6, copied, full) != 0) {
+            if (!indexes.BerDecodeOctetString(mac, 6)) {
                 *why = QStringLiteral("function request: bad index MAC");
                 return false;
             }
@@ -186,49 +137,44 @@ bool ParseFrame(const QByteArray &frame, Request *req, QString *why)
         return false;
     req->destination = dst;
     const QByteArray payload = frame.mid(14, kMaxPayload);
-    Reader r(payload);
-
-    int length = 0;
-    quint8 macBuf[6] = {};
-    int copied = 0;
-    int full = 0;
-    if (CWinPcapBer::BerCheckIdentifierOctet(r.Buf(), r.Pos(), r.Left(), BER_CLASS_UNIVERSAL, BER_CONSTRUCTED,
-                                             BER_TAG_SEQUENCE) != 0
-        || CWinPcapBer::BerDecodeLengthOctet(r.Buf(), r.Pos(), r.Left(), length) != 0) {
+    BerReader in(reinterpret_cast<const quint8 *>(payload.constData()), payload.size());
+    BerReader envelope;
+    if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope)) {
         *why = QStringLiteral("no envelope SEQUENCE");
         return false;
     }
-    if (CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), req->kind) != 0
-        || CWinPcapBer::BerDecodeInteger(r.Buf(), r.Pos(), r.Left(), req->id) != 0) {
+    if (!envelope.BerDecodeInteger(&req->kind) || !envelope.BerDecodeInteger(&req->id)) {
         *why = QStringLiteral("bad kind or message id");
         return false;
     }
-    if (CWinPcapBer::BerDecodeOctetString(r.Buf(), r.Pos(), r.Left(), macBuf, 6, copied, full) != 0) {
+    quint8 macBuf[6] = {};
+    if (!envelope.BerDecodeOctetString(macBuf, 6)) {
         *why = QStringLiteral("bad sender MAC");
         return false;
     }
     req->sender = QByteArray(reinterpret_cast<const char *>(macBuf), 6);
-    if (CWinPcapBer::BerDecodeOctetString(r.Buf(), r.Pos(), r.Left(), macBuf, 6, copied, full) != 0) {
+    if (!envelope.BerDecodeOctetString(macBuf, 6)) {
         *why = QStringLiteral("bad target MAC");
         return false;
     }
     req->target = QByteArray(reinterpret_cast<const char *>(macBuf), 6);
+    BerReader body;
     quint8 app = 0;
-    if (CWinPcapBer::BerDecodeIdentifierOctet(r.Buf(), r.Pos(), r.Left(), app) != 0 || app < 0x60 || app > 0x7F) {
+    if (!envelope.ReadAnyElement(&app, &body) || app < 0x60 || app > 0x7F) {
         *why = QStringLiteral("no application element");
         return false;
     }
     req->operation = app & 0x1F;
 
     if (req->kind == 0 && req->operation == 0) {
-        StWPCSearchRequest body{};
-        if (CWinPcapBer::BerDecodeSearchRequest(r.Buf(), r.Pos(), r.Left(), body) != 0) {
+        StWPCSearchRequest search{};
+        if (CWinPcapBer::BerDecodeSearchRequest(body, search) != 0) {
             *why = QStringLiteral("bad search request body");
             return false;
         }
-        req->searchValue = body.value;
+        req->searchValue = search.value;
     } else if (req->kind == 0 && req->operation == 8) {
-        return ParseFunctionRequest(r, req, why);
+        return ParseFunctionRequest(body, req, why);
     }
     return true;
 }
@@ -246,57 +192,48 @@ QByteArray Frame(const QByteArray &destination, const QByteArray &source, quint1
 
 QByteArray SearchReply(qint32 id, const SimSwitch &sw, const QByteArray &target, const QList<QByteArray> &portMacs)
 {
-    Writer w;
-    const int seq = w.Envelope(0, id, sw.mac, target);
-    const int body = w.Begin(BER_CLASS_APPLICATION, 1);
-    w.Integer(sw.firstNumber);
-    w.Octets(sw.bodyMac.isEmpty() ? sw.mac : sw.bodyMac);
-    w.Integer(sw.secondNumber);
-    w.Octets(sw.modelText);
-    w.Octets(sw.systemName);
-    const int ports = w.Begin(BER_CLASS_UNIVERSAL, BER_TAG_SEQUENCE);
+    Message m;
+    m.Begin(0, id, sw.mac, target, WPC_OP_SEARCH_REPLY);
+    m.W().BerEncodeInteger(sw.firstNumber);
+    m.Octets(sw.bodyMac.isEmpty() ? sw.mac : sw.bodyMac);
+    m.W().BerEncodeInteger(sw.secondNumber);
+    m.Octets(sw.modelText);
+    m.Octets(sw.systemName);
+    m.W().Begin(BER_OCTET_SEQUENCE);
     for (const QByteArray &mac : portMacs)
-        w.Octets(mac);
-    w.End(ports);
-    w.End(body);
-    w.End(seq);
-    return w.Bytes();
+        m.Octets(mac);
+    m.W().End();
+    return m.End();
 }
 
 QByteArray FunctionReply(qint32 id, const QByteArray &source, const QByteArray &target, int operation, quint32 replyType,
                          quint32 moreFlag, const SimValue &value)
 {
-    Writer w;
-    const int seq = w.Envelope(0, id, source, target);
-    const int body = w.Begin(BER_CLASS_APPLICATION, static_cast<quint32>(operation));
-    w.Integer(static_cast<qint64>(replyType));
-    w.Integer(static_cast<qint64>(moreFlag));
+    Message m;
+    m.Begin(0, id, source, target, static_cast<quint32>(operation));
+    m.W().BerEncodeInteger(static_cast<qint64>(replyType));
+    m.W().BerEncodeInteger(static_cast<qint64>(moreFlag));
     switch (value.kind) {
     case SimValue::Int:
-        w.Integer(value.number);
+        m.W().BerEncodeInteger(value.number);
         break;
     case SimValue::Text:
-        w.Octets(value.text);
+        m.Octets(value.text);
         break;
     case SimValue::Null:
-        w.Null();
+        m.W().BerEncodeNull();
         break;
     }
-    w.End(body);
-    w.End(seq);
-    return w.Bytes();
+    return m.End();
 }
 
 QByteArray InitReply(qint32 id, const QByteArray &source, const QByteArray &target, bool withStatus, qint64 status)
 {
-    Writer w;
-    const int seq = w.Envelope(0, id, source, target);
-    const int body = w.Begin(BER_CLASS_APPLICATION, 13);
+    Message m;
+    m.Begin(0, id, source, target, WPC_OP_INIT_REPLY);
     if (withStatus)
-        w.Integer(status);
-    w.End(body);
-    w.End(seq);
-    return w.Bytes();
+        m.W().BerEncodeInteger(status);
+    return m.End();
 }
 
 QByteArray SearchRequest(qint32 id, const QByteArray &source)
@@ -319,34 +256,31 @@ QByteArray SearchRequest(qint32 id, const QByteArray &source)
 
 QByteArray TrapPayload(qint32 id, const QByteArray &source, const QByteArray &target, const Trap &trap)
 {
-    Writer w;
-    const int seq = w.Envelope(trap.kind, id, source, target);
-    const int body = w.Begin(BER_CLASS_APPLICATION, trap.operation);
+    Message m;
+    m.Begin(trap.kind, id, source, target, trap.operation);
     if (trap.notify) {
         const char type[2] = {static_cast<char>(trap.notifyType >> 8), static_cast<char>(trap.notifyType & 0xFF)};
-        w.Octets(QByteArray(type, 2));
-        const int content = w.Begin(BER_CLASS_UNIVERSAL, BER_TAG_SEQUENCE);
+        m.Octets(QByteArray(type, 2));
+        m.W().Begin(BER_OCTET_SEQUENCE);
         QList<qint64> integers = trap.notifyIntegers;
         if (trap.managerBlock && integers.isEmpty())
             integers.append(0);
         for (qint64 v : integers)
-            w.Integer(v);
+            m.W().BerEncodeInteger(v);
         if (trap.managerBlock) {
-            const int inner = w.Begin(BER_CLASS_UNIVERSAL, BER_TAG_SEQUENCE);
+            m.W().Begin(BER_OCTET_SEQUENCE);
             for (qint64 v : trap.managerIntegers)
-                w.Integer(v);
-            w.Octets(trap.peerMac);
-            w.End(inner);
+                m.W().BerEncodeInteger(v);
+            m.Octets(trap.peerMac);
+            m.W().End();
         }
-        w.End(content);
+        m.W().End();
     } else {
         // Port and PoE traps carry their INTEGERs with no inner SEQUENCE.
         for (qint64 v : trap.integers)
-            w.Integer(v);
+            m.W().BerEncodeInteger(v);
     }
-    w.End(body);
-    w.End(seq);
-    return w.Bytes();
+    return m.End();
 }
 
 } // namespace SimWire

@@ -1,7 +1,9 @@
 #pragma once
 // Frames as a switch reads and writes them. The BER work is done by the
-// system's own codec (CWinPcapBer); this layer only arranges its primitives
-// into the messages a switch sends, which the system itself never encodes.
+// system's own codec: its BerReader and BerWriter, and CWinPcapBer where the
+// system itself has a coder for the message (a search request). This layer only
+// arranges the writer's elements into the messages a switch sends, which the
+// system itself never encodes.
 
 #include "SimSwitchConfig.h"
 

@@ -1,16 +1,16 @@
 #pragma once
-// The in-memory forms of VRMP messages and of what the protocol hands upward.
+// The in-memory forms of VRMP messages: frame constants, message kinds and
+// operation numbers, every message body, and StWPCSwitchPacket, one whole message.
 //
 // Usage: a sender fills a StWPCSwitchPacket field by field (kind, operation and the
 // body member of that operation) and gives it to CWinPcapController, which sets the
 // id and MACs and encodes it with CWinPcapBer. A received payload is decoded into a
 // fresh StWPCSwitchPacket; read only the body member that its kind and operation
-// name (see the table beside UWPCBody). Records are plain values, copied whole
-// through the queues and the wait table; only an extended-function reply carries
-// its values outside the union, in the implicitly shared extValues.
+// name (see the table beside UWPCBody). A record holds what its own message carries
+// and nothing of any other message. Records are plain values; only an
+// extended-function reply carries its values outside the union, in the implicitly
+// shared extValues.
 
-#include <QByteArray>
-#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
@@ -87,6 +87,8 @@ enum eWPCOtherOperation : quint32 {
 // A decoded message of kind 3 or 5 whose operation has no decoder keeps this
 // operation number, so the receive path recognises and ignores it.
 constexpr quint32 WPC_OP_NONE = 0xFFFFFFFFu;
+// In the message table: every operation of a kind that has no row of its own.
+constexpr quint32 WPC_OP_ANY = 0xFFFFFFFEu;
 
 // ---- Bodies ---------------------------------------------------------------
 
@@ -206,13 +208,6 @@ struct StWPCEventNotifyTrap {
     quint8 mac[WPC_MAC_LEN];
 };
 
-// The value element of the AP-file and bulk-file init messages.
-struct StWPCInitValue {
-    quint8 value[8];  // INTEGER: a 64-bit number; OCTET STRING: its first octets
-    quint32 valueType; // WPC_VALUE_INTEGER, _OCTETS or _NULL
-    quint32 octetLength;
-};
-
 struct StApFileInitRequest {
     qint32 direction; // 0 write to the switch, 2 read from it
     qint32 fileKind;
@@ -243,7 +238,6 @@ struct StApFileTransferReply {
 };
 
 constexpr int WPC_BULK_BLOCK_MAX = 1452;
-constexpr int WPC_BULK_SLOTS = 10;
 
 struct StBulkFileInitRequest {
     qint32 direction; // 0 write to the switch, 2 read from it
@@ -278,9 +272,7 @@ struct StBulkFileTransferReply {
     quint32 status;
     quint32 blockNumber;
     quint8 data[WPC_BULK_BLOCK_MAX];
-    quint8 collected[WPC_BULK_SLOTS][WPC_BULK_BLOCK_MAX];
-    quint32 collectedBlockNumbers[WPC_BULK_SLOTS];
-    quint32 readMode; // the process-wide read mode when this reply was decoded
+    quint32 dataLength; // octets kept in data (at most 1452)
 };
 
 // The extended-function reply's head; its values travel in StWPCSwitchPacket::extValues.
@@ -345,47 +337,3 @@ struct StWPCSwitchPacket {
     quint32 operation;
     QVector<ExtFuncStdValue> extValues; // extended-function reply values, empty otherwise
 };
-
-// One wait-table entry: the request's id, the sender it was sent to, and the reply.
-struct StWPCPacketInfo {
-    qint32 messageId;
-    bool received;
-    quint8 targetMac[WPC_MAC_LEN]; // only a reply whose sender is this MAC completes the entry
-    StWPCSwitchPacket packet;
-};
-
-// One capture interface as the capture library lists it.
-struct StWPCIfData {
-    QString name;        // the capture device name
-    QString description; // may be empty
-    quint8 mac[WPC_MAC_LEN]; // zero when the device has no link-level address
-};
-
-// ---- Records handed upward ------------------------------------------------
-
-// One discovered device, converted from a search reply.
-struct StSearchReply {
-    quint8 mac[WPC_MAC_LEN];
-    char modelName[WPC_NAME_TEXT_MAX + 1];
-    char systemName[WPC_NAME_TEXT_MAX + 1];
-    char stackModelName[4][WPC_NAME_TEXT_MAX + 1];
-    qint32 stacked;
-    quint8 portMacs[WPC_SEARCH_PORT_MAX][WPC_MAC_LEN];
-    quint32 portCount;
-};
-
-// One event: a trap converted by the receive thread, or a Dante layer event.
-struct StEventData {
-    quint8 mac[WPC_MAC_LEN];
-    quint32 eventNum;
-    quint32 port;
-    quint32 value;
-    quint32 queueNum;
-    quint32 detail;
-    quint8 peerMac[WPC_MAC_LEN];
-    quint8 eventData[32];
-    quint32 macIndex;
-    char deviceName[128]; // not terminated when all 128 are used
-};
-
-constexpr quint32 WPC_EVENT_DANTE_SAFE_MODE = 0x10000009; // the one event without a MAC

@@ -1,0 +1,209 @@
+#include "CHistoryFileWriteThread.h"
+
+#include "CNetworkEventStore.h"
+#include "EventMessageText.h"
+#include "HistoryFileFormat.h"
+
+#include "common/QvzLog.h"
+#include "common/QvzResult.h"
+#include "common/QvzTiming.h"
+
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <memory>
+
+CHistoryFileWriteThread::CHistoryFileWriteThread(CNetworkEventStore *store, QObject *parent)
+    : QThread(parent), m_store(store)
+{
+}
+
+CHistoryFileWriteThread::~CHistoryFileWriteThread()
+{
+    if (isRunning()) {
+        m_stop.store(true);
+        wait(3000);
+    }
+}
+
+int CHistoryFileWriteThread::StartRequest()
+{
+    if (!isRunning()) {
+        m_stop.store(false);
+        start(QThread::InheritPriority);
+    }
+    return 0;
+}
+
+int CHistoryFileWriteThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CHistoryFileWriteThread::Request()
+{
+    StHistoryWriteRequest request;
+    request.kind = 1;
+    request.path = m_store->HistoryTextPath();
+    request.flags = kFlagFullRewrite;
+    QMutexLocker lock(&m_queueMutex);
+    m_requests.append(request);
+}
+
+void CHistoryFileWriteThread::Request(const QString &path)
+{
+    StHistoryWriteRequest request;
+    request.kind = 1;
+    request.path = path;
+    request.flags = kFlagDisplayText;
+    QMutexLocker lock(&m_queueMutex);
+    m_requests.append(request);
+}
+
+void CHistoryFileWriteThread::UnRequest()
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (!m_requests.isEmpty())
+        m_requests.removeFirst();
+}
+
+bool CHistoryFileWriteThread::IsRequestWrite() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return !m_requests.isEmpty();
+}
+
+bool CHistoryFileWriteThread::IsEnableWrite() const
+{
+    return !m_execRead.load() && IsRequestWrite();
+}
+
+QList<StHistoryWriteRequest> CHistoryFileWriteThread::PendingRequests() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_requests;
+}
+
+bool CHistoryFileWriteThread::TakeFirstRequest(StHistoryWriteRequest *request)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_requests.isEmpty())
+        return false;
+    *request = m_requests.takeFirst();
+    return true;
+}
+
+quint32 CHistoryFileWriteThread::WriteHistoryFile()
+{
+    StHistoryWriteRequest request;
+    if (!TakeFirstRequest(&request))
+        return QVZ_SUCCESS;
+    return PerformRequest(request);
+}
+
+quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &request)
+{
+    qCDebug(lcEvents) << "CHistoryFileWriteThread::run History File Write Start";
+    QList<CNetworkEventInfo> events;
+    quint64 generation = 0;
+    m_store->GetNetworkEventInfo(events, &generation);
+    if (events.isEmpty())
+        return QVZ_SUCCESS;
+
+    const bool writeCsv = request.flags & kFlagHistoryCsv;
+    const bool writeText = request.flags & kFlagDisplayText;
+    // A deletion of the whole history outdates this copy only for our own files;
+    // an export to the user's file writes what the user saw.
+    const bool ownFiles = writeCsv || request.path == m_store->HistoryTextPath();
+
+    // Both files are opened before either is written, and each replaces its old
+    // content only when it is complete (commit), so no failure leaves a file cut.
+    std::unique_ptr<QSaveFile> csv;
+    std::unique_ptr<QSaveFile> text;
+    if (writeCsv) {
+        csv = std::make_unique<QSaveFile>(m_store->HistoryCsvPath());
+        if (!csv->open(QIODevice::WriteOnly)) {
+            qCDebug(lcEvents) << "CHistoryFileWriteThread: cannot open" << m_store->HistoryCsvPath();
+            return QVZ_ERR_HISTORY_OPEN;
+        }
+    }
+    if (writeText) {
+        text = std::make_unique<QSaveFile>(request.path);
+        if (!text->open(QIODevice::WriteOnly)) {
+            qCDebug(lcEvents) << "CHistoryFileWriteThread: cannot open" << request.path;
+            if (csv)
+                csv->cancelWriting();
+            return QVZ_ERR_HISTORY_OPEN;
+        }
+    }
+
+    QByteArray csvBytes;
+    QByteArray textBytes;
+    if (csv)
+        csvBytes = QvzHistoryFile::ByteOrderMark();
+    if (text)
+        textBytes = QvzHistoryFile::ByteOrderMark();
+    IQvzEventContext *context = m_store->GetContext();
+    for (const CNetworkEventInfo &event : events) {
+        if (csv)
+            csvBytes += QvzHistoryFile::FormatHistoryLine(event);
+        if (text) {
+            QString message;
+            if (context)
+                ConvertEventMessage(*context, message, event);
+            textBytes += QvzHistoryFile::FormatDisplayLine(event, message);
+        }
+    }
+    if (csv)
+        csv->write(csvBytes);
+    if (text)
+        text->write(textBytes);
+
+    quint32 result = QVZ_SUCCESS;
+    {
+        QMutexLocker fileLock(&m_store->HistoryFileMutex());
+        if (ownFiles && generation != m_store->HistoryGeneration()) {
+            qCDebug(lcEvents) << "CHistoryFileWriteThread: history deleted meanwhile, request dropped";
+            if (csv)
+                csv->cancelWriting();
+            if (text)
+                text->cancelWriting();
+            return QVZ_SUCCESS;
+        }
+        if (csv && !csv->commit())
+            result = QVZ_ERR_HISTORY_OPEN;
+        if (text && !text->commit())
+            result = QVZ_ERR_HISTORY_OPEN;
+    }
+    qCDebug(lcEvents) << "CHistoryFileWriteThread::run History File Write Finish";
+    return result;
+}
+
+void CHistoryFileWriteThread::WritePendingOnStop()
+{
+    if (m_execRead.load())
+        return;
+    bool fullDone = false;
+    StHistoryWriteRequest request;
+    while (TakeFirstRequest(&request)) {
+        // Every full rewrite writes the list as it is now: one is enough.
+        if (request.flags == kFlagFullRewrite) {
+            if (fullDone)
+                continue;
+            fullDone = true;
+        }
+        PerformRequest(request);
+    }
+}
+
+void CHistoryFileWriteThread::run()
+{
+    while (!m_stop.load()) {
+        if (IsEnableWrite())
+            WriteHistoryFile();
+        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+    }
+    WritePendingOnStop();
+}

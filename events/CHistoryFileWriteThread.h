@@ -1,0 +1,82 @@
+#pragma once
+// The history writer: rewrites "history.csv" and "history.txt" whole from a copy
+// of the event list, and writes the history's display text to a file the user
+// chose, one queued request per turn of its own thread.
+//
+// Usage: the event store creates it (not started) and holds it in its reading
+// state while it loads the history; StartRequest()/StopRequest() start and stop
+// the thread. Request() is called by the store after every appended event (under
+// the event mutex, so the queue has a lock of its own that nothing else nests),
+// Request(path) for an export. Every file is written through QSaveFile, so a
+// crash or kill during a rewrite leaves the old file or the new one.
+//
+// A request whose event list was copied before the whole history was deleted is
+// dropped instead of writing the deleted events back (the store's generation
+// counter says so). When the thread stops, the requests still queued are written
+// once more (a full rewrite at most once) before it ends.
+
+#include "CNetworkEventRecords.h"
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class CNetworkEventStore;
+
+// One write request.
+struct StHistoryWriteRequest {
+    quint8 kind = 1;   // always 1
+    QString path;      // the file that receives the display text
+    quint8 flags = 0;  // bit 0: rewrite "history.csv"; bit 1: write the display text to path
+};
+
+class CHistoryFileWriteThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint8 kFlagHistoryCsv = 0x01;
+    static constexpr quint8 kFlagDisplayText = 0x02;
+    static constexpr quint8 kFlagFullRewrite = 0xFF;
+
+    CHistoryFileWriteThread(CNetworkEventStore *store, QObject *parent = nullptr);
+    ~CHistoryFileWriteThread() override;
+
+    int StartRequest();
+    int StopRequest();
+
+    bool IsExecRead() const { return m_execRead.load(); }
+    void SetExecRead(bool flag) { m_execRead.store(flag); }
+
+    // Queues the full rewrite of both files in the history folder.
+    void Request();
+    // Queues the writing of the display text to path.
+    void Request(const QString &path);
+    // Removes the first request of the queue.
+    void UnRequest();
+    bool IsRequestWrite() const;
+    bool IsEnableWrite() const;
+    // Performs the first request: 0, or 0x60000001 when a file cannot be opened or
+    // saved (nothing of that request is written then).
+    quint32 WriteHistoryFile();
+
+    // The requests still queued (tests).
+    QList<StHistoryWriteRequest> PendingRequests() const;
+
+protected:
+    void run() override;
+
+private:
+    bool TakeFirstRequest(StHistoryWriteRequest *request);
+    quint32 PerformRequest(const StHistoryWriteRequest &request);
+    void WritePendingOnStop();
+
+    CNetworkEventStore *m_store;
+    std::atomic<bool> m_execRead{false};
+    std::atomic<bool> m_stop{false};
+    mutable QMutex m_queueMutex; // guards m_requests only; taken last in the lock order
+    QList<StHistoryWriteRequest> m_requests;
+};

@@ -1,0 +1,176 @@
+#pragma once
+// The event store: the caution list and the event list of the network model,
+// their mutexes, the history files and the history writer.
+//
+// Usage: the network model (CNetworkManager) holds one and keeps the member
+// names of its operations as thin wrappers that forward here. The store reads
+// what it needs of the tree, the registry and the main window through
+// IQvzEventContext. Every registration and deletion returns change bits for
+// CNetworkManager::SendNetworkUpdateEventNotify: 2 the caution list changed,
+// 4 the event list changed; the caller ORs them and notifies.
+//
+// Lists: oldest first, at most 1000 entries each (an append at the cap drops
+// exactly the oldest). Cautions are found oldest first, events newest first.
+//
+// Locks, in the program's order: caution mutex, event mutex, the history file
+// mutex, the writer's queue mutex. No operation holds the caution and the event
+// mutex together, and none reads the tree or the registry (the context) while it
+// holds either: those facts are read first. The mutexes are not recursive; the
+// append and search primitives take none (their caller holds the list's mutex).
+
+#include "CHistoryFileWriteThread.h"
+#include "CNetworkEventRecords.h"
+#include "ENetworkEventNum.h"
+#include "IQvzEventContext.h"
+
+#include "facade/CEventDataQueue.h" // StEventData
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+
+class CNetworkEventStore
+{
+public:
+    static constexpr int kMaxListCount = 1000;
+
+    using CautionList = QList<CNetworkCautionInfo>;
+    using EventList = QList<CNetworkEventInfo>;
+
+    // context: may be null only in tests that need no tree or registry facts.
+    // historyFolder: where "history.csv" and "history.txt" live; empty for the
+    // data folder (QVZCMN_GetSpecialFolder kind 1).
+    explicit CNetworkEventStore(IQvzEventContext *context, const QString &historyFolder = QString());
+    ~CNetworkEventStore();
+    CNetworkEventStore(const CNetworkEventStore &) = delete;
+    CNetworkEventStore &operator=(const CNetworkEventStore &) = delete;
+
+    IQvzEventContext *GetContext() const { return m_context; }
+    CHistoryFileWriteThread *GetHistoryFileWriteThread() const { return m_writer; }
+    QString HistoryCsvPath() const;
+    QString HistoryTextPath() const;
+
+    // ---- Copies of the lists, in list order (oldest first) ----
+    int GetNetowrkCautionInfo(CautionList &list);
+    int GetNetworkEventInfo(EventList &list);
+    // The same with the history generation taken under the same lock (the writer).
+    int GetNetworkEventInfo(EventList &list, quint64 *generation);
+
+    // ---- List primitives (the caller holds the list's mutex) ----
+    int AppendCautionInfoList(CautionList *list, const CNetworkCautionInfo &caution);
+    int AppendEventInfoList(EventList *list, const CNetworkEventInfo &event);
+
+    // ---- Searches (no lock; the caller holds the mutex or passes a copy) ----
+    static bool SearchNetworkCautionInfo(const QByteArray &mac, quint32 number, CautionList *list,
+                                         CautionList::iterator *it);
+    static bool SearchNetworkCautionInfo(const QByteArray &mac, quint32 number, CautionList *list,
+                                         CautionList::iterator *it, quint32 monitoringStatusNumber);
+    static bool SearchNetworkCautionInfo(const QByteArray &mac, quint32 number, const QByteArray &childMac,
+                                         CautionList *list, CautionList::iterator *it);
+    static bool SearchNetworkCautionInfoPort(const QByteArray &mac, quint32 number, CautionList *list,
+                                             CautionList::iterator *it, quint32 port);
+    static bool SearchNetworkEventInfo(const QByteArray &mac, quint32 number, EventList *list, EventList::iterator *it);
+    static bool SearchNetworkEventInfoPort(const QByteArray &mac, quint32 number, EventList *list,
+                                           EventList::iterator *it, quint32 port);
+
+    // ---- Caution registration and deletion: 2 when the caution list changed, else 0 ----
+    quint32 RegistNetworkCautionInfoListCmn(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                            quint32 queueNum);
+    quint32 RegistNetworkCautionInfoListCmn(const QByteArray &mac, quint32 number, StEventData event);
+    quint32 RegistNetworkCautionInfoListCmn1Port(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                                 quint32 queueNum);
+    quint32 RegistNetworkCautionInfoListCmn1PortQueue(const QByteArray &mac, quint32 number, quint32 port,
+                                                      quint32 value, quint32 queueNum);
+    quint32 RegistNetworkCautionInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                                  quint32 queueNum, bool displayOff, const QByteArray &childMac);
+    quint32 RegistNetworkCautionInfoListVrmpMasterDuplicate(const QByteArray &mac, quint32 number, quint32 port,
+                                                            quint32 queueNum, const QByteArray &otherMac);
+    quint32 DeleteNetworkCautionInfoListCmn(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkCautionInfoListCmn(const QByteArray &mac, quint32 number, quint32 port,
+                                            const QByteArray &childMac);
+    quint32 DeleteNetworkCautionInfoListCmn(const QByteArray &mac, quint32 number, StEventData event);
+    quint32 DeleteNetworkCautionInfoListCmn1Port1Queue(const QByteArray &mac, quint32 port, quint32 queueNum);
+    quint32 DeleteNetworkCautionInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port,
+                                                  const QByteArray &childMac);
+    quint32 DeleteNetworkCautionInfoListVrmpMasterDuplicate(const QByteArray &mac, quint32 number, quint32 port,
+                                                            const QByteArray &otherMac);
+    // The worst send load of a port over its QoS cautions: 2 a 51 lists it, else 1 a 50 does, else 0.
+    quint32 GetQosSendPortStatus(const QByteArray &mac, quint32 port);
+
+    // ---- Event registration and ends: 4 when an event was appended, else 0 ----
+    quint32 RegistNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                          quint32 queueNum);
+    quint32 RegistNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, StEventData event);
+    quint32 RegistNetworkEventInfoListLoopTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 RegistNetworkEventInfoListFanTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
+    quint32 RegistNetworkEventInfoListPoeContTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 RegistNetworkEventInfoListPoeContTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 RegistNetworkEventInfoListPoeContTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 RegistNetworkEventInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 RegistNetworkEventInfoListSafemode(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                               const QString &deviceName);
+    quint32 RegistNetworkEventInfoListPoeStartStop(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                                   quint32 queueNum, const QByteArray &childMac);
+    quint32 RegistNetworkEventInfoListVrmpMasterDuplicate(const QByteArray &mac, quint32 number, quint32 port,
+                                                          quint32 queueNum, const QByteArray &otherMac);
+    quint32 RegistNetworkStatusPoeSupplyLevel(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                              quint32 supplyLevel);
+    quint32 RegistNetworkStatusPoeMaxSupplyLevel(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
+                                                 quint32 maxSupplyLevel);
+    quint32 DeleteNetworkEventInfoListLoopTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoListFanTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoListPoeContTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoListPoeContTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoListPoeContTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, quint32 port);
+
+    // ---- Snapshot being created (31): the snapshot save registers and ends it itself ----
+    quint32 UpdateEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);
+
+    // ---- Stack-link-down cautions (0x1000000A) of a switch, read from a copy ----
+    // Appends the ports of every such caution, in list order; true when there was one.
+    bool GetEventStackLinkDownNotice(const QByteArray &mac, QList<quint32> *ports);
+    // true when such a caution lists the port.
+    bool CheckEventStackLinkDownNotice(const QByteArray &mac, quint32 port);
+
+    // ---- History ----
+    // Loads "history.csv" into the event list: 0 (also for a missing file),
+    // 0x60000001 the file exists but cannot be opened, 0x60000002 it was invalid
+    // (a line of 15 fields or more): the history is then discarded and event 61
+    // recorded.
+    quint32 ReadHistoryFile();
+    // Removes "history.csv" and "history.txt" (missing ones are passed over).
+    void DeleteHistoryFile();
+    // Empties the event list and removes both history files; the cautions stay. 0.
+    int DeleteAllNetworkEventInfo();
+    // Hands the path to the history writer while its thread runs; otherwise nothing.
+    void WriteRequestForSaveToFile(const QString &path);
+
+    // The history writer's side of a deletion of the whole history.
+    QMutex &HistoryFileMutex() { return m_historyFileMutex; }
+    quint64 HistoryGeneration() const { return m_historyGeneration.load(); }
+
+private:
+    // The registration's "new caution" with [port], route (mac, port), receive flags set.
+    static CNetworkCautionInfo NewCaution(const QByteArray &mac, quint32 number, quint32 port, quint32 queueNum);
+    quint32 RegistCautionPorts(const QByteArray &mac, quint32 number, quint32 port, quint32 queueNum);
+    // Finds the tree row under (mac, port) — of that child, or the first one.
+    bool FindTreeChild(const QByteArray &mac, quint32 port, const QByteArray &childMac, QByteArray *found);
+    QString ChildIpAddr(const QByteArray &mac);
+
+    IQvzEventContext *m_context;
+    QString m_historyFolder;
+    QMutex m_cautionMutex;
+    QMutex m_eventMutex;
+    QMutex m_historyFileMutex;
+    CautionList m_cautionList;
+    EventList m_eventList;
+    std::atomic<quint64> m_historyGeneration{0};
+    CHistoryFileWriteThread *m_writer;
+};

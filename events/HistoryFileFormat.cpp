@@ -1,0 +1,177 @@
+#include "HistoryFileFormat.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzResult.h"
+
+#include <QStringList>
+
+namespace QvzHistoryFile {
+
+namespace {
+
+const char *const kDateFormat = "yyyyMMddhhmmss";
+
+QString MacField(const QByteArray &mac)
+{
+    return mac.size() == 6 ? QVZCMN_ConvertMacAddr(mac) : QString();
+}
+
+quint32 UnsignedField(const QString &text)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+QByteArray ByteOrderMark()
+{
+    return QByteArray("\xEF\xBB\xBF", 3);
+}
+
+QString CleanFieldText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == ',' || u == 0x2028 || u == 0x2029 || u == 0x85)
+            c = QLatin1Char(' ');
+    }
+    return out;
+}
+
+QByteArray FormatHistoryLine(const CNetworkEventInfo &event)
+{
+    QStringList ports;
+    for (quint32 p : event.GetPortNum())
+        ports.append(QString::number(p));
+    const CCorrectRouteInfo route = event.GetCorrectRouteInfo();
+    const QDateTime date = event.GetDate();
+    QStringList fields;
+    fields.reserve(kFieldCount);
+    fields << (date.isValid() ? date.toString(QLatin1String(kDateFormat)) : QString())
+           << QString::number(event.GetEventNum())
+           << MacField(event.GetParentMacAddr())
+           << MacField(event.GetChildMacAddr())
+           << ports.join(QLatin1Char('-'))
+           << MacField(route.GetCorrectMacAddr())
+           << QString::number(route.GetCorrectPortNum())
+           << QString::number(event.GetQueueNum())
+           << CleanFieldText(event.GetFreeString())
+           << QString::number(event.GetGlobalPortNum())
+           << QString::number(event.GetSupplyLevel())
+           << CleanFieldText(event.GetChildIPAddr())
+           << QString::number(event.GetMaxSupplyLevel())
+           << QString::number(event.GetMonitoringStatusNumber());
+    return fields.join(QLatin1Char(',')).toUtf8() + '\n';
+}
+
+QByteArray FormatDisplayLine(const CNetworkEventInfo &event, const QString &message)
+{
+    // The message is ours, but it carries labels and names from devices and users.
+    QString text = message;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return (event.GetDate().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + QStringLiteral(": ") + text).toUtf8()
+        + '\n';
+}
+
+bool CHistoryLineReader::ReadLine(const QString &line, CNetworkEventInfo *event)
+{
+    const QStringList fields = line.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (fields.size() >= kInvalidFieldCount)
+        return false;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString &f = fields.at(i);
+        switch (i) {
+        case 0:
+            m_event.SetDate(QDateTime::fromString(f, QLatin1String(kDateFormat)));
+            break;
+        case 1: {
+            // Signed, as files of old always were; an unsigned number above the
+            // signed range is what our own writer makes of such a number.
+            bool ok = false;
+            const int v = f.toInt(&ok);
+            m_event.SetEventNum(ok ? quint32(v) : UnsignedField(f));
+            break;
+        }
+        case 2:
+            m_event.SetParentMacAddr(QVZCMN_ConvertMacAddr(f));
+            break;
+        case 3:
+            m_event.SetChildMacAddr(QVZCMN_ConvertMacAddr(f));
+            break;
+        case 4: {
+            QList<quint32> ports;
+            if (!f.isEmpty()) {
+                for (const QString &number : f.split(QLatin1Char('-'), Qt::KeepEmptyParts))
+                    ports.append(UnsignedField(number));
+            }
+            m_event.SetPortNum(ports);
+            break;
+        }
+        case 5:
+            m_route.SetCorrectMacAddr(QVZCMN_ConvertMacAddr(f));
+            break;
+        case 6:
+            m_route.SetCorrectPortNum(UnsignedField(f));
+            m_event.SetCorrectRouteInfo(m_route);
+            break;
+        case 7:
+            m_event.SetQueueNum(UnsignedField(f));
+            break;
+        case 8:
+            m_event.SetFreeString(f);
+            break;
+        case 9:
+            m_event.SetGlobalPortNum(UnsignedField(f));
+            break;
+        case 10:
+            m_event.SetSupplyLevel(UnsignedField(f));
+            break;
+        case 11:
+            m_event.SetChildIPAddr(f);
+            break;
+        case 12:
+            m_event.SetMaxSupplyLevel(UnsignedField(f));
+            break;
+        case 13: {
+            bool ok = false;
+            const qulonglong v = f.toULongLong(&ok);
+            m_event.SetMonitoringStatusNumber(ok ? quint32(v & 0xFFFFFFFFu) : 0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (event)
+        *event = m_event;
+    return true;
+}
+
+quint32 ParseHistory(QIODevice &in, const std::function<void(const CNetworkEventInfo &)> &sink)
+{
+    CHistoryLineReader reader;
+    bool first = true;
+    while (!in.atEnd()) {
+        QByteArray raw = in.readLine();
+        if (first) {
+            if (raw.startsWith(ByteOrderMark()))
+                raw.remove(0, 3);
+            first = false;
+            if (raw.isEmpty() && in.atEnd())
+                break; // a byte-order mark alone holds no line
+        }
+        if (raw.endsWith('\n'))
+            raw.chop(1);
+        raw.replace('\r', QByteArray());
+        CNetworkEventInfo event;
+        if (!reader.ReadLine(QString::fromUtf8(raw), &event))
+            return QVZ_ERR_HISTORY_DATA;
+        sink(event);
+    }
+    return QVZ_SUCCESS;
+}
+
+} // namespace QvzHistoryFile

@@ -1,0 +1,60 @@
+#pragma once
+// The line format of "history.csv" and "history.txt".
+//
+// "history.csv": UTF-8 with a byte-order mark, no header, one event per line,
+// oldest first; 14 fields joined by ",", each line ended by LF alone:
+//   date yyyyMMddhhmmss, number, parent MAC, child MAC, ports joined by "-",
+//   correct-route MAC, correct-route port, queue, free string, global port,
+//   supply level, child IP, maximum supply level, monitoring-status number.
+// The format has no quoting, so the two free texts (free string, child IP) are
+// written with commas and control characters turned into blanks: a device name
+// from the network must not split a line or wipe the history at the next start.
+//
+// "history.txt": UTF-8 with a byte-order mark; per event "yyyy/MM/dd hh:mm:ss: "
+// and its message text, then LF. Never read back.
+
+#include "CNetworkEventRecords.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+
+namespace QvzHistoryFile {
+
+constexpr int kFieldCount = 14;
+// Readers stop at a line of this many fields or more: the file is not ours.
+constexpr int kInvalidFieldCount = 15;
+
+QByteArray ByteOrderMark();
+
+// A text field as written: ",", CR, LF and every other control character become blanks.
+QString CleanFieldText(const QString &text);
+
+// One line of "history.csv" with its LF.
+QByteArray FormatHistoryLine(const CNetworkEventInfo &event);
+// One line of "history.txt" with its LF.
+QByteArray FormatDisplayLine(const CNetworkEventInfo &event, const QString &message);
+
+// Reads "history.csv" lines one by one. Fields a line does not have keep what
+// earlier lines set (the reader's working record lives for the whole file).
+class CHistoryLineReader
+{
+public:
+    // false when the line has 15 fields or more (the file is invalid); otherwise
+    // the working record, updated from the line, is copied to *event.
+    bool ReadLine(const QString &line, CNetworkEventInfo *event);
+
+private:
+    CNetworkEventInfo m_event;
+    CCorrectRouteInfo m_route;
+};
+
+// Reads a whole history stream: UTF-8, a leading byte-order mark skipped, lines
+// ended by LF (CRs dropped, the last line needs no LF, a final LF adds no line).
+// Each event goes to the sink in file order. 0, or 0x60000002 (QVZ_ERR_HISTORY_DATA)
+// at the first line of 15 fields or more (events before it have reached the sink).
+quint32 ParseHistory(QIODevice &in, const std::function<void(const CNetworkEventInfo &)> &sink);
+
+} // namespace QvzHistoryFile

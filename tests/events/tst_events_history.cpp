@@ -1,0 +1,570 @@
+// The history files: the bytes written, reading back, the 1000 cap at load, the
+// corrupt-file table, the writer's queue and flags, the mended faults (whole-file
+// saves, escaped texts, the generation counter, the last requests written on
+// stop), and a kill during a rewrite in a child process.
+
+#include "FakeEventContext.h"
+
+#include "events/CNetworkEventStore.h"
+#include "events/HistoryFileFormat.h"
+
+#include "common/QvzResult.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <functional>
+
+using Ports = QList<quint32>;
+
+namespace {
+
+const QByteArray kSwitch = Mac(0x0a);
+const QByteArray kTerminal = Mac(0x21, 0x04);
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QDateTime At(int seconds)
+{
+    return QDateTime(QDate(2024, 1, 31), QTime(0, 0)).addSecs(seconds);
+}
+
+// The events of the checked-in expected file, built field by field.
+QList<CNetworkEventInfo> ExpectedEvents()
+{
+    QList<CNetworkEventInfo> events;
+    events.append(CNetworkEventInfo(QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)), 3, kSwitch, kSwitch, Ports{2, 5},
+                                    CCorrectRouteInfo(), 0, QString(), 0));
+    events.append(CNetworkEventInfo(QDateTime(QDate(2024, 2, 1), QTime(8, 0, 0)), 56, kSwitch, kTerminal, Ports{7},
+                                    CCorrectRouteInfo(kSwitch, 7), 2, QStringLiteral("name"), 7, 1,
+                                    QStringLiteral("192.0.2.7"), 1));
+    events.last().SetMonitoringStatusNumber(2001);
+    events.append(CNetworkEventInfo(QDateTime(QDate(2024, 2, 1), QTime(8, 0, 1)), 11, kSwitch, kSwitch, Ports{},
+                                    CCorrectRouteInfo(), 0, QStringLiteral("7"), 7));
+    events.append(CNetworkEventInfo(QDateTime(), 61));
+    return events;
+}
+
+QByteArray FileOf(const QList<CNetworkEventInfo> &events)
+{
+    QByteArray bytes = QvzHistoryFile::ByteOrderMark();
+    for (const CNetworkEventInfo &e : events)
+        bytes += QvzHistoryFile::FormatHistoryLine(e);
+    return bytes;
+}
+
+// Field by field, dates to the second.
+bool SameEvent(const CNetworkEventInfo &a, const CNetworkEventInfo &b)
+{
+    return a.GetDate() == b.GetDate() && a.GetEventNum() == b.GetEventNum()
+        && a.GetParentMacAddr() == b.GetParentMacAddr() && a.GetChildMacAddr() == b.GetChildMacAddr()
+        && a.GetPortNum() == b.GetPortNum()
+        && a.GetCorrectRouteInfo().GetCorrectMacAddr() == b.GetCorrectRouteInfo().GetCorrectMacAddr()
+        && a.GetCorrectRouteInfo().GetCorrectPortNum() == b.GetCorrectRouteInfo().GetCorrectPortNum()
+        && a.GetQueueNum() == b.GetQueueNum() && a.GetFreeString() == b.GetFreeString()
+        && a.GetGlobalPortNum() == b.GetGlobalPortNum() && a.GetSupplyLevel() == b.GetSupplyLevel()
+        && a.GetChildIPAddr() == b.GetChildIPAddr() && a.GetMaxSupplyLevel() == b.GetMaxSupplyLevel()
+        && a.GetMonitoringStatusNumber() == b.GetMonitoringStatusNumber();
+}
+
+void Drain(CHistoryFileWriteThread *writer)
+{
+    while (writer->IsRequestWrite())
+        writer->WriteHistoryFile();
+}
+
+// A context that runs a hook the first time the writer builds a message: the
+// moment between its copy of the list and the commit of its files.
+class HookContext : public FakeEventContext
+{
+public:
+    int GetModelType(const QByteArray &mac) override
+    {
+        if (hook) {
+            auto h = std::move(hook);
+            hook = nullptr;
+            h();
+        }
+        return FakeEventContext::GetModelType(mac);
+    }
+    std::function<void()> hook;
+};
+
+// The child of the kill test: keeps appending events, so the running writer keeps
+// rewriting a history of about 1000 lines, until the parent kills it.
+int RunRewriteChild(const char *folder)
+{
+    CNetworkEventStore store(nullptr, QString::fromLocal8Bit(folder));
+    quint32 port = 1;
+    for (; port <= 900; ++port)
+        store.RegistNetworkEventInfoListCmn(kSwitch, 3, port, 11, 0);
+    store.GetHistoryFileWriteThread()->StartRequest();
+    fputs("ready\n", stdout);
+    fflush(stdout);
+    for (;; ++port) {
+        store.RegistNetworkEventInfoListCmn(kSwitch, 3, port, 11, 0);
+        QThread::msleep(2);
+    }
+}
+
+} // namespace
+
+class TestEventHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void linesMatchTheCheckedInFile();
+    void writtenAndReadBackIsIdentical();
+    void thousandEventsRoundTrip();
+    void longFileLoadsItsNewestThousand();
+    void lineEndsMakeNoPhantomEvent_data();
+    void lineEndsMakeNoPhantomEvent();
+    void corruptFiles_data();
+    void corruptFiles();
+    void invalidFileLeavesOneEvent61InBothFiles();
+    void byteErrorMutation();
+    void missingFileStartsEmptyAndWritesNothing();
+    void freeTextsCannotSplitALine();
+    void displayTextFileAndExport();
+    void emptyHistoryWritesNoFile();
+    void readingFlagHoldsTheWriter();
+    void failedOpenLeavesTheOldFiles();
+    void requestTakenBeforeDeleteAllWritesNothingBack();
+    void pendingRequestWrittenOnStop();
+    void killDuringRewriteLeavesOldOrNewFile();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    HookContext *m_context = nullptr;
+    CNetworkEventStore *m_store = nullptr;
+    QString Csv() const { return m_dir->filePath(QStringLiteral("history.csv")); }
+    QString Txt() const { return m_dir->filePath(QStringLiteral("history.txt")); }
+    QList<CNetworkEventInfo> Events()
+    {
+        QList<CNetworkEventInfo> list;
+        m_store->GetNetworkEventInfo(list);
+        return list;
+    }
+};
+
+void TestEventHistory::init()
+{
+    m_dir = new QTemporaryDir;
+    m_context = new HookContext;
+    FakeDevice sw;
+    sw.modelType = 0;
+    sw.messageLabel = QStringLiteral("core");
+    m_context->SetDevice(kSwitch, sw);
+    m_store = new CNetworkEventStore(m_context, m_dir->path());
+}
+
+void TestEventHistory::cleanup()
+{
+    delete m_store;
+    delete m_context;
+    delete m_dir;
+}
+
+void TestEventHistory::linesMatchTheCheckedInFile()
+{
+    const QByteArray expected = ReadAll(QFINDTESTDATA("data/history_expected.csv"));
+    QVERIFY(expected.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(FileOf(ExpectedEvents()), expected);
+    QVERIFY(!expected.contains('\r'));
+    // The example line of the format description, field for field.
+    QCOMPARE(QvzHistoryFile::FormatHistoryLine(ExpectedEvents().first()),
+             QByteArray("20240131235959,3,02000000000a,02000000000a,2-5,,0,0,,0,0,,0,0\n"));
+}
+
+void TestEventHistory::writtenAndReadBackIsIdentical()
+{
+    const QByteArray expected = ReadAll(QFINDTESTDATA("data/history_expected.csv"));
+    WriteAll(Csv(), expected);
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    const QList<CNetworkEventInfo> loaded = Events();
+    const QList<CNetworkEventInfo> built = ExpectedEvents();
+    QCOMPARE(loaded.size(), built.size());
+    for (int i = 0; i < built.size(); ++i)
+        QVERIFY2(SameEvent(loaded.at(i), built.at(i)), qPrintable(QString::number(i)));
+    // Loading rewrites only the display text; the next full rewrite gives the same bytes.
+    QCOMPARE(m_store->GetHistoryFileWriteThread()->PendingRequests().size(), 1);
+    QCOMPARE(m_store->GetHistoryFileWriteThread()->PendingRequests().first().flags, quint8(2));
+    m_store->GetHistoryFileWriteThread()->Request();
+    Drain(m_store->GetHistoryFileWriteThread());
+    QCOMPARE(ReadAll(Csv()), expected);
+}
+
+void TestEventHistory::thousandEventsRoundTrip()
+{
+    QList<CNetworkEventInfo> events;
+    for (int i = 0; i < 1000; ++i) {
+        CNetworkEventInfo e(At(i), quint32(i % 70), Mac(quint8(i)), Mac(quint8(i + 1), 0x06), Ports{quint32(i), 7},
+                            CCorrectRouteInfo(Mac(quint8(i + 2)), quint32(i + 3)), quint32(i % 8),
+                            QStringLiteral("dev-%1").arg(i), quint32(i + 4), quint32(i % 2),
+                            QStringLiteral("192.0.2.%1").arg(i % 250), quint32(i % 3));
+        e.SetMonitoringStatusNumber(quint32(i * 1000));
+        events.append(e);
+    }
+    const QByteArray bytes = FileOf(events);
+    WriteAll(Csv(), bytes);
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY2(SameEvent(loaded.at(i), events.at(i)), qPrintable(QString::number(i)));
+    m_store->GetHistoryFileWriteThread()->Request();
+    Drain(m_store->GetHistoryFileWriteThread());
+    QCOMPARE(ReadAll(Csv()), bytes);
+}
+
+void TestEventHistory::longFileLoadsItsNewestThousand()
+{
+    QList<CNetworkEventInfo> events;
+    for (int i = 0; i < 1200; ++i)
+        events.append(CNetworkEventInfo(At(i), 3, kSwitch, kSwitch, Ports{quint32(i)}, CCorrectRouteInfo(), 0, {}, 0));
+    WriteAll(Csv(), FileOf(events));
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), 1000);
+    QCOMPARE(loaded.first().GetPortNum(), (Ports{200}));
+    QCOMPARE(loaded.last().GetPortNum(), (Ports{1199}));
+    // Loading queued no rewrite per line.
+    QCOMPARE(m_store->GetHistoryFileWriteThread()->PendingRequests().size(), 1);
+}
+
+void TestEventHistory::lineEndsMakeNoPhantomEvent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray a = "20240101000000,3,02000000000a,,1,,0,0,,0,0,,0,0";
+    const QByteArray b = "20240101000001,4,02000000000a,,2,,0,0,,0,0,,0,0";
+    QTest::newRow("final LF") << QByteArray("\xEF\xBB\xBF" + a + "\n" + b + "\n");
+    QTest::newRow("no final LF") << QByteArray("\xEF\xBB\xBF" + a + "\n" + b);
+    QTest::newRow("CR LF") << QByteArray("\xEF\xBB\xBF" + a + "\r\n" + b + "\r\n");
+    QTest::newRow("no byte-order mark") << QByteArray(a + "\n" + b + "\n");
+}
+
+void TestEventHistory::lineEndsMakeNoPhantomEvent()
+{
+    QFETCH(QByteArray, bytes);
+    WriteAll(Csv(), bytes);
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), 2);
+    QCOMPARE(loaded.at(0).GetEventNum(), 3u);
+    QCOMPARE(loaded.at(1).GetEventNum(), 4u);
+    QCOMPARE(loaded.at(1).GetMonitoringStatusNumber(), 0u);
+    QVERIFY(loaded.at(1).GetDate().isValid());
+}
+
+void TestEventHistory::corruptFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("index");         // the event checked
+    QTest::addColumn<QString>("expectLine"); // its fields as the writer writes them again
+
+    const QByteArray full = "20240101000000,3,02000000000a,040000000021,1-2,02000000000b,9,4,x,5,1,192.0.2.1,1,77";
+    QTest::newRow("15 fields on line 3")
+        << QByteArray(full + "\n" + full + "\n" + full + ",extra\n" + full + "\n") << quint32(QVZ_ERR_HISTORY_DATA) << 1
+        << 0 << QString("61");
+    QTest::newRow("16 fields on line 1") << QByteArray(full + ",a,b\n") << quint32(QVZ_ERR_HISTORY_DATA) << 1 << 0
+                                         << QString("61");
+    QTest::newRow("9 fields keep the last 5 of the line before")
+        << QByteArray(full + "\n20240102000000,4,02000000000c,,7,,0,0,y\n") << quint32(QVZ_SUCCESS) << 2 << 1
+        << QString("20240102000000,4,02000000000c,,7,,0,0,y,5,1,192.0.2.1,1,77");
+    QTest::newRow("a line cut after 6 fields keeps the old route port and MAC")
+        << QByteArray(full + "\n20240102000000,4,,,,02000000000c") << quint32(QVZ_SUCCESS) << 2 << 1
+        << QString("20240102000000,4,,,,02000000000b,9,4,x,5,1,192.0.2.1,1,77");
+    QTest::newRow("bad date") << QByteArray("20241341250000,3,02000000000a,,1,,0,0,,0,0,,0,0\n") << quint32(QVZ_SUCCESS)
+                              << 1 << 0 << QString(",3,02000000000a,,1,,0,0,,0,0,,0,0");
+    QTest::newRow("short date") << QByteArray("2024010100000,3,,,,,0,0,,0,0,,0,0\n") << quint32(QVZ_SUCCESS) << 1 << 0
+                                << QString(",3,,,,,0,0,,0,0,,0,0");
+    QTest::newRow("numbers that are not numbers")
+        << QByteArray("20240101000000,x3,02000000000a,,3-x-5,,q,-1,,z,,,,huge\n") << quint32(QVZ_SUCCESS) << 1 << 0
+        << QString("20240101000000,0,02000000000a,,3-0-5,,0,0,,0,0,,0,0");
+    QTest::newRow("negative event number is stored unsigned") << QByteArray(",-1\n") << quint32(QVZ_SUCCESS) << 1 << 0
+                                                                << QString(",4294967295,,,,,0,0,,0,0,,0,0");
+    QTest::newRow("an event number above the signed range reads back")
+        << QByteArray(",4294967295\n") << quint32(QVZ_SUCCESS) << 1 << 0 << QString(",4294967295,,,,,0,0,,0,0,,0,0");
+    QTest::newRow("bad MACs") << QByteArray(",1,02000000000,0200000000zz,,02:00:00:00:00:0a,0\n") << quint32(QVZ_SUCCESS)
+                              << 1 << 0 << QString(",1,,,,,0,0,,0,0,,0,0");
+    QTest::newRow("monitoring number keeps its low 32 bits")
+        << QByteArray(",1,,,,,0,0,,0,0,,0,4294967297\n") << quint32(QVZ_SUCCESS) << 1 << 0
+        << QString(",1,,,,,0,0,,0,0,,0,1");
+    QTest::newRow("empty line inherits all but the date")
+        << QByteArray(full + "\n\n") << quint32(QVZ_SUCCESS) << 2 << 1
+        << QString(",3,02000000000a,040000000021,1-2,02000000000b,9,4,x,5,1,192.0.2.1,1,77");
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << quint32(QVZ_SUCCESS) << 0 << 0 << QString();
+    QTest::newRow("empty file") << QByteArray() << quint32(QVZ_SUCCESS) << 0 << 0 << QString();
+    QTest::newRow("invalid UTF-8 in the free string")
+        << QByteArray(",1,,,,,0,0,\xff\xfe,0,0,,0,0\n") << quint32(QVZ_SUCCESS) << 1 << 0
+        << QString(",1,,,,,0,0,\xef\xbf\xbd\xef\xbf\xbd,0,0,,0,0");
+}
+
+void TestEventHistory::corruptFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, result);
+    QFETCH(int, count);
+    QFETCH(int, index);
+    QFETCH(QString, expectLine);
+    WriteAll(Csv(), bytes);
+    QCOMPARE(m_store->ReadHistoryFile(), result);
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), count);
+    if (count == 0)
+        return;
+    if (result == QVZ_ERR_HISTORY_DATA) {
+        QCOMPARE(loaded.at(0).GetEventNum(), quint32(ENetworkEventNum::HistoryFileInvalid));
+        QVERIFY(qAbs(loaded.at(0).GetDate().secsTo(QDateTime::currentDateTime())) < 60);
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(QvzHistoryFile::FormatHistoryLine(loaded.at(index))).chopped(1), expectLine);
+}
+
+void TestEventHistory::invalidFileLeavesOneEvent61InBothFiles()
+{
+    const QByteArray line = "20240101000000,3,02000000000a,,1,,0,0,,0,0,,0,0\n";
+    WriteAll(Csv(), line + line + "a,b,c,d,e,f,g,h,i,j,k,l,m,n,o\n" + line);
+    WriteAll(Txt(), "old text\n");
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_ERR_HISTORY_DATA));
+    // The discarded history's files are gone until the writer writes the new one.
+    QVERIFY(!QFile::exists(Csv()));
+    QVERIFY(!QFile::exists(Txt()));
+    Drain(m_store->GetHistoryFileWriteThread());
+    const QList<QByteArray> csvLines = ReadAll(Csv()).mid(3).split('\n');
+    QCOMPARE(csvLines.size(), 2); // one line and the empty rest after its LF
+    QCOMPARE(csvLines.at(0).split(',').at(1), QByteArray("61"));
+    const QByteArray text = ReadAll(Txt());
+    QCOMPARE(text.count('\n'), 1);
+    QVERIFY(text.contains("Historyファイルが不正です。Historyファイルを破棄しました。"));
+}
+
+// A valid file with 2 % of its bytes changed: either it still loads, line for
+// line, or one of its lines now has 15 fields and the history is discarded.
+void TestEventHistory::byteErrorMutation()
+{
+    QList<CNetworkEventInfo> events;
+    for (int i = 0; i < 300; ++i)
+        events.append(CNetworkEventInfo(At(i), 3, kSwitch, kTerminal, Ports{quint32(i), 2},
+                                        CCorrectRouteInfo(kSwitch, 5), 1, QStringLiteral("dev"), 6, 0, {}, 0));
+    const QByteArray clean = FileOf(events);
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QRandomGenerator random(seed);
+        QByteArray bytes = clean;
+        for (int k = 0; k < bytes.size() / 50; ++k)
+            bytes[int(random.bounded(bytes.size()))] = char(random.bounded(256));
+
+        // What the reader must conclude, from the mutated bytes themselves.
+        QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+        if (body.endsWith('\n'))
+            body.chop(1);
+        const QList<QByteArray> lines = body.split('\n');
+        bool invalid = false;
+        for (const QByteArray &l : lines)
+            invalid = invalid || l.count(',') >= 14;
+
+        cleanup();
+        init();
+        WriteAll(Csv(), bytes);
+        const quint32 result = m_store->ReadHistoryFile();
+        const QList<CNetworkEventInfo> loaded = Events();
+        if (invalid) {
+            QCOMPARE(result, quint32(QVZ_ERR_HISTORY_DATA));
+            QCOMPARE(loaded.size(), 1);
+        } else {
+            QCOMPARE(result, quint32(QVZ_SUCCESS));
+            QCOMPARE(loaded.size(), qMin(lines.size(), 1000));
+        }
+    }
+}
+
+void TestEventHistory::missingFileStartsEmptyAndWritesNothing()
+{
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    QVERIFY(Events().isEmpty());
+    QVERIFY(!m_store->GetHistoryFileWriteThread()->IsRequestWrite());
+    m_store->GetHistoryFileWriteThread()->Request();
+    Drain(m_store->GetHistoryFileWriteThread());
+    QVERIFY(!QFile::exists(Csv()));
+    QVERIFY(!QFile::exists(Txt()));
+}
+
+void TestEventHistory::freeTextsCannotSplitALine()
+{
+    m_store->RegistNetworkEventInfoListSafemode(QByteArray(6, '\0'), 46, 0, 11,
+                                                QStringLiteral("a,b\r\nc\x01") + QChar(0x2028) + QStringLiteral("d"));
+    Drain(m_store->GetHistoryFileWriteThread());
+    const QByteArray csv = ReadAll(Csv());
+    QCOMPARE(csv.count('\n'), 1);
+    QCOMPARE(csv.count(','), 13);
+    delete m_store;
+    m_store = new CNetworkEventStore(m_context, m_dir->path());
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    QCOMPARE(Events().size(), 1);
+    QCOMPARE(Events().first().GetFreeString(), QStringLiteral("a b  c  d"));
+}
+
+void TestEventHistory::displayTextFileAndExport()
+{
+    WriteAll(Csv(), ReadAll(QFINDTESTDATA("data/history_expected.csv")).split('\n').first() + "\n");
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    Drain(m_store->GetHistoryFileWriteThread());
+    const QByteArray expected = "\xEF\xBB\xBF" "2024/01/31 23:59:59: [02:00:00:00:00:0a] core:"
+                                "コルヴァンスイッチのポート(2)の給電が停止しました。\n";
+    QCOMPARE(ReadAll(Txt()), expected);
+
+    // An export is handed over only while the writer runs.
+    const QString exported = m_dir->filePath(QStringLiteral("saved.txt"));
+    m_store->WriteRequestForSaveToFile(exported);
+    QVERIFY(!m_store->GetHistoryFileWriteThread()->IsRequestWrite());
+    m_store->GetHistoryFileWriteThread()->StartRequest();
+    m_store->WriteRequestForSaveToFile(exported);
+    QTRY_COMPARE(ReadAll(exported), expected);
+    m_store->GetHistoryFileWriteThread()->StopRequest();
+    QVERIFY(m_store->GetHistoryFileWriteThread()->wait(5000));
+    m_store->WriteRequestForSaveToFile(exported + "2");
+    QVERIFY(!m_store->GetHistoryFileWriteThread()->IsRequestWrite());
+}
+
+void TestEventHistory::emptyHistoryWritesNoFile()
+{
+    WriteAll(Csv(), "keep\n");
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->Request();
+    writer->Request(m_dir->filePath(QStringLiteral("saved.txt")));
+    Drain(writer);
+    QCOMPARE(ReadAll(Csv()), QByteArray("keep\n"));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("saved.txt"))));
+}
+
+void TestEventHistory::readingFlagHoldsTheWriter()
+{
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->SetExecRead(true);
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 1, 11, 0); // no request while reading
+    QVERIFY(!writer->IsRequestWrite());
+    writer->Request();
+    writer->Request();
+    QVERIFY(!writer->IsEnableWrite());
+    writer->StartRequest();
+    QTest::qWait(60);
+    QVERIFY(!QFile::exists(Csv()));
+    QCOMPARE(writer->PendingRequests().size(), 2);
+    writer->SetExecRead(false);
+    QTRY_VERIFY(!writer->IsRequestWrite());
+    QVERIFY(QFile::exists(Csv()));
+    writer->StopRequest();
+    QVERIFY(writer->wait(5000));
+}
+
+// "history.txt" cannot be opened (a folder of that name): the request fails and
+// "history.csv" keeps its old content instead of being emptied first.
+void TestEventHistory::failedOpenLeavesTheOldFiles()
+{
+    WriteAll(Csv(), "old csv\n");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("history.txt")));
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 1, 11, 0);
+    QCOMPARE(m_store->GetHistoryFileWriteThread()->WriteHistoryFile(), quint32(QVZ_ERR_HISTORY_OPEN));
+    QCOMPARE(ReadAll(Csv()), QByteArray("old csv\n"));
+    QVERIFY(!m_store->GetHistoryFileWriteThread()->IsRequestWrite()); // not repeated
+}
+
+void TestEventHistory::requestTakenBeforeDeleteAllWritesNothingBack()
+{
+    FakeDevice sw;
+    sw.modelType = 0;
+    m_context->SetDevice(kSwitch, sw);
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 1, 11, 0);
+    Drain(m_store->GetHistoryFileWriteThread());
+    QVERIFY(QFile::exists(Csv()));
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 2, 11, 0);
+    // The user deletes the whole history while the writer works on its copy.
+    m_context->hook = [this] { m_store->DeleteAllNetworkEventInfo(); };
+    QCOMPARE(m_store->GetHistoryFileWriteThread()->WriteHistoryFile(), quint32(QVZ_SUCCESS));
+    QVERIFY(Events().isEmpty());
+    QVERIFY(!QFile::exists(Csv()));
+    QVERIFY(!QFile::exists(Txt()));
+    // The next event rewrites normally.
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 3, 11, 0);
+    Drain(m_store->GetHistoryFileWriteThread());
+    QCOMPARE(ReadAll(Csv()).count('\n'), 1);
+}
+
+void TestEventHistory::pendingRequestWrittenOnStop()
+{
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->StartRequest();
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 1, 11, 0);
+    QTRY_COMPARE(ReadAll(Csv()).count('\n'), 1);
+    for (quint32 port = 2; port <= 5; ++port)
+        m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, port, 11, 0);
+    writer->StopRequest();
+    QVERIFY(writer->wait(5000));
+    QCOMPARE(ReadAll(Csv()).count('\n'), 5);
+    QVERIFY(!writer->IsRequestWrite());
+}
+
+void TestEventHistory::killDuringRewriteLeavesOldOrNewFile()
+{
+    QRandomGenerator random(7);
+    int checked = 0;
+    for (int round = 0; round < 12; ++round) {
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rewrite-child"), dir.path()});
+        QVERIFY(child.waitForStarted(5000));
+        QVERIFY(child.waitForReadyRead(20000));
+        QTest::qWait(int(random.bounded(20, 250)));
+        child.kill();
+        QVERIFY(child.waitForFinished(5000));
+        const QByteArray bytes = ReadAll(dir.filePath(QStringLiteral("history.csv")));
+        if (bytes.isEmpty())
+            continue; // killed before the first rewrite: no file, which is allowed
+        ++checked;
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        QVERIFY2(bytes.endsWith('\n'), "a history file cut short");
+        const QList<QByteArray> lines = bytes.mid(3).chopped(1).split('\n');
+        QVERIFY(lines.size() >= 900 && lines.size() <= 1000);
+        quint32 previous = 0;
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> fields = line.split(',');
+            QCOMPARE(fields.size(), QvzHistoryFile::kFieldCount);
+            const quint32 port = fields.at(4).toUInt();
+            QVERIFY(previous == 0 || port == previous + 1);
+            previous = port;
+        }
+    }
+    QVERIFY2(checked > 0, "no round reached a rewrite");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--rewrite-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunRewriteChild(argv[2]);
+    }
+    QCoreApplication app(argc, argv);
+    TestEventHistory test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_events_history.moc"
