@@ -20,7 +20,7 @@
 
 #include "common/SwitchFunctionTable.h"
 #include "dante/layer/CDanteController.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/WinPcapMessage.h"
 
 #include <QByteArray>
 #include <QList>

@@ -10,7 +10,8 @@
 // called from any thread; the registry never calls one while it holds a list mutex
 // of its own.
 
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/StSearchReply.h"
 #include "registry/NetworkRecords.h"
 
 #include <QByteArray>

@@ -2,7 +2,7 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDataInfo.h"
-#include "protocol/codec/WinPcapTypes.h"
+#include "protocol/codec/StSearchReply.h"
 
 #include <cstring>
 
