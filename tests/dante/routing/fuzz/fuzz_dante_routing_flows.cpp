@@ -1,0 +1,24 @@
+// Fuzz target for the ARCP readers of the transmit and receive flow lists and the receive templates.
+// Every reader runs on every input, whatever its opcode.
+//
+// In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise
+// FuzzReplayMain.h gives it a main that replays the seed corpus under CTest.
+
+#include "FuzzPacket.h"
+
+#include "dante/routing/RoutingDump.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::unique_ptr<uint8_t[]> packet = fuzz::Packet(data, size);
+    if (!packet)
+        return 0;
+    DumpTxFlows(packet.get());
+    DumpRxFlows(packet.get());
+    DumpTemplates(packet.get());
+    return 0;
+}
+
+#ifndef MESHLOOK_LIBFUZZER
+#include "FuzzReplayMain.h"
+#endif
