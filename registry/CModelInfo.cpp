@@ -442,6 +442,12 @@ int CModelInfo::TerminatePoEPortSupplyAllStartThread()
     return 0;
 }
 
+int CModelInfo::PoEPortSupplyAllStartThreadCount()
+{
+    QMutexLocker lock(&m_poeThreadListMutex);
+    return PoEPortSupplyAllStartThreadList.size();
+}
+
 // ---- List locks ----------------------------------------------------------------------
 
 int CModelInfo::LockModelLabelInfoList(const QString &, unsigned)

@@ -121,6 +121,8 @@ public:
     bool IsFinishDanteDevNameUpdateThread();
     // Deletes the finished PoE supply start threads. 0.
     int TerminatePoEPortSupplyAllStartThread();
+    // The PoE supply start threads in the list (running or not reaped yet).
+    int PoEPortSupplyAllStartThreadCount();
 
     // ---- List locks (the tracing arguments are not used). 0. ----
     int LockModelLabelInfoList(const QString &function, unsigned line);

@@ -42,6 +42,8 @@ private slots:
     void fullLengthFieldsAreReadWithABound();
     void devicesOnPortsAndTerminals();
     void danteTerminalGetsOneNameThread();
+    void danteQuestionIsAskedOutsideTheDeviceList();
+    void finishedPoeThreadsAreReaped();
     void snapshotValuesAndAddresses();
     void forcedDetailUpdateNeedsTheThread();
 
@@ -250,6 +252,46 @@ void TestRegistryIntake::danteTerminalGetsOneNameThread()
     r.GetModelDataInfo(mac, record);
     QCOMPARE(record.GetModelName(), QStringLiteral("Stagebox-1"));
     QVERIFY(record.GetModelTypeDante());
+}
+
+void TestRegistryIntake::danteQuestionIsAskedOutsideTheDeviceList()
+{
+    CModelInfo &r = *m_f->registry;
+    m_f->host.danteEnabled = true;
+    const QByteArray mac = Mac(30);
+    FakeNetworkController::Device dante;
+    dante.danteName = "Slow";
+    m_f->facade.SetDevice(mac, dante);
+    std::vector<std::future<void>> pending;
+    bool readable = false;
+    {
+        // The Dante layer is slow to answer; the device list must stay free meanwhile.
+        CallGate gate(m_f->facade, QStringLiteral("GetDanteDeviceName"));
+        std::future<void> intake = std::async(std::launch::async, [&r, mac]() {
+            r.SetModelDataInfoList(CTermConnectInfo(Mac(94), 1, mac, 1));
+        });
+        QVERIFY(gate.WaitEntered());
+        readable = FinishesElsewhere([&r]() {
+            QList<CModelDataInfo> all;
+            r.GetModelDataInfoList(all);
+            r.SetModelDataModelName(Mac(31), QStringLiteral("JXQ4700-8G"));
+        }, pending, 1000);
+        gate.Release();
+        intake.wait();
+    }
+    pending.clear();
+    QVERIFY(readable);
+}
+
+void TestRegistryIntake::finishedPoeThreadsAreReaped()
+{
+    CModelInfo &r = *m_f->registry;
+    r.Start(); // the controller reaps
+    for (int i = 0; i < 5; ++i) {
+        const StSearchReply reply = Reply(Mac(40 + i), "JXQ4600-5PoE", "sw", 5);
+        r.SetModelDataInfoList(&reply);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(r.PoEPortSupplyAllStartThreadCount(), 0, 5000);
 }
 
 void TestRegistryIntake::snapshotValuesAndAddresses()

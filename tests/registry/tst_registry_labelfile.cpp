@@ -157,6 +157,7 @@ private slots:
     void faultyFileIsKeptAsideBeforeItIsOverwritten();
     void importReplacesTheFileEvent();
     void saveThatCannotBeWrittenReportsIt();
+    void concurrentSavesLeaveTheLatestList();
     void killDuringSaveLeavesOldOrNewFile();
 
 private:
@@ -473,6 +474,29 @@ void TestRegistryLabelFile::saveThatCannotBeWrittenReportsIt()
     QVERIFY(!r.ChangeModelLabel(Mac(1), QString())); // unchanged: no save attempted
     QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("kept in memory")));
     QCOMPARE(r.GetModelLabel(Mac(1)), QStringLiteral("kept in memory"));
+}
+
+void TestRegistryLabelFile::concurrentSavesLeaveTheLatestList()
+{
+    CModelInfo &r = *m_f->registry;
+    // Four writers change labels of their own devices and save; whatever the order,
+    // the file written last holds every change made before it.
+    QList<QThread *> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.append(QThread::create([&r, w]() {
+            for (int i = 0; i < 25; ++i)
+                r.ChangeModelName(Mac(100 + w * 100 + i), QStringLiteral("writer %1 entry %2").arg(w).arg(i));
+        }));
+        writers.last()->start();
+    }
+    for (QThread *writer : writers) {
+        QVERIFY(writer->wait(60000));
+        delete writer;
+    }
+    const QList<CModelLabelInfo> memory = r.GetModelLabelInfoList();
+    QCOMPARE(memory.size(), 100);
+    QCOMPARE(r.ReadLabelSettingFile(), 0u);
+    CompareLabels(r.GetModelLabelInfoList(), memory);
 }
 
 void TestRegistryLabelFile::killDuringSaveLeavesOldOrNewFile()
