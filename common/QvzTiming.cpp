@@ -7,7 +7,6 @@ namespace QvzTiming {
 namespace {
 
 constexpr int kBase[IdCount] = {
-    1,    // RequestPollTick
     3000, // RequestTimeout
     1000, // InitRepeatPause
     1000, // AddressWatchInterval
@@ -16,6 +15,7 @@ constexpr int kBase[IdCount] = {
     500,  // MonitorTick
     3000, // SearchInterval
     5000, // CaptureErrorReopen
+    1000, // CaptureReopenRetry
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
     1000, // MonitoringSecond

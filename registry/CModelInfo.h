@@ -21,6 +21,7 @@
 #include "common/QvzHost.h"
 #include "dante/layer/CDanteController.h"
 #include "facade/IQvzNetworkController.h"
+#include "protocol/engine/WinPcapRequestPolicy.h"
 #include "registry/IQvzRegistryHost.h"
 #include "registry/NetworkRecords.h"
 
@@ -64,7 +65,9 @@ struct _SlavesConfigApplyInfo {
     QString file; // the configuration file applied
 };
 
-class CModelInfo : public QObject, public IQvzModelRegistry
+// The registry is also what the layers below it ask of it: the registry seam of the
+// common layer, and the request engine's policy (hand it to the facade's seams).
+class CModelInfo : public QObject, public IQvzModelRegistry, public IWinPcapRequestPolicy
 {
     Q_OBJECT
 
@@ -175,6 +178,14 @@ public:
     bool GetDanteTrafficClearFlg() const;
     int SetModelFunStatus(const QByteArray &mac, int status);
     int UpdateModelDataInfoFanStop(unsigned event, const QByteArray &mac);
+
+    // ---- The request engine's policy ----
+    // A firmware transfer runs on the switch (its record's flag).
+    bool IsFwUpdateRunning(const quint8 *mac) override;
+    // A batch operation holds monitoring idle (the main window's idle hold).
+    bool IsMonitoringHeldIdle() override;
+    // The command set of the device's catalogue model; "none" for a device without one.
+    int GetCommandSet(const quint8 *mac) override;
 
     // ---- Device kind and model ----
     EModelType GetModelType(const QByteArray &mac);

@@ -3,6 +3,7 @@
 #include "CModelInfo.h"
 
 #include "common/QvzConvert.h"
+#include "protocol/engine/WinPcapSwitchCapability.h"
 #include "registry/LabelSettingFile.h"
 
 #include <QMutexLocker>
@@ -154,4 +155,19 @@ bool CModelInfo::syncColorModelNameInfo(const QByteArray &mac, const CModelDataI
     if (changed)
         SaveLabelSettingFile();
     return true;
+}
+
+bool CModelInfo::IsFwUpdateRunning(const quint8 *mac)
+{
+    return GetModelFwUpdateExec(mac);
+}
+
+bool CModelInfo::IsMonitoringHeldIdle()
+{
+    return IsIdle();
+}
+
+int CModelInfo::GetCommandSet(const quint8 *mac)
+{
+    return WinPcapCommandSetOfModel(GetModelNameType(mac));
 }
