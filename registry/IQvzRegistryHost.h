@@ -105,9 +105,12 @@ public:
     // 1 while the agent list is shown in place of the network view.
     virtual int GetDispStatus() = 0;
 
-    // The registered VLAN list: a copy taken under the window's own lock.
+    // The registered VLAN list: a copy taken under the window's own lock. A label save
+    // asks for it while it holds the registry's save lock.
     virtual void GetLabelSettingVlanList(QList<vlanData_t> *out) = 0;
-    // Replaces the window's list and saves the label-setting file; the save's result.
+    // Replaces the window's list and saves the label-setting file
+    // (CModelInfo::writeVlanIdToFile); the save's result. The window's lock must be
+    // released before the save, which asks for the list again.
     virtual int ReadLabelSettingVlanList(QList<vlanData_t> *list) = 0;
 
     // The main window's signals (their slots run on the GUI thread).
