@@ -1,9 +1,8 @@
-#pragma once
-// Built without libFuzzer, a fuzz target gets this main: it replays every file of
-// the seed corpus, and each of its prefixes (a message cut short is the common
-// fault), so CTest always runs the corpus.
+// The main of every fuzz target built without libFuzzer: it replays each file of
+// the seed corpus and every prefix of it (a message cut short is where readers go
+// wrong), so CTest always runs the corpus. meshlook_add_fuzz_target links it in.
 
-#ifndef MESHLOOK_LIBFUZZER
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,13 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
-// Each input in a heap block of exactly its size, as libFuzzer hands it over, so a
-// read past its end is caught.
-void replay(const std::vector<uint8_t> &bytes, size_t size)
+// Each input in a heap block of exactly its size, as libFuzzer hands it over, so
+// the sanitizers catch a read past its end.
+void Replay(const std::vector<uint8_t> &bytes, size_t size)
 {
     std::vector<uint8_t> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
     exact.shrink_to_fit();
-    LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), size);
+    // libFuzzer never hands over a null pointer, not even for an empty input.
+    static const uint8_t kEmpty = 0;
+    LLVMFuzzerTestOneInput(exact.empty() ? &kEmpty : exact.data(), size);
 }
 
 } // namespace
@@ -42,6 +43,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "no corpus in %s\n", argv[1]);
         return 1;
     }
+    std::sort(files.begin(), files.end());
+    size_t inputs = 0;
     for (const std::filesystem::path &file : files) {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
@@ -49,10 +52,9 @@ int main(int argc, char **argv)
             return 1;
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (size_t cut = 0; cut <= bytes.size(); ++cut)
-            replay(bytes, cut);
+        for (size_t cut = 0; cut <= bytes.size(); ++cut, ++inputs)
+            Replay(bytes, cut);
     }
-    printf("replayed %zu inputs\n", files.size());
+    printf("replayed %zu files, %zu inputs\n", files.size(), inputs);
     return 0;
 }
-#endif
