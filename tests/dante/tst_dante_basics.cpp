@@ -1,0 +1,533 @@
+// Clocks, ticks, sleeps, the intrusive list, bounded text copies, wide-character
+// conversions and the operating-system facts.
+
+#include "dante/platform_shared/aud_list.h"
+#include "dante/platform_shared/aud_string.h"
+#include "dante/platform_shared/aud_time.h"
+
+#include <QtTest>
+
+#include <clocale>
+#include <cstring>
+#include <ctime>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Item
+{
+    int value;
+    aud_list_node_t node;
+};
+
+QList<int> values(const aud_list_t &list)
+{
+    QList<int> out;
+    for (const aud_list_node_t *node = list.head; node; node = node->next)
+        out << static_cast<const Item *>(node->owner)->value;
+    return out;
+}
+
+// Runs body in a child process and returns what it wrote to standard error
+// when it died of SIGABRT; an empty text when it did not.
+template <typename Body>
+QByteArray abortMessage(Body body)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return QByteArray();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        body();
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    QByteArray text;
+    char chunk[256];
+    ssize_t got;
+    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0)
+        text.append(chunk, static_cast<int>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT ? text : QByteArray();
+}
+
+} // namespace
+
+class TestDanteBasics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void timeArithmetic_data();
+    void timeArithmetic();
+    void compare();
+    void clockAndCtime();
+    void ticks_data();
+    void ticks();
+    void tickCountFollowsTheClock();
+    void sleeps();
+    void randomAndProcess();
+    void basename_data();
+    void basename();
+    void osFacts();
+
+    void listInsertAndMove();
+    void listInsertBeforeAndAfter();
+    void listValidation();
+    void listInvariantStopsTheProcess();
+
+    void strlcpy();
+    void strlConcat();
+    void wideConversions();
+    void wideToAsciiOrHex_data();
+    void wideToAsciiOrHex();
+};
+
+void TestDanteBasics::timeArithmetic_data()
+{
+    QTest::addColumn<qint64>("sec");
+    QTest::addColumn<int>("usec");
+    QTest::addColumn<qint64>("dsec");
+    QTest::addColumn<int>("dusec");
+    QTest::addColumn<qint64>("sumSec");
+    QTest::addColumn<int>("sumUsec");
+    QTest::addColumn<qint64>("diffSec");
+    QTest::addColumn<int>("diffUsec");
+    QTest::newRow("no carry") << qint64(5) << 100 << qint64(1) << 200 << qint64(6) << 300 << qint64(3) << 999900;
+    QTest::newRow("carry and borrow") << qint64(5) << 900000 << qint64(0) << 200000 << qint64(6) << 100000
+                                      << qint64(5) << 700000;
+    QTest::newRow("exact second") << qint64(1) << 500000 << qint64(0) << 500000 << qint64(2) << 0 << qint64(1)
+                                  << 0;
+    QTest::newRow("borrow past zero") << qint64(0) << 0 << qint64(0) << 1 << qint64(0) << 1 << qint64(-1)
+                                      << 999999;
+    QTest::newRow("unnormalised duration") << qint64(0) << 0 << qint64(0) << 2500000 << qint64(2) << 500000
+                                           << qint64(-3) << 500000;
+}
+
+void TestDanteBasics::timeArithmetic()
+{
+    QFETCH(qint64, sec);
+    QFETCH(int, usec);
+    QFETCH(qint64, dsec);
+    QFETCH(int, dusec);
+    const aud_utime_t duration = {dsec, dusec};
+    aud_utime_t sum = {sec, usec};
+    aud_utime_add(&sum, &duration);
+    QTEST(qint64(sum.tv_sec), "sumSec");
+    QTEST(int(sum.tv_usec), "sumUsec");
+    aud_utime_t difference = {sec, usec};
+    aud_utime_sub(&difference, &duration);
+    QTEST(qint64(difference.tv_sec), "diffSec");
+    QTEST(int(difference.tv_usec), "diffUsec");
+}
+
+void TestDanteBasics::compare()
+{
+    const aud_utime_t a = {10, 5};
+    const aud_utime_t b = {10, 6};
+    const aud_utime_t c = {9, 999999};
+    QVERIFY(aud_utime_compare(&a, &b) < 0);
+    QVERIFY(aud_utime_compare(&b, &a) > 0);
+    QVERIFY(aud_utime_compare(&c, &a) < 0);
+    QCOMPARE(aud_utime_compare(&a, &a), 0);
+    aud_utime_t big = {1, 3999999};
+    aud_utime_normalise(&big);
+    QCOMPARE(qint64(big.tv_sec), qint64(4));
+    QCOMPARE(int(big.tv_usec), 999999);
+}
+
+void TestDanteBasics::clockAndCtime()
+{
+    aud_utime_t now = {0, 0};
+    QCOMPARE(aud_utime_get(&now), AUD_SUCCESS);
+    QVERIFY(qAbs(qint64(now.tv_sec) - qint64(time(nullptr))) <= 1);
+    QVERIFY(now.tv_usec >= 0 && now.tv_usec < 1000000);
+    aud_ntime_t nnow = {0, 0};
+    QCOMPARE(aud_ntime_get(&nnow), AUD_SUCCESS);
+    QCOMPARE(nnow.tv_nsec % 1000, 0);
+
+    char text[AUD_CTIME_BUFSIZE];
+    char expected[AUD_CTIME_BUFSIZE];
+    const aud_utime_t epochish = {86400 * 365, 123};
+    const time_t seconds = 86400 * 365;
+    ctime_r(&seconds, expected);
+    QCOMPARE(aud_utime_ctime(&epochish, text), text);
+    QCOMPARE(QByteArray(text), QByteArray(expected));
+    QCOMPARE(int(strlen(text)), 25);
+    const aud_ntime_t nepochish = {86400 * 365, 5000};
+    QCOMPARE(QByteArray(aud_ntime_ctime(&nepochish, text)), QByteArray(expected));
+    // No time means now.
+    QVERIFY(aud_ntime_ctime(nullptr, text)[24] == '\n');
+}
+
+void TestDanteBasics::ticks_data()
+{
+    QTest::addColumn<quint32>("ticks");
+    QTest::addColumn<qint64>("sec");
+    QTest::addColumn<int>("usec");
+    QTest::addColumn<int>("nsec");
+    QTest::newRow("one second and one tick") << quint32(1025) << qint64(1) << 976 << 976562;
+    QTest::newRow("one tick") << quint32(1) << qint64(0) << 976 << 976562;
+    QTest::newRow("half a second") << quint32(512) << qint64(0) << 500000 << 500000000;
+    QTest::newRow("last tick of a second") << quint32(1023) << qint64(0) << 999023 << 999023437;
+    QTest::newRow("wrap point") << quint32(0xffffffff) << qint64(4194303) << 999023 << 999023437;
+}
+
+void TestDanteBasics::ticks()
+{
+    QFETCH(quint32, ticks);
+    aud_utime_t time = {-1, -1};
+    aud_utime_from_ticks(&time, ticks);
+    QTEST(qint64(time.tv_sec), "sec");
+    QTEST(int(time.tv_usec), "usec");
+    aud_ntime_t ntime = {-1, -1};
+    aud_ntime_from_ticks(&ntime, ticks);
+    QTEST(qint64(ntime.tv_sec), "sec");
+    QTEST(int(ntime.tv_nsec), "nsec");
+}
+
+void TestDanteBasics::tickCountFollowsTheClock()
+{
+    aud_tick_init();
+    const aud_utime_t half = {1000, 500000};
+    QCOMPARE(aud_tick_from_utime(&half), aud_tick_t(1000 * 1024 + 512));
+    // The count wraps modulo 2^32: 2^22 seconds is a whole turn.
+    const aud_utime_t turn = {4194304 + 3, 0};
+    QCOMPARE(aud_tick_from_utime(&turn), aud_tick_t(3 * 1024));
+    aud_utime_t now = {0, 0};
+    aud_utime_get(&now);
+    const aud_tick_t before = aud_tick_from_utime(&now);
+    const aud_tick_t count = aud_tick_count();
+    QVERIFY(aud_tick_t(count - before) < 1024);
+}
+
+void TestDanteBasics::sleeps()
+{
+    const aud_utime_t zero = {0, 0};
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(aud_usleep(&zero), AUD_SUCCESS);
+    const aud_utime_t negativeMicros = {0, -1};
+    QCOMPARE(aud_usleep(&negativeMicros), AUD_ERR_INVALIDPARAMETER);
+    const aud_utime_t negativeSeconds = {-1, 0};
+    QCOMPARE(aud_usleep(&negativeSeconds), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(aud_usleep(nullptr), AUD_ERR_INVALIDPARAMETER);
+    const aud_ntime_t negativeN = {-1, 0};
+    QCOMPARE(aud_nsleep(&negativeN), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(aud_ssleep(-1), AUD_ERR_INVALIDPARAMETER);
+    QVERIFY(timer.elapsed() < 50);
+
+    const aud_utime_t twenty = {0, 20000};
+    timer.restart();
+    QCOMPARE(aud_usleep(&twenty), AUD_SUCCESS);
+    QVERIFY(timer.elapsed() >= 19);
+    const aud_ntime_t tenMs = {0, 10000000};
+    timer.restart();
+    QCOMPARE(aud_nsleep(&tenMs), AUD_SUCCESS);
+    QVERIFY(timer.elapsed() >= 9);
+    timer.restart();
+    QCOMPARE(aud_sleep_ms(10), AUD_SUCCESS);
+    QVERIFY(timer.elapsed() >= 9);
+    QCOMPARE(aud_yield(), AUD_SUCCESS);
+}
+
+void TestDanteBasics::randomAndProcess()
+{
+    QCOMPARE(aud_platform_startup(), AUD_SUCCESS);
+    bool differ = false;
+    const uint32_t first = aud_random32();
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t value = aud_random32();
+        QVERIFY(value < 0x80000000u); // 31 random bits
+        differ = differ || value != first;
+    }
+    QVERIFY(differ);
+    QCOMPARE(aud_platform_shutdown(), AUD_SUCCESS);
+
+    uint32_t pid = 0;
+    QCOMPARE(aud_pid_get(&pid), AUD_SUCCESS);
+    QCOMPARE(pid, uint32_t(getpid()));
+    QCOMPARE(aud_pid_get(nullptr), AUD_SUCCESS);
+
+    const char data[] = {'a', '\0', 'b'};
+    void *copy = aud_memdup(data, sizeof data);
+    QVERIFY(copy);
+    QCOMPARE(memcmp(copy, data, sizeof data), 0);
+    free(copy);
+}
+
+void TestDanteBasics::basename_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("base");
+    QTest::newRow("nested") << QByteArray("dir/sub/file") << QByteArray("file");
+    QTest::newRow("bare") << QByteArray("file") << QByteArray("file");
+    QTest::newRow("trailing slash") << QByteArray("dir/") << QByteArray("");
+    QTest::newRow("absolute") << QByteArray("/tmp/arcp") << QByteArray("arcp");
+}
+
+void TestDanteBasics::basename()
+{
+    QFETCH(QByteArray, path);
+    QTEST(QByteArray(aud_basename(path.constData())), "base");
+    QVERIFY(!aud_basename(nullptr));
+}
+
+void TestDanteBasics::osFacts()
+{
+    struct utsname system;
+    QCOMPARE(uname(&system), 0);
+    char name[64];
+    QCOMPARE(aud_os_get_name(name, sizeof name), AUD_SUCCESS);
+    QCOMPARE(QByteArray(name), QByteArray(system.sysname));
+    // Five letters and the terminator need six bytes.
+    QCOMPARE(aud_os_get_name(name, strlen(system.sysname)), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(aud_os_get_name(nullptr, 64), AUD_ERR_INVALIDPARAMETER);
+
+    char vendor[64];
+    QCOMPARE(aud_os_get_vendor(vendor, sizeof vendor), AUD_SUCCESS);
+    QVERIFY(vendor[0]);
+    QVERIFY(!strchr(vendor, ' '));
+    QCOMPARE(aud_os_get_vendor(vendor, strlen(vendor)), AUD_ERR_INVALIDPARAMETER);
+
+    char version[32];
+    QCOMPARE(aud_os_get_version(version, sizeof version), AUD_SUCCESS);
+    const QRegularExpression form(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"));
+    QVERIFY2(form.match(QString::fromLatin1(version)).hasMatch(), version);
+    QVERIFY(QByteArray(system.release).startsWith(QByteArray(version).split('.').first()));
+    QCOMPARE(aud_os_get_version(version, 3), AUD_ERR_INVALIDPARAMETER);
+}
+
+void TestDanteBasics::listInsertAndMove()
+{
+    aud_list_t first;
+    aud_list_t second;
+    aud_list_init(&first);
+    aud_list_init(&second);
+    Item items[4];
+    for (int i = 0; i < 4; ++i) {
+        items[i].value = i;
+        aud_list_node_init(&items[i].node, &items[i]);
+    }
+    aud_list_insert_tail(&first, &items[1].node);
+    aud_list_insert_tail(&first, &items[2].node);
+    aud_list_insert_head(&first, &items[0].node);
+    QCOMPARE(values(first), QList<int>({0, 1, 2}));
+    QCOMPARE(first.count, 3u);
+
+    // A node that is in another list moves; the old list's count drops.
+    aud_list_insert_tail(&second, &items[1].node);
+    QCOMPARE(values(first), QList<int>({0, 2}));
+    QCOMPARE(first.count, 2u);
+    QCOMPARE(values(second), QList<int>({1}));
+    QCOMPARE(items[1].node.list, &second);
+    QCOMPARE(aud_list_validate(&first, nullptr), 0);
+    QCOMPARE(aud_list_validate(&second, nullptr), 0);
+
+    aud_list_remove(&items[0].node);
+    QVERIFY(!items[0].node.list && !items[0].node.next && !items[0].node.prev);
+    aud_list_remove(&items[0].node); // in no list: left alone
+    aud_list_remove(&items[2].node);
+    QCOMPARE(first.count, 0u);
+    QVERIFY(!first.head && !first.tail);
+}
+
+void TestDanteBasics::listInsertBeforeAndAfter()
+{
+    aud_list_t list;
+    aud_list_init(&list);
+    Item items[5];
+    for (int i = 0; i < 5; ++i) {
+        items[i].value = i;
+        aud_list_node_init(&items[i].node, &items[i]);
+    }
+    aud_list_insert_tail(&list, &items[2].node);
+    aud_list_insert_before(&items[2].node, &items[0].node); // in front of the head: new head
+    QCOMPARE(list.head, &items[0].node);
+    aud_list_insert_after(&items[0].node, &items[1].node);
+    aud_list_insert_after(&items[2].node, &items[4].node); // behind the tail: new tail
+    QCOMPARE(list.tail, &items[4].node);
+    aud_list_insert_before(&items[4].node, &items[3].node);
+    QCOMPARE(values(list), QList<int>({0, 1, 2, 3, 4}));
+    QCOMPARE(list.count, 5u);
+    QCOMPARE(aud_list_validate(&list, nullptr), 0);
+    // Moving within the same list keeps the count.
+    aud_list_insert_before(&items[0].node, &items[4].node);
+    QCOMPARE(values(list), QList<int>({4, 0, 1, 2, 3}));
+    QCOMPARE(list.count, 5u);
+}
+
+void TestDanteBasics::listValidation()
+{
+    QCOMPARE(aud_list_validate(nullptr, nullptr), 1);
+    QCOMPARE(aud_list_node_validate(nullptr), 1);
+    aud_list_t list;
+    aud_list_init(&list);
+    Item items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i].value = i;
+        aud_list_node_init(&items[i].node, &items[i]);
+        aud_list_insert_tail(&list, &items[i].node);
+    }
+    Item loose;
+    aud_list_node_init(&loose.node, &loose);
+    QCOMPARE(aud_list_node_validate(&loose.node), 3);
+
+    const aud_list_node_t *bad = nullptr;
+    // Damage the links one way at a time and restore them.
+    list.count = 2;
+    QCOMPARE(aud_list_validate(&list, &bad), 9);
+    list.count = 3;
+    aud_list_node_t *tail = list.tail;
+    list.tail = nullptr;
+    QCOMPARE(aud_list_validate(&list, &bad), 2);
+    list.tail = tail;
+    items[1].node.prev = &loose.node;
+    QCOMPARE(aud_list_node_validate(&items[1].node), 4);
+    // Walking from the head, the first node sees its next disown it.
+    QCOMPARE(aud_list_validate(&list, &bad), 8);
+    QCOMPARE(bad, &items[0].node);
+    items[1].node.prev = &items[2].node;
+    QCOMPARE(aud_list_node_validate(&items[1].node), 7);
+    items[1].node.prev = &items[0].node;
+    items[2].node.prev = &items[0].node;
+    QCOMPARE(aud_list_validate(&list, &bad), 8);
+    QCOMPARE(bad, &items[1].node);
+    items[2].node.prev = &items[1].node;
+    list.head = &items[1].node;
+    QCOMPARE(aud_list_node_validate(&items[1].node), 5);
+    list.head = &items[0].node;
+    list.tail = &items[1].node;
+    QCOMPARE(aud_list_node_validate(&items[1].node), 6);
+    list.tail = &items[2].node;
+    QCOMPARE(aud_list_validate(&list, &bad), 0);
+    QVERIFY(!bad);
+}
+
+void TestDanteBasics::listInvariantStopsTheProcess()
+{
+    const QByteArray message = abortMessage([] {
+        aud_list_t list;
+        aud_list_init(&list);
+        Item a = {1, {}};
+        Item b = {2, {}};
+        aud_list_node_init(&a.node, &a);
+        aud_list_node_init(&b.node, &b);
+        aud_list_insert_tail(&list, &a.node);
+        // b claims a neighbour while in no list.
+        b.node.next = &a.node;
+        aud_list_insert_tail(&list, &b.node);
+    });
+    QVERIFY2(message.contains("aud_list.cpp"), message.constData());
+    QVERIFY(message.contains("! node->next"));
+}
+
+void TestDanteBasics::strlcpy()
+{
+    char buffer[6];
+    memset(buffer, 'x', sizeof buffer);
+    QCOMPARE(aud_strlcpy(buffer, "abcdefgh", sizeof buffer), size_t(8));
+    QCOMPARE(QByteArray(buffer), QByteArray("abcde"));
+    QCOMPARE(aud_strlcpy(buffer, "ab", sizeof buffer), size_t(2));
+    QCOMPARE(QByteArray(buffer), QByteArray("ab"));
+    buffer[0] = 'q';
+    QCOMPARE(aud_strlcpy(buffer, "zz", 0), size_t(2));
+    QCOMPARE(buffer[0], 'q');
+}
+
+void TestDanteBasics::strlConcat()
+{
+    char buffer[8] = "ab";
+    QCOMPARE(aud_strl_concat(buffer, sizeof buffer, "cdef", "ghij", nullptr), size_t(10));
+    QCOMPARE(QByteArray(buffer), QByteArray("abcdefg"));
+
+    char room[16] = "x";
+    QCOMPARE(aud_strl_concat(room, sizeof room, "y", "", "z", nullptr), size_t(3));
+    QCOMPARE(QByteArray(room), QByteArray("xyz"));
+
+    // No terminator within size: nothing touched.
+    char full[4] = {'a', 'b', 'c', 'd'};
+    QCOMPARE(aud_strl_concat(full, sizeof full, "e", nullptr), size_t(0));
+    QCOMPARE(QByteArray(full, 4), QByteArray("abcd"));
+
+    char exact[5] = "ab";
+    QCOMPARE(aud_strl_concat(exact, sizeof exact, "cd", nullptr), size_t(4));
+    QCOMPARE(QByteArray(exact), QByteArray("abcd"));
+}
+
+void TestDanteBasics::wideConversions()
+{
+    const char *previous = setlocale(LC_CTYPE, nullptr);
+    const QByteArray saved(previous ? previous : "C");
+    if (!setlocale(LC_CTYPE, "C.UTF-8"))
+        QSKIP("no UTF-8 locale");
+
+    wchar_t wide[8];
+    // "aé€" is 1 + 2 + 3 bytes, three characters.
+    QCOMPARE(aud_wcslcpy_from_str(wide, "a\xc3\xa9\xe2\x82\xac", 8), size_t(3));
+    QCOMPARE(int(wide[0]), int(L'a'));
+    QCOMPARE(int(wide[1]), 0xe9);
+    QCOMPARE(int(wide[2]), 0x20ac);
+    QCOMPARE(int(wide[3]), 0);
+    // Cut: the last element becomes the terminator, the rest is only counted.
+    wchar_t small[3];
+    QCOMPARE(aud_wcslcpy_from_str(small, "abcd", 3), size_t(4));
+    QCOMPARE(int(small[1]), int(L'b'));
+    QCOMPARE(int(small[2]), 0);
+    // Count 0 writes nothing.
+    wchar_t untouched = L'z';
+    QCOMPARE(aud_wcslcpy_from_str(&untouched, "abc", 0), size_t(3));
+    QCOMPARE(int(untouched), int(L'z'));
+    // An undecodable sequence ends the text.
+    QCOMPARE(aud_wcslcpy_from_str(wide, "ab\xff" "cd", 8), size_t(2));
+    QCOMPARE(int(wide[2]), 0);
+
+    char narrow[8];
+    const wchar_t text[] = {L'a', 0xe9, 0x20ac, 0};
+    QCOMPARE(aud_strlcpy_from_wchar(narrow, text, sizeof narrow), size_t(6));
+    QCOMPARE(QByteArray(narrow), QByteArray("a\xc3\xa9\xe2\x82\xac"));
+    // Whole characters only: the euro sign does not fit in what is left.
+    char cut[5];
+    QCOMPARE(aud_strlcpy_from_wchar(cut, text, sizeof cut), size_t(6));
+    QCOMPARE(QByteArray(cut), QByteArray("a\xc3\xa9"));
+    setlocale(LC_CTYPE, saved.constData());
+}
+
+void TestDanteBasics::wideToAsciiOrHex_data()
+{
+    QTest::addColumn<QVector<uint>>("characters");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("ascii") << QVector<uint>{'A', 'B'} << 16 << QByteArray("AB");
+    QTest::newRow("ascii cut") << QVector<uint>{'A', 'B', 'C'} << 3 << QByteArray("AB");
+    QTest::newRow("one wide character makes it hex") << QVector<uint>{0x41, 0xe9} << 16 << QByteArray("0041 00e9");
+    QTest::newRow("only whole codes fit") << QVector<uint>{0x41, 0xe9} << 9 << QByteArray("0041");
+    QTest::newRow("long code") << QVector<uint>{0x1f600} << 16 << QByteArray("1f600");
+    QTest::newRow("empty") << QVector<uint>{} << 16 << QByteArray("");
+}
+
+void TestDanteBasics::wideToAsciiOrHex()
+{
+    QFETCH(QVector<uint>, characters);
+    QFETCH(int, size);
+    std::vector<wchar_t> wide;
+    for (uint c : characters)
+        wide.push_back(static_cast<wchar_t>(c));
+    wide.push_back(0);
+    char buffer[32];
+    memset(buffer, 'x', sizeof buffer);
+    aud_wchar_print_to_ascii_or_hex(wide.data(), buffer, static_cast<size_t>(size));
+    QTEST(QByteArray(buffer), "text");
+    QCOMPARE(buffer[size], 'x');
+    aud_wchar_print_to_ascii_or_hex(nullptr, buffer, sizeof buffer);
+    QCOMPARE(buffer[0], '\0');
+}
+
+QTEST_APPLESS_MAIN(TestDanteBasics)
+#include "tst_dante_basics.moc"
