@@ -17,6 +17,7 @@
 #include <avahi-common/strlst.h>
 #include <avahi-common/thread-watch.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -212,11 +213,17 @@ void BrowseCallback(AvahiServiceBrowser *, AvahiIfIndex interface, AvahiProtocol
     }
 }
 
+// The record in wire form, strings in the order the list holds them: the order
+// the service was published with (Avahi's own serialiser writes them reversed).
 std::vector<uint8_t> TxtBytes(AvahiStringList *txt)
 {
-    std::vector<uint8_t> bytes(avahi_string_list_serialize(txt, nullptr, 0));
-    if (!bytes.empty())
-        bytes.resize(avahi_string_list_serialize(txt, bytes.data(), bytes.size()));
+    std::vector<uint8_t> bytes;
+    for (AvahiStringList *item = txt; item; item = avahi_string_list_get_next(item)) {
+        const size_t size = std::min<size_t>(avahi_string_list_get_size(item), 255);
+        const uint8_t *text = avahi_string_list_get_text(item);
+        bytes.push_back(static_cast<uint8_t>(size));
+        bytes.insert(bytes.end(), text, text + size);
+    }
     return bytes;
 }
 
