@@ -7,11 +7,15 @@
 // published with avahi-publish. Nothing reaches the machine's own bus, daemon or
 // interfaces. Without root, namespaces or the programs, the test skips.
 
+#include "dante/platform_shared/aud_socket.h"
 #include "dante/src/discovery/db_browse_private.h"
+#include "dante/src/discovery/dt_dnssd.h"
 
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <netinet/in.h>
 #include <cstring>
 #include <net/if.h>
 #include <sched.h>
@@ -103,6 +107,17 @@ void RecordNode(db_browse_t *, const db_node_t *node, db_node_change_t change)
 {
     if (node->type == DB_NODE_TYPE_DEVICE)
         g_seen.changes << QStringLiteral("%1 %2").arg(db_browse_device_get_name(node->_.device)).arg(int(change));
+}
+
+QStringList g_addresses;
+
+void CollectAddress(dnssd_ref *, dnssd_flags_t, uint32_t, dnssd_error_t error, const char *, const sockaddr *address,
+                    uint32_t, void *)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    if (error == DNSSD_NO_ERROR && address && address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
+    g_addresses << QString::fromLatin1(text);
 }
 
 // One pass over the browse's sockets, waiting up to 100 ms as the program's
@@ -279,6 +294,25 @@ void TestDanteDiscoveryAvahi::publishedDeviceIsFound()
     const db_browse_channel_t *channel = db_browse_device_channel_at_index(device, 0);
     QCOMPARE(QByteArray(db_browse_channel_get_canonical_name(channel)), QByteArray("01"));
     QCOMPARE(int(db_browse_channel_get_sample_rate(channel)), 48000);
+
+    // The host the adverts point to has the veth's address.
+    const QByteArray host = QByteArray(db_browse_device_get_default_name(device)) + ".local.";
+    dnssd_ref *query = nullptr;
+    QCOMPARE(dnssd_get_addr_info(&query, 0, 0, DNSSD_PROTOCOL_IPV4, host.constData(), CollectAddress, nullptr),
+             DNSSD_NO_ERROR);
+    timer.restart();
+    const aud_utime_t tick = {0, 200000};
+    while (timer.elapsed() < 10000 && g_addresses.isEmpty()) {
+        if (aud_socket_wait_for_read(dnssd_ref_socket(query), &tick) == AUD_SUCCESS)
+            dt_dns_sd_process_result(dnssd_ref_socket(query), query);
+    }
+    dnssd_ref_release(query);
+    QCOMPARE(g_addresses, QStringList({"10.231.0.1"}));
+    // A reconfirm reaches the daemon.
+    const uint8_t rdata[] = "\x08Studio-A\x0d_netaudio-arc\x04_udp\x05local";
+    QCOMPARE(dnssd_reconfirm_record(0, if_nametoindex("mlveth0"), "_netaudio-arc._udp.local.", DNSSD_RR_TYPE_PTR,
+                                    DNSSD_RR_CLASS_IN, sizeof rdata, rdata),
+             DNSSD_NO_ERROR);
 
     // Withdrawn when the publisher ends.
     QProcess *channelPublisher = m_publishers.last();

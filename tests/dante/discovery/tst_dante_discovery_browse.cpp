@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <cstring>
 #include <sys/select.h>
 
@@ -201,6 +202,7 @@ private slots:
     void records();
     void lostChannelOfUnknownDevice();
     void processResult();
+    void addressQuery();
     void postprocessing();
     void handles();
     void waitForOneResult();
@@ -669,6 +671,46 @@ void TestDanteDiscoveryBrowse::processResult()
     QCOMPARE(g_browseResults, 3);
     QCOMPARE(dt_dns_sd_process_result(socket, ref), int32_t(DNSSD_ERR_BAD_STATE));
     dnssd_ref_release(ref);
+}
+
+namespace {
+
+QStringList g_addresses;
+
+void CollectAddress(dnssd_ref *, dnssd_flags_t flags, uint32_t interface_index, dnssd_error_t error,
+                    const char *host, const sockaddr *address, uint32_t, void *)
+{
+    char text[INET_ADDRSTRLEN] = "";
+    if (address && address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in *>(address)->sin_addr, text, sizeof text);
+    g_addresses << QStringLiteral("%1 %2 if%3 err%4 add%5").arg(host, text).arg(interface_index).arg(error)
+                       .arg((flags & DNSSD_FLAG_ADD) ? 1 : 0);
+}
+
+} // namespace
+
+void TestDanteDiscoveryBrowse::addressQuery()
+{
+    g_addresses.clear();
+    in_addr address;
+    inet_pton(AF_INET, "10.1.2.3", &address);
+    m_daemon->SetAddress(5, "studio-a.local.", address.s_addr);
+    dnssd_ref *connection = nullptr;
+    QCOMPARE(dnssd_create_connection(&connection), DNSSD_NO_ERROR);
+    dnssd_ref *query = connection;
+    QCOMPARE(dnssd_get_addr_info(&query, DNSSD_FLAG_SHARE_CONNECTION, 5, DNSSD_PROTOCOL_IPV4, "studio-a.local",
+                                 CollectAddress, nullptr),
+             DNSSD_NO_ERROR);
+    QVERIFY(query != connection);
+    QCOMPARE(dnssd_ref_socket(query), dnssd_ref_socket(connection));
+    QCOMPARE(dt_dns_sd_process_result(dnssd_ref_socket(connection), connection), 0);
+    QCOMPARE(g_addresses, QStringList({"studio-a.local. 10.1.2.3 if5 err0 add1"}));
+    // A released operation hears nothing more, though its connection stays.
+    dnssd_ref_release(query);
+    m_daemon->SetAddress(5, "studio-a.local.", address.s_addr);
+    QCOMPARE(dt_dns_sd_process_result(dnssd_ref_socket(connection), connection), int32_t(AUD_ERR_TIMEDOUT));
+    QCOMPARE(g_addresses.size(), 1);
+    dnssd_ref_release(connection);
 }
 
 namespace {
