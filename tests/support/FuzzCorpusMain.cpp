@@ -1,6 +1,8 @@
 // The main of every fuzz target built without libFuzzer: it replays each file of
 // the seed corpus and every prefix of it (a message cut short is where readers go
 // wrong), so CTest always runs the corpus. meshlook_add_fuzz_target links it in.
+// Any output a target silences in LLVMFuzzerInitialize stays silenced here, so the
+// summary goes to stderr.
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// Optional, as with libFuzzer: a target that defines it is set up once before the first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
 
@@ -33,6 +37,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
         return 2;
     }
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
     std::error_code error;
     std::vector<std::filesystem::path> files;
     for (const auto &entry : std::filesystem::directory_iterator(argv[1], error)) {
@@ -55,6 +61,6 @@ int main(int argc, char **argv)
         for (size_t cut = 0; cut <= bytes.size(); ++cut, ++inputs)
             Replay(bytes, cut);
     }
-    printf("replayed %zu files, %zu inputs\n", files.size(), inputs);
+    fprintf(stderr, "replayed %zu files, %zu inputs\n", files.size(), inputs);
     return 0;
 }
