@@ -19,6 +19,7 @@
 // queue has a lock of its own, never held with another.
 
 #include "CEventDataQueue.h"
+#include "IQvzNetworkController.h"
 #include "dante/layer/CDanteController.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
@@ -70,11 +71,11 @@ struct StNetworkControllerSeams {
     IQvzSettings *settings = nullptr;
 };
 
-class CNetworkController
+class CNetworkController : public IQvzExtendedFunctions
 {
 public:
     explicit CNetworkController(const StNetworkControllerSeams &seams = StNetworkControllerSeams());
-    ~CNetworkController();
+    ~CNetworkController() override;
     CNetworkController(const CNetworkController &) = delete;
     CNetworkController &operator=(const CNetworkController &) = delete;
 
@@ -139,14 +140,15 @@ public:
     // empty list); 0x50000001 not encodable or sendable; 0x50000002 unanswered after
     // the restarts; 0x50000003 an unexpected reply; 0x50000004 reply type 9.
     quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list);
-    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list);
-    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list);
-    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list, StatusPortAllReq request);
+    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) override;
+    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) override;
+    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
+                             StatusPortAllReq request) override;
     quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
-                                           StatusPortAllV2AttrbuteID4Req request);
+                                           StatusPortAllV2AttrbuteID4Req request) override;
     quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
-                                   std::list<stStatusPeripheralAllRep> *list);
-    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record);
+                                   std::list<stStatusPeripheralAllRep> *list) override;
+    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) override;
     // The on/off settings of the whole switch, passed through unchanged.
     quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value);
     // An unanswered write is logged, followed by a 2 s pause (the switch restarts its

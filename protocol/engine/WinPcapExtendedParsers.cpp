@@ -56,9 +56,12 @@ T *FindByKey(std::list<T> *list, qint64 key, ExtFuncStdValue T::*field)
     return nullptr;
 }
 
+// A count field raised by a number the switch sent: both are only carried, so the sum
+// wraps as the wire's 64-bit INTEGER would rather than overflow.
 void Raise(ExtFuncStdValue *count, qint64 by)
 {
-    *count = ExtFuncIntegerValue(ExtFuncValueInteger(*count) + by);
+    const quint64 sum = static_cast<quint64>(ExtFuncValueInteger(*count)) + static_cast<quint64>(by);
+    *count = ExtFuncIntegerValue(static_cast<qint64>(sum));
 }
 
 } // namespace

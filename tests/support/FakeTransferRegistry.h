@@ -28,6 +28,7 @@ public:
         return 0;
     }
     int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
+    int SetModelStatusPortAll(const QByteArray &, const StatusPortAll *const[3]) override { return 0; }
     bool GetModelFwUpdateExec(const quint8 *) override { return marked.load(); }
     int SetModelFwUpdateExec(const quint8 *, bool running) override
     {

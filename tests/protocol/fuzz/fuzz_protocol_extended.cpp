@@ -74,4 +74,4 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-#include "dante/fuzz/FuzzCorpusMain.h"
+
