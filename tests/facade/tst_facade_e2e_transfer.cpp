@@ -117,6 +117,7 @@ private slots:
     void firmwareUpdateOfOneMebibyte();
     void configurationExportAndImportRoundTrip();
     void firmwareTransferCancelledInTheMiddle();
+    void bulkReadOfATextFile();
 
 private:
     bool Bring(int model);
@@ -334,6 +335,23 @@ void TestFacadeE2eTransfer::firmwareTransferCancelledInTheMiddle()
     QVERIFY(peer->WaitFor([](const QJsonObject &e) { return e.value("event").toString() == "abort"; }));
     QVERIFY(peer->Sync());
     QCOMPARE(peer->Count([](const QJsonObject &e) { return e.value("event").toString() == "firmware"; }), 0);
+}
+
+void TestFacadeE2eTransfer::bulkReadOfATextFile()
+{
+    if (!Bring(kModelJxq4720_10NT))
+        return;
+    // Windows of 3 frames: the read asks again after each until the frame numbered 0.
+    m_host.bundleSize = QStringLiteral("3");
+    SimSwitchProcess *peer = Peer({{"mac", VrmpTestNetwork::MacText(m_switch)}, {"model", "JXQ4720-10NT"},
+                                   {"files", QJsonObject{{"config", "hostname core-1\nvlan 10,20\n"},
+                                                         {"configRepeat", 400}}}});
+    QVERIFY(peer);
+    const QString expected = QStringLiteral("hostname core-1\nvlan 10,20\n").repeated(400);
+    QString text;
+    QCOMPARE(OffThread([&] { return m_facade->GetBulkFile(Raw(m_switch), &text); }), 0u);
+    QCOMPARE(text.size(), expected.size());
+    QCOMPARE(text, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eTransfer)
