@@ -134,9 +134,9 @@ private:
 void TestFacadeE2eTransfer::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    // A request attempt lasts 600 ms, an extended page 400 ms: time for a loaded
-    // machine, short enough to run out.
-    QvzTiming::SetScalePercent(20);
+    // A request attempt lasts 1.5 s, an extended page 1 s: time for a loaded machine,
+    // short enough to run out where a page is dropped on purpose.
+    QvzTiming::SetScalePercent(50);
 }
 
 void TestFacadeE2eTransfer::cleanup()

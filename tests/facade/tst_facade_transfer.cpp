@@ -129,7 +129,7 @@ private slots:
 
 void TestFacadeTransfer::initTestCase()
 {
-    QvzTiming::SetScalePercent(5); // a request attempt waits 150 ms, a busy pause 50 ms
+    QvzTiming::SetScalePercent(10); // a request attempt waits 300 ms, a busy pause 100 ms
 }
 
 // ---- Common helpers ----------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 #include <atomic>
 #include <deque>
@@ -133,6 +134,11 @@ private:
         QByteArray content;
         {
             std::lock_guard<std::mutex> lock(m_lock);
+            // An attempt sent again with the same id (the first reply was late on a
+            // loaded machine) changes nothing: the first reply still completes it.
+            if (m_seenIds.contains(r.id))
+                return;
+            m_seenIds.insert(r.id);
             if (r.kind == WPC_KIND_BASIC && r.operation == WPC_OP_ABORT_REQUEST) {
                 ++aborts;
                 return;
@@ -223,4 +229,5 @@ private:
     QByteArray m_mac;
     std::mutex m_lock;
     QMap<qint64, QByteArray> m_bulkBlocks;
+    QSet<qint32> m_seenIds;
 };

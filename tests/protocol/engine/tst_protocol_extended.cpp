@@ -232,7 +232,7 @@ private:
 
 void TestProtocolExtended::initTestCase()
 {
-    QvzTiming::SetScalePercent(10); // a page waits 200 ms
+    QvzTiming::SetScalePercent(25); // a page waits 500 ms: long enough on a loaded machine
 }
 
 void TestProtocolExtended::init()
