@@ -18,6 +18,7 @@ constexpr int kBase[IdCount] = {
     1000, // CaptureReopenRetry
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
+    2000, // EnergySavingSettle
 };
 
 int InitialScale()

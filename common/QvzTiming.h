@@ -19,6 +19,7 @@ enum Id {
     CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
+    EnergySavingSettle,     // a switch applying energy saving drops its link this long
     IdCount
 };
 
