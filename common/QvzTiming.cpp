@@ -18,6 +18,9 @@ constexpr int kBase[IdCount] = {
     1000, // CaptureReopenRetry
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
+    1000, // MonitoringSecond
+    1001, // PoeSupplyNanRetry
+    3000, // ThreadStopWait
     2000, // EnergySavingSettle
 };
 

@@ -19,6 +19,9 @@ enum Id {
     CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
+    MonitoringSecond,       // one second of a monitoring interval the user sets in seconds
+    PoeSupplyNanRetry,      // how long a port's stored supplied power that reads NaN is re-read
+    ThreadStopWait,         // bound on waiting for a worker thread asked to stop
     EnergySavingSettle,     // a switch applying energy saving drops its link this long
     IdCount
 };
