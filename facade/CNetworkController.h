@@ -19,6 +19,7 @@
 // queue has a lock of its own, never held with another.
 
 #include "CEventDataQueue.h"
+#include "IQvzNetworkController.h"
 #include "dante/layer/CDanteController.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
@@ -60,11 +61,11 @@ struct StNetworkControllerSeams {
     IQvzModelRegistry *modelRegistry = nullptr;
 };
 
-class CNetworkController
+class CNetworkController : public IQvzNetworkController
 {
 public:
     explicit CNetworkController(const StNetworkControllerSeams &seams = StNetworkControllerSeams());
-    ~CNetworkController();
+    ~CNetworkController() override;
     CNetworkController(const CNetworkController &) = delete;
     CNetworkController &operator=(const CNetworkController &) = delete;
 
@@ -138,37 +139,44 @@ public:
     // written only on 0.
 
     // Status reads (text buffers longer than 64 octets; the MAC's at least 6).
-    quint32 GetSystemName(const unsigned char *mac, char *buffer, int length);
+    quint32 GetSystemName(const unsigned char *mac, char *buffer, int length) override;
     quint32 GetMacAddr(const unsigned char *mac, char *buffer, int length); // FunctionRequestGetMacAddress
-    quint32 GetSerialNumber(const unsigned char *mac, char *buffer, int length);
-    quint32 GetFirmwareRevision(const unsigned char *mac, char *buffer, int length, bool letThroughWhenIdle);
-    quint32 GetEnergySaving(const unsigned char *mac, int *value);
+    quint32 GetSerialNumber(const unsigned char *mac, char *buffer, int length) override;
+    quint32 GetFirmwareRevision(const unsigned char *mac, char *buffer, int length, bool letThroughWhenIdle) override;
+    quint32 GetEnergySaving(const unsigned char *mac, int *value) override;
     // Sent once; a switch applying it drops its link and never answers, so a time-out
     // waits 2 s and counts as success.
     quint32 SetEnergySaving(const unsigned char *mac, int *value);
-    quint32 GetFanStatus(const unsigned char *mac, int *out);
-    quint32 GetFanRpm(const unsigned char *mac, int fan, int *out);
-    quint32 GetTemperature(const unsigned char *mac, int *out);
-    quint32 GetPortSpeed(const unsigned char *mac, int port, int *out);
-    quint32 GetPortTxTraffic(const unsigned char *mac, int port, quint64 *out);
-    quint32 GetPortRxTraffic(const unsigned char *mac, int port, quint64 *out);
+    quint32 GetFanStatus(const unsigned char *mac, int *out) override;
+    quint32 GetFanRpm(const unsigned char *mac, int fan, int *out) override;
+    quint32 GetTemperature(const unsigned char *mac, int *out) override;
+    quint32 GetPortSpeed(const unsigned char *mac, int port, int *out) override;
+    quint32 GetPortTxTraffic(const unsigned char *mac, int port, quint64 *out) override;
+    quint32 GetPortRxTraffic(const unsigned char *mac, int port, quint64 *out) override;
     quint32 GetLoopStatus(const unsigned char *mac, int port, int *out);
-    quint32 GetPoeStatus(const unsigned char *mac, int port, int *out);
+    quint32 GetPoeStatus(const unsigned char *mac, int port, int *out) override;
     quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out);
-    quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out);
-    quint32 GetPoeSupplyDetailStatus(const unsigned char *mac, int port, double *out);
+    quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out) override;
+    quint32 GetPoeSupplyDetailStatus(const unsigned char *mac, int port, double *out) override;
     quint32 GetPoeConnectDeviceClass(const unsigned char *mac, int port, int *out);
-    quint32 GetStatusPortSfpRxPower(const unsigned char *mac, int port, int *out);
-    quint32 GetStatusComboPort(const unsigned char *mac, int port, int *out);
-    quint32 GetLingAggregationType(const unsigned char *mac, int *out);
+    quint32 GetStatusPortSfpRxPower(const unsigned char *mac, int port, int *out) override;
+    quint32 GetStatusComboPort(const unsigned char *mac, int port, int *out) override;
+    quint32 GetLingAggregationType(const unsigned char *mac, int *out) override;
     // One wireless module of an access point: enabled ("airlink-enable") and in use
     // (enabled with a bandwidth above 0). 2 for a null inUse; inUse is untouched on failure.
-    quint32 GetWirelessApEnable(const unsigned char *mac, int module, bool *inUse, bool *enabled);
+    quint32 GetWirelessApEnable(const unsigned char *mac, int module, bool *inUse, bool *enabled) override;
     // request 0 start after discovery, 1 stop (PoE pause), 2 start again, each as the
     // model's supply type does it (start/stop, or the PoE class); 2 for another request
     // or a model without PoE supply.
-    quint32 SetPoeSupply(const unsigned char *mac, int port, int request);
+    quint32 SetPoeSupply(const unsigned char *mac, int port, int request) override;
     quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac);
+    // Sends nothing: a port's octet counters in replies already read with the
+    // version-2 attribute-4 form of "status-port-all". The system port number gives
+    // the unit (one more when stackMode is 2) and the port within it; later matches
+    // win. 0 when both counters were found, else -1 (what was found is stored); 2 for
+    // a null argument.
+    int GetPortTraffic(std::list<stStatusPortAllV2AttributeId4Rep> *list, unsigned port,
+                       unsigned long long *transmitted, unsigned long long *received, int stackMode) override;
 
     // Actions and settings.
     quint32 ReqRestart(const unsigned char *mac);
@@ -250,7 +258,7 @@ public:
                                             std::list<StWPCVlan> *list);
 
     // Management address and learned MACs.
-    quint32 GetIPAddress(const unsigned char *mac, std::string *text);
+    quint32 GetIPAddress(const unsigned char *mac, std::string *text) override;
     // The setting text split into its VLAN number and either DHCP or address and mask
     // (from its prefix length, -1 when that does not convert).
     quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask, bool *dhcp,
@@ -265,24 +273,36 @@ public:
     // it must not be asked while this thread holds the request lock (checked in debug
     // builds): false for a MAC that is not six octets, an unknown key, a function the
     // model does not offer, or a revision not newer than the model's minimum.
-    bool isEnableExtendedFuncton(QByteArray mac, const char *key, eSwitchAccess access);
+    bool isEnableExtendedFuncton(QByteArray mac, const char *key, eSwitchAccess access) override;
     bool IsEnableVlanIdGetCmd(const unsigned char *mac);
 
     // Dante reads: the device's Dante name by MAC first (its failure is returned and
     // the getter not asked), then the Dante controller's answer. 2 for a null MAC or output.
-    quint32 GetDanteDeviceName(const unsigned char *mac, std::string *name);
-    quint32 GetDanteInputFlow(const unsigned char *mac, StDanteFlowData *flows);
-    quint32 GetDanteOutputFlow(const unsigned char *mac, StDanteFlowData *flows);
-    quint32 GetDanteSampleRate(const unsigned char *mac, quint32 *rate);
-    quint32 GetDanteBitDepth(const unsigned char *mac, quint32 *depth);
-    quint32 GetDanteLatency(const unsigned char *mac, quint32 *latency);
-    quint32 GetDantePortStatus(const unsigned char *mac, StDantePortStatus *status, bool clearErrors);
-    quint32 GetDanteIfStatus(const unsigned char *mac, StDanteIfStatus *status);
+    quint32 GetDanteDeviceName(const unsigned char *mac, std::string *name) override;
+    quint32 GetDanteInputFlow(const unsigned char *mac, StDanteFlowData *flows) override;
+    quint32 GetDanteOutputFlow(const unsigned char *mac, StDanteFlowData *flows) override;
+    quint32 GetDanteSampleRate(const unsigned char *mac, quint32 *rate) override;
+    quint32 GetDanteBitDepth(const unsigned char *mac, quint32 *depth) override;
+    quint32 GetDanteLatency(const unsigned char *mac, quint32 *latency) override;
+    quint32 GetDantePortStatus(const unsigned char *mac, StDantePortStatus *status, bool clearErrors) override;
+    quint32 GetDanteIfStatus(const unsigned char *mac, StDanteIfStatus *status) override;
     // portStates is handed on as it is.
-    quint32 GetDanteClockStatus(const unsigned char *mac, bool *mute, bool *locked, QList<QString> *portStates);
-    quint32 GetDanteManufacturerName(const unsigned char *mac, std::string *manufacturer, std::string *product);
-    quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull);
+    quint32 GetDanteClockStatus(const unsigned char *mac, bool *mute, bool *locked, QList<QString> *portStates) override;
+    quint32 GetDanteManufacturerName(const unsigned char *mac, std::string *manufacturer, std::string *product) override;
+    quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull) override;
     bool IsDanteAlive(const unsigned char *mac);
+
+    // Extended-function reads of the interface, built with the extended-function
+    // exchange; until then each answers -1 without sending (CNetworkControllerPending.cpp).
+    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) override;
+    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) override;
+    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) override;
+    quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
+                                   std::list<stStatusPeripheralAllRep> *list) override;
+    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
+                             StatusPortAllReq request) override;
+    quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
+                                           StatusPortAllV2AttrbuteID4Req request) override;
 
 private:
     IQvzSelectedInterface *m_selectedInterface;

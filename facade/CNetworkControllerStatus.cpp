@@ -10,6 +10,7 @@
 #include "common/QvzTiming.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 int CNetworkController::ModelNameType(const unsigned char *mac)
@@ -189,4 +190,56 @@ quint32 CNetworkController::SetPoeSupply(const unsigned char *mac, int port, int
 quint32 CNetworkController::SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac)
 {
     return m_winPcapController.FunctionRequestSetJXQ4610FactoryLED(pattern, mac);
+}
+
+namespace {
+
+qint64 IntegerOf(const ExtFuncStdValue &value)
+{
+    qint64 integer = 0;
+    memcpy(&integer, value.value, sizeof integer);
+    return integer;
+}
+
+} // namespace
+
+int CNetworkController::GetPortTraffic(std::list<stStatusPortAllV2AttributeId4Rep> *list, unsigned port,
+                                       unsigned long long *transmitted, unsigned long long *received, int stackMode)
+{
+    if (!list || !transmitted || !received)
+        return QVZ_ERR_PARAM;
+    // Each unit owns 200 port numbers; port 0 falls into the first, anything beyond
+    // the fourth matches nothing.
+    int group = 5;
+    unsigned portInUnit = 0;
+    if (port <= 800) {
+        group = port <= 200 ? 1 : static_cast<int>((port - 1) / 200) + 1;
+        portInUnit = port - 200u * static_cast<unsigned>(group - 1);
+    }
+    // A stacked switch numbers its units from 2 in these replies.
+    const qint64 unitWanted = stackMode == 2 ? group + 1 : group;
+
+    bool foundTx = false;
+    bool foundRx = false;
+    for (const stStatusPortAllV2AttributeId4Rep &record : *list) {
+        for (const stStatusPortALLV2Id4SEQ1 &unit : record.units) {
+            if (IntegerOf(unit.unitNumber) != unitWanted)
+                continue;
+            for (const stStatusPortALLV2Id4SEQ2 &entry : unit.ports) {
+                if (IntegerOf(entry.portNumber) != static_cast<qint64>(portInUnit))
+                    continue;
+                for (const stStatusPortALLV2Id4SEQ3 &counter : entry.counters) {
+                    const qint64 kind = IntegerOf(counter.counterKind);
+                    if (kind == 4) {
+                        *transmitted = static_cast<unsigned long long>(IntegerOf(counter.counterValue));
+                        foundTx = true;
+                    } else if (kind == 3) {
+                        *received = static_cast<unsigned long long>(IntegerOf(counter.counterValue));
+                        foundRx = true;
+                    }
+                }
+            }
+        }
+    }
+    return foundTx && foundRx ? 0 : -1;
 }

@@ -128,6 +128,8 @@ private slots:
     void extendedFunctionCapability();
     void capabilityQueryUnderTheRequestLockIsCaught();
     void danteReadsWithDanteOff();
+    void portTrafficFromReadRecords_data();
+    void portTrafficFromReadRecords();
 };
 
 void TestFacadeRequests::initTestCase()
@@ -617,6 +619,84 @@ void TestFacadeRequests::danteReadsWithDanteOff()
     QCOMPARE(facade->GetDanteSampleRate(mac, nullptr), quint32(QVZ_ERR_PARAM));
     QCOMPARE(facade->GetDanteClockStatus(mac, nullptr, &locked, nullptr), quint32(QVZ_ERR_PARAM));
     QCOMPARE(facade->GetDanteManufacturerName(mac, &maker, nullptr), quint32(QVZ_ERR_PARAM));
+    QVERIFY(facade.sw.Requests().isEmpty());
+}
+
+namespace {
+
+// One port's counters of the version-2 attribute-4 reply: (kind, value) pairs.
+stStatusPortALLV2Id4SEQ2 PortCounters(int port, const QList<QPair<int, qint64>> &counters)
+{
+    stStatusPortALLV2Id4SEQ2 entry;
+    entry.portNumber = ExtFuncIntegerValue(port);
+    entry.counterCount = ExtFuncIntegerValue(counters.size());
+    for (const auto &c : counters) {
+        stStatusPortALLV2Id4SEQ3 counter;
+        counter.counterKind = ExtFuncIntegerValue(c.first);
+        counter.counterValue = ExtFuncIntegerValue(c.second);
+        entry.counters.append(counter);
+    }
+    return entry;
+}
+
+stStatusPortALLV2Id4SEQ1 Unit(int number, const QList<stStatusPortALLV2Id4SEQ2> &ports)
+{
+    stStatusPortALLV2Id4SEQ1 unit;
+    unit.unitNumber = ExtFuncIntegerValue(number);
+    unit.portCount = ExtFuncIntegerValue(ports.size());
+    unit.ports = ports;
+    return unit;
+}
+
+std::list<stStatusPortAllV2AttributeId4Rep> TrafficRecords()
+{
+    stStatusPortAllV2AttributeId4Rep first;
+    first.units = {Unit(1, {PortCounters(5, {{3, 50}})}),
+                   Unit(2, {PortCounters(5, {{3, 100}, {4, 200}, {1, 9}})}),
+                   Unit(3, {PortCounters(4, {{3, 1}, {4, 1}}), PortCounters(5, {{3, 300}, {4, 400}})})};
+    stStatusPortAllV2AttributeId4Rep second;
+    second.units = {Unit(2, {PortCounters(6, {{4, 600}, {3, 6}})}), Unit(4, {PortCounters(200, {{4, 8}, {3, 7}})})};
+    stStatusPortAllV2AttributeId4Rep later;
+    later.units = {Unit(2, {PortCounters(6, {{4, 666}})})};
+    return {first, second, later};
+}
+
+} // namespace
+
+void TestFacadeRequests::portTrafficFromReadRecords_data()
+{
+    QTest::addColumn<unsigned>("port");
+    QTest::addColumn<int>("stackMode");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<qulonglong>("transmitted");
+    QTest::addColumn<qulonglong>("received");
+
+    const qulonglong untouched = 7;
+    QTest::newRow("port 205 is port 5 of unit 2") << 205u << 0 << 0 << 200ull << 100ull;
+    QTest::newRow("stacked: port 205 is port 5 of unit 3") << 205u << 2 << 0 << 400ull << 300ull;
+    QTest::newRow("a later record's counter wins") << 206u << 0 << 0 << 666ull << 6ull;
+    QTest::newRow("port 800 is port 200 of unit 4") << 800u << 0 << 0 << 8ull << 7ull;
+    QTest::newRow("only the received counter: stored, -1") << 5u << 0 << -1 << untouched << 50ull;
+    QTest::newRow("port 801 matches nothing") << 801u << 0 << -1 << untouched << untouched;
+    QTest::newRow("port 0 looks for port 0 of unit 1") << 0u << 0 << -1 << untouched << untouched;
+}
+
+void TestFacadeRequests::portTrafficFromReadRecords()
+{
+    QFETCH(unsigned, port);
+    QFETCH(int, stackMode);
+    QFETCH(int, result);
+    QFETCH(qulonglong, transmitted);
+    QFETCH(qulonglong, received);
+
+    Facade facade(kStyle1);
+    std::list<stStatusPortAllV2AttributeId4Rep> records = TrafficRecords();
+    unsigned long long tx = 7, rx = 7;
+    // As the registry reaches it: through the facade's interface.
+    IQvzNetworkController &upper = *facade.facade;
+    QCOMPARE(upper.GetPortTraffic(&records, port, &tx, &rx, stackMode), result);
+    QCOMPARE(qulonglong(tx), transmitted);
+    QCOMPARE(qulonglong(rx), received);
     QVERIFY(facade.sw.Requests().isEmpty());
 }
 
