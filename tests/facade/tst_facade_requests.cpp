@@ -92,7 +92,7 @@ QString Text(const std::list<StMacAddr> &list)
 // Answers by function key (and first index, when given as "key@index").
 Responder ByKey(const QHash<QString, FakeReply> &replies)
 {
-    return [replies](const SimWire::Request &r) {
+    return [replies](const FakeRequest &r) {
         const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(static_cast<unsigned>(r.functionId));
         const QString key = row ? QString::fromStdString(row->key) : QString();
         const QString indexed = key + QLatin1Char('@') + QString::number(r.indexes.value(0));
@@ -299,7 +299,7 @@ void TestFacadeRequests::operations_data()
         << QStringList{"get ap-vlan-register-number [0,6]", "get vlan-access [6]"} << 0u << "-1/-1";
     QTest::newRow("style 1, mode 1: trunk registers tagged, no access read")
         << kStyle1 << vlans
-        << Responder([](const SimWire::Request &r) {
+        << Responder([](const FakeRequest &r) {
                const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(static_cast<unsigned>(r.functionId));
                const std::string key = row ? row->key : std::string();
                if (key == "vlan-port-mode")
@@ -318,7 +318,7 @@ void TestFacadeRequests::operations_data()
         << 0u << "200/0 500/0";
     QTest::newRow("style 1, mode 2: the access VLAN comes last, untagged")
         << kStyle1 << vlans
-        << Responder([](const SimWire::Request &r) {
+        << Responder([](const FakeRequest &r) {
                const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(static_cast<unsigned>(r.functionId));
                const std::string key = row ? row->key : std::string();
                if (key == "vlan-port-mode")

@@ -36,7 +36,7 @@ QString Text(const std::list<StMacAddr> &list)
 Responder Paged(std::function<FakeReply(int pass, int page)> answer)
 {
     auto pass = std::make_shared<int>(-1);
-    return [answer, pass](const SimWire::Request &r) {
+    return [answer, pass](const FakeRequest &r) {
         if (r.sequenceIndex == 0)
             ++*pass;
         return answer(*pass, r.sequenceIndex);

@@ -79,7 +79,7 @@ Responder InOrder(const QList<FakeReply> &replies) { return FakeSwitchReplies::I
 // Trunk membership: 1 for the registers listed, 0 for the others.
 Responder Trunks(const QList<int> &members, int failAt = 0, quint32 failType = 3)
 {
-    return [members, failAt, failType](const SimWire::Request &r) {
+    return [members, failAt, failType](const FakeRequest &r) {
         const int reg = int(r.indexes.value(1));
         if (reg == failAt)
             return FakeReply::Type(failType);
