@@ -18,6 +18,9 @@ constexpr int kBase[IdCount] = {
     5000, // CaptureErrorReopen
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
+    5000, // DanteManagerConnect
+    31000, // DanteManagerTotal: the manager's own keepalive receive time-out
+    1000, // DanteManagerPollStep
 };
 
 int InitialScale()

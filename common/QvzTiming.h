@@ -19,6 +19,9 @@ enum Id {
     CaptureErrorReopen,     // capture errors lasting this long make the receive thread reopen the device
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
+    DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
+    DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
+    DanteManagerPollStep,   // one wait of an interface operation on the manager's socket
     IdCount
 };
 
