@@ -117,6 +117,10 @@ void update_sockets(conmon_channel *channel)
             aud_log(log_of(channel), result == AUD_ERR_ADDRINUSE ? AUD_LOGLEVEL_NOTICE : AUD_LOGLEVEL_ERROR,
                     "%s(%s/%d): Error adding multicast membership: %s\n", "conmon_channel_update_sockets",
                     type_name(channel), i, error_text(result, text));
+            // A membership that outlived a link drop (none is ever left) is still a
+            // membership: remember it, or every later change would try again.
+            if (result == AUD_ERR_ADDRINUSE)
+                channel->joined_interface[i] = address;
         }
     }
 }

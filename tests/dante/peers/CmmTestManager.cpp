@@ -207,6 +207,12 @@ void CmmTestManager::handle(const Address &from, const uint8_t *data, size_t siz
         change.config = &config;
         const bool read = cmmp_read_system_config(request.get(), 0, &change) == AUD_SUCCESS;
         const bool valid = read && change.config && cmm_config_validate(&config, &m_info, &m_options);
+        if (m_configAnswer) {
+            dgcp2_head_set_status(dgcp2_message_get_head(response.get()), m_configAnswer);
+            cmmp_write_state(response.get(), &m_state, CMMP_VERSION);
+            send(from, *response);
+            return;
+        }
         if (valid) {
             if (m_pendingDelay.count() > 0) {
                 m_state.pending_config = config;
@@ -268,6 +274,28 @@ void CmmTestManager::setPendingDelay(std::chrono::milliseconds delay)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pendingDelay = delay;
+}
+
+void CmmTestManager::setSystemStatus(uint16_t status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_state.system_status = status;
+}
+
+void CmmTestManager::setConfigAnswer(uint16_t status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_configAnswer = status;
+}
+
+void CmmTestManager::setProcessLocking(int32_t processId, bool locking)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (uint16_t i = 0; i < m_state.num_processes; ++i) {
+        if (m_state.processes[i].id == processId)
+            m_state.processes[i].locking_configuration = locking ? 1 : 0;
+    }
+    broadcastState();
 }
 
 void CmmTestManager::announceOptions(const cmm_options_t &options)

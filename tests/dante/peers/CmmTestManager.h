@@ -49,6 +49,13 @@ public:
     // How long a new configuration stays pending before it applies; 0 applies at once.
     void setPendingDelay(std::chrono::milliseconds delay);
 
+    void setSystemStatus(uint16_t status);
+    // Answers configuration changes with this status and the unchanged state; 0
+    // applies them.
+    void setConfigAnswer(uint16_t status);
+    // Marks a client process as holding the configuration lock, and tells everyone.
+    void setProcessLocking(int32_t processId, bool locking);
+
     // Sends the options event again, to every connected client.
     void announceOptions(const cmm_options_t &options);
 
@@ -87,4 +94,5 @@ private:
     std::chrono::milliseconds m_pendingDelay{0};
     std::chrono::steady_clock::time_point m_pendingDue{};
     bool m_pending = false;
+    uint16_t m_configAnswer = 0;
 };

@@ -281,29 +281,40 @@ void ConmonTestServer::handle(const sockaddr_in &from, const uint8_t *data, size
 
 void ConmonTestServer::relayStatus(const Device &device, uint16_t channelType, const Bytes &body, bool named)
 {
-    const size_t headAt = named ? CONMON_IPC_NAMED_CHANNEL_MESSAGE_HEAD : CONMON_IPC_CHANNEL_MESSAGE_HEAD;
-    Bytes message(headAt + CONMON_MESSAGE_HEAD_SIZE + body.size(), 0);
+    ++m_deviceSeqnum;
     for (auto &entry : m_clients) {
         if (!entry.second.registrations.count({channelType, 1}))
             continue;
-        put16(message, 0, entry.second.version);
-        put16(message, 2, uint16_t(message.size()));
-        put16(message, 4, 0);
-        put16(message, 6, named ? CONMON_IPC_OPCODE_NAMED_CHANNEL_MESSAGE : CONMON_IPC_OPCODE_CHANNEL_MESSAGE);
-        put16(message, 8, CONMON_IPC_STATUS_EVENT);
-        put16(message, 10, channelType);
-        put16(message, 12, 1);
-        if (named)
-            putText(message, CONMON_IPC_NAMED_CHANNEL_MESSAGE_NAME, device.name, CONMON_NAME_LENGTH);
-        putBe16(message, headAt, kStatusClass);
-        putBe16(message, headAt + 2, uint16_t(CONMON_MESSAGE_HEAD_SIZE + body.size()));
-        putBe16(message, headAt + 4, ++m_deviceSeqnum);
-        putBe16(message, headAt + 6, device.instanceId.process_id);
-        memcpy(message.data() + headAt + 8, device.instanceId.device_id.data, 8);
-        memcpy(message.data() + headAt + 16, "Audinate", 8);
-        memcpy(message.data() + headAt + CONMON_MESSAGE_HEAD_SIZE, body.data(), body.size());
+        const Bytes message = channelMessage(entry.second.version, channelType, 1, device, m_deviceSeqnum, body, named);
         sendTo(entry.first, message.data(), message.size());
     }
+}
+
+ConmonTestServer::Bytes ConmonTestServer::channelMessage(uint16_t version, uint16_t channelType, uint16_t origin,
+                                                         const Device &device, uint16_t seqnum, const Bytes &body,
+                                                         bool named)
+{
+    // The IPC head, channel type at 10, origin at 12, the sender's name at 16 when
+    // named, then the ConMon message: its big-endian head and the body.
+    const size_t headAt = named ? CONMON_IPC_NAMED_CHANNEL_MESSAGE_HEAD : CONMON_IPC_CHANNEL_MESSAGE_HEAD;
+    Bytes message(headAt + CONMON_MESSAGE_HEAD_SIZE + body.size(), 0);
+    put16(message, 0, version);
+    put16(message, 2, uint16_t(message.size()));
+    put16(message, 6, named ? CONMON_IPC_OPCODE_NAMED_CHANNEL_MESSAGE : CONMON_IPC_OPCODE_CHANNEL_MESSAGE);
+    put16(message, 8, CONMON_IPC_STATUS_EVENT);
+    put16(message, 10, channelType);
+    put16(message, 12, origin);
+    if (named)
+        putText(message, CONMON_IPC_NAMED_CHANNEL_MESSAGE_NAME, device.name, CONMON_NAME_LENGTH);
+    putBe16(message, headAt, kStatusClass);
+    putBe16(message, headAt + 2, uint16_t(CONMON_MESSAGE_HEAD_SIZE + body.size()));
+    putBe16(message, headAt + 4, seqnum);
+    putBe16(message, headAt + 6, device.instanceId.process_id);
+    memcpy(message.data() + headAt + 8, device.instanceId.device_id.data, 8);
+    memcpy(message.data() + headAt + 16, "Audinate", 8);
+    if (!body.empty())
+        memcpy(message.data() + headAt + CONMON_MESSAGE_HEAD_SIZE, body.data(), body.size());
+    return message;
 }
 
 ConmonTestServer::Bytes ConmonTestServer::handWrittenConnectResponse(uint16_t seqnum, const std::string &deviceName,
@@ -341,6 +352,22 @@ ConmonTestServer::Bytes ConmonTestServer::handWrittenConnectResponse(uint16_t se
     const uint8_t mask[4] = {255, 0, 0, 0};
     memcpy(bytes.data() + 348, mask, 4);
     return bytes;
+}
+
+void ConmonTestServer::reset()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_received.clear();
+    m_clients.clear();
+    m_devices.clear();
+    m_rxStatus.clear();
+    m_flags = 0;
+    m_legacyVersion = 0;
+    m_silent = false;
+    m_handWritten = false;
+    m_sendMessageAnswer = SendMessageAnswer::Response;
+    m_errorStatus = CONMON_IPC_STATUS_NOT_FOUND;
+    memset(&m_networks, 0, sizeof m_networks);
 }
 
 void ConmonTestServer::setIdentity(const std::string &deviceName, const std::string &domainName,

@@ -62,6 +62,10 @@ public:
     bool start();
     // Closes the socket: a client's next datagram finds the port refused.
     void stop();
+    bool running() const { return m_running; }
+
+    // Forgets every client, device, received datagram and scripted mode.
+    void reset();
 
     void setIdentity(const std::string &deviceName, const std::string &domainName,
                      const dante_instance_id_t &instanceId);
@@ -93,6 +97,11 @@ public:
     // The registrations of every client: (channel type, origin).
     std::set<std::pair<uint16_t, uint16_t>> registrations() const;
     size_t clientCount() const;
+
+    // A Channel Message (or, named, a Named Channel Message) event of a device's
+    // status body, laid out by hand.
+    static Bytes channelMessage(uint16_t version, uint16_t channelType, uint16_t origin, const Device &device,
+                                uint16_t seqnum, const Bytes &body, bool named);
 
     // The connect response written by hand, as the server sends it in hand-written mode.
     static Bytes handWrittenConnectResponse(uint16_t seqnum, const std::string &deviceName,

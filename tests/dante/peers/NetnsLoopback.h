@@ -1,8 +1,9 @@
 #pragma once
 // Moves the whole test process into a network namespace of its own with only the
-// loopback interface, brought up, so the fixed ports of the local Dante software
-// (8900, 8850) never meet anything of the machine. Call it first in main, before
-// any thread exists. Returns the reason when the namespace is refused, else empty.
+// loopback interface, brought up and able to join multicast groups, so the fixed
+// ports of the local Dante software (8900, 8850) never meet anything of the
+// machine. Call it first in main, before any thread exists. Returns the reason when
+// the namespace is refused, else empty.
 
 #include <cerrno>
 #include <cstring>
@@ -29,7 +30,7 @@ inline std::string enterLoopbackNamespace()
     strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
     bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
     if (up) {
-        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING | IFF_MULTICAST);
         up = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
     }
     const int error = errno;
