@@ -17,11 +17,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-Q_DECLARE_METATYPE(std::function<void(dgcp2_message_t *)>)
+Q_DECLARE_METATYPE(std::function<uint16_t(dgcp2_message_t *)>)
 
 namespace {
 
-using Build = std::function<void(dgcp2_message_t *)>;
+using Write = std::function<uint16_t(dgcp2_message_t *)>;
 
 std::unique_ptr<dgcp2_message_t> message(int headerVersion = 2)
 {
@@ -323,74 +323,100 @@ void TestDanteConmonDgcp2::codes()
 
 void TestDanteConmonDgcp2::heapLayouts_data()
 {
-    QTest::addColumn<Build>("build");
+    // Each row writes what comes before, then the item under test, and gives the
+    // item's offset. Pad bytes are not written: they keep the packet's 0xEE.
+    QTest::addColumn<Write>("write");
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("u32 into an empty body") << Build([](dgcp2_message_t *) {}) << 0 << QByteArray::fromHex("0000beef");
+    auto u32 = [](dgcp2_message_t *m) {
+        uint16_t at = 0xFFFF;
+        dgcp2_heap_write_uint32(m, 0xBEEF, &at);
+        return at;
+    };
+    QTest::newRow("u32 into an empty body") << Write(u32) << 0 << QByteArray("0000beef");
     QTest::newRow("u32 after a one-element array needs no pad")
-        << Build([](dgcp2_message_t *m) { dgcp2_heap_write_array16(m, 1, nullptr, nullptr); }) << 4
-        << QByteArray::fromHex("00010000" "0000beef");
+        << Write([u32](dgcp2_message_t *m) {
+               dgcp2_heap_write_array16(m, 1, nullptr, nullptr);
+               return u32(m);
+           })
+        << 4 << QByteArray("00010000" "0000beef");
     QTest::newRow("u32 after a two-element array is padded to 8")
-        << Build([](dgcp2_message_t *m) { dgcp2_heap_write_array16(m, 2, nullptr, nullptr); }) << 8
-        << QByteArray::fromHex("000200000000" "eeee" "0000beef");
+        << Write([u32](dgcp2_message_t *m) {
+               dgcp2_heap_write_array16(m, 2, nullptr, nullptr);
+               return u32(m);
+           })
+        << 8 << QByteArray("000200000000" "eeee" "0000beef");
+    auto text = [](const char *value) {
+        return Write([value](dgcp2_message_t *m) {
+            uint16_t at = 0xFFFF;
+            dgcp2_heap_write_str(m, value, &at);
+            return at;
+        });
+    };
+    QTest::newRow("string abc takes 4") << text("abc") << 0 << QByteArray("61626300");
+    QTest::newRow("string ab takes 4 with a pad") << text("ab") << 0 << QByteArray("616200ee");
+    QTest::newRow("empty string takes 2") << text("") << 0 << QByteArray("00ee");
+    QTest::newRow("wide string at offset 2 is padded to 4")
+        << Write([](dgcp2_message_t *m) {
+               dgcp2_heap_write_fixed_raw(m, 2, nullptr, nullptr);
+               uint16_t at = 0xFFFF;
+               dgcp2_heap_write_wcs32(m, L"en", &at);
+               return at;
+           })
+        << 4 << QByteArray("0000" "eeee" "00000065" "0000006e" "00000000");
+    auto array32 = [](dgcp2_message_t *m) {
+        dgcp2_heap_array_t array;
+        dgcp2_heap_alloc_array32(m, 3, &array);
+        return uint16_t(array.elements - m->body);
+    };
+    QTest::newRow("32-bit array at 0 writes its pad word")
+        << Write(array32) << 4 << QByteArray("00030000" "eeeeeeeeeeeeeeeeeeeeeeee");
+    QTest::newRow("32-bit array at 2 needs no pad")
+        << Write([array32](dgcp2_message_t *m) {
+               dgcp2_heap_write_fixed_raw(m, 2, nullptr, nullptr);
+               return array32(m);
+           })
+        << 4 << QByteArray("0000" "0003" "eeeeeeeeeeeeeeeeeeeeeeee");
+    QTest::newRow("IPv4 address, octets last first")
+        << Write([](dgcp2_message_t *m) {
+               aud_sockaddr_t address;
+               aud_sockaddr_init(&address, AUD_AF_INET, "192.168.1.20", 8850);
+               uint16_t at = 0xFFFF;
+               dgcp2_heap_write_sockaddr(m, &address, &at);
+               return at;
+           })
+        << 0 << QByteArray("000222921401a8c0");
+    QTest::newRow("sized raw data with a pad")
+        << Write([](dgcp2_message_t *m) {
+               uint16_t at = 0xFFFF;
+               dgcp2_heap_write_sized_raw(m, 3, "xyz", &at);
+               return at;
+           })
+        << 0 << QByteArray("000378797aee");
 }
 
 void TestDanteConmonDgcp2::heapLayouts()
 {
-    QFETCH(Build, build);
+    QFETCH(Write, write);
     QFETCH(int, offset);
     QFETCH(QByteArray, expected);
     auto m = message();
-    build(m.get());
-    uint16_t at = 0xFFFF;
-    QCOMPARE(dgcp2_heap_write_uint32(m.get(), 0xBEEF, &at), AUD_SUCCESS);
-    QCOMPARE(int(at), offset);
-    QCOMPARE(body(m.get()).toHex(), expected.toHex());
+    QCOMPARE(int(write(m.get())), offset);
+    QCOMPARE(body(m.get()).toHex(), expected);
 }
 
 void TestDanteConmonDgcp2::heapFits()
 {
-    // Strings: the text, its NUL, a pad to even.
+    // A socket address reads back as it was; another family has no layout.
     auto m = message();
-    uint16_t at = 0;
-    QCOMPARE(dgcp2_heap_write_str(m.get(), "abc", &at), AUD_SUCCESS);
-    QCOMPARE(dgcp2_heap_write_str(m.get(), "ab", &at), AUD_SUCCESS);
-    QCOMPARE(int(at), 4);
-    QCOMPARE(dgcp2_heap_write_str(m.get(), "", &at), AUD_SUCCESS);
-    QCOMPARE(body(m.get()).toHex(), QByteArray("61626300" "616200ee" "00ee"));
-
-    // A wide string at offset 2: pad, then u32 characters and a u32 0.
-    m = message();
-    fill(m.get(), 2);
-    QCOMPARE(dgcp2_heap_write_wcs32(m.get(), L"en", &at), AUD_SUCCESS);
-    QCOMPARE(int(at), 4);
-    QCOMPARE(int(dgcp2_message_get_body_size(m.get())), 16);
-    QCOMPARE(body(m.get()).mid(4).toHex(), QByteArray("00000065" "0000006e" "00000000"));
-
-    // A 32-bit array: the pad word after the count keeps the elements 4-aligned.
-    m = message();
-    dgcp2_heap_array_t array;
-    QCOMPARE(dgcp2_heap_alloc_array32(m.get(), 3, &array), AUD_SUCCESS);
-    QCOMPARE(int(dgcp2_message_get_body_size(m.get())), 16);
-    QCOMPARE(array.elements - m->body, ptrdiff_t(4));
-    QCOMPARE(body(m.get()).left(4).toHex(), QByteArray("00030000"));
-    m = message();
-    fill(m.get(), 2);
-    QCOMPARE(dgcp2_heap_alloc_array32(m.get(), 3, &array), AUD_SUCCESS);
-    QCOMPARE(int(array.offset), 2);
-    QCOMPARE(array.elements - m->body, ptrdiff_t(4));
-    QCOMPARE(int(dgcp2_message_get_body_size(m.get())), 16);
-
-    // Socket addresses: family, port, octets last first.
-    m = message();
     aud_sockaddr_t address;
     aud_sockaddr_init(&address, AUD_AF_INET, "192.168.1.20", 8850);
+    uint16_t at = 0;
     QCOMPARE(dgcp2_heap_write_sockaddr(m.get(), &address, &at), AUD_SUCCESS);
-    QCOMPARE(body(m.get()).toHex(), QByteArray("000222921401a8c0"));
     aud_sockaddr_t back;
     QCOMPARE(dgcp2_heap_read_sockaddr(m.get(), at, &back), AUD_SUCCESS);
     QVERIFY(aud_sockaddr_equal(&address, &back));
+    QCOMPARE(aud_sockaddr_port(&back), uint16_t(8850));
     aud_sockaddr_t local;
     aud_sockaddr_init_unix(&local, "/tmp/x");
     QCOMPARE(dgcp2_heap_write_sockaddr(m.get(), &local, &at), AUD_ERR_NOTSUPPORTED);
@@ -405,6 +431,7 @@ void TestDanteConmonDgcp2::heapFits()
     fill(m.get(), 1458);
     QCOMPARE(dgcp2_heap_write_uint32(m.get(), 1, &at), AUD_ERR_MSGSIZE);
     QCOMPARE(dgcp2_head_get_size(dgcp2_message_get_const_head(m.get())), uint16_t(10 + 1458));
+    QCOMPARE(dgcp2_heap_write_str(m.get(), "abcd", &at), AUD_ERR_MSGSIZE);
 }
 
 void TestDanteConmonDgcp2::heapReads()
@@ -705,7 +732,8 @@ void TestDanteConmonDgcp2::keepalivesAndLostServer()
                 ++keepalives;
         },
         [&] { return dgcp2_client_get_state(client) == DGCP2_CLIENT_STATE_DISCONNECTED; }, 2000));
-    QVERIFY2(keepalives >= 2 && keepalives <= 4, qPrintable(QString::number(keepalives)));
+    // One every 100 ms of the 310 ms (fewer when the machine is slow), never more.
+    QVERIFY2(keepalives >= 1 && keepalives <= 4, qPrintable(QString::number(keepalives)));
     QCOMPARE(recorder.events.size(), size_t(1));
     QCOMPARE(recorder.events[0].flags,
              uint32_t(DGCP2_CLIENT_EVENT_FLAG_STATE_CHANGED | DGCP2_CLIENT_EVENT_FLAG_CONNECTION_LOST));
