@@ -80,9 +80,9 @@ function(add_meshlook_test name)
 endfunction()
 
 # meshlook_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
-# A fuzz target: its sources define LLVMFuzzerTestOneInput and, unless
-# MESHLOOK_LIBFUZZER is defined, a main that replays every file of a corpus folder.
-# With MESHLOOK_FUZZ it links libFuzzer; otherwise it is built as a replay program.
+# A fuzz target: its sources define LLVMFuzzerTestOneInput only. With MESHLOOK_FUZZ it
+# links libFuzzer; otherwise tests/support/FuzzCorpusMain.cpp gives it a main that
+# replays every file of a corpus folder and every prefix of each.
 # Either way CTest runs the seed corpus through it (label "fuzz"), and the target is
 # listed in <build>/fuzz-targets.txt, where scripts/fuzz.sh finds it.
 function(meshlook_add_fuzz_target name)
@@ -94,7 +94,12 @@ function(meshlook_add_fuzz_target name)
   if(NOT IS_DIRECTORY ${corpus})
     message(FATAL_ERROR "meshlook_add_fuzz_target(${name}): no corpus folder ${corpus}")
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  set(sources ${ARG_SOURCES})
+  if(NOT MESHLOOK_FUZZ)
+    # The replay main; libFuzzer brings its own.
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/tests/support/FuzzCorpusMain.cpp)
+  endif()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${MESHLOOK_WARNINGS})

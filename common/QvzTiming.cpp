@@ -7,7 +7,6 @@ namespace QvzTiming {
 namespace {
 
 constexpr int kBase[IdCount] = {
-    1,    // RequestPollTick
     3000, // RequestTimeout
     1000, // InitRepeatPause
     1000, // AddressWatchInterval
@@ -16,8 +15,12 @@ constexpr int kBase[IdCount] = {
     500,  // MonitorTick
     3000, // SearchInterval
     5000, // CaptureErrorReopen
+    1000, // CaptureReopenRetry
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
+    1000, // MonitoringSecond
+    1001, // PoeSupplyNanRetry
+    3000, // ThreadStopWait
     5000, // DanteManagerConnect
     31000, // DanteManagerTotal: the manager's own keepalive receive time-out
     1000, // DanteManagerPollStep

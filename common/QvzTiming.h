@@ -8,7 +8,6 @@
 namespace QvzTiming {
 
 enum Id {
-    RequestPollTick,        // wait-table poll while a request waits for its reply
     RequestTimeout,         // one attempt of a waiting request (function, firmware, file init, init)
     InitRepeatPause,        // pause between repeats of the init exchange
     AddressWatchInterval,   // the address-watch thread's look at the computer's addresses
@@ -17,8 +16,12 @@ enum Id {
     MonitorTick,            // network monitor thread tick
     SearchInterval,         // default interval between search requests
     CaptureErrorReopen,     // capture errors lasting this long make the receive thread reopen the device
+    CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
+    MonitoringSecond,       // one second of a monitoring interval the user sets in seconds
+    PoeSupplyNanRetry,      // how long a port's stored supplied power that reads NaN is re-read
+    ThreadStopWait,         // bound on waiting for a worker thread asked to stop
     DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
     DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
     DanteManagerPollStep,   // one wait of an interface operation on the manager's socket

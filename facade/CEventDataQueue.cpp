@@ -1,8 +1,8 @@
 #include "CEventDataQueue.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -27,7 +27,7 @@ int CEventDataQueue::SetEventData(const StEventData &record)
         m_queue.push_back(record);
     }
     if (dropped)
-        qDebug("[%s][%d] event queue full (%d), oldest event dropped", __func__, __LINE__, m_capacity);
+        qCDebug(lcFacade, "[%s][%d] event queue full (%d), oldest event dropped", __func__, __LINE__, m_capacity);
     return 0;
 }
 

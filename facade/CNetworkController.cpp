@@ -1,12 +1,9 @@
 #include "CNetworkController.h"
 
-#include "common/QvzHost.h"
 #include "common/QvzResult.h"
 
-#include <QDebug>
-
-#include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -25,24 +22,22 @@ QByteArray TextOf(const char (&field)[WPC_NAME_TEXT_MAX + 1])
 
 } // namespace
 
-CNetworkController::CNetworkController(IWinPcapBackend *backend)
-    : m_winPcapController(backend)
+CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
+    : m_selectedInterface(seams.selectedInterface),
+      m_networkManager(seams.networkManager),
+      m_winPcapController(seams.backend, seams.requestPolicy)
 {
-    m_winPcapController.SetEventSink([this](const StEventData &record) { SetEventData(record); });
+    if (seams.addressSource)
+        m_winPcapController.SetAddressSource(seams.addressSource);
+    CEventDataQueue *queue = &m_eventQueue;
+    m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });
 }
 
 CNetworkController::~CNetworkController()
 {
-    m_winPcapController.Terminate();
-    m_danteController.Terminate();
-    if (m_fwWorker.joinable())
-        m_fwWorker.join();
-    // The receive thread hands traps to this object's queue, which is destroyed before
-    // the protocol controller (and its thread) are: let the thread finish first. It
-    // stops within one read, as Terminate breaks the read in progress.
-    while (m_winPcapController.GetLink().IsActive())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_winPcapController.SetEventSink({});
+    // Both controllers stop their threads; each joins its own when it is destroyed,
+    // before the event queue they write to (see the member order).
+    End();
 }
 
 int CNetworkController::Initialize()
@@ -91,11 +86,14 @@ int CNetworkController::SetSuspendCommandRequest(bool suspend)
 int CNetworkController::NotifyNetworkIFChange()
 {
     m_winPcapController.CloseDevice();
-    IQvzHost *host = GetQVZmonitorWindow();
-    const QString name = host ? host->GetDeviceNameSelectNetworkIF() : QString();
+    if (!m_selectedInterface)
+        return 0;
+    const QString name = m_selectedInterface->GetDeviceNameSelectNetworkIF();
     if (name.isEmpty())
         return 0;
-    return m_winPcapController.OpenDevice(name);
+    QByteArray mac;
+    m_selectedInterface->GetMACAddressSelectNetworkIF(mac);
+    return m_winPcapController.OpenDevice(name, mac);
 }
 
 int CNetworkController::GetAllDevs(QList<StAllDevs> *list)
@@ -122,21 +120,35 @@ quint32 CNetworkController::SendRelease()
 
 quint32 CNetworkController::SendSearchRequest()
 {
-    return m_winPcapController.SearchRequest();
+    StWPCSearchRequest body{};
+    body.value = CWinPcapController::kSearchRequestValue;
+    if (m_networkManager) {
+        // The network model names the switches it knows (one entry, or none); the list
+        // is sent only when it reaches the 32 agents a request holds, which that never
+        // does, so the request goes out with an empty agent list.
+        quint8 macs[WPC_SEARCH_AGENT_MAX][WPC_MAC_LEN] = {};
+        int count = 0;
+        m_networkManager->GetNetworkSearchSwitchInfo(macs, count);
+        if (count >= WPC_SEARCH_AGENT_MAX) {
+            memcpy(body.agentMacs, macs, sizeof body.agentMacs);
+            body.agentCount = WPC_SEARCH_AGENT_MAX;
+        }
+    }
+    return m_winPcapController.SearchRequest(body);
 }
 
 quint32 CNetworkController::GetSearchReply(StSearchReply *reply)
 {
     if (!reply)
         return QVZ_ERR_PARAM;
-    StWPCSwitchPacket packet{};
-    const quint32 rc = m_winPcapController.GetSearchReplyData(packet);
-    if (rc != QVZ_NTWK_SEARCHREP_EXIST)
-        return rc;
+    // Converted straight from the queued message; nothing is copied whole.
+    const std::unique_ptr<StWPCSwitchPacket> packet = m_winPcapController.TakeSearchReply();
+    if (!packet)
+        return QVZ_NTWK_SEARCHREP_NONE;
 
-    const StWPCSearchReply &body = packet.body.searchReply;
+    const StWPCSearchReply &body = packet->body.searchReply;
     memset(reply, 0, sizeof *reply);
-    memcpy(reply->mac, packet.senderMac, WPC_MAC_LEN);
+    memcpy(reply->mac, packet->senderMac, WPC_MAC_LEN);
 
     // A stack reports its members' models separated by blanks, "None" for a missing
     // member; the device's model is that of the first member present. Empty parts
@@ -163,6 +175,44 @@ quint32 CNetworkController::GetSearchRequestSenderList(QList<QByteArray> *list)
     if (!list)
         return QVZ_ERR_PARAM;
     return m_winPcapController.GetSearchRequestRcvData(list);
+}
+
+quint32 CNetworkController::InitRequest(const unsigned char *mac)
+{
+    return m_winPcapController.InitRequest(mac);
+}
+
+quint32 CNetworkController::FunctionRequestGet(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                               int index1, int index2, StWPCFunctionReply &reply, EWPCIdlePass idle)
+{
+    return m_winPcapController.FunctionRequestGet(mac, key, indexKind, index1, index2, reply, idle);
+}
+
+quint32 CNetworkController::FunctionRequestSetInteger(const unsigned char *mac, const std::string &key,
+                                                      quint32 indexKind, int index1, int index2, qint64 value,
+                                                      StWPCFunctionReply *reply)
+{
+    return m_winPcapController.FunctionRequestSetInteger(mac, key, indexKind, index1, index2, value, reply);
+}
+
+quint32 CNetworkController::FunctionRequestSetText(const unsigned char *mac, const std::string &key,
+                                                   quint32 indexKind, int index1, int index2, const QByteArray &text,
+                                                   StWPCFunctionReply *reply)
+{
+    return m_winPcapController.FunctionRequestSetText(mac, key, indexKind, index1, index2, text, reply);
+}
+
+quint32 CNetworkController::FunctionRequestReset(const unsigned char *mac, const std::string &key,
+                                                 quint32 indexKind, int index1, int index2,
+                                                 StWPCFunctionReply *reply)
+{
+    return m_winPcapController.FunctionRequestReset(mac, key, indexKind, index1, index2, reply);
+}
+
+quint32 CNetworkController::FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                                int index1, int index2, StWPCFunctionReply *reply)
+{
+    return m_winPcapController.FunctionRequestExec(mac, key, indexKind, index1, index2, reply);
 }
 
 int CNetworkController::SetEventData(const StEventData &record)

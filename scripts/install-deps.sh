@@ -6,6 +6,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libpcap-dev iproute2 iputils-ping libcap2-bin
+  # Dante discovery: Avahi's client library, and a daemon, its tools and a bus for the
+  # test that runs them in a private network namespace.
+  libavahi-client-dev avahi-daemon avahi-utils dbus
   fonts-noto-cjk xvfb
   # scripts/fuzz.sh: clang, libFuzzer and the sanitizer runtimes (only recommended by
   # clang, so named here), and llvm-symbolizer for file and line in the reports.

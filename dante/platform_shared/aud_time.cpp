@@ -88,7 +88,7 @@ aud_error_t aud_ntime_get(aud_ntime_t *ntime)
 {
     if (!ntime)
         return AUD_ERR_INVALIDPARAMETER;
-    aud_utime_t now;
+    aud_utime_t now{};
     const aud_error_t result = aud_utime_get(&now);
     if (result != AUD_SUCCESS)
         return result;

@@ -1,30 +1,18 @@
 #include "CWinPcapController.h"
 
 #include "protocol/codec/CWinPcapBer.h"
-#include "common/QvzHost.h"
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
-#include <QDebug>
-#include <QElapsedTimer>
 #include <QHostAddress>
-#include <QMutexLocker>
 #include <QNetworkInterface>
 
+#include <chrono>
 #include <cstring>
 
-namespace {
-
-QString CurrentDeviceName()
-{
-    IQvzHost *host = GetQVZmonitorWindow();
-    return host ? host->GetDeviceNameSelectNetworkIF() : QString();
-}
-
-} // namespace
-
-CWinPcapController::CWinPcapController(IWinPcapBackend *backend)
-    : m_link(backend)
+CWinPcapController::CWinPcapController(IWinPcapBackend *backend, IWinPcapRequestPolicy *policy)
+    : m_link(backend), m_policy(policy)
 {
 }
 
@@ -53,7 +41,7 @@ int CWinPcapController::Start()
 int CWinPcapController::Terminate()
 {
     m_terminate.store(true);
-    m_link.Terminate();
+    m_link.Terminate(); // also wakes every waiting request
     {
         std::lock_guard<std::mutex> lock(m_stopLock);
     }
@@ -70,7 +58,7 @@ int CWinPcapController::SetSuspendCommandRequest(bool suspend)
 {
     m_suspend.store(suspend);
     if (suspend)
-        m_link.Wake(); // a waiting request gives up at once
+        m_link.WakeWaiters(); // a waiting request gives up at once
     return 0;
 }
 
@@ -89,23 +77,28 @@ int CWinPcapController::GetDeviceList(QList<StWPCIfData> *list)
     return m_link.GetPcapDeviceList(*list);
 }
 
-int CWinPcapController::OpenDevice(const QString &name)
+int CWinPcapController::OpenDevice(const QString &name, const QByteArray &mac)
 {
-    QMutexLocker lock(&m_deviceLock);
-    return m_link.OpenDevice(name);
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    return m_link.OpenDevice(StWPCLinkIdentity{name, mac});
 }
 
 int CWinPcapController::CloseDevice()
 {
-    QMutexLocker lock(&m_deviceLock);
+    std::lock_guard<std::mutex> lock(m_deviceLock);
     return m_link.CloseDevice();
+}
+
+bool CWinPcapController::IsDeviceOpen() const
+{
+    return m_link.IsDeviceOpen();
 }
 
 // ---- Messages -----------------------------------------------------------------
 
 qint32 CWinPcapController::GetMessageID()
 {
-    QMutexLocker lock(&m_idLock);
+    std::lock_guard<std::mutex> lock(m_idLock);
     const qint32 id = m_messageId;
     m_messageId = id == 0x7FFFFFFF ? 0 : id + 1;
     return id;
@@ -113,87 +106,92 @@ qint32 CWinPcapController::GetMessageID()
 
 void CWinPcapController::SetNextMessageID(qint32 id)
 {
-    QMutexLocker lock(&m_idLock);
+    std::lock_guard<std::mutex> lock(m_idLock);
     m_messageId = id < 0 ? 0 : id;
 }
 
-quint32 CWinPcapController::SendPacketData(StWPCSwitchPacket &packet, const quint8 *targetMac, bool waitReply,
-                                           qint32 *idOut, bool useGivenId, qint32 id, quint32 kind)
+namespace {
+
+// The envelope's addresses and id, and the encoded payload: what every attempt sends.
+struct Encoded {
+    quint8 payload[WPC_PAYLOAD_MAX];
+    int length = 0;
+};
+
+quint32 Encode(StWPCSwitchPacket &packet, const QByteArray &ownMac, const quint8 *targetMac, quint32 kind, qint32 id,
+               Encoded &out)
+{
+    packet.kind = kind;
+    packet.messageId = id;
+    memset(packet.senderMac, 0, sizeof packet.senderMac);
+    if (ownMac.size() == WPC_MAC_LEN)
+        memcpy(packet.senderMac, ownMac.constData(), WPC_MAC_LEN);
+    memcpy(packet.targetMac, targetMac, WPC_MAC_LEN);
+    return CWinPcapBer::BerEncode(out.payload, &out.length, packet, sizeof out.payload) == 0 ? 0u
+                                                                                            : quint32(QVZ_ERR_NTWK_SEND);
+}
+
+} // namespace
+
+quint32 CWinPcapController::SendPacketData(StWPCSwitchPacket &packet, const quint8 *targetMac, quint32 kind,
+                                           std::optional<qint32> id)
 {
     if (!targetMac)
         return QVZ_ERR_PARAM;
-    packet.kind = kind;
-    packet.messageId = useGivenId ? id : GetMessageID();
-    memset(packet.senderMac, 0, sizeof packet.senderMac);
-    if (IQvzHost *host = GetQVZmonitorWindow())
-        host->GetMACAddressSelectNetworkIF(packet.senderMac);
-    memcpy(packet.targetMac, targetMac, WPC_MAC_LEN);
-
-    quint8 payload[WPC_PAYLOAD_MAX];
-    int length = 0;
-    if (CWinPcapBer::BerEncode(payload, &length, packet, sizeof payload) != 0)
-        return QVZ_ERR_NTWK_SEND;
-
-    QMutexLocker lock(&m_deviceLock);
-    if (waitReply)
-        m_link.AddWaitReply(packet.messageId, targetMac);
-    if (m_link.SendData(payload, length, kind, targetMac) != 0) {
-        if (waitReply)
-            m_link.DeleteWaitReply(packet.messageId, targetMac);
-        return QVZ_ERR_NTWK_SEND;
-    }
-    if (idOut)
-        *idOut = packet.messageId;
-    return 0;
+    Encoded encoded;
+    const quint32 rc = Encode(packet, m_link.Identity().mac, targetMac, kind, id ? *id : GetMessageID(), encoded);
+    if (rc != 0)
+        return rc;
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    return m_link.SendData(encoded.payload, encoded.length, kind, targetMac) == 0 ? 0u : quint32(QVZ_ERR_NTWK_SEND);
 }
 
-quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *targetMac, bool waitReply,
-                                       int retries, bool useGivenId, qint32 id, quint32 kind, int timeoutMs)
+quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *targetMac,
+                                       const StWPCExchange &exchange)
 {
-    if (m_terminate.load() || m_suspend.load() || retries < 0)
+    if (!targetMac)
+        return QVZ_ERR_PARAM;
+    if (Stopping() || exchange.retries < 0)
         return QVZ_ERR_GENERAL;
-    // Every attempt carries the same id, so a late reply to one attempt completes the next.
-    if (waitReply && !useGivenId) {
-        id = GetMessageID();
-        useGivenId = true;
-    }
-    const bool isFunctionRequest = kind == WPC_KIND_BASIC && packet.operation == WPC_OP_FUNCTION_REQUEST;
+    if (exchange.timeoutMs <= 0)
+        return SendPacketData(packet, targetMac, exchange.kind, exchange.id);
+
+    // Encoded once: every attempt carries the same id, so a late reply to one attempt
+    // completes the next. The reply is decoded into packet by the receive thread.
+    const bool isFunctionRequest = exchange.kind == WPC_KIND_BASIC && packet.operation == WPC_OP_FUNCTION_REQUEST;
     const int sequenceIndex = isFunctionRequest ? packet.body.functionRequest.sequenceIndex : 0;
-    const int tick = QvzTiming::Ms(QvzTiming::RequestPollTick);
+    Encoded encoded;
+    const qint32 id = exchange.id ? *exchange.id : GetMessageID();
+    quint32 rc = Encode(packet, m_link.Identity().mac, targetMac, exchange.kind, id, encoded);
+    if (rc != 0)
+        return rc;
 
-    for (int attempt = 0; attempt <= retries; ++attempt) {
-        const quint32 rc = SendPacketData(packet, targetMac, waitReply, nullptr, useGivenId, id, kind);
-        if (rc != 0 || !waitReply)
-            return rc;
-
-        QElapsedTimer timer;
-        timer.start();
-        bool stopped = false;
-        while (timer.elapsed() <= timeoutMs) {
-            const int taken = m_link.TakeWaitReply(id, targetMac, packet);
-            if (taken < 0)
-                return QVZ_ERR_GENERAL;
-            if (taken > 0)
-                return 0;
-            if (m_terminate.load() || m_suspend.load()) {
-                stopped = true;
-                break;
+    CWinPcapWaiter waiter(id, targetMac, &packet, exchange.collector);
+    const auto stop = [this] { return Stopping(); };
+    for (int attempt = 0; attempt <= exchange.retries; ++attempt) {
+        if (exchange.collector)
+            exchange.collector->Restart();
+        {
+            std::lock_guard<std::mutex> lock(m_deviceLock);
+            m_link.AddWaiter(waiter);
+            if (m_link.SendData(encoded.payload, encoded.length, exchange.kind, targetMac) != 0) {
+                m_link.RemoveWaiter(waiter);
+                return QVZ_ERR_NTWK_SEND;
             }
-            m_link.WaitForDelivery(tick);
         }
-        // A reply that arrives only now is too late for this attempt and is discarded.
-        StWPCPacketInfo entry;
-        if (m_link.GetWaitReply(entry, id, targetMac) != 0)
-            return QVZ_ERR_GENERAL;
-        m_link.DeleteWaitReply(id, targetMac);
-        if (stopped)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange.timeoutMs);
+        const CWinPcapNIF::WaitEnd end = m_link.WaitForReply(waiter, deadline, stop);
+        // A reply that arrives after this is dropped by the receive thread: nobody waits.
+        if (m_link.RemoveWaiter(waiter))
+            return 0;
+        if (end == CWinPcapNIF::WaitEnd::Stopped)
             return QVZ_ERR_GENERAL;
 
         if (isFunctionRequest) {
             // The switch may still be working on the request: tell it to stop.
             StWPCSwitchPacket abort{};
             abort.operation = WPC_OP_ABORT_REQUEST;
-            SendPacketData(abort, targetMac, false, nullptr, false, 0, WPC_KIND_BASIC);
+            SendPacketData(abort, targetMac, WPC_KIND_BASIC);
             if (sequenceIndex != 0)
                 return QVZ_ERR_NTWK_TIMEOUT; // a later page is not asked for again
         }
@@ -206,31 +204,31 @@ quint32 CWinPcapController::AbortRequest(const quint8 *targetMac)
     if (!targetMac)
         return QVZ_ERR_PARAM;
     const qint32 id = GetMessageID();
-    if (m_terminate.load() || m_suspend.load())
+    if (Stopping())
         return QVZ_ERR_GENERAL;
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_ABORT_REQUEST;
-    return SendPacketData(packet, targetMac, false, nullptr, true, id, WPC_KIND_BASIC);
+    return SendPacketData(packet, targetMac, WPC_KIND_BASIC, id);
 }
 
 quint32 CWinPcapController::InitRequest(const quint8 *targetMac)
 {
     if (!targetMac)
         return QVZ_ERR_PARAM;
-    QMutexLocker lock(&m_requestLock);
+    std::lock_guard<std::mutex> lock(m_requestLock);
     for (int repeat = 0;; ++repeat) {
         StWPCSwitchPacket packet{};
         packet.operation = WPC_OP_INIT_REQUEST;
-        const qint32 id = GetMessageID();
-        const quint32 rc = SendPacket(packet, targetMac, true, kInitRetries, true, id, WPC_KIND_BASIC,
-                                      QvzTiming::Ms(QvzTiming::RequestTimeout));
-        if (rc != 0 || packet.operation != WPC_OP_INIT_REPLY)
+        const quint32 rc = SendPacket(packet, targetMac,
+                                      StWPCExchange::WaitReply(WPC_KIND_BASIC, kInitRetries,
+                                                               QvzTiming::Ms(QvzTiming::RequestTimeout)));
+        if (rc != 0 || packet.kind != WPC_KIND_BASIC || packet.operation != WPC_OP_INIT_REPLY)
             return QVZ_ERR_GENERAL;
-        if (packet.body.statusReply.status != 2)
+        if (packet.body.statusReply.status != kInitStatusBusy)
             return 0;
         // Status 2: the switch is not ready yet and wants the init again.
         if (repeat >= kInitRepeatMax) {
-            qDebug("[ERR][%s][%d] InitRequest still busy after %d repeats", __func__, __LINE__, repeat);
+            qCDebug(lcEngine, "[ERR][%s][%d] InitRequest still busy after %d repeats", __func__, __LINE__, repeat);
             return QVZ_ERR_GENERAL;
         }
         if (WaitStop(QvzTiming::Ms(QvzTiming::InitRepeatPause)) || m_suspend.load())
@@ -242,29 +240,20 @@ quint32 CWinPcapController::Release()
 {
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_RELEASE;
-    return SendPacketData(packet, WPC_GROUP_MAC_12, false, nullptr, false, 0, WPC_KIND_BASIC);
+    return SendPacketData(packet, WPC_GROUP_MAC_12, WPC_KIND_BASIC);
 }
 
 // ---- Search -------------------------------------------------------------------
 
-quint32 CWinPcapController::SearchRequest()
+quint32 CWinPcapController::SearchRequest(const StWPCSearchRequest &agents)
 {
     if (m_terminate.load())
         return QVZ_ERR_GENERAL;
-    StWPCSearchRequest body{};
-    body.value = 30;
-    IQvzHost *host = GetQVZmonitorWindow();
-    if (host) {
-        // The network model's answer (1 or 2 entries) never reaches the 32 that would
-        // fill the agent list, so the list goes out empty.
-        if (IQvzNetworkManager *manager = host->GetCNetworkManager()) {
-            quint8 macs[WPC_SEARCH_AGENT_MAX][WPC_MAC_LEN] = {};
-            int count = 0;
-            manager->GetNetworkSearchSwitchInfo(macs, count);
-        }
-    }
-    if (!host || host->GetMACAddressSelectNetworkIF(body.managerMac) != 0)
+    const QByteArray own = m_link.Identity().mac;
+    if (own.size() != WPC_MAC_LEN)
         return QVZ_ERR_GENERAL;
+    StWPCSearchRequest body = agents;
+    memcpy(body.managerMac, own.constData(), WPC_MAC_LEN);
     return SendSearchRequest(body, nullptr);
 }
 
@@ -273,14 +262,18 @@ quint32 CWinPcapController::SendSearchRequest(const StWPCSearchRequest &body, qi
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_SEARCH_REQUEST;
     packet.body.searchRequest = body;
-    qint32 id = -1;
-    const quint32 rc = SendPacketData(packet, WPC_GROUP_MAC_12, false, &id, false, 0, WPC_KIND_BASIC);
+    const quint32 rc = SendPacketData(packet, WPC_GROUP_MAC_12, WPC_KIND_BASIC);
     if (rc == 0) {
-        m_lastSearchId.store(id);
+        m_lastSearchId.store(packet.messageId);
         if (idOut)
-            *idOut = id;
+            *idOut = packet.messageId;
     }
     return rc;
+}
+
+std::unique_ptr<StWPCSwitchPacket> CWinPcapController::TakeSearchReply()
+{
+    return m_link.TakeSearchReply(m_lastSearchId.load());
 }
 
 quint32 CWinPcapController::GetSearchReplyData(StWPCSwitchPacket &packet)
@@ -336,18 +329,18 @@ bool CWinPcapController::WaitStop(int ms)
 void CWinPcapController::Execute(CWinPcapController *self)
 {
     // The capture handle is bound to the interface as it was when opened; when the
-    // computer's addresses change (a cable, DHCP, a VPN) the device is opened afresh.
-    // The whole list is compared, so a change that keeps the text lengths is seen too.
+    // computer's addresses change (a cable, DHCP, a VPN) the device is opened afresh,
+    // on the interface the link was given. The whole list is compared, so a change
+    // that keeps the text lengths is seen too.
     QStringList last;
     while (!self->m_terminate.load()) {
         const QStringList now = self->CurrentAddresses();
         if (!now.isEmpty() && now != last) {
-            qDebug("[%s][%d] network addresses changed (%d addresses), reopening the capture device", __func__,
-                   __LINE__, int(now.size()));
+            qCDebug(lcEngine, "[%s][%d] network addresses changed (%d addresses), reopening the capture device",
+                    __func__, __LINE__, int(now.size()));
             {
-                QMutexLocker lock(&self->m_deviceLock);
-                self->m_link.CloseDevice();
-                self->m_link.OpenDevice(CurrentDeviceName());
+                std::lock_guard<std::mutex> lock(self->m_deviceLock);
+                self->m_link.ReopenDevice();
             }
             self->m_watchReopens.fetch_add(1);
             last = now;

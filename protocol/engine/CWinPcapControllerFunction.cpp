@@ -5,12 +5,9 @@
 #include "WinPcapFunctionRequest.h"
 #include "WinPcapSwitchCapability.h"
 
-#include "common/QvzHost.h"
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
-
-#include <QDebug>
-#include <QMutexLocker>
 
 #include <cstring>
 
@@ -74,26 +71,38 @@ int WinPcapSetFunctionText(StWPCFunctionRequest &request, const QByteArray &text
     return 0;
 }
 
+bool CWinPcapController::IsEnableWinPcapSwitchFunction(const unsigned char *mac, unsigned functionId,
+                                                       eSwitchAccess access)
+{
+    if (!mac || !m_policy)
+        return false;
+    return IsEnableWinPcapCommandSetFunction(m_policy->GetCommandSet(mac), functionId, access);
+}
+
 quint32 CWinPcapController::SendFunctionRequest(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
-                                                const unsigned char *mac, bool letThroughWhenIdle)
+                                                const unsigned char *mac, EWPCIdlePass idle)
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    return SendFunctionRequestLocked(request, reply, mac, idle);
+}
+
+quint32 CWinPcapController::SendFunctionRequestLocked(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
+                                                      const unsigned char *mac, EWPCIdlePass idle)
 {
     if (!mac)
         return QVZ_ERR_PARAM;
-    IQvzHost *host = GetQVZmonitorWindow();
-    IQvzModelRegistry *registry = host ? host->GetCModelInfo() : nullptr;
-
     // A switch receiving firmware answers nothing else until it restarts.
-    if (registry && registry->GetModelFwUpdateExec(mac)) {
-        qDebug("[%s][%d] function 0x%04X refused: firmware transfer running", __func__, __LINE__,
-               request.functionId);
+    if (m_policy && m_policy->IsFwUpdateRunning(mac)) {
+        qCDebug(lcEngine, "[%s][%d] function 0x%04X refused: firmware transfer running", __func__, __LINE__,
+                request.functionId);
         return QVZ_ERR_GENERAL;
     }
     // A batch operation holds monitoring idle; only its own firmware-revision reads go out.
-    if (host && host->GetThreadConditionChangeIdle()) {
+    if (m_policy && m_policy->IsMonitoringHeldIdle()) {
         const StWPCFunctionInfo *revision = WinPcapGetSwitchFunctionInfo(std::string("firmware-revision"));
-        if (!letThroughWhenIdle || !revision || revision->funcId != request.functionId) {
-            qDebug("[%s][%d] function 0x%04X refused: monitoring held idle", __func__, __LINE__,
-                   request.functionId);
+        if (idle != EWPCIdlePass::LetThrough || !revision || revision->funcId != request.functionId) {
+            qCDebug(lcEngine, "[%s][%d] function 0x%04X refused: monitoring held idle", __func__, __LINE__,
+                    request.functionId);
             return QVZ_ERR_GENERAL;
         }
     }
@@ -114,8 +123,9 @@ quint32 CWinPcapController::SendFunctionRequest(StWPCFunctionRequest &request, S
             retries = static_cast<int>(row->setRetryCount);
     }
 
-    const quint32 rc = SendPacket(packet, mac, true, retries, true, GetMessageID(), WPC_KIND_BASIC,
-                                  QvzTiming::Ms(QvzTiming::RequestTimeout));
+    const quint32 rc = SendPacket(packet, mac,
+                                  StWPCExchange::WaitReply(WPC_KIND_BASIC, retries,
+                                                           QvzTiming::Ms(QvzTiming::RequestTimeout)));
     if (rc != 0)
         return rc;
     if (packet.kind != WPC_KIND_BASIC || packet.operation != WPC_OP_FUNCTION_REPLY)
@@ -145,14 +155,14 @@ quint32 CWinPcapController::CheckFunctionResult(const StWPCFunctionReply &reply,
 
 quint32 CWinPcapController::FunctionRequestByKey(const unsigned char *mac, const std::string &key,
                                                  eSwitchAccess access, StWPCFunctionRequest &request,
-                                                 StWPCFunctionReply &reply, bool letThroughWhenIdle)
+                                                 StWPCFunctionReply &reply, EWPCIdlePass idle)
 {
     memset(&reply, 0, sizeof reply);
     if (!mac)
         return QVZ_ERR_PARAM;
     const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(key);
     if (!row) {
-        qDebug("[ERR][%s][%d] unknown function key \"%s\"", __func__, __LINE__, key.c_str());
+        qCDebug(lcEngine, "[ERR][%s][%d] unknown function key \"%s\"", __func__, __LINE__, key.c_str());
         return QVZ_ERR_GENERAL;
     }
     if (request.valueKind > WPC_VALUE_NULL || request.indexKind > WPC_INDEX_KIND_MAX
@@ -162,22 +172,17 @@ quint32 CWinPcapController::FunctionRequestByKey(const unsigned char *mac, const
     request.access = access;
     request.functionId = row->funcId;
 
-    quint32 rc = 0;
-    {
-        QMutexLocker lock(&GetRequestLock());
-        rc = SendFunctionRequest(request, reply, mac, letThroughWhenIdle);
-    }
+    const quint32 rc = SendFunctionRequest(request, reply, mac, idle);
     if (rc != 0)
         return rc;
     return CheckFunctionResult(reply, *row, access);
 }
 
 quint32 CWinPcapController::FunctionRequestGet(const unsigned char *mac, const std::string &key, quint32 indexKind,
-                                               int index1, int index2, StWPCFunctionReply &reply,
-                                               bool letThroughWhenIdle)
+                                               int index1, int index2, StWPCFunctionReply &reply, EWPCIdlePass idle)
 {
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest(indexKind, index1, index2);
-    return FunctionRequestByKey(mac, key, SWITCH_ACCESS_GET, request, reply, letThroughWhenIdle);
+    return FunctionRequestByKey(mac, key, SWITCH_ACCESS_GET, request, reply, idle);
 }
 
 quint32 CWinPcapController::FunctionRequestSetInteger(const unsigned char *mac, const std::string &key,

@@ -1,7 +1,6 @@
 #include "WinPcapSwitchCapability.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
-#include "common/QvzHost.h"
 
 #include <array>
 #include <initializer_list>
@@ -220,20 +219,9 @@ bool IsEnableWinPcapCommandSetFunction(int commandSet, unsigned functionId, int 
     return false;
 }
 
-bool IsEnableWinPcapSwitchFunction(const unsigned char *mac, unsigned functionId, eSwitchAccess access)
+int WinPcapCommandSetOfModel(int modelNameType)
 {
-    if (!mac)
-        return false;
-    IQvzHost *host = GetQVZmonitorWindow();
-    IQvzModelRegistry *registry = host ? host->GetCModelInfo() : nullptr;
-    if (!registry)
-        return false;
-    const int nameType = registry->GetModelNameType(mac);
-    if (nameType < 0)
-        return false;
-    const int commandSet =
-        CAddDeviceInfoManager::getInstance()->getDeviceCommand(static_cast<EModelNameType>(nameType));
-    if (commandSet == WPC_COMMAND_SET_NONE)
-        return false;
-    return IsEnableWinPcapCommandSetFunction(commandSet, functionId, access);
+    if (modelNameType < 0)
+        return WPC_COMMAND_SET_NONE;
+    return CAddDeviceInfoManager::getInstance()->getDeviceCommand(static_cast<EModelNameType>(modelNameType));
 }

@@ -2,7 +2,8 @@
 // Which switch functions a device's model offers, and with which access.
 //
 // Every function request and extended-function request asks
-// IsEnableWinPcapSwitchFunction before it leaves the program; a refusal is
+// CWinPcapController::IsEnableWinPcapSwitchFunction before it leaves the program,
+// which takes the device's command set from its request policy; a refusal is
 // answered inside the program (reply type 6) and nothing is sent. The answer
 // rests on a constant matrix of command sets: the catalogue gives each model the
 // number of its set, and the set says per function id whether it may be read,
@@ -33,7 +34,7 @@ const StWPCSwitchFunctionCapability *WinPcapGetCommandSet(int commandSet);
 // Set 21, any other number outside 0 to 19 and any access kind but 0 to 3: false.
 bool IsEnableWinPcapCommandSetFunction(int commandSet, unsigned functionId, int access);
 
-// Whether the device with this 6-octet MAC may be sent this function with this
-// access: its catalogue index comes from the registry, its command set from the
-// catalogue. False without a MAC or a registry.
-bool IsEnableWinPcapSwitchFunction(const unsigned char *mac, unsigned functionId, eSwitchAccess access);
+// The command set of a catalogue index (EModelNameType) as the catalogue gives it:
+// 0 to 19, or 21 for the terminal, Dante, unknown and out-of-range indexes. What a
+// request policy answers for a device of that model.
+int WinPcapCommandSetOfModel(int modelNameType);

@@ -2,26 +2,17 @@
 
 #include "protocol/codec/CWinPcapBer.h"
 #include "common/QvzConvert.h"
-#include "common/QvzHost.h"
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
-#include <QDebug>
-#include <QMutexLocker>
-
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr quint64 kSourceSet = quint64(1) << 63;
 constexpr int kIdle = IWinPcapHandle::NextBreak - 1; // no capture handle open
-
-qint64 MonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 quint64 PackMac(const quint8 *mac)
 {
@@ -36,12 +27,46 @@ bool SameMac(const quint8 *a, const quint8 *b)
     return memcmp(a, b, WPC_MAC_LEN) == 0;
 }
 
+qint64 SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+StWinPcapOpenSettings CaptureSettings()
+{
+    StWinPcapOpenSettings s;
+    s.snapLength = CWinPcapNIF::kSnapLength;
+    s.promiscuous = true;
+    s.readTimeoutMs = QvzTiming::Ms(QvzTiming::CaptureReadTimeout);
+    // Replies are waited for in milliseconds; frames must not sit in a kernel block.
+    s.immediate = true;
+    s.bufferBytes = CWinPcapNIF::kCaptureBufferBytes;
+    return s;
+}
+
+StWinPcapOpenSettings SendSettings()
+{
+    StWinPcapOpenSettings s = CaptureSettings();
+    s.bufferBytes = 0; // it captures nothing
+    return s;
+}
+
 } // namespace
 
+CWinPcapWaiter::CWinPcapWaiter(qint32 id, const quint8 *targetMac, StWPCSwitchPacket *record,
+                               IWPCReplyCollector *collector)
+    : m_id(id), m_record(record), m_collector(collector)
+{
+    if (targetMac)
+        memcpy(m_target.data(), targetMac, WPC_MAC_LEN);
+}
+
 CWinPcapNIF::CWinPcapNIF(IWinPcapBackend *backend)
-    : m_backend(backend ? backend : GetWinPcapBackend())
+    : m_backend(backend ? backend : GetWinPcapBackend()), m_scratch(new StWPCSwitchPacket)
 {
     memset(m_frame, 0, sizeof m_frame);
+    m_waiters.reserve(16);
 }
 
 CWinPcapNIF::~CWinPcapNIF()
@@ -54,15 +79,14 @@ CWinPcapNIF::~CWinPcapNIF()
 int CWinPcapNIF::Initialize()
 {
     {
-        QMutexLocker lock(&m_searchRequestLock);
+        std::lock_guard<std::timed_mutex> lock(m_searchRequestLock);
         m_searchRequests.clear();
     }
     {
-        QMutexLocker lock(&m_searchReplyLock);
+        std::lock_guard<std::mutex> lock(m_searchReplyLock);
         m_searchReplies.clear();
     }
-    QMutexLocker lock(&m_waitLock);
-    m_waitTable.clear();
+    // Waiters belong to the requests that wait on them; a request in progress keeps its own.
     return 0;
 }
 
@@ -82,7 +106,7 @@ int CWinPcapNIF::Terminate()
     m_terminate.store(true);
     std::shared_ptr<IWinPcapHandle> capture;
     {
-        QMutexLocker lock(&m_handleLock);
+        std::lock_guard<std::mutex> lock(m_handleLock);
         capture = m_capture;
     }
     if (capture)
@@ -91,7 +115,7 @@ int CWinPcapNIF::Terminate()
         std::lock_guard<std::mutex> lock(m_pauseLock);
     }
     m_pauseCond.notify_all();
-    Wake();
+    WakeWaiters();
     return 0;
 }
 
@@ -105,6 +129,18 @@ void CWinPcapNIF::Execute(CWinPcapNIF *self)
     while (!self->m_terminate.load())
         self->ReceivePacket();
     self->m_active.store(false);
+}
+
+void CWinPcapNIF::SetClock(Clock clock)
+{
+    std::lock_guard<std::mutex> lock(m_clockLock);
+    m_clock = std::move(clock);
+}
+
+qint64 CWinPcapNIF::Now() const
+{
+    std::lock_guard<std::mutex> lock(m_clockLock);
+    return m_clock ? m_clock() : SteadyMs();
 }
 
 // ---- Devices ------------------------------------------------------------------
@@ -123,49 +159,95 @@ void CWinPcapNIF::CloseCapture()
     // read in progress is broken off and waited for; the last copy closes the handle.
     std::shared_ptr<IWinPcapHandle> capture;
     {
-        QMutexLocker lock(&m_handleLock);
-        capture = std::move(m_capture);
-        m_capture.reset();
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        capture.swap(m_capture);
     }
     if (!capture)
         return;
     capture->BreakLoop();
-    QMutexLocker captureLock(&m_captureLock);
+    std::lock_guard<std::mutex> captureLock(m_captureLock);
     capture.reset();
 }
 
 void CWinPcapNIF::CloseSend()
 {
-    QMutexLocker lock(&m_sendLock);
+    std::lock_guard<std::mutex> lock(m_sendLock);
     m_send.reset();
 }
 
-int CWinPcapNIF::OpenDevice(const QString &name)
+int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
 {
-    if (name.isEmpty())
-        return QVZ_ERR_PARAM;
     CloseCapture();
     CloseSend();
-    QMutexLocker captureLock(&m_captureLock);
-    std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name));
-    if (!capture)
+    QString error;
+    std::lock_guard<std::mutex> captureLock(m_captureLock);
+    std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name, CaptureSettings(), &error));
+    if (!capture) {
+        if (logFailure)
+            qCDebug(lcLink, "[ERR][%s][%d] cannot open %s: %s", __func__, __LINE__, qUtf8Printable(name),
+                    qUtf8Printable(error));
         return -1;
-    QMutexLocker lock(&m_handleLock);
+    }
+    // Dante audio is heavy multicast: without the filter every frame on the wire would
+    // reach this thread. A capture without it still works, only slower.
+    if (capture->SetFilter(EWinPcapFilter::VrmpOnly, &error) != 0)
+        qCDebug(lcLink, "[ERR][%s][%d] no capture filter on %s: %s", __func__, __LINE__, qUtf8Printable(name),
+                qUtf8Printable(error));
+    std::lock_guard<std::mutex> lock(m_handleLock);
     m_capture = std::move(capture);
     return 0;
 }
 
+int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
+{
+    if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
+        return QVZ_ERR_PARAM;
+    std::lock_guard<std::mutex> open(m_openLock);
+    {
+        std::lock_guard<std::mutex> lock(m_identityLock);
+        m_identity = identity;
+    }
+    m_reopenPending.store(false);
+    return OpenCapture(identity.deviceName, true);
+}
+
 int CWinPcapNIF::CloseDevice()
 {
+    std::lock_guard<std::mutex> open(m_openLock);
     CloseCapture();
     CloseSend();
+    {
+        std::lock_guard<std::mutex> lock(m_identityLock);
+        m_identity = StWPCLinkIdentity();
+    }
+    m_reopenPending.store(false);
     return 0;
+}
+
+int CWinPcapNIF::ReopenDevice()
+{
+    // Under the open lock, so a reopen after errors cannot bring back the interface
+    // the user has just left.
+    std::lock_guard<std::mutex> open(m_openLock);
+    const StWPCLinkIdentity identity = Identity();
+    if (identity.deviceName.isEmpty()) {
+        CloseCapture();
+        CloseSend();
+        return -1;
+    }
+    return OpenCapture(identity.deviceName, false);
 }
 
 bool CWinPcapNIF::IsDeviceOpen() const
 {
-    QMutexLocker lock(&m_handleLock);
+    std::lock_guard<std::mutex> lock(m_handleLock);
     return m_capture != nullptr;
+}
+
+StWPCLinkIdentity CWinPcapNIF::Identity() const
+{
+    std::lock_guard<std::mutex> lock(m_identityLock);
+    return m_identity;
 }
 
 int CWinPcapNIF::GetBroadCastAddr(quint8 *mac)
@@ -182,8 +264,10 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
 {
     if (!payload || length < 0 || length > WPC_PAYLOAD_MAX || (kind == WPC_KIND_BULK && !targetMac))
         return -1;
-    IQvzHost *host = GetQVZmonitorWindow();
-    QMutexLocker lock(&m_sendLock);
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    const StWPCLinkIdentity identity = Identity();
+    if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
+        return -1;
     quint8 *f = m_frame;
     if (kind == WPC_KIND_BASIC)
         memcpy(f, WPC_GROUP_MAC_12, WPC_MAC_LEN);
@@ -191,105 +275,97 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
         memcpy(f, targetMac, WPC_MAC_LEN);
     else
         memcpy(f, WPC_GROUP_MAC_14, WPC_MAC_LEN);
+    memcpy(f + WPC_MAC_LEN, identity.mac.constData(), WPC_MAC_LEN);
     const quint16 etherType = kind == WPC_KIND_BULK ? WPC_ETHERTYPE_BULK : WPC_ETHERTYPE_VRMP;
     f[12] = static_cast<quint8>(etherType >> 8);
     f[13] = static_cast<quint8>(etherType);
-    if (!host || host->GetMACAddressSelectNetworkIF(f + WPC_MAC_LEN) != 0)
-        return -1;
     memcpy(f + WPC_HEADER_LEN, payload, static_cast<size_t>(length));
     m_lastSource.store(kSourceSet | PackMac(f + WPC_MAC_LEN));
 
-    const QString name = host->GetDeviceNameSelectNetworkIF();
-    if (name.isEmpty())
-        return -1;
     if (!m_send) {
-        m_send = m_backend->OpenSend(name);
-        if (!m_send)
+        QString error;
+        m_send = m_backend->OpenSend(identity.deviceName, SendSettings(), &error);
+        if (!m_send) {
+            qCDebug(lcLink, "[ERR][%s][%d] cannot open %s for sending: %s", __func__, __LINE__,
+                    qUtf8Printable(identity.deviceName), qUtf8Printable(error));
             return QVZ_ERR_NTWK_SEND;
+        }
+        // The send handle is never read: a filter that takes nothing keeps its ring empty.
+        if (m_send->SetFilter(EWinPcapFilter::Nothing, &error) != 0)
+            qCDebug(lcLink, "[ERR][%s][%d] no filter on the send handle: %s", __func__, __LINE__,
+                    qUtf8Printable(error));
     }
     return m_send->Inject(f, length + WPC_HEADER_LEN) == 0 ? 0 : static_cast<int>(QVZ_ERR_NTWK_SEND);
 }
 
 // ---- Wait table ---------------------------------------------------------------
 
-int CWinPcapNIF::AddWaitReply(qint32 id, const quint8 *targetMac)
+void CWinPcapNIF::AddWaiter(CWinPcapWaiter &waiter)
 {
-    StWPCPacketInfo entry{};
-    entry.messageId = id;
-    entry.received = false;
-    if (targetMac)
-        memcpy(entry.targetMac, targetMac, WPC_MAC_LEN);
-    QMutexLocker lock(&m_waitLock);
-    m_waitTable.append(entry);
-    return 0;
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (waiter.m_registered)
+        return;
+    waiter.m_received = false;
+    waiter.m_registered = true;
+    m_waiters.push_back(&waiter);
 }
 
-int CWinPcapNIF::GetWaitReply(StWPCPacketInfo &entry, qint32 id, const quint8 *targetMac)
+bool CWinPcapNIF::RemoveWaiter(CWinPcapWaiter &waiter)
 {
-    QMutexLocker lock(&m_waitLock);
-    for (const StWPCPacketInfo &e : qAsConst(m_waitTable)) {
-        if (e.messageId == id && (!targetMac || SameMac(e.targetMac, targetMac))) {
-            entry = e;
-            return 0;
-        }
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (waiter.m_registered) {
+        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+        waiter.m_registered = false;
     }
-    return -1;
+    return waiter.m_received;
 }
 
-int CWinPcapNIF::TakeWaitReply(qint32 id, const quint8 *targetMac, StWPCSwitchPacket &out)
+CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chrono::steady_clock::time_point deadline,
+                                                const std::function<bool()> &stop)
 {
-    QMutexLocker lock(&m_waitLock);
-    for (int i = 0; i < m_waitTable.size(); ++i) {
-        const StWPCPacketInfo &e = m_waitTable.at(i);
-        if (e.messageId != id || (targetMac && !SameMac(e.targetMac, targetMac)))
-            continue;
-        if (!e.received)
-            return 0;
-        out = e.packet;
-        m_waitTable.removeAt(i);
-        return 1;
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    for (;;) {
+        if (waiter.m_received)
+            return WaitEnd::Received;
+        if (stop && stop())
+            return WaitEnd::Stopped;
+        if (waiter.m_wake.wait_until(lock, deadline) == std::cv_status::timeout)
+            return waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut;
     }
-    return -1;
 }
 
-int CWinPcapNIF::DeleteWaitReply(qint32 id, const quint8 *targetMac)
+void CWinPcapNIF::WakeWaiters()
 {
-    QMutexLocker lock(&m_waitLock);
-    for (int i = 0; i < m_waitTable.size(); ++i) {
-        const StWPCPacketInfo &e = m_waitTable.at(i);
-        if (e.messageId == id && (!targetMac || SameMac(e.targetMac, targetMac))) {
-            m_waitTable.removeAt(i);
-            return 0;
-        }
-    }
-    return -1;
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    for (CWinPcapWaiter *waiter : m_waiters)
+        waiter->m_wake.notify_all();
 }
 
-void CWinPcapNIF::WaitForDelivery(int timeoutMs)
+int CWinPcapNIF::WaiterCount() const
 {
-    QMutexLocker lock(&m_waitLock);
-    m_waitDelivered.wait(&m_waitLock, static_cast<unsigned long>(qMax(timeoutMs, 0)));
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return static_cast<int>(m_waiters.size());
 }
 
-void CWinPcapNIF::Wake()
-{
-    QMutexLocker lock(&m_waitLock);
-    m_waitDelivered.wakeAll();
-}
-
-void CWinPcapNIF::DeliverToWaitTable(const StWPCSwitchPacket &packet)
+int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload, int length)
 {
     // Only the switch that was asked can answer: a reply with a matching id from any
-    // other sender, and a second reply to an entry already answered, are dropped.
-    QMutexLocker lock(&m_waitLock);
-    for (StWPCPacketInfo &e : m_waitTable) {
-        if (e.messageId == packet.messageId && !e.received && SameMac(e.targetMac, packet.senderMac)) {
-            e.packet = packet;
-            e.received = true;
-            m_waitDelivered.wakeAll();
-            return;
+    // other sender, and a further reply to a waiter already answered, are dropped
+    // without being decoded. The first waiter registered with the id is served first.
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    for (CWinPcapWaiter *waiter : m_waiters) {
+        if (waiter->m_id != head.messageId || waiter->m_received
+            || !SameMac(waiter->m_target.data(), head.senderMac))
+            continue;
+        if (CWinPcapBer::BerDecode(*waiter->m_record, payload, length) != 0)
+            return -1;
+        if (!waiter->m_collector || waiter->m_collector->Collect(*waiter->m_record)) {
+            waiter->m_received = true;
+            waiter->m_wake.notify_one();
         }
+        return 0;
     }
+    return 0;
 }
 
 // ---- Receiving ----------------------------------------------------------------
@@ -301,32 +377,53 @@ void CWinPcapNIF::PauseTick()
                          [this] { return m_terminate.load(); });
 }
 
-void CWinPcapNIF::ReopenFromHost()
+void CWinPcapNIF::RetryReopen()
 {
-    IQvzHost *host = GetQVZmonitorWindow();
-    const QString name = host ? host->GetDeviceNameSelectNetworkIF() : QString();
-    m_reopenPending = OpenDevice(name) != 0;
+    // While the interface is missing (unplugged, renamed) every attempt fails the same
+    // way: try about once a second and say so once.
+    const qint64 now = Now();
+    if (now < m_nextReopen) {
+        PauseTick();
+        return;
+    }
+    if (ReopenDevice() == 0) {
+        if (m_reopenFailureLogged)
+            qCDebug(lcLink, "[%s][%d] capture device reopened", __func__, __LINE__);
+        m_reopenPending.store(false);
+        m_reopenFailureLogged = false;
+        return;
+    }
+    NoteReopenFailure(now);
+    PauseTick();
+}
+
+void CWinPcapNIF::NoteReopenFailure(qint64 now)
+{
+    if (!m_reopenFailureLogged) {
+        qCDebug(lcLink, "[ERR][%s][%d] cannot reopen the capture device %s; trying again every %d ms", __func__,
+                __LINE__, qUtf8Printable(Identity().deviceName), QvzTiming::Ms(QvzTiming::CaptureReopenRetry));
+        m_reopenFailureLogged = true;
+    }
+    m_nextReopen = now + QvzTiming::Ms(QvzTiming::CaptureReopenRetry);
+    m_reopenPending.store(true);
 }
 
 int CWinPcapNIF::ReceivePacket()
 {
-    if (m_reopenPending) {
-        ReopenFromHost();
-        if (m_reopenPending)
-            PauseTick();
+    if (m_reopenPending.load()) {
+        RetryReopen();
         return 0;
     }
 
-    // The frame is copied out under the capture lock, so a reopen from another thread
-    // waits for one read at most, and never for the decoding.
-    quint8 frame[WPC_FRAME_MAX];
-    int frameLength = 0;
-    int result = IWinPcapHandle::NextTimeout;
+    // The frame is decoded and routed under the capture lock, straight from the
+    // library's buffer, which stays valid only until the next read on this handle;
+    // a reopen from another thread waits for one read and one frame at most.
+    int result = kIdle;
     {
-        QMutexLocker captureLock(&m_captureLock);
+        std::lock_guard<std::mutex> captureLock(m_captureLock);
         std::shared_ptr<IWinPcapHandle> capture;
         {
-            QMutexLocker lock(&m_handleLock);
+            std::lock_guard<std::mutex> lock(m_handleLock);
             capture = m_capture;
         }
         if (capture) {
@@ -334,25 +431,19 @@ int CWinPcapNIF::ReceivePacket()
             int length = 0;
             result = capture->Next(data, length);
             if (result == IWinPcapHandle::NextFrame) {
-                frameLength = qBound(0, length, WPC_FRAME_MAX); // longer frames are cut
-                if (frameLength > 0)
-                    memcpy(frame, data, static_cast<size_t>(frameLength));
+                ProcessFrame(data, length);
+                return 0;
             }
-        } else {
-            result = kIdle;
         }
     }
 
     switch (result) {
-    case IWinPcapHandle::NextFrame:
-        ProcessFrame(frame, frameLength);
-        return 0;
     case IWinPcapHandle::NextTimeout:
     case IWinPcapHandle::NextBreak:
         m_errorStart = -1;
         return 0;
     case IWinPcapHandle::NextError: {
-        const qint64 now = MonotonicMs();
+        const qint64 now = Now();
         if (m_errorStart < 0)
             m_errorStart = now;
         if (now - m_errorStart < QvzTiming::Ms(QvzTiming::CaptureErrorReopen)) {
@@ -360,14 +451,35 @@ int CWinPcapNIF::ReceivePacket()
             return 0;
         }
         m_errorStart = -1;
-        qDebug("[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
-        ReopenFromHost();
+        qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
+        if (ReopenDevice() != 0) {
+            m_reopenFailureLogged = false;
+            NoteReopenFailure(now);
+            PauseTick();
+        }
         return 0;
     }
     default:
         PauseTick(); // no device open
         return 0;
     }
+}
+
+int CWinPcapNIF::PeekEnvelope(const quint8 *payload, int length, Envelope &head)
+{
+    // The envelope as the decoder reads it, up to the body's identifier: enough to
+    // pick the record the whole message is decoded into.
+    BerReader in(payload, length);
+    BerReader envelope;
+    quint8 target[WPC_MAC_LEN];
+    quint8 application = 0;
+    if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&head.kind)
+        || !envelope.BerDecodeInteger(&head.messageId) || !envelope.BerDecodeOctetString(head.senderMac, WPC_MAC_LEN)
+        || !envelope.BerDecodeOctetString(target, WPC_MAC_LEN) || !envelope.BerDecodeIdentifierOctet(&application)
+        || (application & 0xE0) != BerApplicationOctet(0))
+        return -1;
+    head.operation = application & 0x1Fu;
+    return 0;
 }
 
 int CWinPcapNIF::ProcessFrame(const quint8 *frame, int length)
@@ -387,100 +499,146 @@ int CWinPcapNIF::ProcessFrame(const quint8 *frame, int length)
         m_errorStart = -1;
         return -1;
     }
-    const int payloadLength = qMin(length - WPC_HEADER_LEN, WPC_PAYLOAD_MAX);
+    const int payloadLength = qMin(length - WPC_HEADER_LEN, WPC_PAYLOAD_MAX); // longer frames are cut
     if (payloadLength <= 0)
         return -1;
-    // A fresh record per frame: nothing an earlier message carried can show through.
-    StWPCSwitchPacket packet{};
-    if (CWinPcapBer::BerDecode(packet, frame + WPC_HEADER_LEN, payloadLength) != 0)
+    const quint8 *payload = frame + WPC_HEADER_LEN;
+    Envelope head;
+    if (PeekEnvelope(payload, payloadLength, head) != 0 || AnalyzePacketMessageFormat(head, payload, payloadLength) != 0)
         return -1;
-    AnalyzePacketMessageFormat(packet);
     m_errorStart = -1;
     return 0;
 }
 
-void CWinPcapNIF::AppendSearchRequest(const StWPCSwitchPacket &packet)
+int CWinPcapNIF::AnalyzePacketMessageFormat(const Envelope &head, const quint8 *payload, int length)
 {
-    while (!m_searchRequestLock.tryLock(QvzTiming::Ms(QvzTiming::SearchQueueLockTry))) {
-        if (m_terminate.load())
-            return;
+    // Each message is decoded once, into where it goes: a reply into its waiter's
+    // record, a search reply into the queue's new entry, anything else into the
+    // receive thread's own record.
+    switch (CWinPcapBer::GetRoute(head.kind, head.operation)) {
+    case WPC_ROUTE_SEARCH_REQUEST:
+        return AppendSearchRequest(payload, length);
+    case WPC_ROUTE_SEARCH_REPLY:
+        return AppendSearchReply(payload, length);
+    case WPC_ROUTE_WAITER:
+        return DeliverToWaitTable(head, payload, length);
+    case WPC_ROUTE_TRAP:
+        return HandleTrap(payload, length);
+    case WPC_ROUTE_IGNORE:
+    default:
+        // Decoded only to tell a tolerated message from a malformed or unknown one.
+        return CWinPcapBer::BerDecode(*m_scratch, payload, length);
     }
-    if (m_searchRequests.size() >= kSearchQueueMax) {
-        m_searchRequests.removeFirst();
-        qDebug("[%s][%d] search-request queue full, oldest dropped", __func__, __LINE__);
-    }
-    m_searchRequests.append(packet);
-    m_searchRequestLock.unlock();
 }
 
-void CWinPcapNIF::AnalyzePacketMessageFormat(const StWPCSwitchPacket &packet)
+int CWinPcapNIF::HandleTrap(const quint8 *payload, int length)
 {
-    switch (CWinPcapBer::GetRoute(packet.kind, packet.operation)) {
-    case WPC_ROUTE_SEARCH_REQUEST:
-        AppendSearchRequest(packet);
-        break;
-    case WPC_ROUTE_SEARCH_REPLY: {
-        QMutexLocker lock(&m_searchReplyLock);
-        if (m_searchReplies.size() >= kSearchQueueMax) {
-            m_searchReplies.removeFirst();
-            qDebug("[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
+    if (CWinPcapBer::BerDecode(*m_scratch, payload, length) != 0)
+        return -1;
+    ReceiveEvent(*m_scratch);
+    return 0;
+}
+
+int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
+{
+    // A malformed request is dropped like any undecodable message; only its sender is kept.
+    if (CWinPcapBer::BerDecode(*m_scratch, payload, length) != 0)
+        return -1;
+    std::array<quint8, WPC_MAC_LEN> sender;
+    memcpy(sender.data(), m_scratch->senderMac, WPC_MAC_LEN);
+    while (!m_searchRequestLock.try_lock_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::SearchQueueLockTry)))) {
+        if (m_terminate.load())
+            return 0;
+    }
+    bool dropped = false;
+    if (static_cast<int>(m_searchRequests.size()) >= kSearchQueueMax) {
+        m_searchRequests.pop_front();
+        dropped = true;
+    }
+    m_searchRequests.push_back(sender);
+    m_searchRequestLock.unlock();
+    if (dropped)
+        qCDebug(lcLink, "[%s][%d] search-request queue full, oldest dropped", __func__, __LINE__);
+    return 0;
+}
+
+int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
+{
+    if (!m_spareSearchReply)
+        m_spareSearchReply.reset(new StWPCSwitchPacket);
+    if (CWinPcapBer::BerDecode(*m_spareSearchReply, payload, length) != 0)
+        return -1;
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(m_searchReplyLock);
+        if (static_cast<int>(m_searchReplies.size()) >= kSearchQueueMax) {
+            m_searchReplies.pop_front();
+            dropped = true;
         }
-        m_searchReplies.append(packet);
-        break;
+        m_searchReplies.push_back(std::move(m_spareSearchReply));
     }
-    case WPC_ROUTE_WAITER:
-        DeliverToWaitTable(packet);
-        break;
-    case WPC_ROUTE_TRAP:
-        ReceiveEvent(packet);
-        break;
-    case WPC_ROUTE_IGNORE:
-        break;
-    }
+    if (dropped)
+        qCDebug(lcLink, "[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
+    return 0;
 }
 
 // ---- Search queues ------------------------------------------------------------
 
+std::unique_ptr<StWPCSwitchPacket> CWinPcapNIF::TakeSearchReply(qint32 id)
+{
+    // Replies to older requests met on the way are discarded. Ids never go below 0:
+    // before the first request (id -1) every reply goes, also one that carries -1.
+    std::lock_guard<std::mutex> lock(m_searchReplyLock);
+    while (!m_searchReplies.empty()) {
+        std::unique_ptr<StWPCSwitchPacket> front = std::move(m_searchReplies.front());
+        m_searchReplies.pop_front();
+        if (id >= 0 && front->messageId == id)
+            return front;
+    }
+    return nullptr;
+}
+
 quint32 CWinPcapNIF::GetSearchReplyData(StWPCSwitchPacket &packet, qint32 id)
 {
-    QMutexLocker lock(&m_searchReplyLock);
-    while (!m_searchReplies.isEmpty()) {
-        const StWPCSwitchPacket front = m_searchReplies.takeFirst();
-        if (front.messageId == id) {
-            packet = front;
-            return QVZ_NTWK_SEARCHREP_EXIST;
-        }
-    }
-    return QVZ_NTWK_SEARCHREP_NONE;
+    std::unique_ptr<StWPCSwitchPacket> reply = TakeSearchReply(id);
+    if (!reply)
+        return QVZ_NTWK_SEARCHREP_NONE;
+    packet = *reply;
+    return QVZ_NTWK_SEARCHREP_EXIST;
+}
+
+std::unique_lock<std::timed_mutex> CWinPcapNIF::HoldSearchRequestQueue()
+{
+    return std::unique_lock<std::timed_mutex>(m_searchRequestLock);
 }
 
 quint32 CWinPcapNIF::GetSearchRequestRcvData(QList<QByteArray> &senders)
 {
     senders.clear();
-    quint8 own[WPC_MAC_LEN];
-    IQvzHost *host = GetQVZmonitorWindow();
-    if (!host || host->GetMACAddressSelectNetworkIF(own) != 0) {
-        QMutexLocker lock(&m_searchRequestLock);
+    const QByteArray own = Identity().mac;
+    if (own.size() != WPC_MAC_LEN) {
+        std::lock_guard<std::timed_mutex> lock(m_searchRequestLock);
         m_searchRequests.clear();
         return QVZ_NTWK_SEARCHREQ_NOIF;
     }
     bool locked = false;
-    for (int i = 0; i < 11 && !locked; ++i)
-        locked = m_searchRequestLock.tryLock(QvzTiming::Ms(QvzTiming::SearchSenderLockTry));
+    for (int i = 0; i < kSearchSenderLockTries && !locked; ++i)
+        locked = m_searchRequestLock.try_lock_for(
+            std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::SearchSenderLockTry)));
     if (!locked) {
-        qDebug("QVZ_NTWK_SEARCHREQ_LOCKFAIL");
+        qCDebug(lcLink, "QVZ_NTWK_SEARCHREQ_LOCKFAIL");
         return QVZ_NTWK_SEARCHREQ_LOCKFAIL;
     }
-    QList<StWPCSwitchPacket> requests;
+    std::deque<std::array<quint8, WPC_MAC_LEN>> requests;
     requests.swap(m_searchRequests);
     m_searchRequestLock.unlock();
 
     quint32 rc = 0;
-    for (const StWPCSwitchPacket &r : qAsConst(requests)) {
-        if (SameMac(r.senderMac, own))
+    for (const std::array<quint8, WPC_MAC_LEN> &sender : requests) {
+        if (SameMac(sender.data(), reinterpret_cast<const quint8 *>(own.constData())))
             continue; // our own request, captured on the wire
         QByteArray text;
-        QVZCMN_ChgMacAddrCharToStr(r.senderMac, &text);
+        QVZCMN_ChgMacAddrCharToStr(sender.data(), &text);
         if (!senders.contains(text))
             senders.append(text);
         rc = QVZ_NTWK_SEARCHREQ_RECV;
@@ -490,6 +648,6 @@ quint32 CWinPcapNIF::GetSearchRequestRcvData(QList<QByteArray> &senders)
 
 void CWinPcapNIF::SetEventSink(EventSink sink)
 {
-    QMutexLocker lock(&m_sinkLock);
+    std::lock_guard<std::mutex> lock(m_sinkLock);
     m_sink = std::move(sink);
 }

@@ -3,18 +3,30 @@
 //
 // Usage: owned by value by CWinPcapController, which is its only caller besides its
 // own thread. Initialize() empties the queues; Start() runs the receive thread;
-// OpenDevice()/CloseDevice() switch the capture handle; SendData() frames and sends
-// an encoded payload; the wait table (AddWaitReply/TakeWaitReply/DeleteWaitReply)
-// pairs replies with waiting requests by message id and the replying switch's MAC.
-// Traps are converted to StEventData and handed to the sink set with SetEventSink
-// (the facade points it at its event queue). Terminate() stops the thread promptly:
-// it breaks the read in progress instead of waiting out the read time-out.
+// OpenDevice(identity) opens the capture on the interface the facade names and keeps
+// that identity (capture name and MAC) for every later send, for the bulk source
+// filter and for reopening the device; CloseDevice() closes both handles and forgets
+// it. SendData() frames and sends an encoded payload.
+//
+// A request that waits for its reply registers a CWinPcapWaiter (keyed by message
+// id, completed only by a reply from its target) and waits on it: the receive
+// thread decodes the reply straight from the capture buffer into the waiter's own
+// record and wakes that waiter alone. A waiter given a collector stays open for
+// every frame the collector takes, until the collector says the exchange is
+// complete (a bulk read window). Traps are converted to StEventData and handed to
+// the sink set with SetEventSink (the facade points it at its event queue).
+// Terminate() stops the thread promptly: it breaks the read in progress instead of
+// waiting out the read time-out.
 //
 // Tests drive it without a network through ProcessFrame(), the step right below the
 // capture handle, or through a fake backend (WinPcapBackend.h).
 //
-// Locks, outermost first: capture lock, then the handle-pointer lock; send lock;
-// each queue lock and the wait-table lock are taken alone and only to copy a record.
+// Locks (standard mutexes), outermost first: open lock, then capture lock, then the
+// handle lock; send lock, then the identity lock. The queue locks and the wait-table
+// lock come last: the receive thread takes them while it routes a frame under the
+// capture lock, and nothing else while it holds them. The wait-table lock is held
+// while one reply is decoded into its waiter's record, never while anything is
+// logged.
 
 #include "WinPcapBackend.h"
 #include "protocol/codec/StEventData.h"
@@ -22,32 +34,81 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
-#include <QWaitCondition>
+#include <QString>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-// One wait-table entry: the request's id, the sender it was sent to, and the reply.
-struct StWPCPacketInfo {
-    qint32 messageId;
-    bool received;
-    quint8 targetMac[WPC_MAC_LEN]; // only a reply whose sender is this MAC completes the entry
-    StWPCSwitchPacket packet;
+// The interface the link works on, as the user selected it.
+struct StWPCLinkIdentity {
+    QString deviceName; // the capture device name
+    QByteArray mac;     // six bytes
+};
+
+// Takes the frames that together answer one request. Called by the receive thread,
+// under the wait-table lock, with each reply decoded for its waiter; keep it short.
+class IWPCReplyCollector
+{
+public:
+    virtual ~IWPCReplyCollector() = default;
+    // True when the exchange is complete and the waiter is to be woken.
+    virtual bool Collect(const StWPCSwitchPacket &reply) = 0;
+    // Forgets what an earlier attempt collected; called while no frame can arrive.
+    virtual void Restart() = 0;
+};
+
+// One request waiting for its reply. It lives on the requesting thread's stack for
+// the wait; the reply is decoded into record, which the requester owns.
+class CWinPcapWaiter
+{
+public:
+    CWinPcapWaiter(qint32 id, const quint8 *targetMac, StWPCSwitchPacket *record,
+                   IWPCReplyCollector *collector = nullptr);
+    CWinPcapWaiter(const CWinPcapWaiter &) = delete;
+    CWinPcapWaiter &operator=(const CWinPcapWaiter &) = delete;
+
+    qint32 Id() const { return m_id; }
+
+private:
+    friend class CWinPcapNIF;
+    qint32 m_id;
+    std::array<quint8, WPC_MAC_LEN> m_target{};
+    StWPCSwitchPacket *m_record;
+    IWPCReplyCollector *m_collector;
+    // Guarded by the link's wait-table lock.
+    bool m_registered = false;
+    bool m_received = false;
+    std::condition_variable m_wake;
 };
 
 class CWinPcapNIF
 {
 public:
     using EventSink = std::function<void(const StEventData &)>;
+    using Clock = std::function<qint64()>; // monotonic milliseconds
 
-    // Search and search-reply queues are drained on every monitoring tick; these bounds
-    // only matter when nobody drains them (the oldest entry is dropped).
+    // Search and search-request queues are drained on every monitoring tick; these
+    // bounds only matter when nobody drains them (the oldest entry is dropped).
     static constexpr int kSearchQueueMax = 1024;
+    // The consumer's tries for the search-request lock before it gives up this tick.
+    static constexpr int kSearchSenderLockTries = 11;
+    // Capture settings. The snap length, the promiscuous mode and immediate delivery
+    // are the protocol's. The kernel buffer holds a burst: a search is answered by
+    // every switch at once, and in immediate mode each frame takes a whole slot of
+    // the interface's largest frame (64 KiB where the card offloads segmentation),
+    // so the library's 2 MiB hold some 30 replies and 80 MiB about 1,250.
+    static constexpr int kSnapLength = 65536;
+    static constexpr int kCaptureBufferBytes = 80 * 1024 * 1024;
+
+    enum class WaitEnd { Received, TimedOut, Stopped };
 
     explicit CWinPcapNIF(IWinPcapBackend *backend = nullptr);
     ~CWinPcapNIF();
@@ -61,38 +122,47 @@ public:
 
     // 0; 3 when the library cannot list devices; -1 when the list is empty afterwards.
     int GetPcapDeviceList(QList<StWPCIfData> &list);
-    // 0; 2 for an empty name; -1 when the capture device cannot be opened.
-    int OpenDevice(const QString &name);
+    // Keeps the identity and opens its capture device: 0; 2 for an empty name or a MAC
+    // that is not six bytes (nothing kept); -1 when the device cannot be opened (the
+    // identity is kept, so sends and the address watch's reopen still use it).
+    int OpenDevice(const StWPCLinkIdentity &identity);
+    // Closes both handles and forgets the identity. 0.
     int CloseDevice();
+    // Closes both handles and opens the kept identity's device again: 0, or -1.
+    int ReopenDevice();
     bool IsDeviceOpen() const;
+    // A copy of the identity; empty when none is kept.
+    StWPCLinkIdentity Identity() const;
 
-    // 0; -1 without a selected interface; 0x50000001 when the send handle cannot be
-    // opened or the frame cannot be sent.
+    // 0; -1 without an identity or for a bad argument; 0x50000001 when the send
+    // handle cannot be opened or the frame cannot be sent.
     int SendData(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac);
 
-    // The wait table. An entry is completed only by a reply from targetMac.
-    int AddWaitReply(qint32 id, const quint8 *targetMac);
-    // Copies the first entry with this id (and MAC when given): 0, or -1 when there is none.
-    int GetWaitReply(StWPCPacketInfo &entry, qint32 id, const quint8 *targetMac = nullptr);
-    // -1 when no entry has this id (and MAC); 0 while it waits; 1 when its reply was
-    // copied into out and the entry removed.
-    int TakeWaitReply(qint32 id, const quint8 *targetMac, StWPCSwitchPacket &out);
-    int DeleteWaitReply(qint32 id, const quint8 *targetMac = nullptr);
-    // Blocks at most timeoutMs, returning early when a reply is delivered or on Wake().
-    void WaitForDelivery(int timeoutMs);
-    void Wake();
+    // ---- Wait table ----
+    void AddWaiter(CWinPcapWaiter &waiter);
+    // Unregisters; true when the waiter's exchange was complete by then.
+    bool RemoveWaiter(CWinPcapWaiter &waiter);
+    // Blocks until the waiter's exchange completes, the deadline passes or stop()
+    // turns true (checked under the wait-table lock, and again on WakeWaiters).
+    WaitEnd WaitForReply(CWinPcapWaiter &waiter, std::chrono::steady_clock::time_point deadline,
+                         const std::function<bool()> &stop);
+    // Makes every waiting request look at its stop condition again.
+    void WakeWaiters();
+    int WaiterCount() const;
 
     // One pass of the receive thread.
     int ReceivePacket();
     // Filter, decode and route one whole frame, as the receive thread does after a read.
-    // 0 when routed; -1 when refused by the address filter or the decoder.
+    // 0 when routed (a reply nobody waits for is routed and dropped); -1 when refused
+    // by the address filter or the decoder.
     int ProcessFrame(const quint8 *frame, int length);
 
-    // 0x50030000 and the oldest reply to search request id (older ones are discarded),
-    // or 0x50030001 when there is none.
+    // The oldest reply to search request id (older ones are discarded), or null.
+    std::unique_ptr<StWPCSwitchPacket> TakeSearchReply(qint32 id);
+    // 0x50030000 and that reply copied into packet, or 0x50030001 when there is none.
     quint32 GetSearchReplyData(StWPCSwitchPacket &packet, qint32 id);
     // Senders of queued foreign search requests as 6-byte arrays: 0 none, 0x50050001 some,
-    // 0x50050000 no interface selected, 0x50050002 the queue lock was not had.
+    // 0x50050000 no interface, 0x50050002 the queue lock was not had.
     quint32 GetSearchRequestRcvData(QList<QByteArray> &senders);
     static int GetBroadCastAddr(quint8 *mac);
 
@@ -104,15 +174,35 @@ public:
     // The event record of a decoded trap (kind/operation as in the routing table).
     static StEventData ConvertTrap(const StWPCSwitchPacket &packet);
 
+    // ---- Test seams ----
+    // The receive thread's clock for the capture-error run and the reopen back-off.
+    void SetClock(Clock clock);
+    // Holds the search-request queue's lock, as a busy receive thread would.
+    std::unique_lock<std::timed_mutex> HoldSearchRequestQueue();
+
 private:
+    // What the routing needs of a message before its body is decoded.
+    struct Envelope {
+        quint32 kind = 0;
+        qint32 messageId = 0;
+        quint8 senderMac[WPC_MAC_LEN] = {};
+        quint32 operation = 0;
+    };
+
     static void Execute(CWinPcapNIF *self);
-    void AnalyzePacketMessageFormat(const StWPCSwitchPacket &packet);
-    void DeliverToWaitTable(const StWPCSwitchPacket &packet);
-    void AppendSearchRequest(const StWPCSwitchPacket &packet);
-    void ReopenFromHost();
+    static int PeekEnvelope(const quint8 *payload, int length, Envelope &head);
+    int AnalyzePacketMessageFormat(const Envelope &head, const quint8 *payload, int length);
+    int DeliverToWaitTable(const Envelope &head, const quint8 *payload, int length);
+    int AppendSearchRequest(const quint8 *payload, int length);
+    int AppendSearchReply(const quint8 *payload, int length);
+    int HandleTrap(const quint8 *payload, int length);
+    int OpenCapture(const QString &name, bool logFailure);
+    void RetryReopen();
+    void NoteReopenFailure(qint64 now);
     void PauseTick();
     void CloseCapture();
     void CloseSend();
+    qint64 Now() const;
 
     IWinPcapBackend *m_backend;
 
@@ -124,29 +214,45 @@ private:
 
     // The capture lock is held by a read; the handle pointer has its own small lock so
     // that another thread can break that read without waiting for it.
-    QMutex m_captureLock;
-    mutable QMutex m_handleLock;
+    std::mutex m_captureLock;
+    mutable std::mutex m_handleLock;
     std::shared_ptr<IWinPcapHandle> m_capture;
 
-    QMutex m_sendLock;
+    std::mutex m_sendLock;
     std::unique_ptr<IWinPcapHandle> m_send;
     quint8 m_frame[WPC_FRAME_MAX];
 
-    QMutex m_searchRequestLock;
-    QList<StWPCSwitchPacket> m_searchRequests;
-    QMutex m_searchReplyLock;
-    QList<StWPCSwitchPacket> m_searchReplies;
+    // Held by every open, reopen and close, so they follow one another whole.
+    std::mutex m_openLock;
+    mutable std::mutex m_identityLock;
+    StWPCLinkIdentity m_identity;
 
-    QMutex m_waitLock;
-    QWaitCondition m_waitDelivered;
-    QList<StWPCPacketInfo> m_waitTable;
+    std::timed_mutex m_searchRequestLock;
+    std::deque<std::array<quint8, WPC_MAC_LEN>> m_searchRequests;
+    std::mutex m_searchReplyLock;
+    std::deque<std::unique_ptr<StWPCSwitchPacket>> m_searchReplies;
 
-    QMutex m_sinkLock;
+    mutable std::mutex m_waitLock;
+    // Waiting requests in the order they registered; few at a time, as the request
+    // lock lets one function exchange of the program wait at once.
+    std::vector<CWinPcapWaiter *> m_waiters;
+
+    std::mutex m_sinkLock;
     EventSink m_sink;
 
-    // Receive-side state: only the receive thread touches it, except the last source MAC
-    // (written by senders, read by the receive filter): bit 63 set once a frame went out.
+    mutable std::mutex m_clockLock;
+    Clock m_clock;
+
+    // Receive-side state, touched only by the receive thread (and by ProcessFrame's
+    // caller in tests): the error run, the reopen back-off, and records that are
+    // decoded into from frame to frame (every body decoder clears its own fields).
     qint64 m_errorStart = -1;
-    bool m_reopenPending = false;
+    std::atomic<bool> m_reopenPending{false};
+    qint64 m_nextReopen = 0;
+    bool m_reopenFailureLogged = false;
+    std::unique_ptr<StWPCSwitchPacket> m_scratch;
+    std::unique_ptr<StWPCSwitchPacket> m_spareSearchReply;
+    // The source MAC of the last frame sent (written by senders, read by the receive
+    // filter): bit 63 set once a frame went out.
     std::atomic<quint64> m_lastSource{0};
 };

@@ -1,8 +1,7 @@
 #include "WinPcapBackend.h"
 
-#include "common/QvzTiming.h"
+#include "common/QvzLog.h"
 
-#include <QDebug>
 #include <QNetworkInterface>
 #include <QSet>
 
@@ -16,9 +15,13 @@
 
 namespace {
 
-constexpr int kSnapLength = 65536;
 // Dante audio is heavy multicast; only the two VRMP EtherTypes may reach user space.
-constexpr const char *kCaptureFilter = "ether proto 0xe812 or ether proto 0xe813";
+constexpr const char *kVrmpFilter = "ether proto 0xe812 or ether proto 0xe813";
+
+QString ErrorText(const char *what, const char *reason)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(reason));
+}
 
 class CPcapHandle : public IWinPcapHandle
 {
@@ -48,30 +51,58 @@ public:
 
     void BreakLoop() override { pcap_breakloop(m_pcap); }
 
+    int SetFilter(EWinPcapFilter filter, QString *error) override
+    {
+        struct bpf_program program;
+        if (filter == EWinPcapFilter::Nothing) {
+            struct bpf_insn rejectAll = BPF_STMT(BPF_RET | BPF_K, 0);
+            program.bf_len = 1;
+            program.bf_insns = &rejectAll;
+            if (pcap_setfilter(m_pcap, &program) != 0)
+                return Fail("pcap_setfilter", error);
+            return 0;
+        }
+        if (pcap_compile(m_pcap, &program, kVrmpFilter, 1, PCAP_NETMASK_UNKNOWN) != 0)
+            return Fail("pcap_compile", error);
+        const int rc = pcap_setfilter(m_pcap, &program);
+        pcap_freecode(&program);
+        return rc == 0 ? 0 : Fail("pcap_setfilter", error);
+    }
+
 private:
+    int Fail(const char *what, QString *error)
+    {
+        if (error)
+            *error = ErrorText(what, pcap_geterr(m_pcap));
+        return -1;
+    }
+
     pcap_t *m_pcap;
 };
 
-pcap_t *CreateHandle(const QString &name)
+std::unique_ptr<IWinPcapHandle> OpenHandle(const QString &name, const StWinPcapOpenSettings &settings,
+                                           QString *error)
 {
     char errbuf[PCAP_ERRBUF_SIZE] = {};
     pcap_t *p = pcap_create(name.toLocal8Bit().constData(), errbuf);
     if (!p) {
-        qDebug("[ERR][%s][%d] pcap_create failed: %s", __func__, __LINE__, errbuf);
+        if (error)
+            *error = ErrorText("pcap_create", errbuf);
         return nullptr;
     }
-    pcap_set_snaplen(p, kSnapLength);
-    pcap_set_promisc(p, 1);
-    pcap_set_timeout(p, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
-    // Replies are waited for in milliseconds; frames must not sit in a kernel block.
-    pcap_set_immediate_mode(p, 1);
-    const int rc = pcap_activate(p);
-    if (rc < 0) {
-        qDebug("[ERR][%s][%d] pcap_activate failed: %s", __func__, __LINE__, pcap_geterr(p));
+    pcap_set_snaplen(p, settings.snapLength);
+    pcap_set_promisc(p, settings.promiscuous ? 1 : 0);
+    pcap_set_timeout(p, settings.readTimeoutMs);
+    pcap_set_immediate_mode(p, settings.immediate ? 1 : 0);
+    if (settings.bufferBytes > 0)
+        pcap_set_buffer_size(p, settings.bufferBytes);
+    if (pcap_activate(p) < 0) {
+        if (error)
+            *error = ErrorText("pcap_activate", pcap_geterr(p));
         pcap_close(p);
         return nullptr;
     }
-    return p;
+    return std::make_unique<CPcapHandle>(p);
 }
 
 class CPcapBackend : public IWinPcapBackend
@@ -82,7 +113,7 @@ public:
         char errbuf[PCAP_ERRBUF_SIZE] = {};
         pcap_if_t *devs = nullptr;
         if (pcap_findalldevs(&devs, errbuf) != 0) {
-            qDebug("[ERR][%s][%d] pcap_findalldevs failed: %s", __func__, __LINE__, errbuf);
+            qCDebug(lcLink, "[ERR][%s][%d] pcap_findalldevs failed: %s", __func__, __LINE__, errbuf);
             return 3;
         }
         // Only interfaces the system itself lists are offered; the library adds
@@ -112,35 +143,16 @@ public:
         return 0;
     }
 
-    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name) override
+    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
+                                                QString *error) override
     {
-        pcap_t *p = CreateHandle(name);
-        if (!p)
-            return nullptr;
-        struct bpf_program program;
-        if (pcap_compile(p, &program, kCaptureFilter, 1, PCAP_NETMASK_UNKNOWN) == 0) {
-            if (pcap_setfilter(p, &program) != 0)
-                qDebug("[ERR][%s][%d] pcap_setfilter failed: %s", __func__, __LINE__, pcap_geterr(p));
-            pcap_freecode(&program);
-        } else {
-            qDebug("[ERR][%s][%d] pcap_compile failed: %s", __func__, __LINE__, pcap_geterr(p));
-        }
-        return std::make_unique<CPcapHandle>(p);
+        return OpenHandle(name, settings, error);
     }
 
-    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name) override
+    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
+                                             QString *error) override
     {
-        pcap_t *p = CreateHandle(name);
-        if (!p)
-            return nullptr;
-        // The send handle is never read: a filter that accepts nothing keeps its ring empty.
-        struct bpf_insn rejectAll = BPF_STMT(BPF_RET | BPF_K, 0);
-        struct bpf_program program;
-        program.bf_len = 1;
-        program.bf_insns = reinterpret_cast<struct bpf_insn *>(&rejectAll);
-        if (pcap_setfilter(p, &program) != 0)
-            qDebug("[ERR][%s][%d] pcap_setfilter failed: %s", __func__, __LINE__, pcap_geterr(p));
-        return std::make_unique<CPcapHandle>(p);
+        return OpenHandle(name, settings, error);
     }
 };
 

@@ -1,11 +1,12 @@
 #pragma once
 // The seam between the capture link and the packet-capture library.
 //
-// Usage: CWinPcapNIF asks GetWinPcapBackend() (or the backend given to its
-// constructor) for capture and send handles; in a running program that is the
-// libpcap backend. A test that wants frames without a network installs its own
-// backend with SetWinPcapBackend() before it builds the link, and feeds frames
-// through its handles (see tests/protocol/FakeWinPcap.h).
+// Usage: CWinPcapNIF asks its backend (given to its constructor, else
+// GetWinPcapBackend()) for capture and send handles, saying how each is opened,
+// and then sets each handle's kernel filter; in a running program that is the
+// libpcap backend. A test that wants frames without a network gives the link its
+// own backend and feeds frames through its handles (tests/support/FakeWinPcap.h);
+// it also sees the settings and filters the link asked for.
 
 #include "protocol/codec/WinPcapMessage.h"
 
@@ -21,6 +22,23 @@ struct StWPCIfData {
     quint8 mac[WPC_MAC_LEN]; // zero when the device has no link-level address
 };
 
+// How the link opens a handle.
+struct StWinPcapOpenSettings {
+    int snapLength = 0;
+    bool promiscuous = false;
+    int readTimeoutMs = 0;
+    // Each frame is handed over as it arrives instead of waiting for a full kernel block.
+    bool immediate = false;
+    // Size of the kernel's capture buffer; 0 keeps the library's default.
+    int bufferBytes = 0;
+};
+
+// Kernel filters the link sets on its handles.
+enum class EWinPcapFilter {
+    VrmpOnly, // only the two VRMP EtherTypes reach user space
+    Nothing,  // no frame at all: for a handle that only sends
+};
+
 class IWinPcapHandle
 {
 public:
@@ -34,6 +52,8 @@ public:
     virtual int Inject(const quint8 *frame, int length) = 0;
     // From any thread: makes a Next in progress, or the next one, return at once.
     virtual void BreakLoop() = 0;
+    // Sets the kernel filter: 0, or -1 with the library's reason.
+    virtual int SetFilter(EWinPcapFilter filter, QString *error) = 0;
 };
 
 class IWinPcapBackend
@@ -42,11 +62,12 @@ public:
     virtual ~IWinPcapBackend() = default;
     // Appends the capture devices; 0, or 3 when the library cannot list them.
     virtual int FindAllDevs(QList<StWPCIfData> &list) = 0;
-    // A capture handle: snap length 65536, promiscuous, the capture read time-out, and a
-    // kernel filter that lets only VRMP EtherTypes through. Null when it cannot be opened.
-    virtual std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name) = 0;
-    // A handle used only for sending; it captures nothing.
-    virtual std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name) = 0;
+    // A handle that captures, or one used only for sending (whose ring the link keeps
+    // empty with a filter). Null with the library's reason when it cannot be opened.
+    virtual std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
+                                                        QString *error) = 0;
+    virtual std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
+                                                     QString *error) = 0;
 };
 
 // The installed backend, or libpcap's when none is installed.

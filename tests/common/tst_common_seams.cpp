@@ -3,6 +3,7 @@
 #include "common/QvzTiming.h"
 #include "support/FakeHost.h"
 
+#include <atomic>
 #include <thread>
 
 class TestCommonSeams : public QObject
@@ -11,7 +12,8 @@ class TestCommonSeams : public QObject
 
 private slots:
     void timingScalesDownAndNeverToZero();
-    void selectedInterfaceIsCopiedUnderLock();
+    void selectedInterfaceIsHandedOutAsWholePairs();
+    void selectedInterfaceSeam();
     void hostIsInstalledAndRemoved();
 };
 
@@ -19,47 +21,78 @@ void TestCommonSeams::timingScalesDownAndNeverToZero()
 {
     QvzTiming::SetScalePercent(100);
     QCOMPARE(QvzTiming::Ms(QvzTiming::SearchInterval), 3000);
+    QCOMPARE(QvzTiming::Ms(QvzTiming::CaptureReopenRetry), 1000);
     QvzTiming::SetScalePercent(10);
     QCOMPARE(QvzTiming::Ms(QvzTiming::SearchInterval), 300);
     QCOMPARE(QvzTiming::BaseMs(QvzTiming::SearchInterval), 3000);
     QvzTiming::SetScalePercent(1);
-    QCOMPARE(QvzTiming::Ms(QvzTiming::RequestPollTick), 1); // 1 ms stays 1 ms
-    QvzTiming::SetScalePercent(0);                          // clamped, not zero
+    QCOMPARE(QvzTiming::Ms(QvzTiming::WorkerTick), 1); // a tenth of a millisecond is still 1 ms
+    QvzTiming::SetScalePercent(0);                     // clamped, not zero
     QCOMPARE(QvzTiming::ScalePercent(), 1);
     QvzTiming::SetScalePercent(500);
     QCOMPARE(QvzTiming::ScalePercent(), 100);
     QCOMPARE(QvzTiming::Ms(QvzTiming::IdCount), 0);
 }
 
-void TestCommonSeams::selectedInterfaceIsCopiedUnderLock()
+// A writer flips between two interfaces while another thread takes copies. A copy
+// is a name and a MAC from the same Set: were the two fields written or read under
+// separate locks (or none), the reader would soon see eth0 with eth1's MAC.
+void TestCommonSeams::selectedInterfaceIsHandedOutAsWholePairs()
 {
     CSelectedNetworkIF sel;
     QVERIFY(!sel.IsSelected());
     QVERIFY(sel.DeviceName().isEmpty());
 
+    const QString name0 = QStringLiteral("eth0");
+    const QString name1 = QStringLiteral("eth1-with-a-longer-name");
     const QByteArray macA = QByteArray::fromHex("020000000001");
     const QByteArray macB = QByteArray::fromHex("020000000002");
-    // A writer flips between two interfaces while another thread copies them;
-    // every copy must be whole (the sanitizer build catches an unguarded copy).
     std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
+    std::atomic<int> mixed{0};
+    std::atomic<int> copies{0};
     std::thread reader([&] {
         while (!stop.load()) {
-            const QString name = sel.DeviceName();
-            const QByteArray mac = sel.Mac();
-            Q_UNUSED(name);
-            if (!mac.isEmpty() && mac != macA && mac != macB)
-                torn++;
+            QString name;
+            QByteArray mac;
+            sel.Get(&name, &mac);
+            const bool whole = (name.isEmpty() && mac.isEmpty()) || (name == name0 && mac == macA)
+                               || (name == name1 && mac == macB);
+            if (!whole)
+                ++mixed;
+            ++copies;
         }
     });
-    for (int i = 0; i < 20000; ++i)
-        sel.Set(i % 2 ? QStringLiteral("eth1") : QStringLiteral("eth0"), i % 2 ? macB : macA);
+    // The writer keeps flipping until the reader has taken its copies (a loaded
+    // machine may start the reader late), for ten seconds at most.
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; (i < 20000 || copies.load() < 20000) && clock.elapsed() < 10000; ++i)
+        sel.Set(i % 2 ? name1 : name0, i % 2 ? macB : macA);
     stop = true;
     reader.join();
-    QCOMPARE(torn.load(), 0);
+    QVERIFY(copies.load() > 0);
+    QCOMPARE(mixed.load(), 0);
     QVERIFY(sel.IsSelected());
     sel.Clear();
     QVERIFY(!sel.IsSelected());
+}
+
+void TestCommonSeams::selectedInterfaceSeam()
+{
+    CSelectedNetworkIF sel;
+    IQvzSelectedInterface &seam = sel;
+    quint8 mac[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    QCOMPARE(seam.GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
+    QCOMPARE(mac[0], quint8(0xAA)); // nothing written without a selection
+    QByteArray bytes("x");
+    QCOMPARE(seam.GetMACAddressSelectNetworkIF(bytes), 0);
+    QVERIFY(bytes.isEmpty());
+    sel.Set(QStringLiteral("veth0"), QByteArray::fromHex("0a0b0c0d0e0f"));
+    QCOMPARE(seam.GetDeviceNameSelectNetworkIF(), QStringLiteral("veth0"));
+    QCOMPARE(seam.GetMACAddressSelectNetworkIF(mac), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6), QByteArray::fromHex("0a0b0c0d0e0f"));
+    QCOMPARE(seam.GetMACAddressSelectNetworkIF(bytes), 0);
+    QCOMPARE(bytes, QByteArray::fromHex("0a0b0c0d0e0f"));
 }
 
 void TestCommonSeams::hostIsInstalledAndRemoved()
@@ -70,9 +103,8 @@ void TestCommonSeams::hostIsInstalledAndRemoved()
         QCOMPARE(GetQVZmonitorWindow(), static_cast<IQvzHost *>(&host));
         quint8 mac[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
         QCOMPARE(host.GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
-        QCOMPARE(mac[0], quint8(0xAA)); // nothing written without a selection
         host.selected.Set(QStringLiteral("veth0"), QByteArray::fromHex("0a0b0c0d0e0f"));
-        QCOMPARE(host.GetMACAddressSelectNetworkIF(mac), 0);
+        QCOMPARE(GetQVZmonitorWindow()->GetMACAddressSelectNetworkIF(mac), 0);
         QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6), QByteArray::fromHex("0a0b0c0d0e0f"));
     }
     QVERIFY(GetQVZmonitorWindow() == nullptr);

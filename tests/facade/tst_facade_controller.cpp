@@ -1,6 +1,6 @@
-// The device-access facade: lifecycle, capture interface, search replies as the
-// network model receives them, the event queue, and the Dante controller while
-// the Dante layer is off.
+// The device-access facade: lifecycle and teardown, the capture interface it is
+// told about, search replies as the network model receives them, function requests,
+// the event queue, and the Dante controller while the Dante layer is off.
 
 #include <QtTest>
 
@@ -9,18 +9,20 @@
 #include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
-#include "support/FakeHost.h"
 
 #include <cstring>
+#include <memory>
 
 using namespace VrmpTest;
 
 namespace {
 
 const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
+const QByteArray kOtherOwnMac = QByteArray::fromHex("020000000002"); // the second interface's
 const QByteArray kSwitchMac = QByteArray::fromHex("00a0de112233");
 const QByteArray kGroup12 = QByteArray::fromHex("034b7c00e812");
 const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
+constexpr int kModelWithSystemName = 14;
 
 const quint8 *Raw(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }
 
@@ -43,6 +45,34 @@ StEventData Event(const QByteArray &mac, quint32 eventNum, quint32 port = 0)
 
 QByteArray Text(const char *field) { return QByteArray(field, int(strnlen(field, WPC_NAME_TEXT_MAX + 1))); }
 
+// A facade on a fake capture device, with the seams a main window would give it.
+struct Facade {
+    FakeWinPcapBackend backend;
+    CSelectedNetworkIF selected;
+    FakeModelRegistry registry;
+    FakeNetworkManager manager;
+    std::unique_ptr<CNetworkController> facade;
+
+    explicit Facade(bool start = false)
+    {
+        selected.Set(QStringLiteral("fake0"), kOwnMac);
+        registry.SetDefaultModel(kModelWithSystemName);
+        StNetworkControllerSeams seams;
+        seams.backend = &backend;
+        seams.selectedInterface = &selected;
+        seams.networkManager = &manager;
+        seams.requestPolicy = &registry;
+        seams.addressSource = [] { return QStringList(); };
+        facade = std::make_unique<CNetworkController>(seams);
+        facade->Initialize();
+        if (start) {
+            facade->NotifyNetworkIFChange();
+            facade->Start();
+        }
+    }
+    CNetworkController *operator->() { return facade.get(); }
+};
+
 } // namespace
 
 class TestFacadeController : public QObject
@@ -51,114 +81,116 @@ class TestFacadeController : public QObject
 
 private slots:
     void initTestCase();
-    void init();
     void startEndAndRelease();
     void interfaceChange();
     void listsCaptureInterfaces();
+    void searchAsksTheNetworkManager();
     void searchReplyNamesTheStack_data();
     void searchReplyNamesTheStack();
     void searchReplyOfAnOlderRequestIsDropped();
+    void functionRequestsGoThroughTheFacade();
     void eventsInOrderAndDropRules();
     void eventQueueIsBounded();
     void trapsFromTheWireReachTheQueue();
-    void destroyedWhileTrapsArrive();
-    void danteOffAnswers();
-
-private:
-    FakeHost m_host;
-    FakeModelRegistry m_registry;
+    void teardownStopsTheReceiveThreadFirst();
+    void danteOff_data();
+    void danteOff();
 };
 
 void TestFacadeController::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QvzTiming::SetScalePercent(1);
-    m_host.registry = &m_registry;
-}
-
-void TestFacadeController::init()
-{
-    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
 }
 
 void TestFacadeController::startEndAndRelease()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    facade.GetCWinPcapController()->SetAddressSource([] { return QStringList(); });
-    QCOMPARE(facade.Initialize(), 0);
-    QCOMPARE(facade.Start(), 0);
-    QVERIFY(!facade.IsEndComplete());
-    QCOMPARE(facade.Start(), 0); // a second start leaves the running threads alone
-    QCOMPARE(facade.End(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(facade.IsEndComplete(), 5000);
+    Facade f;
+    QCOMPARE(f->Start(), 0);
+    QVERIFY(!f->IsEndComplete());
+    QCOMPARE(f->Start(), 0); // a second start leaves the running threads alone
+    QCOMPARE(f->End(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
 
     // The release still goes out once the threads have ended.
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    backend.ClearSent();
-    QCOMPARE(facade.SendRelease(), 0u);
-    const QList<QByteArray> sent = backend.Sent();
+    QCOMPARE(f->NotifyNetworkIFChange(), 0);
+    f.backend.ClearSent();
+    QCOMPARE(f->SendRelease(), 0u);
+    const QList<QByteArray> sent = f.backend.Sent();
     QCOMPARE(sent.size(), 1);
     const SentFrame release = Parse(sent.first());
     QCOMPARE(release.packet.operation, quint32(WPC_OP_RELEASE));
     QCOMPARE(release.dst, kGroup12);
     // Requests are refused after the end.
-    QCOMPARE(facade.SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(f->SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
 }
 
+// The facade reads the selected interface when told it changed and hands the link
+// that interface: captures and sends go there, and nowhere once none is selected.
 void TestFacadeController::interfaceChange()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    CWinPcapNIF &link = facade.GetCWinPcapController()->GetLink();
+    Facade f;
+    QCOMPARE(f->NotifyNetworkIFChange(), 0);
+    QVERIFY(f.backend.HasCapture());
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    QCOMPARE(Mac(Parse(f.backend.Sent().last()).packet.senderMac), kOwnMac);
 
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    QVERIFY(link.IsDeviceOpen());
+    // No interface selected: the device is closed and nothing is sent.
+    f.selected.Clear();
+    f.backend.ClearSent();
+    QCOMPARE(f->NotifyNetworkIFChange(), 0);
+    QVERIFY(!f.backend.HasCapture());
+    QCOMPARE(f.backend.LiveHandles(), 0);
+    QCOMPARE(f->SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(f->SendRelease(), quint32(QVZ_ERR_NTWK_SEND));
+    QVERIFY(f.backend.Sent().isEmpty());
+    QCOMPARE(f.backend.captureOpens.load(), 1);
 
-    // No interface selected: the device is closed and stays closed.
-    m_host.selected.Clear();
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    QVERIFY(!link.IsDeviceOpen());
-    QCOMPARE(backend.captureOpens.load(), 1);
+    f.selected.Set(QStringLiteral("fake1"), kOtherOwnMac);
+    f.backend.failOpen = true;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("cannot open fake1"));
+    QCOMPARE(f->NotifyNetworkIFChange(), -1);
+    QVERIFY(!f.backend.HasCapture());
+    f.backend.failOpen = false;
+    QCOMPARE(f->NotifyNetworkIFChange(), 0);
+    QVERIFY(f.backend.HasCapture());
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    const QList<FakeHandleRecord> records = f.backend.Records();
+    QCOMPARE(records.last().deviceName, QStringLiteral("fake1"));
+    QVERIFY(!records.last().capture);
+    const SentFrame search = Parse(f.backend.Sent().last());
+    QCOMPARE(Mac(search.packet.senderMac), kOtherOwnMac);
+    QCOMPARE(f.backend.Sent().last().mid(6, 6), kOtherOwnMac);
 
-    m_host.selected.Set(QStringLiteral("fake1"), kOwnMac);
-    backend.failOpen = true;
-    QCOMPARE(facade.NotifyNetworkIFChange(), -1);
-    QVERIFY(!link.IsDeviceOpen());
-    backend.failOpen = false;
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    QVERIFY(link.IsDeviceOpen());
-
-    // While suspended, device requests give up; the flag is the controller's.
-    QCOMPARE(facade.SetSuspendCommandRequest(true), 0);
-    QVERIFY(facade.GetCWinPcapController()->IsSuspendCommandRequest());
+    // While suspended, device requests give up without a frame.
+    QCOMPARE(f->SetSuspendCommandRequest(true), 0);
+    f.backend.ClearSent();
     StWPCFunctionReply reply;
-    m_registry.SetModel(kSwitchMac, 14);
-    QCOMPARE(facade.GetCWinPcapController()->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply),
-             quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(facade.SetSuspendCommandRequest(false), 0);
-    QVERIFY(!facade.GetCWinPcapController()->IsSuspendCommandRequest());
+    QCOMPARE(f->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QVERIFY(f.backend.Sent().isEmpty());
+    QCOMPARE(f->SetSuspendCommandRequest(false), 0);
+    QCOMPARE(f->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QVERIFY(!f.backend.Sent().isEmpty());
 }
 
 void TestFacadeController::listsCaptureInterfaces()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
+    Facade f;
     QList<StAllDevs> list;
 
-    QCOMPARE(facade.GetAllDevs(nullptr), int(QVZ_ERR_PARAM));
-    QCOMPARE(facade.GetAllDevs(&list), -1); // the library lists nothing
+    QCOMPARE(f->GetAllDevs(nullptr), int(QVZ_ERR_PARAM));
+    QCOMPARE(f->GetAllDevs(&list), -1); // the library lists nothing
     QVERIFY(list.isEmpty());
-    backend.listFails = true;
-    QCOMPARE(facade.GetAllDevs(&list), -1);
+    f.backend.listFails = true;
+    QCOMPARE(f->GetAllDevs(&list), -1);
     QVERIFY(list.isEmpty());
-    backend.listFails = false;
+    f.backend.listFails = false;
 
     StWPCIfData eth{QStringLiteral("eth0"), QStringLiteral("Wired"), {0x00, 0x11, 0x22, 0x33, 0x44, 0x55}};
     StWPCIfData lo{QStringLiteral("lo"), QString(), {}};
-    backend.devices = {eth, lo};
+    f.backend.devices = {eth, lo};
     list.append(StAllDevs{QStringLiteral("kept"), QString(), {}});
-    QCOMPARE(facade.GetAllDevs(&list), 0);
+    QCOMPARE(f->GetAllDevs(&list), 0);
     QCOMPARE(list.size(), 3);
     QCOMPARE(list[0].name, QStringLiteral("kept"));
     QCOMPARE(list[1].name, QStringLiteral("eth0"));
@@ -166,6 +198,21 @@ void TestFacadeController::listsCaptureInterfaces()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(list[1].mac), 6), QByteArray::fromHex("001122334455"));
     QCOMPARE(list[2].name, QStringLiteral("lo"));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(list[2].mac), 6), QByteArray(6, '\0'));
+}
+
+// The facade asks the network manager before every request (the engine never asks
+// upward); with the one switch it names, the agent list goes out empty.
+void TestFacadeController::searchAsksTheNetworkManager()
+{
+    Facade f;
+    f->NotifyNetworkIFChange();
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    QCOMPARE(f.manager.asked.load(), 2);
+    const QByteArray frame = f.backend.Sent().last();
+    QCOMPARE(frame.size(), 60);
+    // value 30, this interface as manager, an empty SEQUENCE of agents.
+    QVERIFY(frame.mid(14).contains(QByteArray::fromHex("6082000f" "02011e" "0406020000000001" "30820000")));
 }
 
 void TestFacadeController::searchReplyNamesTheStack_data()
@@ -202,22 +249,20 @@ void TestFacadeController::searchReplyNamesTheStack()
     QFETCH(int, stacked);
     QFETCH(QList<QByteArray>, members);
 
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    QCOMPARE(facade.SendSearchRequest(), 0u);
-    const qint32 id = Parse(backend.Sent().last()).packet.messageId;
+    Facade f(true);
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    const qint32 id = Parse(f.backend.Sent().last()).packet.messageId;
     const QByteArray port1 = QByteArray::fromHex("001122334455");
     const QByteArray port3 = QByteArray::fromHex("00aabbccddee");
-    const QByteArray frame = FromSwitch(
+    QVERIFY(f.backend.Receive(FromSwitch(
         0, id,
         App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct(modelText) + Oct("core-switch")
-                                     + Seq(Oct(port1) + Oct(QByteArray(6, '\0')) + Oct(port3))));
-    QCOMPARE(facade.GetCWinPcapController()->GetLink().ProcessFrame(Raw(frame), frame.size()), 0);
+                                     + Seq(Oct(port1) + Oct(QByteArray(6, '\0')) + Oct(port3))))));
+    QVERIFY(f.backend.WaitIdle());
 
     StSearchReply reply;
     memset(&reply, 0x5A, sizeof reply); // the facade must write every field it hands on
-    QCOMPARE(facade.GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_EXIST));
+    QCOMPARE(f->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_EXIST));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.mac), 6), kSwitchMac);
     QCOMPARE(Text(reply.modelName), model);
     QCOMPARE(reply.stacked, stacked);
@@ -229,74 +274,109 @@ void TestFacadeController::searchReplyNamesTheStack()
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.portMacs[2]), 6), port3);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.portMacs[799]), 6), QByteArray(6, '\0'));
 
-    QCOMPARE(facade.GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
-    QCOMPARE(facade.GetSearchReply(nullptr), quint32(QVZ_ERR_PARAM));
+    QCOMPARE(f->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
+    QCOMPARE(f->GetSearchReply(nullptr), quint32(QVZ_ERR_PARAM));
 }
 
 void TestFacadeController::searchReplyOfAnOlderRequestIsDropped()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    facade.NotifyNetworkIFChange();
-    QCOMPARE(facade.SendSearchRequest(), 0u);
-    const qint32 old = Parse(backend.Sent().last()).packet.messageId;
-    QCOMPARE(facade.SendSearchRequest(), 0u);
-    const QByteArray frame =
-        FromSwitch(0, old, App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("X") + Oct("s") + Seq({})));
-    QCOMPARE(facade.GetCWinPcapController()->GetLink().ProcessFrame(Raw(frame), frame.size()), 0);
+    Facade f(true);
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    const qint32 old = Parse(f.backend.Sent().last()).packet.messageId;
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    QVERIFY(f.backend.Receive(
+        FromSwitch(0, old, App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("X") + Oct("s") + Seq({})))));
+    QVERIFY(f.backend.WaitIdle());
     StSearchReply reply;
-    QCOMPARE(facade.GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
+    QCOMPARE(f->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
 
     QList<QByteArray> senders;
-    QCOMPARE(facade.GetSearchRequestSenderList(nullptr), quint32(QVZ_ERR_PARAM));
-    QCOMPARE(facade.GetSearchRequestSenderList(&senders), 0u);
-    m_host.selected.Clear();
-    QCOMPARE(facade.GetSearchRequestSenderList(&senders), quint32(QVZ_NTWK_SEARCHREQ_NOIF));
-    QCOMPARE(facade.SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(f->GetSearchRequestSenderList(nullptr), quint32(QVZ_ERR_PARAM));
+    QCOMPARE(f->GetSearchRequestSenderList(&senders), 0u);
+    f.selected.Clear();
+    f->NotifyNetworkIFChange();
+    QCOMPARE(f->GetSearchRequestSenderList(&senders), quint32(QVZ_NTWK_SEARCHREQ_NOIF));
+    QCOMPARE(f->SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
+}
+
+// Get, set, reset and execute by key are the facade's, on the caller's thread.
+void TestFacadeController::functionRequestsGoThroughTheFacade()
+{
+    Facade f(true);
+    FakeWinPcapBackend *backend = &f.backend;
+    backend->onSend = [backend](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.operation == WPC_OP_FUNCTION_REQUEST)
+            backend->Receive(FromSwitch(0, s.packet.messageId, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct("sw1"))));
+        if (s.packet.operation == WPC_OP_INIT_REQUEST)
+            backend->Receive(FromSwitch(0, s.packet.messageId, App(WPC_OP_INIT_REPLY, Int(0))));
+    };
+    QvzTiming::SetScalePercent(50);
+    auto restore = qScopeGuard([] { QvzTiming::SetScalePercent(1); });
+    const quint8 *mac = Raw(kSwitchMac);
+    StWPCFunctionReply reply;
+    QCOMPARE(f->FunctionRequestGet(mac, "system-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.value.octets)), QByteArray("sw1"));
+    QCOMPARE(f->FunctionRequestSetText(mac, "system-name", 0, 0, 0, "core"), 0u);
+    QCOMPARE(f->FunctionRequestSetInteger(mac, "led-brightness", 0, 0, 0, 2), 0u);
+    QCOMPARE(f->FunctionRequestReset(mac, "led-brightness", 0, 0, 0), 0u);
+    QCOMPARE(f->FunctionRequestExec(mac, "clear-macaddress-table", 0, 0, 0), 0u);
+    QCOMPARE(f->InitRequest(mac), 0u);
+    QList<int> accesses;
+    for (const QByteArray &frame : f.backend.Sent()) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.operation == WPC_OP_FUNCTION_REQUEST)
+            accesses << int(frame.at(14 + 4 + 3 + 3 + 8 + 8 + 4 + 3 + 2));
+    }
+    QCOMPARE(accesses, (QList<int>{2, 0, 0, 1, 3}));
+    // Without a request policy the facade knows no model: nothing is offered.
+    StNetworkControllerSeams bare;
+    bare.backend = &f.backend;
+    CNetworkController noPolicy(bare);
+    QCOMPARE(noPolicy.FunctionRequestGet(mac, "system-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(reply.replyType, 6u);
 }
 
 void TestFacadeController::eventsInOrderAndDropRules()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
+    Facade f;
     StEventData out;
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_NONE));
-    QCOMPARE(facade.GetEventData(nullptr), quint32(QVZ_ERR_PARAM));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_NONE));
+    QCOMPARE(f->GetEventData(nullptr), quint32(QVZ_ERR_PARAM));
 
-    QCOMPARE(facade.SetEventData(Event(kSwitchMac, 21, 1)), 0);
-    QCOMPARE(facade.SetEventData(Event(QByteArray(6, '\0'), 0x10000001)), 0); // no MAC: dropped
+    QCOMPARE(f->SetEventData(Event(kSwitchMac, 21, 1)), 0);
+    QCOMPARE(f->SetEventData(Event(QByteArray(6, '\0'), 0x10000001)), 0); // no MAC: dropped
     StEventData safeMode = Event(QByteArray(6, '\0'), WPC_EVENT_DANTE_SAFE_MODE);
     memcpy(safeMode.deviceName, "stage-box", 9);
-    QCOMPARE(facade.SetEventData(safeMode), 0); // known only by name: kept
-    QCOMPARE(facade.SetEventData(Event(kSwitchMac, 22, 2)), 0);
+    QCOMPARE(f->SetEventData(safeMode), 0); // known only by name: kept
+    QCOMPARE(f->SetEventData(Event(kSwitchMac, 22, 2)), 0);
 
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
     QCOMPARE(out.eventNum, 21u);
     QCOMPARE(out.port, 1u);
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
     QCOMPARE(out.eventNum, quint32(WPC_EVENT_DANTE_SAFE_MODE));
     QCOMPARE(QByteArray(out.deviceName), QByteArray("stage-box"));
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
     QCOMPARE(out.eventNum, 22u);
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_NONE));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_NONE));
 }
 
 void TestFacadeController::eventQueueIsBounded()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
+    Facade f;
     const int capacity = CEventDataQueue::kDefaultCapacity;
     for (int i = 0; i < capacity; ++i)
-        facade.SetEventData(Event(kSwitchMac, 21, quint32(i)));
+        f->SetEventData(Event(kSwitchMac, 21, quint32(i)));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("event queue full .* oldest event dropped"));
-    facade.SetEventData(Event(kSwitchMac, 21, quint32(capacity)));
+    f->SetEventData(Event(kSwitchMac, 21, quint32(capacity)));
 
     // The oldest record made room; the newest is the last one out.
     StEventData out;
-    QCOMPARE(facade.GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
+    QCOMPARE(f->GetEventData(&out), quint32(QVZ_NTWK_EVENT_EXIST));
     QCOMPARE(out.port, 1u);
     int count = 1;
-    while (facade.GetEventData(&out) == QVZ_NTWK_EVENT_EXIST)
+    while (f->GetEventData(&out) == QVZ_NTWK_EVENT_EXIST)
         ++count;
     QCOMPARE(count, capacity);
     QCOMPARE(out.port, quint32(capacity));
@@ -304,19 +384,14 @@ void TestFacadeController::eventQueueIsBounded()
 
 void TestFacadeController::trapsFromTheWireReachTheQueue()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    facade.GetCWinPcapController()->SetAddressSource([] { return QStringList(); });
-    facade.Initialize();
-    QCOMPARE(facade.NotifyNetworkIFChange(), 0);
-    facade.Start();
-    QVERIFY(backend.Receive(LinkDownTrap(4)));
-    QVERIFY(backend.Receive(LinkDownTrap(5)));
+    Facade f(true);
+    QVERIFY(f.backend.Receive(LinkDownTrap(4)));
+    QVERIFY(f.backend.Receive(LinkDownTrap(5)));
 
     QList<StEventData> events;
     auto drain = [&] {
         StEventData e;
-        while (facade.GetEventData(&e) == QVZ_NTWK_EVENT_EXIST)
+        while (f->GetEventData(&e) == QVZ_NTWK_EVENT_EXIST)
             events << e;
         return events.size();
     };
@@ -325,67 +400,105 @@ void TestFacadeController::trapsFromTheWireReachTheQueue()
     QCOMPARE(events[0].eventNum, 22u);
     QCOMPARE(events[0].port, 4u);
     QCOMPARE(events[1].port, 5u);
-    facade.End();
-    QTRY_VERIFY_WITH_TIMEOUT(facade.IsEndComplete(), 5000);
+    f->End();
+    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
 }
 
-// The receive thread hands traps to the facade's queue; tearing the facade down
-// while they arrive must not leave the thread writing into a destroyed queue.
-void TestFacadeController::destroyedWhileTrapsArrive()
+// The receive thread hands traps to the facade's queue. Destroying the facade while
+// traps arrive ends that thread (breaking its read, which here would block for 30 s)
+// and closes both handles before the queue goes; the sanitizers see any write into
+// a destroyed queue.
+void TestFacadeController::teardownStopsTheReceiveThreadFirst()
 {
     for (int round = 0; round < 20; ++round) {
-        FakeWinPcapBackend backend;
-        auto facade = std::make_unique<CNetworkController>(&backend);
-        facade->GetCWinPcapController()->SetAddressSource([] { return QStringList(); });
-        facade->NotifyNetworkIFChange();
-        facade->Start();
+        Facade f(true);
+        QVERIFY(f->SendSearchRequest() == 0); // the send handle is open too
+        QTRY_COMPARE(f.backend.Reading(), 1);
+        QCOMPARE(f.backend.LiveHandles(), 2);
         for (int i = 0; i < 50; ++i)
-            backend.Receive(LinkDownTrap(i + 1));
-        facade.reset();
+            f.backend.Receive(LinkDownTrap(i + 1));
+        QElapsedTimer timer;
+        timer.start();
+        f.facade.reset();
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(f.backend.LiveHandles(), 0);
+        QVERIFY(!f.backend.HasCapture());
     }
 }
 
-void TestFacadeController::danteOffAnswers()
+// With the Dante features off every question is refused (-1) before its arguments
+// are looked at, nothing is written to its outputs, the life cycle does nothing and
+// gives 0, and no device is alive.
+void TestFacadeController::danteOff_data()
 {
-    FakeWinPcapBackend backend;
-    CNetworkController facade(&backend);
-    CDanteController *dante = facade.GetCDanteController();
-    QVERIFY(dante);
-    QCOMPARE(facade.Reset(), 0);
-    QCOMPARE(facade.SetUseIfIndexNum(3), 0);
-    QCOMPARE(dante->Initialize(), 0u);
-    QCOMPARE(dante->Start(), 0u);
-    QCOMPARE(dante->Terminate(), 0u);
-    QCOMPARE(dante->Reset(), 0u);
-    QVERIFY(!dante->IsActive());
+    QTest::addColumn<int>("operation");
+    const char *names[] = {"GetDeviceName", "GetInputFlow",   "GetOutputFlow", "GetSampleRate",
+                           "GetBitDepth",   "GetLatency",     "GetPortStatus", "GetIfStatus",
+                           "GetClockStatus", "GetManufacturerName", "GetPullUpDown"};
+    for (int i = 0; i < int(sizeof names / sizeof names[0]); ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+void TestFacadeController::danteOff()
+{
+    QFETCH(int, operation);
+    CDanteController dante;
+    QCOMPARE(dante.Initialize(), 0u);
+    QCOMPARE(dante.Start(), 0u);
+    QVERIFY(!dante.IsActive());
+    QCOMPARE(dante.SetUseIfIndexNum(3), 0u);
 
     const quint32 off = QVZ_ERR_GENERAL;
-    std::string name;
-    // Off is answered before the arguments are looked at.
-    QCOMPARE(dante->GetDeviceName(nullptr, nullptr), off);
-    QCOMPARE(dante->GetDeviceName(Raw(kSwitchMac), &name), off);
+    std::string text("kept");
+    std::string other("kept");
     StDanteFlowData flows;
-    QCOMPARE(dante->GetInputFlow("dev", &flows), off);
-    QCOMPARE(dante->GetOutputFlow("dev", &flows), off);
+    flows.maxFlows = 7;
     quint32 value = 7;
-    QCOMPARE(dante->GetSampleRate("dev", &value), off);
-    QCOMPARE(dante->GetBitDepth("dev", &value), off);
-    QCOMPARE(dante->GetLatency("dev", &value), off);
-    QCOMPARE(dante->GetPullUpDown("dev", &value), off);
-    QCOMPARE(value, 7u);
     StDantePortStatus portStatus;
-    QCOMPARE(dante->GetPortStatus("dev", &portStatus, true), off);
+    portStatus.primaryRxErrors = 7;
     StDanteIfStatus ifStatus;
-    QCOMPARE(dante->GetIfStatus("dev", &ifStatus, Raw(kSwitchMac)), off);
-    bool mute = false;
-    bool locked = false;
-    QList<QString> states;
-    QCOMPARE(dante->GetClockStatus("dev", &mute, &locked, &states), off);
-    std::string maker;
-    std::string product;
-    QCOMPARE(dante->GetManufacturerName("dev", &maker, &product), off);
-    QVERIFY(!dante->IsAlive(Raw(kSwitchMac)));
-    QVERIFY(!dante->IsAlive(nullptr));
+    ifStatus.redundancy = 7;
+    bool mute = true;
+    bool locked = true;
+    QList<QString> states{QStringLiteral("kept")};
+    const std::string name("dev");
+    for (bool nullArguments : {false, true}) {
+        quint32 rc = 0;
+        switch (operation) {
+        case 0: rc = dante.GetDeviceName(nullArguments ? nullptr : Raw(kSwitchMac), nullArguments ? nullptr : &text); break;
+        case 1: rc = dante.GetInputFlow(name, nullArguments ? nullptr : &flows); break;
+        case 2: rc = dante.GetOutputFlow(name, nullArguments ? nullptr : &flows); break;
+        case 3: rc = dante.GetSampleRate(name, nullArguments ? nullptr : &value); break;
+        case 4: rc = dante.GetBitDepth(name, nullArguments ? nullptr : &value); break;
+        case 5: rc = dante.GetLatency(name, nullArguments ? nullptr : &value); break;
+        case 6: rc = dante.GetPortStatus(name, nullArguments ? nullptr : &portStatus, true); break;
+        case 7: rc = dante.GetIfStatus(name, nullArguments ? nullptr : &ifStatus, Raw(kSwitchMac)); break;
+        case 8: rc = dante.GetClockStatus(name, nullArguments ? nullptr : &mute, &locked, &states); break;
+        case 9: rc = dante.GetManufacturerName(name, nullArguments ? nullptr : &text, &other); break;
+        case 10: rc = dante.GetPullUpDown(name, nullArguments ? nullptr : &value); break;
+        }
+        QCOMPARE(rc, off);
+    }
+    QCOMPARE(text, std::string("kept"));
+    QCOMPARE(other, std::string("kept"));
+    QCOMPARE(flows.maxFlows, 7u);
+    QCOMPARE(value, 7u);
+    QCOMPARE(portStatus.primaryRxErrors, 7u);
+    QCOMPARE(ifStatus.redundancy, 7u);
+    QVERIFY(mute && locked);
+    QCOMPARE(states, QList<QString>{QStringLiteral("kept")});
+    QVERIFY(!dante.IsAlive(Raw(kSwitchMac)));
+    QVERIFY(!dante.IsAlive(nullptr));
+    QCOMPARE(dante.Reset(), 0u);
+    QCOMPARE(dante.Terminate(), 0u);
+    QVERIFY(!dante.IsActive());
+
+    // The facade starts and ends the Dante controller with the protocol.
+    Facade f(true);
+    QCOMPARE(f->Reset(), 0);
+    QCOMPARE(f->SetUseIfIndexNum(3), 0);
+    f->End();
+    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestFacadeController)

@@ -4,13 +4,10 @@
 // CAP_NET_RAW); elsewhere every test skips with the reason.
 
 #include "facade/CNetworkController.h"
-#include "protocol/engine/CWinPcapController.h"
-#include "protocol/engine/WinPcapFunctionRequest.h"
 #include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
-#include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -71,6 +68,7 @@ private slots:
     void cleanup();
 
     void searchFindsSwitchesWithTheirPorts();
+    void aThousandSwitchesAnsweringAtOnceAreAllFound();
     void otherManagersSearchIsReported();
     void trapBecomesEventRecord_data();
     void trapBecomesEventRecord();
@@ -90,7 +88,8 @@ private:
     SimSwitchProcess *OneSwitchFound(const QByteArray &mac);
     void SelectLink(int link);
     // Searches until every MAC has answered, collecting the converted replies.
-    bool SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs = 10000);
+    bool SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs = 10000,
+                     int roundMs = 300);
     // A set with the value ("int" or "text"), or a get when there is none.
     quint32 FunctionRequest(const QByteArray &mac, const char *key, const QJsonObject &value, StWPCFunctionReply *reply);
     int AttemptTimeoutMs() const { return QvzTiming::Ms(QvzTiming::RequestTimeout); }
@@ -98,7 +97,7 @@ private:
     static QByteArray SwitchMac(int n) { return VrmpTestNetwork::UniqueMac(0x53, static_cast<quint8>(n)); }
 
     std::unique_ptr<VrmpTestNetwork> m_net;
-    std::unique_ptr<FakeHost> m_host;
+    CSelectedNetworkIF m_selected;
     FakeModelRegistry m_registry;
     FakeNetworkManager m_networkManager;
     std::unique_ptr<CNetworkController> m_facade;
@@ -114,10 +113,8 @@ void TestFacadeE2e::initTestCase()
 
 void TestFacadeE2e::init()
 {
-    m_host = std::make_unique<FakeHost>();
+    m_selected.Clear();
     m_registry.SetDefaultModel(kModelJxq4700_8G);
-    m_host->registry = &m_registry;
-    m_host->networkManager = &m_networkManager;
 }
 
 void TestFacadeE2e::cleanup()
@@ -127,7 +124,6 @@ void TestFacadeE2e::cleanup()
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
         m_facade.reset();
     }
-    m_host.reset();
     m_net.reset(); // the namespace, the links and the simulated switches go with it
 }
 
@@ -153,12 +149,15 @@ bool TestFacadeE2e::Bring(int links)
         QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
         return false;
     }
-    m_facade = std::make_unique<CNetworkController>();
-    m_host->controller = m_facade.get();
-    SelectLink(0);
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &m_selected;
+    seams.networkManager = &m_networkManager;
+    seams.requestPolicy = &m_registry;
     // The capture is reopened whenever the computer's addresses change; other
     // programs on this machine must not do that in the middle of a timed test.
-    m_facade->GetCWinPcapController()->SetAddressSource([] { return QStringList(); });
+    seams.addressSource = [] { return QStringList(); };
+    m_facade = std::make_unique<CNetworkController>(seams);
+    SelectLink(0);
     m_facade->Initialize();
     m_facade->Start();
     const int opened = m_facade->NotifyNetworkIFChange();
@@ -172,7 +171,7 @@ bool TestFacadeE2e::Bring(int links)
 
 void TestFacadeE2e::SelectLink(int link)
 {
-    m_host->selected.Set(m_net->NearInterface(link), m_net->NearMac(link));
+    m_selected.Set(m_net->NearInterface(link), m_net->NearMac(link));
 }
 
 SimSwitchProcess *TestFacadeE2e::Peer(const QList<QJsonObject> &switches, int link)
@@ -187,7 +186,8 @@ SimSwitchProcess *TestFacadeE2e::Peer(const QList<QJsonObject> &switches, int li
     return peer;
 }
 
-bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs)
+bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray, StSearchReply> *found, int timeoutMs,
+                                int roundMs)
 {
     // Replies to an older request are dropped by design, so each round sends
     // a request and drains until the round's time is up; the first rounds may
@@ -206,7 +206,7 @@ bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray,
             return false;
         QElapsedTimer round;
         round.start();
-        while (!complete() && round.elapsed() < 300) {
+        while (!complete() && round.elapsed() < roundMs) {
             StSearchReply reply;
             memset(&reply, 0, sizeof reply);
             if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
@@ -221,7 +221,7 @@ bool TestFacadeE2e::SearchUntil(const QList<QByteArray> &macs, QHash<QByteArray,
 quint32 TestFacadeE2e::FunctionRequest(const QByteArray &mac, const char *key, const QJsonObject &value,
                                          StWPCFunctionReply *reply)
 {
-    CWinPcapController *controller = m_facade->GetCWinPcapController();
+    CNetworkController *controller = m_facade.get();
     const auto *m = reinterpret_cast<const unsigned char *>(mac.constData());
     memset(reply, 0, sizeof *reply);
     if (value.contains(QStringLiteral("int")))
@@ -288,6 +288,61 @@ void TestFacadeE2e::searchFindsSwitchesWithTheirPorts()
         QCOMPARE(e.value("from").toString(), MacText(m_net->NearMac()));
         QCOMPARE(e.value("value").toInt(), 30);
     }
+}
+
+// One simulated switch process plays a thousand switches, which answer one search
+// request all at once, back to back on the wire. The capture holds the burst: every
+// one of them is found from that single request.
+void TestFacadeE2e::aThousandSwitchesAnsweringAtOnceAreAllFound()
+{
+    if (!Bring())
+        return;
+    constexpr int kSwitches = 1000;
+    const QByteArray base = QByteArray::fromHex("025c49000001");
+    QString error;
+    SimSwitchProcess *peer = m_net->StartPeer({QStringLiteral("--chain"), QString::number(kSwitches),
+                                               QStringLiteral("--base-mac"), MacText(base)},
+                                              0, &error);
+    QVERIFY2(peer, qPrintable(error));
+    // The capture and the switches are listening once the first switch has answered.
+    // A round leaves time for its thousand replies to be read, even on a loaded machine.
+    QHash<QByteArray, StSearchReply> found;
+    QVERIFY(SearchUntil({base}, &found, 60000, 5000));
+    const auto replies = SimSwitchProcess::Sent(QStringLiteral("searchReply"));
+    QVERIFY(peer->WaitFor(replies, kSwitches * peer->Count(SimSwitchProcess::Request(0)), 20000));
+    const int before = peer->Count(replies);
+    // What the warm-up left is read away until nothing has come for half a second, so
+    // the measured burst meets an empty capture buffer.
+    StSearchReply reply;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 500) {
+        if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
+            quiet.restart();
+        else
+            QTest::qWait(20);
+    }
+
+    found.clear();
+    QCOMPARE(m_facade->SendSearchRequest(), 0u);
+    QVERIFY(peer->WaitFor(replies, before + kSwitches, 20000));
+    QElapsedTimer clock;
+    clock.start();
+    while (found.size() < kSwitches && clock.elapsed() < 30000) {
+        memset(&reply, 0, sizeof reply);
+        if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
+            found.insert(Mac(reply.mac), reply);
+        else
+            QTest::qWait(10);
+    }
+    QCOMPARE(found.size(), kSwitches);
+    // The 501st switch of the chain (its MAC counts 500 up from the base) names itself.
+    QByteArray middleMac = base;
+    middleMac[4] = char(0x01);
+    middleMac[5] = char(0xF5);
+    const StSearchReply &middle = found.value(middleMac);
+    QVERIFY(middle.portCount >= 8);
+    QCOMPARE(QByteArray(middle.systemName), QByteArray("sim-switch-501"));
 }
 
 void TestFacadeE2e::otherManagersSearchIsReported()
@@ -516,7 +571,7 @@ void TestFacadeE2e::initAndReleaseReachTheSwitch()
     if (!peer)
         return;
 
-    QCOMPARE(m_facade->GetCWinPcapController()->InitRequest(reinterpret_cast<const quint8 *>(a.constData())), 0u);
+    QCOMPARE(m_facade->InitRequest(reinterpret_cast<const quint8 *>(a.constData())), 0u);
     QVERIFY(peer->Sync());
     QCOMPARE(peer->Count(SimSwitchProcess::Request(12)), 1);
 
@@ -555,9 +610,20 @@ void TestFacadeE2e::interfaceChangeMovesCaptureAndSending()
     QVERIFY(peerA->Sync());
     QCOMPARE(peerA->Count(SimSwitchProcess::Request(0)), searchesSeenByA);
 
-    // No interface selected: the capture is closed and nothing is found.
-    m_host->selected.Clear();
+    // No interface selected: the capture is closed, a search after the change goes
+    // nowhere, and neither segment's switches see anything from this point on.
+    const auto anything = [](const QJsonObject &e) { return e.value(QStringLiteral("event")) == QLatin1String("request"); };
+    QVERIFY(peerA->Sync() && peerB->Sync());
+    const int seenByA = peerA->Count(anything);
+    const int seenByB = peerB->Count(anything);
+    m_selected.Clear();
     QCOMPARE(m_facade->NotifyNetworkIFChange(), 0);
+    QCOMPARE(m_facade->SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(m_facade->SendRelease(), quint32(QVZ_ERR_NTWK_SEND));
+    QTest::qWait(200);
+    QVERIFY(peerA->Sync() && peerB->Sync());
+    QCOMPARE(peerA->Count(anything), seenByA);
+    QCOMPARE(peerB->Count(anything), seenByB);
     StSearchReply reply;
     QCOMPARE(m_facade->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
 }

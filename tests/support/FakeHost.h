@@ -1,10 +1,14 @@
 #pragma once
-// A stand-in for the main window: install it in a test with SetQVZmonitorWindow.
+// A stand-in for the main window, for the common helpers and the layers above the
+// facade: install it in a test with SetQVZmonitorWindow (its constructor does). The
+// protocol and the facade never ask it; their tests hand them the seams directly.
 
 #include "common/QvzHost.h"
 
 #include <QList>
 #include <QPair>
+
+#include <cstring>
 
 class FakeHost : public IQvzHost
 {
@@ -20,20 +24,9 @@ public:
     IQvzNetworkManager *GetCNetworkManager() override { return networkManager; }
     IQvzModelRegistry *GetCModelInfo() override { return registry; }
 
-    QString GetDeviceNameSelectNetworkIF() override { return selected.DeviceName(); }
-    int GetMACAddressSelectNetworkIF(quint8 *mac) override
-    {
-        const QByteArray m = selected.Mac();
-        if (m.size() != 6)
-            return QVZ_ERR_NOTEXIST;
-        memcpy(mac, m.constData(), 6);
-        return 0;
-    }
-    int GetMACAddressSelectNetworkIF(QByteArray &mac) override
-    {
-        mac = selected.Mac();
-        return 0;
-    }
+    QString GetDeviceNameSelectNetworkIF() override { return selected.GetDeviceNameSelectNetworkIF(); }
+    int GetMACAddressSelectNetworkIF(quint8 *mac) override { return selected.GetMACAddressSelectNetworkIF(mac); }
+    int GetMACAddressSelectNetworkIF(QByteArray &mac) override { return selected.GetMACAddressSelectNetworkIF(mac); }
 
     QString GetSettingIniData(INI_KEYDEF_E key) override
     {

@@ -1,67 +1,66 @@
 #pragma once
-// Stand-ins for the device registry and the network manager as the protocol sees
-// them: a catalogue index and a firmware-transfer flag per MAC, and a network with
-// no known switch. Install them with FakeHost::registry and FakeHost::networkManager.
+// Stand-ins for the device registry as the request engine asks it (its request
+// policy: a catalogue index and a firmware-transfer flag per MAC, and the idle
+// hold) and for the network manager as the search asks it (a network with no known
+// switch). Hand them to the facade's seams or to the engine's constructor.
 
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
+#include "protocol/engine/WinPcapRequestPolicy.h"
+#include "protocol/engine/WinPcapSwitchCapability.h"
 
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 
-class FakeModelRegistry : public IQvzModelRegistry
+#include <atomic>
+#include <mutex>
+
+class FakeModelRegistry : public IWinPcapRequestPolicy
 {
 public:
     // The catalogue index of every MAC without one of its own (0, a terminal, by default).
     void SetDefaultModel(int nameType)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_default = nameType;
     }
     void SetModel(const QByteArray &mac, int nameType)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_types.insert(mac, nameType);
     }
     void SetFwUpdate(const QByteArray &mac, bool running)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (running)
             m_fwUpdate.insert(mac);
         else
             m_fwUpdate.remove(mac);
     }
+    void SetIdle(bool idle) { m_idle.store(idle); }
 
-    int GetModelNameType(const quint8 *mac) override { return GetModelNameType(Key(mac)); }
-    int GetModelNameType(const QByteArray &mac) override
+    int GetModelNameType(const QByteArray &mac)
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_types.value(mac, m_default);
     }
-    int GetModelDataInfo(const QByteArray &, CModelDataInfo &) override { return 0; }
-    int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &) override { return 0; }
-    int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
-    bool GetModelFwUpdateExec(const quint8 *mac) override
+
+    bool IsFwUpdateRunning(const quint8 *mac) override
     {
-        QMutexLocker lock(&m_lock);
+        std::lock_guard<std::mutex> lock(m_lock);
         return m_fwUpdate.contains(Key(mac));
     }
-    int SetModelFwUpdateExec(const quint8 *mac, bool running) override
-    {
-        SetFwUpdate(Key(mac), running);
-        return 0;
-    }
-    int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
+    bool IsMonitoringHeldIdle() override { return m_idle.load(); }
+    int GetCommandSet(const quint8 *mac) override { return WinPcapCommandSetOfModel(GetModelNameType(Key(mac))); }
 
 private:
     static QByteArray Key(const quint8 *mac) { return QByteArray(reinterpret_cast<const char *>(mac), 6); }
 
-    QMutex m_lock;
+    std::mutex m_lock;
     QHash<QByteArray, int> m_types;
     int m_default = 0;
     QSet<QByteArray> m_fwUpdate;
+    std::atomic<bool> m_idle{false};
 };
 
 class FakeNetworkManager : public IQvzNetworkManager
@@ -69,7 +68,9 @@ class FakeNetworkManager : public IQvzNetworkManager
 public:
     int GetNetworkSearchSwitchInfo(quint8 (*)[6], int &count) override
     {
+        ++asked;
         count = 1;
         return 0;
     }
+    std::atomic<int> asked{0};
 };

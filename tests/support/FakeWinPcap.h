@@ -1,8 +1,9 @@
 #pragma once
 // A capture backend without a network: frames pushed with Receive() come out of the
 // open capture handle; frames the link sends are recorded and handed to onSend,
-// where a test can play the switch and push its reply. Install it with
-// SetWinPcapBackend(&fake) or pass it to the link's or controller's constructor.
+// where a test can play the switch and push its reply. Every handle the link opens
+// is recorded with the device name, the settings and the kernel filters it asked
+// for. Pass it to the link's, the engine's or the facade's constructor.
 
 #include "protocol/link/WinPcapBackend.h"
 
@@ -18,17 +19,31 @@
 
 class FakeWinPcapBackend;
 
+// What the link asked of one handle it opened.
+struct FakeHandleRecord {
+    bool capture = false;
+    QString deviceName;
+    StWinPcapOpenSettings settings;
+    QList<EWinPcapFilter> filters;
+};
+
 class FakeWinPcapHandle : public IWinPcapHandle
 {
 public:
-    FakeWinPcapHandle(FakeWinPcapBackend *owner, bool capture) : m_owner(owner), m_capture(capture) {}
+    FakeWinPcapHandle(FakeWinPcapBackend *owner, int record, bool capture)
+        : m_owner(owner), m_record(record), m_capture(capture)
+    {
+    }
     ~FakeWinPcapHandle() override;
 
     int Next(const quint8 *&data, int &length) override
     {
         std::unique_lock<std::mutex> lock(m_lock);
+        ++m_reading;
+        m_cond.notify_all();
         // Blocks far longer than any read time-out: only a frame or BreakLoop ends the wait.
         m_cond.wait_for(lock, std::chrono::seconds(30), [this] { return m_broken || !m_frames.empty() || m_error; });
+        --m_reading;
         if (m_broken) {
             m_broken = false;
             return NextBreak;
@@ -55,6 +70,8 @@ public:
         m_cond.notify_all();
     }
 
+    int SetFilter(EWinPcapFilter filter, QString *error) override;
+
     void Push(const QByteArray &frame)
     {
         {
@@ -73,15 +90,32 @@ public:
         m_cond.notify_all();
     }
 
+    // True once every pushed frame was read and handled: the reader waits in Next
+    // again, which it only does after it has routed the frame before.
+    bool WaitIdle(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_cond.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [this] { return m_frames.empty() && m_reading > 0; });
+    }
+
+    int Reading()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_reading;
+    }
+
     bool IsCapture() const { return m_capture; }
 
 private:
     FakeWinPcapBackend *m_owner;
+    int m_record;
     bool m_capture;
     std::mutex m_lock;
     std::condition_variable m_cond;
     std::deque<QByteArray> m_frames;
     QByteArray m_current;
+    int m_reading = 0;
     bool m_broken = false;
     bool m_error = false;
 };
@@ -97,24 +131,34 @@ public:
         return 0;
     }
 
-    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &) override
+    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
+                                                QString *error) override
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++openAttempts;
-        if (failOpen)
+        if (failOpen) {
+            if (error)
+                *error = QStringLiteral("no such device (fake)");
             return nullptr;
+        }
         ++captureOpens;
-        auto handle = std::make_unique<FakeWinPcapHandle>(this, true);
+        m_records.append(FakeHandleRecord{true, name, settings, {}});
+        auto handle = std::make_unique<FakeWinPcapHandle>(this, m_records.size() - 1, true);
         m_capture = handle.get();
+        ++m_live;
         if (m_captureError)
             m_capture->SetError(true);
         return handle;
     }
 
-    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &) override
+    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
+                                             QString *) override
     {
+        std::lock_guard<std::mutex> lock(m_lock);
         ++sendOpens;
-        return std::make_unique<FakeWinPcapHandle>(this, false);
+        m_records.append(FakeHandleRecord{false, name, settings, {}});
+        ++m_live;
+        return std::make_unique<FakeWinPcapHandle>(this, m_records.size() - 1, false);
     }
 
     // A frame arriving on the wire; dropped when no capture handle is open.
@@ -127,6 +171,17 @@ public:
         return true;
     }
 
+    // Waits until the receive thread has handled every frame pushed so far.
+    bool WaitIdle(int timeoutMs = 5000)
+    {
+        FakeWinPcapHandle *capture = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            capture = m_capture;
+        }
+        return capture && capture->WaitIdle(timeoutMs);
+    }
+
     // Every read of the capture handle (this one and later ones) fails while set.
     void SetCaptureError(bool error)
     {
@@ -134,6 +189,30 @@ public:
         m_captureError = error;
         if (m_capture)
             m_capture->SetError(error);
+    }
+
+    bool HasCapture()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_capture != nullptr;
+    }
+    // Handles opened and not yet closed, capture and send.
+    int LiveHandles()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_live;
+    }
+    // Reads in progress on the open capture handle.
+    int Reading()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_capture ? m_capture->Reading() : 0;
+    }
+
+    QList<FakeHandleRecord> Records()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_records;
     }
 
     QList<QByteArray> Sent()
@@ -153,6 +232,13 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_capture == handle)
             m_capture = nullptr;
+        --m_live;
+    }
+
+    void RecordFilter(int record, EWinPcapFilter filter)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_records[record].filters.append(filter);
     }
 
     void RecordSent(const QByteArray &frame)
@@ -179,17 +265,24 @@ private:
     std::mutex m_lock;
     FakeWinPcapHandle *m_capture = nullptr;
     bool m_captureError = false;
+    int m_live = 0;
+    QList<FakeHandleRecord> m_records;
     QList<QByteArray> m_sent;
 };
 
 inline FakeWinPcapHandle::~FakeWinPcapHandle()
 {
-    if (m_capture)
-        m_owner->Forget(this);
+    m_owner->Forget(this);
 }
 
 inline int FakeWinPcapHandle::Inject(const quint8 *frame, int length)
 {
     m_owner->RecordSent(QByteArray(reinterpret_cast<const char *>(frame), length));
+    return 0;
+}
+
+inline int FakeWinPcapHandle::SetFilter(EWinPcapFilter filter, QString *)
+{
+    m_owner->RecordFilter(m_record, filter);
     return 0;
 }

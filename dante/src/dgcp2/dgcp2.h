@@ -5,7 +5,7 @@
 // Plain functions over caller-owned records; nothing here allocates.
 
 #include "dante/platform_shared/aud_error.h"
-#include "dante/src/conmon/conmon_platform_local.h"
+#include "dante/src/discovery/dante_common.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/platform_shared/aud_time.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,23 +28,6 @@ bool keepalives_on(const dgcp2_client_t *client)
 bool polling_keepalives(const dgcp2_client_t *client)
 {
     return keepalives_on(client) && !client->use_event_loop;
-}
-
-enum
-{
-    DGCP2_INSTANCE_ID_TEXT_SIZE = 23
-};
-
-// 16 hex digits of the device id, ":" and the decimal process id.
-const char *instance_id_text(const dante_instance_id_t *id, char *buffer)
-{
-    static const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < 8; ++i) {
-        buffer[2 * i] = digits[id->device_id.data[i] >> 4];
-        buffer[2 * i + 1] = digits[id->device_id.data[i] & 0xF];
-    }
-    snprintf(buffer + 16, DGCP2_INSTANCE_ID_TEXT_SIZE - 16, ":%u", unsigned(id->process_id));
-    return buffer;
 }
 
 bool is_zero(const aud_utime_t *time)
@@ -280,9 +262,9 @@ aud_error_t dgcp2_client_initialise(dgcp2_client_t *client, const dante_instance
         if (result != AUD_SUCCESS)
             return result;
     }
-    char id[DGCP2_INSTANCE_ID_TEXT_SIZE];
+    char id[DANTE_INSTANCE_ID_STR_LENGTH];
     aud_log(log_of(client), AUD_LOGLEVEL_DEBUG, "%s: Client id is now %s\n", __func__,
-            instance_id_text(&client->client_id, id));
+            dante_instance_id_to_string(&client->client_id, id));
     return AUD_SUCCESS;
 }
 

@@ -92,4 +92,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-#include "FuzzCorpusMain.h"

@@ -67,4 +67,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 }
 
-#include "FuzzCorpusMain.h"

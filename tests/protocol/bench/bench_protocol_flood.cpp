@@ -16,13 +16,11 @@
 //                          [--filtered-only] [--unfiltered-snaplen 65536]
 
 #include "facade/CNetworkController.h"
-#include "protocol/engine/CWinPcapController.h"
 #include "protocol/link/WinPcapBackend.h"
 #include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
-#include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QCommandLineParser>
@@ -99,14 +97,16 @@ public:
     }
     int Inject(const quint8 *frame, int length) override { return m_inner->Inject(frame, length); }
     void BreakLoop() override { m_inner->BreakLoop(); }
+    int SetFilter(EWinPcapFilter filter, QString *error) override { return m_inner->SetFilter(filter, error); }
 
 private:
     std::unique_ptr<IWinPcapHandle> m_inner;
     ReaderClock *m_clock;
 };
 
-// The production capture less its kernel filter: every frame on the link reaches
-// the receive thread, which then drops the foreign ones itself. Also counts the
+// The production capture less its kernel filter (the filter the link asks for is not
+// set): every frame on the link reaches the receive thread, which then drops the
+// foreign ones itself. Also counts the
 // frames the kernel dropped because the capture ring was full; the reading thread
 // asks for them itself, as a pcap handle is not shared between threads.
 class UnfilteredHandle : public IWinPcapHandle
@@ -139,6 +139,7 @@ public:
     }
     int Inject(const quint8 *frame, int length) override { return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1; }
     void BreakLoop() override { pcap_breakloop(m_pcap); }
+    int SetFilter(EWinPcapFilter, QString *) override { return 0; }
 
 private:
     pcap_t *m_pcap;
@@ -146,16 +147,20 @@ private:
     qint64 m_statsMs = 0;
 };
 
-std::unique_ptr<IWinPcapHandle> OpenUnfiltered(const QString &name, int snapLength, std::atomic<qint64> *ringDrops)
+// Opened with the link's settings but the given snap length.
+std::unique_ptr<IWinPcapHandle> OpenUnfiltered(const QString &name, const StWinPcapOpenSettings &settings,
+                                               int snapLength, std::atomic<qint64> *ringDrops)
 {
     char errbuf[PCAP_ERRBUF_SIZE] = {};
     pcap_t *p = pcap_create(name.toLocal8Bit().constData(), errbuf);
     if (!p)
         return nullptr;
     pcap_set_snaplen(p, snapLength);
-    pcap_set_promisc(p, 1);
-    pcap_set_timeout(p, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
-    pcap_set_immediate_mode(p, 1);
+    pcap_set_promisc(p, settings.promiscuous ? 1 : 0);
+    pcap_set_timeout(p, settings.readTimeoutMs);
+    pcap_set_immediate_mode(p, settings.immediate ? 1 : 0);
+    if (settings.bufferBytes > 0)
+        pcap_set_buffer_size(p, settings.bufferBytes);
     if (pcap_activate(p) < 0) {
         fprintf(stderr, "pcap_activate: %s\n", pcap_geterr(p));
         pcap_close(p);
@@ -170,14 +175,20 @@ class BenchBackend : public IWinPcapBackend
 public:
     explicit BenchBackend(IWinPcapBackend *real) : m_real(real) {}
     int FindAllDevs(QList<StWPCIfData> &list) override { return m_real->FindAllDevs(list); }
-    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name) override
+    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
+                                                QString *error) override
     {
-        std::unique_ptr<IWinPcapHandle> inner = filtered ? m_real->OpenCapture(name) : OpenUnfiltered(name, unfilteredSnapLength, &ringDrops);
+        std::unique_ptr<IWinPcapHandle> inner = filtered ? m_real->OpenCapture(name, settings, error)
+                                                         : OpenUnfiltered(name, settings, unfilteredSnapLength, &ringDrops);
         if (!inner)
             return nullptr;
         return std::make_unique<ProbeHandle>(std::move(inner), &clock);
     }
-    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name) override { return m_real->OpenSend(name); }
+    std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
+                                             QString *error) override
+    {
+        return m_real->OpenSend(name, settings, error);
+    }
 
     bool filtered = true;
     int unfilteredSnapLength = 65536; // the production capture's
@@ -281,7 +292,7 @@ private:
     int m_snapLength;
 
     VrmpTestNetwork m_net;
-    FakeHost m_host;
+    CSelectedNetworkIF m_selected;
     FakeModelRegistry m_registry;
     FakeNetworkManager m_networkManager;
     std::unique_ptr<BenchBackend> m_backend;
@@ -306,9 +317,7 @@ bool FloodBench::SetUp()
         return false;
     }
     m_registry.SetDefaultModel(kModelJxq4700_8G);
-    m_host.registry = &m_registry;
-    m_host.networkManager = &m_networkManager;
-    m_host.selected.Set(m_net.NearInterface(), m_net.NearMac());
+    m_selected.Set(m_net.NearInterface(), m_net.NearMac());
     m_switchMac = VrmpTestNetwork::UniqueMac(0x53, 1);
     const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(m_switchMac)}, {"model", "JXQ4700-8G"}, {"ports", 8}};
     QString error;
@@ -329,11 +338,15 @@ bool FloodBench::StartFacade(bool filtered)
     m_backend->filtered = filtered;
     m_backend->clock.Reset();
     m_backend->ringDrops.store(-1);
-    m_facade = std::make_unique<CNetworkController>(m_backend.get());
-    m_host.controller = m_facade.get();
+    StNetworkControllerSeams seams;
+    seams.backend = m_backend.get();
+    seams.selectedInterface = &m_selected;
+    seams.networkManager = &m_networkManager;
+    seams.requestPolicy = &m_registry;
     // The capture is reopened when the computer's addresses change; nothing else on
     // this machine may do that in the middle of a window.
-    m_facade->GetCWinPcapController()->SetAddressSource([] { return QStringList(); });
+    seams.addressSource = [] { return QStringList(); };
+    m_facade = std::make_unique<CNetworkController>(seams);
     m_facade->Initialize();
     m_facade->Start();
     const int opened = m_facade->NotifyNetworkIFChange();
@@ -365,7 +378,7 @@ bool FloodBench::StartFacade(bool filtered)
     StWPCFunctionReply reply;
     memset(&reply, 0, sizeof reply);
     const auto *mac = reinterpret_cast<const unsigned char *>(m_switchMac.constData());
-    const quint32 rc = m_facade->GetCWinPcapController()->FunctionRequestSetText(mac, kKey, 0, 0, 0, kSystemName, &reply);
+    const quint32 rc = m_facade->FunctionRequestSetText(mac, kKey, 0, 0, 0, kSystemName, &reply);
     if (rc != 0 || reply.replyType != 0 || !m_backend->clock.Known()) {
         fprintf(stderr, "setting the system name gave 0x%x, reply type %u\n", rc, reply.replyType);
         return false;
@@ -383,7 +396,6 @@ void FloodBench::StopFacade()
     while (!m_facade->IsEndComplete() && clock.elapsed() < 5000)
         WaitUntil(clock, clock.elapsed() + 10);
     m_facade.reset();
-    m_host.controller = nullptr;
 }
 
 Window FloodBench::Measure(const QString &label, double seconds, int requests)
@@ -413,7 +425,7 @@ Window FloodBench::Measure(const QString &label, double seconds, int requests)
         memset(&reply, 0, sizeof reply);
         QElapsedTimer trip;
         trip.start();
-        const quint32 rc = m_facade->GetCWinPcapController()->FunctionRequestGet(mac, kKey, 0, 0, 0, reply);
+        const quint32 rc = m_facade->FunctionRequestGet(mac, kKey, 0, 0, 0, reply);
         w.roundTripsMs.push_back(static_cast<double>(trip.nsecsElapsed()) / 1e6);
         if (w.roundTripsMs.back() >= QvzTiming::Ms(QvzTiming::RequestTimeout))
             ++w.late;

@@ -1,11 +1,17 @@
+// The capture link and the request engine on a fake capture device: the receive
+// filter, the wait table, send-and-wait with retries and aborts, search queues,
+// traps, the capture-error run and the reopen back-off, the address watch, the init
+// exchange and the bulk read window.
+
 #include <QtTest>
 
+#include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "facade/CEventDataQueue.h"
 #include "protocol/engine/CWinPcapController.h"
-#include "support/FakeHost.h"
 
 #include <memory>
 #include <thread>
@@ -31,9 +37,35 @@ QByteArray FromSwitch(int kind, int id, const QByteArray &body, const QByteArray
     return Frame(dst, sender, etherType, Payload(kind, id, sender, kOwnMac, body));
 }
 
-QByteArray FunctionReply(int id, const QByteArray &sender = kSwitchMac)
+QByteArray FunctionReply(int id, const QByteArray &sender = kSwitchMac, const char *text = "sw1")
 {
-    return FromSwitch(0, id, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct("sw1")), sender);
+    return FromSwitch(0, id, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct(text)), sender);
+}
+
+QByteArray SearchReply(int id, const QByteArray &sender, qint64 firstNumber = 1)
+{
+    return FromSwitch(0, id, App(WPC_OP_SEARCH_REPLY, Int(firstNumber) + Oct(sender) + Int(2) + Oct("JXQ4710-8G")
+                                                          + Oct("sys") + Seq(Oct(kOwnMac))),
+                      sender);
+}
+
+QByteArray SearchRequestFrom(const QByteArray &sender)
+{
+    return Frame(kGroup12, sender, WPC_ETHERTYPE_VRMP,
+                 Payload(0, 3, sender, kGroup12, App(0, Int(30) + Oct(sender) + Seq(QByteArray()))));
+}
+
+// A block of a bulk read as the switch sends it: to this computer's own MAC.
+QByteArray BulkBlock(int id, quint32 block, const QByteArray &sender = kSwitchMac, int status = 0)
+{
+    const QByteArray data(8, char('A' + block % 26));
+    return FromSwitch(8, id, App(WPC_OP_BULK_TRANSFER_REPLY, Int(status) + Int(block) + Oct(data)), sender, kOwnMac,
+                      WPC_ETHERTYPE_BULK);
+}
+
+QString Text(const StWPCSwitchPacket &p)
+{
+    return QString::fromLatin1(reinterpret_cast<const char *>(p.body.functionReply.value.octets));
 }
 
 StWPCSwitchPacket FunctionPacket(int sequenceIndex)
@@ -47,6 +79,11 @@ StWPCSwitchPacket FunctionPacket(int sequenceIndex)
     return p;
 }
 
+StWPCExchange Wait(int retries, int timeoutMs)
+{
+    return StWPCExchange::WaitReply(WPC_KIND_BASIC, retries, timeoutMs);
+}
+
 QList<quint32> Operations(const QList<QByteArray> &frames)
 {
     QList<quint32> ops;
@@ -55,22 +92,69 @@ QList<quint32> Operations(const QList<QByteArray> &frames)
     return ops;
 }
 
-// A controller on a fake capture device; threads started on request.
+int Attempt() { return QvzTiming::Ms(QvzTiming::RequestTimeout); }
+
+// A controller on a fake capture device opened on this computer's interface.
 struct Engine {
     FakeWinPcapBackend backend;
+    FakeModelRegistry policy;
     std::unique_ptr<CWinPcapController> ctl;
 
     explicit Engine(std::function<void(const QByteArray &)> responder = {}, bool start = true)
     {
         backend.onSend = std::move(responder);
-        ctl = std::make_unique<CWinPcapController>(&backend);
+        ctl = std::make_unique<CWinPcapController>(&backend, &policy);
         ctl->SetAddressSource([] { return QStringList(); });
         ctl->Initialize();
-        ctl->OpenDevice(QStringLiteral("fake0"));
+        ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
         if (start)
             ctl->Start();
     }
 };
+
+// A link opened on this computer's interface, driven without its thread.
+struct Link {
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link{&backend};
+
+    Link() { link.OpenDevice(StWPCLinkIdentity{QStringLiteral("fake0"), kOwnMac}); }
+    int Feed(const QByteArray &frame) { return link.ProcessFrame(Raw(frame), frame.size()); }
+};
+
+// Collects the link's debug lines while it lives (QTest's handler would only print them).
+class LinkLines
+{
+public:
+    LinkLines()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&LinkLines::Handle);
+    }
+    ~LinkLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    QStringList Lines()
+    {
+        QMutexLocker lock(&m_lock);
+        return m_lines;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_self && QLatin1String(context.category) == QLatin1String(lcLink().categoryName())) {
+            QMutexLocker lock(&s_self->m_lock);
+            s_self->m_lines.append(text);
+        }
+    }
+    static LinkLines *s_self;
+    QtMessageHandler m_previous = nullptr;
+    QMutex m_lock;
+    QStringList m_lines;
+};
+LinkLines *LinkLines::s_self = nullptr;
 
 } // namespace
 
@@ -80,31 +164,41 @@ class TestProtocolEngine : public QObject
 
 private slots:
     void initTestCase();
-    void init();
+    void cleanup();
     void replyMatching_data();
     void replyMatching();
     void retriesAndAbort_data();
     void retriesAndAbort();
-    void replyDuringLaterAttemptCompletes();
+    void theAbortFrame();
+    void lateReplyToAnEarlierAttemptCompletesTheNext();
     void refusedStoppedAndReleased();
-    void waitTableDropsDuplicateAndLateReplies();
+    void waitTableWakesOnlyTheWaiterItCompletes();
     void messageIdsWrap();
     void receiveFilter_data();
     void receiveFilter();
     void searchRepliesMatchLatestRequest();
+    void repliesBeforeTheFirstSearchAreDropped();
     void foreignSearchRequestSenders();
+    void searchQueuesAreCapped();
+    void searchRequestLockFailure();
     void trapsBecomeEvents_data();
     void trapsBecomeEvents();
     void eventQueueBoundAndOrder();
     void terminateStopsThreadsPromptly();
     void captureErrorsReopenTheDevice();
+    void captureErrorRunLasts5000ms();
+    void missingInterfaceIsRetriedWithBackOff();
+    void kernelFiltersOnBothHandles();
     void addressWatchComparesTheList();
     void initRequestRepeatsOnBusyAndIsCapped_data();
     void initRequestRepeatsOnBusyAndIsCapped();
+    void initReplyOfAnotherOperation_data();
+    void initReplyOfAnotherOperation();
+    void bulkReadWindow_data();
+    void bulkReadWindow();
+    void bulkReadsCarryNoCountOver();
+    void bulkWriteAcknowledgement();
     void deviceListAndOpen();
-
-private:
-    FakeHost m_host;
 };
 
 void TestProtocolEngine::initTestCase()
@@ -113,9 +207,9 @@ void TestProtocolEngine::initTestCase()
     QvzTiming::SetScalePercent(1); // a 3000 ms attempt waits 30 ms
 }
 
-void TestProtocolEngine::init()
+void TestProtocolEngine::cleanup()
 {
-    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
+    QvzTiming::SetScalePercent(1);
 }
 
 void TestProtocolEngine::replyMatching_data()
@@ -142,11 +236,11 @@ void TestProtocolEngine::replyMatching()
     backend = &e.backend;
     StWPCSwitchPacket p = FunctionPacket(0);
     // A reply ends the wait at once, so the completing row can afford a long time-out.
-    const int timeout = result == 0 ? 10000 : QvzTiming::Ms(QvzTiming::RequestTimeout);
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, 0, false, 0, WPC_KIND_BASIC, timeout), result);
+    const int timeout = result == 0 ? 10000 : Attempt();
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, timeout)), result);
     if (result == 0) {
         QCOMPARE(p.operation, quint32(WPC_OP_FUNCTION_REPLY));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(p.body.functionReply.value.octets)), QByteArray("sw1"));
+        QCOMPARE(Text(p), QStringLiteral("sw1"));
         QCOMPARE(Mac(p.senderMac), kSwitchMac);
     }
 }
@@ -174,8 +268,7 @@ void TestProtocolEngine::retriesAndAbort()
     Engine e;
     StWPCSwitchPacket p = FunctionPacket(sequenceIndex);
     p.operation = operation;
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, retries, false, 0, WPC_KIND_BASIC,
-                               QvzTiming::Ms(QvzTiming::RequestTimeout)), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(retries, Attempt())), quint32(QVZ_ERR_NTWK_TIMEOUT));
     const QList<QByteArray> sent = e.backend.Sent();
     QCOMPARE(Operations(sent), frames);
     // Every attempt carries one id; each abort draws its own and goes to the same switch.
@@ -192,20 +285,54 @@ void TestProtocolEngine::retriesAndAbort()
     }
 }
 
-void TestProtocolEngine::replyDuringLaterAttemptCompletes()
+// The abort after a timed-out function request, byte for byte as written by hand:
+// kind 0, the next id, this interface as sender, the switch as target, an empty
+// [APPLICATION 6], padded to 46 bytes.
+void TestProtocolEngine::theAbortFrame()
 {
-    // The switch answers the first attempt late, while the second waits: same id, so it counts.
+    Engine e;
+    e.ctl->SetNextMessageID(5);
+    StWPCSwitchPacket p = FunctionPacket(1);
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, Attempt())), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    const QList<QByteArray> sent = e.backend.Sent();
+    QCOMPARE(sent.size(), 2);
+    const QByteArray expected = QByteArray::fromHex("034b7c00e812" "020000000001" "e812"
+                                                    "3082001a" "020100" "020106" "0406020000000001"
+                                                    "040600a0de112233" "66820000")
+                                + QByteArray(16, '\0');
+    QCOMPARE(sent[1].toHex(), expected.toHex());
+    QCOMPARE(Parse(sent[0]).packet.messageId, 5);
+
+    // AbortRequest sends the same frame with an id of its own.
+    e.backend.ClearSent();
+    QCOMPARE(e.ctl->AbortRequest(Raw(kSwitchMac)), 0u);
+    QCOMPARE(e.ctl->AbortRequest(nullptr), quint32(QVZ_ERR_PARAM));
+    QByteArray next = expected;
+    next[14 + 9] = 7; // the id's content octet
+    QCOMPARE(e.backend.Sent().value(0).toHex(), next.toHex());
+}
+
+void TestProtocolEngine::lateReplyToAnEarlierAttemptCompletesTheNext()
+{
+    // The switch answers only while the second attempt waits, and with the id it saw
+    // on the first: every attempt carries that id, so the reply counts.
     FakeWinPcapBackend *backend = nullptr;
     int requests = 0;
+    qint32 firstId = -1;
     Engine e([&](const QByteArray &frame) {
         const SentFrame s = Parse(frame);
-        if (s.packet.operation == WPC_OP_FUNCTION_REQUEST && ++requests == 2)
-            backend->Receive(FunctionReply(s.packet.messageId));
+        if (s.packet.operation != WPC_OP_FUNCTION_REQUEST)
+            return;
+        if (++requests == 1)
+            firstId = s.packet.messageId;
+        else
+            backend->Receive(FunctionReply(firstId));
     });
     backend = &e.backend;
     StWPCSwitchPacket p = FunctionPacket(0);
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, 1, false, 0, WPC_KIND_BASIC, 300), 0u);
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(1, 300)), 0u);
     QCOMPARE(requests, 2);
+    QCOMPARE(p.messageId, firstId);
     QCOMPARE(Operations(e.backend.Sent()), (QList<quint32>{8, 6, 8}));
 }
 
@@ -213,14 +340,15 @@ void TestProtocolEngine::refusedStoppedAndReleased()
 {
     Engine e;
     StWPCSwitchPacket p = FunctionPacket(0);
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, -1, false, 0, 0, 1000), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(-1, 1000)), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(e.ctl->SendPacket(p, nullptr, Wait(0, 1000)), quint32(QVZ_ERR_PARAM));
     QCOMPARE(e.backend.Sent().size(), 0);
 
     // Suspend while a request waits a long time: it gives up at once.
     quint32 rc = 0;
     QElapsedTimer timer;
     timer.start();
-    std::thread waiter([&] { rc = e.ctl->SendPacket(p, Raw(kSwitchMac), true, 0, false, 0, 0, 60000); });
+    std::thread waiter([&] { rc = e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, 60000)); });
     QTRY_COMPARE(e.backend.Sent().size(), 1);
     e.ctl->SetSuspendCommandRequest(true);
     waiter.join();
@@ -229,18 +357,19 @@ void TestProtocolEngine::refusedStoppedAndReleased()
     QCOMPARE(e.ctl->AbortRequest(Raw(kSwitchMac)), quint32(QVZ_ERR_GENERAL));
     e.ctl->SetSuspendCommandRequest(false);
 
-    // Without a selected interface nothing goes out.
-    m_host.selected.Clear();
-    QCOMPARE(e.ctl->SearchRequest(), quint32(QVZ_ERR_GENERAL));
+    // Without an interface nothing goes out.
+    e.ctl->CloseDevice();
+    QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), quint32(QVZ_ERR_GENERAL));
     QCOMPARE(e.ctl->AbortRequest(Raw(kSwitchMac)), quint32(QVZ_ERR_NTWK_SEND));
-    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
+    QCOMPARE(e.backend.Sent().size(), 1);
+    e.ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
 
     // After Terminate requests are refused, but the release still goes out.
     e.ctl->Terminate();
     e.backend.ClearSent();
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, 0, false, 0, 0, 1000), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, 1000)), quint32(QVZ_ERR_GENERAL));
     QCOMPARE(e.ctl->AbortRequest(Raw(kSwitchMac)), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(e.ctl->SearchRequest(), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), quint32(QVZ_ERR_GENERAL));
     QCOMPARE(e.ctl->Release(), 0u);
     const QList<QByteArray> sent = e.backend.Sent();
     QCOMPARE(sent.size(), 1);
@@ -248,39 +377,59 @@ void TestProtocolEngine::refusedStoppedAndReleased()
     QCOMPARE(Mac(Parse(sent[0]).packet.targetMac), kGroup12);
 }
 
-void TestProtocolEngine::waitTableDropsDuplicateAndLateReplies()
+void TestProtocolEngine::waitTableWakesOnlyTheWaiterItCompletes()
 {
-    FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
-    auto reply = [](int id, const char *text) {
-        return FromSwitch(0, id, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct(text)));
-    };
-    auto text = [](const StWPCSwitchPacket &p) {
-        return QByteArray(reinterpret_cast<const char *>(p.body.functionReply.value.octets));
-    };
-    StWPCSwitchPacket out{};
+    Link l;
+    const auto deadlineIn = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+    StWPCSwitchPacket first{};
+    StWPCSwitchPacket second{};
 
-    // A second reply to an answered entry does not replace the first.
-    link.AddWaitReply(7, Raw(kSwitchMac));
-    QCOMPARE(link.TakeWaitReply(7, Raw(kSwitchMac), out), 0);
-    QCOMPARE(link.ProcessFrame(Raw(reply(7, "first")), reply(7, "first").size()), 0);
-    QCOMPARE(link.ProcessFrame(Raw(reply(7, "second")), reply(7, "second").size()), 0);
-    QCOMPARE(link.TakeWaitReply(7, Raw(kSwitchMac), out), 1);
-    QCOMPARE(text(out), QByteArray("first"));
+    // A second reply to an answered waiter does not replace the first; a reply from
+    // another switch never completes it.
+    CWinPcapWaiter seven(7, Raw(kSwitchMac), &first);
+    l.link.AddWaiter(seven);
+    QCOMPARE(l.Feed(FunctionReply(7, kOtherMac, "other")), 0);
+    QCOMPARE(l.link.WaitForReply(seven, deadlineIn(1), {}), CWinPcapNIF::WaitEnd::TimedOut);
+    QCOMPARE(l.Feed(FunctionReply(7, kSwitchMac, "first")), 0);
+    QCOMPARE(l.Feed(FunctionReply(7, kSwitchMac, "second")), 0);
+    QCOMPARE(l.link.WaitForReply(seven, deadlineIn(1000), {}), CWinPcapNIF::WaitEnd::Received);
+    QVERIFY(l.link.RemoveWaiter(seven));
+    QCOMPARE(Text(first), QStringLiteral("first"));
 
     // A reply for which nobody waits any more changes nothing.
-    QCOMPARE(link.ProcessFrame(Raw(reply(7, "late")), reply(7, "late").size()), 0);
-    StWPCPacketInfo entry{};
-    QCOMPARE(link.GetWaitReply(entry, 7), -1);
+    QCOMPARE(l.Feed(FunctionReply(7, kSwitchMac, "late")), 0);
+    QCOMPARE(Text(first), QStringLiteral("first"));
+    QCOMPARE(l.link.WaiterCount(), 0);
 
-    // With two entries of one id, the reply fills the first.
-    link.AddWaitReply(9, Raw(kSwitchMac));
-    link.AddWaitReply(9, Raw(kSwitchMac));
-    link.ProcessFrame(Raw(reply(9, "one")), reply(9, "one").size());
-    QCOMPARE(link.TakeWaitReply(9, Raw(kSwitchMac), out), 1);
-    QCOMPARE(link.TakeWaitReply(9, Raw(kSwitchMac), out), 0);
-    QCOMPARE(link.DeleteWaitReply(9, Raw(kSwitchMac)), 0);
-    QCOMPARE(link.TakeWaitReply(9, Raw(kSwitchMac), out), -1);
+    // Two waiters of one id: the reply fills the first registered and wakes it alone.
+    CWinPcapWaiter a(9, Raw(kSwitchMac), &first);
+    CWinPcapWaiter b(9, Raw(kSwitchMac), &second);
+    l.link.AddWaiter(a);
+    l.link.AddWaiter(b);
+    std::atomic<int> woken{0};
+    std::thread sleeper([&] {
+        if (l.link.WaitForReply(b, deadlineIn(300), {}) == CWinPcapNIF::WaitEnd::Received)
+            ++woken;
+    });
+    QCOMPARE(l.Feed(FunctionReply(9, kSwitchMac, "one")), 0);
+    QCOMPARE(l.link.WaitForReply(a, deadlineIn(1000), {}), CWinPcapNIF::WaitEnd::Received);
+    sleeper.join();
+    QCOMPARE(woken.load(), 0);
+    QCOMPARE(Text(first), QStringLiteral("one"));
+    QVERIFY(l.link.RemoveWaiter(a));
+    QVERIFY(!l.link.RemoveWaiter(b));
+
+    // The stop condition ends a wait when the waiters are woken.
+    CWinPcapWaiter c(11, Raw(kSwitchMac), &first);
+    l.link.AddWaiter(c);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        stop = true;
+        l.link.WakeWaiters();
+    });
+    QCOMPARE(l.link.WaitForReply(c, deadlineIn(60000), [&] { return stop.load(); }), CWinPcapNIF::WaitEnd::Stopped);
+    stopper.join();
+    l.link.RemoveWaiter(c);
 }
 
 void TestProtocolEngine::messageIdsWrap()
@@ -322,6 +471,8 @@ void TestProtocolEngine::receiveFilter_data()
         << (FromSwitch(0, 1, reply, kSwitchMac, kGroup13) + QByteArray(2000, '\x07')).left(2000) << false << true;
     QTest::newRow("an undecodable payload is dropped")
         << Frame(kGroup13, kSwitchMac, WPC_ETHERTYPE_VRMP, QByteArray::fromHex("3100")) << false << false;
+    QTest::newRow("an operation kind 0 does not know is dropped")
+        << FromSwitch(0, 1, App(7, Int(1)), kSwitchMac, kGroup13) << false << false;
 }
 
 void TestProtocolEngine::receiveFilter()
@@ -329,20 +480,19 @@ void TestProtocolEngine::receiveFilter()
     QFETCH(QByteArray, frame);
     QFETCH(bool, sendFirst);
     QFETCH(bool, routed);
-    FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
+    Link l;
     if (sendFirst) {
         const QByteArray payload(46, '\0');
-        QCOMPARE(link.SendData(Raw(payload), payload.size(), WPC_KIND_BASIC, Raw(kSwitchMac)), 0);
+        QCOMPARE(l.link.SendData(Raw(payload), payload.size(), WPC_KIND_BASIC, Raw(kSwitchMac)), 0);
     }
-    QCOMPARE(link.ProcessFrame(Raw(frame), frame.size()), routed ? 0 : -1);
+    QCOMPARE(l.Feed(frame), routed ? 0 : -1);
 }
 
 void TestProtocolEngine::searchRepliesMatchLatestRequest()
 {
-    Engine e({}, false);
-    QCOMPARE(e.ctl->SearchRequest(), 0u);
-    QCOMPARE(e.ctl->SearchRequest(), 0u);
+    Engine e;
+    QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), 0u);
+    QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), 0u);
     const QList<QByteArray> sent = e.backend.Sent();
     QCOMPARE(sent.size(), 2);
     const SentFrame first = Parse(sent[0]);
@@ -352,36 +502,42 @@ void TestProtocolEngine::searchRepliesMatchLatestRequest()
     QCOMPARE(Mac(second.packet.targetMac), kGroup12);
     QCOMPARE(sent[1].size(), 60); // 46-byte padded payload: no agents listed
 
-    auto reply = [](int id, const QByteArray &sender) {
-        return FromSwitch(0, id, App(1, Int(1) + Oct(sender) + Int(2) + Oct("JXQ4710-8G") + Oct("sys")
-                                            + Seq(Oct(kOwnMac))), sender);
-    };
-    CWinPcapNIF &link = e.ctl->GetLink();
-    for (const QByteArray &f : {reply(first.packet.messageId, kSwitchMac), reply(second.packet.messageId, kSwitchMac),
-                                reply(second.packet.messageId, kOtherMac)})
-        QCOMPARE(link.ProcessFrame(Raw(f), f.size()), 0);
+    for (const QByteArray &f : {SearchReply(first.packet.messageId, kSwitchMac),
+                                SearchReply(second.packet.messageId, kSwitchMac),
+                                SearchReply(second.packet.messageId, kOtherMac)})
+        QVERIFY(e.backend.Receive(f));
+    QVERIFY(e.backend.WaitIdle());
     StWPCSwitchPacket p{};
     QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_EXIST));
     QCOMPARE(Mac(p.senderMac), kSwitchMac);
     QCOMPARE(p.messageId, second.packet.messageId);
-    QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_EXIST));
-    QCOMPARE(Mac(p.senderMac), kOtherMac);
+    const std::unique_ptr<StWPCSwitchPacket> next = e.ctl->TakeSearchReply();
+    QVERIFY(next);
+    QCOMPARE(Mac(next->senderMac), kOtherMac);
+    QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_NONE));
+}
+
+// Before the first request the latest id is none, so every reply is dropped; a
+// reply that arrived then does not wait in the queue for a later request of its id.
+void TestProtocolEngine::repliesBeforeTheFirstSearchAreDropped()
+{
+    Engine e;
+    QVERIFY(e.backend.Receive(SearchReply(0, kSwitchMac)));
+    QVERIFY(e.backend.Receive(SearchReply(-1, kOtherMac)));
+    QVERIFY(e.backend.WaitIdle());
+    StWPCSwitchPacket p{};
+    QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_NONE));
+    QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), 0u);
+    QCOMPARE(Parse(e.backend.Sent().value(0)).packet.messageId, 0);
     QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_NONE));
 }
 
 void TestProtocolEngine::foreignSearchRequestSenders()
 {
-    Engine e({}, false);
-    CWinPcapNIF &link = e.ctl->GetLink();
-    auto request = [](const QByteArray &sender) {
-        const QByteArray f = Frame(kGroup12, sender, WPC_ETHERTYPE_VRMP,
-                                   Payload(0, 3, sender, kGroup12, App(0, Int(30) + Oct(sender) + Seq(QByteArray()))));
-        return f;
-    };
-    for (const QByteArray &sender : {kOwnMac, kSwitchMac, kOtherMac, kSwitchMac}) {
-        const QByteArray f = request(sender);
-        QCOMPARE(link.ProcessFrame(Raw(f), f.size()), 0);
-    }
+    Engine e;
+    for (const QByteArray &sender : {kOwnMac, kSwitchMac, kOtherMac, kSwitchMac})
+        QVERIFY(e.backend.Receive(SearchRequestFrom(sender)));
+    QVERIFY(e.backend.WaitIdle());
     QList<QByteArray> senders;
     QCOMPARE(e.ctl->GetSearchRequestRcvData(nullptr), quint32(QVZ_ERR_PARAM));
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
@@ -389,13 +545,74 @@ void TestProtocolEngine::foreignSearchRequestSenders()
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), 0u);
     QVERIFY(senders.isEmpty());
 
-    // Without a selected interface the queue is emptied and nothing reported.
-    const QByteArray f = request(kSwitchMac);
-    link.ProcessFrame(Raw(f), f.size());
-    m_host.selected.Clear();
+    // Without an interface the queue is emptied and nothing reported.
+    QVERIFY(e.backend.Receive(SearchRequestFrom(kSwitchMac)));
+    QVERIFY(e.backend.WaitIdle());
+    e.ctl->CloseDevice();
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), quint32(QVZ_NTWK_SEARCHREQ_NOIF));
-    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
+    e.ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), 0u);
+}
+
+// Nobody drains the queues: each keeps its newest 1024 entries and says once per
+// drop that it dropped the oldest.
+void TestProtocolEngine::searchQueuesAreCapped()
+{
+    Link l;
+    const int cap = CWinPcapNIF::kSearchQueueMax;
+    QCOMPARE(cap, 1024);
+    for (int i = 0; i < cap; ++i)
+        QCOMPARE(l.Feed(SearchReply(4, kSwitchMac, i)), 0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-reply queue full, oldest dropped"));
+    QCOMPARE(l.Feed(SearchReply(4, kSwitchMac, cap)), 0);
+    int count = 0;
+    quint32 firstNumber = 0;
+    while (std::unique_ptr<StWPCSwitchPacket> p = l.link.TakeSearchReply(4)) {
+        if (count++ == 0)
+            firstNumber = p->body.searchReply.firstNumber;
+    }
+    QCOMPARE(count, cap);
+    QCOMPARE(firstNumber, 1u);
+
+    auto sender = [](int i) {
+        QByteArray mac = QByteArray::fromHex("02aa00000000");
+        mac[4] = char(i >> 8);
+        mac[5] = char(i);
+        return mac;
+    };
+    for (int i = 0; i < cap; ++i)
+        QCOMPARE(l.Feed(SearchRequestFrom(sender(i))), 0);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-request queue full, oldest dropped"));
+    QCOMPARE(l.Feed(SearchRequestFrom(sender(cap))), 0);
+    QList<QByteArray> senders;
+    QCOMPARE(l.link.GetSearchRequestRcvData(senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
+    QCOMPARE(senders.size(), cap);
+    QCOMPARE(senders.first(), sender(1));
+    QCOMPARE(senders.last(), sender(cap));
+}
+
+// A consumer that cannot have the queue's lock in its eleven tries gives up with
+// 0x50050002 and leaves the queue for the next tick.
+void TestProtocolEngine::searchRequestLockFailure()
+{
+    QvzTiming::SetScalePercent(100); // eleven real 10 ms tries
+    Link l;
+    QCOMPARE(l.Feed(SearchRequestFrom(kSwitchMac)), 0);
+    QList<QByteArray> senders{QByteArray("stale")};
+    quint32 rc = 0;
+    QElapsedTimer timer;
+    {
+        std::unique_lock<std::timed_mutex> held = l.link.HoldSearchRequestQueue();
+        QTest::ignoreMessage(QtDebugMsg, "QVZ_NTWK_SEARCHREQ_LOCKFAIL");
+        timer.start();
+        std::thread consumer([&] { rc = l.link.GetSearchRequestRcvData(senders); });
+        consumer.join();
+    }
+    QCOMPARE(rc, quint32(QVZ_NTWK_SEARCHREQ_LOCKFAIL));
+    QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(senders.isEmpty());
+    QCOMPARE(l.link.GetSearchRequestRcvData(senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
+    QCOMPARE(senders, QList<QByteArray>{kSwitchMac});
 }
 
 void TestProtocolEngine::trapsBecomeEvents_data()
@@ -446,12 +663,10 @@ void TestProtocolEngine::trapsBecomeEvents()
     QFETCH(quint32, queueNum);
     QFETCH(quint32, detail);
     QFETCH(QByteArray, peer);
-    FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
+    Link l;
     CEventDataQueue queue;
-    link.SetEventSink([&queue](const StEventData &e) { queue.SetEventData(e); });
-    const QByteArray frame = FromSwitch(kind, 1, body);
-    link.ProcessFrame(Raw(frame), frame.size());
+    l.link.SetEventSink([&queue](const StEventData &e) { queue.SetEventData(e); });
+    l.Feed(FromSwitch(kind, 1, body));
     StEventData e{};
     QCOMPARE(queue.GetEventData(&e), recorded ? quint32(QVZ_NTWK_EVENT_EXIST) : quint32(QVZ_NTWK_EVENT_NONE));
     if (!recorded)
@@ -500,6 +715,7 @@ void TestProtocolEngine::terminateStopsThreadsPromptly()
     // The fake read blocks for 30 s unless broken: stopping on a read time-out would hang here.
     Engine e;
     QTRY_VERIFY(e.ctl->IsActive());
+    QTRY_COMPARE(e.backend.Reading(), 1);
     QElapsedTimer timer;
     timer.start();
     e.ctl->Terminate();
@@ -517,7 +733,7 @@ void TestProtocolEngine::captureErrorsReopenTheDevice()
     // Errors that last the reopen delay make the receive thread open the device again.
     e.backend.SetCaptureError(true);
     QTRY_VERIFY(e.backend.captureOpens.load() >= 2);
-    // A reopen that fails is repeated on every pass until it succeeds.
+    // A reopen that fails is tried again after the back-off until it succeeds.
     e.backend.failOpen = true;
     const int attempts = e.backend.openAttempts.load();
     QTRY_VERIFY(e.backend.openAttempts.load() >= attempts + 3);
@@ -526,7 +742,7 @@ void TestProtocolEngine::captureErrorsReopenTheDevice()
     e.backend.failOpen = false;
     QTRY_VERIFY(e.backend.captureOpens.load() > opens);
 
-    // And frames flow again through the new handle.
+    // And frames flow again through the new handle, on the same interface.
     FakeWinPcapBackend *backend = &e.backend;
     backend->onSend = [backend](const QByteArray &frame) {
         const SentFrame s = Parse(frame);
@@ -534,7 +750,106 @@ void TestProtocolEngine::captureErrorsReopenTheDevice()
             backend->Receive(FunctionReply(s.packet.messageId));
     };
     StWPCSwitchPacket p = FunctionPacket(0);
-    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), true, 0, false, 0, 0, 5000), 0u);
+    QCOMPARE(e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, 5000)), 0u);
+    for (const FakeHandleRecord &r : e.backend.Records())
+        QCOMPARE(r.deviceName, QStringLiteral("fake0"));
+}
+
+// The clock is the link's own, so the run's bounds are exact: errors for 4999 ms
+// leave the device open, the first error at 5000 ms reopens it.
+void TestProtocolEngine::captureErrorRunLasts5000ms()
+{
+    QvzTiming::SetScalePercent(100);
+    Link l;
+    qint64 now = 100000;
+    l.link.SetClock([&now] { return now; });
+    l.backend.SetCaptureError(true);
+    QCOMPARE(l.backend.captureOpens.load(), 1);
+    l.link.ReceivePacket(); // the run starts
+    now += 4999;
+    l.link.ReceivePacket();
+    QCOMPARE(l.backend.captureOpens.load(), 1);
+    now += 1;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("capture errors persist, reopening the device"));
+    l.link.ReceivePacket();
+    QCOMPARE(l.backend.captureOpens.load(), 2);
+    QVERIFY(l.link.IsDeviceOpen());
+
+    // A routed frame ends a run: errors after it start a new one.
+    l.link.ReceivePacket(); // a new run starts at once on the reopened handle
+    l.backend.SetCaptureError(false);
+    QVERIFY(l.backend.Receive(SearchReply(1, kSwitchMac)));
+    l.link.ReceivePacket();
+    l.backend.SetCaptureError(true);
+    now += 4000;
+    l.link.ReceivePacket();
+    now += 4999;
+    l.link.ReceivePacket();
+    QCOMPARE(l.backend.captureOpens.load(), 2);
+}
+
+// An interface that went away (unplugged) fails every reopen the same way: the
+// receive thread tries again about once a second and says so once.
+void TestProtocolEngine::missingInterfaceIsRetriedWithBackOff()
+{
+    QvzTiming::SetScalePercent(100);
+    Link l;
+    qint64 now = 100000;
+    l.link.SetClock([&now] { return now; });
+    l.backend.SetCaptureError(true);
+    l.backend.failOpen = true;
+    LinkLines lines;
+    l.link.ReceivePacket();
+    now += 5000;
+    l.link.ReceivePacket(); // the run ends in a reopen, which fails
+    QCOMPARE(l.backend.openAttempts.load(), 2);
+    QVERIFY(!l.link.IsDeviceOpen());
+    for (const int step : {10, 490, 499}) {
+        now += step;
+        l.link.ReceivePacket();
+    }
+    QCOMPARE(l.backend.openAttempts.load(), 2); // 999 ms after the failure: not yet
+    now += 1;
+    l.link.ReceivePacket();
+    QCOMPARE(l.backend.openAttempts.load(), 3);
+    now += 1000;
+    l.link.ReceivePacket();
+    QCOMPARE(l.backend.openAttempts.load(), 4);
+    QCOMPARE(lines.Lines().filter(QStringLiteral("cannot reopen")).size(), 1);
+    QCOMPARE(lines.Lines().filter(QStringLiteral("fake0")).size(), 1);
+
+    // The interface is back: the next try opens it, on the interface the link was given.
+    l.backend.failOpen = false;
+    now += 1000;
+    l.link.ReceivePacket();
+    QVERIFY(l.link.IsDeviceOpen());
+    QCOMPARE(l.backend.Records().last().deviceName, QStringLiteral("fake0"));
+    QCOMPARE(lines.Lines().filter(QStringLiteral("reopened")).size(), 1);
+    QCOMPARE(lines.Lines().size(), 3); // the run's end, the first failure, the recovery
+}
+
+void TestProtocolEngine::kernelFiltersOnBothHandles()
+{
+    Link l;
+    const QByteArray payload(46, '\0');
+    QCOMPARE(l.link.SendData(Raw(payload), payload.size(), WPC_KIND_BASIC, Raw(kSwitchMac)), 0);
+    QCOMPARE(l.link.ReopenDevice(), 0);
+    const QList<FakeHandleRecord> records = l.backend.Records();
+    QCOMPARE(records.size(), 3);
+    for (const FakeHandleRecord &r : records) {
+        QCOMPARE(r.deviceName, QStringLiteral("fake0"));
+        QCOMPARE(r.settings.snapLength, 65536);
+        QVERIFY(r.settings.promiscuous);
+        QCOMPARE(r.settings.readTimeoutMs, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
+        QVERIFY(r.settings.immediate);
+        // The capture holds a burst of a thousand replies in slots of 64 KiB and more.
+        QCOMPARE(r.settings.bufferBytes, r.capture ? CWinPcapNIF::kCaptureBufferBytes : 0);
+        QCOMPARE(r.filters, QList<EWinPcapFilter>{r.capture ? EWinPcapFilter::VrmpOnly : EWinPcapFilter::Nothing});
+    }
+    QVERIFY(records[0].capture);
+    QVERIFY(!records[1].capture);
+    QVERIFY(records[2].capture);
+    QVERIFY(CWinPcapNIF::kCaptureBufferBytes >= 1000 * 65536);
 }
 
 void TestProtocolEngine::addressWatchComparesTheList()
@@ -549,9 +864,10 @@ void TestProtocolEngine::addressWatchComparesTheList()
         ++looks;
         return addresses;
     });
+    QCOMPARE(ctl.OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
     ctl.Start();
     QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 1);
-    QCOMPARE(backend.captureOpens.load(), 1);
+    QCOMPARE(backend.captureOpens.load(), 2);
     // The same addresses, looked at again and again: no reopen.
     const int seen = looks.load();
     QTRY_VERIFY(looks.load() >= seen + 3);
@@ -562,7 +878,18 @@ void TestProtocolEngine::addressWatchComparesTheList()
         addresses[0] = QStringLiteral("192.168.1.11");
     }
     QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 2);
-    QCOMPARE(backend.captureOpens.load(), 2);
+    QCOMPARE(backend.captureOpens.load(), 3);
+    for (const FakeHandleRecord &r : backend.Records())
+        QCOMPARE(r.deviceName, QStringLiteral("fake0"));
+    // Without an interface a change opens nothing.
+    ctl.CloseDevice();
+    {
+        QMutexLocker l(&lock);
+        addresses[0] = QStringLiteral("192.168.1.12");
+    }
+    QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 3);
+    QCOMPARE(backend.captureOpens.load(), 3);
+    QVERIFY(!ctl.IsDeviceOpen());
     ctl.Terminate();
     QTRY_VERIFY(!ctl.IsActive());
 }
@@ -599,17 +926,185 @@ void TestProtocolEngine::initRequestRepeatsOnBusyAndIsCapped()
     backend = &e.backend;
     // Attempts of 300 ms: an answer is never late enough to cause a second attempt.
     QvzTiming::SetScalePercent(10);
-    auto restore = qScopeGuard([] { QvzTiming::SetScalePercent(1); });
     QCOMPARE(e.ctl->InitRequest(nullptr), quint32(QVZ_ERR_PARAM));
     if (result != 0)
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("InitRequest still busy"));
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(e.ctl->InitRequest(Raw(kSwitchMac)), result);
+    // The pause between repetitions is real: 100 ms here, before each repetition.
+    const qint64 pauses = qint64(inits - 1) * QvzTiming::Ms(QvzTiming::InitRepeatPause);
+    QVERIFY2(timer.elapsed() >= pauses, qPrintable(QStringLiteral("%1 ms for %2 ms of pauses").arg(timer.elapsed()).arg(pauses)));
     const QList<QByteArray> sent = e.backend.Sent();
     QCOMPARE(sent.size(), inits);
     QSet<qint32> ids;
     for (const QByteArray &f : sent)
         ids.insert(Parse(f).packet.messageId);
     QCOMPARE(ids.size(), inits); // each repetition is a new exchange with its own id
+}
+
+void TestProtocolEngine::initReplyOfAnotherOperation_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<quint32>("result");
+    QTest::newRow("an Init reply (13) completes the exchange") << 13 << Int(0) << 0u;
+    QTest::newRow("a function reply (9) with the init's id is no answer")
+        << 9 << (Int(0) + Int(0) + QByteArray::fromHex("0500")) << quint32(QVZ_ERR_GENERAL);
+    QTest::newRow("a firmware reply (3) with the init's id is no answer") << 3 << Int(0) << quint32(QVZ_ERR_GENERAL);
+}
+
+void TestProtocolEngine::initReplyOfAnotherOperation()
+{
+    QFETCH(int, operation);
+    QFETCH(QByteArray, content);
+    QFETCH(quint32, result);
+    FakeWinPcapBackend *backend = nullptr;
+    Engine e([&](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.operation == WPC_OP_INIT_REQUEST)
+            backend->Receive(FromSwitch(0, s.packet.messageId, App(operation, content)));
+    });
+    backend = &e.backend;
+    QvzTiming::SetScalePercent(10);
+    QCOMPARE(e.ctl->InitRequest(Raw(kSwitchMac)), result);
+    QCOMPARE(e.backend.Sent().size(), 1); // answered at once: no second attempt
+}
+
+// A read request is answered by a window of frames with its id; the exchange takes
+// them through its own collector until the window's count or block 0.
+void TestProtocolEngine::bulkReadWindow_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<QList<int>>("blocks"); // what the switch sends; 1000 + n: block n from another switch
+    QTest::addColumn<int>("status");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<QList<int>>("collected");
+
+    QTest::newRow("the window's last frame ends the exchange") << 4 << QList<int>{5, 6, 7, 8} << 0 << 0u
+                                                               << QList<int>{5, 6, 7, 8};
+    QTest::newRow("three frames of a window of four are no answer")
+        << 4 << QList<int>{5, 6, 7} << 0 << quint32(QVZ_ERR_NTWK_TIMEOUT) << QList<int>{};
+    QTest::newRow("block 0 ends the window early") << 4 << QList<int>{5, 6, 0} << 0 << 0u << QList<int>{5, 6, 0};
+    QTest::newRow("block 0 alone ends the file") << 4 << QList<int>{0} << 0 << 0u << QList<int>{0};
+    QTest::newRow("frames from another switch are not taken")
+        << 2 << QList<int>{1005, 5, 1006, 6} << 0 << 0u << QList<int>{5, 6};
+    QTest::newRow("frames after the window are dropped") << 2 << QList<int>{5, 6, 7} << 0 << 0u << QList<int>{5, 6};
+    QTest::newRow("a status other than 0 refuses, the window kept") << 1 << QList<int>{5} << 1
+                                                                    << quint32(QVZ_ERR_NTWK_RECV) << QList<int>{5};
+    QList<int> hundred;
+    for (int b = 1; b <= 100; ++b)
+        hundred.append(b);
+    QTest::newRow("a window above 100 is taken as 100") << 150 << hundred << 0 << 0u << hundred;
+}
+
+void TestProtocolEngine::bulkReadWindow()
+{
+    QFETCH(int, window);
+    QFETCH(QList<int>, blocks);
+    QFETCH(int, status);
+    QFETCH(quint32, result);
+    QFETCH(QList<int>, collected);
+    FakeWinPcapBackend *backend = nullptr;
+    Engine e([&](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.kind != WPC_KIND_BULK || s.packet.operation != WPC_OP_BULK_TRANSFER_REQUEST)
+            return;
+        for (int b : blocks)
+            backend->Receive(b >= 1000 ? BulkBlock(s.packet.messageId, quint32(b - 1000), kOtherMac)
+                                       : BulkBlock(s.packet.messageId, quint32(b), kSwitchMac, status));
+    });
+    backend = &e.backend;
+    QvzTiming::SetScalePercent(result == QVZ_ERR_NTWK_TIMEOUT ? 1 : 100);
+    StBulkFileTransferRequest request{};
+    request.blockNumber = 5;
+    request.ackWanted = true;
+    StWPCBulkReadWindow out;
+    QCOMPARE(e.ctl->BulkFileReadRequest(Raw(kSwitchMac), request, window, &out, 0, Attempt()), result);
+    const SentFrame sent = Parse(e.backend.Sent().value(0));
+    QCOMPARE(sent.dst, kSwitchMac);
+    QCOMPARE(sent.etherType, WPC_ETHERTYPE_BULK);
+    QList<int> got;
+    for (quint32 b : out.blockNumbers)
+        got.append(int(b));
+    QCOMPARE(got, collected);
+    QCOMPARE(out.data.size(), collected.size() * WPC_BULK_BLOCK_MAX);
+    if (!collected.isEmpty()) {
+        QCOMPARE(out.lastBlockNumber, quint32(collected.last()));
+        // Each block's bytes, zero-filled to the block size.
+        const int last = collected.size() - 1;
+        QCOMPARE(out.data.mid(last * WPC_BULK_BLOCK_MAX, 9), QByteArray(8, char('A' + collected.last() % 26)) + '\0');
+    }
+}
+
+void TestProtocolEngine::bulkReadsCarryNoCountOver()
+{
+    // Read 1 gets half its window and times out; read 2, with a window of two, ends
+    // with its own second frame. A retried read starts its window afresh.
+    QList<QList<int>> answers{{5, 6}, {7, 8}, {9, 10}, {9, 10, 11, 12}};
+    int request = 0;
+    FakeWinPcapBackend *backend = nullptr;
+    Engine e([&](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.kind != WPC_KIND_BULK)
+            return;
+        for (int b : answers.value(request++))
+            backend->Receive(BulkBlock(s.packet.messageId, quint32(b)));
+    });
+    backend = &e.backend;
+    StBulkFileTransferRequest r{};
+    r.ackWanted = true;
+    StWPCBulkReadWindow out;
+    QCOMPARE(e.ctl->BulkFileReadRequest(Raw(kSwitchMac), r, 4, &out, 0, Attempt()), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QCOMPARE(e.ctl->BulkFileReadRequest(Raw(kSwitchMac), r, 2, &out, 0, 10000), 0u);
+    QCOMPARE(out.blockNumbers, (QVector<quint32>{7, 8}));
+    QCOMPARE(e.ctl->BulkFileReadRequest(Raw(kSwitchMac), r, 4, &out, 1, Attempt()), 0u);
+    QCOMPARE(out.blockNumbers, (QVector<quint32>{9, 10, 11, 12}));
+    QCOMPARE(e.ctl->BulkFileReadRequest(nullptr, r, 4, &out, 0, 100), quint32(QVZ_ERR_PARAM));
+}
+
+void TestProtocolEngine::bulkWriteAcknowledgement()
+{
+    QList<QByteArray> answers; // the reply to each bulk message, in order; empty: none
+    int n = 0;
+    FakeWinPcapBackend *backend = nullptr;
+    Engine e([&](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        const QByteArray body = answers.value(n++);
+        if (s.packet.kind == WPC_KIND_BULK && !body.isEmpty())
+            backend->Receive(FromSwitch(8, s.packet.messageId, body, kSwitchMac, kOwnMac, WPC_ETHERTYPE_BULK));
+    });
+    backend = &e.backend;
+    QvzTiming::SetScalePercent(100);
+    const QByteArray null = QByteArray::fromHex("0500");
+    answers = {App(1, Int(2) + Int(0) + null + Int(20) + Int(512)), App(1, Int(5) + Int(0) + null + Int(1) + Int(1)),
+               App(3, Int(0) + Int(1) + Oct("x")), QByteArray(), App(3, Int(0) + Int(2) + Oct("x")),
+               App(3, Int(4) + Int(3) + Oct("x"))};
+    StBulkFileInitRequest init{};
+    init.window = 100;
+    init.blockSize = 1452;
+    init.valueType = WPC_VALUE_NULL;
+    StBulkFileInitReply initReply{};
+    QCOMPARE(e.ctl->BulkFileInitRequest(Raw(kSwitchMac), init, &initReply), 0u); // status 2: a proposal
+    QCOMPARE(initReply.window, 20);
+    QCOMPARE(initReply.blockSize, 512);
+    QCOMPARE(e.ctl->BulkFileInitRequest(Raw(kSwitchMac), init, &initReply), quint32(QVZ_ERR_NTWK_RECV));
+    QCOMPARE(e.ctl->BulkFileInitRequest(Raw(kSwitchMac), init, &initReply), quint32(QVZ_ERR_NTWK_RECV)); // op 3
+
+    StBulkFileTransferRequest block{};
+    block.blockNumber = 1;
+    block.dataLength = 4;
+    block.ackWanted = false;
+    StBulkFileTransferReply reply{};
+    QCOMPARE(e.ctl->BulkFileTransferRequest(Raw(kSwitchMac), block, &reply, 0, 60000), 0u); // not waited for
+    block.ackWanted = true;
+    QCOMPARE(e.ctl->BulkFileTransferRequest(Raw(kSwitchMac), block, &reply, 0, 10000), 0u);
+    QCOMPARE(reply.blockNumber, 2u);
+    QCOMPARE(e.ctl->BulkFileTransferRequest(Raw(kSwitchMac), block, &reply, 0, 10000), quint32(QVZ_ERR_NTWK_RECV));
+    QCOMPARE(reply.status, 4u);
+    QCOMPARE(e.backend.Sent().size(), 6);
+    for (const QByteArray &f : e.backend.Sent())
+        QCOMPARE(Parse(f).dst, kSwitchMac);
 }
 
 void TestProtocolEngine::deviceListAndOpen()
@@ -629,15 +1124,18 @@ void TestProtocolEngine::deviceListAndOpen()
     QCOMPARE(list.size(), 1);
     QCOMPARE(list[0].name, QStringLiteral("veth0"));
 
-    QCOMPARE(ctl.OpenDevice(QString()), int(QVZ_ERR_PARAM));
+    QCOMPARE(ctl.OpenDevice(QString(), kOwnMac), int(QVZ_ERR_PARAM));
+    QCOMPARE(ctl.OpenDevice(QStringLiteral("veth0"), kOwnMac.left(5)), int(QVZ_ERR_PARAM));
+    QCOMPARE(backend.openAttempts.load(), 0);
     backend.failOpen = true;
-    QCOMPARE(ctl.OpenDevice(QStringLiteral("veth0")), -1);
-    QVERIFY(!ctl.GetLink().IsDeviceOpen());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("cannot open veth0"));
+    QCOMPARE(ctl.OpenDevice(QStringLiteral("veth0"), kOwnMac), -1);
+    QVERIFY(!ctl.IsDeviceOpen());
     backend.failOpen = false;
-    QCOMPARE(ctl.OpenDevice(QStringLiteral("veth0")), 0);
-    QVERIFY(ctl.GetLink().IsDeviceOpen());
+    QCOMPARE(ctl.OpenDevice(QStringLiteral("veth0"), kOwnMac), 0);
+    QVERIFY(ctl.IsDeviceOpen());
     QCOMPARE(ctl.CloseDevice(), 0);
-    QVERIFY(!ctl.GetLink().IsDeviceOpen());
+    QVERIFY(!ctl.IsDeviceOpen());
 }
 
 QTEST_GUILESS_MAIN(TestProtocolEngine)

@@ -9,7 +9,6 @@
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/engine/WinPcapFunctionRequest.h"
-#include "support/FakeHost.h"
 
 #include <memory>
 
@@ -53,11 +52,12 @@ QByteArray RequestBody(const QByteArray &frame)
 struct Switches {
     FakeWinPcapBackend backend;
     std::unique_ptr<CWinPcapController> ctl;
+    FakeModelRegistry &registry;
     QByteArray replyContent = Int(0) + Int(0) + Oct("sw1"); // inside [APPLICATION 9]
     quint32 replyOperation = WPC_OP_FUNCTION_REPLY;
     bool silent = false;
 
-    Switches()
+    explicit Switches(FakeModelRegistry &models) : registry(models)
     {
         backend.onSend = [this](const QByteArray &frame) {
             const SentFrame s = Parse(frame);
@@ -68,10 +68,10 @@ struct Switches {
                                   Payload(0, s.packet.messageId, sender, kOwnMac,
                                           App(int(replyOperation), replyContent))));
         };
-        ctl = std::make_unique<CWinPcapController>(&backend);
+        ctl = std::make_unique<CWinPcapController>(&backend, &registry);
         ctl->SetAddressSource([] { return QStringList(); });
         ctl->Initialize();
-        ctl->OpenDevice(QStringLiteral("fake0"));
+        ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
         ctl->Start();
     }
 
@@ -121,16 +121,14 @@ private slots:
     void replyMapsToResult();
     void checkFunctionResultTable_data();
     void checkFunctionResultTable();
-    void refusedInsideTheProgram();
-    void idleLetsOnlyAskedRevisionReadsThrough();
-    void argumentsCheckedBeforeSending();
+    void refusals_data();
+    void refusals();
     void retriesByAccess_data();
     void retriesByAccess();
     void laterPageIsNotResent();
     void swapReversesOctets();
 
 private:
-    FakeHost m_host;
     FakeModelRegistry m_registry;
 };
 
@@ -140,7 +138,6 @@ void TestProtocolFunctions::initTestCase()
     // Replies come at once, so a generous attempt costs nothing and keeps a loaded
     // machine from turning a late reply into a resend; silent tests shorten it.
     QvzTiming::SetScalePercent(kReplyScale);
-    m_host.registry = &m_registry;
     m_registry.SetModel(kSwitchMac, 13);
     m_registry.SetModel(kSecondSwitchMac, 13);
     m_registry.SetModel(kApMac, 60);
@@ -150,8 +147,7 @@ void TestProtocolFunctions::initTestCase()
 
 void TestProtocolFunctions::init()
 {
-    m_host.selected.Set(QStringLiteral("fake0"), kOwnMac);
-    m_host.idle = false;
+    m_registry.SetIdle(false);
     m_registry.SetFwUpdate(kSwitchMac, false);
 }
 
@@ -211,7 +207,7 @@ void TestProtocolFunctions::requestBodies()
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, body);
 
-    Switches sw;
+    Switches sw(m_registry);
     // Every reply is accepted whatever the row's value kind: only the bytes sent matter here.
     sw.replyContent = Int(0) + Int(0) + QByteArray::fromHex("0500");
     const std::string k = key.toStdString();
@@ -291,7 +287,7 @@ void TestProtocolFunctions::replyMapsToResult()
     QFETCH(quint32, result);
     QFETCH(quint32, replyType);
 
-    Switches sw;
+    Switches sw(m_registry);
     sw.replyContent = reply;
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest();
     if (access == SWITCH_ACCESS_SET)
@@ -341,73 +337,119 @@ void TestProtocolFunctions::checkFunctionResultTable()
     QCOMPARE(CWinPcapController::CheckFunctionResult(reply, row, eSwitchAccess(access)), result);
 }
 
-void TestProtocolFunctions::refusedInsideTheProgram()
+// The cases in which a request does not leave the program, and the few close to
+// them that do: (MAC, key, access, arguments, what holds the switch) → (result,
+// reply type, sent or not).
+void TestProtocolFunctions::refusals_data()
 {
-    Switches sw;
-    StWPCFunctionReply reply;
+    QTest::addColumn<QByteArray>("mac"); // empty: no MAC at all
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("kind");        // RequestKind
+    QTest::addColumn<QByteArray>("text"); // the text of a SetText
+    QTest::addColumn<quint32>("indexKind");
+    QTest::addColumn<int>("valueKind");   // for a Get: a value kind forced into the request, -1 none
+    QTest::addColumn<QString>("holds");   // "firmware" (on kSwitchMac), "idle", "suspend" or ""
+    QTest::addColumn<bool>("letThrough");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<quint32>("replyType");
+    QTest::addColumn<bool>("sent");
 
-    // A firmware transfer to one switch holds back every request to it, not to others.
-    m_registry.SetFwUpdate(kSwitchMac, true);
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestExec(Raw(kSwitchMac), "restart", 0, 0, 0), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, true),
-             quint32(QVZ_ERR_GENERAL));
-    QVERIFY(sw.backend.Sent().isEmpty());
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSecondSwitchMac), "system-name", 0, 0, 0, reply), 0u);
-    QCOMPARE(sw.Requests().size(), 1);
-    m_registry.SetFwUpdate(kSwitchMac, false);
-    sw.backend.ClearSent();
-
-    // A function the model lacks is answered with type 6 and nothing goes out.
-    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kApMac), "system-name", 0, 0, 0, "ap-1", &reply), 0u);
-    QCOMPARE(reply.replyType, 6u);
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kTerminalMac), "model-name", 0, 0, 0, reply), 0u);
-    QCOMPARE(reply.replyType, 6u);
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "airlink-mdm-use", 0, 0, 0, reply), 0u);
-    QCOMPARE(reply.replyType, 6u);
-    // The access point may read its name.
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kApMac), "system-name", 0, 0, 0, reply), 0u);
-    QCOMPARE(reply.replyType, 0u);
-    QCOMPARE(sw.Requests().size(), 1);
+    const quint32 general = QVZ_ERR_GENERAL;
+    const quint32 param = QVZ_ERR_PARAM;
+    const QByteArray none;
+    QTest::newRow("firmware transfer: a read is held") << kSwitchMac << "system-name" << int(Get) << none << 0u << -1
+                                                       << "firmware" << false << general << 0u << false;
+    QTest::newRow("firmware transfer: an execution is held") << kSwitchMac << "restart" << int(Exec) << none << 0u
+                                                             << -1 << "firmware" << false << general << 0u << false;
+    QTest::newRow("firmware transfer: even a revision read let through is held")
+        << kSwitchMac << "firmware-revision" << int(Get) << none << 0u << -1 << "firmware" << true << general << 0u
+        << false;
+    QTest::newRow("firmware transfer on another switch holds nothing here")
+        << kSecondSwitchMac << "system-name" << int(Get) << none << 0u << -1 << "firmware" << false << 0u << 0u
+        << true;
+    QTest::newRow("an access point may not rename itself: type 6")
+        << kApMac << "system-name" << int(SetText) << QByteArray("ap-1") << 0u << -1 << "" << false << 0u << 6u
+        << false;
+    QTest::newRow("an access point reads its name") << kApMac << "system-name" << int(Get) << none << 0u << -1 << ""
+                                                    << false << 0u << 0u << true;
+    QTest::newRow("a terminal offers no function: type 6") << kTerminalMac << "model-name" << int(Get) << none << 0u
+                                                           << -1 << "" << false << 0u << 6u << false;
+    QTest::newRow("airlink-mdm-use is offered by no model: type 6")
+        << kSwitchMac << "airlink-mdm-use" << int(Get) << none << 0u << -1 << "" << false << 0u << 6u << false;
+    QTest::newRow("held idle: a revision read that does not ask to pass")
+        << kSwitchMac << "firmware-revision" << int(Get) << none << 0u << -1 << "idle" << false << general << 0u
+        << false;
+    QTest::newRow("held idle: another read asking to pass") << kSwitchMac << "serial-number" << int(Get) << none << 0u
+                                                            << -1 << "idle" << true << general << 0u << false;
+    QTest::newRow("held idle: a write") << kSwitchMac << "system-name" << int(SetText) << QByteArray("x") << 0u << -1
+                                        << "idle" << false << general << 0u << false;
+    QTest::newRow("held idle: a revision read asking to pass goes out")
+        << kSwitchMac << "firmware-revision" << int(Get) << none << 0u << -1 << "idle" << true << 0u << 0u << true;
+    QTest::newRow("suspended: a read is refused") << kSwitchMac << "system-name" << int(Get) << none << 0u << -1
+                                                  << "suspend" << false << general << 0u << false;
+    QTest::newRow("a key not in the table") << kSwitchMac << "system-nam" << int(Get) << none << 0u << -1 << ""
+                                            << false << general << 0u << false;
+    QTest::newRow("keys are case-sensitive") << kSwitchMac << "System-Name" << int(Get) << none << 0u << -1 << ""
+                                             << false << general << 0u << false;
+    QTest::newRow("no MAC") << none << "system-name" << int(Get) << none << 0u << -1 << "" << false << param << 0u
+                            << false;
+    QTest::newRow("index kind 13 is unknown") << kSwitchMac << "system-name" << int(Get) << none << 13u << -1 << ""
+                                              << false << param << 0u << false;
+    QTest::newRow("value kind 3 is unknown") << kSwitchMac << "system-name" << int(Get) << none << 0u << 3 << ""
+                                             << false << param << 0u << false;
+    QTest::newRow("a text of 72 octets does not fit") << kSwitchMac << "system-name" << int(SetText)
+                                                      << QByteArray(72, 'a') << 0u << -1 << "" << false << general
+                                                      << 0u << false;
+    QTest::newRow("71 octets still fit beside the terminator")
+        << kSwitchMac << "system-name" << int(SetText) << QByteArray(71, 'a') << 0u << -1 << "" << false << 0u << 0u
+        << true;
 }
 
-void TestProtocolFunctions::idleLetsOnlyAskedRevisionReadsThrough()
+void TestProtocolFunctions::refusals()
 {
-    Switches sw;
-    StWPCFunctionReply reply;
-    m_host.idle = true;
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, false),
-             quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "serial-number", 0, 0, 0, reply, true),
-             quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, "x"), quint32(QVZ_ERR_GENERAL));
-    QVERIFY(sw.backend.Sent().isEmpty());
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "firmware-revision", 0, 0, 0, reply, true), 0u);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.value.octets)), QByteArray("sw1"));
-    QCOMPARE(sw.Requests().size(), 1);
-    m_host.idle = false;
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "serial-number", 0, 0, 0, reply), 0u);
-    QCOMPARE(sw.Requests().size(), 2);
-}
+    QFETCH(QByteArray, mac);
+    QFETCH(QString, key);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(quint32, indexKind);
+    QFETCH(int, valueKind);
+    QFETCH(QString, holds);
+    QFETCH(bool, letThrough);
+    QFETCH(quint32, result);
+    QFETCH(quint32, replyType);
+    QFETCH(bool, sent);
 
-void TestProtocolFunctions::argumentsCheckedBeforeSending()
-{
-    Switches sw;
+    Switches sw(m_registry);
+    m_registry.SetFwUpdate(kSwitchMac, holds == QLatin1String("firmware"));
+    m_registry.SetIdle(holds == QLatin1String("idle"));
+    sw.ctl->SetSuspendCommandRequest(holds == QLatin1String("suspend"));
+    const unsigned char *m = mac.isEmpty() ? nullptr : Raw(mac);
+    const std::string k = key.toStdString();
+    const EWPCIdlePass idle = letThrough ? EWPCIdlePass::LetThrough : EWPCIdlePass::Hold;
+    if ((holds == QLatin1String("firmware") || holds == QLatin1String("idle")) && result == QVZ_ERR_GENERAL)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("refused: (firmware transfer running|monitoring held idle)"));
+    if (result == QVZ_ERR_GENERAL && (key == "system-nam" || key == "System-Name"))
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("unknown function key"));
+
     StWPCFunctionReply reply;
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-nam", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "System-Name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(sw.ctl->FunctionRequestGet(nullptr, "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_PARAM));
-    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 13, 0, 0, reply), quint32(QVZ_ERR_PARAM));
-    StWPCFunctionRequest request = WinPcapMakeFunctionRequest();
-    request.valueKind = 3;
-    QCOMPARE(sw.ctl->FunctionRequestByKey(Raw(kSwitchMac), "system-name", SWITCH_ACCESS_SET, request, reply),
-             quint32(QVZ_ERR_PARAM));
-    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, QByteArray(72, 'a')),
-             quint32(QVZ_ERR_GENERAL));
-    QVERIFY(sw.backend.Sent().isEmpty());
-    // 71 octets still fit beside the terminator.
-    QCOMPARE(sw.ctl->FunctionRequestSetText(Raw(kSwitchMac), "system-name", 0, 0, 0, QByteArray(71, 'a')), 0u);
-    QCOMPARE(sw.Requests().size(), 1);
+    memset(&reply, 0x5A, sizeof reply);
+    quint32 rc = 0;
+    if (kind == SetText) {
+        rc = sw.ctl->FunctionRequestSetText(m, k, indexKind, 0, 0, text, &reply);
+    } else {
+        StWPCFunctionRequest request = WinPcapMakeFunctionRequest(indexKind, 0, 0);
+        if (valueKind >= 0)
+            request.valueKind = quint32(valueKind);
+        const eSwitchAccess access = kind == Exec ? SWITCH_ACCESS_EXEC : SWITCH_ACCESS_GET;
+        rc = sw.ctl->FunctionRequestByKey(m, k, access, request, reply, idle);
+    }
+    QCOMPARE(rc, result);
+    if (rc == 0 || replyType != 0)
+        QCOMPARE(reply.replyType, replyType);
+    QCOMPARE(sw.Requests().size(), sent ? 1 : 0);
+    QCOMPARE(sw.backend.Sent().isEmpty(), !sent);
+    if (sent && kind == Get)
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.value.octets)), QByteArray("sw1"));
 }
 
 // Without a reply, each attempt is followed by an abort; the number of attempts
@@ -441,7 +483,7 @@ void TestProtocolFunctions::retriesByAccess()
     QFETCH(QByteArray, mac);
 
     const auto restore = ShortAttempts();
-    Switches sw;
+    Switches sw(m_registry);
     sw.silent = true;
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest(key == "port-flow-control" ? 1 : 0, 1);
     if (access == SWITCH_ACCESS_SET)
@@ -455,21 +497,18 @@ void TestProtocolFunctions::retriesByAccess()
 void TestProtocolFunctions::laterPageIsNotResent()
 {
     const auto restore = ShortAttempts();
-    Switches sw;
+    Switches sw(m_registry);
     sw.silent = true;
     StWPCFunctionRequest request = WinPcapMakeFunctionRequest(1, 1);
     request.sequenceIndex = 1;
     request.access = SWITCH_ACCESS_GET;
     request.functionId = 0x0304; // status-macaddress-port, resent once as a first page
     StWPCFunctionReply reply{};
-    {
-        QMutexLocker lock(&sw.ctl->GetRequestLock());
-        QCOMPARE(sw.ctl->SendFunctionRequest(request, reply, Raw(kSwitchMac), false), quint32(QVZ_ERR_NTWK_TIMEOUT));
-    }
+    QCOMPARE(sw.ctl->SendFunctionRequest(request, reply, Raw(kSwitchMac)), quint32(QVZ_ERR_NTWK_TIMEOUT));
     QCOMPARE(sw.Operations(), (QList<quint32>{8, 6}));
 
     // A reply of another operation with the request's id is not a function reply.
-    Switches other;
+    Switches other(m_registry);
     other.replyOperation = WPC_OP_FWUP_DATA_REPLY;
     other.replyContent = Int(0);
     QCOMPARE(other.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply),

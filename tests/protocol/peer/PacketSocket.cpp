@@ -6,6 +6,7 @@
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,6 +70,40 @@ QByteArray PacketSocket::Read()
             continue;
         return QByteArray(buf, static_cast<int>(n));
     }
+}
+
+bool PacketSocket::SendAll(const QList<QByteArray> &frames, QString *error)
+{
+    constexpr int kBatch = 64;
+    constexpr int kRoomWaitMs = 1000;
+    int next = 0;
+    while (next < frames.size()) {
+        mmsghdr messages[kBatch] = {};
+        iovec parts[kBatch] = {};
+        const int count = qMin(kBatch, frames.size() - next);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray &frame = frames.at(next + i);
+            parts[i].iov_base = const_cast<char *>(frame.constData());
+            parts[i].iov_len = static_cast<size_t>(frame.size());
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int sent = sendmmsg(m_fd, messages, static_cast<unsigned>(count), 0);
+        if (sent > 0) {
+            next += sent;
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR) {
+            *error = QStringLiteral("sendmmsg: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            return false;
+        }
+        pollfd room{m_fd, POLLOUT, 0};
+        if (poll(&room, 1, kRoomWaitMs) == 0) {
+            *error = QStringLiteral("no room to send for %1 ms").arg(kRoomWaitMs);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PacketSocket::Send(const QByteArray &frame, QString *error)

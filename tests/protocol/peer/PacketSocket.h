@@ -2,6 +2,7 @@
 // A raw Ethernet socket on one interface, as a switch port sees the wire.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class PacketSocket
@@ -22,6 +23,10 @@ public:
     // waiting. Frames this socket sent itself are skipped.
     QByteArray Read();
     bool Send(const QByteArray &frame, QString *error);
+    // The frames back to back, as many switches answering one request at once do:
+    // handed to the kernel in batches, waiting for room whenever the socket's send
+    // buffer is full, so none is lost here. False at the first frame that cannot go.
+    bool SendAll(const QList<QByteArray> &frames, QString *error);
 
 private:
     int m_fd = -1;

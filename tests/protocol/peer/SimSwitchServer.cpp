@@ -187,6 +187,10 @@ void SimSwitchServer::HandleRequest(const SimWire::Request &request)
 
 void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
 {
+    // Every switch answers at once, as a real segment does: the replies are built
+    // first and go out back to back; only then are they reported.
+    QList<QByteArray> burst;
+    QList<QJsonObject> burstEvents;
     for (const SimSwitch &sw : qAsConst(m_switches)) {
         if (!sw.answerSearch)
             continue;
@@ -196,7 +200,8 @@ void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
                 ports[port - 1] = request.sender;
         }
         const QByteArray payload = SimWire::SearchReply(request.id, sw, request.sender, ports);
-        QJsonObject sent{{QStringLiteral("what"), QStringLiteral("searchReply")},
+        QJsonObject sent{{QStringLiteral("event"), QStringLiteral("sent")},
+                         {QStringLiteral("what"), QStringLiteral("searchReply")},
                          {QStringLiteral("switch"), SimConfig::MacText(sw.mac)},
                          {QStringLiteral("id"), request.id}};
         if (payload.isEmpty()) {
@@ -204,8 +209,20 @@ void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
                   {QStringLiteral("message"), QStringLiteral("search reply does not fit in 1600 bytes")}});
             continue;
         }
-        SendPayload(m_replyGroup, sw.mac, payload, sent, sw.searchDelayMs);
+        if (sw.searchDelayMs > 0) {
+            SendPayload(m_replyGroup, sw.mac, payload, sent, sw.searchDelayMs);
+            continue;
+        }
+        burst.append(SimWire::Frame(m_replyGroup, sw.mac, SimWire::kEtherType, payload));
+        burstEvents.append(sent);
     }
+    QString error;
+    if (!m_socket.SendAll(burst, &error)) {
+        Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), error}});
+        return;
+    }
+    for (const QJsonObject &event : qAsConst(burstEvents))
+        Emit(event);
 }
 
 void SimSwitchServer::AnswerFunction(const SimWire::Request &request, SimSwitch &sw)

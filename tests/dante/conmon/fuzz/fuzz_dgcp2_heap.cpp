@@ -122,5 +122,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     recordReaders(message.get());
     return 0;
 }
-
-#include "fuzz_replay_main.h"

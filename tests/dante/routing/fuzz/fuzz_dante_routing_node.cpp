@@ -18,7 +18,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DumpDeviceBodies(packet.get());
     return 0;
 }
-
-#ifndef MESHLOOK_LIBFUZZER
-#include "FuzzReplayMain.h"
-#endif

@@ -1,0 +1,363 @@
+#pragma once
+// The device model registry: one record per device seen on the network (switches,
+// access points, terminals, Dante devices), the user's label per device, the OUI
+// maker table, and the worker threads that keep the records current.
+//
+// Usage: the main window creates the one instance (after the device catalogue,
+// before the network manager), calls Initialize() and Start() during start-up,
+// NotifyNetworkIFChange() after switching the interface, End() and then
+// IsEndComplete() every 100 ms while it closes, and deletes it last. Everyone else
+// reads copies and writes through the setters; every list is touched only under its
+// own mutex.
+//
+// Locks, outermost first: save → label list → device list → Dante-name list. The
+// thread-object lock and the PoE-thread list lock are taken alone. No operation
+// calls the network model, the main window or the facade while it holds a list
+// mutex, and every change notice is emitted after the mutex is released.
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "catalog/CModelDataInfo.h"
+#include "catalog/CModelLabelInfo.h"
+#include "common/QvzHost.h"
+#include "dante/layer/CDanteController.h"
+#include "facade/IQvzNetworkController.h"
+#include "protocol/engine/WinPcapRequestPolicy.h"
+#include "registry/IQvzRegistryHost.h"
+#include "registry/NetworkRecords.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QReadWriteLock>
+#include <QString>
+#include <QTextStream>
+
+#include <atomic>
+#include <functional>
+
+class QThread;
+
+class CModelInfoAllUpdateThread;
+class CModelCmnInfoUpdateThread;
+class CModelDetailInfoUpdateThread;
+class CModelConnectModelUpdateThread;
+class CModelThreadController;
+class CPoEPortSupplyAllStartThread;
+class CDanteDevNameUpdateThread;
+class CDanteMakerUpdateThread;
+
+// Which fields of an existing port record SetModelPortInfo writes.
+enum eSetModelPortInfoType : int {
+    SET_PORT_INFO_PORT_THREAD = 0, // port-information thread: status, PoE, class, power, combo
+    SET_PORT_INFO_WLAP = 1,        // access-point detail fetch: as 0
+    SET_PORT_INFO_SW_DETAIL = 2,   // switch detail fetch: as 0
+    SET_PORT_INFO_BANDWIDTH = 3,   // bandwidth fetch: as 0, plus the octet counters
+    SET_PORT_INFO_TERMINAL = 4,    // terminal update of a switch: status only
+};
+
+// What a configuration import hands in.
+struct _SlavesConfigApplyInfo {
+    QByteArray mac;
+    QString time; // "yyyy/MM/dd hh:mm:ss"
+    QString file; // the configuration file applied
+};
+
+// The registry is also what the layers below it ask of it: the registry seam of the
+// common layer, and the request engine's policy (hand it to the facade's seams).
+class CModelInfo : public QObject, public IQvzModelRegistry, public IWinPcapRequestPolicy
+{
+    Q_OBJECT
+
+public:
+    // The parent is not used: only the main window's explicit delete destroys it.
+    explicit CModelInfo(IQvzRegistryHost *host, QObject *parent = nullptr);
+    ~CModelInfo() override;
+
+    IQvzRegistryHost *Host() const { return m_host; }
+
+    // ---- Lifecycle ----
+    // The OUI file reader's code; a faulty label-setting file becomes an event.
+    int Initialize();
+    int Start();
+    // Stops the common, detail and connect-model threads (each waited for with a
+    // bound) and starts the all-update and common threads again. 0.
+    int NotifyNetworkIFChange();
+    int End();
+    // True once every worker thread has stopped and been deleted.
+    bool IsEndComplete();
+    // Appends a copy of every record that has a model name. 0.
+    int GetModelDataInfoList(QList<CModelDataInfo> &list);
+
+    // ---- Thread control ----
+    int UpdateRequestModelDetailInfo();
+    int ForceExecModelCmnInfoUpdateThread();
+    int CancelModelDetailInfoUpdateRequest();
+    int CancelPortConnectUpdateRequest();
+    // A device was selected in the tree, or its settings changed: refresh it. 0.
+    int NotifyPortConnectUpdateRequest();
+    int NotifyModelMonitoringIntervalTimeChange();
+    // Single-thread variants: -1 when the thread object is gone, else 0.
+    int StartReqModelInfoAllUpdateThread();
+    int StartReqModelThreadController();
+    int StartReqModelCmnUpdateThread();
+    int StartReqModelDetailUpdateThread();
+    int RestartReqModelDetailUpdateThread();
+    int StartReqConnectModelUpdateThread(QByteArray mac);
+    int StopReqModelInfoAllUpdateThread();
+    int StopReqModelCmnUpdateThread();
+    int StopReqModelDetailUpdateThread();
+    int StopReqConnectModelUpdateThread();
+    int StopReqModelThreadController();
+    // Delete the thread once it has stopped; true when it is gone.
+    bool IsFinishModelInfoAllUpdateThread();
+    bool IsFinishModelCmnUpdateThread();
+    bool IsFinishModelDetailUpdateThread();
+    bool IsFinishConnectModelUpdateThread();
+    bool IsFinishModelThreadController();
+    int StopRequestDanteMakerUpdateThread();
+    int StopRequestDanteDevNameUpdateThread();
+    // Delete the stopped Dante threads; true when none of the list runs.
+    bool IsFinishDanteMakerUpdateThread();
+    bool IsFinishDanteDevNameUpdateThread();
+    // Deletes the finished PoE supply start threads. 0.
+    int TerminatePoEPortSupplyAllStartThread();
+    // The PoE supply start threads in the list (running or not reaped yet).
+    int PoEPortSupplyAllStartThreadCount();
+
+    // ---- List locks (the tracing arguments are not used). 0. ----
+    int LockModelLabelInfoList(const QString &function, unsigned line);
+    int UnLockModelLabelInfoList(const QString &function, unsigned line);
+    int LockModelDataInfoList(const QString &function, unsigned line);
+    int UnLockModelDataInfoList(const QString &function, unsigned line);
+    int LockDanteMakerUpdateThreadList(const QString &function, unsigned line);
+    int UnLockDanteMakerUpdateThreadList(const QString &function, unsigned line);
+    int LockDanteDevNameUpdateThreadList(const QString &function, unsigned line);
+    int UnLockDanteDevNameUpdateThreadList(const QString &function, unsigned line);
+
+    // ---- Record access: a MAC without record leaves the caller's object as it was. 0. ----
+    static bool SearchModelDataInfo(const QByteArray &mac, QList<CModelDataInfo> *list,
+                                    QList<CModelDataInfo>::iterator *it);
+    int GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info) override;
+    int GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info) override;
+    int GetModelVlanInfo(const QByteArray &mac, unsigned port, CModelVlanInfo &info);
+    int GetModelPortInfo(const QByteArray &mac, QList<CModelPortInfo> &list);
+    int GetDanteInfo(const QByteArray &mac, CDanteInfo &info);
+    int GetWlessApInfo(const QByteArray &mac, CWirelessInfo &info);
+    bool GetModelFwUpdateExec(const unsigned char *mac) override;
+
+    // ---- Setters (see the registry's table of which create, stamp and notify). 0. ----
+    int SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &detail) override;
+    int SetModelPortInfo(const QByteArray &mac, unsigned port, int portStatus, unsigned long long txOctets,
+                         unsigned long long rxOctets, int poeClass, int poeStatus, double suppliedPower,
+                         int comboStatus, eSetModelPortInfoType type);
+    int DelModelPortInfo(const QByteArray &mac, unsigned port, bool keepLoopPort);
+    int SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, unsigned port, unsigned status);
+    int SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, unsigned port, unsigned status);
+    int SetModelPortInfoConfirmationSurveivalState(const QByteArray &mac, unsigned port, bool enable,
+                                                   EPingResultState state);
+    int SetModelPortInfoPoEAutoPauseState(const QByteArray &mac, unsigned port, EAutoPausePoeCheckState check,
+                                          EPausePoeState pause);
+    int SetDanteDeviceName(const QByteArray &mac, const QString &name);
+    int SetDanteInfo(const QByteArray &mac, const QString &name, const StDanteFlowData *inputFlows,
+                     const StDanteFlowData *outputFlows, unsigned frequency, unsigned bitDepth, unsigned latency,
+                     const StDantePortStatus *portStatus, bool mute, bool lock, const QList<QString> &portStates,
+                     unsigned pullUpDown, const StDanteIfStatus *ifStatus, const QString &productType);
+    int SetDanteInfo(const QByteArray &mac, const CDanteInfo &info);
+    int SetWlessApInfo(const QByteArray &mac, const CWirelessInfo &info);
+    int SetModelFwUpdateExec(const unsigned char *mac, bool exec) override;
+    int SetModelDataModelName(const QByteArray &mac, const QString &name);
+    int SetModelUpdateTime(const QByteArray &mac);
+    int UpdateModelDataInfoPortStatus(unsigned event, const QByteArray &mac, unsigned port, unsigned status);
+    int UpdateModelDataInfoLoopStatus(unsigned event, const QByteArray &mac, unsigned port, bool loop);
+    int UpdateModelVlanInfo(const QByteArray &mac, const QList<CModelVlanInfo> &list, bool notify);
+    int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool progressOnly) override;
+    int SetDanteTrafficClearFlg(bool clear);
+    bool GetDanteTrafficClearFlg() const;
+    int SetModelFunStatus(const QByteArray &mac, int status);
+    int UpdateModelDataInfoFanStop(unsigned event, const QByteArray &mac);
+
+    // ---- The request engine's policy ----
+    // A firmware transfer runs on the switch (its record's flag).
+    bool IsFwUpdateRunning(const quint8 *mac) override;
+    // A batch operation holds monitoring idle (the main window's idle hold).
+    bool IsMonitoringHeldIdle() override;
+    // The command set of the device's catalogue model; "none" for a device without one.
+    int GetCommandSet(const quint8 *mac) override;
+
+    // ---- Device kind and model ----
+    EModelType GetModelType(const QByteArray &mac);
+    // 0 yes, -1 no.
+    int IsModelKindDante(const QByteArray &mac, const CModelDataInfo *info);
+    int IsModelKindSwitch(const QByteArray &mac, const CModelDataInfo *info);
+    int IsModelKindWlap(const QByteArray &mac, const CModelDataInfo *info);
+    int IsModelUnSupportSwitch(const QByteArray &mac, const CModelDataInfo *info);
+    // The EModelNameType of a device (the protocol's seam asks for it as an int).
+    int GetModelNameType(const QByteArray &mac) override;
+    int GetModelNameType(const unsigned char *mac) override;
+    EModelNameType GetModelNameType(const QByteArray &mac, const CModelDataInfo *info);
+    unsigned GetStackNo(const QByteArray &mac);
+    unsigned GetStackNo(const unsigned char *mac);
+    unsigned GetModelDataInfoPortCnt(const QByteArray &mac);
+    int UpdateColorModelName(const QByteArray &mac);
+    bool syncColorModelNameInfo(const QByteArray &mac, const CModelDataInfo &info);
+
+    // ---- Discovery intake. 0. ----
+    int SetModelDataInfoList(const StSearchReply *reply);
+    int SetModelDataInfoList(const QByteArray &parentMac, unsigned port, const QByteArray &mac);
+    int SetModelDataInfoList(CTermConnectInfo terminal);
+    int SetModelDataColorModelName(const QByteArray &mac, const QString &colorModelName);
+    int SetModelDataSystemName(const QByteArray &mac, const QString &systemName);
+    int SetModelDataIpAddr(const QByteArray &mac, const QString &ip);
+    // -1 when the detail thread is gone.
+    int ForceUpdateModelDetailInfo();
+
+    // ---- Switch polling: 0, or -1 for a failure or a pass cut short by either flag ----
+    int GetSwCommonInfo(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    int SetModelDataSwDetailInfo(const QByteArray &mac, const QString &systemName, const QString &ip,
+                                 const QString &serial, const QString &revision, int energySaving,
+                                 const QList<stPeripheralInfo> &peripherals, int linkAggregationType);
+    int GetSwCommonFanStatus(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    int GetSwDetailInfo(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    int GetSwDetailInfo_BandwidthUsage(const std::atomic<bool> *stop, const std::atomic<bool> *restart,
+                                       const QByteArray &mac);
+    int SetModelDataInfoList_Stack(const QByteArray &mac);
+    void VrmpMasterDuplicateNotify(const QByteArray &mac, const stStatusVrmpInfoRep *reply);
+    // -1 without a record.
+    int GetVrmpDuplicateDataMap(const QByteArray &mac, QMap<QByteArray, qint64> *map);
+    int SetVrmpDuplicateDataMap(const QByteArray &mac, const QMap<QByteArray, qint64> &map);
+    int ClearVrmpDuplicateDataMap(const QByteArray &mac);
+    int GetSlaveInfoData(const QByteArray &mac);
+
+    // ---- Dante and access points ----
+    int GetDanteCommonInfo(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    int GetDanteDetailInfo(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    int GetDanteDetailInfo2nd(const std::atomic<bool> *stop, const std::atomic<bool> *restart,
+                              const QByteArray &mac);
+    int GetClockStatus(const QByteArray &mac, bool notify);
+    void SetDanteClockStatus(const QByteArray &mac, bool mute, bool lock, const QList<QString> &portStates);
+    int GetWlapDetailInfo(const std::atomic<bool> *stop, const std::atomic<bool> *restart, const QByteArray &mac);
+    bool IsWirelessConnectTerm(const QByteArray &mac);
+    int SetDanteProductType(const QByteArray &mac, const QString &productType);
+    // 0 when the Dante layer knows a Dante name for the MAC, else -1.
+    int IsDanteDevice(const QByteArray &mac);
+    int TryGetDanteDevName(const QByteArray &switchMac);
+    int StartDanteDevNameUpdateThread(const QByteArray &mac);
+    int StartDanteMakerUpdateThread(const QByteArray &mac);
+    static bool SearchDanteDevNameUpdateThreadList(const QByteArray &mac, QList<CDanteDevNameUpdateThread *> *list,
+                                                   QList<CDanteDevNameUpdateThread *>::iterator *it);
+    static bool SearchDanteMakerUpdateThreadList(const QByteArray &mac, QList<CDanteMakerUpdateThread *> *list,
+                                                 QList<CDanteMakerUpdateThread *>::iterator *it);
+    int TerminateDanteDevNameUpdateThread();
+    int TerminateDanteMakerUpdateThread();
+    int ClearDanteInfo(const QByteArray &mac);
+    int ClearModelTypeDante(const QByteArray &mac);
+    // The Dante-name threads in the list (running or not reaped yet).
+    int DanteDevNameUpdateThreadCount();
+
+    // ---- User labels and display names ----
+    static bool SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
+                                     QList<CModelLabelInfo>::iterator *it);
+    int GetModelLabelInfo(const QByteArray &mac, CModelLabelInfo &info);
+    QString GetModelLabel(const QByteArray &mac);
+    bool GetSnapShotEnable(const QByteArray &mac);
+    int ChangeModelIcon(const QByteArray &mac, const QString &iconFile);
+    bool ChangeModelLabel(const QByteArray &mac, const QString &label);
+    bool ChangeModelSnaplShotEnable(const QByteArray &mac);
+    int ChangeModelMaker(const QByteArray &mac, const QString &maker);
+    int ChangeModelName(const QByteArray &mac, const QString &modelName);
+    int ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts);
+    int ChangeConfirmExist(const QByteArray &mac, bool on);
+    int ChangePoEPause(const QByteArray &mac, bool on);
+    int ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url);
+    int ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info);
+    int UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows);
+    QString CreateLabelSettingDefaultModelName(const CModelDataInfo &record);
+    int SetLabelSettingDefaultModelName(const QByteArray &mac, const QString &name);
+    int InitLabelSettingData();
+    QString GetTreeLabel(const QByteArray &mac);
+    QString GetMessageLabel(const QByteArray &mac);
+    int writeVlanIdToFile();
+    // A copy of the whole label list (for the views and the tests).
+    QList<CModelLabelInfo> GetModelLabelInfoList();
+
+    // ---- Label-setting file ----
+    // 0, 0x20000004 (cannot open), 0x20000005 (head), 0x20000006 (value), 0x20000007 (MAC twice).
+    quint32 ReadLabelSettingFile();
+    // 0, or 0x30000001 when the file cannot be written whole.
+    quint32 SaveLabelSettingFile();
+    unsigned RegistLabelSettingFileEvent(quint32 code);
+    unsigned DeleteLabelSettingFileEvent();
+    int ImportLabelSettingFile();
+    quint32 CheckLabelSettingFile(QTextStream &in);
+    quint32 SetLabelSettingFileData(QTextStream &in);
+    int CheckLabelSettingFileSection(const QString &line);
+    bool CheckLabelSettingFileTypeLabel(const QString &line);
+    bool CheckLabelSettingFileVersionLabel(const QString &line);
+    quint32 SetLabelSettingFileDataUserSection(const QString &line, CModelLabelInfo &info);
+    quint32 SetLabelSettingFileVlanListSection(const QString &line, vlanData_t &vlan);
+    // The path of "label_setting.nml" in the data folder.
+    static QString LabelSettingFilePath();
+
+    // ---- OUI maker list ----
+    // 0, or 0x20000001 when "oui.txt" cannot be opened.
+    quint32 ReadOuiFile();
+    quint32 SetOuiFileData(QTextStream &in);
+    quint32 SetOuiFileDataMakerInfo(const QString &line);
+    int CheckOuiFile(QTextStream &in);
+    QString GetOuiFileDataMaker(const QByteArray &mac) const;
+
+private:
+    friend class CModelInfoAllUpdateThread;
+    friend class CModelCmnInfoUpdateThread;
+    friend class CModelDetailInfoUpdateThread;
+    friend class CModelConnectModelUpdateThread;
+    friend class CModelThreadController;
+    friend class CPoEPortSupplyAllStartThread;
+    friend class CDanteDevNameUpdateThread;
+
+    IQvzNetworkController *Facade() const;
+    IQvzRegistryNetworkManager *Network() const;
+    bool IsSelected(const QByteArray &mac) const;
+    bool IsIdle() const;
+    // Stops a thread and waits for it with a bound; false (and logged) when it still runs.
+    static bool StopAndWait(QThread *thread, const char *name);
+    // Runs a label change: store(entry) on the entry, or create(default entry) for a MAC
+    // without one when create is set; saves when something changed.
+    bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create);
+
+    IQvzRegistryHost *m_host;
+
+    QList<CModelLabelInfo> ModelLabelInfoList;
+    QList<CModelDataInfo> ModelDataInfoList;
+    // Filled once at start and read from every thread afterwards.
+    mutable QReadWriteLock m_ouiLock;
+    COuiInfo OuiInfo;
+    QHash<QByteArray, QString> m_ouiIndex; // first entry of each OUI
+
+    // Guards the five long-lived thread pointers, which other threads' requests and
+    // the end check (which deletes them) may touch at the same time.
+    mutable QMutex m_threadObjectsMutex;
+    CModelInfoAllUpdateThread *m_allUpdateThread = nullptr;
+    CModelCmnInfoUpdateThread *m_cmnInfoUpdateThread = nullptr;
+    CModelDetailInfoUpdateThread *m_detailInfoUpdateThread = nullptr;
+    CModelConnectModelUpdateThread *m_connectModelUpdateThread = nullptr;
+    QList<CDanteMakerUpdateThread *> DanteMakerUpdateThreadList;
+    QList<CDanteDevNameUpdateThread *> DanteDevNameUpdateThreadList;
+    CModelThreadController *m_threadController = nullptr;
+    QList<CPoEPortSupplyAllStartThread *> PoEPortSupplyAllStartThreadList;
+
+    QMutex m_labelListMutex;
+    QMutex m_dataListMutex;
+    QMutex m_danteMakerListMutex;
+    QMutex m_danteNameListMutex;
+    QMutex m_poeThreadListMutex;
+    // One save at a time, so two savers never write the file at once.
+    QMutex m_saveMutex;
+    // A faulty file is copied aside before the first save overwrites it.
+    std::atomic<bool> m_labelFileFaulty{false};
+
+    std::atomic<bool> DanteTrafficClearFlg{false};
+};

@@ -1,0 +1,176 @@
+// Discovery intake: what the network model discovers becomes a device record.
+
+#include "CModelInfo.h"
+
+#include "CModelInfoThreads.h"
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+namespace {
+// A zero-terminated text in a fixed field, never read past the field.
+QString FieldText(const char *field, int size)
+{
+    return QString::fromUtf8(field, static_cast<int>(qstrnlen(field, static_cast<uint>(size))));
+}
+} // namespace
+
+int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
+{
+    if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
+        return 0;
+    const QString modelName = FieldText(reply->modelName, sizeof reply->modelName);
+    const QString systemName = FieldText(reply->systemName, sizeof reply->systemName);
+    QStringList stackList;
+    for (const auto &member : reply->stackModelName)
+        stackList.append(FieldText(member, sizeof member));
+    const quint32 stacked = static_cast<quint32>(reply->stacked);
+
+    QByteArray mac;
+    QVZCMN_ChgMacAddrCharToStr(reply->mac, &mac);
+    QString defaultName;
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+            changed = it->GetModelName() != modelName || it->GetSysName() != systemName
+                || it->GetStackList() != stackList || it->GetStackNo() != stacked
+                || it->GetPortCnt() != reply->portCount;
+            if (changed) {
+                it->SetModelName(modelName);
+                it->SetStackList(stackList);
+                it->SetStackNo(stacked);
+                it->SetSysName(systemName);
+                it->SetPortCnt(reply->portCount);
+                defaultName = CreateLabelSettingDefaultModelName(*it);
+                it->SetDefaultName(defaultName);
+            }
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetUpdateTime(QDateTime::currentDateTime());
+            record.SetModelName(modelName);
+            record.SetStackList(stackList);
+            record.SetStackNo(stacked);
+            record.SetSysName(systemName);
+            record.SetPortCnt(reply->portCount);
+            defaultName = CreateLabelSettingDefaultModelName(record);
+            record.SetDefaultName(defaultName);
+            ModelDataInfoList.append(record);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return 0;
+    // Started after the device list is released: its pass reads the record through
+    // the registry's getters anyway.
+    auto *poe = new CPoEPortSupplyAllStartThread(this, mac);
+    {
+        QMutexLocker lock(&m_poeThreadListMutex);
+        PoEPortSupplyAllStartThreadList.append(poe);
+        poe->StartRequest();
+    }
+    SetLabelSettingDefaultModelName(mac, defaultName);
+    return 0;
+}
+
+int CModelInfo::SetModelDataInfoList(const QByteArray & /*parentMac*/, unsigned /*port*/, const QByteArray &mac)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        it->SetUpdateTime(QDateTime::currentDateTime());
+    } else {
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetUpdateTime(QDateTime::currentDateTime());
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
+int CModelInfo::SetModelDataInfoList(CTermConnectInfo terminal)
+{
+    const QByteArray mac = terminal.GetMacAddr();
+    // Asked before the device list is taken: the Dante look-up may wait on the Dante layer.
+    const bool dante = IsDanteDevice(mac) == 0;
+    SetModelDataInfoList(terminal.GetParentMacAddr(), terminal.GetPortNum(), mac);
+    if (dante)
+        StartDanteDevNameUpdateThread(mac);
+    return 0;
+}
+
+int CModelInfo::SetModelDataColorModelName(const QByteArray &mac, const QString &colorModelName)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (colorModelName != it->GetModelName())
+            it->SetColorModelName(colorModelName);
+    } else {
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetUpdateTime(QDateTime::currentDateTime());
+        record.SetColorModelName(colorModelName);
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
+int CModelInfo::SetModelDataSystemName(const QByteArray &mac, const QString &systemName)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (it->GetSysName() != systemName)
+            it->SetSysName(systemName);
+    } else {
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetUpdateTime(QDateTime::currentDateTime());
+        record.SetSysName(systemName);
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
+int CModelInfo::SetModelDataIpAddr(const QByteArray &mac, const QString &ip)
+{
+    bool changed = false;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+            CModelDetailInfo detail = it->GetModelDetailInfo();
+            if (detail.GetIpAddr() != ip) {
+                detail.SetIpAddr(ip);
+                it->SetModelDetailInfo(detail);
+                changed = true;
+            }
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetUpdateTime(QDateTime::currentDateTime());
+            CModelDetailInfo detail;
+            detail.SetIpAddr(ip);
+            record.SetModelDetailInfo(detail);
+            ModelDataInfoList.append(record);
+        }
+    }
+    // After the release: the window's slot may read the registry when it runs at once.
+    if (changed && m_host)
+        m_host->NotifyIpAddrSettingChange(mac, ip);
+    return 0;
+}
+
+int CModelInfo::ForceUpdateModelDetailInfo()
+{
+    QMutexLocker lock(&m_threadObjectsMutex);
+    if (!m_detailInfoUpdateThread)
+        return -1;
+    m_detailInfoUpdateThread->ForceUpdateRequest();
+    return 0;
+}

@@ -1,0 +1,193 @@
+// The label-setting file "label_setting.nml": reading, saving, import and its events.
+
+#include "CModelInfo.h"
+
+#include "common/QvzFolders.h"
+#include "common/QvzLog.h"
+#include "registry/LabelSettingFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <cstring>
+
+namespace {
+// Event numbers of a faulty label-setting file.
+constexpr unsigned kLabelFileReadFormatFail = 37;
+constexpr unsigned kLabelFileReadIllegalValue = 38;
+constexpr unsigned kLabelFileReadOverlapValue = 39;
+// The value every notice about the system's own files carries.
+constexpr unsigned kOwnFileNoticeValue = 11;
+
+bool IsFaultCode(quint32 code)
+{
+    return code == LabelSettingFile::kErrFormat || code == LabelSettingFile::kErrIllegalValue
+        || code == LabelSettingFile::kErrOverlap;
+}
+} // namespace
+
+QString CModelInfo::LabelSettingFilePath()
+{
+    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QDir::separator() + QStringLiteral("label_setting.nml");
+}
+
+quint32 CModelInfo::ReadLabelSettingFile()
+{
+    {
+        QMutexLocker lock(&m_labelListMutex);
+        ModelLabelInfoList.clear();
+    }
+    QFile file(LabelSettingFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return LabelSettingFile::kErrOpen;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    quint32 code = CheckLabelSettingFile(in);
+    if (code == 0)
+        code = SetLabelSettingFileData(in);
+    file.close();
+    if (IsFaultCode(code)) {
+        qCDebug(lcRegistry, "[CModelInfo] label-setting file faulty (code:0x%08X)", code);
+        m_labelFileFaulty.store(true);
+    }
+    return code;
+}
+
+quint32 CModelInfo::CheckLabelSettingFile(QTextStream &in)
+{
+    return LabelSettingFile::CheckHead(in);
+}
+
+quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in)
+{
+    QList<vlanData_t> vlans;
+    bool vlanSeen = false;
+    quint32 code = 0;
+    {
+        QMutexLocker lock(&m_labelListMutex);
+        code = LabelSettingFile::ParseBody(in, &ModelLabelInfoList, &vlans, &vlanSeen,
+                                           [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); });
+    }
+    if (code != 0)
+        return code;
+    // A file read without fault is rewritten at once in the current form.
+    if (vlanSeen && m_host)
+        m_host->ReadLabelSettingVlanList(&vlans);
+    else
+        SaveLabelSettingFile();
+    return 0;
+}
+
+int CModelInfo::CheckLabelSettingFileSection(const QString &line)
+{
+    return LabelSettingFile::CheckSection(line);
+}
+
+bool CModelInfo::CheckLabelSettingFileTypeLabel(const QString &line)
+{
+    return LabelSettingFile::CheckTypeLabel(line);
+}
+
+bool CModelInfo::CheckLabelSettingFileVersionLabel(const QString &line)
+{
+    return LabelSettingFile::CheckVersionLabel(line);
+}
+
+quint32 CModelInfo::SetLabelSettingFileDataUserSection(const QString &line, CModelLabelInfo &info)
+{
+    return LabelSettingFile::ParseUserRow(line, info,
+                                          [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); });
+}
+
+quint32 CModelInfo::SetLabelSettingFileVlanListSection(const QString &line, vlanData_t &vlan)
+{
+    return LabelSettingFile::ParseVlanRow(line, vlan, nullptr);
+}
+
+quint32 CModelInfo::SaveLabelSettingFile()
+{
+    // One save at a time: two savers never write the file together.
+    QMutexLocker save(&m_saveMutex);
+    QList<CModelLabelInfo> labels;
+    {
+        QMutexLocker lock(&m_labelListMutex);
+        LabelSettingFile::SortByMac(ModelLabelInfoList);
+        labels = ModelLabelInfoList;
+    }
+    QList<vlanData_t> vlans;
+    if (m_host)
+        m_host->GetLabelSettingVlanList(&vlans);
+    const QByteArray bytes = LabelSettingFile::Write(labels, vlans,
+                                                     [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); });
+
+    const QString path = LabelSettingFilePath();
+    // The rows a faulty file held beyond what was read would be lost with this save:
+    // the file is kept aside first, once.
+    if (m_labelFileFaulty.exchange(false) && QFile::exists(path)) {
+        QFile old(path);
+        QSaveFile aside(path + QStringLiteral(".bad"));
+        if (old.open(QIODevice::ReadOnly) && aside.open(QIODevice::WriteOnly)) {
+            aside.write(old.readAll());
+            if (!aside.commit())
+                qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside";
+        } else {
+            qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside";
+        }
+    }
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        qCDebug(lcRegistry) << "label-setting file cannot be written:" << out.errorString();
+        return LabelSettingFile::kErrWrite;
+    }
+    out.write(bytes);
+    if (!out.commit()) {
+        qCDebug(lcRegistry) << "label-setting file not saved:" << out.errorString();
+        return LabelSettingFile::kErrWrite;
+    }
+    return 0;
+}
+
+unsigned CModelInfo::RegistLabelSettingFileEvent(quint32 code)
+{
+    unsigned number = 0;
+    switch (code) {
+    case LabelSettingFile::kErrFormat: number = kLabelFileReadFormatFail; break;
+    case LabelSettingFile::kErrIllegalValue: number = kLabelFileReadIllegalValue; break;
+    case LabelSettingFile::kErrOverlap: number = kLabelFileReadOverlapValue; break;
+    default: return 0;
+    }
+    IQvzRegistryNetworkManager *network = Network();
+    if (!network)
+        return 0;
+    StEventData data;
+    memset(&data, 0, sizeof data);
+    return network->UpdateEventInfo(QByteArray(6, '\0'), number, 0, kOwnFileNoticeValue, data, QByteArray());
+}
+
+unsigned CModelInfo::DeleteLabelSettingFileEvent()
+{
+    IQvzRegistryNetworkManager *network = Network();
+    if (!network)
+        return 0;
+    const QByteArray zero(6, '\0');
+    unsigned bits = network->DeleteEventInfo(zero, kLabelFileReadFormatFail, 0);
+    bits |= network->DeleteEventInfo(zero, kLabelFileReadIllegalValue, 0);
+    bits |= network->DeleteEventInfo(zero, kLabelFileReadOverlapValue, 0);
+    return bits;
+}
+
+int CModelInfo::ImportLabelSettingFile()
+{
+    unsigned bits = DeleteLabelSettingFileEvent();
+    const quint32 code = ReadLabelSettingFile();
+    if (code != 0)
+        bits |= RegistLabelSettingFileEvent(code);
+    if (IQvzRegistryNetworkManager *network = Network()) {
+        bits |= network->UpdateNetworkInfo(nullptr);
+        network->SendNetworkUpdateEventNotify(bits, QStringLiteral("Import LabelSetting File."));
+    }
+    return 0;
+}

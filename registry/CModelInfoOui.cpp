@@ -1,0 +1,73 @@
+// The OUI maker list read from "oui.txt" next to the executable.
+
+#include "CModelInfo.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "registry/LabelSettingFile.h"
+#include "registry/OuiFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QReadLocker>
+#include <QWriteLocker>
+
+namespace {
+// The maker's own OUIs, which always name the maker whatever the list says.
+const char *const kOwnOuis[] = {"024b7c", "064b7c", "0a4b7c"};
+} // namespace
+
+quint32 CModelInfo::ReadOuiFile()
+{
+    QFile file(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator() + QStringLiteral("oui.txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return OuiFile::kErrOpen;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    SetOuiFileData(in); // a faulty line ends the reading; what came before it stays
+    file.close();
+    return 0;
+}
+
+quint32 CModelInfo::SetOuiFileData(QTextStream &in)
+{
+    QWriteLocker lock(&m_ouiLock);
+    const quint32 code = OuiFile::Parse(in, &OuiInfo);
+    m_ouiIndex.clear();
+    const QList<COuiMakerInfo> entries = OuiInfo.GetOuiMakerInfoList();
+    for (const COuiMakerInfo &entry : entries) {
+        if (!m_ouiIndex.contains(entry.GetMacValue()))
+            m_ouiIndex.insert(entry.GetMacValue(), entry.GetMakerName());
+    }
+    return code;
+}
+
+quint32 CModelInfo::SetOuiFileDataMakerInfo(const QString &line)
+{
+    QWriteLocker lock(&m_ouiLock);
+    const int before = OuiInfo.GetOuiMakerInfoList().size();
+    const quint32 code = OuiFile::ParseLine(line, &OuiInfo);
+    const QList<COuiMakerInfo> entries = OuiInfo.GetOuiMakerInfoList();
+    if (entries.size() > before && !m_ouiIndex.contains(entries.last().GetMacValue()))
+        m_ouiIndex.insert(entries.last().GetMacValue(), entries.last().GetMakerName());
+    return code;
+}
+
+int CModelInfo::CheckOuiFile(QTextStream &)
+{
+    return 0;
+}
+
+QString CModelInfo::GetOuiFileDataMaker(const QByteArray &mac) const
+{
+    if (!QVZCMN_IsEnableMacAddress(mac))
+        return QStringLiteral("");
+    const QByteArray oui = mac.left(3);
+    const QByteArray hex = oui.toHex();
+    for (const char *own : kOwnOuis) {
+        if (hex == own)
+            return QString::fromLatin1(LabelSettingFile::kOwnMaker);
+    }
+    QReadLocker lock(&m_ouiLock);
+    return m_ouiIndex.value(oui, QStringLiteral(""));
+}

@@ -1,0 +1,616 @@
+#include "CModelInfoThreads.h"
+
+#include "CModelInfo.h"
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "common/QvzTiming.h"
+#include "registry/QvzStackPort.h"
+
+#include <QMutexLocker>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+void Tick()
+{
+    QThread::msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+}
+
+// An interval set in seconds, in milliseconds of the (scalable) timing table.
+qint64 IntervalMs(int seconds)
+{
+    return static_cast<qint64>(seconds) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+// Whether the selected device may be polled now: not while the agent list is shown.
+bool IsGetAllFor(IQvzRegistryHost *host, const QByteArray &mac)
+{
+    if (host && host->GetDispStatus() == 1)
+        return false;
+    return !mac.isEmpty();
+}
+
+} // namespace
+
+// ---- Controller ---------------------------------------------------------------------------
+
+CModelThreadController::CModelThreadController(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CModelThreadController::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CModelThreadController::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+void CModelThreadController::run()
+{
+    while (!m_stop.load()) {
+        m_owner->TerminateDanteMakerUpdateThread();
+        m_owner->TerminateDanteDevNameUpdateThread();
+        m_owner->TerminatePoEPortSupplyAllStartThread();
+        Tick();
+    }
+    m_stop = false;
+}
+
+// ---- All-update thread ----------------------------------------------------------------------
+
+CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CModelInfoAllUpdateThread::StartRequest()
+{
+    m_restart = true;
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CModelInfoAllUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+void CModelInfoAllUpdateThread::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    IQvzRegistryHost *host = m_owner->Host();
+    auto interval = [host]() { return host ? IntervalMs(host->GetMonitoringTimeIntervalTerminalInfo()) : 0; };
+    qint64 period = interval();
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (!m_owner->IsIdle()) {
+            if (m_restart.exchange(false)) {
+                period = interval();
+                timer.restart();
+            } else if (timer.elapsed() >= period) {
+                QList<CConnectInfo> links;
+                if (IQvzRegistryNetworkManager *network = m_owner->Network())
+                    network->GetConnectInfoList(links);
+                GetModelInfoAllUpdate2nd(links);
+                timer.restart();
+            }
+        }
+        if (m_stop.load())
+            break;
+        Tick();
+    }
+    m_stop = false;
+}
+
+int CModelInfoAllUpdateThread::GetModelInfoAllUpdate2nd(const QList<CConnectInfo> &links)
+{
+    IQvzRegistryNetworkManager *network = m_owner->Network();
+    QSet<QByteArray> done;
+    for (const CConnectInfo &link : links) {
+        if (m_stop.load() || m_restart.load())
+            return -1;
+        const QByteArray device = link.GetMacAddr();
+        if (done.contains(device))
+            continue;
+        done.insert(device);
+        if (network)
+            network->UpdateTermConnectInfo_UpdateMacAddr(&m_stop, &m_restart, device);
+        m_owner->SetModelUpdateTime(link.GetParentMacAddr());
+    }
+    return 0;
+}
+
+// ---- Common-information thread ----------------------------------------------------------------
+
+CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CModelCmnInfoUpdateThread::StartRequest()
+{
+    m_restart = true;
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CModelCmnInfoUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+int CModelCmnInfoUpdateThread::ForceExec()
+{
+    if (isRunning())
+        m_force = true;
+    return 0;
+}
+
+int CModelCmnInfoUpdateThread::ReadInterval() const
+{
+    IQvzRegistryHost *host = m_owner->Host();
+    return host ? host->GetMonitoringTimeIntervalFuncStatus() : 0;
+}
+
+void CModelCmnInfoUpdateThread::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    m_restart = true;
+    qint64 period = IntervalMs(ReadInterval());
+    for (;;) {
+        if (!m_owner->IsIdle()) {
+            if (m_restart.exchange(false))
+                period = IntervalMs(ReadInterval());
+            if (m_force.load()) {
+                QList<CModelDataInfo> records;
+                m_owner->GetModelDataInfoList(records);
+                std::stable_sort(records.begin(), records.end(), [](const CModelDataInfo &a, const CModelDataInfo &b) {
+                    return a.GetMacAddr() < b.GetMacAddr();
+                });
+                for (const CModelDataInfo &record : qAsConst(records)) {
+                    if (m_stop.load())
+                        break;
+                    if (IsConnectedMac(record.GetMacAddr()))
+                        GetCmnInfo1st(record.GetMacAddr());
+                }
+                m_force = false;
+            } else if (timer.elapsed() >= period) {
+                timer.restart();
+                if (period <= 0) {
+                    Tick();
+                    period = IntervalMs(ReadInterval());
+                } else {
+                    IQvzRegistryHost *host = m_owner->Host();
+                    const QByteArray mac = host ? host->GetMACAddressCurrentSelectTree() : QByteArray();
+                    if (IsGetAllFor(host, mac))
+                        GetCmnInfo1st(mac);
+                    period = IntervalMs(ReadInterval());
+                }
+            }
+        }
+        if (m_stop.load())
+            break;
+        Tick();
+    }
+    m_stop = false;
+}
+
+bool CModelCmnInfoUpdateThread::IsConnectedMac(const QByteArray &mac)
+{
+    IQvzRegistryHost *host = m_owner->Host();
+    if (host) {
+        const QByteArray nearest = host->GetMACAddressNearestDeviceOwn();
+        if (!nearest.isEmpty() && nearest == mac)
+            return true;
+    }
+    IQvzRegistryNetworkManager *network = m_owner->Network();
+    if (!network)
+        return false;
+    QList<CCompareMatchInfo> rows;
+    network->GetCompareMatchInfoList(rows);
+    const bool takesPart = m_owner->GetSnapShotEnable(mac);
+    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+        if (row.GetMacAddr() != mac)
+            continue;
+        if (!takesPart || row.GetStatusFlg() != NETWORK_STATUS_LACK)
+            return true;
+    }
+    return false;
+}
+
+int CModelCmnInfoUpdateThread::GetCmnInfo1st(const QByteArray &mac)
+{
+    if (!QVZCMN_IsEnableMacAddress(mac))
+        return -1;
+    switch (m_owner->GetModelType(mac)) {
+    case MODELTYPE_SWITCH:
+    case MODELTYPE_ACCESS_POINT:
+        return m_owner->GetSwCommonInfo(&m_stop, &m_restart, mac);
+    case MODELTYPE_DANTE:
+        return m_owner->GetDanteCommonInfo(&m_stop, &m_restart, mac);
+    default:
+        return 0;
+    }
+}
+
+// ---- Detail-information thread ------------------------------------------------------------------
+
+CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CModelDetailInfoUpdateThread::StartRequest()
+{
+    m_restart = true;
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CModelDetailInfoUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+int CModelDetailInfoUpdateThread::ForceUpdateRequest()
+{
+    if (!isRunning())
+        return -1;
+    m_force = true;
+    return 0;
+}
+
+int CModelDetailInfoUpdateThread::ReadInterval() const
+{
+    IQvzRegistryHost *host = m_owner->Host();
+    return host ? host->GetMonitoringTimeIntervalFuncStatus() : 0;
+}
+
+void CModelDetailInfoUpdateThread::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    QByteArray target;
+    EModelType kind = MODELTYPE_OTHER;
+    qint64 period = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (!m_owner->IsIdle()) {
+            if (m_restart.exchange(false)) {
+                IQvzRegistryHost *host = m_owner->Host();
+                target = host ? host->GetMACAddressCurrentSelectTree() : QByteArray();
+                kind = m_owner->GetModelType(target);
+                const int seconds = ReadInterval();
+                m_owner->SetDanteTrafficClearFlg(false);
+                GetDetailInfo(target, kind, true);
+                period = IntervalMs(seconds);
+                timer.restart();
+            } else if (kind == MODELTYPE_DANTE || m_force.load()) {
+                if (period <= 0) {
+                    Tick();
+                    period = IntervalMs(ReadInterval());
+                } else if (timer.elapsed() >= period || m_force.load()) {
+                    GetDetailInfo(target, kind, false);
+                    period = IntervalMs(ReadInterval());
+                    timer.restart();
+                    m_force = false;
+                }
+            }
+        }
+        if (m_stop.load())
+            break;
+        Tick();
+    }
+    m_stop = false;
+}
+
+int CModelDetailInfoUpdateThread::GetDetailInfo(const QByteArray &mac, EModelType kind, bool first)
+{
+    switch (kind) {
+    case MODELTYPE_ACCESS_POINT:
+        m_owner->GetWlapDetailInfo(&m_stop, &m_restart, mac);
+        return 0;
+    case MODELTYPE_SWITCH:
+        m_owner->GetSwDetailInfo(&m_stop, &m_restart, mac);
+        return 0;
+    case MODELTYPE_DANTE:
+        if (first)
+            m_owner->GetDanteDetailInfo(&m_stop, &m_restart, mac);
+        else
+            m_owner->GetDanteDetailInfo2nd(&m_stop, &m_restart, mac);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+// ---- Connect-model thread ------------------------------------------------------------------------
+
+CModelConnectModelUpdateThread::CModelConnectModelUpdateThread(CModelInfo *owner)
+    : QThread(nullptr), m_owner(owner) {}
+
+int CModelConnectModelUpdateThread::StartRequest(const QByteArray &mac)
+{
+    {
+        QMutexLocker lock(&m_macLock);
+        m_mac = mac;
+    }
+    m_restart = true;
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CModelConnectModelUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+void CModelConnectModelUpdateThread::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    for (;;) {
+        if (m_owner->IsIdle()) {
+            if (m_stop.load())
+                break;
+            Tick();
+            continue;
+        }
+        m_restart = false;
+        QByteArray mac;
+        QList<CConnectInfo> links;
+        GetConnectModelUpdate1st(&mac, &links);
+        GetConnectModelUpdate2nd(mac, links);
+        if (m_stop.load() || !m_restart.load())
+            break;
+        Tick();
+    }
+    m_stop = false;
+}
+
+int CModelConnectModelUpdateThread::GetConnectModelUpdate1st(QByteArray *mac, QList<CConnectInfo> *links)
+{
+    {
+        QMutexLocker lock(&m_macLock);
+        *mac = m_mac;
+    }
+    if (IQvzRegistryNetworkManager *network = m_owner->Network())
+        network->GetConnectInfo(*mac, *links);
+    return 0;
+}
+
+int CModelConnectModelUpdateThread::GetConnectModelUpdate2nd(const QByteArray &mac, const QList<CConnectInfo> &links)
+{
+    GetConnectModelUpdate2ndDetailInfo(mac, links);
+    return 0;
+}
+
+int CModelConnectModelUpdateThread::GetConnectModelUpdate2ndDetailInfo(const QByteArray &mac,
+                                                                       const QList<CConnectInfo> &links)
+{
+    if (links.isEmpty())
+        return -1;
+    IQvzRegistryNetworkManager *network = m_owner->Network();
+    for (const CConnectInfo &link : links) {
+        if (m_stop.load() || m_restart.load())
+            return -1;
+        const QByteArray device = link.GetMacAddr();
+        switch (m_owner->GetModelType(device)) {
+        case MODELTYPE_SWITCH:
+            m_owner->GetSwCommonInfo(&m_stop, &m_restart, device);
+            m_owner->GetSwDetailInfo(&m_stop, &m_restart, device);
+            if (network)
+                network->UpdateTermConnectInfo(&m_stop, &m_restart, mac);
+            break;
+        case MODELTYPE_DANTE:
+            m_owner->GetDanteCommonInfo(&m_stop, &m_restart, device);
+            m_owner->GetDanteDetailInfo(&m_stop, &m_restart, device);
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+// ---- PoE supply start thread ---------------------------------------------------------------------
+
+CPoEPortSupplyAllStartThread::CPoEPortSupplyAllStartThread(CModelInfo *owner, const QByteArray &mac)
+    : QThread(nullptr), m_owner(owner), m_mac(mac) {}
+
+int CPoEPortSupplyAllStartThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CPoEPortSupplyAllStartThread::StopRequest()
+{
+    m_stop = true;
+    return 0;
+}
+
+void CPoEPortSupplyAllStartThread::run()
+{
+    if (m_owner->IsIdle())
+        return;
+    CModelDataInfo record;
+    m_owner->GetModelDataInfo(m_mac, record);
+    const unsigned portCount = record.GetPortCnt();
+    const bool stacked = record.GetStackNo() != 0;
+    const CAddDeviceInfoManager *catalog = CAddDeviceInfoManager::getInstance();
+    const EModelNameType type = catalog->getModelNameType(record.GetModelName());
+    if (!catalog->isPoeTabVisible(type))
+        return;
+    unsigned char raw[6];
+    if (QVZCMN_ChgMacAddrStrToChar(m_mac, raw) != 0)
+        return;
+    IQvzNetworkController *facade = m_owner->Facade();
+    if (!facade)
+        return;
+    QList<unsigned> sizes;
+    QList<unsigned> ends;
+    if (stacked)
+        QVZCMN_CalcPortSizeStack_MDI(&record, sizes, ends);
+    for (unsigned i = 1; i <= portCount; ++i) {
+        if (m_stop.load())
+            return;
+        const unsigned port = stacked ? QVZCMN_ChgPortNumStack(i, sizes, ends) : i;
+        if (catalog->isEnablePoePausePort(type, port))
+            facade->SetPoeSupply(raw, static_cast<int>(port), 0);
+    }
+}
+
+// ---- Dante-name thread ---------------------------------------------------------------------------
+
+CDanteDevNameUpdateThread::CDanteDevNameUpdateThread(CModelInfo *owner, const QByteArray &mac)
+    : QThread(nullptr), m_owner(owner), m_mac(mac) {}
+
+QByteArray CDanteDevNameUpdateThread::GetMacAddr() const
+{
+    QMutexLocker lock(&m_macLock);
+    return m_mac;
+}
+
+int CDanteDevNameUpdateThread::SetMacAddr(const QByteArray &mac)
+{
+    QMutexLocker lock(&m_macLock);
+    m_mac = mac;
+    return 0;
+}
+
+int CDanteDevNameUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CDanteDevNameUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+void CDanteDevNameUpdateThread::run()
+{
+    const QByteArray mac = GetMacAddr();
+    unsigned char raw[6];
+    IQvzNetworkController *facade = m_owner->Facade();
+    if (!facade || QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
+        return;
+    IQvzRegistryNetworkManager *network = m_owner->Network();
+    CModelDataInfo record;
+    m_owner->GetModelDataInfo(mac, record);
+    CModelLabelInfo label;
+    m_owner->GetModelLabelInfo(mac, label);
+    const CDanteInfo dante = record.GetDanteInfo();
+    const QString ouiMaker = m_owner->GetOuiFileDataMaker(mac);
+    const bool makerDefault = label.GetModelMaker().isEmpty() || label.GetModelMaker() == ouiMaker;
+
+    std::string name;
+    const quint32 rc = facade->GetDanteDeviceName(raw, &name);
+    if (rc != 0) {
+        qCDebug(lcRegistry, "[ERR][%s][%d] GetDanteDeviceName Failed. (code:0x%08X)", "run", __LINE__, rc);
+        return;
+    }
+    const QString danteName = QString::fromStdString(name);
+
+    if (record.GetModelTypeDante()) {
+        bool makerStepRan = false;
+        if ((makerDefault || dante.GetProductType().isEmpty()) && !m_stop.load()) {
+            std::string manufacturer;
+            std::string product;
+            const quint32 makerRc = facade->GetDanteManufacturerName(raw, &manufacturer, &product);
+            if (makerRc == 0) {
+                if (makerDefault)
+                    m_owner->ChangeModelMaker(mac, QString::fromStdString(manufacturer));
+                if (dante.GetProductType().isEmpty())
+                    m_owner->SetDanteProductType(mac, QString::fromStdString(product));
+            } else {
+                qCDebug(lcRegistry, "[ERR][%s][%d] GetDanteManufacturerName Failed. (code:0x%08X)", "run", __LINE__,
+                        makerRc);
+            }
+            makerStepRan = true;
+        }
+        if (dante.GetDeviceName() != danteName) {
+            m_owner->SetModelDataModelName(mac, danteName);
+            m_owner->SetDanteDeviceName(mac, danteName);
+            if (network)
+                network->SetFindDanteFlg(true);
+        } else if (makerStepRan && network) {
+            network->SetFindDanteFlg(true);
+        }
+        return;
+    }
+
+    std::string manufacturer;
+    std::string product;
+    quint32 makerRc = 0xFFFFFFFFu;
+    // A stop between the two requests: the name read is kept, the maker is not asked.
+    if (!m_stop.load()) {
+        makerRc = facade->GetDanteManufacturerName(raw, &manufacturer, &product);
+        if (makerRc != 0)
+            qCDebug(lcRegistry, "[ERR][%s][%d] GetDanteManufacturerName Failed. (code:0x%08X)", "run", __LINE__,
+                    makerRc);
+    }
+    m_owner->SetModelDataModelName(mac, danteName);
+    m_owner->SetDanteDeviceName(mac, danteName);
+    if (makerRc == 0) {
+        const QString productName = QString::fromStdString(product);
+        m_owner->SetDanteProductType(mac, productName);
+        if (label.GetModelName().isEmpty())
+            m_owner->ChangeModelName(mac, productName);
+        if (makerDefault)
+            m_owner->ChangeModelMaker(mac, QString::fromStdString(manufacturer));
+    }
+    if (network)
+        network->SetFindDanteFlg(true);
+}
+
+// ---- Dante-maker thread ----------------------------------------------------------------------------
+
+CDanteMakerUpdateThread::CDanteMakerUpdateThread(CModelInfo *, const QByteArray &mac) : QThread(nullptr), m_mac(mac)
+{
+}
+
+QByteArray CDanteMakerUpdateThread::GetMacAddr() const
+{
+    QMutexLocker lock(&m_macLock);
+    return m_mac;
+}
+
+int CDanteMakerUpdateThread::SetMacAddr(const QByteArray &mac)
+{
+    QMutexLocker lock(&m_macLock);
+    m_mac = mac;
+    return 0;
+}
+
+int CDanteMakerUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CDanteMakerUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}

@@ -1,0 +1,196 @@
+#pragma once
+// The registry's worker threads.
+//
+// Five live as long as the registry: the controller (reaps finished per-device
+// threads every tick), the all-update thread (learned MACs behind every link at the
+// terminal-information interval), the common-information thread (the selected
+// device at the function-status interval, all connected devices when forced), the
+// detail-information thread (the selected device's details; a Dante device's again
+// at every interval) and the connect-model thread (the devices on one switch; never
+// started in this system). The PoE supply start thread runs one pass per new or
+// changed switch; the Dante-name thread one pass per Dante device.
+//
+// Every loop turns in ticks of QvzTiming::WorkerTick and reads its flags each turn;
+// the flags are atomic, set by other threads. StartRequest sets the restart flag and
+// starts the thread unless it runs; StopRequest sets the stop flag while it runs; a
+// thread that leaves run() clears its stop flag, so it can be started again. The
+// polling bodies are handed the stop and restart flags and give up as soon as either
+// is set, so a new start request or a stop cuts a running pass short.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMutex>
+#include <QThread>
+
+#include <atomic>
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "registry/NetworkRecords.h"
+
+class CModelInfo;
+
+class CModelThreadController : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CModelThreadController(CModelInfo *owner);
+    int StartRequest();
+    int StopRequest();
+
+protected:
+    void run() override;
+
+private:
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+};
+
+class CModelInfoAllUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CModelInfoAllUpdateThread(CModelInfo *owner);
+    int StartRequest();
+    int StopRequest();
+    // One pass over the links: 0, or -1 when cut short.
+    int GetModelInfoAllUpdate2nd(const QList<CConnectInfo> &links);
+
+protected:
+    void run() override;
+
+private:
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_restart{true};
+};
+
+class CModelCmnInfoUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CModelCmnInfoUpdateThread(CModelInfo *owner);
+    int StartRequest();
+    int StopRequest();
+    int ForceExec();
+    // Whether a device counts as connected for a forced pass.
+    bool IsConnectedMac(const QByteArray &mac);
+    int GetCmnInfo1st(const QByteArray &mac);
+
+protected:
+    void run() override;
+
+private:
+    int ReadInterval() const;
+
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_restart{true};
+    std::atomic<bool> m_force{false};
+};
+
+class CModelDetailInfoUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CModelDetailInfoUpdateThread(CModelInfo *owner);
+    int StartRequest();
+    int StopRequest();
+    // 0 and the force flag set while the thread runs, else -1.
+    int ForceUpdateRequest();
+    int GetDetailInfo(const QByteArray &mac, EModelType kind, bool first);
+
+protected:
+    void run() override;
+
+private:
+    int ReadInterval() const;
+
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_restart{true};
+    std::atomic<bool> m_force{false};
+};
+
+class CModelConnectModelUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CModelConnectModelUpdateThread(CModelInfo *owner);
+    int StartRequest(const QByteArray &mac);
+    int StopRequest();
+    int GetConnectModelUpdate1st(QByteArray *mac, QList<CConnectInfo> *links);
+    int GetConnectModelUpdate2nd(const QByteArray &mac, const QList<CConnectInfo> &links);
+    // 0 after the last link; -1 when cut short or the list is empty.
+    int GetConnectModelUpdate2ndDetailInfo(const QByteArray &mac, const QList<CConnectInfo> &links);
+
+protected:
+    void run() override;
+
+private:
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_restart{true};
+    QMutex m_macLock;
+    QByteArray m_mac;
+};
+
+class CPoEPortSupplyAllStartThread : public QThread
+{
+    Q_OBJECT
+public:
+    CPoEPortSupplyAllStartThread(CModelInfo *owner, const QByteArray &mac);
+    int StartRequest();
+    // The registry's end: the pass stops before its next port.
+    int StopRequest();
+    QByteArray GetMacAddr() const { return m_mac; }
+
+protected:
+    void run() override;
+
+private:
+    CModelInfo *m_owner;
+    const QByteArray m_mac;
+    std::atomic<bool> m_stop{false};
+};
+
+class CDanteDevNameUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    CDanteDevNameUpdateThread(CModelInfo *owner, const QByteArray &mac);
+    QByteArray GetMacAddr() const;
+    int SetMacAddr(const QByteArray &mac);
+    int StartRequest();
+    // Read between the pass's two requests: a stopped pass makes no second request.
+    int StopRequest();
+
+protected:
+    void run() override;
+
+private:
+    CModelInfo *m_owner;
+    std::atomic<bool> m_stop{false};
+    mutable QMutex m_macLock;
+    QByteArray m_mac;
+};
+
+// Nothing starts one; its list stays empty and is reaped like the Dante-name list.
+class CDanteMakerUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    CDanteMakerUpdateThread(CModelInfo *owner, const QByteArray &mac);
+    QByteArray GetMacAddr() const;
+    int SetMacAddr(const QByteArray &mac);
+    int StartRequest();
+    int StopRequest();
+
+protected:
+    void run() override {}
+
+private:
+    std::atomic<bool> m_stop{false};
+    mutable QMutex m_macLock;
+    QByteArray m_mac;
+};

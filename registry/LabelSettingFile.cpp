@@ -1,0 +1,426 @@
+#include "LabelSettingFile.h"
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace LabelSettingFile {
+
+const char *const kOwnMaker = "Korvane Corporation";
+
+namespace {
+
+constexpr int kColumns = 11;
+constexpr double kMaxPower = 90.0;
+constexpr int kMaxVlanId = 9999;
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + QVZCMN_EnCodeEscapeString(QVZCMN_ChangeCtrlcodeString(text)) + QLatin1Char('"');
+}
+
+// Columns run to a comma that is not escaped; the escapes stay for the decoder.
+QStringList SplitColumns(const QString &text)
+{
+    QStringList columns;
+    QString current;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') && !current.endsWith(QLatin1Char('\\'))) {
+            columns.append(current.trimmed());
+            current.clear();
+            continue;
+        }
+        current.append(c);
+    }
+    columns.append(current.trimmed());
+    return columns;
+}
+
+enum class Column { Empty, Quoted, Bare };
+
+// Classifies a trimmed column; for a quoted one *text becomes its decoded content.
+Column ReadQuoted(const QString &column, QString *text)
+{
+    if (column.isEmpty()) {
+        text->clear();
+        return Column::Empty;
+    }
+    QString inner = column;
+    if (!QVZCMN_CutBothEndsOneChar(&inner))
+        return Column::Bare;
+    *text = QVZCMN_DecodeEscapeString(QVZCMN_ChangeCtrlcodeString(inner));
+    return Column::Quoted;
+}
+
+bool IsOwnDevice(const QByteArray &mac, const MakerLookup &maker)
+{
+    return maker && maker(mac) == QLatin1String(kOwnMaker);
+}
+
+} // namespace
+
+QString ReadLine(QTextStream &in)
+{
+    if (in.atEnd())
+        return QString();
+    QString line = in.readLine();
+    const int nul = line.indexOf(QChar(0));
+    if (nul >= 0)
+        line.truncate(nul);
+    if (line.isNull())
+        line = QStringLiteral("");
+    return line;
+}
+
+int CheckSection(const QString &line)
+{
+    if (line == QLatin1String("[FORMAT]"))
+        return SectionFormat;
+    if (line == QLatin1String("[USER_SETTING]"))
+        return SectionUserSetting;
+    if (line == QLatin1String("[VLAN_LIST]"))
+        return SectionVlanList;
+    if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
+        return SectionOther;
+    return SectionData;
+}
+
+bool CheckTypeLabel(const QString &line)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (!line.contains(QLatin1String("TYPE")) || eq < 0)
+        return false;
+    const QString value = line.mid(eq + 1).trimmed();
+    return value == QLatin1String("LANMAP_LABEL_KT") || value == QLatin1String("LANMAP_LABEL");
+}
+
+bool CheckVersionLabel(const QString &line)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (!line.contains(QLatin1String("VERSION")) || eq < 0)
+        return false;
+    const QString value = line.mid(eq + 1).trimmed();
+    const int dot = value.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    bool majorOk = false;
+    bool minorOk = false;
+    value.left(dot).trimmed().toInt(&majorOk, 10);
+    value.mid(dot + 1).trimmed().toInt(&minorOk, 10);
+    return majorOk && minorOk;
+}
+
+quint32 CheckHead(QTextStream &in)
+{
+    const QString first = ReadLine(in);
+    if (first.isNull() || CheckSection(first) != SectionFormat)
+        return kErrFormat;
+    const QString type = ReadLine(in);
+    if (type.isNull() || !CheckTypeLabel(type))
+        return kErrFormat;
+    const QString version = ReadLine(in);
+    if (version.isNull() || !CheckVersionLabel(version))
+        return kErrFormat;
+    return 0;
+}
+
+quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLookup &maker)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return kErrIllegalValue;
+    const QString macText = line.left(eq).trimmed();
+    if (!QVZCMN_IsEnableMacAddress(macText, false))
+        return kErrIllegalValue;
+    const QByteArray mac = QVZCMN_ConvertMacAddr(macText);
+    out.SetMacAddr(mac);
+
+    QStringList columns = SplitColumns(line.mid(eq + 1));
+    while (columns.size() < kColumns)
+        columns.append(QString());
+
+    bool valid = true;
+    QString text;
+
+    // 1 label
+    switch (ReadQuoted(columns.at(0), &text)) {
+    case Column::Empty: out.SetModelLabel(QStringLiteral("")); break;
+    case Column::Quoted: if (out.SetModelLabel(text) != 0) valid = false; break;
+    case Column::Bare: valid = false; break;
+    }
+    // 2 icon file
+    switch (ReadQuoted(columns.at(1), &text)) {
+    case Column::Empty: out.SetModelIconFile(QStringLiteral("")); break;
+    case Column::Quoted: out.SetModelIconFile(text); break;
+    case Column::Bare: valid = false; break;
+    }
+    // 3 maker
+    switch (ReadQuoted(columns.at(2), &text)) {
+    case Column::Empty: out.SetModelMaker(QStringLiteral("")); break;
+    case Column::Quoted: if (out.SetModelMaker(text) != 0) valid = false; break;
+    case Column::Bare: valid = false; break;
+    }
+    // 4 model name, or the colour model name of one of the maker's own devices
+    switch (ReadQuoted(columns.at(3), &text)) {
+    case Column::Empty: out.SetModelName(QStringLiteral("")); break;
+    case Column::Quoted: {
+        const int underscore = text.indexOf(QLatin1Char('_'));
+        bool colour = false;
+        if (underscore >= 1 && IsOwnDevice(mac, maker)) {
+            const CAddDeviceInfoManager *catalog = CAddDeviceInfoManager::getInstance();
+            const QString model = text.left(underscore).trimmed();
+            if (catalog->chkColorModelName(catalog->getModelNameType(model), text)) {
+                colour = true;
+                if (out.SetModelName(model) != 0)
+                    valid = false;
+                out.SetColorModelName(text);
+            }
+        }
+        if (!colour && out.SetModelName(text) != 0)
+            valid = false;
+        break;
+    }
+    case Column::Bare: valid = false; break;
+    }
+    // 5 snapshot use
+    const QString snap = columns.at(4);
+    if (snap.isEmpty() || snap.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+        out.SetSnapShotUse(true);
+    else if (snap.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+        out.SetSnapShotUse(false);
+    else
+        valid = false;
+    // 6 power consumption
+    {
+        QString power = columns.at(5);
+        if (power.isEmpty()) {
+            out.SetPowerInputted(false);
+        } else {
+            if (QVZCMN_CutBothEndsOneChar(&power))
+                power = QVZCMN_DecodeEscapeString(QVZCMN_ChangeCtrlcodeString(power));
+            bool ok = false;
+            const double value = power.toDouble(&ok);
+            const int dot = power.indexOf(QLatin1Char('.'));
+            const bool tooPrecise = dot >= 1 && power.size() - dot - 1 >= 2;
+            // A NaN or infinity is never a power the user entered.
+            if (!ok || tooPrecise || !std::isfinite(value)) {
+                out.SetPowerInputted(false);
+                if (!power.isEmpty())
+                    valid = false;
+            } else if (value < 0.0 || value > kMaxPower) {
+                out.SetPowerInputted(false);
+                valid = false;
+            } else {
+                out.SetPowerInputted(true);
+                out.SetPowerConsumption(value);
+            }
+        }
+    }
+    // 7 keep-alive, 8 PoE pause (only together with keep-alive); never invalid
+    const bool keepAlive = columns.at(6).compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
+    out.SetConfirmExist(keepAlive);
+    out.SetPoEPause(keepAlive && columns.at(7).compare(QLatin1String("on"), Qt::CaseInsensitive) == 0);
+    // 9 web-access URL
+    switch (ReadQuoted(columns.at(8), &text)) {
+    case Column::Empty: out.SetAccessBrowseURL(QString()); break;
+    case Column::Quoted: out.SetAccessBrowseURL(text); break;
+    case Column::Bare: out.SetAccessBrowseURL(QString()); valid = false; break;
+    }
+    // 10 configuration file, 11 its time
+    for (int i = 9; i < 11; ++i) {
+        QString value = QStringLiteral("-");
+        switch (ReadQuoted(columns.at(i), &text)) {
+        case Column::Empty: break;
+        case Column::Quoted: value = text.isNull() ? QStringLiteral("") : text; break;
+        case Column::Bare: valid = false; break;
+        }
+        if (i == 9)
+            out.SetConfigApplyFile(value);
+        else
+            out.SetConfigApplyTime(value);
+    }
+    return valid ? 0 : kErrIllegalValue;
+}
+
+quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
+{
+    if (numbered)
+        *numbered = false;
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return kErrIllegalValue;
+    const QString idText = line.left(eq).trimmed();
+    if (idText.isEmpty())
+        return kErrIllegalValue;
+    const int id = idText.toInt(nullptr, 10); // not a number reads as 0
+    if (id < 0 || id > kMaxVlanId)
+        return kErrIllegalValue;
+    out.vlanId = id;
+
+    QStringList columns = SplitColumns(line.mid(eq + 1));
+    while (columns.size() < 2)
+        columns.append(QString());
+    bool valid = true;
+    QString text;
+    switch (ReadQuoted(columns.at(0), &text)) {
+    case Column::Empty: out.vlanName = QStringLiteral(""); break;
+    case Column::Quoted: out.vlanName = text; break;
+    case Column::Bare: valid = false; break;
+    }
+    switch (ReadQuoted(columns.at(1), &text)) {
+    case Column::Empty: break;
+    case Column::Quoted:
+        out.registNum = text.toInt(nullptr, 10);
+        if (numbered)
+            *numbered = true;
+        break;
+    case Column::Bare: valid = false; break;
+    }
+    return valid ? 0 : kErrIllegalValue;
+}
+
+quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
+                  const MakerLookup &maker)
+{
+    vlans->clear();
+    vlanData_t defaultVlan;
+    defaultVlan.registNum = 1;
+    defaultVlan.vlanId = 1;
+    defaultVlan.vlanName = QStringLiteral("default");
+    vlans->append(defaultVlan);
+    *vlanSeen = false;
+
+    QList<int> unnumbered; // VLAN rows without a registration number, by position
+    int current = -1;      // no section yet
+    quint32 result = 0;
+    auto note = [&result](quint32 code) {
+        if (result == 0)
+            result = code;
+    };
+
+    for (QString line = ReadLine(in); !line.isNull(); line = ReadLine(in)) {
+        if (line.isEmpty())
+            continue;
+        const int section = CheckSection(line);
+        switch (section) {
+        case SectionFormat:
+        case SectionOther:
+            note(kErrIllegalValue);
+            current = section;
+            break;
+        case SectionUserSetting:
+            current = section;
+            break;
+        case SectionVlanList:
+            *vlanSeen = true;
+            current = section;
+            break;
+        default:
+            if (current == SectionUserSetting) {
+                CModelLabelInfo label;
+                const quint32 code = ParseUserRow(line, label, maker);
+                if (code != 0) {
+                    note(code);
+                } else {
+                    const QByteArray mac = label.GetMacAddr();
+                    const bool known = std::any_of(labels->cbegin(), labels->cend(),
+                                                   [&mac](const CModelLabelInfo &l) { return l.GetMacAddr() == mac; });
+                    if (known)
+                        note(kErrOverlap);
+                    else
+                        labels->append(label);
+                }
+            } else if (current == SectionVlanList) {
+                vlanData_t vlan;
+                bool numbered = false;
+                note(ParseVlanRow(line, vlan, &numbered));
+                if (!numbered)
+                    unnumbered.append(vlans->size());
+                vlans->append(vlan);
+            } else {
+                note(kErrIllegalValue);
+            }
+            break;
+        }
+    }
+
+    // A row without a registration number takes the next free one after the largest read.
+    if (!unnumbered.isEmpty()) {
+        int largest = 0;
+        for (int i = 0; i < vlans->size(); ++i) {
+            if (!unnumbered.contains(i))
+                largest = qMax(largest, vlans->at(i).registNum);
+        }
+        for (int index : unnumbered)
+            (*vlans)[index].registNum = ++largest;
+    }
+    return result;
+}
+
+void SortByMac(QList<CModelLabelInfo> &labels)
+{
+    std::stable_sort(labels.begin(), labels.end(), [](const CModelLabelInfo &a, const CModelLabelInfo &b) {
+        return a.GetMacAddr() < b.GetMacAddr();
+    });
+}
+
+QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker)
+{
+    QString text;
+    text += QStringLiteral("[FORMAT]\n");
+    text += QStringLiteral("TYPE = LANMAP_LABEL_KT\n");
+    text += QStringLiteral("VERSION = 1.3\n");
+    text += QStringLiteral("\n");
+    text += QStringLiteral("[USER_SETTING]\n");
+    const QString sep = QStringLiteral(", ");
+    for (const CModelLabelInfo &label : labels) {
+        const QByteArray mac = label.GetMacAddr();
+        if (!QVZCMN_IsEnableMacAddress(mac)) {
+            // Its row could never be read back and would make the whole file faulty.
+            qCDebug(lcRegistry) << "label of a MAC that is not six bytes left out of the file:" << mac.toHex();
+            continue;
+        }
+        QString modelColumn = label.GetModelName();
+        if (!label.GetColorModelName().isEmpty() && IsOwnDevice(mac, maker))
+            modelColumn = label.GetColorModelName();
+        QString power;
+        const double watts = label.GetPowerConsumption();
+        if (label.GetPowerInputted() && std::isfinite(watts)) {
+            // Written as the reader accepts it: one decimal at most, within 0 to 90.
+            const double rounded = qBound(0.0, std::round(watts * 10.0) / 10.0, kMaxPower);
+            power = QString::number(rounded, 'g', 6);
+        }
+        QString row = QVZCMN_ConvertMacAddr(mac) + QStringLiteral(" = ");
+        row += Quoted(label.GetModelLabel()) + sep;
+        row += Quoted(label.GetModelIconFile()) + sep;
+        row += Quoted(label.GetModelMaker()) + sep;
+        row += Quoted(modelColumn) + sep;
+        row += (label.GetSnapShotUse() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
+        row += QLatin1Char('"') + power + QLatin1Char('"') + sep;
+        row += (label.GetConfirmExist() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
+        row += (label.GetPoEPause() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
+        row += Quoted(label.GetAccessBrowseURL()) + sep;
+        row += Quoted(label.GetConfigApplyFile()) + sep;
+        row += Quoted(label.GetConfigApplyTime());
+        text += row + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\n");
+    text += QStringLiteral("[VLAN_LIST]\n");
+    for (const vlanData_t &vlan : vlans) {
+        if (vlan.vlanId == 1 && vlan.vlanName == QLatin1String("default"))
+            continue;
+        if (vlan.vlanId < 0 || vlan.vlanId > kMaxVlanId) {
+            qCDebug(lcRegistry) << "VLAN ID out of range left out of the label file:" << vlan.vlanId;
+            continue;
+        }
+        text += QString::number(vlan.vlanId) + QStringLiteral(" = ") + Quoted(vlan.vlanName) + sep
+            + QLatin1Char('"') + QString::number(vlan.registNum) + QLatin1Char('"') + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\n");
+    return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+}
+
+} // namespace LabelSettingFile

@@ -1,0 +1,81 @@
+#pragma once
+// The format of the label-setting file "label_setting.nml": its reader, row by row,
+// and its writer, as plain functions over text so that the registry, the tests and
+// the fuzz target use the same code.
+//
+// Layout as written (UTF-8 with a byte-order mark, every line ending in LF):
+//   [FORMAT] / TYPE = LANMAP_LABEL_KT / VERSION = 1.3 / empty line
+//   [USER_SETTING] / one row per label, sorted by MAC / empty line
+//   [VLAN_LIST] / one row per registered VLAN but "default" / empty line
+// A label row: twelve hex digits, " = ", then eleven columns joined by ", ".
+// A VLAN row: the VLAN ID, " = ", the quoted name, ", ", the quoted registration number.
+//
+// A quoted text is written with its control characters turned into blanks and a
+// backslash before every backslash, double quote and comma; a reader drops the
+// quotes, blanks the control characters and removes the escapes. The writer writes
+// only what its reader accepts, so a file written and read back gives the same data.
+
+#include "catalog/CModelLabelInfo.h"
+#include "registry/IQvzRegistryHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+
+namespace LabelSettingFile {
+
+// The maker that the OUI list gives for a MAC.
+using MakerLookup = std::function<QString(const QByteArray &mac)>;
+
+// The maker's own name as the OUI lookup gives it for its devices.
+extern const char *const kOwnMaker;
+
+// Result codes.
+constexpr quint32 kReadOk = 0;
+constexpr quint32 kErrOpen = 0x20000004;
+constexpr quint32 kErrFormat = 0x20000005;
+constexpr quint32 kErrIllegalValue = 0x20000006;
+constexpr quint32 kErrOverlap = 0x20000007;
+constexpr quint32 kErrWrite = 0x30000001;
+
+// Section kinds of a line.
+enum Section : int {
+    SectionFormat = 0,      // exactly "[FORMAT]"
+    SectionUserSetting = 1, // exactly "[USER_SETTING]"
+    SectionVlanList = 2,    // exactly "[VLAN_LIST]"
+    SectionOther = 3,       // another "[...]"
+    SectionData = 4,        // every other line
+};
+
+// The next line of the stream, cut at its first NUL character; a null text at the end.
+QString ReadLine(QTextStream &in);
+
+int CheckSection(const QString &line);
+bool CheckTypeLabel(const QString &line);
+bool CheckVersionLabel(const QString &line);
+// The first three lines: 0, or kErrFormat.
+quint32 CheckHead(QTextStream &in);
+
+// One [USER_SETTING] row into `out` (a default-constructed record): 0 or kErrIllegalValue.
+quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLookup &maker);
+// One [VLAN_LIST] row: 0 or kErrIllegalValue. *numbered is false when the row gave no
+// registration number (the entry then still carries 0).
+quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
+
+// Everything after the head. Valid label rows are appended to `labels` unless their
+// MAC is there already (kErrOverlap); `vlans` gets the "default" entry and every
+// VLAN row; `vlanSeen` tells whether a [VLAN_LIST] section was there. Reads to the
+// end and returns the first fault's code, or 0.
+quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
+                  const MakerLookup &maker);
+
+// The bytes of a whole file. `labels` must be sorted by MAC already.
+QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker);
+
+// Sorts by MAC in ascending byte order (stable).
+void SortByMac(QList<CModelLabelInfo> &labels);
+
+} // namespace LabelSettingFile

@@ -1,0 +1,157 @@
+// The browse tree at scale: 1,000 devices with 64 channels each, added, renamed
+// and withdrawn as DNS-SD adverts would do it. Prints the time per operation of
+// each phase and the heap in use at the peak. Not part of the test run; build it
+// in a release configuration for figures worth quoting.
+
+#include "dante/src/discovery/db_browse.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <string>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kDevices = 1000;
+constexpr int kChannels = 64;
+
+using Clock = std::chrono::steady_clock;
+
+int g_notifications = 0;
+
+void Count(db_browse_t *, const db_node_t *, db_node_change_t)
+{
+    ++g_notifications;
+}
+
+std::string DeviceName(int device, int generation)
+{
+    return "Dev" + std::to_string(generation) + "-" + std::to_string(device);
+}
+
+std::string ChannelName(int channel, int generation)
+{
+    return (generation ? "In " : "Ch") + std::to_string(channel + 1);
+}
+
+struct Phase
+{
+    const char *name;
+    Clock::time_point start = Clock::now();
+    long operations = 0;
+
+    explicit Phase(const char *n) : name(n) {}
+    void Report() const
+    {
+        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        printf("%-28s %9ld ops  %8.1f ns/op  %7.1f ms total\n", name, operations, ns / operations, ns / 1e6);
+    }
+};
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void Check(aud_error_t result)
+{
+    if (result != AUD_SUCCESS) {
+        fprintf(stderr, "unexpected result %d\n", result);
+        exit(1);
+    }
+}
+
+} // namespace
+
+int main()
+{
+    const size_t heapBefore = HeapInUse();
+    db_browse_network_t *tree = db_browse_network_new(nullptr, DB_TYPE_MEDIA_DEVICE | DB_TYPE_MEDIA_CHANNEL);
+    db_browse_network_set_node_changed_callback(tree, Count);
+    dante_formats_t formats = {};
+    formats._reserved = 8;
+    formats.samplerate = 48000;
+    dante_formats_add_encoding(&formats, 24);
+    const dante_version_t version = {4, 2, 1};
+
+    auto addDevice = [&](int d, int generation, Phase &phase) {
+        const std::string name = DeviceName(d, generation);
+        Check(db_browse_network_add_media_device_on_network(tree, 0, name.c_str(), "host", &version, &version, &version,
+                                                            "router", nullptr, nullptr, nullptr));
+        ++phase.operations;
+        for (int c = 0; c < kChannels; ++c) {
+            Check(db_browse_network_add_media_channel_on_network(tree, 0, name.c_str(), ChannelName(c, 0).c_str(),
+                                                                 static_cast<uint16_t>(c + 1), &formats, nullptr));
+            ++phase.operations;
+        }
+    };
+    auto removeDevice = [&](int d, int generation, Phase &phase) {
+        const std::string name = DeviceName(d, generation);
+        for (int c = 0; c < kChannels; ++c) {
+            Check(db_browse_network_remove_media_channel_or_label_on_network(tree, 0, name.c_str(),
+                                                                             ChannelName(c, 0).c_str(), nullptr));
+            ++phase.operations;
+        }
+        Check(db_browse_network_remove_media_device_on_network(tree, 0, name.c_str(), nullptr));
+        ++phase.operations;
+    };
+
+    // Devices arrive in an order unrelated to their names, as on a network.
+    Phase add("add (device+channel adverts)");
+    for (int i = 0; i < kDevices; ++i)
+        addDevice((i * 379) % kDevices, 0, add);
+    add.Report();
+    const size_t heapPeak = HeapInUse();
+
+    Phase labels("add a label per channel");
+    for (int d = 0; d < kDevices; ++d) {
+        for (int c = 0; c < kChannels; ++c) {
+            const std::string text = "Label " + std::to_string(c);
+            Check(db_browse_network_add_media_label_on_network(tree, 0, DeviceName(d, 0).c_str(), text.c_str(),
+                                                               static_cast<uint16_t>(c + 1), &formats, nullptr));
+            ++labels.operations;
+        }
+    }
+    labels.Report();
+    const size_t heapWithLabels = HeapInUse();
+    Phase unlabel("withdraw the labels");
+    for (int d = 0; d < kDevices; ++d) {
+        for (int c = 0; c < kChannels; ++c) {
+            const std::string text = "Label " + std::to_string(c);
+            Check(db_browse_network_remove_media_channel_or_label_on_network(tree, 0, DeviceName(d, 0).c_str(),
+                                                                             text.c_str(), nullptr));
+            ++unlabel.operations;
+        }
+    }
+    unlabel.Report();
+
+    // A device renamed: every advert withdrawn under the old name, then
+    // announced under the new one.
+    Phase rename("rename device (per advert)");
+    for (int d = 0; d < kDevices; ++d) {
+        removeDevice(d, 0, rename);
+        addDevice(d, 1, rename);
+    }
+    rename.Report();
+
+    Phase withdraw("withdraw everything");
+    for (int i = 0; i < kDevices; ++i)
+        removeDevice((i * 613) % kDevices, 1, withdraw);
+    withdraw.Report();
+
+    if (db_browse_network_get_num_devices(tree) != 0) {
+        fprintf(stderr, "tree not empty\n");
+        return 1;
+    }
+    db_browse_network_delete(tree);
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf("heap for %d devices x %d channels: %.1f MiB (%.0f bytes per channel); with a label each: %.1f MiB\n",
+           kDevices, kChannels, double(heapPeak - heapBefore) / 1048576.0,
+           double(heapPeak - heapBefore) / (kDevices * kChannels), double(heapWithLabels - heapBefore) / 1048576.0);
+    printf("peak resident set: %.1f MiB; notifications: %d\n", usage.ru_maxrss / 1024.0, g_notifications);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// What every registry test builds: a fake main window and network model, a
+// scriptable fake facade, and the registry on top of them; the data folder is the
+// test-mode location, emptied for each test.
+
+#include "registry/CModelInfo.h"
+#include "common/QvzTiming.h"
+#include "support/FakeNetworkController.h"
+#include "support/FakeRegistryHost.h"
+
+#include <QDir>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace RegistryTest {
+
+// A MAC of six bytes: 02:00:00:00:<hi>:<lo>, or one of the maker's own with own = true.
+inline QByteArray Mac(int n, bool own = false)
+{
+    QByteArray mac = own ? QByteArray::fromHex("024b7c000000") : QByteArray::fromHex("020000000000");
+    mac[4] = static_cast<char>((n >> 8) & 0xFF);
+    mac[5] = static_cast<char>(n & 0xFF);
+    return mac;
+}
+
+inline void PrepareDataFolder()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    data.removeRecursively();
+    QVERIFY(QDir().mkpath(data.path()));
+}
+
+struct Fixture {
+    Fixture()
+    {
+        host.controller = &facade;
+        registry.reset(new CModelInfo(&host));
+    }
+    ~Fixture()
+    {
+        registry->End();
+        QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
+        registry.reset();
+    }
+    FakeRegistryHost host;
+    FakeNetworkController facade;
+    std::unique_ptr<CModelInfo> registry;
+};
+
+// Runs `probe` on another thread and waits a bounded time: false when it could not
+// finish, as when the caller holds a lock the probe needs. The probe's future goes to
+// `pending`, which the test empties once the caller has returned (a probe still
+// waiting then finishes).
+inline bool FinishesElsewhere(const std::function<void()> &probe, std::vector<std::future<void>> &pending,
+                              int ms = 2000)
+{
+    pending.push_back(std::async(std::launch::async, probe));
+    return pending.back().wait_for(std::chrono::milliseconds(ms)) == std::future_status::ready;
+}
+
+// Holds the first facade call named `call` until Release(), so a test can act while a
+// worker thread is inside a request. The gate's state lives as long as any thread uses it.
+class CallGate
+{
+public:
+    CallGate(FakeNetworkController &facade, const QString &call) : m_facade(facade), m_state(new State)
+    {
+        m_state->call = call;
+        std::shared_ptr<State> state = m_state;
+        facade.SetOnCall([state](const QString &c) {
+            if (c != state->call || !state->armed.exchange(false))
+                return;
+            state->entered.release();
+            state->open.acquire();
+            state->left.release();
+        });
+    }
+    ~CallGate()
+    {
+        m_facade.SetOnCall(nullptr);
+        Release();
+    }
+    bool WaitEntered(int ms = 5000) { return m_state->entered.tryAcquire(1, ms); }
+    // Lets the held call go on and waits until it has left the gate.
+    void Release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        if (m_state->armed.exchange(false))
+            return; // never entered
+        m_state->open.release();
+        m_state->left.tryAcquire(1, 10000);
+    }
+
+private:
+    struct State {
+        QString call;
+        std::atomic<bool> armed{true};
+        QSemaphore entered;
+        QSemaphore open;
+        QSemaphore left;
+    };
+    FakeNetworkController &m_facade;
+    std::shared_ptr<State> m_state;
+    bool m_released = false;
+};
+
+} // namespace RegistryTest

@@ -1,0 +1,474 @@
+// The registry's lifecycle and its update threads: start, the end check and its mask,
+// the bounded waits of an interface change and of the destructor, the selection
+// request, the idle rule, the forced passes, and a lock-order stress.
+
+#include "RegistryFixture.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace RegistryTest;
+
+namespace {
+
+// Collects the debug lines written while it lives, from any thread.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        QMutexLocker lock(&s_lock);
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LogCapture::Handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QMutexLocker lock(&s_lock); // a line being written now finishes first
+        s_current = nullptr;
+    }
+    int count(const QString &part) const
+    {
+        QMutexLocker lock(&s_lock);
+        int n = 0;
+        for (const QString &line : m_lines)
+            n += line.contains(part) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&s_lock);
+        if (s_current)
+            s_current->m_lines.append(message);
+    }
+    static QMutex s_lock;
+    static LogCapture *s_current;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+QMutex LogCapture::s_lock;
+LogCapture *LogCapture::s_current = nullptr;
+
+FakeNetworkController::Device Switch(const QByteArray &systemName = "sw")
+{
+    FakeNetworkController::Device d;
+    d.systemName = systemName;
+    d.fanRpm = {{1, 3000}};
+    return d;
+}
+
+StSearchReply Reply(const QByteArray &mac, const char *model, quint32 ports, qint32 stacked = 0,
+                    QList<const char *> members = {})
+{
+    StSearchReply reply{};
+    memcpy(reply.mac, mac.constData(), 6);
+    qstrncpy(reply.modelName, model, sizeof reply.modelName);
+    for (int i = 0; i < members.size() && i < 4; ++i)
+        qstrncpy(reply.stackModelName[i], members.at(i), sizeof reply.stackModelName[i]);
+    reply.stacked = stacked;
+    reply.portCount = ports;
+    return reply;
+}
+
+} // namespace
+
+class TestRegistryLifecycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void endCheckReachesItsFullMask();
+    void endCheckWaitsForABusyDetailThread();
+    void selectionRequest();
+    void nothingSelectedChangesNothing();
+    void interfaceChangeKeepsRecordsAndRestartsThreads();
+    void interfaceChangeWaitsWithABound();
+    void destructorStopsHeldThreads();
+    void noLeakGuardAfterACompleteEnd();
+    void idleHoldsEveryPollingThread();
+    void functionStatusOffSuppressesPolls();
+    void forcedCommonPassTakesConnectedDevicesInMacOrder();
+    void newSelectionCutsARunningFetchShort();
+    void allUpdatePassRefreshesEachDeviceOnce();
+    void stackedSwitchGetsPoeStartOnStackPorts();
+    void locksNeverDeadlock();
+
+private:
+    std::unique_ptr<Fixture> m_f;
+};
+
+void TestRegistryLifecycle::initTestCase()
+{
+    QvzTiming::SetScalePercent(1);
+    PrepareDataFolder();
+}
+
+void TestRegistryLifecycle::init()
+{
+    m_f.reset(new Fixture);
+}
+
+void TestRegistryLifecycle::cleanup()
+{
+    m_f.reset();
+}
+
+void TestRegistryLifecycle::endCheckReachesItsFullMask()
+{
+    CModelInfo &r = *m_f->registry;
+    QCOMPARE(r.Start(), 0);
+    QCOMPARE(r.End(), 0);
+    QCOMPARE(r.End(), 0); // twice is harmless
+    QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
+    QVERIFY(r.IsEndComplete()); // and asking again stays true
+    QCOMPARE(r.StartReqModelCmnUpdateThread(), -1);
+    QCOMPARE(r.ForceExecModelCmnInfoUpdateThread(), -1);
+    QCOMPARE(r.StopReqModelInfoAllUpdateThread(), -1);
+    QVERIFY(r.IsFinishModelDetailUpdateThread());
+}
+
+void TestRegistryLifecycle::endCheckWaitsForABusyDetailThread()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(1);
+    m_f->facade.SetDevice(mac, Switch());
+    const StSearchReply reply = Reply(mac, "JXQ4700-8G", 8);
+    r.SetModelDataInfoList(&reply);
+    CallGate gate(m_f->facade, QStringLiteral("GetPortSpeed:1"));
+    m_f->host.Select(mac);
+    r.NotifyPortConnectUpdateRequest();
+    QVERIFY(gate.WaitEntered()); // the detail thread is inside a request
+    r.End();
+    QVERIFY(!r.IsEndComplete());
+    QVERIFY(!r.IsEndComplete()); // the stop request is repeated, nothing blocks
+    gate.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
+    // The pass was cut short after the request: no later port was asked.
+    QCOMPARE(m_f->facade.count(QStringLiteral("GetPortSpeed:2")), 0);
+}
+
+void TestRegistryLifecycle::selectionRequest()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(2);
+    m_f->facade.SetDevice(mac, Switch());
+    const StSearchReply reply = Reply(mac, "JXQ4700-8G", 8);
+    r.SetModelDataInfoList(&reply);
+    FakeRegistryNetwork &net = m_f->host.network;
+    net.set([&] { net.terminals = {CTermConnectInfo(mac, 3, Mac(3), 1)}; });
+    m_f->host.danteEnabled = true;
+    FakeNetworkController::Device dante;
+    dante.danteName = "Mic-1";
+    m_f->facade.SetDevice(Mac(3), dante);
+
+    m_f->host.Select(mac);
+    r.NotifyPortConnectUpdateRequest();
+    QCOMPARE(m_f->host.listUpdates.load(), 1);
+    CModelDataInfo record;
+    r.GetModelDataInfo(mac, record);
+    QVERIFY(record.GetUpdateTime().isValid());
+    QCOMPARE(net.read(net.vlanThreads).size(), 1);
+    QCOMPARE(net.read(net.vlanThreads).at(0).second, 8u);
+    QCOMPARE(net.read(net.ipThreads), QList<QByteArray>{mac});
+    QCOMPARE(net.read(net.forcedTermUpdates).at(0).second, 0u);
+    // The Dante terminal of the switch gets its name thread; the detail thread fetches the switch.
+    QTRY_COMPARE_WITH_TIMEOUT(net.findDante.load(), true, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetPortSpeed:8")) == 1, 5000);
+
+    QCOMPARE(r.UpdateRequestModelDetailInfo(), 0);
+    QCOMPARE(net.read(net.ipThreads).size(), 2);
+}
+
+void TestRegistryLifecycle::nothingSelectedChangesNothing()
+{
+    CModelInfo &r = *m_f->registry;
+    r.NotifyPortConnectUpdateRequest();
+    FakeRegistryNetwork &net = m_f->host.network;
+    QCOMPARE(m_f->host.listUpdates.load(), 0);
+    QVERIFY(net.read(net.vlanThreads).isEmpty());
+    QVERIFY(net.read(net.ipThreads).isEmpty());
+    QVERIFY(net.read(net.forcedTermUpdates).isEmpty());
+    QTest::qWait(20);
+    QVERIFY(m_f->facade.calls().isEmpty());
+}
+
+void TestRegistryLifecycle::interfaceChangeKeepsRecordsAndRestartsThreads()
+{
+    CModelInfo &r = *m_f->registry;
+    r.Start();
+    r.SetModelDataModelName(Mac(4), QStringLiteral("JXQ4700-8G"));
+    r.ChangeModelName(Mac(4), QStringLiteral("label model"));
+    QCOMPARE(r.NotifyNetworkIFChange(), 0);
+    CModelDataInfo record;
+    r.GetModelDataInfo(Mac(4), record);
+    QCOMPARE(record.GetModelName(), QStringLiteral("JXQ4700-8G"));
+    QCOMPARE(r.GetModelLabelInfoList().size(), 1);
+    // The common thread polls again once function-status monitoring is on.
+    m_f->facade.SetDevice(Mac(4), Switch());
+    m_f->host.funcStatusSeconds = 1;
+    m_f->host.Select(Mac(4));
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetSystemName")) >= 1, 5000);
+    // And the all-update thread turns: its next pass takes the links.
+    FakeRegistryNetwork &net = m_f->host.network;
+    net.set([&] { net.links = {CConnectInfo(Mac(4), 1, Mac(5))}; });
+    m_f->host.terminalInfoSeconds = 10;
+    r.NotifyModelMonitoringIntervalTimeChange();
+    QTRY_VERIFY_WITH_TIMEOUT(!net.read(net.macRefreshes).isEmpty(), 5000);
+}
+
+void TestRegistryLifecycle::interfaceChangeWaitsWithABound()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(6);
+    m_f->facade.SetDevice(mac, Switch());
+    r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+    CallGate gate(m_f->facade, QStringLiteral("GetSystemName"));
+    m_f->host.Select(mac);
+    m_f->host.funcStatusSeconds = 1;
+    QVERIFY(gate.WaitEntered()); // the common thread hangs in a request
+    QElapsedTimer timer;
+    timer.start();
+    int notStopped = 0;
+    {
+        LogCapture log;
+        QCOMPARE(r.NotifyNetworkIFChange(), 0);
+        notStopped = log.count(QStringLiteral("common-information thread did not stop in time"));
+    }
+    QVERIFY(timer.elapsed() < 2000); // bounded, not until the request ends
+    QCOMPARE(notStopped, 1);
+    m_f->host.funcStatusSeconds = 0;
+    gate.Release();
+}
+
+void TestRegistryLifecycle::destructorStopsHeldThreads()
+{
+    int guards = 0;
+    {
+        LogCapture log;
+        {
+        FakeRegistryHost host;
+        FakeNetworkController facade;
+        host.controller = &facade;
+        CModelInfo registry(&host);
+        registry.Start();
+        registry.StartDanteDevNameUpdateThread(Mac(7));
+        // Deleted without End: every held thread is stopped, waited for and deleted.
+        }
+        guards = log.count(QStringLiteral("Destructor Memory leak Guard"));
+    }
+    QVERIFY(guards >= 5);
+}
+
+void TestRegistryLifecycle::noLeakGuardAfterACompleteEnd()
+{
+    FakeRegistryHost host;
+    std::unique_ptr<CModelInfo> registry(new CModelInfo(&host));
+    registry->Start();
+    registry->End();
+    QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 5000);
+    LogCapture log;
+    registry.reset();
+    QCOMPARE(log.count(QStringLiteral("Memory leak Guard")), 0);
+}
+
+void TestRegistryLifecycle::idleHoldsEveryPollingThread()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(8);
+    m_f->facade.SetDevice(mac, Switch());
+    m_f->host.idle = true;
+    // A PoE switch found while a batch operation runs: its supply start pass does nothing.
+    const StSearchReply reply = Reply(mac, "JXQ4600-5PoE", 5);
+    r.SetModelDataInfoList(&reply);
+    r.Start();
+    m_f->host.funcStatusSeconds = 1;
+    m_f->host.terminalInfoSeconds = 10;
+    m_f->host.network.set([&] { m_f->host.network.links = {CConnectInfo(mac, 1, Mac(9))}; });
+    m_f->host.Select(mac);
+    r.NotifyPortConnectUpdateRequest();
+    r.ForceExecModelCmnInfoUpdateThread();
+    QTest::qWait(300); // many intervals of every thread
+    QCOMPARE(m_f->facade.calls(), QStringList());
+    QVERIFY(m_f->host.network.read(m_f->host.network.macRefreshes).isEmpty());
+
+    m_f->host.idle = false; // the pending requests run now
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetPortSpeed:1")) >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetSystemName")) >= 1, 5000);
+    QCOMPARE(m_f->facade.count(QStringLiteral("SetPoeSupply:1")), 0);
+}
+
+void TestRegistryLifecycle::functionStatusOffSuppressesPolls()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(10);
+    FakeNetworkController::Device dante;
+    dante.danteName = "Amp-1";
+    m_f->facade.SetDevice(mac, dante);
+    m_f->host.danteEnabled = true;
+    r.SetDanteDeviceName(mac, QStringLiteral("Amp-1"));
+    m_f->host.funcStatusSeconds = 0;
+    m_f->host.Select(mac);
+    r.NotifyPortConnectUpdateRequest(); // the full Dante fetch of a new selection
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetDantePullUpDown")), 1, 5000);
+    QCOMPARE(r.ForceUpdateModelDetailInfo(), 0);
+    QTest::qWait(200);
+    QCOMPARE(m_f->facade.count(QStringLiteral("GetDanteLatency")), 1); // no light fetch, no common poll
+    QCOMPARE(m_f->host.detailUpdates.load(), 0);
+
+    m_f->host.funcStatusSeconds = 1; // switched on: the forced request runs
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetDanteLatency")) >= 2, 5000);
+}
+
+void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray nearest = Mac(0x30);  // the computer's switch, not in the tree
+    const QByteArray lacking = Mac(0x20);  // only a lacking row, takes part in snapshots
+    const QByteArray optOut = Mac(0x25);   // only a lacking row, does not take part
+    const QByteArray present = Mac(0x10);
+    for (const QByteArray &mac : {nearest, lacking, optOut, present}) {
+        r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+        m_f->facade.SetDevice(mac, Switch(mac.toHex()));
+    }
+    r.ChangeModelSnaplShotEnable(optOut);
+    m_f->host.nearest = nearest;
+    m_f->host.network.set([&] {
+        m_f->host.network.rows = {CCompareMatchInfo(nearest, 1, lacking, NETWORK_STATUS_LACK),
+                                  CCompareMatchInfo(nearest, 2, optOut, NETWORK_STATUS_LACK),
+                                  CCompareMatchInfo(nearest, 3, present, NETWORK_STATUS_UNKNOW)};
+    });
+    QCOMPARE(r.ForceExecModelCmnInfoUpdateThread(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetLingAggregationType")), 3, 5000);
+    // Polled: the connected devices, in ascending MAC order; not the lacking one.
+    const QList<QByteArray> polled = m_f->facade.macsOf(QStringLiteral("GetSystemName"));
+    QCOMPARE(polled, QList<QByteArray>({present, optOut, nearest}));
+}
+
+void TestRegistryLifecycle::newSelectionCutsARunningFetchShort()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray first = Mac(11);
+    const QByteArray second = Mac(12);
+    FakeNetworkController::Device linked = Switch();
+    for (int p = 1; p <= 24; ++p)
+        linked.portSpeed.insert(p, 6);
+    for (const QByteArray &mac : {first, second}) {
+        m_f->facade.SetDevice(mac, linked);
+        const StSearchReply reply = Reply(mac, "JXQ4700-24G", 24);
+        r.SetModelDataInfoList(&reply);
+    }
+    CallGate gate(m_f->facade, QStringLiteral("GetPortSpeed:3"));
+    m_f->host.Select(first);
+    r.NotifyPortConnectUpdateRequest();
+    QVERIFY(gate.WaitEntered());
+    m_f->host.Select(second);
+    r.NotifyPortConnectUpdateRequest();
+    m_f->facade.clearCalls();
+    gate.Release();
+    // The first switch's fetch stopped at port 3; the second switch is fetched whole.
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetPortSpeed:24")), 1, 5000);
+    QCOMPARE(m_f->facade.count(QStringLiteral("GetPortSpeed:4")), 1);
+    QList<CModelPortInfo> ports;
+    r.GetModelPortInfo(first, ports);
+    QCOMPARE(ports.size(), 2); // the answer of port 3 came after the new selection: not stored
+    r.GetModelPortInfo(second, ports);
+    QTRY_COMPARE_WITH_TIMEOUT((r.GetModelPortInfo(second, ports), ports.size()), 24, 5000);
+}
+
+void TestRegistryLifecycle::allUpdatePassRefreshesEachDeviceOnce()
+{
+    CModelInfo &r = *m_f->registry;
+    FakeRegistryNetwork &net = m_f->host.network;
+    const QByteArray parent = Mac(13);
+    r.SetModelDetailInfo(parent, CModelDetailInfo());
+    net.set([&] {
+        net.links = {CConnectInfo(parent, 1, Mac(14)), CConnectInfo(parent, 2, Mac(15)),
+                     CConnectInfo(Mac(16), 3, Mac(14))};
+    });
+    m_f->host.terminalInfoSeconds = 10;
+    r.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(net.read(net.macRefreshes).size() >= 2, 5000);
+    r.End();
+    QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
+    const QList<QByteArray> refreshed = net.read(net.macRefreshes);
+    QCOMPARE(refreshed.mid(0, 2), QList<QByteArray>({Mac(14), Mac(15)}));
+    QVERIFY(refreshed.count(Mac(14)) - refreshed.count(Mac(15)) <= 1); // once per pass
+    CModelDataInfo record;
+    r.GetModelDataInfo(parent, record);
+    QVERIFY(record.GetUpdateTime().isValid());
+}
+
+void TestRegistryLifecycle::stackedSwitchGetsPoeStartOnStackPorts()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(17);
+    m_f->facade.SetDevice(mac, Switch());
+    // Two JXQ4810P-28GT units: 26 user ports each, 25 to 28 of a unit without PoE pause.
+    const StSearchReply reply = Reply(mac, "JXQ4810P-28GT", 52, 1, {"JXQ4810P-28GT", "JXQ4810P-28GT", "None", "None"});
+    r.SetModelDataInfoList(&reply);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("SetPoeSupply:224")), 1, 5000);
+    QTest::qWait(20);
+    QStringList asked;
+    for (const QString &call : m_f->facade.calls()) {
+        if (call.startsWith(QLatin1String("SetPoeSupply:")))
+            asked.append(call.mid(13));
+    }
+    QStringList expected;
+    for (int p = 1; p <= 24; ++p)
+        expected.append(QString::number(p));
+    for (int p = 201; p <= 224; ++p)
+        expected.append(QString::number(p));
+    QCOMPARE(asked, expected);
+}
+
+void TestRegistryLifecycle::locksNeverDeadlock()
+{
+    CModelInfo &r = *m_f->registry;
+    std::atomic<bool> stop{false};
+    QList<QThread *> workers;
+    auto spawn = [&](std::function<void(int)> work) {
+        workers.append(QThread::create([&stop, work]() {
+            for (int i = 0; !stop; ++i)
+                work(i);
+        }));
+        workers.last()->start();
+    };
+    const QList<CCompareMatchInfo> rows = {CCompareMatchInfo(Mac(20), 1, Mac(21), NETWORK_STATUS_OK),
+                                           CCompareMatchInfo(Mac(20), 2, Mac(22, true), NETWORK_STATUS_OK)};
+    spawn([&](int) { r.UpdateModelLabelInfoList(rows); });
+    spawn([&](int) { r.InitLabelSettingData(); });
+    spawn([&](int i) {
+        r.SetModelDataSwDetailInfo(Mac(22, true), QStringLiteral("sw"), QStringLiteral("10.0.0.%1").arg(i % 200),
+                                   QStringLiteral("S2B%1").arg(i), QStringLiteral("Rev"), 0, {}, 0);
+    });
+    spawn([&](int i) { r.ChangeModelLabel(Mac(21), QString::number(i)); });
+    spawn([&](int) {
+        r.GetModelDataInfoPortCnt(Mac(20));
+        r.GetTreeLabel(Mac(21));
+        r.IsWirelessConnectTerm(Mac(21));
+    });
+    spawn([&](int i) {
+        const StSearchReply reply = Reply(Mac(20), i % 2 ? "JXQ4700-8G" : "JXQ4700-24G", 8);
+        r.SetModelDataInfoList(&reply);
+    });
+    r.Start(); // the controller reaps the supply start threads of the changing switch
+    QTest::qWait(400);
+    stop = true;
+    for (QThread *worker : workers) {
+        QVERIFY2(worker->wait(10000), "a worker is stuck: two locks were taken in opposite orders");
+        delete worker;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRegistryLifecycle)
+#include "tst_registry_lifecycle.moc"
