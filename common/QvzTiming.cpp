@@ -22,6 +22,9 @@ constexpr int kBase[IdCount] = {
     1001, // PoeSupplyNanRetry
     3000, // ThreadStopWait
     2000, // EnergySavingSettle
+    5000, // DanteManagerConnect
+    31000, // DanteManagerTotal: the manager's own keepalive receive time-out
+    1000, // DanteManagerPollStep
 };
 
 int InitialScale()

@@ -23,6 +23,9 @@ enum Id {
     PoeSupplyNanRetry,      // how long a port's stored supplied power that reads NaN is re-read
     ThreadStopWait,         // bound on waiting for a worker thread asked to stop
     EnergySavingSettle,     // a switch applying energy saving drops its link this long
+    DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
+    DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
+    DanteManagerPollStep,   // one wait of an interface operation on the manager's socket
     IdCount
 };
 
