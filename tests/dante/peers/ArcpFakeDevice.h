@@ -1,0 +1,84 @@
+#pragma once
+// Our own fake Dante device's routing control service for tests, on loopback: it
+// answers each ARCP request from the address and port it was sent to, echoing the
+// sequence number and opcode, in its own ARCP version. Per opcode a test can script
+// silence, an error status, the bare empty error head, or an answer sent from another
+// port or another loopback address. Driven by the test's own loop (no thread).
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ArcpFakeDevice
+{
+public:
+    enum class Mode
+    {
+        Answer,
+        Silence,
+        ErrorStatus,    // a head with the scripted status and no body
+        EmptyErrorHead, // the bare head with status 0x0601 (a device without routing)
+        OtherPort,      // the right answer, sent from another port of the same address
+        OtherAddress    // the right answer, sent from 127.0.0.2 at the device's port
+    };
+
+    struct Node
+    {
+        uint16_t version = 0x2710;
+        uint16_t tx_channels = 4;
+        uint16_t rx_channels = 2;
+        uint16_t tx_slots = 8;
+        uint16_t rx_slots = 8;
+        uint16_t max_tx_flows = 32;
+        uint16_t max_rx_flows = 16;
+        uint16_t max_tx_labels = 64;
+        uint16_t interfaces = 1;
+        uint16_t flags = 0x0001;
+        uint32_t status = 0;
+        std::string name = "fake-dev";
+        std::string default_name = "fake-default";
+        std::string advertised_name;
+        uint32_t router_version = 0x04010200;
+        // (key, value) pairs of the property availability answer.
+        std::vector<std::pair<uint16_t, uint16_t>> properties = {{0x8204, 3}, {0x8301, 1}, {0x0303, 2}};
+    };
+
+    ArcpFakeDevice();
+    ~ArcpFakeDevice();
+    ArcpFakeDevice(const ArcpFakeDevice &) = delete;
+    ArcpFakeDevice &operator=(const ArcpFakeDevice &) = delete;
+
+    // Binds 127.0.0.1 on a free port; false when that fails.
+    bool Open();
+    uint16_t Port() const { return m_port; }
+    int Socket() const { return m_socket; }
+
+    Node &node() { return m_node; }
+    void Script(uint16_t opcode, Mode mode, uint16_t status = 0);
+    void ClearScripts() { m_scripts.clear(); }
+
+    // Answers every request waiting on the socket; the number handled.
+    int Process();
+
+    const std::vector<uint16_t> &Opcodes() const { return m_opcodes; }
+    int Count(uint16_t opcode) const;
+
+private:
+    struct Rule
+    {
+        Mode mode;
+        uint16_t status;
+    };
+    void Answer(const uint8_t *request, size_t size, const void *from, unsigned from_length);
+    size_t Build(const uint8_t *request, uint8_t *out, size_t room);
+    int SideSocket(const char *address, uint16_t port);
+
+    Node m_node;
+    int m_socket = -1;
+    int m_otherPort = -1;
+    int m_otherAddress = -1;
+    uint16_t m_port = 0;
+    std::map<uint16_t, Rule> m_scripts;
+    std::vector<uint16_t> m_opcodes;
+};
