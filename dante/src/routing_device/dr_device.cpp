@@ -618,6 +618,40 @@ aud_error_t dr_device_reset(dr_device_t *device)
     return result;
 }
 
+aud_error_t dr_device_send_request(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *out,
+                                   uint16_t opcode, const std::function<bool(dgcp_packet_buf *)> &body, uint32_t code)
+{
+    dr_request_id_t request = nullptr;
+    aud_error_t result = dr_devices_allocate_request(device->devices, device, callback, &request);
+    if (result != AUD_SUCCESS)
+        return result;
+    dr_devices_set_request_code(device->devices, request, code);
+    dgcp_packet_buf *packet = dr_devices_get_request_packet(device->devices, request);
+    dr_device_init_packet(device, packet, opcode);
+    if (body && !body(packet)) {
+        dr_devices_cancel_request(device->devices, request);
+        return AUD_ERR_NOBUFS;
+    }
+    result = dr_devices_send_message(device->devices, request, packet, device->addresses);
+    if (result != AUD_SUCCESS) {
+        dr_devices_cancel_request(device->devices, request);
+        return result;
+    }
+    if (out)
+        *out = request;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint16_t opcode,
+                             const std::function<bool(dgcp_packet_buf *)> &body)
+{
+    dgcp_packet_buf *packet = dr_devices_get_request_packet(device->devices, request);
+    dr_device_init_packet(device, packet, opcode);
+    if (body && !body(packet))
+        return AUD_ERR_NOBUFS;
+    return dr_devices_send_message(device->devices, request, packet, device->addresses);
+}
+
 // ---- Responses -----------------------------------------------------------------------
 
 namespace {
@@ -635,6 +669,29 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_PROPERTY_AVAIL:
         dr_device_handle_property_availability(device, response);
         return;
+    case ARCP_OP_TX_CHANNEL_QUERY:
+        dr_device_handle_txchannel_query(device, response);
+        return;
+    case ARCP_OP_TX_REFLEVEL_QUERY:
+    case ARCP_OP_TX_REFLEVEL_SET:
+        dr_device_handle_txchannel_reflevel(device, response);
+        return;
+    case ARCP_OP_RX_CHANNEL_QUERY:
+        dr_device_handle_rxchannel_query(device, response);
+        return;
+    case ARCP_OP_PROPERTY_QUERY:
+        dr_device_handle_properties_query(device, response);
+        return;
+    case ARCP_OP_RX_UNICAST_PORTS_QUERY:
+        dr_device_handle_unicast_port_range(device, response);
+        return;
+    case ARCP_OP_LOCKDOWN_ON:
+    case ARCP_OP_LOCKDOWN_OFF:
+        dr_device_handle_lockdown(device, response);
+        return;
+    case ARCP_OP_RX_SUBSCRIBE:
+        dr_device_handle_rxchannel_subscribe(device, response);
+        return;
     default:
         dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
         return;
@@ -646,6 +703,12 @@ void DispatchErrorResponse(dr_device_t *device, const dr_device_response_t *resp
     switch (response->opcode) {
     case ARCP_OP_NAMES_QUERY:
         dr_device_handle_router_identity(device, response);
+        return;
+    case ARCP_OP_PROPERTY_QUERY:
+        dr_device_handle_properties_query(device, response);
+        return;
+    case ARCP_OP_RX_UNICAST_PORTS_QUERY:
+        dr_device_handle_unicast_port_range(device, response);
         return;
     default:
         dr_devices_complete_request(device->devices, response->request,

@@ -1,6 +1,7 @@
 // The capabilities sequence (node query, property availability, names) that takes a
 // device from RESOLVED to ACTIVE, its status flags, stale components and counts.
 
+#include "dr_channels.h"
 #include "dr_device_private.h"
 
 #include "dante/platform_shared/aud_log.h"
@@ -212,6 +213,8 @@ void dr_device_handle_capabilities(dr_device_t *device, const dr_device_response
         CopyAdvertisedToActual(device);
 
     if (device->state == DR_DEVICE_STATE_QUERYING) {
+        // A repeated query while still querying rebuilds the collections at the new size.
+        dr_device_free_components(device);
         device->status_flags = caps.status_flags;
         device->capability_flags = caps.capability_flags;
         device->num_interfaces = caps.num_interfaces;
@@ -224,6 +227,11 @@ void dr_device_handle_capabilities(dr_device_t *device, const dr_device_response
         device->rxflow_slots = caps.rxflow_slots;
         device->rxflow_error_flags_available = caps.error_flags;
         device->rxflow_error_fields_available = caps.error_fields;
+        result = dr_device_create_components(device);
+        if (result != AUD_SUCCESS) {
+            Fail(device, response->request, result, "Querying capabilities");
+            return;
+        }
         MarkAllStale(device, 0);
     } else if (device->state == DR_DEVICE_STATE_ACTIVE) {
         if (!SameCapabilities(device, caps)) {
@@ -402,12 +410,20 @@ aud_bool_t dr_device_is_component_stale(const dr_device_t *device, dr_device_com
 void dr_device_mark_component_stale_inner(dr_device_t *device, dr_device_component_t component, aud_bool_t cascade,
                                           aud_bool_t changed)
 {
-    (void)cascade; // channels and labels carry no marks of their own yet
     if (!Applies(device, unsigned(component)))
         return;
     if (!device->stale[component]) {
         device->stale[component] = 1;
         changed = 1;
+    }
+    if (cascade && device->state == DR_DEVICE_STATE_ACTIVE) {
+        if (component == DR_DEVICE_COMPONENT_TXCHANNELS && device->txchannels) {
+            for (unsigned i = 0; i < device->num_txchannels; ++i)
+                changed |= dr_txchannel_mark_stale_inner(device->txchannels[i], 0);
+        } else if (component == DR_DEVICE_COMPONENT_RXCHANNELS && device->rxchannels) {
+            for (unsigned i = 0; i < device->num_rxchannels; ++i)
+                changed |= dr_rxchannel_mark_stale_inner(device->rxchannels[i], 0);
+        }
     }
     if (changed)
         dr_device_fire_changes(device, DR_DEVICE_CHANGE_STALE);
@@ -426,9 +442,6 @@ void dr_device_clear_component_stale(dr_device_t *device, dr_device_component_t 
     dr_device_fire_changes(device, DR_DEVICE_CHANGE_STALE);
 }
 
-void dr_device_free_components(dr_device_t *)
-{
-}
 
 // ---- Status and counts ---------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "dante/src/discovery/dnssd/dnssd_client.h"
 
 #include <cstdint>
+#include <functional>
 
 struct dr_handles
 {
@@ -127,6 +128,30 @@ struct dr_device
     uint16_t rxflow_slots;
     uint16_t rxflow_error_flags_available;
     uint16_t rxflow_error_fields_available;
+    struct dr_txchannel **txchannels;
+    struct dr_rxchannel **rxchannels;
+    // Property values; latencies in nanoseconds.
+    struct
+    {
+        uint32_t tx_latency;
+        uint32_t tx_latency_min;
+        uint16_t tx_fpp;
+        uint16_t tx_fpp_suggested;
+        uint32_t rx_latency;
+        uint32_t rx_latency_max;
+        uint32_t rx_latency_min;
+        uint32_t rx_latency_network;
+        uint16_t rx_fpp;
+        uint16_t rx_fpp_min;
+        uint16_t rx_flow_default_slots;
+        char clock_subdomain_name[16];
+        uint32_t network_loopback;
+        uint32_t dbcp_advert_scope;
+        uint32_t tx_advert_scope;
+        uint32_t aes67_mcast_prefix;
+    } properties;
+    uint16_t unicast_port_low;
+    uint16_t unicast_port_high;
     uint32_t property_available;
     uint32_t property_settable;
     uint32_t batching;
@@ -147,3 +172,23 @@ void dr_device_handle_capabilities(dr_device_t *device, const dr_device_response
 void dr_device_handle_property_availability(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_router_identity(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_free_components(dr_device_t *device);
+// Builds the collections of a device whose capabilities just arrived: 0 or 6.
+aud_error_t dr_device_create_components(dr_device_t *device);
+
+// Reserves a request, writes the head with opcode, lets body add the body (false: no
+// room, 35), sends it; cancels the request on failure. The request id in *out.
+aud_error_t dr_device_send_request(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *out,
+                                   uint16_t opcode, const std::function<bool(dgcp_packet_buf *)> &body,
+                                   uint32_t code = 0);
+// Builds a query into the request's own packet and sends it again on the same request.
+aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint16_t opcode,
+                             const std::function<bool(dgcp_packet_buf *)> &body);
+
+// The component answers (dr_device_components.cpp).
+void dr_device_handle_txchannel_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_txchannel_reflevel(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_properties_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_unicast_port_range(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_lockdown(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_response_t *response);

@@ -3,12 +3,14 @@
 #include "dante/src/routing/arcp.h"
 #include "dante/src/routing/node.h"
 #include "dante/src/routing/packet.h"
+#include "dante/src/routing/rx_channel.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -93,6 +95,7 @@ void ArcpFakeDevice::Answer(const uint8_t *request, size_t size, const void *fro
         return;
     const uint16_t opcode = dgcp_opcode(request);
     m_opcodes.push_back(opcode);
+    m_requests.emplace_back(request, request + dgcp_size(request));
     Rule rule{Mode::Answer, 0};
     const auto found = m_scripts.find(opcode);
     if (found != m_scripts.end())
@@ -160,6 +163,38 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
         if (dgcp_size(buf->packet) >= ARCP_IDENTITY_VERSION_OFFSET + 10)
             aud_put_u16_be(buf->packet + ARCP_IDENTITY_VERSION_OFFSET + 8, n.version);
         break;
+    case ARCP_OP_PROPERTY_QUERY: {
+        dgcp_array_msg_buffer_init(buf, 6, DGCP_PROP_ENTRY_SIZE);
+        const auto offset32 = [&](uint16_t key, uint32_t value) {
+            uint8_t bytes[4];
+            aud_put_u32_be(bytes, value);
+            dgcp_props_alloc_data(buf, key, 4, DGCP_OFFSET_ALIGN_32, bytes);
+        };
+        offset32(0x8204, n.tx_latency_ns);
+        offset32(0x8301, n.rx_latency_ns);
+        offset32(0x8302, n.rx_latency_max_ns);
+        dgcp_props_alloc(buf, 0x0310, dgcp_htons(n.rx_fpp));
+        dgcp_props_alloc(buf, 0x00F0, dgcp_htons(1));
+        dgcp_props_alloc_data(buf, 0x8021, unsigned(n.clock_subdomain.size() + 1), DGCP_OFFSET_ALIGN_8,
+                              n.clock_subdomain.c_str());
+        break;
+    }
+    case ARCP_OP_RX_UNICAST_PORTS_QUERY:
+        dgcp_set_msg_size(buf, 18);
+        memset(buf->packet + DGCP_HEADER_SIZE, 0, 8);
+        aud_put_u16_be(buf->packet + 14, n.port_low);
+        aud_put_u16_be(buf->packet + 16, n.port_high);
+        break;
+    case ARCP_OP_TX_CHANNEL_QUERY:
+        BuildTxChannels(buf, request);
+        break;
+    case ARCP_OP_RX_CHANNEL_QUERY:
+        BuildRxChannels(buf, request);
+        break;
+    case ARCP_OP_TX_REFLEVEL_QUERY:
+        dgcp_array_msg_init(buf);
+        arcp_tx_channel_dbu_alloc(buf, 1, n.tx_channels, uint16_t(n.reflevel));
+        break;
     default:
         break;
     }
@@ -168,4 +203,69 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
         return 0;
     memcpy(out, buf->packet, length);
     return length;
+}
+
+namespace {
+
+// The first id a query asks for: the start of its first range, or its single id.
+uint16_t FirstAsked(const uint8_t *request)
+{
+    if (arcp_query_range_count(request) == 0)
+        return 1;
+    const arcp_range *range = arcp_query_range_at_index(request, 0);
+    return arcp_range_start(range) ? arcp_range_start(range) : arcp_range_end(range);
+}
+
+uint16_t WriteFormat(dgcp_packet_buf *buf)
+{
+    uint8_t *format = nullptr;
+    const uint16_t offset = arcp_channel_format_avail_alloc(buf, &format, 1);
+    if (!offset)
+        return 0;
+    arcp_channel_format_set_rate(format, 48000);
+    arcp_channel_format_avail_add_encoding(format, 24);
+    arcp_channel_format_avail_set_native_encoding(format, 24);
+    arcp_channel_format_avail_set_pcm(format, 3, 0x0004);
+    return offset;
+}
+
+} // namespace
+
+void ArcpFakeDevice::BuildTxChannels(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const unsigned first = FirstAsked(request);
+    const unsigned last = std::min<unsigned>(m_node.tx_channels, first + m_node.channels_per_answer - 1);
+    dgcp_array_msg_buffer_init(buf, last >= first ? last - first + 1 : 1, ARCP_TX_CHANNEL_ENTRY_SIZE);
+    const uint16_t format = WriteFormat(buf);
+    for (unsigned id = first; id <= last; ++id) {
+        const std::string name = "Out " + std::to_string(id);
+        arcp_204_tx_channels_alloc(buf, uint16_t(id), ARCP_TX_CHANNEL_FLAG_ENABLED, format,
+                                   dgcp_store_string(buf, name.c_str()));
+    }
+    if (last < m_node.tx_channels)
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+}
+
+void ArcpFakeDevice::BuildRxChannels(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const unsigned first = FirstAsked(request);
+    const unsigned last = std::min<unsigned>(m_node.rx_channels, first + m_node.channels_per_answer - 1);
+    dgcp_array_msg_buffer_init(buf, last >= first ? last - first + 1 : 1, ARCP_RX_CHANNEL_ENTRY_SIZE);
+    const uint16_t format = WriteFormat(buf);
+    for (unsigned id = first; id <= last; ++id) {
+        uint8_t *entry = arcp_204_rx_channels_alloc(buf, uint16_t(id));
+        if (!entry)
+            break;
+        const std::string name = "In " + std::to_string(id);
+        dgcp_set_raw16(entry + 4, format);
+        if (id == 1) {
+            dgcp_set_raw16(entry + 6, dgcp_store_string(buf, "Out 1"));
+            dgcp_set_raw16(entry + 8, dgcp_store_string(buf, "far-dev"));
+            aud_put_u16_be(entry + 14, 9);
+            arcp_204_rx_channel_set_connections(entry, 0x01, 0x01);
+        }
+        dgcp_set_raw16(entry + 10, dgcp_store_string(buf, name.c_str()));
+    }
+    if (last < m_node.rx_channels)
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
 }

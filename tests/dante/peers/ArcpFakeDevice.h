@@ -42,6 +42,17 @@ public:
         uint32_t router_version = 0x04010200;
         // (key, value) pairs of the property availability answer.
         std::vector<std::pair<uint16_t, uint16_t>> properties = {{0x8204, 3}, {0x8301, 1}, {0x0303, 2}};
+        // Channel records per answer; beyond it the answer says 0x112 (more to ask).
+        unsigned channels_per_answer = 64;
+        int16_t reflevel = 0x10;
+        // Property values; latencies in nanoseconds.
+        uint32_t tx_latency_ns = 1999999;
+        uint32_t rx_latency_ns = 1000000;
+        uint32_t rx_latency_max_ns = 5000000;
+        uint16_t rx_fpp = 16;
+        std::string clock_subdomain = "_DFLT";
+        uint16_t port_low = 14336;
+        uint16_t port_high = 14600;
     };
 
     ArcpFakeDevice();
@@ -62,6 +73,8 @@ public:
     int Process();
 
     const std::vector<uint16_t> &Opcodes() const { return m_opcodes; }
+    // Every request received, whole, in order.
+    const std::vector<std::vector<uint8_t>> &Requests() const { return m_requests; }
     int Count(uint16_t opcode) const;
 
 private:
@@ -72,6 +85,8 @@ private:
     };
     void Answer(const uint8_t *request, size_t size, const void *from, unsigned from_length);
     size_t Build(const uint8_t *request, uint8_t *out, size_t room);
+    void BuildTxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void BuildRxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
 
     Node m_node;
@@ -81,4 +96,5 @@ private:
     uint16_t m_port = 0;
     std::map<uint16_t, Rule> m_scripts;
     std::vector<uint16_t> m_opcodes;
+    std::vector<std::vector<uint8_t>> m_requests;
 };

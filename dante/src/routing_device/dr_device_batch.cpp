@@ -1,0 +1,190 @@
+// Lockdown and batch subscriptions, with the answers that continue a batch.
+
+#include "dr_batch.h"
+#include "dr_channels.h"
+#include "dr_device_private.h"
+
+#include "dante/platform_shared/aud_log.h"
+#include "dante/src/routing/arcp.h"
+#include "dante/src/routing/rx_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum
+{
+    kRequestCodeBatchSubscribe = 4,
+    // Room reserved per subscription entry of a subscription message.
+    kSubscriptionEntryRoom = 20
+};
+
+struct BatchData
+{
+    uint16_t count;
+    uint16_t position;
+    const dr_device_subscription_t *items;
+};
+static_assert(sizeof(BatchData) <= 16, "batch data fits the request's 16 bytes");
+
+BatchData ReadBatch(dr_device_t *device, dr_request_id_t request)
+{
+    BatchData data;
+    memcpy(&data, dr_devices_get_batch_data(device->devices, request), sizeof data);
+    return data;
+}
+
+void WriteBatch(dr_device_t *device, dr_request_id_t request, const BatchData &data)
+{
+    memcpy(dr_devices_get_batch_data(device->devices, request), &data, sizeof data);
+}
+
+bool Unsubscribes(const dr_device_subscription_t &item)
+{
+    return !item.tx_channel[0] && !item.tx_device[0];
+}
+
+// Fills the next items from the batch position; false when not even one fits.
+bool FillSubscriptions(dr_device_t *device, dgcp_packet_buf *buf, BatchData *data, aud_bool_t *changed)
+{
+    const unsigned n = std::min<unsigned>(DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS, data->count - data->position);
+    if (!dgcp_array_msg_buffer_init(buf, n, kSubscriptionEntryRoom))
+        return false;
+    unsigned written = 0;
+    for (; written < n; ++written) {
+        const dr_device_subscription_t &item = data->items[data->position + written];
+        char channel[33] = {};
+        char host[33] = {};
+        memcpy(channel, item.tx_channel, sizeof item.tx_channel);
+        memcpy(host, item.tx_device, sizeof item.tx_device);
+        if (!arcp_204_rx_sub_req_alloc_str(buf, item.rxchannel_id, channel, host))
+            break;
+        if (device->state == DR_DEVICE_STATE_ACTIVE) {
+            dr_rxchannel_t *rx = dr_device_rxchannel_with_id(device, item.rxchannel_id);
+            if (rx)
+                *changed |= dr_rxchannel_mark_stale_inner(rx, 0);
+        }
+    }
+    data->position = uint16_t(data->position + written);
+    return written > 0;
+}
+
+bool ValidItem(const dr_device_subscription_t &item)
+{
+    if (item.rxchannel_id == 0)
+        return false;
+    char channel[33] = {};
+    char host[33] = {};
+    memcpy(channel, item.tx_channel, sizeof item.tx_channel);
+    memcpy(host, item.tx_device, sizeof item.tx_device);
+    if (!channel[0] && !host[0])
+        return true;
+    if (!channel[0] || !host[0])
+        return false;
+    return arcp_is_valid_label(channel) && (strcmp(host, ".") == 0 || arcp_is_valid_label(host));
+}
+
+} // namespace
+
+aud_error_t dr_device_set_lockdown(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                   aud_bool_t locked)
+{
+    if (!device->local)
+        return AUD_ERR_INVALIDSTATE;
+    return dr_device_send_request(device, callback, request, locked ? ARCP_OP_LOCKDOWN_ON : ARCP_OP_LOCKDOWN_OFF,
+                                  nullptr);
+}
+
+void dr_device_handle_lockdown(dr_device_t *device, const dr_device_response_t *response)
+{
+    if (response->status_code == DGCP_STATUS_SUCCESS) {
+        const uint32_t before = device->status_flags;
+        if (response->opcode == ARCP_OP_LOCKDOWN_ON)
+            device->status_flags |= DR_DEVICE_STATUS_LOCKED;
+        else
+            device->status_flags &= ~uint32_t(DR_DEVICE_STATUS_LOCKED);
+        if (before != device->status_flags)
+            dr_device_fire_changes(device, DR_DEVICE_CHANGE_STATUS);
+    }
+    dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn *callback,
+                                      dr_request_id_t *request, unsigned count,
+                                      const dr_device_subscription_t *items)
+{
+    if ((device->state != DR_DEVICE_STATE_RESOLVED && device->state != DR_DEVICE_STATE_ACTIVE) || !callback ||
+        !request)
+        return AUD_ERR_INVALIDSTATE;
+    if (count == 0 || count > 0xFFFF || !items)
+        return AUD_ERR_INVALIDPARAMETER;
+    bool all_unsubscribe = true;
+    for (unsigned i = 0; i < count; ++i) {
+        if (!ValidItem(items[i]))
+            return AUD_ERR_INVALIDPARAMETER;
+        all_unsubscribe = all_unsubscribe && Unsubscribes(items[i]);
+    }
+    const char *name = dr_device_get_name(device);
+    aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, "%s: batch subscribing (%d items)\n",
+            name ? name : "", int(count));
+    aud_bool_t changed = 0;
+    aud_error_t result;
+    if (all_unsubscribe) {
+        unsigned listed = 0;
+        result = dr_device_send_request(
+            device, callback, request, ARCP_OP_RX_UNSUBSCRIBE,
+            [&](dgcp_packet_buf *buf) {
+                if (!arcp_query_range_init(buf))
+                    return false;
+                for (; listed < count && arcp_query_range_add_id(buf, items[listed].rxchannel_id); ++listed) {
+                }
+                return listed > 0;
+            },
+            kRequestCodeBatchSubscribe);
+        if (result != AUD_SUCCESS)
+            return result;
+        for (unsigned i = 0; i < listed && device->state == DR_DEVICE_STATE_ACTIVE; ++i) {
+            dr_rxchannel_t *rx = dr_device_rxchannel_with_id(device, items[i].rxchannel_id);
+            if (rx)
+                changed |= dr_rxchannel_mark_stale_inner(rx, 0);
+        }
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS);
+    } else {
+        BatchData data = {uint16_t(count), 0, items};
+        result = dr_device_send_request(
+            device, callback, request, ARCP_OP_RX_SUBSCRIBE,
+            [&](dgcp_packet_buf *buf) { return FillSubscriptions(device, buf, &data, &changed); },
+            kRequestCodeBatchSubscribe);
+        if (result != AUD_SUCCESS)
+            return result;
+        WriteBatch(device, *request, data);
+    }
+    if (device->state == DR_DEVICE_STATE_ACTIVE)
+        dr_device_mark_component_stale_inner(device, DR_DEVICE_COMPONENT_RXCHANNELS, 0, changed);
+    return AUD_SUCCESS;
+}
+
+void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_response_t *response)
+{
+    dr_request_id_t request = response->request;
+    if (dr_devices_get_request_code(device->devices, request) != kRequestCodeBatchSubscribe) {
+        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
+        return;
+    }
+    BatchData data = ReadBatch(device, request);
+    if (data.position >= data.count) {
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
+        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
+        return;
+    }
+    aud_bool_t changed = 0;
+    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_RX_SUBSCRIBE, [&](dgcp_packet_buf *buf) {
+        return FillSubscriptions(device, buf, &data, &changed);
+    });
+    if (result != AUD_SUCCESS) {
+        dr_devices_complete_request(device->devices, request, result);
+        return;
+    }
+    WriteBatch(device, request, data);
+}

@@ -1,0 +1,484 @@
+// A routing device's channels against our fake ARCP device: the channel collections
+// built from the capabilities, refreshed from the channel queries (answers that cover
+// only part of the range are asked again from the first channel still stale), signal
+// reference levels, the channels' accessors, and the requests that change a channel.
+
+#include "RoutingDeviceHarness.h"
+
+#include "dante/src/routing/arcp.h"
+#include "dante/src/routing/rx_channel.h"
+#include "dante/src/routing_device/dr_batch.h"
+#include "dante/src/routing_device/dr_channels.h"
+#include "dante/src/routing_device/dr_properties.h"
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+
+using Mode = ArcpFakeDevice::Mode;
+
+namespace {
+
+// The first id of each query of opcode the fake received, in order.
+QVector<int> FirstIdsAsked(const ArcpFakeDevice &fake, uint16_t opcode)
+{
+    QVector<int> ids;
+    for (const std::vector<uint8_t> &request : fake.Requests()) {
+        if (dgcp_opcode(request.data()) != opcode)
+            continue;
+        const arcp_range *range = arcp_query_range_at_index(request.data(), 0);
+        ids << (range ? int(arcp_range_start(range) ? arcp_range_start(range) : arcp_range_end(range)) : -1);
+    }
+    return ids;
+}
+
+dr_device_t *OpenActive(RoutingDeviceHarness &h)
+{
+    dr_device_t *device = nullptr;
+    if (dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device) != AUD_SUCCESS)
+        return nullptr;
+    h.Watch(device);
+    if (dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr) != AUD_SUCCESS ||
+        !h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; })) {
+        dr_device_close(device);
+        return nullptr;
+    }
+    h.completions.clear();
+    h.changes.clear();
+    return device;
+}
+
+} // namespace
+
+class TestRoutingComponents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void channelsStartStale();
+    void partialAnswersAskAgainFromFirstStale_data();
+    void partialAnswersAskAgainFromFirstStale();
+    void signalReferenceLevels();
+    void receiveChannels();
+    void nothingStaleSendsNothing();
+    void channelRequests();
+    void properties();
+    void portRangeAnswers_data();
+    void portRangeAnswers();
+    void batchSubscribe_data();
+    void batchSubscribe();
+    void batchRefusals();
+    void lockdown();
+};
+
+void TestRoutingComponents::channelsStartStale()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    uint16_t count = 0;
+    dr_txchannel_t **channels = nullptr;
+    QCOMPARE(dr_device_get_txchannels(device, &count, &channels), AUD_SUCCESS);
+    QCOMPARE(count, uint16_t(4));
+    QVERIFY(dr_txchannel_is_stale(channels[0]));
+    QCOMPARE(dr_txchannel_get_id(channels[3]), uint16_t(4));
+    QCOMPARE(QString(dr_txchannel_get_canonical_name(channels[0])), QString());
+    QCOMPARE(dr_txchannel_get_sample_rate(channels[0]), 0u);
+    QCOMPARE(dr_txchannel_get_signal_reflevel(channels[0]), int16_t(DR_SIGNAL_REFLEVEL_NONE));
+    QCOMPARE(dr_device_get_txchannel_by_id(device, 5), static_cast<dr_txchannel_t *>(nullptr));
+    QCOMPARE(dr_device_get_txchannel_by_id(device, 4), channels[3]);
+    QCOMPARE(dr_device_update_component(device, nullptr, nullptr, dr_device_component_t(6)),
+             AUD_ERR_INVALIDPARAMETER);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::partialAnswersAskAgainFromFirstStale_data()
+{
+    QTest::addColumn<int>("perAnswer");
+    QTest::addColumn<QVector<int>>("asked");
+    QTest::newRow("everything in one answer") << 64 << QVector<int>{1};
+    QTest::newRow("three per answer") << 3 << QVector<int>{1, 4, 7};
+    QTest::newRow("one per answer") << 1 << QVector<int>{1, 2, 3, 4, 5, 6, 7, 8};
+}
+
+void TestRoutingComponents::partialAnswersAskAgainFromFirstStale()
+{
+    QFETCH(int, perAnswer);
+    QFETCH(QVector<int>, asked);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().tx_channels = 8;
+    h.fake.node().channels_per_answer = unsigned(perAnswer);
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, &request,
+                                        DR_DEVICE_COMPONENT_TXCHANNELS),
+             AUD_SUCCESS);
+    QVERIFY(request);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(FirstIdsAsked(h.fake, ARCP_OP_TX_CHANNEL_QUERY), asked);
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS));
+    uint32_t all = 0;
+    for (uint32_t mask : h.changes)
+        all |= mask;
+    QVERIFY(all & (1u << DR_DEVICE_COMPONENT_TXCHANNELS));
+    for (uint16_t id = 1; id <= 8; ++id) {
+        dr_txchannel_t *channel = dr_device_txchannel_with_id(device, id);
+        QVERIFY(!dr_txchannel_is_stale(channel));
+        QCOMPARE(QString(dr_txchannel_get_canonical_name(channel)), QString("Out %1").arg(id));
+        QVERIFY(dr_txchannel_is_enabled(channel));
+        QVERIFY(!dr_txchannel_is_muted(channel));
+        QCOMPARE(dr_txchannel_get_sample_rate(channel), 48000u);
+    }
+    // The legacy list: 24 stands for PCM; past the count gives 0.
+    dr_txchannel_t *first = dr_device_txchannel_with_id(device, 1);
+    QCOMPARE(dr_txchannel_num_encodings(first), uint16_t(1));
+    QCOMPARE(dr_txchannel_encoding_at_index(first, 0), uint16_t(24));
+    QCOMPARE(dr_txchannel_encoding_at_index(first, 1), uint16_t(0));
+    QCOMPARE(dr_txchannel_encoding_at_index(first, 9), uint16_t(0));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::signalReferenceLevels()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().flags = 0x0201;
+    h.fake.node().reflevel = -12;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QVERIFY(dr_device_has_signal_reference_levels(device));
+    QCOMPARE(dr_device_update_txchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(h.fake.Count(ARCP_OP_TX_REFLEVEL_QUERY), 1);
+    for (uint16_t id = 1; id <= 4; ++id)
+        QCOMPARE(dr_txchannel_get_signal_reflevel(dr_device_txchannel_with_id(device, id)), int16_t(-12));
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::receiveChannels()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().rx_channels = 5;
+    h.fake.node().channels_per_answer = 2;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, nullptr,
+                                        DR_DEVICE_COMPONENT_RXCHANNELS),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(FirstIdsAsked(h.fake, ARCP_OP_RX_CHANNEL_QUERY), (QVector<int>{1, 3, 5}));
+    dr_rxchannel_t *first = dr_device_get_rxchannel(device, 0);
+    QCOMPARE(QString(dr_rxchannel_get_name(first)), QString("In 1"));
+    QCOMPARE(QString(dr_rxchannel_get_subscription(first)), QString("Out 1@far-dev"));
+    QCOMPARE(dr_rxchannel_get_status(first), uint8_t(9));
+    QCOMPARE(dr_rxchannel_get_interface_status(first, 0), uint8_t(1));
+    QCOMPARE(dr_rxchannel_get_signal_reflevel(first), int16_t(DR_SIGNAL_REFLEVEL_NONE));
+    QVERIFY(dr_rxchannel_is_enabled(first));
+    dr_rxchannel_t *second = dr_device_get_rxchannel(device, 1);
+    QCOMPARE(dr_rxchannel_get_subscription(second), static_cast<const char *>(nullptr));
+    QCOMPARE(dr_rxchannel_get_sample_rate(second), 48000u);
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS));
+
+    // The same records again change nothing.
+    dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
+    QVERIFY(dr_rxchannel_is_stale(first));
+    h.changes.clear();
+    QCOMPARE(dr_device_update_rxchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    for (uint32_t mask : h.changes)
+        QVERIFY(!(mask & (1u << DR_DEVICE_COMPONENT_RXCHANNELS)));
+    QVERIFY(!dr_rxchannel_is_stale(first));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::nothingStaleSendsNothing()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    const size_t sent = h.fake.Requests().size();
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS));
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_update_txchannels(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    QCOMPARE(request, static_cast<dr_request_id_t>(nullptr));
+    h.PumpFor(30);
+    QCOMPARE(h.fake.Requests().size(), sent);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::channelRequests()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QCOMPARE(dr_device_update_rxchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+
+    dr_txchannel_t *tx = dr_device_txchannel_with_id(device, 2);
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_txchannel_set_muted(tx, &RoutingDeviceHarness::OnCompleted, &request, 1), AUD_SUCCESS);
+    QVERIFY(request);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 3; }));
+    const std::vector<uint8_t> &mute = h.fake.Requests().back();
+    QCOMPARE(dgcp_opcode(mute.data()), uint16_t(ARCP_OP_TX_CHANNEL_MUTE));
+    QCOMPARE(arcp_query_range_count(mute.data()), 1u);
+    QCOMPARE(arcp_range_end(arcp_query_range_at_index(mute.data(), 0)), uint16_t(2));
+    QCOMPARE(arcp_range_start(arcp_query_range_at_index(mute.data(), 0)), uint16_t(0));
+    // Unchanged until the channel is asked again; marked stale meanwhile.
+    QVERIFY(!dr_txchannel_is_muted(tx));
+    QVERIFY(dr_txchannel_is_stale(tx));
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS));
+
+    dr_rxchannel_t *rx = dr_device_rxchannel_with_id(device, 2);
+    QCOMPARE(dr_rxchannel_subscribe(rx, nullptr, nullptr, ".", "Out 1"), AUD_ERR_NOTSUPPORTED);
+    QCOMPARE(dr_rxchannel_subscribe(rx, nullptr, nullptr, "bad.name", "Out 1"), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_rxchannel_subscribe(rx, nullptr, nullptr, nullptr, "Out 1"), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_rxchannel_subscribe(nullptr, nullptr, nullptr, "a", "b"), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_rxchannel_subscribe(rx, &RoutingDeviceHarness::OnCompleted, nullptr, "far-dev", "Out 3"),
+             AUD_SUCCESS);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS));
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 4; }));
+    const std::vector<uint8_t> &subscribe = h.fake.Requests().back();
+    QCOMPARE(dgcp_opcode(subscribe.data()), uint16_t(ARCP_OP_RX_SUBSCRIBE));
+    const uint8_t *entry = arcp_204_rx_sub_req_at_index(subscribe.data(), 0);
+    QVERIFY(entry);
+    QCOMPARE(arcp_204_rx_subscription_id(entry), uint16_t(2));
+    QCOMPARE(QString(arcp_204_rx_subscription_channel(entry, subscribe.data())), QString("Out 3"));
+    QCOMPARE(QString(arcp_204_rx_subscription_host(entry, subscribe.data())), QString("far-dev"));
+
+    QCOMPARE(dr_rxchannel_subscribe(rx, &RoutingDeviceHarness::OnCompleted, nullptr, nullptr, nullptr),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 5; }));
+    QCOMPARE(dgcp_opcode(h.fake.Requests().back().data()), uint16_t(ARCP_OP_RX_UNSUBSCRIBE));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::properties()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_get_tx_latency_us(device), 0u);
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, &request,
+                                        DR_DEVICE_COMPONENT_PROPERTIES),
+             AUD_SUCCESS);
+    QVERIFY(request);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(h.fake.Count(ARCP_OP_PROPERTY_QUERY), 1);
+    QCOMPARE(h.fake.Count(ARCP_OP_RX_UNICAST_PORTS_QUERY), 1);
+    // 1999999 ns is 1999 us: the remainder is dropped.
+    QCOMPARE(dr_device_get_tx_latency_us(device), 1999u);
+    QCOMPARE(dr_device_get_rx_latency_us(device), 1000u);
+    QCOMPARE(dr_device_get_rx_latency_max_us(device), 5000u);
+    QCOMPARE(dr_device_get_rx_latency_max_ns(device), 5000000u);
+    // Not in the answer: 0.
+    QCOMPARE(dr_device_get_rx_latency_network_us(device), 0u);
+    QCOMPARE(dr_device_get_tx_latency_min_us(device), 0u);
+    QCOMPARE(dr_device_get_rx_fpp(device), uint16_t(16));
+    QCOMPARE(dr_device_get_network_loopback(device), 1u);
+    QCOMPARE(QString(dr_device_get_clock_subdomain_name(device)), QString("_DFLT"));
+    uint16_t low = 0, high = 0;
+    QCOMPARE(dr_device_get_manual_unicast_receive_port_range(device, &low, &high), AUD_SUCCESS);
+    QCOMPARE(low, uint16_t(14336));
+    QCOMPARE(high, uint16_t(14600));
+    QVERIFY(dr_device_is_valid_manual_unicast_port(device, 14400));
+    QVERIFY(!dr_device_is_valid_manual_unicast_port(device, 14601));
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_PROPERTIES));
+    uint32_t all = 0;
+    for (uint32_t mask : h.changes)
+        all |= mask;
+    QVERIFY(all & (1u << DR_DEVICE_COMPONENT_PROPERTIES));
+    // Nothing stale: nothing asked.
+    request = nullptr;
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, &request,
+                                        DR_DEVICE_COMPONENT_PROPERTIES),
+             AUD_SUCCESS);
+    QCOMPARE(request, static_cast<dr_request_id_t>(nullptr));
+    // The AES67 prefix is not among this device's properties.
+    uint32_t prefix = 0;
+    QCOMPARE(dr_device_get_aes67_mcast_prefix(device, &prefix), AUD_ERR_NOTSUPPORTED);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::portRangeAnswers_data()
+{
+    QTest::addColumn<uint>("status");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("staysStale");
+    QTest::newRow("not supported ends the refresh with bounds 0") << 0x0031u << int(AUD_SUCCESS) << false;
+    QTest::newRow("another error keeps the mark") << 0x0105u << int(AUD_ERR_INVALIDDATA) << true;
+}
+
+void TestRoutingComponents::portRangeAnswers()
+{
+    QFETCH(uint, status);
+    QFETCH(int, result);
+    QFETCH(bool, staysStale);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_RX_UNICAST_PORTS_QUERY, Mode::ErrorStatus, uint16_t(status));
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_properties(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(int(h.completions[0]), result);
+    QCOMPARE(bool(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_PROPERTIES)), staysStale);
+    uint16_t low = 1, high = 1;
+    QCOMPARE(dr_device_get_manual_unicast_receive_port_range(device, &low, &high), AUD_SUCCESS);
+    QCOMPARE(low, uint16_t(0));
+    QCOMPARE(high, uint16_t(0));
+    // The properties themselves were read.
+    QCOMPARE(dr_device_get_rx_latency_us(device), 1000u);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::batchSubscribe_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QVector<int>>("perMessage");
+    QTest::newRow("40 items go as 16, 16 and 8") << 40 << QVector<int>{16, 16, 8};
+    QTest::newRow("16 items in one message") << 16 << QVector<int>{16};
+    QTest::newRow("17 items as 16 and 1") << 17 << QVector<int>{16, 1};
+}
+
+void TestRoutingComponents::batchSubscribe()
+{
+    QFETCH(int, items);
+    QFETCH(QVector<int>, perMessage);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().rx_channels = 64;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_rxchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS));
+    h.completions.clear();
+
+    std::vector<dr_device_subscription_t> batch(static_cast<size_t>(items));
+    for (int i = 0; i < items; ++i) {
+        dr_device_subscription_t &item = batch[size_t(i)];
+        memset(&item, 0, sizeof item);
+        item.rxchannel_id = uint16_t(i + 1);
+        snprintf(item.tx_channel, sizeof item.tx_channel, "Out %d", i % 8 + 1);
+        snprintf(item.tx_device, sizeof item.tx_device, "far-dev");
+    }
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, &request, unsigned(items),
+                                       batch.data()),
+             AUD_SUCCESS);
+    QVERIFY(request);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS));
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QVector<int> sent;
+    int next = 1;
+    for (const std::vector<uint8_t> &message : h.fake.Requests()) {
+        if (dgcp_opcode(message.data()) != ARCP_OP_RX_SUBSCRIBE)
+            continue;
+        const int count = int(dgcp_array_msg_count(message.data()));
+        sent << count;
+        for (int i = 0; i < count; ++i) {
+            const uint8_t *entry = arcp_204_rx_sub_req_at_index(message.data(), unsigned(i));
+            QVERIFY(entry);
+            QCOMPARE(int(arcp_204_rx_subscription_id(entry)), next);
+            QCOMPARE(QString(arcp_204_rx_subscription_host(entry, message.data())), QString("far-dev"));
+            ++next;
+        }
+    }
+    QCOMPARE(sent, perMessage);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS));
+    QVERIFY(dr_rxchannel_is_stale(dr_device_rxchannel_with_id(device, uint16_t(items))));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::batchRefusals()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_NODE_QUERY, Mode::Silence);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    dr_device_subscription_t item;
+    memset(&item, 0, sizeof item);
+    item.rxchannel_id = 1;
+    snprintf(item.tx_device, sizeof item.tx_device, "far-dev");
+    dr_request_id_t request = nullptr;
+    // Only a transmit device name: refused.
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, &request, 1, &item),
+             AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, nullptr, 1, &item),
+             AUD_ERR_INVALIDSTATE);
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, &request, 0, &item),
+             AUD_ERR_INVALIDPARAMETER);
+    // While the capabilities are asked: refused, nothing sent.
+    QCOMPARE(dr_device_query_capabilities(device, nullptr, nullptr), AUD_SUCCESS);
+    snprintf(item.tx_channel, sizeof item.tx_channel, "Out 1");
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, &request, 1, &item),
+             AUD_ERR_INVALIDSTATE);
+    h.PumpFor(30);
+    QCOMPARE(h.fake.Count(ARCP_OP_RX_SUBSCRIBE), 0);
+
+    // An error answer ends the batch: the rest is not sent.
+    dr_device_close(device);
+    h.fake.ClearScripts();
+    h.fake.Script(ARCP_OP_RX_SUBSCRIBE, Mode::ErrorStatus, 0x0105);
+    device = OpenActive(h);
+    QVERIFY(device);
+    std::vector<dr_device_subscription_t> batch(20, item);
+    for (size_t i = 0; i < batch.size(); ++i)
+        batch[i].rxchannel_id = 1;
+    QCOMPARE(dr_device_batch_subscribe(device, &RoutingDeviceHarness::OnCompleted, &request, 20, batch.data()),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_INVALIDDATA});
+    h.PumpFor(30);
+    QCOMPARE(h.fake.Count(ARCP_OP_RX_SUBSCRIBE), 1);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::lockdown()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_set_lockdown(device, &RoutingDeviceHarness::OnCompleted, nullptr, 1), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    uint32_t status = 0;
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, uint32_t(DR_DEVICE_STATUS_LOCKED));
+    QVERIFY(!h.changes.isEmpty());
+    QVERIFY(h.changes.last() & DR_DEVICE_CHANGE_STATUS);
+    dr_device_close(device);
+
+    const uint32_t addresses[] = {htonl(INADDR_LOOPBACK)};
+    const uint16_t ports[] = {h.fake.Port()};
+    QCOMPARE(dr_device_open_addresses_ports(h.devices, 1, addresses, ports, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_set_lockdown(device, nullptr, nullptr, 1), AUD_ERR_INVALIDSTATE);
+    dr_device_close(device);
+}
+
+QTEST_GUILESS_MAIN(TestRoutingComponents)
+#include "tst_dante_routing_components.moc"
