@@ -6,6 +6,7 @@
 #include "dr_channels.h"
 #include "dr_device_private.h"
 #include "dr_properties.h"
+#include "dr_txflow.h"
 
 #include "dante/src/routing/arcp.h"
 #include "dante/src/routing/rx_channel.h"
@@ -67,6 +68,11 @@ aud_error_t dr_device_create_components(dr_device_t *device)
             dr_txchannel_set_id(device->txchannels[i], uint16_t(i + 1));
         }
     }
+    if (device->num_txchannels) {
+        device->txflows = dr_txflows_new(device, dr_devices_get_handles(device->devices), device->txflow_slots);
+        if (!device->txflows)
+            return AUD_ERR_NOMEMORY;
+    }
     if (device->num_rxchannels) {
         device->rxchannels = static_cast<dr_rxchannel_t **>(calloc(device->num_rxchannels, sizeof(dr_rxchannel_t *)));
         if (!device->rxchannels)
@@ -83,6 +89,8 @@ aud_error_t dr_device_create_components(dr_device_t *device)
 
 void dr_device_free_components(dr_device_t *device)
 {
+    dr_txflows_delete(device->txflows);
+    device->txflows = nullptr;
     for (unsigned i = 0; device->txchannels && i < device->num_txchannels; ++i)
         dr_txchannel_delete(device->txchannels[i]);
     for (unsigned i = 0; device->rxchannels && i < device->num_rxchannels; ++i)
@@ -161,8 +169,9 @@ aud_error_t dr_device_update_component(dr_device_t *device, dr_device_response_f
         return dr_device_update_rxchannels(device, callback, request);
     case DR_DEVICE_COMPONENT_PROPERTIES:
         return dr_device_update_properties(device, callback, request);
-    case DR_DEVICE_COMPONENT_TXLABELS:
     case DR_DEVICE_COMPONENT_TXFLOWS:
+        return dr_device_update_txflows(device, callback, request);
+    case DR_DEVICE_COMPONENT_TXLABELS:
     case DR_DEVICE_COMPONENT_RXFLOWS:
         // Not read by this library yet: the mark stays, nothing is asked.
         return AUD_ERR_NOTSUPPORTED;

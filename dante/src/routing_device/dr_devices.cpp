@@ -519,8 +519,10 @@ unsigned dr_handles_get_num_handles(const dr_handles_t *handles)
 
 dr_handle_t *dr_handles_get_handle(dr_handles_t *handles, void *object, uint16_t id)
 {
+    // The object keeps the entry it was last given; once that entry was released to
+    // nothing (or taken for another object) it is not the object's any more.
     dr_handle_t *held = *static_cast<dr_handle_t **>(object);
-    if (held) {
+    if (held && held->object == object && held->refcount > 0) {
         ++held->refcount;
         return held;
     }

@@ -1,6 +1,7 @@
 #include "ArcpFakeDevice.h"
 
 #include "dante/src/routing/arcp.h"
+#include "dante/src/routing/bundle.h"
 #include "dante/src/routing/node.h"
 #include "dante/src/routing/packet.h"
 #include "dante/src/routing/rx_channel.h"
@@ -185,6 +186,9 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
         aud_put_u16_be(buf->packet + 14, n.port_low);
         aud_put_u16_be(buf->packet + 16, n.port_high);
         break;
+    case ARCP_OP_TX_FLOW_QUERY:
+        BuildTxFlows(buf, request);
+        break;
     case ARCP_OP_TX_CHANNEL_QUERY:
         BuildTxChannels(buf, request);
         break;
@@ -267,5 +271,50 @@ void ArcpFakeDevice::BuildRxChannels(dgcp_packet_buf *buf, const uint8_t *reques
         dgcp_set_raw16(entry + 10, dgcp_store_string(buf, name.c_str()));
     }
     if (last < m_node.rx_channels)
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+}
+
+void ArcpFakeDevice::BuildTxFlows(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const unsigned first = FirstAsked(request);
+    std::vector<const TxFlow *> chosen;
+    bool more = false;
+    for (const TxFlow &flow : m_node.tx_flows) {
+        if (flow.id < first)
+            continue;
+        if (chosen.size() == m_node.flows_per_answer) {
+            more = true;
+            break;
+        }
+        chosen.push_back(&flow);
+    }
+    dgcp_array_msg_buffer_init(buf, chosen.empty() ? 1 : unsigned(chosen.size()), ARCP_BUNDLE_ENTRY_SIZE);
+    uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE];
+    arcp_channel_format_init(format);
+    arcp_channel_format_set_rate(format, 48000);
+    arcp_channel_format_set_encoding(format, 24);
+    for (const TxFlow *flow : chosen) {
+        uint8_t *block = arcp_204_tx_bundles_alloc(buf, flow->id, format, 0, uint16_t(flow->slots.size()));
+        if (!block)
+            break;
+        aud_put_u16_be(block + 2, flow->flags);
+        for (unsigned slot = 0; slot < flow->slots.size(); ++slot)
+            arcp_204_tx_bundle_set_slot_channel(block, slot, flow->slots[slot]);
+        arcp_tx_bundle_set_status(block, buf, 1);
+        arcp_tx_bundle_set_latency(block, buf, flow->latency_ns);
+        arcp_tx_bundle_set_fpp(block, buf, 16);
+        if (flow->flow_class == 3) {
+            arcp_aes67_flow_info information;
+            arcp_util_aes67_flow_info_init(&information);
+            information.flags = 0xF;
+            information.sdp_session_id = 0x1122334455667788ull;
+            information.media_clock_offset = 0xA0B0C0D0u;
+            arcp_tx_bundle_set_flow_class_aes67(block, buf, &information);
+        } else {
+            arcp_tx_bundle_set_flow_class(block, buf, flow->flow_class);
+        }
+        arcp_tx_bundle_set_flow_label(block, buf, flow->name.c_str());
+    }
+    if (more)
         dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
 }

@@ -23,6 +23,16 @@ public:
         OtherAddress    // the right answer, sent from 127.0.0.2 at the device's port
     };
 
+    struct TxFlow
+    {
+        uint16_t id;
+        uint16_t flags;              // 0x0001 made by the device itself
+        std::vector<uint16_t> slots; // transmit channel ids
+        uint16_t flow_class;         // 1 ordinary, 3 AES67
+        std::string name;
+        uint32_t latency_ns;
+    };
+
     struct Node
     {
         uint16_t version = 0x2710;
@@ -53,6 +63,10 @@ public:
         std::string clock_subdomain = "_DFLT";
         uint16_t port_low = 14336;
         uint16_t port_high = 14600;
+        std::vector<TxFlow> tx_flows = {{1, 0x0002, {1, 2}, 1, "manual-1", 1000000},
+                                        {2, 0x0001, {3, 4}, 1, "auto-2", 2000000},
+                                        {3, 0x0001, {1}, 3, "aes67-3", 1000000}};
+        unsigned flows_per_answer = 64;
     };
 
     ArcpFakeDevice();
@@ -87,6 +101,7 @@ private:
     size_t Build(const uint8_t *request, uint8_t *out, size_t room);
     void BuildTxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildRxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void BuildTxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
 
     Node m_node;

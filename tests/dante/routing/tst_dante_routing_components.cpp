@@ -10,6 +10,7 @@
 #include "dante/src/routing_device/dr_batch.h"
 #include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_properties.h"
+#include "dante/src/routing_device/dr_txflow.h"
 
 #include <QtTest>
 
@@ -72,6 +73,10 @@ private slots:
     void batchSubscribe();
     void batchRefusals();
     void lockdown();
+    void openByNameReadsFlowsAndLatency();
+    void txFlowContinuation();
+    void txFlowHandles();
+    void txFlowWithTooManySlots();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -477,6 +482,138 @@ void TestRoutingComponents::lockdown()
     const uint16_t ports[] = {h.fake.Port()};
     QCOMPARE(dr_device_open_addresses_ports(h.devices, 1, addresses, ports, &device), AUD_SUCCESS);
     QCOMPARE(dr_device_set_lockdown(device, nullptr, nullptr, 1), AUD_ERR_INVALIDSTATE);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::openByNameReadsFlowsAndLatency()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.Advertise("fake-dev", {"arcp_vers=2.7.16", "router_vers=4.1.2"});
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_remote(h.devices, "fake-dev", &device), AUD_SUCCESS);
+    h.Watch(device);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVING);
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_RESOLVED; }));
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+    QCOMPARE(h.states, (QVector<dr_device_state_t>{DR_DEVICE_STATE_RESOLVED, DR_DEVICE_STATE_QUERYING,
+                                                   DR_DEVICE_STATE_ACTIVE}));
+
+    // As the routing reader does: refresh every stale component it can.
+    for (const dr_device_component_t component :
+         {DR_DEVICE_COMPONENT_TXCHANNELS, DR_DEVICE_COMPONENT_RXCHANNELS, DR_DEVICE_COMPONENT_TXFLOWS,
+          DR_DEVICE_COMPONENT_PROPERTIES}) {
+        QVERIFY(dr_device_is_component_stale(device, component));
+        h.completions.clear();
+        QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, nullptr, component),
+                 AUD_SUCCESS);
+        QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+        QCOMPARE(h.completions[0], AUD_SUCCESS);
+        QVERIFY(!dr_device_is_component_stale(device, component));
+    }
+    QCOMPARE(dr_device_num_txchannels(device), uint16_t(4));
+    QCOMPARE(dr_device_num_rxchannels(device), uint16_t(2));
+    QCOMPARE(dr_device_num_txflows(device), uint16_t(3));
+    int manual = 0;
+    QVector<int> classes;
+    QVector<uint32_t> latencies;
+    for (unsigned i = 0; i < dr_device_num_txflows(device); ++i) {
+        dr_txflow_t *flow = nullptr;
+        QCOMPARE(dr_device_txflow_at_index(device, i, &flow), AUD_SUCCESS);
+        aud_bool_t is_manual = 0;
+        QCOMPARE(dr_txflow_is_manual(flow, &is_manual), AUD_SUCCESS);
+        manual += is_manual;
+        uint16_t flow_class = 0;
+        QCOMPARE(dr_txflow_get_flow_class(flow, &flow_class), AUD_SUCCESS);
+        classes << flow_class;
+        uint32_t latency = 0;
+        QCOMPARE(dr_txflow_get_latency_us(flow, &latency), AUD_SUCCESS);
+        latencies << latency;
+        QCOMPARE(dr_txflow_release(&flow), AUD_SUCCESS);
+        QCOMPARE(flow, static_cast<dr_txflow_t *>(nullptr));
+    }
+    QCOMPARE(manual, 1);
+    QCOMPARE(classes, (QVector<int>{1, 1, 2}));
+    QCOMPARE(latencies, (QVector<uint32_t>{1000, 2000, 1000}));
+    QCOMPARE(dr_device_get_tx_latency_us(device), 1999u);
+    QCOMPARE(dr_device_get_rx_latency_us(device), 1000u);
+    QCOMPARE(dr_device_get_rx_latency_max_us(device), 5000u);
+
+    dr_txflow_t *aes67 = nullptr;
+    QCOMPARE(dr_device_txflow_with_id(device, 3, &aes67), AUD_SUCCESS);
+    uint64_t session = 0;
+    QCOMPARE(dr_txflow_get_aes67_sdp_session_id(aes67, &session), AUD_SUCCESS);
+    QCOMPARE(session, 0x1122334455667788ull);
+    const char *name = nullptr;
+    QCOMPARE(dr_txflow_get_name(aes67, &name), AUD_SUCCESS);
+    QCOMPARE(QString(name), QString("aes67-3"));
+    dr_txchannel_t *slot = nullptr;
+    QCOMPARE(dr_txflow_channel_at_slot(aes67, 0, &slot), AUD_SUCCESS);
+    QCOMPARE(slot, dr_device_txchannel_with_id(device, 1));
+    QCOMPARE(dr_txflow_channel_at_slot(aes67, 1, &slot), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_txflow_release(&aes67), AUD_SUCCESS);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::txFlowContinuation()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().flows_per_answer = 1;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txflows(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    // Emptied once the query is out, until the answers come.
+    QCOMPARE(dr_device_num_txflows(device), uint16_t(0));
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(FirstIdsAsked(h.fake, ARCP_OP_TX_FLOW_QUERY), (QVector<int>{1, 2, 3}));
+    QCOMPARE(dr_device_num_txflows(device), uint16_t(3));
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::txFlowHandles()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txflows(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    dr_txflow_t *first = nullptr;
+    dr_txflow_t *again = nullptr;
+    dr_txflow_t *other = nullptr;
+    QCOMPARE(dr_device_txflow_at_index(device, 0, &first), AUD_SUCCESS);
+    QCOMPARE(dr_device_txflow_at_index(device, 0, &again), AUD_SUCCESS);
+    QCOMPARE(again, first);
+    // One handle for the whole registry.
+    QCOMPARE(dr_device_txflow_at_index(device, 1, &other), aud_error_t(DR_ERR_NO_MORE_HANDLES));
+    QCOMPARE(dr_device_txflow_at_index(device, 3, &other), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_device_txflow_with_id(device, 9, &other), AUD_ERR_NOTFOUND);
+    QCOMPARE(dr_txflow_release(&first), AUD_SUCCESS);
+    dr_txflow_t *stale = again;
+    QCOMPARE(dr_txflow_release(&again), AUD_SUCCESS);
+    QCOMPARE(dr_txflow_release(&stale), aud_error_t(DR_ERR_INVALID_HANDLE));
+    uint16_t id = 0;
+    QCOMPARE(dr_txflow_get_id(nullptr, &id), aud_error_t(DR_ERR_INVALID_HANDLE));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::txFlowWithTooManySlots()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().tx_slots = 2;
+    h.fake.node().tx_flows.push_back({4, 0x0002, {1, 2, 3}, 1, "wide", 1000000});
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txflows(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{aud_error_t(DR_ERR_CAPABILITIES_CHANGED)});
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
+    QCOMPARE(dr_device_num_txflows(device), uint16_t(3));
     dr_device_close(device);
 }
 
