@@ -6,6 +6,7 @@
 #include "dr_channels.h"
 #include "dr_device_private.h"
 #include "dr_properties.h"
+#include "dr_rxflow.h"
 #include "dr_txflow.h"
 
 #include "dante/src/routing/arcp.h"
@@ -74,6 +75,9 @@ aud_error_t dr_device_create_components(dr_device_t *device)
             return AUD_ERR_NOMEMORY;
     }
     if (device->num_rxchannels) {
+        device->rxflows = dr_rxflows_new(device, dr_devices_get_handles(device->devices), device->rxflow_slots);
+        if (!device->rxflows)
+            return AUD_ERR_NOMEMORY;
         device->rxchannels = static_cast<dr_rxchannel_t **>(calloc(device->num_rxchannels, sizeof(dr_rxchannel_t *)));
         if (!device->rxchannels)
             return AUD_ERR_NOMEMORY;
@@ -91,6 +95,8 @@ void dr_device_free_components(dr_device_t *device)
 {
     dr_txflows_delete(device->txflows);
     device->txflows = nullptr;
+    dr_rxflows_delete(device->rxflows);
+    device->rxflows = nullptr;
     for (unsigned i = 0; device->txchannels && i < device->num_txchannels; ++i)
         dr_txchannel_delete(device->txchannels[i]);
     for (unsigned i = 0; device->rxchannels && i < device->num_rxchannels; ++i)
@@ -171,8 +177,9 @@ aud_error_t dr_device_update_component(dr_device_t *device, dr_device_response_f
         return dr_device_update_properties(device, callback, request);
     case DR_DEVICE_COMPONENT_TXFLOWS:
         return dr_device_update_txflows(device, callback, request);
-    case DR_DEVICE_COMPONENT_TXLABELS:
     case DR_DEVICE_COMPONENT_RXFLOWS:
+        return dr_device_update_rxflows(device, callback, request);
+    case DR_DEVICE_COMPONENT_TXLABELS:
         // Not read by this library yet: the mark stays, nothing is asked.
         return AUD_ERR_NOTSUPPORTED;
     default:

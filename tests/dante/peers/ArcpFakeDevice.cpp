@@ -189,6 +189,9 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
     case ARCP_OP_TX_FLOW_QUERY:
         BuildTxFlows(buf, request);
         break;
+    case ARCP_OP_RX_FLOW_QUERY:
+        BuildRxFlows(buf, request);
+        break;
     case ARCP_OP_TX_CHANNEL_QUERY:
         BuildTxChannels(buf, request);
         break;
@@ -314,6 +317,48 @@ void ArcpFakeDevice::BuildTxFlows(dgcp_packet_buf *buf, const uint8_t *request)
             arcp_tx_bundle_set_flow_class(block, buf, flow->flow_class);
         }
         arcp_tx_bundle_set_flow_label(block, buf, flow->name.c_str());
+    }
+    if (more)
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+}
+
+void ArcpFakeDevice::BuildRxFlows(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const unsigned first = FirstAsked(request);
+    std::vector<const RxFlow *> chosen;
+    bool more = false;
+    for (const RxFlow &flow : m_node.rx_flows) {
+        if (flow.id < first)
+            continue;
+        if (chosen.size() == m_node.flows_per_answer) {
+            more = true;
+            break;
+        }
+        chosen.push_back(&flow);
+    }
+    dgcp_array_msg_buffer_init(buf, chosen.empty() ? 1 : unsigned(chosen.size()), ARCP_BUNDLE_ENTRY_SIZE);
+    uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE];
+    arcp_channel_format_init(format);
+    arcp_channel_format_set_rate(format, 48000);
+    arcp_channel_format_set_encoding(format, 24);
+    for (const RxFlow *flow : chosen) {
+        const uint16_t addresses = flow->address.empty() ? 0 : 1;
+        uint8_t *block =
+            arcp_204_rx_bundles_alloc(buf, flow->id, format, addresses, uint16_t(flow->slots.size()), 1);
+        if (!block)
+            break;
+        aud_put_u16_be(block + 2, flow->flags);
+        for (unsigned slot = 0; slot < flow->slots.size(); ++slot) {
+            for (uint16_t channel : flow->slots[slot])
+                arcp_rx_channel_map_set_has_chan(arcp_204_rx_bundle_chan_map_editable(block, buf, slot), channel);
+        }
+        if (addresses) {
+            arcp_sockaddr address;
+            arcp_sockaddr_init_inet_str(&address, flow->address.c_str(), flow->port);
+            arcp_204_rx_bundle_set_addr(block, buf, 0, &address);
+        }
+        arcp_rx_bundle_set_status(block, buf, 1, 0x0001, flow->latency_ns);
+        arcp_rx_bundle_set_flow_class(block, buf, 1, 0);
     }
     if (more)
         dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);

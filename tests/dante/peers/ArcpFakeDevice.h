@@ -33,6 +33,16 @@ public:
         uint32_t latency_ns;
     };
 
+    struct RxFlow
+    {
+        uint16_t id;
+        uint16_t flags;                           // 0x0001 made by the device itself
+        std::vector<std::vector<uint16_t>> slots; // receive channel ids per slot
+        std::string address;                      // empty: no interface address
+        uint16_t port;
+        uint32_t latency_ns;
+    };
+
     struct Node
     {
         uint16_t version = 0x2710;
@@ -67,6 +77,8 @@ public:
                                         {2, 0x0001, {3, 4}, 1, "auto-2", 2000000},
                                         {3, 0x0001, {1}, 3, "aes67-3", 1000000}};
         unsigned flows_per_answer = 64;
+        std::vector<RxFlow> rx_flows = {{1, 0x0002, {{1}}, "127.0.0.1", 14400, 2000000},
+                                        {2, 0x0001, {{2}}, "239.1.2.4", 5004, 1000000}};
     };
 
     ArcpFakeDevice();
@@ -102,6 +114,7 @@ private:
     void BuildTxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildRxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildTxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void BuildRxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
 
     Node m_node;

@@ -10,6 +10,7 @@
 #include "dante/src/routing_device/dr_batch.h"
 #include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_properties.h"
+#include "dante/src/routing_device/dr_rxflow.h"
 #include "dante/src/routing_device/dr_txflow.h"
 
 #include <QtTest>
@@ -77,6 +78,7 @@ private slots:
     void txFlowContinuation();
     void txFlowHandles();
     void txFlowWithTooManySlots();
+    void rxFlows();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -503,7 +505,7 @@ void TestRoutingComponents::openByNameReadsFlowsAndLatency()
     // As the routing reader does: refresh every stale component it can.
     for (const dr_device_component_t component :
          {DR_DEVICE_COMPONENT_TXCHANNELS, DR_DEVICE_COMPONENT_RXCHANNELS, DR_DEVICE_COMPONENT_TXFLOWS,
-          DR_DEVICE_COMPONENT_PROPERTIES}) {
+          DR_DEVICE_COMPONENT_RXFLOWS, DR_DEVICE_COMPONENT_PROPERTIES}) {
         QVERIFY(dr_device_is_component_stale(device, component));
         h.completions.clear();
         QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, nullptr, component),
@@ -539,6 +541,8 @@ void TestRoutingComponents::openByNameReadsFlowsAndLatency()
     QCOMPARE(dr_device_get_tx_latency_us(device), 1999u);
     QCOMPARE(dr_device_get_rx_latency_us(device), 1000u);
     QCOMPARE(dr_device_get_rx_latency_max_us(device), 5000u);
+    QCOMPARE(dr_device_num_rxflows(device), uint16_t(2));
+    QCOMPARE(dr_device_rxflow_latency_us_for_channel(device, dr_device_rxchannel_with_id(device, 1)), 2000u);
 
     dr_txflow_t *aes67 = nullptr;
     QCOMPARE(dr_device_txflow_with_id(device, 3, &aes67), AUD_SUCCESS);
@@ -614,6 +618,66 @@ void TestRoutingComponents::txFlowWithTooManySlots()
     QCOMPARE(h.completions, QVector<aud_error_t>{aud_error_t(DR_ERR_CAPABILITIES_CHANGED)});
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
     QCOMPARE(dr_device_num_txflows(device), uint16_t(3));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::rxFlows()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().flows_per_answer = 1;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, nullptr,
+                                        DR_DEVICE_COMPONENT_RXFLOWS),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(FirstIdsAsked(h.fake, ARCP_OP_RX_FLOW_QUERY), (QVector<int>{1, 2}));
+    QCOMPARE(dr_device_num_rxflows(device), uint16_t(2));
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS));
+    // As the routing reader tells multicast from unicast flows.
+    int multicast = 0;
+    int manual = 0;
+    for (unsigned i = 0; i < dr_device_num_rxflows(device); ++i) {
+        dr_rxflow_t *flow = nullptr;
+        QCOMPARE(dr_device_rxflow_at_index(device, i, &flow), AUD_SUCCESS);
+        uint16_t interfaces = 0;
+        QCOMPARE(dr_rxflow_num_interfaces(flow, &interfaces), AUD_SUCCESS);
+        QCOMPARE(interfaces, uint16_t(1));
+        dr_rxflow_address_t address = {};
+        QCOMPARE(dr_rxflow_address_at_index(flow, 0, &address), AUD_SUCCESS);
+        QCOMPARE(dr_rxflow_address_at_index(flow, 1, &address), AUD_ERR_INVALIDPARAMETER);
+        aud_bool_t is = 0;
+        QCOMPARE(dr_rxflow_is_multicast(flow, &is), AUD_SUCCESS);
+        multicast += is;
+        QCOMPARE(dr_rxflow_is_manual(flow, &is), AUD_SUCCESS);
+        manual += is;
+        uint16_t flow_class = 0;
+        QCOMPARE(dr_rxflow_get_flow_class(flow, &flow_class), AUD_SUCCESS);
+        QCOMPARE(flow_class, uint16_t(1));
+        QCOMPARE(dr_rxflow_release(&flow), AUD_SUCCESS);
+    }
+    QCOMPARE(multicast, 1);
+    QCOMPARE(manual, 1);
+
+    dr_rxflow_t *flow = nullptr;
+    QCOMPARE(dr_device_rxflow_with_channel(device, dr_device_rxchannel_with_id(device, 2), &flow), AUD_SUCCESS);
+    uint16_t id = 0;
+    QCOMPARE(dr_rxflow_get_id(flow, &id), AUD_SUCCESS);
+    QCOMPARE(id, uint16_t(2));
+    dr_rxflow_address_t address = {};
+    QCOMPARE(dr_rxflow_address_at_index(flow, 0, &address), AUD_SUCCESS);
+    QCOMPARE(address.port, uint16_t(5004));
+    QCOMPARE(address.host, inet_addr("239.1.2.4"));
+    dr_rxchannel_t *channel = nullptr;
+    QCOMPARE(dr_rxflow_slot_channel_at_index(flow, 0, 0, &channel), AUD_SUCCESS);
+    QCOMPARE(channel, dr_device_rxchannel_with_id(device, 2));
+    QCOMPARE(dr_rxflow_slot_channel_at_index(flow, 0, 1, &channel), AUD_ERR_INVALIDPARAMETER);
+    uint16_t mask = 0;
+    QCOMPARE(dr_rxflow_get_connections_active(flow, &mask), AUD_SUCCESS);
+    QCOMPARE(mask, uint16_t(1));
+    QCOMPARE(dr_rxflow_release(&flow), AUD_SUCCESS);
     dr_device_close(device);
 }
 

@@ -1,8 +1,8 @@
 // Fuzz target for a routing device's answer handlers: the first input byte picks the
 // request that is waiting (capabilities, names, property availability, transmit or
-// receive channels, properties, port range, a batch subscription, transmit flows), the
-// rest is the answer, given that request's opcode and handed to the device as the
-// registry would hand a datagram from the device's own address.
+// receive channels, properties, port range, a batch subscription, transmit or receive
+// flows), the rest is the answer, given that request's opcode and handed to the device
+// as the registry would hand a datagram from the device's own address.
 //
 // In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise the replay
 // main runs the seed corpus under CTest.
@@ -15,6 +15,7 @@
 #include "dante/src/routing_device/dr_batch.h"
 #include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_properties.h"
+#include "dante/src/routing_device/dr_rxflow.h"
 #include "dante/src/routing_device/dr_txflow.h"
 
 #include <arpa/inet.h>
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     dr_request_id_t request = nullptr;
     uint16_t opcode = 0;
-    const unsigned scenario = data[0] % 9;
+    const unsigned scenario = data[0] % 10;
     if (scenario == 0) {
         dr_device_query_capabilities(device, nullptr, &request);
         opcode = ARCP_OP_NODE_QUERY;
@@ -131,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 8:
             dr_device_update_txflows(device, nullptr, &request);
             opcode = ARCP_OP_TX_FLOW_QUERY;
+            break;
+        case 9:
+            dr_device_update_rxflows(device, nullptr, &request);
+            opcode = ARCP_OP_RX_FLOW_QUERY;
             break;
         default:
             for (unsigned i = 0; i < 40; ++i) {
