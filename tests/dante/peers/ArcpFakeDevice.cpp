@@ -12,9 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
+
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 int BoundSocket(const char *address, uint16_t port)
 {
@@ -125,6 +133,25 @@ void ArcpFakeDevice::Answer(const uint8_t *request, size_t size, const void *fro
         via = m_otherAddress;
     }
     sendto(via, out, length, 0, static_cast<const sockaddr *>(from), from_length);
+    if (rule.mode == Mode::KeepAnswering) {
+        const uint8_t *to = static_cast<const uint8_t *>(from);
+        const long long now = NowMs();
+        m_repeats.push_back({std::vector<uint8_t>(out, out + length), std::vector<uint8_t>(to, to + from_length),
+                             now + 100, now + repeat_ms});
+    }
+}
+
+void ArcpFakeDevice::Tick()
+{
+    const long long now = NowMs();
+    for (Repeat &repeat : m_repeats) {
+        if (now < repeat.next_ms || now > repeat.end_ms)
+            continue;
+        sendto(m_socket, repeat.answer.data(), repeat.answer.size(), 0,
+               reinterpret_cast<const sockaddr *>(repeat.to.data()), socklen_t(repeat.to.size()));
+        repeat.next_ms = now + 100;
+        ++m_repeated;
+    }
 }
 
 size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)

@@ -20,7 +20,8 @@ public:
         ErrorStatus,    // a head with the scripted status and no body
         EmptyErrorHead, // the bare head with status 0x0601 (a device without routing)
         OtherPort,      // the right answer, sent from another port of the same address
-        OtherAddress    // the right answer, sent from 127.0.0.2 at the device's port
+        OtherAddress,   // the right answer, sent from 127.0.0.2 at the device's port
+        KeepAnswering   // the right answer, sent again every 100 ms for repeat_ms
     };
 
     struct TxFlow
@@ -97,6 +98,10 @@ public:
 
     // Answers every request waiting on the socket; the number handled.
     int Process();
+    // Sends the repeated answers that are due; call it from the test's loop.
+    void Tick();
+    int Repeated() const { return m_repeated; }
+    unsigned repeat_ms = 2200;
 
     const std::vector<uint16_t> &Opcodes() const { return m_opcodes; }
     // Every request received, whole, in order.
@@ -125,4 +130,13 @@ private:
     std::map<uint16_t, Rule> m_scripts;
     std::vector<uint16_t> m_opcodes;
     std::vector<std::vector<uint8_t>> m_requests;
+    struct Repeat
+    {
+        std::vector<uint8_t> answer;
+        std::vector<uint8_t> to;
+        long long next_ms;
+        long long end_ms;
+    };
+    std::vector<Repeat> m_repeats;
+    int m_repeated = 0;
 };

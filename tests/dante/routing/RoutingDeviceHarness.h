@@ -89,6 +89,7 @@ struct RoutingDeviceHarness
         dr_devices_get_sockets(devices, &ready);
         dante_sockets_add_read(&ready, fake.Socket());
         timeval timeout = {0, 10000};
+        fake.Tick();
         if (select(ready.n, &ready.read_fds, nullptr, nullptr, &timeout) <= 0)
             return;
         if (FD_ISSET(fake.Socket(), &ready.read_fds)) {

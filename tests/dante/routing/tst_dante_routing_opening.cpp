@@ -42,6 +42,7 @@ private slots:
     void errorStatusEndsInError_data();
     void errorStatusEndsInError();
     void silenceKeepsTheRequestUntilClose();
+    void answersThatKeepComingAreDropped();
     void repeatedCapabilities();
     void identityAnswerNames();
     void requestTableLimit();
@@ -300,6 +301,27 @@ void TestRoutingOpening::silenceKeepsTheRequestUntilClose()
     dr_device_close(device);
     QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
     QVERIFY(h.completions.isEmpty());
+}
+
+void TestRoutingOpening::answersThatKeepComingAreDropped()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_PING, Mode::KeepAnswering);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_ping(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    // The device goes on answering the finished ping for more than 2 s; meanwhile the
+    // capabilities sequence runs to its end and the ping completes only once.
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 5000));
+    QCOMPARE(h.completions, (QVector<aud_error_t>{AUD_SUCCESS, AUD_SUCCESS}));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    dr_device_close(device);
 }
 
 void TestRoutingOpening::repeatedCapabilities()
