@@ -3,6 +3,7 @@
 
 #include "dr_channels.h"
 #include "dr_device_private.h"
+#include "dr_txlabel.h"
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/src/routing/arcp.h"
@@ -128,6 +129,8 @@ void dr_rxchannel_delete(dr_rxchannel_t *channel)
 
 void dr_txchannel_delete(dr_txchannel_t *channel)
 {
+    if (channel)
+        dr_txlabels_clear_labels_for_channel(channel->device, channel);
     free(channel);
 }
 

@@ -691,6 +691,9 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_RX_FLOW_QUERY:
         dr_device_handle_rxflow_query(device, response);
         return;
+    case ARCP_OP_TX_LABEL_QUERY:
+        dr_device_handle_txlabel_query(device, response);
+        return;
     case ARCP_OP_LOCKDOWN_ON:
     case ARCP_OP_LOCKDOWN_OFF:
         dr_device_handle_lockdown(device, response);

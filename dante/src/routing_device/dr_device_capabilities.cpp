@@ -3,6 +3,7 @@
 
 #include "dr_channels.h"
 #include "dr_device_private.h"
+#include "dr_txlabel.h"
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/src/routing/arcp.h"
@@ -420,6 +421,8 @@ void dr_device_mark_component_stale_inner(dr_device_t *device, dr_device_compone
         if (component == DR_DEVICE_COMPONENT_TXCHANNELS && device->txchannels) {
             for (unsigned i = 0; i < device->num_txchannels; ++i)
                 changed |= dr_txchannel_mark_stale_inner(device->txchannels[i], 0);
+        } else if (component == DR_DEVICE_COMPONENT_TXLABELS) {
+            changed |= dr_txlabels_mark_stale_inner(device);
         } else if (component == DR_DEVICE_COMPONENT_RXCHANNELS && device->rxchannels) {
             for (unsigned i = 0; i < device->num_rxchannels; ++i)
                 changed |= dr_rxchannel_mark_stale_inner(device->rxchannels[i], 0);

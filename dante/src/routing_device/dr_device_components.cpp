@@ -8,6 +8,7 @@
 #include "dr_properties.h"
 #include "dr_rxflow.h"
 #include "dr_txflow.h"
+#include "dr_txlabel.h"
 
 #include "dante/src/routing/arcp.h"
 #include "dante/src/routing/rx_channel.h"
@@ -69,6 +70,11 @@ aud_error_t dr_device_create_components(dr_device_t *device)
             dr_txchannel_set_id(device->txchannels[i], uint16_t(i + 1));
         }
     }
+    if (device->max_txlabels) {
+        const aud_error_t result = dr_txlabels_new(device);
+        if (result != AUD_SUCCESS)
+            return result;
+    }
     if (device->num_txchannels) {
         device->txflows = dr_txflows_new(device, dr_devices_get_handles(device->devices), device->txflow_slots);
         if (!device->txflows)
@@ -93,6 +99,7 @@ aud_error_t dr_device_create_components(dr_device_t *device)
 
 void dr_device_free_components(dr_device_t *device)
 {
+    dr_txlabels_delete(device);
     dr_txflows_delete(device->txflows);
     device->txflows = nullptr;
     dr_rxflows_delete(device->rxflows);
@@ -180,8 +187,7 @@ aud_error_t dr_device_update_component(dr_device_t *device, dr_device_response_f
     case DR_DEVICE_COMPONENT_RXFLOWS:
         return dr_device_update_rxflows(device, callback, request);
     case DR_DEVICE_COMPONENT_TXLABELS:
-        // Not read by this library yet: the mark stays, nothing is asked.
-        return AUD_ERR_NOTSUPPORTED;
+        return dr_device_update_txlabels(device, callback, request);
     default:
         return AUD_ERR_INVALIDPARAMETER;
     }

@@ -132,6 +132,7 @@ struct dr_device
     struct dr_rxchannel **rxchannels;
     struct dr_txflows *txflows;
     struct dr_rxflows *rxflows;
+    struct dr_txlabel *txlabels;
     // Property values; latencies in nanoseconds.
     struct
     {
@@ -190,6 +191,7 @@ aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint1
 void dr_device_handle_txchannel_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_reflevel(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_txlabel_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxflow_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txflow_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_properties_query(dr_device_t *device, const dr_device_response_t *response);

@@ -219,6 +219,9 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
     case ARCP_OP_RX_FLOW_QUERY:
         BuildRxFlows(buf, request);
         break;
+    case ARCP_OP_TX_LABEL_QUERY:
+        BuildLabels(buf, request);
+        break;
     case ARCP_OP_TX_CHANNEL_QUERY:
         BuildTxChannels(buf, request);
         break;
@@ -387,6 +390,36 @@ void ArcpFakeDevice::BuildRxFlows(dgcp_packet_buf *buf, const uint8_t *request)
         arcp_rx_bundle_set_status(block, buf, 1, 0x0001, flow->latency_ns);
         arcp_rx_bundle_set_flow_class(block, buf, 1, 0);
     }
+    if (more)
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+}
+
+void ArcpFakeDevice::BuildLabels(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    // Every id the query names, in order; the labels held at those ids answer.
+    std::vector<const Label *> chosen;
+    bool more = false;
+    for (unsigned r = 0; r < arcp_query_range_count(request); ++r) {
+        const arcp_range *range = arcp_query_range_at_index(request, r);
+        unsigned first = arcp_range_start(range);
+        unsigned last = arcp_range_end(range);
+        if (!first)
+            first = last;
+        if (!last)
+            last = m_node.max_tx_labels;
+        for (const Label &label : m_node.labels) {
+            if (label.id < first || label.id > last)
+                continue;
+            if (chosen.size() == m_node.labels_per_answer) {
+                more = true;
+                break;
+            }
+            chosen.push_back(&label);
+        }
+    }
+    dgcp_array_msg_buffer_init(buf, chosen.empty() ? 1 : unsigned(chosen.size()), ARCP_TX_ALIAS_ENTRY_SIZE);
+    for (const Label *label : chosen)
+        arcp_tx_aliases_alloc_with_label(buf, label->id, label->channel, label->name.c_str());
     if (more)
         dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
 }

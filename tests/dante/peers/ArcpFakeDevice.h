@@ -44,6 +44,13 @@ public:
         uint32_t latency_ns;
     };
 
+    struct Label
+    {
+        uint16_t id;
+        uint16_t channel;
+        std::string name;
+    };
+
     struct Node
     {
         uint16_t version = 0x2710;
@@ -78,6 +85,8 @@ public:
                                         {2, 0x0001, {3, 4}, 1, "auto-2", 2000000},
                                         {3, 0x0001, {1}, 3, "aes67-3", 1000000}};
         unsigned flows_per_answer = 64;
+        std::vector<Label> labels = {{1, 1, "Lead"}, {2, 2, "Vocal"}, {5, 1, "Main"}};
+        unsigned labels_per_answer = 64;
         std::vector<RxFlow> rx_flows = {{1, 0x0002, {{1}}, "127.0.0.1", 14400, 2000000},
                                         {2, 0x0001, {{2}}, "239.1.2.4", 5004, 1000000}};
     };
@@ -120,6 +129,7 @@ private:
     void BuildRxChannels(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildTxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildRxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void BuildLabels(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
 
     Node m_node;

@@ -12,6 +12,7 @@
 #include "dante/src/routing_device/dr_properties.h"
 #include "dante/src/routing_device/dr_rxflow.h"
 #include "dante/src/routing_device/dr_txflow.h"
+#include "dante/src/routing_device/dr_txlabel.h"
 
 #include <QtTest>
 
@@ -79,6 +80,8 @@ private slots:
     void txFlowHandles();
     void txFlowWithTooManySlots();
     void rxFlows();
+    void labels_data();
+    void labels();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -678,6 +681,61 @@ void TestRoutingComponents::rxFlows()
     QCOMPARE(dr_rxflow_get_connections_active(flow, &mask), AUD_SUCCESS);
     QCOMPARE(mask, uint16_t(1));
     QCOMPARE(dr_rxflow_release(&flow), AUD_SUCCESS);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::labels_data()
+{
+    QTest::addColumn<int>("perAnswer");
+    QTest::addColumn<int>("queries");
+    QTest::newRow("all labels in one answer") << 64 << 1;
+    QTest::newRow("one label per answer asks again") << 1 << 3;
+}
+
+void TestRoutingComponents::labels()
+{
+    QFETCH(int, perAnswer);
+    QFETCH(int, queries);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().max_tx_labels = 8;
+    h.fake.node().labels_per_answer = unsigned(perAnswer);
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXLABELS));
+    QCOMPARE(dr_device_update_component(device, &RoutingDeviceHarness::OnCompleted, nullptr,
+                                        DR_DEVICE_COMPONENT_TXLABELS),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(h.fake.Count(ARCP_OP_TX_LABEL_QUERY), queries);
+    QVERIFY(!dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXLABELS));
+    dr_txlabel_info_t infos[8];
+    unsigned count = 2;
+    QCOMPARE(dr_txlabels_get(device, &count, infos), AUD_SUCCESS);
+    QCOMPARE(count, 3u);
+    QCOMPARE(QString(infos[0].name), QString("Lead"));
+    QCOMPARE(infos[1].id, uint16_t(2));
+    dr_txlabel_info_t info;
+    QCOMPARE(dr_txlabel_get_by_id(device, 5, &info), AUD_SUCCESS);
+    QCOMPARE(info.channel, dr_device_txchannel_with_id(device, 1));
+    QCOMPARE(dr_txlabel_get_by_id(device, 3, &info), AUD_ERR_NOTFOUND);
+    QCOMPARE(dr_txlabel_get_by_id(device, 9, &info), AUD_ERR_RANGE);
+    QCOMPARE(dr_txlabels_id_for_name(device, "MAIN"), uint16_t(5));
+    QVERIFY(dr_txchannel_has_label(dr_device_txchannel_with_id(device, 2), "vocal"));
+    count = 8;
+    QCOMPARE(dr_txlabels_get_for_channel(dr_device_txchannel_with_id(device, 1), &count, infos), AUD_SUCCESS);
+    QCOMPARE(count, 2u);
+
+    // A label gone from the device is freed by the next query.
+    h.fake.node().labels.pop_back();
+    QCOMPARE(dr_txlabel_mark_stale(device, 5), AUD_SUCCESS);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXLABELS));
+    h.completions.clear();
+    QCOMPARE(dr_device_update_txlabels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(dr_txlabel_get_by_id(device, 5, &info), AUD_ERR_NOTFOUND);
+    QCOMPARE(dr_txlabel_delete(device, 5, nullptr), AUD_ERR_NOTFOUND);
     dr_device_close(device);
 }
 

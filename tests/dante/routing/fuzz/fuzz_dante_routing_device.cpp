@@ -1,8 +1,8 @@
 // Fuzz target for a routing device's answer handlers: the first input byte picks the
 // request that is waiting (capabilities, names, property availability, transmit or
 // receive channels, properties, port range, a batch subscription, transmit or receive
-// flows), the rest is the answer, given that request's opcode and handed to the device
-// as the registry would hand a datagram from the device's own address.
+// flows, labels), the rest is the answer, given that request's opcode and handed to
+// the device as the registry would hand a datagram from the device's own address.
 //
 // In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise the replay
 // main runs the seed corpus under CTest.
@@ -17,6 +17,7 @@
 #include "dante/src/routing_device/dr_properties.h"
 #include "dante/src/routing_device/dr_rxflow.h"
 #include "dante/src/routing_device/dr_txflow.h"
+#include "dante/src/routing_device/dr_txlabel.h"
 
 #include <arpa/inet.h>
 
@@ -65,6 +66,7 @@ bool MakeActive(dr_device_t *device)
     p.buf.packet = p.bytes;
     dgcp_init(p.bytes, 0x2710, 0, ARCP_OP_NODE_QUERY);
     dgcp_set_status(p.bytes, DGCP_STATUS_SUCCESS);
+    // 8 labels, 4 flows each way, 1 interface, signal reference levels.
     arcp_node_query_response_init(&p.buf, 8, 8, 0, 8, 8, 4, 4, 8, 0, 1, 0x0200, 0);
     Answer(device, request, p.bytes);
     dgcp_init(p.bytes, 0x2710, 0, ARCP_OP_PROPERTY_AVAIL);
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     dr_request_id_t request = nullptr;
     uint16_t opcode = 0;
-    const unsigned scenario = data[0] % 10;
+    const unsigned scenario = data[0] % 11;
     if (scenario == 0) {
         dr_device_query_capabilities(device, nullptr, &request);
         opcode = ARCP_OP_NODE_QUERY;
@@ -136,6 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 9:
             dr_device_update_rxflows(device, nullptr, &request);
             opcode = ARCP_OP_RX_FLOW_QUERY;
+            break;
+        case 10:
+            dr_device_update_txlabels(device, nullptr, &request);
+            opcode = ARCP_OP_TX_LABEL_QUERY;
             break;
         default:
             for (unsigned i = 0; i < 40; ++i) {
