@@ -694,6 +694,14 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_TX_LABEL_QUERY:
         dr_device_handle_txlabel_query(device, response);
         return;
+    case ARCP_OP_RX_FLOW_ERROR_FLAGS:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_0:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_1:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_2:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_3:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_4:
+        dr_device_handle_rxflow_errors(device, response);
+        return;
     case ARCP_OP_LOCKDOWN_ON:
     case ARCP_OP_LOCKDOWN_OFF:
         dr_device_handle_lockdown(device, response);

@@ -70,6 +70,8 @@ aud_error_t dr_device_create_components(dr_device_t *device)
             dr_txchannel_set_id(device->txchannels[i], uint16_t(i + 1));
         }
     }
+    if (dr_device_create_error_arrays(device) != AUD_SUCCESS)
+        return AUD_ERR_NOMEMORY;
     if (device->max_txlabels) {
         const aud_error_t result = dr_txlabels_new(device);
         if (result != AUD_SUCCESS)
@@ -99,6 +101,7 @@ aud_error_t dr_device_create_components(dr_device_t *device)
 
 void dr_device_free_components(dr_device_t *device)
 {
+    dr_device_free_error_arrays(device);
     dr_txlabels_delete(device);
     dr_txflows_delete(device->txflows);
     device->txflows = nullptr;

@@ -133,6 +133,18 @@ struct dr_device
     struct dr_txflows *txflows;
     struct dr_rxflows *rxflows;
     struct dr_txlabel *txlabels;
+    struct
+    {
+        uint32_t first;
+        uint32_t second;
+        uint16_t *values;
+    } error_flags;
+    struct
+    {
+        uint32_t first;
+        uint32_t second;
+        uint32_t *values;
+    } error_fields[5];
     // Property values; latencies in nanoseconds.
     struct
     {
@@ -191,6 +203,9 @@ aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint1
 void dr_device_handle_txchannel_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_reflevel(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_response_t *response);
+aud_error_t dr_device_create_error_arrays(dr_device_t *device);
+void dr_device_free_error_arrays(dr_device_t *device);
 void dr_device_handle_txlabel_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxflow_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txflow_query(dr_device_t *device, const dr_device_response_t *response);

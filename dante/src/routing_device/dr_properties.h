@@ -37,3 +37,36 @@ aud_bool_t dr_device_can_set_unicast_performance(const dr_device_t *device);
 aud_error_t dr_device_get_manual_unicast_receive_port_range(const dr_device_t *device, uint16_t *low,
                                                             uint16_t *high);
 aud_bool_t dr_device_is_valid_manual_unicast_port(const dr_device_t *device, uint16_t port);
+
+// ---- Receive-flow error statistics ---------------------------------------------------
+// One entry per (interface, flow id) pair at interface × maximum receive flows + id − 1.
+enum
+{
+    DR_RXFLOW_ERROR_FIELD_EARLY = 0,
+    DR_RXFLOW_ERROR_FIELD_LATE = 1,
+    DR_RXFLOW_ERROR_FIELD_OUT_OF_ORDER = 2,
+    DR_RXFLOW_ERROR_FIELD_DROPPED = 3,
+    DR_RXFLOW_ERROR_FIELD_MAX_LATENCY = 4,
+    DR_RXFLOW_ERROR_NUM_FIELDS = 5
+};
+
+typedef struct dr_rxflow_error_time
+{
+    uint32_t first;
+    uint32_t second;
+} dr_rxflow_error_time_t;
+
+uint16_t dr_device_available_rxflow_error_flags(const dr_device_t *device);
+uint16_t dr_device_available_rxflow_error_fields(const dr_device_t *device);
+uint32_t dr_device_rxflow_error_subsecond_range(const dr_device_t *device);
+// 9 without a flags array; null outs are skipped.
+aud_error_t dr_device_get_rxflow_error_flags(const dr_device_t *device, const uint16_t **flags,
+                                             dr_rxflow_error_time_t *time);
+// 3 for a field above 4, 9 without that field's array.
+aud_error_t dr_device_get_rxflow_error_fields(const dr_device_t *device, unsigned field, const uint32_t **values,
+                                              dr_rxflow_error_time_t *time);
+// 5 unless ACTIVE; 3 for a field above 4; else the request results.
+aud_error_t dr_device_update_rxflow_error_flags(dr_device_t *device, dr_device_response_fn *callback,
+                                                dr_request_id_t *request, aud_bool_t flag);
+aud_error_t dr_device_update_rxflow_error_fields(dr_device_t *device, dr_device_response_fn *callback,
+                                                 dr_request_id_t *request, unsigned field, aud_bool_t flag);

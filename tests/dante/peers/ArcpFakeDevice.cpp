@@ -171,6 +171,8 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
     case ARCP_OP_NODE_QUERY:
         arcp_node_query_response_init(buf, n.tx_channels, n.rx_channels, 0, n.tx_slots, n.rx_slots, n.max_tx_flows,
                                       n.max_rx_flows, n.max_tx_labels, 0, n.interfaces, n.flags, n.status);
+        aud_put_u16_be(buf->packet + 36, n.error_flags_mask);
+        aud_put_u16_be(buf->packet + 38, n.error_fields_mask);
         break;
     case ARCP_OP_PROPERTY_AVAIL:
         dgcp_array_msg_init(buf);
@@ -222,6 +224,30 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
     case ARCP_OP_TX_LABEL_QUERY:
         BuildLabels(buf, request);
         break;
+    case ARCP_OP_RX_FLOW_ERROR_FLAGS:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_0:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_1:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_2:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_3:
+    case ARCP_OP_RX_FLOW_ERROR_FIELD_4: {
+        const unsigned width = dgcp_opcode(request) == ARCP_OP_RX_FLOW_ERROR_FLAGS ? 2 : 4;
+        const unsigned entries = unsigned(n.max_rx_flows) * n.interfaces;
+        dgcp_set_msg_size(buf, 28 + entries * width);
+        memset(buf->packet + DGCP_HEADER_SIZE, 0, 18 + entries * width);
+        aud_put_u16_be(buf->packet + 10, 28);
+        aud_put_u16_be(buf->packet + 14, 1);
+        aud_put_u16_be(buf->packet + 16, n.error_flows_reported ? n.error_flows_reported : n.max_rx_flows);
+        aud_put_u16_be(buf->packet + 18, n.interfaces);
+        aud_put_u32_be(buf->packet + 20, 0x11);
+        aud_put_u32_be(buf->packet + 24, 0x22);
+        for (unsigned i = 0; i < entries; ++i) {
+            if (width == 2)
+                aud_put_u16_be(buf->packet + 28 + 2 * i, uint16_t(n.error_value_base + i));
+            else
+                aud_put_u32_be(buf->packet + 28 + 4 * i, n.error_value_base + i);
+        }
+        break;
+    }
     case ARCP_OP_TX_CHANNEL_QUERY:
         BuildTxChannels(buf, request);
         break;

@@ -87,6 +87,11 @@ public:
         unsigned flows_per_answer = 64;
         std::vector<Label> labels = {{1, 1, "Lead"}, {2, 2, "Vocal"}, {5, 1, "Main"}};
         unsigned labels_per_answer = 64;
+        // Receive-flow error statistics, announced from version 0x2711 on.
+        uint16_t error_flags_mask = 0;
+        uint16_t error_fields_mask = 0;
+        uint16_t error_flows_reported = 0; // 0: the maximum of receive flows
+        uint32_t error_value_base = 1;
         std::vector<RxFlow> rx_flows = {{1, 0x0002, {{1}}, "127.0.0.1", 14400, 2000000},
                                         {2, 0x0001, {{2}}, "239.1.2.4", 5004, 1000000}};
     };

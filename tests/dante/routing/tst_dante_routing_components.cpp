@@ -82,6 +82,8 @@ private slots:
     void rxFlows();
     void labels_data();
     void labels();
+    void errorStatistics_data();
+    void errorStatistics();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -736,6 +738,67 @@ void TestRoutingComponents::labels()
     QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
     QCOMPARE(dr_txlabel_get_by_id(device, 5, &info), AUD_ERR_NOTFOUND);
     QCOMPARE(dr_txlabel_delete(device, 5, nullptr), AUD_ERR_NOTFOUND);
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::errorStatistics_data()
+{
+    QTest::addColumn<int>("flowsReported");
+    QTest::addColumn<int>("result");
+    QTest::newRow("an answer for every flow and interface") << 0 << int(AUD_SUCCESS);
+    QTest::newRow("another flow count changes nothing") << 15 << int(AUD_ERR_INVALIDDATA);
+}
+
+void TestRoutingComponents::errorStatistics()
+{
+    QFETCH(int, flowsReported);
+    QFETCH(int, result);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    ArcpFakeDevice::Node &node = h.fake.node();
+    node.version = 0x2711;
+    node.interfaces = 2;
+    node.error_flags_mask = 0x0003;
+    node.error_fields_mask = 0x0011; // early packets and maximum latency
+    node.error_flows_reported = uint16_t(flowsReported);
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_available_rxflow_error_fields(device), uint16_t(0x0011));
+    QCOMPARE(dr_device_rxflow_error_subsecond_range(device), 0u);
+    QCOMPARE(dr_device_get_rxflow_error_fields(device, 1, nullptr, nullptr), AUD_ERR_NOTSUPPORTED);
+    QCOMPARE(dr_device_get_rxflow_error_fields(device, 5, nullptr, nullptr), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_device_update_rxflow_error_fields(device, nullptr, nullptr, 5, 0), AUD_ERR_INVALIDPARAMETER);
+
+    QCOMPARE(dr_device_update_rxflow_error_flags(device, &RoutingDeviceHarness::OnCompleted, nullptr, 0),
+             AUD_SUCCESS);
+    QCOMPARE(dr_device_update_rxflow_error_fields(device, &RoutingDeviceHarness::OnCompleted, nullptr,
+                                                  DR_RXFLOW_ERROR_FIELD_MAX_LATENCY, 1),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(h.completions, (QVector<aud_error_t>{aud_error_t(result), aud_error_t(result)}));
+    const uint16_t *flags = nullptr;
+    dr_rxflow_error_time_t time = {};
+    QCOMPARE(dr_device_get_rxflow_error_flags(device, &flags, &time), AUD_SUCCESS);
+    const uint32_t *latency = nullptr;
+    QCOMPARE(dr_device_get_rxflow_error_fields(device, DR_RXFLOW_ERROR_FIELD_MAX_LATENCY, &latency, nullptr),
+             AUD_SUCCESS);
+    // 16 flows on 2 interfaces.
+    if (result == AUD_SUCCESS) {
+        QCOMPARE(flags[0], uint16_t(1));
+        QCOMPARE(flags[31], uint16_t(32));
+        QCOMPARE(latency[31], 32u);
+        QCOMPARE(time.first, 0x11u);
+        QCOMPARE(time.second, 0x22u);
+        uint32_t all = 0;
+        for (uint32_t mask : h.changes)
+            all |= mask;
+        QVERIFY(all & (1u << 11));
+        QVERIFY(all & (1u << 16));
+    } else {
+        QCOMPARE(flags[0], uint16_t(0));
+        QCOMPARE(latency[31], 0u);
+        QCOMPARE(time.first, 0u);
+    }
     dr_device_close(device);
 }
 

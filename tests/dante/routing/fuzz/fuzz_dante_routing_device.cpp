@@ -1,8 +1,9 @@
 // Fuzz target for a routing device's answer handlers: the first input byte picks the
 // request that is waiting (capabilities, names, property availability, transmit or
 // receive channels, properties, port range, a batch subscription, transmit or receive
-// flows, labels), the rest is the answer, given that request's opcode and handed to
-// the device as the registry would hand a datagram from the device's own address.
+// flows, labels, error statistics), the rest is the answer, given that request's
+// opcode and handed to the device as the registry would hand a datagram from the
+// device's own address.
 //
 // In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise the replay
 // main runs the seed corpus under CTest.
@@ -64,10 +65,13 @@ bool MakeActive(dr_device_t *device)
     } p = {};
     p.buf.size = sizeof p.bytes;
     p.buf.packet = p.bytes;
-    dgcp_init(p.bytes, 0x2710, 0, ARCP_OP_NODE_QUERY);
+    dgcp_init(p.bytes, 0x2711, 0, ARCP_OP_NODE_QUERY);
     dgcp_set_status(p.bytes, DGCP_STATUS_SUCCESS);
-    // 8 labels, 4 flows each way, 1 interface, signal reference levels.
+    // 8 labels, 4 flows each way, 1 interface, signal reference levels, every error
+    // statistic.
     arcp_node_query_response_init(&p.buf, 8, 8, 0, 8, 8, 4, 4, 8, 0, 1, 0x0200, 0);
+    aud_put_u16_be(p.bytes + 36, 0x0001);
+    aud_put_u16_be(p.bytes + 38, 0x001F);
     Answer(device, request, p.bytes);
     dgcp_init(p.bytes, 0x2710, 0, ARCP_OP_PROPERTY_AVAIL);
     dgcp_set_status(p.bytes, DGCP_STATUS_SUCCESS);
@@ -102,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     dr_request_id_t request = nullptr;
     uint16_t opcode = 0;
-    const unsigned scenario = data[0] % 11;
+    const unsigned scenario = data[0] % 13;
     if (scenario == 0) {
         dr_device_query_capabilities(device, nullptr, &request);
         opcode = ARCP_OP_NODE_QUERY;
@@ -142,6 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 10:
             dr_device_update_txlabels(device, nullptr, &request);
             opcode = ARCP_OP_TX_LABEL_QUERY;
+            break;
+        case 11:
+            dr_device_update_rxflow_error_flags(device, nullptr, &request, 0);
+            opcode = ARCP_OP_RX_FLOW_ERROR_FLAGS;
+            break;
+        case 12:
+            dr_device_update_rxflow_error_fields(device, nullptr, &request, DR_RXFLOW_ERROR_FIELD_MAX_LATENCY, 0);
+            opcode = ARCP_OP_RX_FLOW_ERROR_FIELD_4;
             break;
         default:
             for (unsigned i = 0; i < 40; ++i) {
