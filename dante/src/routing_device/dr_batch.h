@@ -28,3 +28,13 @@ aud_error_t dr_device_set_lockdown(dr_device_t *device, dr_device_response_fn *c
 aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn *callback,
                                       dr_request_id_t *request, unsigned count,
                                       const dr_device_subscription_t *items);
+
+// The device's name: 4 for a non-empty name that is not a valid device name. Without
+// a request place the message is sent once, untracked.
+aud_error_t dr_device_set_name(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                               const char *name);
+aud_error_t dr_device_store_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request);
+aud_error_t dr_device_clear_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request);
+// Every transmit channel's signal reference level.
+aud_error_t dr_device_set_txchannel_signal_reflevel(dr_device_t *device, dr_device_response_fn *callback,
+                                                    dr_request_id_t *request, int16_t level);

@@ -694,6 +694,15 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_TX_LABEL_QUERY:
         dr_device_handle_txlabel_query(device, response);
         return;
+    case ARCP_OP_DEVICE_REFRESH:
+        dr_device_handle_mark_all_stale(device, response);
+        return;
+    case ARCP_OP_TX_CHANNEL_ENABLE:
+    case ARCP_OP_TX_CHANNEL_DISABLE:
+    case ARCP_OP_TX_CHANNEL_FLAG_SET:
+    case ARCP_OP_TX_CHANNEL_FLAG_CLEAR:
+        dr_device_handle_txchannel_flags(device, response);
+        return;
     case ARCP_OP_RX_FLOW_ERROR_FLAGS:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_0:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_1:

@@ -6,6 +6,7 @@
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/src/routing/arcp.h"
+#include "dante/src/routing/node.h"
 #include "dante/src/routing/rx_channel.h"
 
 #include <algorithm>
@@ -187,4 +188,77 @@ void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_r
         return;
     }
     WriteBatch(device, request, data);
+}
+
+// ---- Device-wide writes --------------------------------------------------------------
+
+aud_error_t dr_device_set_name(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                               const char *name)
+{
+    if (name && name[0] && !dante_name_is_valid_device_name(name))
+        return AUD_ERR_INVALIDDATA;
+    const auto body = [&](dgcp_packet_buf *buf) { return arcp_node_relabel_req_init(buf, name ? name : "") != 0; };
+    if (request)
+        return dr_device_send_request(device, callback, request, ARCP_OP_NODE_RELABEL, body);
+    struct
+    {
+        dgcp_packet_buf buf;
+        uint8_t message[DGCP_HEADER_SIZE + 64];
+    } packet = {};
+    packet.buf.size = sizeof packet.message;
+    packet.buf.packet = packet.message;
+    dr_device_init_packet(device, &packet.buf, ARCP_OP_NODE_RELABEL);
+    if (!body(&packet.buf))
+        return AUD_ERR_NOBUFS;
+    return dr_devices_send_message(device->devices, nullptr, &packet.buf, device->addresses);
+}
+
+aud_error_t dr_device_store_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request)
+{
+    return dr_device_send_request(device, callback, request, ARCP_OP_CONFIG_STORE, nullptr);
+}
+
+aud_error_t dr_device_clear_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request)
+{
+    return dr_device_send_request(device, callback, request, ARCP_OP_CONFIG_CLEAR, nullptr);
+}
+
+aud_error_t dr_device_set_txchannel_signal_reflevel(dr_device_t *device, dr_device_response_fn *callback,
+                                                    dr_request_id_t *request, int16_t level)
+{
+    return dr_device_send_request(device, callback, request, ARCP_OP_TX_REFLEVEL_SET, [&](dgcp_packet_buf *buf) {
+        return dgcp_array_msg_init(buf) && arcp_tx_channel_dbu_alloc(buf, 1, 0, uint16_t(level));
+    });
+}
+
+void dr_device_handle_mark_all_stale(dr_device_t *device, const dr_device_response_t *response)
+{
+    for (unsigned c = 0; c < DR_DEVICE_COMPONENT_COUNT; ++c)
+        dr_device_mark_component_stale(device, dr_device_component_t(c));
+    dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_response_t *response)
+{
+    // The answer confirms the request's channels. Enabling (0x2020/0x2021) is the
+    // channel's enabled bit (record flag 0x02), 0x2022/0x2023 its record flag 0x04:
+    // the object keeps them as its bits 0 and 1.
+    const uint16_t opcode = response->opcode;
+    const uint16_t bits = (opcode == ARCP_OP_TX_CHANNEL_ENABLE || opcode == ARCP_OP_TX_CHANNEL_DISABLE) ? 0x1 : 0x2;
+    const aud_bool_t on = (opcode == ARCP_OP_TX_CHANNEL_ENABLE || opcode == ARCP_OP_TX_CHANNEL_FLAG_SET) ? 1 : 0;
+    const uint8_t *asked = response->request->message;
+    const unsigned ranges = arcp_query_range_count(asked);
+    for (unsigned r = 0; r < ranges; ++r) {
+        const arcp_range *range = arcp_query_range_at_index(asked, r);
+        if (!range)
+            break;
+        uint16_t first = arcp_range_start(range);
+        uint16_t last = arcp_range_end(range);
+        if (!dr_check_arcp_range(&first, &last, device->num_txchannels))
+            continue;
+        for (unsigned id = first; id <= last; ++id)
+            dr_txchannel_set_flag_internal(dr_device_txchannel_with_id(device, uint16_t(id)), bits, on);
+    }
+    dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_TXCHANNELS);
+    dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
 }

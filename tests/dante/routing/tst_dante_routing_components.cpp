@@ -84,6 +84,8 @@ private slots:
     void labels();
     void errorStatistics_data();
     void errorStatistics();
+    void enableAnswerSetsTheFlag();
+    void deviceWrites();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -799,6 +801,54 @@ void TestRoutingComponents::errorStatistics()
         QCOMPARE(latency[31], 0u);
         QCOMPARE(time.first, 0u);
     }
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::enableAnswerSetsTheFlag()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_update_txchannels(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    dr_txchannel_t *channel = dr_device_txchannel_with_id(device, 3);
+    QVERIFY(dr_txchannel_is_enabled(channel));
+    QCOMPARE(dr_txchannel_set_enabled(channel, &RoutingDeviceHarness::OnCompleted, nullptr, 0), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(h.completions[1], AUD_SUCCESS);
+    // The answer itself says the channel is disabled; the others keep their state.
+    QVERIFY(!dr_txchannel_is_enabled(channel));
+    QVERIFY(dr_txchannel_is_enabled(dr_device_txchannel_with_id(device, 2)));
+    QCOMPARE(dr_txchannel_set_enabled(channel, &RoutingDeviceHarness::OnCompleted, nullptr, 1), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 3; }));
+    QVERIFY(dr_txchannel_is_enabled(channel));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::deviceWrites()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(dr_device_set_name(device, nullptr, nullptr, "bad name!"), AUD_ERR_INVALIDDATA);
+    QCOMPARE(dr_device_set_name(device, nullptr, nullptr, "new-name"), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_RELABEL) == 1; }));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_store_config(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    QCOMPARE(dr_device_set_txchannel_signal_reflevel(device, &RoutingDeviceHarness::OnCompleted, nullptr, -18),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(h.completions, (QVector<aud_error_t>{AUD_SUCCESS, AUD_SUCCESS}));
+    const std::vector<uint8_t> &level = h.fake.Requests().back();
+    QCOMPARE(dgcp_opcode(level.data()), uint16_t(ARCP_OP_TX_REFLEVEL_SET));
+    const uint8_t *entry = dgcp_array_msg_entry_at_index(level.data(), 0, ARCP_TX_DBU_ENTRY_SIZE);
+    QVERIFY(entry);
+    QCOMPARE(aud_get_u16_be(entry), uint16_t(1));
+    QCOMPARE(aud_get_u16_be(entry + 2), uint16_t(0));
+    QCOMPARE(int16_t(aud_get_u16_be(entry + 4)), int16_t(-18));
     dr_device_close(device);
 }
 
