@@ -38,3 +38,22 @@ aud_error_t dr_device_clear_config(dr_device_t *device, dr_device_response_fn *c
 // Every transmit channel's signal reference level.
 aud_error_t dr_device_set_txchannel_signal_reflevel(dr_device_t *device, dr_device_response_fn *callback,
                                                     dr_request_id_t *request, int16_t level);
+
+typedef struct dr_device_txflow_item
+{
+    uint16_t flow_id;
+    uint16_t num_slots;    // at most 16
+    uint16_t channels[16]; // transmit channel id per slot, 0 for an empty slot
+} dr_device_txflow_item_t;
+
+enum
+{
+    DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS = 32
+};
+
+// Configures many transmit flows, as many per message as fit (at most 32). The items
+// must stay valid and unchanged until the request completes or is cancelled. 5 unless
+// RESOLVED or ACTIVE or without callback or request place; 3 for no items, an item
+// with neither flow id nor slots, or more than 16 slots.
+aud_error_t dr_device_batch_txflow(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                   unsigned count, const dr_device_txflow_item_t *items);

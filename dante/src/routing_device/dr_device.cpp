@@ -694,6 +694,9 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_TX_LABEL_QUERY:
         dr_device_handle_txlabel_query(device, response);
         return;
+    case ARCP_OP_TX_FLOW_SET:
+        dr_device_handle_txflow_configure(device, response);
+        return;
     case ARCP_OP_DEVICE_REFRESH:
         dr_device_handle_mark_all_stale(device, response);
         return;

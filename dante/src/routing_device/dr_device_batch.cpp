@@ -3,9 +3,11 @@
 #include "dr_batch.h"
 #include "dr_channels.h"
 #include "dr_device_private.h"
+#include "dr_txflow.h"
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/src/routing/arcp.h"
+#include "dante/src/routing/bundle.h"
 #include "dante/src/routing/node.h"
 #include "dante/src/routing/rx_channel.h"
 
@@ -261,4 +263,106 @@ void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_respo
     }
     dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_TXCHANNELS);
     dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+// ---- Transmit flow batches -----------------------------------------------------------
+
+namespace {
+
+enum
+{
+    kRequestCodeBatchTxFlow = 7
+};
+
+struct TxFlowBatch
+{
+    uint16_t count;
+    uint16_t position;
+    const dr_device_txflow_item_t *items;
+};
+static_assert(sizeof(TxFlowBatch) <= 16, "batch data fits the request's 16 bytes");
+
+// Fills the items from the position on while their records fit. False when not even
+// one does: such an item could never be sent, so the batch is refused rather than
+// asked again and again.
+bool FillTxFlows(dr_device_t *device, dgcp_packet_buf *buf, TxFlowBatch *data)
+{
+    const unsigned n = std::min<unsigned>(DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS, data->count - data->position);
+    if (!dgcp_array_msg_buffer_init(buf, n, ARCP_BUNDLE_ENTRY_SIZE))
+        return false;
+    const uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE] = {};
+    unsigned written = 0;
+    for (; written < n; ++written) {
+        const dr_device_txflow_item_t &item = data->items[data->position + written];
+        uint8_t *block = arcp_204_tx_bundles_alloc(buf, item.flow_id, format, 0, item.num_slots);
+        if (!block)
+            break;
+        aud_put_u16_be(block + 2, 2);
+        for (unsigned slot = 0; slot < item.num_slots; ++slot)
+            arcp_204_tx_bundle_set_slot_channel(block, slot, item.channels[slot]);
+    }
+    data->position = uint16_t(data->position + written);
+    if (written && device->state == DR_DEVICE_STATE_ACTIVE)
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
+    return written > 0;
+}
+
+} // namespace
+
+aud_error_t dr_device_batch_txflow(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                   unsigned count, const dr_device_txflow_item_t *items)
+{
+    if ((device->state != DR_DEVICE_STATE_RESOLVED && device->state != DR_DEVICE_STATE_ACTIVE) || !callback ||
+        !request)
+        return AUD_ERR_INVALIDSTATE;
+    if (count == 0 || count > 0xFFFF || !items)
+        return AUD_ERR_INVALIDPARAMETER;
+    for (unsigned i = 0; i < count; ++i) {
+        if ((items[i].flow_id == 0 && items[i].num_slots == 0) || items[i].num_slots > 16)
+            return AUD_ERR_INVALIDPARAMETER;
+    }
+    const char *name = dr_device_get_name(device);
+    aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, "%s: batch flows (%d items)\n",
+            name ? name : "", int(count));
+    TxFlowBatch data = {uint16_t(count), 0, items};
+    const aud_error_t result = dr_device_send_request(
+        device, callback, request, ARCP_OP_TX_FLOW_SET,
+        [&](dgcp_packet_buf *buf) { return FillTxFlows(device, buf, &data); }, kRequestCodeBatchTxFlow);
+    if (result != AUD_SUCCESS)
+        return result;
+    memcpy(dr_devices_get_batch_data(device->devices, *request), &data, sizeof data);
+    return AUD_SUCCESS;
+}
+
+void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_response_t *response)
+{
+    dr_request_id_t request = response->request;
+    if (dr_devices_get_request_code(device->devices, request) != kRequestCodeBatchTxFlow) {
+        const aud_error_t status = dgcp_status_to_aud_error(response->status_code);
+        if (status != AUD_SUCCESS)
+            dr_devices_set_request_result(device->devices, request, status);
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
+        if (device->txflows)
+            dr_txflows_clear(device->txflows);
+        const aud_error_t result = dr_device_resend(device, request, ARCP_OP_TX_FLOW_QUERY, [](dgcp_packet_buf *buf) {
+            return arcp_query_range_init(buf) && arcp_query_range_add_range(buf, 1, 0);
+        });
+        if (result != AUD_SUCCESS)
+            dr_devices_complete_request(device->devices, request, result);
+        return;
+    }
+    TxFlowBatch data;
+    memcpy(&data, dr_devices_get_batch_data(device->devices, request), sizeof data);
+    if (data.position >= data.count) {
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
+        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
+        return;
+    }
+    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_TX_FLOW_SET,
+                                                [&](dgcp_packet_buf *buf) { return FillTxFlows(device, buf, &data); });
+    if (result != AUD_SUCCESS) {
+        dr_devices_complete_request(device->devices, request, result);
+        return;
+    }
+    memcpy(dr_devices_get_batch_data(device->devices, request), &data, sizeof data);
 }

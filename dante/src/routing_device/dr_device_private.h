@@ -203,6 +203,7 @@ aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint1
 void dr_device_handle_txchannel_query(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_reflevel(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_mark_all_stale(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_response_t *response);

@@ -86,6 +86,7 @@ private slots:
     void errorStatistics();
     void enableAnswerSetsTheFlag();
     void deviceWrites();
+    void batchTxFlows();
 };
 
 void TestRoutingComponents::channelsStartStale()
@@ -849,6 +850,40 @@ void TestRoutingComponents::deviceWrites()
     QCOMPARE(aud_get_u16_be(entry), uint16_t(1));
     QCOMPARE(aud_get_u16_be(entry + 2), uint16_t(0));
     QCOMPARE(int16_t(aud_get_u16_be(entry + 4)), int16_t(-18));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::batchTxFlows()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().max_tx_flows = 80;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    std::vector<dr_device_txflow_item_t> items(70);
+    for (size_t i = 0; i < items.size(); ++i) {
+        memset(&items[i], 0, sizeof items[i]);
+        items[i].flow_id = uint16_t(i + 1);
+        items[i].num_slots = 2;
+        items[i].channels[0] = 1;
+        items[i].channels[1] = 2;
+    }
+    dr_request_id_t request = nullptr;
+    items[5].num_slots = 17;
+    QCOMPARE(dr_device_batch_txflow(device, &RoutingDeviceHarness::OnCompleted, &request, 70, items.data()),
+             AUD_ERR_INVALIDPARAMETER);
+    items[5].num_slots = 2;
+    QCOMPARE(dr_device_batch_txflow(device, &RoutingDeviceHarness::OnCompleted, &request, 70, items.data()),
+             AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QVector<int> sent;
+    for (const std::vector<uint8_t> &message : h.fake.Requests()) {
+        if (dgcp_opcode(message.data()) == ARCP_OP_TX_FLOW_SET)
+            sent << int(dgcp_array_msg_count(message.data()));
+    }
+    QCOMPARE(sent, (QVector<int>{32, 32, 6}));
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS));
     dr_device_close(device);
 }
 
