@@ -20,6 +20,7 @@
 
 class CModelDataInfo;
 class CModelDetailInfo;
+struct StatusPortAll;
 
 // The user's choice of capture interface, as the facade reads it when the
 // interface changes and the common helpers read it for the own MAC.
@@ -60,6 +61,13 @@ public:
     virtual bool GetModelFwUpdateExec(const quint8 *mac) = 0;
     virtual int SetModelFwUpdateExec(const quint8 *mac, bool running) = 0;
     virtual int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch) = 0;
+
+    // ---- Status-port-all attributes ----
+    // Under the device-list lock, replaces only the "status-port-all" attributes given
+    // (attributes[a] for attribute a; null keeps it) in the detail record of the MAC, so
+    // a field another thread stored meanwhile stays; for a MAC without a record, appends
+    // one. Always 0.
+    virtual int SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3]) = 0;
 };
 
 // The user's choice of network interface, handed to other threads as copies taken

@@ -25,6 +25,11 @@ constexpr int kBase[IdCount] = {
     5000, // DanteManagerConnect
     31000, // DanteManagerTotal: the manager's own keepalive receive time-out
     1000, // DanteManagerPollStep
+    2000, // ExtendedFunctionTimeout
+    2000, // FlowControlSetPause
+    1000, // FwBusyPause
+    1000, // BulkBlockAckTimeout
+    2000, // BulkEndAckTimeout
 };
 
 int InitialScale()

@@ -26,6 +26,12 @@ enum Id {
     DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
     DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
     DanteManagerPollStep,   // one wait of an interface operation on the manager's socket
+    // Extended functions and file transfers
+    ExtendedFunctionTimeout,   // one page of an extended-function exchange
+    FlowControlSetPause,       // the pause after an unanswered flow-control write (the switch restarts its ports)
+    FwBusyPause,               // a firmware block or ready step answered "busy": wait, then send it again
+    BulkBlockAckTimeout,       // the acknowledgement of a window's last block
+    BulkEndAckTimeout,         // the acknowledgement of the end-of-file block
     IdCount
 };
 

@@ -25,11 +25,13 @@ QByteArray TextOf(const char (&field)[WPC_NAME_TEXT_MAX + 1])
 CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
     : m_selectedInterface(seams.selectedInterface),
       m_networkManager(seams.networkManager),
-      m_winPcapController(seams.backend, seams.requestPolicy)
+      m_winPcapController(seams.backend, seams.requestPolicy),
+      m_modelRegistry(seams.modelRegistry),
+      m_settings(seams.settings),
+      m_transferReport(seams)
 {
     if (seams.addressSource)
         m_winPcapController.SetAddressSource(seams.addressSource);
-    m_modelRegistry = seams.modelRegistry;
     m_winPcapController.SetModelRegistry(seams.modelRegistry);
     CEventDataQueue *queue = &m_eventQueue;
     m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });
@@ -38,8 +40,11 @@ CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
 CNetworkController::~CNetworkController()
 {
     // Both controllers stop their threads; each joins its own when it is destroyed,
-    // before the event queue they write to (see the member order).
+    // before the event queue they write to (see the member order). A firmware transfer
+    // sees the engine ending and stops at its next step.
     End();
+    if (m_fwUpdateWorker.joinable())
+        m_fwUpdateWorker.join();
 }
 
 int CNetworkController::Initialize()

@@ -24,6 +24,7 @@
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
+#include "common/QvzHost.h"
 #include "common/QvzSeams.h"
 
 #include <QByteArray>
@@ -31,9 +32,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <string>
+#include <thread>
 
 class IWinPcapBackend;
 
@@ -56,9 +59,16 @@ struct StNetworkControllerSeams {
     // The address watch's view of the computer's addresses; every address of every
     // interface by default. Tests fix it so that nothing else reopens their capture.
     std::function<QStringList()> addressSource;
-    // The device registry as the switch requests ask it (a device's model, its default
-    // name, its firmware revision); without one every device is an unknown model.
+
+    // The device registry: the switch requests ask it a device's model, default name
+    // and firmware revision (without it every device is an unknown model); a file
+    // transfer marks the switch while its firmware is sent and forwards progress
+    // through it (without it a transfer knows no model: the FwUp family, no bulk).
     IQvzModelRegistry *modelRegistry = nullptr;
+    // The open firmware and CONFIG file dialogs' reply counters.
+    IQvzFileDialogReplies *fileDialogReplies = nullptr;
+    // "setting.ini": the bulk transfer's window (BundleSize, 100 without it).
+    IQvzSettings *settings = nullptr;
 };
 
 class CNetworkController : public IQvzNetworkController
@@ -121,6 +131,94 @@ public:
                                  int index2, StWPCFunctionReply *reply = nullptr);
     quint32 FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32 indexKind, int index1,
                                 int index2, StWPCFunctionReply *reply = nullptr);
+
+    // ---- Extended functions (CNetworkControllerExtended.cpp) ----
+    // Each runs one extended-function exchange with the switch of this MAC under the
+    // request lock: 0; 2 for a null MAC or a null list, record or value, or reply type
+    // 8; -1 unknown function, firmware transfer running, a page that does not parse or
+    // a function the model does not offer ("vlan-port-vlan-all" then gives 0 and an
+    // empty list); 0x50000001 not encodable or sendable; 0x50000002 unanswered after
+    // the restarts; 0x50000003 an unexpected reply; 0x50000004 reply type 9.
+    quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list);
+    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) override;
+    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) override;
+    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
+                             StatusPortAllReq request) override;
+    quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
+                                           StatusPortAllV2AttrbuteID4Req request) override;
+    quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
+                                   std::list<stStatusPeripheralAllRep> *list) override;
+    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) override;
+    // The on/off settings of the whole switch, passed through unchanged.
+    quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value);
+    // An unanswered write is logged, followed by a 2 s pause (the switch restarts its
+    // ports and cannot answer), and reported as 0.
+    quint32 SetFlowControlSystemUse(const unsigned char *mac, int value);
+    quint32 GetQosSystemUse(const unsigned char *mac, int *value);
+    quint32 SetQoSSystemUse(const unsigned char *mac, int value);
+    quint32 GetLoopDetectSystemUse(const unsigned char *mac, int *value);
+    quint32 SetLoopDetectSystemUse(const unsigned char *mac, int value);
+    quint32 GetIGMPSnoopingSystemUse(const unsigned char *mac, int *value);
+    quint32 SetIGMPSnoopingSystemUse(const unsigned char *mac, int value);
+    // Not offered: always 2, nothing sent.
+    quint32 GetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record);
+    quint32 SetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record);
+    quint32 GetMirroringAll(const unsigned char *mac, stMirroringAll *record);
+    quint32 SetMirroringAll(const unsigned char *mac, stMirroringAll *record);
+    // The function request "cold-start" (execute): as the switch-function requests.
+    quint32 execColdStart(const unsigned char *mac);
+
+    // ---- Firmware and file transfers (CNetworkControllerTransfer.cpp) ----
+    // Results are {program result, the switch's last status, program-side error}.
+    //
+    // Starts sending the image to the switch on the facade's worker and returns at
+    // once: {0, 0, 0} started; {2, 0, 0} a null MAC or image or a length of 0 or below;
+    // {-1, 0, 9} a transfer already runs. The MAC and the image are copied: the caller
+    // need not keep them. The end shows in the progress (the length, or -1) and in
+    // IsUpdateFirmwareRunning().
+    StQvzRetWithSwitchResult UpdateFirmware(const unsigned char *mac, const unsigned char *image, int length);
+    // The whole transfer on the calling thread (the worker's body; the batch firmware
+    // thread calls it too): the Update family, the bulk transfer or the FwUp family, as
+    // the model and its revision allow. A ready step that ends with anything but {0, 0,
+    // 0} (a FwUp refusal shows only in the switch status) skips the data phase.
+    static StQvzRetWithSwitchResult ExecuteFwUpdate(void *controller, const unsigned char *mac,
+                                                    const unsigned char *image, int length);
+    // Asks the running transfer to stop and tells the switch (the abort message): the
+    // data phase stops before its next block, a bulk write before its next window, both
+    // with program-side error 7. Returns at once with the abort's send result (0; 2 null
+    // MAC; -1 ended or suspended; 0x50000001 not sent); never waits for the transfer.
+    quint32 CancelUpdateFirmware(const unsigned char *mac);
+    bool IsUpdateFirmwareRunning() const { return m_fwUpdateRunning.load(); }
+
+    // The windowed bulk write: {0, status, 0}; {2, 0, 0} null MAC or data, or a negative
+    // length; -1 stopped; 0x50000001; 0x50000002 an init unanswered or a window
+    // unacknowledged five times; 0x50000003 refused, another operation, or a switch that
+    // keeps proposing other window and block sizes; {-1, status, 7} cancelled.
+    StQvzRetWithSwitchResult SetBulkFile(const unsigned char *mac, const unsigned char *data, int length,
+                                         int fileType);
+    // Reads a file from the switch by bulk transfer as text: 0; else the code, with the
+    // text read so far (0x50000003 past 8 MiB).
+    quint32 GetBulkFile(const unsigned char *mac, QString *out);
+    quint32 BulkFileInitRequest(const unsigned char *mac, StBulkFileInitRequest request, StBulkFileInitReply *out);
+    quint32 BulkFileTransferRequest(const unsigned char *mac, StBulkFileTransferRequest request,
+                                    StBulkFileTransferReply *out, int retries, int timeoutMs);
+
+    // The switch's configuration: {0, status, 0} with out the whole file; on a failure
+    // the code and what was read so far (0x50000003 past 8 MiB).
+    StQvzRetWithSwitchResult GetConfigFile(const unsigned char *mac, QByteArray *out);
+    // Writes length bytes as the switch's configuration: {0, status, 0}, or the failure.
+    StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data, int length);
+    quint32 ApFileInitRequest(const unsigned char *mac, StApFileInitRequest request, StApFileInitReply *out);
+    quint32 ApFileTransferRequest(const unsigned char *mac, StApFileTransferRequest request,
+                                  StApFileTransferReply *out);
+    // The switch back to its initial settings: 0; 2 null MAC; -1 failed.
+    quint32 setInitRequest(const unsigned char *mac);
+
+    // A configuration read stops here: no switch's configuration comes near it.
+    static constexpr int kConfigFileMax = 8 * 1024 * 1024;
+    // How often a switch may propose other window and block sizes.
+    static constexpr int kBulkRenegotiationMax = 5;
+    static constexpr int kBulkWindowResendMax = 5;
 
     // ---- Events ----
     // Appends a copy (a record without a MAC is dropped, except the Dante safe-mode
@@ -292,19 +390,23 @@ public:
     quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull) override;
     bool IsDanteAlive(const unsigned char *mac);
 
-    // Extended-function reads of the interface, built with the extended-function
-    // exchange; until then each answers -1 without sending (CNetworkControllerPending.cpp).
-    quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) override;
-    quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) override;
-    quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) override;
-    quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
-                                   std::list<stStatusPeripheralAllRep> *list) override;
-    quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
-                             StatusPortAllReq request) override;
-    quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
-                                           StatusPortAllV2AttrbuteID4Req request) override;
-
 private:
+    class CTransferReport : public IWPCTransferReport
+    {
+    public:
+        explicit CTransferReport(const StNetworkControllerSeams &seams);
+        void FwUpStatusUpdate(int progress, const StQvzRetWithSwitchResult &result, bool noBatch) override;
+        void SetFwMaxReplyCount(int count) override;
+        void SetFwReplyCount(int count, const quint8 *mac) override;
+        void SetConfigMaxReplyCount(int count) override;
+        void SetConfigReplyCount(int count) override;
+
+    private:
+        IQvzModelRegistry *m_registry;
+        IQvzFileDialogReplies *m_replies;
+    };
+    int BulkWindowSetting() const;
+
     IQvzSelectedInterface *m_selectedInterface;
     IQvzNetworkManager *m_networkManager;
     // Destroyed in reverse order: the engine (whose receive thread feeds the queue)
@@ -315,5 +417,10 @@ private:
 
     // ---- Switch reads and settings ----
     int ModelNameType(const unsigned char *mac);
+    // File transfers; the worker is joined before the next one starts and in the destructor.
     IQvzModelRegistry *m_modelRegistry = nullptr;
+    IQvzSettings *m_settings;
+    CTransferReport m_transferReport;
+    std::atomic<bool> m_fwUpdateRunning{false};
+    std::thread m_fwUpdateWorker;
 };

@@ -14,12 +14,14 @@
 // refused replies, and another non-zero code when the request fails on the network.
 // The requests of all threads are serialised inside the facade.
 //
-// The records below are the extended-function requests and replies in the order the
-// switch sends their values; each value is an ExtFuncStdValue whose INTEGER is a
-// signed 64-bit number at the start of its value area (host byte order).
+// The extended-function records (requests, replies and the helpers that read and make
+// their values) are the protocol's own (protocol/codec/WinPcapExtendedRecords.h): the
+// values in the order the switch sends them, each an ExtFuncStdValue whose INTEGER is
+// a signed 64-bit number at the start of its value area (host byte order).
 
 #include "common/SwitchFunctionTable.h"
 #include "dante/layer/CDanteController.h"
+#include "protocol/codec/WinPcapExtendedRecords.h"
 #include "protocol/codec/WinPcapMessage.h"
 
 #include <QByteArray>
@@ -32,167 +34,32 @@
 #include <list>
 #include <string>
 
-// ---- Requests of the extended functions --------------------------------------------
-
-// "status-port-all", version 1: one attribute (0 link and speed, 1 PoE, 2 supplied power).
-struct StatusPortAllReq {
-    int formVersion = 1;
-    int attributeId = 0;
-};
-
-// "status-port-all", version 2 with attribute id 4: per-port traffic counters.
-struct StatusPortAllV2AttrbuteID4Req {
-    int formVersion = 2;
-    int attributeId = 4;
-    int selector3 = 0;
-    int selector4 = 0;
-    int selector5 = 0;
-    int counterKindCount = 0;
-    QList<int> counterKinds;
-};
-
-// "status-peripheral-all".
-struct StatusPeripheralAllReq {
-    int selectorA = 0;
-    int selectorCount = 0;
-    QList<int> selectorList;
-};
-
-// ---- Replies of the extended functions ---------------------------------------------
-
-// "setting-info": thirteen INTEGERs.
-struct stSettingInfoRep {
-    ExtFuncStdValue settingValues[13];
-};
-
-// One unit of "stack-info": INTEGER, INTEGER, INTEGER, three OCTET STRINGs, three INTEGERs.
-struct stStackInfoUnitRep {
-    ExtFuncStdValue unitId;
-    ExtFuncStdValue numberA;
-    ExtFuncStdValue numberB;
-    ExtFuncStdValue textA;
-    ExtFuncStdValue textB;
-    ExtFuncStdValue textC;
-    ExtFuncStdValue numberC;
-    ExtFuncStdValue numberD;
-    ExtFuncStdValue numberE;
-};
-
-struct stStackInfoRep {
-    ExtFuncStdValue firstValue;
-    ExtFuncStdValue stackMode; // 2 stacked
-    ExtFuncStdValue unitCount;
-    QList<stStackInfoUnitRep> units;
-};
-
-// One stack unit's block of a "status-port-all" attribute.
-struct stStatusPortAllUnitBlock {
-    ExtFuncStdValue unitId; // 2 to 5 for units 1 to 4
-    ExtFuncStdValue unitValueCount;
-    ExtFuncStdValue portWordCount;
-    QList<ExtFuncStdValue> unitStatusValues;
-    QList<ExtFuncStdValue> portWords; // one 32-bit status word per port, in port order
-};
-
-struct stStatusPortAllRep {
-    ExtFuncStdValue firstValue;
-    ExtFuncStdValue secondValue;
-    ExtFuncStdValue entryCount; // blocks plus one
-    ExtFuncStdValue fourthValue;
-    ExtFuncStdValue headerValueCount; // header values including itself
-    QList<ExtFuncStdValue> headerValues;
-    QList<stStatusPortAllUnitBlock> blocks;
-};
-
-// One counter of one port in the version-2 attribute-4 reply.
-struct stStatusPortALLV2Id4SEQ3 {
-    ExtFuncStdValue counterKind; // 3 received octets, 4 transmitted octets
-    ExtFuncStdValue counterValue; // kinds 3 and 4 only
-    ExtFuncStdValue itemCount;    // kinds 1 and 2 only
-    QList<QPair<ExtFuncStdValue, ExtFuncStdValue>> items;
-};
-
-struct stStatusPortALLV2Id4SEQ2 {
-    ExtFuncStdValue portNumber; // within the unit
-    ExtFuncStdValue counterCount;
-    QList<stStatusPortALLV2Id4SEQ3> counters;
-};
-
-struct stStatusPortALLV2Id4SEQ1 {
-    ExtFuncStdValue unitNumber;
-    ExtFuncStdValue portCount;
-    QList<stStatusPortALLV2Id4SEQ2> ports;
-};
-
-struct stStatusPortAllV2AttributeId4Rep {
-    ExtFuncStdValue firstValue;
-    ExtFuncStdValue secondValue;
-    ExtFuncStdValue unitCount;
-    QList<stStatusPortALLV2Id4SEQ1> units;
-};
-
-// One stack unit of "status-peripheral-all": every value of its items in the order sent.
-struct stStatusPeripheralAllUnitRep {
-    ExtFuncStdValue unitId;
-    ExtFuncStdValue itemCount;
-    QList<ExtFuncStdValue> unitValues;
-};
-
-struct stStatusPeripheralAllRep {
-    ExtFuncStdValue replyForm; // 1 status words, 2 power supplies
-    ExtFuncStdValue unitCount;
-    QList<stStatusPeripheralAllUnitRep> units;
-};
-
-// One other VRMP manager a switch has seen.
-struct stStatusVrmpInfoManagerRep {
-    ExtFuncStdValue entryValue;
-    ExtFuncStdValue timeValue1;
-    ExtFuncStdValue timeValue2;
-    ExtFuncStdValue managerMac; // OCTET STRING, the MAC in its first six octets
-};
-
-// "status-vrmp-info": one record, not a list.
-struct stStatusVrmpInfoRep {
-    ExtFuncStdValue firstValue;
-    ExtFuncStdValue managerCount;
-    QList<stStatusVrmpInfoManagerRep> managers;
-};
-
-// The INTEGER of a value, and a value holding one (what a switch would send).
-inline qint64 ExtFuncValueInteger(const ExtFuncStdValue &value)
-{
-    qint64 integer = 0;
-    memcpy(&integer, value.value, sizeof integer);
-    return integer;
-}
-
-inline ExtFuncStdValue ExtFuncIntegerValue(qint64 integer)
-{
-    ExtFuncStdValue value;
-    memset(&value, 0, sizeof value);
-    memcpy(value.value, &integer, sizeof integer);
-    value.valueKind = WPC_VALUE_INTEGER;
-    return value;
-}
-
-inline ExtFuncStdValue ExtFuncOctetsValue(const QByteArray &octets)
-{
-    ExtFuncStdValue value;
-    memset(&value, 0, sizeof value);
-    const int length = qMin(octets.size(), static_cast<int>(sizeof value.value));
-    memcpy(value.value, octets.constData(), static_cast<size_t>(length));
-    value.valueKind = WPC_VALUE_OCTETS;
-    value.valueLength = static_cast<quint32>(length);
-    return value;
-}
-
 // ---- The interface ------------------------------------------------------------------
 
-class IQvzNetworkController
+// The extended functions the facade offers (the reads the registry calls); the
+// facade implements this part on its own while the rest of the interface is built.
+class IQvzExtendedFunctions
 {
 public:
-    virtual ~IQvzNetworkController() = default;
+    virtual ~IQvzExtendedFunctions() = default;
+
+    // ---- Extended functions (0, 2 for null arguments, another code on failure) ----
+    virtual quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) = 0;
+    virtual quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) = 0;
+    virtual quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) = 0;
+    virtual quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
+                                           std::list<stStatusPeripheralAllRep> *list) = 0;
+    virtual quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
+                                     StatusPortAllReq request) = 0;
+    virtual quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac,
+                                                   std::list<stStatusPortAllV2AttributeId4Rep> *list,
+                                                   StatusPortAllV2AttrbuteID4Req request) = 0;
+};
+
+class IQvzNetworkController : public IQvzExtendedFunctions
+{
+public:
+    ~IQvzNetworkController() override = default;
 
     // Whether the device offers the switch function `key` with that access: its
     // model's capability set and, for some models, a minimum firmware revision (read
@@ -241,18 +108,6 @@ public:
     // ---- PoE supply ----
     // request 0 start after discovery, 1 stop, 2 start again, as the model's supply type allows.
     virtual quint32 SetPoeSupply(const unsigned char *mac, int port, int request) = 0;
-
-    // ---- Extended functions (0, 2 for null arguments, another code on failure) ----
-    virtual quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) = 0;
-    virtual quint32 GetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list) = 0;
-    virtual quint32 GetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record) = 0;
-    virtual quint32 GetStatusPeripheralAll(const unsigned char *mac, StatusPeripheralAllReq request,
-                                           std::list<stStatusPeripheralAllRep> *list) = 0;
-    virtual quint32 GetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
-                                     StatusPortAllReq request) = 0;
-    virtual quint32 GetStatusPortAllV2AttributeID4(const unsigned char *mac,
-                                                   std::list<stStatusPortAllV2AttributeId4Rep> *list,
-                                                   StatusPortAllV2AttrbuteID4Req request) = 0;
 
     // ---- Dante (each looks the MAC up in the Dante browse list first: -1 when the
     // Dante features are off or the MAC is not listed) ----

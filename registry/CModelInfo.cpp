@@ -599,6 +599,31 @@ int CModelInfo::SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo
     return 0;
 }
 
+int CModelInfo::SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3])
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    CModelDetailInfo detail;
+    const bool known = SearchModelDataInfo(mac, &ModelDataInfoList, &it);
+    if (known)
+        detail = it->GetModelDetailInfo();
+    if (attributes[0])
+        detail.SetStatusPortAll(*attributes[0]);
+    if (attributes[1])
+        detail.SetStatusPortAll_At1(*attributes[1]);
+    if (attributes[2])
+        detail.SetStatusPortAll_At2(*attributes[2]);
+    if (known) {
+        it->SetModelDetailInfo(detail);
+    } else {
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetModelDetailInfo(detail);
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
 int CModelInfo::SetModelPortInfo(const QByteArray &mac, unsigned port, int portStatus, unsigned long long txOctets,
                                   unsigned long long rxOctets, int poeClass, int poeStatus, double suppliedPower,
                                   int comboStatus, eSetModelPortInfoType type)

@@ -150,6 +150,7 @@ public:
 
     // ---- Setters (see the registry's table of which create, stamp and notify). 0. ----
     int SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &detail) override;
+    int SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3]) override;
     int SetModelPortInfo(const QByteArray &mac, unsigned port, int portStatus, unsigned long long txOctets,
                          unsigned long long rxOctets, int poeClass, int poeStatus, double suppliedPower,
                          int comboStatus, eSetModelPortInfoType type);

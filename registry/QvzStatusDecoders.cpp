@@ -276,8 +276,11 @@ int ExtFunc_GetStatusPortAll(IQvzModelRegistry *registry, IQvzNetworkController 
         return -1;
     if ((word3 & 0x7u) == 0 || !facade->isEnableExtendedFuncton(mac, "status-port-all", SWITCH_ACCESS_GET))
         return -1;
-    CModelDetailInfo detail;
-    registry->GetModelDetailInfo(mac, detail);
+    // Only the attributes read are stored, in one step under the registry's lock: a
+    // copy of the whole detail record taken before the reads would put back the old
+    // values of whatever another thread stored while they ran.
+    StatusPortAll read[kStatusPortAllAttributes];
+    const StatusPortAll *store[kStatusPortAllAttributes] = {nullptr, nullptr, nullptr};
     for (int attribute = 0; attribute < kStatusPortAllAttributes; ++attribute) {
         if ((word3 & (1u << attribute)) == 0)
             continue;
@@ -291,16 +294,13 @@ int ExtFunc_GetStatusPortAll(IQvzModelRegistry *registry, IQvzNetworkController 
                     __LINE__, rc);
             return -1;
         }
-        StatusPortAll value;
-        ConvertExtFuncToModelInfo_StatusPortAll(&replies, &value);
-        if (attribute == 0)
-            detail.SetStatusPortAll(value);
-        else if (attribute == 1)
-            detail.SetStatusPortAll_At1(value);
-        else
-            detail.SetStatusPortAll_At2(value);
+        // A switch that answered with no entry leaves the stored attribute as it was.
+        if (replies.empty())
+            continue;
+        ConvertExtFuncToModelInfo_StatusPortAll(&replies, &read[attribute]);
+        store[attribute] = &read[attribute];
     }
-    registry->SetModelDetailInfo(mac, detail);
+    registry->SetModelStatusPortAll(mac, store);
     return 0;
 }
 

@@ -96,8 +96,11 @@ constexpr StWPCMessageRow kMessages[] = {
      Decode<&UWPCBody::apFileTransferReply, &B::BerDecodeApFileTransfer>, kNoEncoder, WPC_ROUTE_WAITER,
      "ApFileTransferReply"},
 
-    // The request body is written by the extended-function exchange, which owns the
-    // element types; replies of other operations are accepted and ignored.
+    // The request's element is written by the function id; replies of other
+    // operations are accepted and ignored.
+    {WPC_KIND_EXTENDED, WPC_OP_EXTENDED_REQUEST,
+     kNoDecoder, Encode<&UWPCBody::extendedRequest, &B::BerEncodeExtendedFunctionRequest>, WPC_ROUTE_IGNORE,
+     "ExtendedFunctionRequest"},
     {WPC_KIND_EXTENDED, WPC_OP_EXTENDED_REPLY,
      DecodeExtendedReply, kNoEncoder, WPC_ROUTE_WAITER, "ExtendedFunctionReply"},
     {WPC_KIND_EXTENDED, WPC_OP_ANY, kNoDecoder, kNoEncoder, WPC_ROUTE_IGNORE, "Extended (other)"},

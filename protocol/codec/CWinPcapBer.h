@@ -18,6 +18,7 @@
 #include "BerReader.h"
 #include "BerWriter.h"
 #include "WinPcapMessage.h"
+#include "WinPcapExtendedRecords.h"
 
 // Where the receive thread hands a decoded message.
 enum eWPCRoute : quint8 {
@@ -118,4 +119,22 @@ public:
 
     // The function id as an OCTET STRING of 2, 3 or 4 big-endian octets.
     static void BerEncodeFunctionId(BerWriter &out, quint32 functionId);
+
+    // ---- Extended-function request (CWinPcapBerExtended.cpp) ----
+    // The body with the two sequences of its element, chosen by the function id: 0, -1
+    // when the room runs out, 2 for a function, value kind or index kind the element's
+    // encoder does not accept (nothing written then).
+    static int BerEncodeExtendedFunctionRequest(BerWriter &out, const StWPCExtendedFunctionRequest &body);
+    // The element encoders: each writes the standard-value and the index-value sequence
+    // of count (0 or 1) elements; 0, -1 for a full buffer, 2 for a kind it refuses.
+    static int BerEncodeVlanPortVlanAll(BerWriter &out, const stVlanPortVlanAllReq *elements, int count);
+    static int BerEncodeSettingInfo(BerWriter &out, const stSettingInfoReq *elements, int count);
+    static int BerEncodeStackInfo(BerWriter &out, const stStackInfoReq *elements, int count);
+    static int BerEncodeStatusPortAll(BerWriter &out, const stStatusPortAllReq *elements, int count);
+    static int BerEncodeStatusPeripheralAll(BerWriter &out, const stStatusPeripheralAllReq *elements, int count);
+    static int BerEncodeStatusVrmpInfoReq(BerWriter &out, const stStatusVrmpInfoReq *elements, int count);
+    static int BarEncodeSingleElementExtendedFunction(BerWriter &out, const stSingleElementExtendedFunctionReq *elements,
+                                                      int count);
+    static int BarEncodeMirroringAll(BerWriter &out, int access, const stMirroringAllReq *elements, int count);
+    static int BarEncodeVlanPortModeAll(BerWriter &out, int access, const stVlanPortModeAllReq *elements, int count);
 };

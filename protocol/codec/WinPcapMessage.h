@@ -282,6 +282,18 @@ struct StWPCExtendedFunctionReply {
     quint32 valueCount;
 };
 
+// The extended-function request's body. The codec writes the element by the function
+// id: elements points at elementCount (0 or 1) elements of that function's type
+// (WinPcapExtendedRecords.h), owned by the exchange for as long as it sends.
+struct StWPCExtendedFunctionRequest {
+    int leadValue;     // always 0
+    int sequenceIndex; // the page asked for, from 0
+    int access;        // eSwitchAccess: 2 read, 0 write
+    quint32 functionId;
+    const void *elements;
+    int elementCount;
+};
+
 // One value of an extended-function reply.
 struct ExtFuncStdValue {
     quint8 value[264]; // INTEGER: a signed 64-bit number at the start; OCTET STRING: its octets
@@ -295,7 +307,7 @@ struct ExtFuncStdValue {
 //           22 fanTrap, 23 loopTrap (2, 6, 12, 14 have empty bodies)
 //   kind 1: 24 backupTrap, 25 poeTrap, 26 poeContTrap
 //   kind 2: 2 apFileInitRequest, 3 apFileInitReply, 4 apFileTransferRequest, 5 apFileTransferReply
-//   kind 3: 1 extendedReply
+//   kind 3: 0 extendedRequest, 1 extendedReply
 //   kind 4: 0 eventNotifyTrap
 //   kind 5: 0 updateReadyRequest, 1/3 statusReply, 2 updateDataRequest
 //   kind 8: 0 bulkInitRequest, 1 bulkInitReply, 2 bulkTransferRequest, 3 bulkTransferReply
@@ -325,6 +337,7 @@ union UWPCBody {
     StBulkFileTransferRequest bulkTransferRequest;
     StBulkFileTransferReply bulkTransferReply;
     StWPCExtendedFunctionReply extendedReply;
+    StWPCExtendedFunctionRequest extendedRequest;
 };
 
 // One VRMP message. Value-initialise it (StWPCSwitchPacket p{}) before filling.

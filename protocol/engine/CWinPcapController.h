@@ -22,8 +22,10 @@
 #include "WinPcapSwitchSettings.h"
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzSeams.h"
+#include "WinPcapTransferReport.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/codec/WinPcapMessage.h"
+#include "protocol/codec/WinPcapExtendedRecords.h"
 #include "common/SwitchFunctionTable.h"
 
 #include <QByteArray>
@@ -197,6 +199,80 @@ public:
     // operation; else as SendPacket (an attempt that times out starts its window again).
     quint32 BulkFileReadRequest(const quint8 *mac, StBulkFileTransferRequest request, int window,
                                 StWPCBulkReadWindow *out, int retries, int timeoutMs);
+
+    // ---- Extended functions (CWinPcapControllerExtended.cpp) ----
+    // An exchange restarts from its first page after a time-out at most this many
+    // times in a row, and at most this many times in all: a switch that answers page 0
+    // and never page 1 cannot hold the request lock for ever.
+    static constexpr int kExtRestartMax = 5;
+    static constexpr int kExtRestartTotalMax = 5;
+    // One page under the request lock: 0 and the reply (reply type 6, nothing sent, when
+    // the model does not offer the function); -1 while a firmware transfer runs on the
+    // switch; 0x50000003 for a reply of another operation; else as SendPacket.
+    quint32 SendExtendedFunctionRequest(StWPCExtendedFunctionRequest &request, StWPCExtendedFunctionReply &reply,
+                                        QVector<ExtFuncStdValue> &values, const unsigned char *mac);
+    // 2000 ms for the extended functions in use; 0 (logged) for any other id.
+    static int GetExtFuncTimeout(quint32 functionId);
+    // Reply type 0 and 6: 0; 8: 2; 9: 0x50000004; any other: 0x50000003.
+    static quint32 CheckExtendedFunctionResult(const StWPCExtendedFunctionReply &reply);
+    // The on/off functions of the whole switch ("flow-control-system-use",
+    // "qos-system-use", "loopdetect-system-use", "igmp-snooping-system-use"): access 2
+    // reads into *value (kept when the reply carries no INTEGER second value), 0 writes
+    // it. 0; 2 for a null MAC or value, another access or reply type 8; -1 unknown key
+    // or a firmware transfer running; 0x50000002 unanswered after the restarts (a write
+    // of "flow-control-system-use" is not restarted); 0x50000003; 0x50000004.
+    quint32 ExtendedFunctionRequestSingleElement(const unsigned char *mac, const std::string &key, int access,
+                                                 int *value);
+    // The list reads: the list is emptied first and on every restart. 0; 2 for a null
+    // MAC or list or reply type 8; -1 unknown key, firmware transfer running, a page
+    // that does not parse, or a function the model does not offer (except
+    // "vlan-port-vlan-all", which then ends with 0 and an empty list); 0x50000002;
+    // 0x50000003; 0x50000004.
+    quint32 ExtendedFunctionRequestGetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list);
+    quint32 ExtendedFunctionRequestGetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list);
+    quint32 ExtendedFunctionRequestGetStackInfo(const unsigned char *mac, std::list<stStackInfoRep> *list);
+    quint32 ExtendedFunctionRequestGetStatusPortAll(const unsigned char *mac, std::list<stStatusPortAllRep> *list,
+                                                    const StatusPortAllReq &request);
+    quint32 ExtendedFunctionRequestGetStatusPortAllV2AttributeId4(const unsigned char *mac,
+                                                                  std::list<stStatusPortAllV2AttributeId4Rep> *list,
+                                                                  const StatusPortAllV2AttrbuteID4Req &request);
+    quint32 ExtendedFunctionRequestGetStatusPeripheralAll(const unsigned char *mac,
+                                                          const StatusPeripheralAllReq &request,
+                                                          std::list<stStatusPeripheralAllRep> *list);
+    // The record reads and writes: access 2 reads (each page replaces the record's
+    // contents), 0 writes the record. Results as above; another access gives 2.
+    quint32 ExtendedFunctionRequestGetStatusVrmpInfo(const unsigned char *mac, stStatusVrmpInfoRep *record);
+    quint32 ExtendedFunctionRequestVlanPortModeAll(const unsigned char *mac, int access, stVlanPortModeAll *record);
+    quint32 ExtendedFunctionRequestMirroringAll(const unsigned char *mac, int access, stMirroringAll *record);
+
+    // ---- Firmware transfer (CWinPcapControllerFirmware.cpp) ----
+    // Sent without the request lock (the device mark keeps other requests to the switch
+    // away), each with a fresh id, one retry of the request time-out. The result is
+    // {program result, the last reply's status, program-side error}; report may be null.
+    //
+    // The ready steps: {0, 0, 0} when accepted; a busy switch (status 2) is asked again
+    // every second. FwUp family: a refusal shows only in the switch status, program
+    // result 0; Update family: 0x50000003. Both report -1 unless accepted.
+    StQvzRetWithSwitchResult FwUpReadyRequest(const quint8 *mac, IWPCTransferReport *report);
+    // The Update family's ready step carries the image's first 512 bytes, zero-padded
+    // from a shorter image.
+    StQvzRetWithSwitchResult UpdateReadyRequest(const quint8 *mac, const quint8 *image, int length,
+                                                IWPCTransferReport *report);
+    // The data phases: blocks of 512 bytes from number 0, then an empty end marker.
+    // Stops with program-side error 7 when the cancel flag is seen before a block, 8 when
+    // terminating; {2, 0, 0} for a null MAC or image or a length of 0 or below.
+    StQvzRetWithSwitchResult FwUpDataRequest(const quint8 *mac, const quint8 *image, int length,
+                                             IWPCTransferReport *report);
+    StQvzRetWithSwitchResult UpdateDataRequest(const quint8 *mac, const quint8 *image, int length,
+                                               IWPCTransferReport *report);
+
+    // ---- Access-point (CONFIG) file messages (CWinPcapControllerApFile.cpp) ----
+    // Each under the request lock, a fresh id, 5 retries of the request time-out: 0 for
+    // status 0 (the reply in out); 0x50000003 for another status (the reply in out) or
+    // another operation (out untouched); 2 for a null MAC; else as SendPacket.
+    quint32 ApFileInitRequest(const quint8 *mac, StApFileInitRequest request, StApFileInitReply *out);
+    quint32 ApFileTransferRequest(const quint8 *mac, StApFileTransferRequest request, StApFileTransferReply *out);
+    static constexpr int kApFileRetries = 5;
 
     // ---- Test seams ----
     // The address watch lists the computer's addresses through this (default: every
@@ -386,6 +462,26 @@ private:
     bool Stopping() const { return m_terminate.load() || m_suspend.load(); }
     quint32 SendFunctionRequestLocked(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
                                       const unsigned char *mac, EWPCIdlePass idle);
+
+    // ---- Extended functions ----
+    // What an exchange does with its pages (CWinPcapControllerExtended.cpp).
+    struct StExtPaging {
+        std::function<int(const StWPCExtendedFunctionReply &, const QVector<ExtFuncStdValue> &)> parse;
+        std::function<void()> restart; // before the first page is asked for again
+        bool type6Parses = false;      // reply type 6 goes to parse (else it ends with -1)
+        int restartLimit = kExtRestartMax;
+    };
+    quint32 SendExtendedPageLocked(StWPCExtendedFunctionRequest &request, StWPCExtendedFunctionReply &reply,
+                                   QVector<ExtFuncStdValue> &values, const unsigned char *mac);
+    quint32 RunExtendedExchange(const unsigned char *mac, StWPCExtendedFunctionRequest request,
+                                const StExtPaging &paging);
+
+    // ---- Firmware transfer ----
+    enum class EFwFamily { FwUp, Update };
+    StQvzRetWithSwitchResult FwReadyStep(EFwFamily family, const quint8 *mac, const quint8 *image, int length,
+                                         IWPCTransferReport *report);
+    StQvzRetWithSwitchResult FwDataPhase(EFwFamily family, const quint8 *mac, const quint8 *image, int length,
+                                         IWPCTransferReport *report);
 
     std::atomic<bool> m_terminate{false};
     std::mutex m_idLock;

@@ -43,6 +43,7 @@ public:
     bool GetModelFwUpdateExec(const quint8 *) override { return false; }
     int SetModelFwUpdateExec(const quint8 *, bool) override { return 0; }
     int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
+    int SetModelStatusPortAll(const QByteArray &, const StatusPortAll *const[3]) override { return 0; }
 
 private:
     QHash<QByteArray, CModelDataInfo> m_records;

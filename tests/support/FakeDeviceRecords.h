@@ -66,6 +66,7 @@ public:
         return 0;
     }
     int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
+    int SetModelStatusPortAll(const QByteArray &, const StatusPortAll *const[3]) override { return 0; }
 
 private:
     static QByteArray Key(const quint8 *mac) { return QByteArray(reinterpret_cast<const char *>(mac), 6); }

@@ -1057,7 +1057,11 @@ void TestProtocolCodec::encoderRefusals_data()
     QTest::addColumn<int>("result");
 
     QTest::newRow("no encoder for kind 0 operation 9") << Packet(0, 9, [](UWPCBody &) {}) << 1600 << -1;
-    QTest::newRow("no encoder for the extended request") << Packet(3, 0, [](UWPCBody &) {}) << 1600 << -1;
+    QTest::newRow("extended request for a function without an element type") << Packet(3, 0, [](UWPCBody &b) {
+        b.extendedRequest.functionId = 0x0106;
+        b.extendedRequest.elements = &b;
+        b.extendedRequest.elementCount = 1;
+    }) << 1600 << 2;
     QTest::newRow("function request with value kind 3") << Packet(0, 8, [](UWPCBody &b) {
         b.functionRequest.valueKind = 3;
     }) << 1600 << 2;

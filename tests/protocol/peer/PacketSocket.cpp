@@ -46,6 +46,11 @@ bool PacketSocket::Open(const QString &interfaceName, QString *error)
         Close();
         return false;
     }
+    // A bulk transfer window arrives as up to a hundred full frames back to back; a
+    // real switch buffers them, so the simulated one must not drop the tail of it.
+    const int receiveBuffer = 8 << 20;
+    if (setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer) != 0)
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     return true;
 }
 

@@ -325,7 +325,12 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
             return false;
         sw->rules.append(rule);
     }
-    return true;
+    return ParseTransferKeys(o, sw, error);
+}
+
+bool ParseFunctionKey(const QJsonValue &v, quint32 *functionId)
+{
+    return ParseFunctionId(v, functionId);
 }
 
 QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac)

@@ -74,6 +74,70 @@ struct SimFunctionRule
     int operation = 9;        // a different operation number makes a wrong reply
 };
 
+// ---- Extended functions, firmware and files ----------------------------------------
+
+// One value of an extended-function reply as a test describes it; a Seq nests values.
+struct SimExtValue
+{
+    enum Kind { Int, Text, Null, Seq };
+    Kind kind = Null;
+    qint64 number = 0;
+    QByteArray text;
+    QList<SimExtValue> items;
+};
+
+// How a switch answers one extended function (matched by id and, optionally, the
+// first index values of the request).
+struct SimExtendedFunction
+{
+    quint32 functionId = 0;
+    QList<qint64> index;   // the request's index values must start with these
+    qint64 replyType = 0;
+    QList<QList<SimExtValue>> pages; // page i answers sequence index i; more on all but the last
+    QHash<int, int> drops; // sequence index -> how many more requests of it go unanswered
+};
+
+// The firmware image slot: what the FwUp, Update and bulk transfers write into.
+struct SimFirmwareSlot
+{
+    qint64 readyStatus = 0;  // status of the ready replies (after the busy ones)
+    int readyBusy = 0;       // ready requests answered "busy" first
+    int busyAtBlock = -1;    // this data block is answered "busy" busyCount times
+    int busyCount = 0;
+    int refuseAtBlock = -1;  // this data block is refused with refuseStatus
+    qint64 refuseStatus = 3;
+    QByteArray signature;    // checked at signatureAt when the image ends (none: any image)
+    int signatureAt = 0;
+    bool scrambled = false;  // the header's first 512 bytes are unscrambled for the check
+    qint64 badFileStatus = 3;
+    // State of the transfer in progress.
+    QByteArray image;
+    qint64 nextBlock = 0;
+};
+
+// The configuration file and the bulk transfer's negotiation.
+struct SimFileStore
+{
+    QByteArray config;
+    qint64 apInitStatus = 0;
+    int bulkWindowMax = 100;     // larger windows are answered with a proposal
+    int bulkBlockSize = 1452;    // other block sizes are answered with a proposal
+    int bulkProposals = 0;       // inits answered "2" (a proposal of bulkWindowMax, bulkBlockSize) first
+    int bulkDropAcks = 0;        // acknowledgements not sent
+    int bulkReadWindowMax = 100; // frames per read request at most
+    // State.
+    int apDirection = -1;
+    QByteArray apCheck;
+    QByteArray apIncoming;
+    int bulkDirection = -1;
+    qint64 bulkLength = 0;
+    qint64 bulkFileType = 0;
+    QByteArray bulkCheck;
+    int bulkWindow = 100;
+    int bulkBlock = 1452;
+    QHash<qint64, QByteArray> bulkBlocks;
+};
+
 struct SimSwitch
 {
     QByteArray mac; // six bytes
@@ -96,6 +160,11 @@ struct SimSwitch
     SimSwitchTables tables; // switch reads and settings
 
     static QString ValueKey(quint32 functionId, const QList<qint64> &indexes, const QByteArray &indexMac);
+
+    // ---- Extended functions, firmware and files ----
+    QList<SimExtendedFunction> extended;
+    SimFirmwareSlot firmware;
+    SimFileStore files;
 };
 
 namespace SimConfig {
@@ -109,6 +178,11 @@ bool ParseNumber(const QJsonValue &v, qint64 *out);
 bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge = false);
 bool ParseRule(const QJsonObject &o, SimFunctionRule *rule, QString *error);
 bool ParseValue(const QJsonObject &o, SimValue *value, QString *error);
+
+// The keys "extended", "firmware" and "files" of a switch (SimSwitchExtended.cpp).
+bool ParseTransferKeys(const QJsonObject &o, SimSwitch *sw, QString *error);
+bool ParseExtValue(const QJsonValue &v, SimExtValue *value);
+bool ParseFunctionKey(const QJsonValue &v, quint32 *functionId);
 
 // A chain of count switches for watching discovery by hand: the first one's
 // port 1 sees the manager, switch i's port 2 sees switch i + 1, whose port 1

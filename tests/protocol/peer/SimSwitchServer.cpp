@@ -164,8 +164,12 @@ void SimSwitchServer::HandleRequest(const SimWire::Request &request)
         ev.insert(QStringLiteral("value"), static_cast<double>(request.searchValue));
     }
     ev.insert(QStringLiteral("known"), sw != nullptr || request.destination == SimWire::Group(0x12));
-    Emit(ev);
+    // The blocks of a bulk transfer are reported with their window's acknowledgement.
+    if (request.kind != 8 || request.operation != 2)
+        Emit(ev);
 
+    if (sw && HandleTransferRequest(request, *sw))
+        return;
     if (request.kind != 0)
         return;
     switch (request.operation) {

@@ -49,6 +49,19 @@ private:
     bool CommandTrap(const QJsonObject &command, QString *error);
     bool CommandRaw(const QJsonObject &command, QString *error);
 
+    // ---- Extended functions and file transfers (SimSwitchExtended.cpp, SimSwitchFirmware.cpp,
+    // SimSwitchFiles.cpp) ----
+    // True when the request was one of these and has been answered (or dropped on purpose).
+    bool HandleTransferRequest(const SimWire::Request &request, SimSwitch &sw);
+    void AnswerExtended(const SimWire::Request &request, SimSwitch &sw);
+    void AnswerFirmware(const SimWire::Request &request, SimSwitch &sw);
+    void AnswerApFile(const SimWire::Request &request, SimSwitch &sw);
+    void AnswerBulk(const SimWire::Request &request, SimSwitch &sw);
+    // Checks a finished image against the slot's signature: 0 accepted, else the refusal.
+    qint64 CheckFirmwareImage(SimSwitch &sw, const QByteArray &image, const QString &family);
+    void SendReply(const QByteArray &destination, quint16 etherType, const QByteArray &source,
+                   const QByteArray &payload, const QJsonObject &sentEvent);
+
     PacketSocket m_socket;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_controlNotifier = nullptr;

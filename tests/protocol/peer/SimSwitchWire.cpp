@@ -133,8 +133,10 @@ bool ParseFrame(const QByteArray &frame, Request *req, QString *why)
         return false;
     const quint16 etherType = static_cast<quint16>((quint8(frame[12]) << 8) | quint8(frame[13]));
     const QByteArray dst = frame.left(6);
-    if (etherType != kEtherType || (dst != Group(0x12) && dst != Group(0x14)))
+    // Bulk transfers go to the switch's own address; the target MAC picks the switch.
+    if (etherType != kBulkEtherType && (etherType != kEtherType || (dst != Group(0x12) && dst != Group(0x14))))
         return false;
+    req->etherType = etherType;
     req->destination = dst;
     const QByteArray payload = frame.mid(14, kMaxPayload);
     BerReader in(reinterpret_cast<const quint8 *>(payload.constData()), payload.size());
@@ -175,6 +177,8 @@ bool ParseFrame(const QByteArray &frame, Request *req, QString *why)
         req->searchValue = search.value;
     } else if (req->kind == 0 && req->operation == 8) {
         return ParseFunctionRequest(body, req, why);
+    } else {
+        return ParseTransferBody(body, req, why);
     }
     return true;
 }

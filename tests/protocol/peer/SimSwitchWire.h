@@ -7,6 +7,8 @@
 
 #include "SimSwitchConfig.h"
 
+#include "protocol/codec/BerReader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -37,6 +39,12 @@ struct Request
     QByteArray indexMac;
     // Search request (kind 0, operation 0).
     qint64 searchValue = 0;
+    // Extended-function request (kind 3, operation 0): its two sequences.
+    QList<SimValue> extValues;
+    QList<qint64> extIndexes;
+    // Any other body: its INTEGERs, OCTET STRINGs and NULLs in order.
+    QList<SimValue> bodyValues;
+    quint16 etherType = 0;
 };
 
 // Parses a frame a switch would look at: EtherType 0xE812 to the search group
@@ -69,5 +77,19 @@ struct Trap
     QByteArray peerMac;
 };
 QByteArray TrapPayload(qint32 id, const QByteArray &source, const QByteArray &target, const Trap &trap);
+
+// ---- Extended functions and file transfers (SimSwitchWireExtended.cpp) ----
+constexpr quint16 kBulkEtherType = 0xE813;
+// The bodies the base parser does not read: kind 3 into extValues and extIndexes,
+// every other one into bodyValues. False with a reason for a malformed body.
+bool ParseTransferBody(BerReader &body, Request *request, QString *why);
+// An extended-function reply; nested sequences as the values say.
+QByteArray ExtendedReply(qint32 id, const QByteArray &source, const QByteArray &target, qint64 replyType,
+                         qint64 moreFlag, const QList<SimExtValue> &values);
+// Any reply whose body is a row of INTEGERs, OCTET STRINGs and NULLs.
+QByteArray BodyReply(quint32 kind, qint32 id, const QByteArray &source, const QByteArray &target, quint32 operation,
+                     const QList<SimValue> &values);
+SimValue IntValue(qint64 number);
+SimValue TextValue(const QByteArray &text);
 
 } // namespace SimWire

@@ -1,0 +1,383 @@
+// The extended-function exchange of CWinPcapController: one page, paging with
+// restarts after time-outs, the record reads and writes, and the single elements.
+
+#include "CWinPcapController.h"
+#include "WinPcapExtendedParsers.h"
+
+#include "common/QvzLog.h"
+#include "common/QvzResult.h"
+#include "common/QvzTiming.h"
+
+namespace {
+
+constexpr int kReplySuccess = 0;
+constexpr int kReplyNotOffered = 6;
+
+quint32 FunctionIdOf(const std::string &key, bool *found)
+{
+    const StWPCFunctionInfo *row = WinPcapGetSwitchFunctionInfo(key);
+    *found = row != nullptr;
+    if (!row)
+        qCDebug(lcEngine, "[ERR][%s][%d] unknown function key \"%s\"", __func__, __LINE__, key.c_str());
+    return row ? row->funcId : 0;
+}
+
+StWPCExtendedFunctionRequest MakeRequest(quint32 functionId, int access, const void *element)
+{
+    StWPCExtendedFunctionRequest request{};
+    request.leadValue = 0;
+    request.sequenceIndex = 0;
+    request.access = access;
+    request.functionId = functionId;
+    request.elements = element;
+    request.elementCount = element ? 1 : 0;
+    return request;
+}
+
+} // namespace
+
+int CWinPcapController::GetExtFuncTimeout(quint32 functionId)
+{
+    switch (functionId) {
+    case WPC_EXT_SETTING_INFO:
+    case WPC_EXT_STACK_INFO:
+    case WPC_EXT_FLOW_CONTROL_SYSTEM_USE:
+    case WPC_EXT_STATUS_VRMP_INFO:
+    case WPC_EXT_STATUS_PORT_ALL:
+    case WPC_EXT_QOS_SYSTEM_USE:
+    case WPC_EXT_MIRRORING_ALL:
+    case WPC_EXT_LOOPDETECT_SYSTEM_USE:
+    case WPC_EXT_VLAN_PORT_MODE_ALL:
+    case WPC_EXT_VLAN_PORT_VLAN_ALL:
+    case WPC_EXT_STATUS_PERIPHERAL_ALL:
+    case WPC_EXT_IGMP_SNOOPING_SYSTEM_USE:
+        return QvzTiming::Ms(QvzTiming::ExtendedFunctionTimeout);
+    default:
+        qCDebug(lcEngine, "%s() this func set case FuncID:0x%08X", "GetExtFuncTimeout", functionId);
+        return 0;
+    }
+}
+
+quint32 CWinPcapController::CheckExtendedFunctionResult(const StWPCExtendedFunctionReply &reply)
+{
+    switch (reply.replyType) {
+    case kReplySuccess:
+    case kReplyNotOffered:
+        return 0;
+    case 8:
+        return QVZ_ERR_PARAM;
+    case 9:
+        return QVZ_ERR_NTWK_NOFILE;
+    default:
+        return QVZ_ERR_NTWK_RECV;
+    }
+}
+
+quint32 CWinPcapController::SendExtendedFunctionRequest(StWPCExtendedFunctionRequest &request,
+                                                        StWPCExtendedFunctionReply &reply,
+                                                        QVector<ExtFuncStdValue> &values, const unsigned char *mac)
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    return SendExtendedPageLocked(request, reply, values, mac);
+}
+
+quint32 CWinPcapController::SendExtendedPageLocked(StWPCExtendedFunctionRequest &request,
+                                                   StWPCExtendedFunctionReply &reply,
+                                                   QVector<ExtFuncStdValue> &values, const unsigned char *mac)
+{
+    reply = StWPCExtendedFunctionReply{};
+    values.clear();
+    if (!mac)
+        return QVZ_ERR_PARAM;
+    // A switch receiving firmware answers nothing else until it restarts.
+    if (m_policy && m_policy->IsFwUpdateRunning(mac)) {
+        qCDebug(lcEngine, "[%s][%d] extended function 0x%04X refused: firmware transfer running", __func__, __LINE__,
+                request.functionId);
+        return QVZ_ERR_GENERAL;
+    }
+    if (!IsEnableWinPcapSwitchFunction(mac, request.functionId, static_cast<eSwitchAccess>(request.access))) {
+        reply.replyType = kReplyNotOffered;
+        return 0;
+    }
+    StWPCSwitchPacket packet{};
+    packet.operation = WPC_OP_EXTENDED_REQUEST;
+    packet.body.extendedRequest = request;
+    // One attempt: the exchange itself decides what a time-out means.
+    const quint32 rc = SendPacket(packet, mac,
+                                  StWPCExchange::WaitReply(WPC_KIND_EXTENDED, 0, GetExtFuncTimeout(request.functionId)));
+    if (rc != 0)
+        return rc;
+    if (packet.kind != WPC_KIND_EXTENDED || packet.operation != WPC_OP_EXTENDED_REPLY)
+        return QVZ_ERR_NTWK_RECV;
+    reply = packet.body.extendedReply;
+    values.swap(packet.extValues);
+    return 0;
+}
+
+quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCExtendedFunctionRequest request,
+                                                const StExtPaging &paging)
+{
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    int sequenceIndex = 0;
+    int restartsInRow = 0;
+    int restartsInAll = 0;
+    for (;;) {
+        request.sequenceIndex = sequenceIndex;
+        StWPCExtendedFunctionReply reply{};
+        QVector<ExtFuncStdValue> values;
+        const quint32 rc = SendExtendedPageLocked(request, reply, values, mac);
+        if (rc == QVZ_ERR_NTWK_TIMEOUT) {
+            if (restartsInRow >= paging.restartLimit || restartsInAll >= kExtRestartTotalMax) {
+                qCDebug(lcEngine, "[ERR][%s][%d] extended function 0x%04X: no reply after %d restarts", __func__,
+                        __LINE__, request.functionId, restartsInAll);
+                return QVZ_ERR_NTWK_TIMEOUT;
+            }
+            // Pages already read may be stale by now: start again from the first.
+            ++restartsInRow;
+            ++restartsInAll;
+            sequenceIndex = 0;
+            if (paging.restart)
+                paging.restart();
+            continue;
+        }
+        if (rc != 0)
+            return rc;
+        if (reply.replyType == kReplySuccess || (reply.replyType == kReplyNotOffered && paging.type6Parses)) {
+            const int parsed = paging.parse ? paging.parse(reply, values) : 0;
+            if (parsed != 0)
+                return static_cast<quint32>(parsed);
+            restartsInRow = 0;
+            if (reply.moreFlag != 1)
+                return 0;
+            ++sequenceIndex;
+            continue;
+        }
+        if (reply.replyType == kReplyNotOffered)
+            return QVZ_ERR_GENERAL;
+        return CheckExtendedFunctionResult(reply);
+    }
+}
+
+// ---- Single elements -------------------------------------------------------------------
+
+quint32 CWinPcapController::ExtendedFunctionRequestSingleElement(const unsigned char *mac, const std::string &key,
+                                                                 int access, int *value)
+{
+    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !value)
+        return QVZ_ERR_PARAM;
+    bool found = false;
+    const quint32 functionId = FunctionIdOf(key, &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stSingleElementExtendedFunctionReq element;
+    element.value = *value;
+    StExtPaging paging;
+    paging.type6Parses = true;
+    // A flow-control write makes the switch restart its ports; it is never sent twice.
+    paging.restartLimit = (access == SWITCH_ACCESS_SET && functionId == WPC_EXT_FLOW_CONTROL_SYSTEM_USE)
+        ? 0 : kExtRestartMax;
+    paging.parse = [access, value](const StWPCExtendedFunctionReply &, const QVector<ExtFuncStdValue> &values) {
+        if (access == SWITCH_ACCESS_GET && values.size() >= 2 && values.at(1).valueKind == WPC_VALUE_INTEGER)
+            *value = static_cast<qint32>(static_cast<quint32>(ExtFuncValueInteger(values.at(1))));
+        return 0;
+    };
+    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+}
+
+// ---- List reads ----------------------------------------------------------------------------
+
+namespace {
+
+// A list read: the list emptied first and on each restart, each page parsed into it.
+template <typename Rep, typename Parser>
+void ListPaging(std::list<Rep> *list, Parser parser, std::function<int(const StWPCExtendedFunctionReply &,
+                                                                       const QVector<ExtFuncStdValue> &)> *parse,
+                std::function<void()> *restart)
+{
+    *parse = [list, parser](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
+        return parser(reply, values, list);
+    };
+    *restart = [list] { list->clear(); };
+}
+
+} // namespace
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetVlanPortVlanAll(const unsigned char *mac,
+                                                                      std::list<stVlanPortVlanAllRep> *list)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("vlan-port-vlan-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stVlanPortVlanAllReq element;
+    StExtPaging paging;
+    paging.type6Parses = true;
+    ListPaging(list, CreateReplyDataVlanPortVlanAll, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetSettingInfo(const unsigned char *mac,
+                                                                  std::list<stSettingInfoRep> *list)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("setting-info", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stSettingInfoReq element;
+    StExtPaging paging;
+    ListPaging(list, CreateReplyDataSettingInfo, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStackInfo(const unsigned char *mac,
+                                                                std::list<stStackInfoRep> *list)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("stack-info", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stStackInfoReq element;
+    StExtPaging paging;
+    ListPaging(list, CreateReplyDataStackInfo, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAll(const unsigned char *mac,
+                                                                    std::list<stStatusPortAllRep> *list,
+                                                                    const StatusPortAllReq &request)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("status-port-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stStatusPortAllReq element;
+    element.indexKind = WPC_EXT_INDEX_STATUS_PORT_ALL;
+    element.index1 = request.formVersion;
+    element.index2 = request.attributeId;
+    StExtPaging paging;
+    ListPaging(list, CreateReplyDataStatusPortAll, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAllV2AttributeId4(
+    const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
+    const StatusPortAllV2AttrbuteID4Req &request)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("status-port-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stStatusPortAllReq element;
+    element.indexKind = WPC_EXT_INDEX_STATUS_PORT_ALL_V2;
+    element.index1 = request.formVersion;
+    element.index2 = request.attributeId;
+    element.index3 = request.selector3;
+    element.index4 = request.selector4;
+    element.index5 = request.selector5;
+    element.index6 = request.counterKindCount;
+    element.indexList = request.counterKinds;
+    StExtPaging paging;
+    ListPaging(list, CreateReplyDataStatusPortAllV2AttributeId4, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPeripheralAll(const unsigned char *mac,
+                                                                          const StatusPeripheralAllReq &request,
+                                                                          std::list<stStatusPeripheralAllRep> *list)
+{
+    if (!mac || !list)
+        return QVZ_ERR_PARAM;
+    list->clear();
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("status-peripheral-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stStatusPeripheralAllReq element;
+    element.indexKind = WPC_EXT_INDEX_STATUS_PERIPHERAL_ALL;
+    element.index1 = request.selectorA;
+    element.index2 = request.selectorCount;
+    element.indexList = request.selectorList;
+    StExtPaging paging;
+    ListPaging(list, CreateReplyDataStatusPeripheralAll, &paging.parse, &paging.restart);
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+// ---- Record reads and writes ---------------------------------------------------------------
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusVrmpInfo(const unsigned char *mac,
+                                                                     stStatusVrmpInfoRep *record)
+{
+    if (!mac || !record)
+        return QVZ_ERR_PARAM;
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("status-vrmp-info", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stStatusVrmpInfoReq element;
+    StExtPaging paging;
+    paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
+        return CreateReplyDataVrmpInfo(reply, values, record);
+    };
+    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestVlanPortModeAll(const unsigned char *mac, int access,
+                                                                   stVlanPortModeAll *record)
+{
+    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !record)
+        return QVZ_ERR_PARAM;
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("vlan-port-mode-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stVlanPortModeAllReq element;
+    StExtPaging paging;
+    if (access == SWITCH_ACCESS_SET) {
+        element.record = record;
+        element.valueKind = WPC_VALUE_INTEGER;
+        paging.type6Parses = true; // a write needs no reply data
+    } else {
+        paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
+            return CreateReplyDataVlanPortModeAll(reply, values, record);
+        };
+    }
+    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestMirroringAll(const unsigned char *mac, int access,
+                                                                stMirroringAll *record)
+{
+    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !record)
+        return QVZ_ERR_PARAM;
+    bool found = false;
+    const quint32 functionId = FunctionIdOf("mirroring-all", &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
+    stMirroringAllReq element;
+    StExtPaging paging;
+    if (access == SWITCH_ACCESS_SET) {
+        element.record = record;
+        element.valueKind = WPC_VALUE_INTEGER;
+        paging.type6Parses = true;
+    } else {
+        paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
+            return CreateReplyDataMirroringAll(reply, values, record);
+        };
+    }
+    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+}
