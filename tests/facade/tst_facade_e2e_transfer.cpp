@@ -117,6 +117,7 @@ private slots:
     void firmwareUpdateOfOneMebibyte();
     void configurationExportAndImportRoundTrip();
     void firmwareTransferCancelledInTheMiddle();
+    void bulkReadOfATextFile();
 
 private:
     bool Bring(int model);
@@ -256,8 +257,11 @@ void TestFacadeE2eTransfer::firmwareUpdateOfOneMebibyte()
 {
     if (!Bring(kModelJxq4720_10NT))
         return;
+    // The switch takes windows of 50 blocks at most: it answers the first init (window
+    // 100) with a proposal, and the second init offers what it proposed.
     SimSwitchProcess *peer = Peer({{"mac", VrmpTestNetwork::MacText(m_switch)}, {"model", "JXQ4720-10NT"},
-                                   {"firmware", QJsonObject{{"signature", "J472"}, {"scrambled", true}}}});
+                                   {"firmware", QJsonObject{{"signature", "J472"}, {"scrambled", true}}},
+                                   {"files", QJsonObject{{"bulkWindowMax", 50}}}});
     QVERIFY(peer);
     const QByteArray image = FirmwareImage(1 << 20, "J472");
     QElapsedTimer timer;
@@ -275,12 +279,18 @@ void TestFacadeE2eTransfer::firmwareUpdateOfOneMebibyte()
     for (int i = 1; i < progress.size(); ++i)
         QVERIFY2(progress.at(i) >= progress.at(i - 1), "progress went back");
     QCOMPARE(m_registry->Marks(), (QList<bool>{true, false}));
-    const int windows = ((image.size() + 1451) / 1452 + 1 + 99) / 100;
+    const int windows = ((image.size() + 1451) / 1452 + 1 + 49) / 50;
     QCOMPARE(m_host.fwMaxReplyCounts.last(), windows);
     QVERIFY(peer->WaitFor([&](const QJsonObject &e) {
         return e.value("event").toString() == "firmware" && e.value("accepted").toBool()
             && e.value("bytes").toInt() == image.size() && e.value("crc").toString() == Crc(image);
     }));
+    QList<int> proposals;
+    for (const QJsonObject &e : peer->Events()) {
+        if (e.value("what").toString() == "bulkInitReply")
+            proposals << e.value("status").toInt();
+    }
+    QCOMPARE(proposals, (QList<int>{2, 0}));
 }
 
 void TestFacadeE2eTransfer::configurationExportAndImportRoundTrip()
@@ -334,6 +344,23 @@ void TestFacadeE2eTransfer::firmwareTransferCancelledInTheMiddle()
     QVERIFY(peer->WaitFor([](const QJsonObject &e) { return e.value("event").toString() == "abort"; }));
     QVERIFY(peer->Sync());
     QCOMPARE(peer->Count([](const QJsonObject &e) { return e.value("event").toString() == "firmware"; }), 0);
+}
+
+void TestFacadeE2eTransfer::bulkReadOfATextFile()
+{
+    if (!Bring(kModelJxq4720_10NT))
+        return;
+    // Windows of 3 frames: the read asks again after each until the frame numbered 0.
+    m_host.bundleSize = QStringLiteral("3");
+    SimSwitchProcess *peer = Peer({{"mac", VrmpTestNetwork::MacText(m_switch)}, {"model", "JXQ4720-10NT"},
+                                   {"files", QJsonObject{{"config", "hostname core-1\nvlan 10,20\n"},
+                                                         {"configRepeat", 400}}}});
+    QVERIFY(peer);
+    const QString expected = QStringLiteral("hostname core-1\nvlan 10,20\n").repeated(400);
+    QString text;
+    QCOMPARE(OffThread([&] { return m_facade->GetBulkFile(Raw(m_switch), &text); }), 0u);
+    QCOMPARE(text.size(), expected.size());
+    QCOMPARE(text, expected);
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eTransfer)

@@ -1,11 +1,11 @@
 // File transfer throughput over a veth pair to a simulated switch in a private network
 // namespace (needs root):
-//   - a bulk write of an 8 MiB configuration (window 100, blocks of 1452 bytes): MB/s
+//   - a bulk write of an 8 MiB configuration (window 100, blocks of 1452 bytes): MiB/s
 //     and frames/s, beside the same number of frames of the same size sent raw through
 //     the capture link (encoded once, no acknowledgements): the ratio is what the
 //     protocol itself costs;
 //   - a firmware transfer of the same image by the FwUp family (blocks of 512 bytes,
-//     each acknowledged) and by the bulk transfer: MB/s.
+//     each acknowledged) and by the bulk transfer: MiB/s.
 // Not part of the test run; run it from a Release build:
 //     bench_protocol_transfer [--megabytes 8] [--rounds 3]
 
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         bulkMs.push_back(ms);
     }
     const double bulk = Median(bulkMs);
-    printf("bulk write:       %8.1f ms  %7.2f MB/s  %9.0f frames/s\n", bulk, mib / (bulk / 1e3),
+    printf("bulk write:       %8.1f ms  %7.2f MiB/s  %9.0f frames/s\n", bulk, mib / (bulk / 1e3),
            (blocks + 1) / (bulk / 1e3));
 
     // The same frames sent raw: one encoded block, sent as often, through a link of its own.
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
         QThread::msleep(200); // let the far end drain its buffer
     }
     const double raw = Median(rawMs);
-    printf("raw link:         %8.1f ms  %7.2f MB/s  %9.0f frames/s  (bulk write takes %.2fx)\n", raw,
+    printf("raw link:         %8.1f ms  %7.2f MiB/s  %9.0f frames/s  (bulk write takes %.2fx)\n", raw,
            mib / (raw / 1e3), (blocks + 1) / (raw / 1e3), bulk / raw);
     link.CloseDevice();
 
@@ -201,9 +201,9 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    printf("firmware (FwUp):  %8.1f ms  %7.2f MB/s  (%d blocks of 512, each acknowledged)\n", Median(fwUpMs),
+    printf("firmware (FwUp):  %8.1f ms  %7.2f MiB/s  (%d blocks of 512, each acknowledged)\n", Median(fwUpMs),
            mib / (Median(fwUpMs) / 1e3), size / 512 + 1);
-    printf("firmware (bulk):  %8.1f ms  %7.2f MB/s\n", Median(fwBulkMs), mib / (Median(fwBulkMs) / 1e3));
+    printf("firmware (bulk):  %8.1f ms  %7.2f MiB/s\n", Median(fwBulkMs), mib / (Median(fwBulkMs) / 1e3));
     facade.End();
     return 0;
 }
