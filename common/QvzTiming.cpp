@@ -21,6 +21,8 @@ constexpr int kBase[IdCount] = {
     1000, // MonitoringSecond
     1001, // PoeSupplyNanRetry
     3000, // ThreadStopWait
+    30000, // SearchSenderExpiry
+    500,  // PollerTick
 };
 
 int InitialScale()

@@ -22,6 +22,8 @@ enum Id {
     MonitoringSecond,       // one second of a monitoring interval the user sets in seconds
     PoeSupplyNanRetry,      // how long a port's stored supplied power that reads NaN is re-read
     ThreadStopWait,         // bound on waiting for a worker thread asked to stop
+    SearchSenderExpiry,     // another manager counts as gone this long after its last search request
+    PollerTick,             // tick of the selected-switch pollers
     IdCount
 };
 
