@@ -35,6 +35,7 @@ public:
     // ---- Selection and facts ----
     QByteArray GetMACAddressCurrentSelectTree() override
     {
+        ++selectionReads;
         QMutexLocker lock(&m_lock);
         return selected;
     }
@@ -62,7 +63,11 @@ public:
     int GetMonitoringTimeIntervalTerminalInfo() override { return terminalInfoSeconds.load(); }
     bool IsCompTargetDevice() override { return compTargetDevice.load(); }
     bool IsEnableDante() override { return danteEnabled.load(); }
-    bool GetThreadConditionChangeIdle() override { return idle.load(); }
+    bool GetThreadConditionChangeIdle() override
+    {
+        ++idleReads;
+        return idle.load();
+    }
     int GetDispStatus() override { return dispStatus.load(); }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override
     {
@@ -159,6 +164,9 @@ public:
     std::atomic<bool> danteEnabled{false};
     std::atomic<bool> idle{false};
     std::atomic<int> dispStatus{0};
+    // How often the workers looked: a turn of a loop reads these.
+    std::atomic<int> selectionReads{0};
+    std::atomic<int> idleReads{0};
 
 private:
     void Signal(const QString &name)
