@@ -114,6 +114,53 @@ inline StSearchReply Reply(const QByteArray &mac, const QMap<int, QByteArray> &p
     return reply;
 }
 
+// The debug lines of the network model as written, for the reasons of notifications.
+struct StNetworkLog {
+    QMutex lock;
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+};
+
+inline StNetworkLog &NetworkLog()
+{
+    static StNetworkLog log;
+    return log;
+}
+
+inline void CaptureNetworkLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    StNetworkLog &log = NetworkLog();
+    if (context.category && qstrcmp(context.category, "meshlook.network") == 0) {
+        QMutexLocker lock(&log.lock);
+        log.lines.append(message);
+    }
+    if (log.previous)
+        log.previous(type, context, message);
+}
+
+// Installs the capture (call once, in initTestCase, after QtTest's own handler).
+inline void StartNetworkLog()
+{
+    NetworkLog().previous = qInstallMessageHandler(CaptureNetworkLog);
+}
+
+inline QStringList NetworkLogLines()
+{
+    QMutexLocker lock(&NetworkLog().lock);
+    return NetworkLog().lines;
+}
+
+inline int Logged(const QString &line)
+{
+    return NetworkLogLines().count(line);
+}
+
+inline void ClearNetworkLog()
+{
+    QMutexLocker lock(&NetworkLog().lock);
+    NetworkLog().lines.clear();
+}
+
 struct Fixture {
     explicit Fixture(bool start = false)
     {

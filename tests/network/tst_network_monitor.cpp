@@ -12,42 +12,6 @@ using namespace NetworkTest;
 
 namespace {
 
-// The debug lines of the network model, as they were written.
-struct StLog {
-    QMutex lock;
-    QStringList lines;
-    QtMessageHandler previous = nullptr;
-};
-
-StLog &Log()
-{
-    static StLog log;
-    return log;
-}
-
-void Capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    StLog &log = Log();
-    if (context.category && qstrcmp(context.category, "meshlook.network") == 0) {
-        QMutexLocker lock(&log.lock);
-        log.lines.append(message);
-    }
-    if (log.previous)
-        log.previous(type, context, message);
-}
-
-int Logged(const QString &line)
-{
-    QMutexLocker lock(&Log().lock);
-    return Log().lines.count(line);
-}
-
-void ClearLog()
-{
-    QMutexLocker lock(&Log().lock);
-    Log().lines.clear();
-}
-
 // The times at which search requests went out.
 struct StSearchTimes {
     QMutex lock;
@@ -87,7 +51,7 @@ private slots:
 
 void TestNetworkMonitor::initTestCase()
 {
-    Log().previous = qInstallMessageHandler(Capture);
+    StartNetworkLog();
     // One tick 50 ms, one monitoring second 100 ms.
     QvzTiming::SetScalePercent(10);
     for (const char *name : {"S1", "S2", "W", "MGR", "PC"})
@@ -96,12 +60,12 @@ void TestNetworkMonitor::initTestCase()
 
 void TestNetworkMonitor::cleanupTestCase()
 {
-    qInstallMessageHandler(Log().previous);
+    qInstallMessageHandler(NetworkLog().previous);
 }
 
 void TestNetworkMonitor::init()
 {
-    ClearLog();
+    ClearNetworkLog();
 }
 
 void TestNetworkMonitor::searchIsSentAtOnceAndTheCycleClosesAtTheInterval()
