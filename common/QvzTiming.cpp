@@ -30,6 +30,8 @@ constexpr int kBase[IdCount] = {
     1000, // FwBusyPause
     1000, // BulkBlockAckTimeout
     2000, // BulkEndAckTimeout
+    30000, // SearchSenderExpiry
+    500,  // PollerTick
 };
 
 int InitialScale()

@@ -32,6 +32,8 @@ enum Id {
     FwBusyPause,               // a firmware block or ready step answered "busy": wait, then send it again
     BulkBlockAckTimeout,       // the acknowledgement of a window's last block
     BulkEndAckTimeout,         // the acknowledgement of the end-of-file block
+    SearchSenderExpiry,     // another manager counts as gone this long after its last search request
+    PollerTick,             // tick of the selected-switch pollers
     IdCount
 };
 
