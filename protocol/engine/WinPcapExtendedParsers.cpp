@@ -32,6 +32,14 @@ qint64 Count(const ExtFuncStdValue &value)
     return ExtFuncValueInteger(value);
 }
 
+// A count that includes itself, less itself; none for a count of 1 or below (the
+// smallest INTEGER a switch may send cannot be lowered by one).
+qint64 ButItself(const ExtFuncStdValue &value)
+{
+    const qint64 count = Count(value);
+    return count <= 1 ? 0 : count - 1;
+}
+
 // count INTEGERs appended to list; none for a count of 0 or below.
 bool ReadIntegers(ExtValueCursor &c, qint64 count, QList<ExtFuncStdValue> *list)
 {
@@ -160,7 +168,7 @@ int CreateReplyDataStatusPortAll(const StWPCExtendedFunctionReply &reply, const 
         stStatusPortAllRep entry;
         if (!c.Integer(&entry.firstValue) || !c.Integer(&entry.secondValue) || !c.Integer(&entry.entryCount)
             || !c.Integer(&entry.fourthValue) || !c.Integer(&entry.headerValueCount)
-            || !ReadIntegers(c, Count(entry.headerValueCount) - 1, &entry.headerValues))
+            || !ReadIntegers(c, ButItself(entry.headerValueCount), &entry.headerValues))
             return -1;
         for (qint64 b = 1; b < Count(entry.entryCount); ++b) {
             stStatusPortAllUnitBlock block;
