@@ -21,11 +21,17 @@ constexpr int kBase[IdCount] = {
     1000, // MonitoringSecond
     1001, // PoeSupplyNanRetry
     3000, // ThreadStopWait
+    2000, // EnergySavingSettle
+    5000, // DanteManagerConnect
+    31000, // DanteManagerTotal: the manager's own keepalive receive time-out
+    1000, // DanteManagerPollStep
     2000, // ExtendedFunctionTimeout
     2000, // FlowControlSetPause
     1000, // FwBusyPause
     1000, // BulkBlockAckTimeout
     2000, // BulkEndAckTimeout
+    30000, // SearchSenderExpiry
+    500,  // PollerTick
 };
 
 int InitialScale()

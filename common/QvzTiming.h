@@ -22,12 +22,18 @@ enum Id {
     MonitoringSecond,       // one second of a monitoring interval the user sets in seconds
     PoeSupplyNanRetry,      // how long a port's stored supplied power that reads NaN is re-read
     ThreadStopWait,         // bound on waiting for a worker thread asked to stop
+    EnergySavingSettle,     // a switch applying energy saving drops its link this long
+    DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
+    DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
+    DanteManagerPollStep,   // one wait of an interface operation on the manager's socket
     // Extended functions and file transfers
     ExtendedFunctionTimeout,   // one page of an extended-function exchange
     FlowControlSetPause,       // the pause after an unanswered flow-control write (the switch restarts its ports)
     FwBusyPause,               // a firmware block or ready step answered "busy": wait, then send it again
     BulkBlockAckTimeout,       // the acknowledgement of a window's last block
     BulkEndAckTimeout,         // the acknowledgement of the end-of-file block
+    SearchSenderExpiry,     // another manager counts as gone this long after its last search request
+    PollerTick,             // tick of the selected-switch pollers
     IdCount
 };
 

@@ -654,6 +654,82 @@ quint32 CNetworkEventStore::CheckEventSnapFileCreateExcute(const QByteArray &, q
     return 0;
 }
 
+// ---- Whole-list operations ----
+
+int CNetworkEventStore::DeleteAllNetworkCautionInfo()
+{
+    QMutexLocker lock(&m_cautionMutex);
+    m_cautionList.clear();
+    return 0;
+}
+
+quint32 CNetworkEventStore::DeleteNetworkCautionInfoNumbers(const QSet<quint32> &numbers, const QByteArray &mac,
+                                                            CautionList *removed)
+{
+    QMutexLocker lock(&m_cautionMutex);
+    const int before = m_cautionList.size();
+    for (auto it = m_cautionList.begin(); it != m_cautionList.end();) {
+        if (numbers.contains(it->GetCautionNum()) && (mac.isEmpty() || it->GetParentMacAddr() == mac)) {
+            if (removed)
+                removed->append(*it);
+            it = m_cautionList.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return m_cautionList.size() != before ? kCautionsChanged : 0;
+}
+
+quint32 CNetworkEventStore::KeepNetworkCautionPorts(const QSet<quint32> &numbers,
+                                                    const std::function<bool(const QByteArray &, quint32)> &keep)
+{
+    quint32 bits = 0;
+    QMutexLocker lock(&m_cautionMutex);
+    for (auto it = m_cautionList.begin(); it != m_cautionList.end();) {
+        if (!numbers.contains(it->GetCautionNum())) {
+            ++it;
+            continue;
+        }
+        const QList<quint32> ports = it->GetPortNum();
+        QList<quint32> kept;
+        for (quint32 port : ports) {
+            if (keep(it->GetParentMacAddr(), port))
+                kept.append(port);
+            else
+                bits |= kCautionsChanged;
+        }
+        if (kept.isEmpty()) {
+            it = m_cautionList.erase(it);
+            bits |= kCautionsChanged;
+            continue;
+        }
+        if (kept.size() != ports.size())
+            it->SetPortNum(kept);
+        ++it;
+    }
+    return bits;
+}
+
+quint32 CNetworkEventStore::AppendNetworkCautionInfo(const CautionList &cautions)
+{
+    if (cautions.isEmpty())
+        return 0;
+    QMutexLocker lock(&m_cautionMutex);
+    for (const CNetworkCautionInfo &caution : cautions)
+        AppendCautionInfoList(&m_cautionList, caution);
+    return kCautionsChanged;
+}
+
+quint32 CNetworkEventStore::AppendNetworkEventInfo(const EventList &events)
+{
+    if (events.isEmpty())
+        return 0;
+    QMutexLocker lock(&m_eventMutex);
+    for (const CNetworkEventInfo &event : events)
+        AppendEventInfoList(&m_eventList, event);
+    return kEventsChanged;
+}
+
 // ---- Stack links ----
 
 bool CNetworkEventStore::GetEventStackLinkDownNotice(const QByteArray &mac, QList<quint32> *ports)

@@ -28,9 +28,11 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class CNetworkEventStore
 {
@@ -127,6 +129,25 @@ public:
     quint32 DeleteNetworkEventInfoListPoeContTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteNetworkEventInfoList1Port1Row(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, quint32 port);
+
+    // ---- Whole-list operations of the network model ----
+    // Empties the caution list; the events (the history) stay. 0.
+    int DeleteAllNetworkCautionInfo();
+    // Removes every caution whose number is in `numbers` (of parent `mac` only, unless
+    // it is empty), appending each removed one to *removed when given, in list order.
+    // 2 when one was removed, else 0.
+    quint32 DeleteNetworkCautionInfoNumbers(const QSet<quint32> &numbers, const QByteArray &mac,
+                                            CautionList *removed);
+    // For every caution whose number is in `numbers`, drops the ports that
+    // keep(parent MAC, port) refuses and removes a caution left without a port. keep
+    // runs under the caution mutex: it must work on the caller's copies and take no
+    // lock. 2 when a port or a caution went, else 0.
+    quint32 KeepNetworkCautionPorts(const QSet<quint32> &numbers,
+                                    const std::function<bool(const QByteArray &, quint32)> &keep);
+    // Appends the records in order, each under the cap: 2 (cautions) or 4 (events)
+    // when there was one, else 0.
+    quint32 AppendNetworkCautionInfo(const CautionList &cautions);
+    quint32 AppendNetworkEventInfo(const EventList &events);
 
     // ---- Snapshot being created (31): the snapshot save registers and ends it itself ----
     quint32 UpdateEventSnapFileCreateExcute(const QByteArray &mac, quint32 number, quint32 port);

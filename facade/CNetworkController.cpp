@@ -32,6 +32,7 @@ CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
 {
     if (seams.addressSource)
         m_winPcapController.SetAddressSource(seams.addressSource);
+    m_winPcapController.SetModelRegistry(seams.modelRegistry);
     CEventDataQueue *queue = &m_eventQueue;
     m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });
 }

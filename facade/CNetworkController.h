@@ -60,10 +60,10 @@ struct StNetworkControllerSeams {
     // interface by default. Tests fix it so that nothing else reopens their capture.
     std::function<QStringList()> addressSource;
 
-    // ---- File transfers ----
-    // The registry marks the switch while its firmware is sent, gives its model and
-    // revision, and forwards progress; without it a transfer knows no model (the FwUp
-    // family, no bulk) and reports no progress.
+    // The device registry: the switch requests ask it a device's model, default name
+    // and firmware revision (without it every device is an unknown model); a file
+    // transfer marks the switch while its firmware is sent and forwards progress
+    // through it (without it a transfer knows no model: the FwUp family, no bulk).
     IQvzModelRegistry *modelRegistry = nullptr;
     // The open firmware and CONFIG file dialogs' reply counters.
     IQvzFileDialogReplies *fileDialogReplies = nullptr;
@@ -71,7 +71,7 @@ struct StNetworkControllerSeams {
     IQvzSettings *settings = nullptr;
 };
 
-class CNetworkController : public IQvzExtendedFunctions
+class CNetworkController : public IQvzNetworkController
 {
 public:
     explicit CNetworkController(const StNetworkControllerSeams &seams = StNetworkControllerSeams());
@@ -227,6 +227,169 @@ public:
     // 0x50040000 and the oldest record; 0x50040001 when empty; 2 for a missing record.
     quint32 GetEventData(StEventData *record);
 
+    // ---- Switch reads and settings (CNetworkControllerStatus.cpp, …Settings.cpp,
+    // …Vlan.cpp, …Address.cpp, …Capability.cpp, …Dante.cpp) ----
+    // Each forwards to the engine's request of the same name with FunctionRequest in
+    // front (or the one named beside it) and returns its result: 0; 2 a null argument, a
+    // port outside 1 to 800 where checked or reply type 8; -1 an unknown key, a wrong
+    // reply value kind, a refused value or a refusal of the request policy; 0x50000002
+    // no reply; 0x50000003 an unexpected reply; 0x50000004 reply type 9. Outputs are
+    // written only on 0.
+
+    // Status reads (text buffers longer than 64 octets; the MAC's at least 6).
+    quint32 GetSystemName(const unsigned char *mac, char *buffer, int length) override;
+    quint32 GetMacAddr(const unsigned char *mac, char *buffer, int length); // FunctionRequestGetMacAddress
+    quint32 GetSerialNumber(const unsigned char *mac, char *buffer, int length) override;
+    quint32 GetFirmwareRevision(const unsigned char *mac, char *buffer, int length, bool letThroughWhenIdle) override;
+    quint32 GetEnergySaving(const unsigned char *mac, int *value) override;
+    // Sent once; a switch applying it drops its link and never answers, so a time-out
+    // waits 2 s and counts as success.
+    quint32 SetEnergySaving(const unsigned char *mac, int *value);
+    quint32 GetFanStatus(const unsigned char *mac, int *out) override;
+    quint32 GetFanRpm(const unsigned char *mac, int fan, int *out) override;
+    quint32 GetTemperature(const unsigned char *mac, int *out) override;
+    quint32 GetPortSpeed(const unsigned char *mac, int port, int *out) override;
+    quint32 GetPortTxTraffic(const unsigned char *mac, int port, quint64 *out) override;
+    quint32 GetPortRxTraffic(const unsigned char *mac, int port, quint64 *out) override;
+    quint32 GetLoopStatus(const unsigned char *mac, int port, int *out);
+    quint32 GetPoeStatus(const unsigned char *mac, int port, int *out) override;
+    quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out);
+    quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out) override;
+    quint32 GetPoeSupplyDetailStatus(const unsigned char *mac, int port, double *out) override;
+    quint32 GetPoeConnectDeviceClass(const unsigned char *mac, int port, int *out);
+    quint32 GetStatusPortSfpRxPower(const unsigned char *mac, int port, int *out) override;
+    quint32 GetStatusComboPort(const unsigned char *mac, int port, int *out) override;
+    quint32 GetLingAggregationType(const unsigned char *mac, int *out) override;
+    // One wireless module of an access point: enabled ("airlink-enable") and in use
+    // (enabled with a bandwidth above 0). 2 for a null inUse; inUse is untouched on failure.
+    quint32 GetWirelessApEnable(const unsigned char *mac, int module, bool *inUse, bool *enabled) override;
+    // request 0 start after discovery, 1 stop (PoE pause), 2 start again, each as the
+    // model's supply type does it (start/stop, or the PoE class); 2 for another request
+    // or a model without PoE supply.
+    quint32 SetPoeSupply(const unsigned char *mac, int port, int request) override;
+    quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac);
+    // Sends nothing: a port's octet counters in replies already read with the
+    // version-2 attribute-4 form of "status-port-all". The system port number gives
+    // the unit (one more when stackMode is 2) and the port within it; later matches
+    // win. 0 when both counters were found, else -1 (what was found is stored); 2 for
+    // a null argument.
+    int GetPortTraffic(std::list<stStatusPortAllV2AttributeId4Rep> *list, unsigned port,
+                       unsigned long long *transmitted, unsigned long long *received, int stackMode) override;
+
+    // Actions and settings.
+    quint32 ReqRestart(const unsigned char *mac);
+    quint32 ClearCounter(const unsigned char *mac);
+    quint32 ChangeSwitchName(QString name, const unsigned char *mac);
+    quint32 SetPSMode(int mode, const unsigned char *mac);
+    quint32 GetPSMode(int *out, const unsigned char *mac);
+    quint32 SetLedBrightness(int level, const unsigned char *mac);
+    quint32 GetLedBrightness(int *out, const unsigned char *mac);
+    quint32 SetLoopdetectCount(int count, const unsigned char *mac);
+    quint32 GetLoopdetectCount(int *out, const unsigned char *mac);
+    quint32 SetLoopdetectRecovery_timer(int seconds, const unsigned char *mac);
+    quint32 GetLoopdetectRecovery_timer(int *out, const unsigned char *mac);
+    quint32 SetLoopdetectLinkdown(int value, const unsigned char *mac);
+    quint32 GetLoopdetectLinkdown(int *out, const unsigned char *mac);
+    quint32 SetMirroringUse(bool on, const unsigned char *mac);
+    quint32 GetMirroringUse(bool *out, const unsigned char *mac);
+    quint32 SetMirroringDest(int port, const unsigned char *mac);
+    quint32 GetMirroringDest(int *out, const unsigned char *mac);
+    quint32 SetMirroringSrcRx(int portIndex, bool on, const unsigned char *mac);
+    quint32 GetMirroringSrcRx(int *portIndex, bool *out, const unsigned char *mac);
+    quint32 SetMirroringSrcTx(int portIndex, bool on, const unsigned char *mac);
+    quint32 GetMirroringSrcTx(int *portIndex, bool *out, const unsigned char *mac);
+    quint32 SetPoeClassSetting(int port, int value, const unsigned char *mac);
+    quint32 GetPoeClassSetting(int port, int *out, const unsigned char *mac);
+    quint32 SetTxFrameCounter(int first, int second, int value, const unsigned char *mac);
+    quint32 GetTxFrameCounter(int first, int second, int *out, const unsigned char *mac);
+    quint32 SetRxFrameCounter(int first, int second, int value, const unsigned char *mac);
+    quint32 GetRxFrameCounter(int first, int second, int *out, const unsigned char *mac);
+    quint32 SetMultipleVLANUse(bool on, const unsigned char *mac);
+    quint32 GetMultipleVLANUse(bool *out, const unsigned char *mac);
+    quint32 SetMultipleVLAN(int first, int value, int second, const unsigned char *mac);
+    quint32 GetMultipleVLAN(int first, int *out, int second, const unsigned char *mac);
+    quint32 SetTagVLANId(int vlanId, int registerNumber, const unsigned char *mac);
+    quint32 GetTagVLANId(int *vlanId, int registerNumber, const unsigned char *mac); // FunctionRequestGetVlanId
+    quint32 SetTagVLANMode(int port, int mode, const unsigned char *mac);
+    quint32 GetTagVLANMode(int port, int *out, const unsigned char *mac);
+    quint32 SetTagVLANAccess(int port, int registerNumber, const unsigned char *mac);
+    quint32 GetTagVLANAccess(int port, int *out, const unsigned char *mac);
+    quint32 SetTagVLANTrunk(int port, int value, int registerNumber, const unsigned char *mac);
+    quint32 GetTagVLANTrunk(int port, int *out, int registerNumber, const unsigned char *mac);
+    quint32 SetPortAction(bool enabled, int port, const unsigned char *mac);
+    quint32 GetPortAction(bool *out, int port, const unsigned char *mac);
+    quint32 SetClossStraightAutoCorrect(bool on, int port, const unsigned char *mac);
+    quint32 GetClossStraightAutoCorrect(bool *out, int port, const unsigned char *mac);
+    quint32 SetSpeed(EPortSpeed speed, int port, const unsigned char *mac);
+    quint32 GetSpeed(EPortSpeed *out, int port, const unsigned char *mac);
+    quint32 SetLinkSpeedDownShift(bool on, int port, const unsigned char *mac);
+    quint32 GetLinkSpeedDownShift(bool *out, int port, const unsigned char *mac);
+    quint32 SetFlowControl(bool on, int port, const unsigned char *mac);
+    quint32 GetFlowControl(bool *out, int port, const unsigned char *mac);
+    quint32 SetLoopDetect_Port(bool on, int port, const unsigned char *mac);
+    quint32 GetLoopDetect_Port(bool *out, int port, const unsigned char *mac);
+    quint32 SetShutoutSwitchControlPacket(bool on, int port, const unsigned char *mac);
+    quint32 GetShutoutSwitchControlPacket(bool *out, int port, const unsigned char *mac);
+    quint32 SetShutoutDataPacket(bool on, int port, const unsigned char *mac);
+    quint32 GetShutoutDataPacket(bool *out, int port, const unsigned char *mac);
+    quint32 SetDscpRemarkingType(eQos_Dscp_Type type, int port, const unsigned char *mac);
+    quint32 GetDscpRemarkingType(eQos_Dscp_Type *out, int port, const unsigned char *mac);
+    quint32 SetDscpRemarkingClass(eQos_Dscp_class dscpClass, int port, const unsigned char *mac);
+    quint32 GetDscpRemarkingClass(eQos_Dscp_class *out, int port, const unsigned char *mac);
+    quint32 SetQosSpeedUnit(eQos_Speed_Unit unit, const unsigned char *mac);
+    quint32 GetQosSpeedUnit(eQos_Speed_Unit *out, const unsigned char *mac);
+    quint32 SetQosShapingUse(bool on, int port, const unsigned char *mac);
+    quint32 GetQosShapingUse(bool *out, int port, const unsigned char *mac);
+    quint32 SetQosShapingSpeed(eShaping_Speed speed, int port, const unsigned char *mac);
+    quint32 GetQosShapingSpeed(eShaping_Speed *out, eQos_Speed_Unit unit, int port, const unsigned char *mac);
+    quint32 SetQosPolicingUse(bool on, int port, const unsigned char *mac);
+    quint32 GetQosPolicingUse(bool *out, int port, const unsigned char *mac);
+    quint32 SetQosPolicingSpeed(ePolicing_Speed speed, int port, const unsigned char *mac);
+    quint32 GetQosPolicingSpeed(ePolicing_Speed *out, eQos_Speed_Unit unit, int port, const unsigned char *mac);
+
+    // VLANs of a port, read the way the model's VLAN-ID command style says; a device
+    // that does not offer the read gives the single entry {-1, -1} and 0.
+    quint32 GetVlanId(const unsigned char *mac, int port, std::list<StWPCVlan> *list);
+    // Appends the VLAN of each register (0 skipped; -1 or a register without a VLAN
+    // leaves only {-1, -1}); the first failing read's result.
+    quint32 GetVlanIdFromVlanRegsiterNumber(const unsigned char *mac, std::list<StVlanRegNo> &registers,
+                                            std::list<StWPCVlan> *list);
+
+    // Management address and learned MACs.
+    quint32 GetIPAddress(const unsigned char *mac, std::string *text) override;
+    // The setting text split into its VLAN number and either DHCP or address and mask
+    // (from its prefix length, -1 when that does not convert).
+    quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask, bool *dhcp,
+                                int *vlanNumber);
+    quint32 SetIPAddress(const unsigned char *mac, std::string address, std::string mask, int vlanNumber,
+                         bool dhcp);
+    // The unicast MACs learned on a port whose link is up (speedCode -1: read it first);
+    // a port without link gives 0 and leaves the list alone.
+    quint32 GetMacAddrConnectPort(const unsigned char *mac, int port, std::list<StMacAddr> *list, int speedCode);
+
+    // Capability queries. The first may read the firmware revision from the switch, so
+    // it must not be asked while this thread holds the request lock (checked in debug
+    // builds): false for a MAC that is not six octets, an unknown key, a function the
+    // model does not offer, or a revision not newer than the model's minimum.
+    bool isEnableExtendedFuncton(QByteArray mac, const char *key, eSwitchAccess access) override;
+    bool IsEnableVlanIdGetCmd(const unsigned char *mac);
+
+    // Dante reads: the device's Dante name by MAC first (its failure is returned and
+    // the getter not asked), then the Dante controller's answer. 2 for a null MAC or output.
+    quint32 GetDanteDeviceName(const unsigned char *mac, std::string *name) override;
+    quint32 GetDanteInputFlow(const unsigned char *mac, StDanteFlowData *flows) override;
+    quint32 GetDanteOutputFlow(const unsigned char *mac, StDanteFlowData *flows) override;
+    quint32 GetDanteSampleRate(const unsigned char *mac, quint32 *rate) override;
+    quint32 GetDanteBitDepth(const unsigned char *mac, quint32 *depth) override;
+    quint32 GetDanteLatency(const unsigned char *mac, quint32 *latency) override;
+    quint32 GetDantePortStatus(const unsigned char *mac, StDantePortStatus *status, bool clearErrors) override;
+    quint32 GetDanteIfStatus(const unsigned char *mac, StDanteIfStatus *status) override;
+    // portStates is handed on as it is.
+    quint32 GetDanteClockStatus(const unsigned char *mac, bool *mute, bool *locked, QList<QString> *portStates) override;
+    quint32 GetDanteManufacturerName(const unsigned char *mac, std::string *manufacturer, std::string *product) override;
+    quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull) override;
+    bool IsDanteAlive(const unsigned char *mac);
+
 private:
     class CTransferReport : public IWPCTransferReport
     {
@@ -251,8 +414,11 @@ private:
     CEventDataQueue m_eventQueue;
     CDanteController m_danteController;
     CWinPcapController m_winPcapController;
+
+    // ---- Switch reads and settings ----
+    int ModelNameType(const unsigned char *mac);
     // File transfers; the worker is joined before the next one starts and in the destructor.
-    IQvzModelRegistry *m_modelRegistry;
+    IQvzModelRegistry *m_modelRegistry = nullptr;
     IQvzSettings *m_settings;
     CTransferReport m_transferReport;
     std::atomic<bool> m_fwUpdateRunning{false};

@@ -5,7 +5,9 @@
 // switches and the Dante layer through this interface, never through the facade's
 // class itself, so a scriptable fake can stand in for unit tests and the real
 // CNetworkController for the end-to-end ones. It holds the operations the device
-// registry calls; the callers above add theirs as they are built.
+// registry and the network model call (the model's monitor thread drains the search
+// replies, the other managers' search requests and the events through it); the
+// callers above add theirs as they are built.
 //
 // Every device request takes the device's six raw MAC bytes first, blocks its caller
 // until the switch (or the Dante layer) answers, and returns 0 with the value filled,
@@ -22,7 +24,10 @@
 #include "common/SwitchFunctionTable.h"
 #include "dante/layer/CDanteController.h"
 #include "protocol/codec/WinPcapExtendedRecords.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/StSearchReply.h"
 #include "protocol/codec/WinPcapMessage.h"
+#include "protocol/engine/WinPcapSwitchSettings.h"
 
 #include <QByteArray>
 #include <QList>
@@ -125,4 +130,32 @@ public:
     virtual quint32 GetDanteClockStatus(const unsigned char *mac, bool *mute, bool *locked,
                                         QList<QString> *portStates) = 0;
     virtual quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull) = 0;
+    // True when the Dante browser lists the MAC as alive; false with Dante off.
+    virtual bool IsDanteAlive(const unsigned char *mac) = 0;
+
+    // ---- Search cycle and events (the network model's monitor thread) ----
+    // 0; -1 when ending or no interface is selected; or the send result.
+    virtual quint32 SendSearchRequest() = 0;
+    // 0x50030000 and the next reply to the latest search request; 0x50030001 none;
+    // 2 for a missing record.
+    virtual quint32 GetSearchReply(StSearchReply *reply) = 0;
+    // MACs (six raw bytes each) of other managers whose search requests were seen,
+    // the computer's own left out: 0 none, 0x50050001 some, 0x50050000 no interface
+    // selected, 0x50050002 the queue could not be locked, 2 for a missing list.
+    virtual quint32 GetSearchRequestSenderList(QList<QByteArray> *list) = 0;
+    // 0x50040000 and the oldest queued event; 0x50040001 when empty; 2 for a missing record.
+    virtual quint32 GetEventData(StEventData *record) = 0;
+
+    // ---- Learned addresses and VLANs of a port ----
+    // With speedCode -1 the port's "status-port-speed" is read first; only for a
+    // link-up code (2 to 7, 9, 10, 13 to 16) is "status-macaddress-port" read into the
+    // list, group addresses left out; any other code gives 0 and an unchanged list.
+    virtual quint32 GetMacAddrConnectPort(const unsigned char *mac, int port, std::list<StMacAddr> *list,
+                                          int speedCode) = 0;
+    // Whether the catalogue entry of the device's model allows reading VLAN IDs.
+    virtual bool IsEnableVlanIdGetCmd(const unsigned char *mac) = 0;
+    // 0 and the port's VLANs, read in the model's VLAN-ID command style.
+    virtual quint32 GetVlanId(const unsigned char *mac, int port, std::list<StWPCVlan> *list) = 0;
+    // "vlan-port-vlan-all": 0 and one entry per port (split replies merged by port).
+    virtual quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list) = 0;
 };

@@ -215,7 +215,7 @@ quint32 CWinPcapController::InitRequest(const quint8 *targetMac)
 {
     if (!targetMac)
         return QVZ_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this);
     for (int repeat = 0;; ++repeat) {
         StWPCSwitchPacket packet{};
         packet.operation = WPC_OP_INIT_REQUEST;

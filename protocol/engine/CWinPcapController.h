@@ -19,6 +19,9 @@
 // lock, id lock, device lock, then the link's own.
 
 #include "WinPcapRequestPolicy.h"
+#include "WinPcapSwitchSettings.h"
+#include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzSeams.h"
 #include "WinPcapTransferReport.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/codec/WinPcapMessage.h"
@@ -278,6 +281,180 @@ public:
     void SetNextMessageID(qint32 id);
     int GetAddressWatchReopenCount() const { return m_watchReopens.load(); }
 
+    // ---- Switch reads and settings (CWinPcapControllerStatus.cpp, …Settings.cpp,
+    // …Vlan.cpp, …Address.cpp) ----
+    // Each runs get, set, reset or execute requests of one switch function under the
+    // request lock, in the shape of FunctionRequestByKey, and returns its result: 0; 2 a
+    // null MAC or output, a port outside 1 to 800 where checked, a text buffer too short,
+    // or reply type 8; -1 an unknown key, a reply value of the wrong kind, a value the
+    // method refuses, or a refusal of the request policy; 0x50000002 no reply;
+    // 0x50000003 an unexpected reply; 0x50000004 reply type 9. An output is written only
+    // on 0; for a function the model does not offer (reply type 6) a get stores the
+    // method's "not offered" value. The MAC is the switch's six octets.
+
+    // Status reads. Text buffers are zero-filled, then get the reply's text (at most 65
+    // octets and at most length): system name, serial and revision need more than 64
+    // octets, the MAC at least 6.
+    quint32 FunctionRequestGetSystemName(const unsigned char *mac, char *buffer, int length);
+    quint32 FunctionRequestGetMacAddress(const unsigned char *mac, char *buffer, int length);
+    quint32 FunctionRequestGetSerialNumber(const unsigned char *mac, char *buffer, int length);
+    quint32 FunctionRequestGetFirmwareRevision(const unsigned char *mac, char *buffer, int length,
+                                               bool letThroughWhenIdle);
+    // access 2 reads (1 when on, 0 off, -1 not offered); access 0 writes *value (sent
+    // once) and rewrites it the same way from the reply; any other access 2.
+    quint32 FunctionRequestEnergySaving(const unsigned char *mac, eSwitchAccess access, int *value);
+    quint32 FunctionRequestGetStatusFan(const unsigned char *mac, int *out);       // 1 fault reported, else 0
+    quint32 FunctionRequestGetStatusFanRpm(const unsigned char *mac, int fan, int *out);
+    quint32 FunctionRequestGetStatusPoeTemperature(const unsigned char *mac, int *out); // 255 not offered
+    // The port's link and speed code (0 down; 1, 11, 12 and anything above 16 become 11).
+    quint32 FunctionRequestGetStatusPortSpeed(const unsigned char *mac, int port, int *out);
+    quint32 FunctionRequestGetStatusCounterFrameTx(const unsigned char *mac, int port, quint64 *out);
+    quint32 FunctionRequestGetStatusCounterFrameRx(const unsigned char *mac, int port, quint64 *out);
+    quint32 FunctionRequestGetStatusCounterOctetTx(const unsigned char *mac, int port, quint64 *out);
+    quint32 FunctionRequestGetStatusCounterOctetRx(const unsigned char *mac, int port, quint64 *out);
+    // The next three send any port as it is; an unknown state becomes 3, 15 and 4.
+    quint32 FunctionRequestGetStatusLoopDetectPort(const unsigned char *mac, int port, int *out);
+    quint32 FunctionRequestGetStatusPoeState(const unsigned char *mac, int port, int *out);
+    quint32 FunctionRequestGetStatusRoutebackupPort(const unsigned char *mac, int port, int *out);
+    quint32 FunctionRequestGetAirlinkEnable(const unsigned char *mac, int module, bool *out);
+    quint32 FunctionRequestGetAirlinkBandWidth(const unsigned char *mac, int module, int *out);
+    quint32 FunctionRequestGetStatusPoeSupply(const unsigned char *mac, int port, int *out);
+    // Watts (the switch's tenths / 10); not offered: -1.0 and the result -1.
+    quint32 FunctionRequestGetStatusPoeSupplyDetail(const unsigned char *mac, int port, double *out);
+    quint32 FunctionRequestGetStatusPoeDetectClass(const unsigned char *mac, int port, int *out); // else 10
+    quint32 FunctionRequestGetStatusPortSfpRxPower(const unsigned char *mac, int port, int *out); // else -1
+    quint32 FunctionRequestGetStatusComboPort(const unsigned char *mac, int port, int *out);      // else 3
+    quint32 GetLingAggregationType(const unsigned char *mac, int *out);                            // else 4
+    // Checks its arguments only (2 for a null MAC or a pattern above 4); sends nothing.
+    quint32 FunctionRequestSetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac);
+
+    // Actions. Cold start counts "not offered" as a failure (-1).
+    quint32 FunctionRequestRestart(const unsigned char *mac);
+    quint32 FunctionRequestClearCounter(const unsigned char *mac);
+    quint32 FunctionRequestExecColdStart(const unsigned char *mac);
+
+    // Switch-wide settings. A set sends the switch's default as a reset; a value out of
+    // a method's range gives -1 without sending.
+    // An empty name or the device's default name ("<model>_<serial>") is a reset; the
+    // name travels as UTF-8 and one that does not fit the 71-octet value area gives 2.
+    quint32 FunctionRequestChangeSwitchName(const QString &name, const unsigned char *mac);
+    quint32 FunctionRequestSetPSMode(int mode, const unsigned char *mac);
+    quint32 FunctionRequestGetPSMode(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetLedBrightness(int level, const unsigned char *mac);
+    quint32 FunctionRequestGetLedBrightness(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetLoopdetectCount(int count, const unsigned char *mac);
+    quint32 FunctionRequestGetLoopdetectCount(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetLoopdetectRecovery_timer(int seconds, const unsigned char *mac);
+    quint32 FunctionRequestGetLoopdetectRecovery_timer(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetLoopdetectLinkdown(int value, const unsigned char *mac);
+    quint32 FunctionRequestGetLoopdetectLinkdown(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetMirroringUse(bool on, const unsigned char *mac);
+    quint32 FunctionRequestGetMirroringUse(bool *out, const unsigned char *mac);
+    quint32 FunctionRequestSetMirroringDest(int port, const unsigned char *mac);
+    quint32 FunctionRequestGetMirroringDest(int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetMultipleVLANUse(bool on, const unsigned char *mac);
+    quint32 FunctionRequestGetMultipleVLANUse(bool *out, const unsigned char *mac);
+    quint32 FunctionRequestSetQosSpeedUnit(eQos_Speed_Unit unit, const unsigned char *mac);
+    quint32 FunctionRequestGetQosSpeedUnit(eQos_Speed_Unit *out, const unsigned char *mac);
+
+    // Indexed settings; a mirroring source's portIndex counts from 0.
+    quint32 FunctionRequestSetMirroringSrcRx(int portIndex, bool on, const unsigned char *mac);
+    quint32 FunctionRequestGetMirroringSrcRx(int *portIndex, bool *out, const unsigned char *mac);
+    quint32 FunctionRequestSetMirroringSrcTx(int portIndex, bool on, const unsigned char *mac);
+    quint32 FunctionRequestGetMirroringSrcTx(int *portIndex, bool *out, const unsigned char *mac);
+    quint32 FunctionRequestSetPoeClassSetting(int port, int value, const unsigned char *mac);
+    quint32 FunctionRequestGetPoeClassSetting(int port, int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetTxFrameCounter(int first, int second, int value, const unsigned char *mac);
+    quint32 FunctionRequestGetTxFrameCounter(int first, int second, int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetRxFrameCounter(int first, int second, int value, const unsigned char *mac);
+    quint32 FunctionRequestGetRxFrameCounter(int first, int second, int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetMultipleVLAN(int first, int value, int second, const unsigned char *mac);
+    quint32 FunctionRequestGetMultipleVLAN(int first, int *out, int second, const unsigned char *mac);
+    quint32 FunctionRequestSetTagVLANId(int vlanId, int registerNumber, const unsigned char *mac);
+    quint32 FunctionRequestSetTagVLANMode(int port, int mode, const unsigned char *mac);
+    quint32 FunctionRequestGetTagVLANMode(int port, int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetTagVLANAccess(int port, int registerNumber, const unsigned char *mac);
+    quint32 FunctionRequestGetTagVLANAccess(int port, int *out, const unsigned char *mac);
+    quint32 FunctionRequestSetTagVLANTrunk(int port, int value, int registerNumber, const unsigned char *mac);
+    quint32 FunctionRequestGetTagVLANTrunk(int port, int *out, int registerNumber, const unsigned char *mac);
+    quint32 FunctionRequestSetPortAction(bool enabled, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetPortAction(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetClossStraightAutoCorrect(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetClossStraightAutoCorrect(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetSpeed(EPortSpeed speed, int port, const unsigned char *mac);
+    // Values 1 to 6 are stored; any other leaves *out as it was (result 0).
+    quint32 FunctionRequestGetSpeed(EPortSpeed *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetLinkSpeedDownShift(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetLinkSpeedDownShift(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetFlowControl(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetFlowControl(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetLoopDetect_Port(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetLoopDetect_Port(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetShutoutSwitchControlPacket(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetShutoutSwitchControlPacket(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetShutoutDataPacket(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetShutoutDataPacket(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetDscpRemarkingType(eQos_Dscp_Type type, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetDscpRemarkingType(eQos_Dscp_Type *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetDscpRemarkingClass(eQos_Dscp_class dscpClass, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetDscpRemarkingClass(eQos_Dscp_class *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetQosShapingUse(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetQosShapingUse(bool *out, int port, const unsigned char *mac);
+    // Sends the speed table's entry; -2 or an index outside 0 to 8 gives -1 unsent.
+    quint32 FunctionRequestSetQosShapingSpeed(eShaping_Speed speed, int port, const unsigned char *mac);
+    // The index of the unit's group whose entry equals the switch's value, else -2.
+    quint32 FunctionRequestGetQosShapingSpeed(eShaping_Speed *out, eQos_Speed_Unit unit, int port,
+                                              const unsigned char *mac);
+    quint32 FunctionRequestSetQosPolicingUse(bool on, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetQosPolicingUse(bool *out, int port, const unsigned char *mac);
+    quint32 FunctionRequestSetQosPolicingSpeed(ePolicing_Speed speed, int port, const unsigned char *mac);
+    quint32 FunctionRequestGetQosPolicingSpeed(ePolicing_Speed *out, eQos_Speed_Unit unit, int port,
+                                               const unsigned char *mac);
+
+    // PoE supply of one port (access 3, or a "poe-class" write); each counts "not
+    // offered" as a failure (-1).
+    quint32 FunctionRequestExecStartPoeSupply(const unsigned char *mac, int port);
+    quint32 FunctionRequestExecStopPoeSupply(const unsigned char *mac, int port);
+    // reset true: back to the default class; false: the class value is written.
+    quint32 FunctionRequestSetPoeClass(const unsigned char *mac, int port, bool reset, int value);
+
+    // VLAN reads. Lists are emptied first; a device that does not offer the read leaves
+    // the single entry {-1, -1} (or the register -1), result 0. A reply announcing a
+    // further page is answered with an abort: only the first page is read.
+    // Both lists of "port-vlan-id-all" (list 0 tagged, list 1 untagged), under one hold
+    // of the request lock; a style above 3 gives 2.
+    quint32 FunctionRequestGetVlanIdAll(const unsigned char *mac, GetVlanIdCommandType_e style, int port,
+                                        std::list<StWPCVlan> *list);
+    quint32 FunctionRequestGetVlanRegisterNumber(const unsigned char *mac, int port, std::list<int> *registers);
+    // The VLAN ID of a register (above 0); -1 when not offered.
+    quint32 FunctionRequestGetVlanId(const unsigned char *mac, int registerNumber, int *vlanId);
+    // 0 hybrid, 1 access, 2 trunk, 3 anything else; -1 when not offered.
+    quint32 FunctionRequestGetVlanPortMode(const unsigned char *mac, int port, int *mode);
+    // The trunk registers (1 to 9) the port is a member of, one request each.
+    quint32 FunctionRequestGetVlanTrunk(const unsigned char *mac, int port, std::list<int> *registers);
+    quint32 FunctionRequestGetVlanAccess(const unsigned char *mac, int port, int *registerNumber);
+    // Whether the device's model reads the VLANs of a port at all (the catalogue's flag).
+    bool IsEnableFunctionRequestGetVlanId(const unsigned char *mac);
+
+    // Management address ("ap-ip-vlan-address"). Not offered: an empty text, result 0.
+    quint32 FunctionRequestGetIpAddress(const unsigned char *mac, std::string *text, eIPADDRESS_GET_TYPE form);
+    // Writes "dhcp", or the normalised address, "/" and the mask's prefix length, with
+    // the VLAN number as index; an address or mask that does not convert gives 2 unsent.
+    quint32 FunctionRequestSetIpAddress(const unsigned char *mac, const std::string &address,
+                                        const std::string &mask, int vlanNumber, bool dhcp);
+    // The unicast and group MACs learned on a port, page by page under one hold of the
+    // request lock, each listed once. A later page that times out restarts the read at
+    // page 0, at most kMacTableRestartMax times; then the time-out is returned.
+    static constexpr int kMacTableRestartMax = 5;
+    quint32 FunctionRequestGetStatusMacAddressPort(const unsigned char *mac, int port, std::list<StMacAddr> *list);
+
+    // The device registry as the setting requests ask it (a device's default name and
+    // its model); without one every device counts as an unknown model without a record.
+    void SetModelRegistry(IQvzModelRegistry *registry) { m_modelRegistry.store(registry); }
+    // Debug builds: whether this thread holds the request lock (a request from it would
+    // wait for itself for ever).
+    bool IsRequestLockHeldByThisThread() const { return m_requestLockOwner.load() == std::this_thread::get_id(); }
+
 private:
     static void Execute(CWinPcapController *self);
     bool WaitStop(int ms); // true when terminate was set during the wait
@@ -324,4 +501,37 @@ private:
     std::mutex m_sourceLock;
     std::function<QStringList()> m_addressSource;
     std::atomic<int> m_watchReopens{0};
+
+    // ---- Switch reads and settings ----
+    // Takes the request lock and records its owner, so a thread that would send a
+    // request while holding it is caught (see IsRequestLockHeldByThisThread).
+    class RequestLockHold
+    {
+    public:
+        explicit RequestLockHold(CWinPcapController &owner);
+        ~RequestLockHold();
+        RequestLockHold(const RequestLockHold &) = delete;
+        RequestLockHold &operator=(const RequestLockHold &) = delete;
+
+    private:
+        CWinPcapController &m_owner;
+    };
+    // One page of a request by key while the caller holds the request lock: the
+    // sequence index is the caller's, the rest as FunctionRequestByKey.
+    quint32 FunctionRequestPageLocked(const unsigned char *mac, const StWPCFunctionInfo &row, eSwitchAccess access,
+                                      int sequenceIndex, StWPCFunctionRequest &request, StWPCFunctionReply &reply);
+    // A reply announcing a page that will not be read: the switch is told to drop it.
+    void AbortFurtherPages(const unsigned char *mac);
+    // An INTEGER read with the result mapping of a get; valueOut is the reply's value.
+    quint32 GetInteger(const unsigned char *mac, const char *key, quint32 indexKind, int index1, int index2,
+                       qint64 *valueOut, bool *notOffered);
+    // A set of value, or a reset when reset is true.
+    quint32 SetOrReset(const unsigned char *mac, const char *key, quint32 indexKind, int index1, int index2,
+                       bool reset, qint64 value);
+    quint32 GetText(const unsigned char *mac, const char *key, char *buffer, int length, int minimumLength,
+                    EWPCIdlePass idle);
+    int ModelNameType(const unsigned char *mac);
+
+    std::atomic<IQvzModelRegistry *> m_modelRegistry{nullptr};
+    std::atomic<std::thread::id> m_requestLockOwner{};
 };

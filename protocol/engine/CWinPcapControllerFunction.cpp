@@ -82,7 +82,7 @@ bool CWinPcapController::IsEnableWinPcapSwitchFunction(const unsigned char *mac,
 quint32 CWinPcapController::SendFunctionRequest(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
                                                 const unsigned char *mac, EWPCIdlePass idle)
 {
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this);
     return SendFunctionRequestLocked(request, reply, mac, idle);
 }
 

@@ -7,7 +7,9 @@
 // with Dante off. Fail() makes one operation (optionally for one port or module)
 // answer a code instead. Every call is logged as "Operation" or "Operation:port"
 // in calls(), in order, so tests can see what was asked. Thread-safe: the
-// registry's worker threads call it.
+// registry's and the network model's worker threads call it. The search cycle's
+// queues (replies, other managers' requests, events) are filled by the test and
+// drained by the monitor thread, one entry per call as the real facade does.
 
 #include "facade/IQvzNetworkController.h"
 
@@ -73,7 +75,44 @@ public:
         bool locked = true;
         QList<QString> portStates;
         quint32 pullUpDown = 0;
+        bool danteAlive = false;
+        // Learned addresses per port, group addresses included (the read drops them).
+        QMap<int, QList<QByteArray>> learned;
+        // VLANs: whether the model reads VLAN IDs, per port, and "vlan-port-vlan-all".
+        bool vlanIdGet = true;
+        QMap<int, std::list<StWPCVlan>> vlans;
+        std::list<stVlanPortVlanAllRep> vlanPortVlanAll;
     };
+
+    // ---- The search cycle: what the switches answered and the traps they sent ----
+    void QueueSearchReply(const StSearchReply &reply)
+    {
+        QMutexLocker lock(&m_lock);
+        m_replies.append(reply);
+    }
+    void QueueSenders(const QList<QByteArray> &senders)
+    {
+        QMutexLocker lock(&m_lock);
+        m_senders.append(senders);
+    }
+    void QueueEvent(const StEventData &event)
+    {
+        QMutexLocker lock(&m_lock);
+        m_events.append(event);
+    }
+    // The answer of GetSearchRequestSenderList when nothing is queued (0 and an empty list).
+    void SetSenderListResult(quint32 code)
+    {
+        QMutexLocker lock(&m_lock);
+        m_senderResult = code;
+    }
+    // Runs inside every SendSearchRequest (without the fake's lock), as switches answering.
+    void SetOnSearch(const std::function<void()> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onSearch = hook;
+    }
+    int searchCount() const { return count(QStringLiteral("SendSearchRequest")); }
 
     // ---- Scripting ----
     void SetDevice(const QByteArray &mac, const Device &device)
@@ -361,6 +400,91 @@ public:
         return Dante(QStringLiteral("GetDantePullUpDown"), mac, [&](const Device &d) { *pull = d.pullUpDown; });
     }
 
+    bool IsDanteAlive(const unsigned char *mac) override
+    {
+        bool alive = false;
+        Read(QStringLiteral("IsDanteAlive"), mac, -1, [&](const Device &d) { alive = d.danteAlive; });
+        return alive;
+    }
+
+    quint32 SendSearchRequest() override
+    {
+        Log(QStringLiteral("SendSearchRequest"));
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&m_lock);
+            hook = m_onSearch;
+        }
+        if (hook)
+            hook();
+        return 0;
+    }
+    quint32 GetSearchReply(StSearchReply *reply) override
+    {
+        Log(QStringLiteral("GetSearchReply"));
+        if (!reply)
+            return 2;
+        QMutexLocker lock(&m_lock);
+        if (m_replies.isEmpty())
+            return 0x50030001;
+        *reply = m_replies.takeFirst();
+        return 0x50030000;
+    }
+    quint32 GetSearchRequestSenderList(QList<QByteArray> *list) override
+    {
+        Log(QStringLiteral("GetSearchRequestSenderList"));
+        if (!list)
+            return 2;
+        QMutexLocker lock(&m_lock);
+        list->clear();
+        if (m_senders.isEmpty())
+            return m_senderResult;
+        *list = m_senders.takeFirst();
+        return list->isEmpty() ? 0 : 0x50050001;
+    }
+    quint32 GetEventData(StEventData *record) override
+    {
+        if (!record)
+            return 2;
+        QMutexLocker lock(&m_lock);
+        if (m_events.isEmpty())
+            return 0x50040001;
+        *record = m_events.takeFirst();
+        return 0x50040000;
+    }
+
+    quint32 GetMacAddrConnectPort(const unsigned char *mac, int port, std::list<StMacAddr> *list,
+                                  int speedCode) override
+    {
+        return Read(QStringLiteral("GetMacAddrConnectPort"), mac, port, [&](const Device &d) {
+            const int speed = speedCode == -1 ? d.portSpeed.value(port) : speedCode;
+            const bool linkUp = (speed >= 2 && speed <= 7) || speed == 9 || speed == 10 || (speed >= 13 && speed <= 16);
+            if (!linkUp)
+                return;
+            for (const QByteArray &learned : d.learned.value(port)) {
+                if (learned.size() != 6 || (static_cast<quint8>(learned.at(0)) & 0x01))
+                    continue; // group addresses are not devices
+                StMacAddr entry;
+                memcpy(entry.addr, learned.constData(), 6);
+                list->push_back(entry);
+            }
+        });
+    }
+    bool IsEnableVlanIdGetCmd(const unsigned char *mac) override
+    {
+        bool enabled = false;
+        Read(QStringLiteral("IsEnableVlanIdGetCmd"), mac, -1, [&](const Device &d) { enabled = d.vlanIdGet; });
+        return enabled;
+    }
+    quint32 GetVlanId(const unsigned char *mac, int port, std::list<StWPCVlan> *list) override
+    {
+        return Read(QStringLiteral("GetVlanId"), mac, port, [&](const Device &d) { *list = d.vlans.value(port); });
+    }
+    quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list) override
+    {
+        return Read(QStringLiteral("GetVlanPortVlanAll"), mac, -1, [&](const Device &d) { *list = d.vlanPortVlanAll; });
+    }
+
     bool lastClearErrors() const
     {
         QMutexLocker lock(&m_lock);
@@ -440,4 +564,9 @@ private:
     QList<QByteArray> m_callMacs;
     std::function<void(const QString &)> m_onCall;
     bool m_lastClearErrors = false;
+    QList<StSearchReply> m_replies;
+    QList<QList<QByteArray>> m_senders;
+    QList<StEventData> m_events;
+    quint32 m_senderResult = 0;
+    std::function<void()> m_onSearch;
 };

@@ -1,25 +1,7 @@
 #pragma once
-// Device and instance ids of Dante processes, which the platform library does not
-// offer yet. They keep the names and layout of the shared Dante types, so the
-// platform's own definitions replace this file without a change to the modules
-// that include it.
+// The shared Dante value types the ConMon modules use (device and instance ids, the
+// socket set of caller-driven clients) come from Dante discovery's common types.
 
-#include "dante/platform_shared/aud_types.h"
-
-#include <cstdint>
-
-// The 8-byte id of a Dante device.
-typedef struct dante_device_id
-{
-    uint8_t data[8];
-} dante_device_id_t;
-
-// A process on a Dante device: the device id, then the process id in host order.
-// Copied and compared as its 10 bytes.
-typedef struct dante_instance_id
-{
-    dante_device_id_t device_id;
-    uint16_t process_id;
-} dante_instance_id_t;
+#include "dante/src/discovery/dante_common.h"
 
 static_assert(sizeof(dante_instance_id_t) == 10, "instance ids are compared as 10 bytes");

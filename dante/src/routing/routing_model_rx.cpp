@@ -24,7 +24,7 @@ void CopyName(char *to, const char *from)
     to[DRM_NAME_SIZE - 1] = '\0';
 }
 
-bool FormatsEqual(const routing_format_t &a, const routing_format_t &b)
+bool FormatsEqual(const dante_format_t &a, const dante_format_t &b)
 {
     return a.samplerate == b.samplerate && a.encoding == b.encoding;
 }
@@ -247,7 +247,7 @@ uint16_t drm_rxchannel_get_config_flags(const drm_rxchannel_t *channel)
     return channel->config_flags;
 }
 
-const routing_formats_t *drm_rxchannel_get_formats(const drm_rxchannel_t *channel)
+const dante_formats_t *drm_rxchannel_get_formats(const drm_rxchannel_t *channel)
 {
     return &channel->formats;
 }
@@ -362,7 +362,7 @@ uint16_t drm_rxflow_num_interfaces(const drm_rxflow_t *flow)
     return flow->num_interfaces;
 }
 
-const routing_format_t *drm_rxflow_get_format(const drm_rxflow_t *flow)
+const dante_format_t *drm_rxflow_get_format(const drm_rxflow_t *flow)
 {
     return &flow->format;
 }
@@ -627,7 +627,7 @@ void drm_rxflow_clear_config(drm_rxflow_t *flow)
     flow->config_flags = 0;
     flow->manual_flags = 0;
     memset(flow->name, 0, sizeof flow->name);
-    flow->format = routing_format_t{0, 0};
+    flow->format = dante_format_t{0, 0};
     flow->aux_value = 0;
     flow->latency_ns = 0;
     memset(flow->tx_device, 0, sizeof flow->tx_device);

@@ -5,7 +5,7 @@
 // and allocate them. No state of its own, no locks, nothing sent.
 
 #include "routing_model_idset.h"
-#include "routing_platform.h"
+#include "dante/src/discovery/dante_formats.h"
 
 #include "dante/platform_shared/aud_error.h"
 #include "dante/platform_shared/aud_sockaddr.h"
@@ -69,7 +69,7 @@ typedef struct drm_rxchannel
     drm_rx_t *rx;
     uint16_t id;
     uint16_t persistent_fields;
-    routing_formats_t formats;
+    dante_formats_t formats;
     char name[DRM_NAME_SIZE];
     uint16_t config_flags; // bit 0 muted, bit 1 disabled
     drm_rxflow_t *flow;
@@ -94,7 +94,7 @@ struct drm_rxflow
     uint16_t config_flags;
     uint32_t manual_flags;
     char name[DRM_NAME_SIZE];
-    routing_format_t format;
+    dante_format_t format;
     uint16_t aux_value;
     uint32_t latency_ns;
     char tx_device[DRM_NAME_SIZE];
@@ -160,7 +160,7 @@ drm_rx_t *drm_rxchannel_get_rx(const drm_rxchannel_t *channel);
 uint16_t drm_rxchannel_get_id(const drm_rxchannel_t *channel);
 const char *drm_rxchannel_get_name(const drm_rxchannel_t *channel);
 uint16_t drm_rxchannel_get_config_flags(const drm_rxchannel_t *channel);
-const routing_formats_t *drm_rxchannel_get_formats(const drm_rxchannel_t *channel);
+const dante_formats_t *drm_rxchannel_get_formats(const drm_rxchannel_t *channel);
 // Null when empty.
 const char *drm_rxchannel_get_subscribed_channel(const drm_rxchannel_t *channel);
 const char *drm_rxchannel_get_subscribed_device(const drm_rxchannel_t *channel);
@@ -185,7 +185,7 @@ uint16_t drm_rxflow_get_config_flags(const drm_rxflow_t *flow);
 uint32_t drm_rxflow_get_manual_flags(const drm_rxflow_t *flow);
 uint16_t drm_rxflow_num_slots(const drm_rxflow_t *flow);
 uint16_t drm_rxflow_num_interfaces(const drm_rxflow_t *flow);
-const routing_format_t *drm_rxflow_get_format(const drm_rxflow_t *flow);
+const dante_format_t *drm_rxflow_get_format(const drm_rxflow_t *flow);
 const char *drm_rxflow_get_tx_device(const drm_rxflow_t *flow);
 const char *drm_rxflow_get_tx_flow(const drm_rxflow_t *flow);
 uint32_t drm_rxflow_get_latency_ns(const drm_rxflow_t *flow);

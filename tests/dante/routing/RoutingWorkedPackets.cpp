@@ -215,7 +215,7 @@ std::vector<uint8_t> TemplatesPacket()
     strcpy(flow->tx_flow, "flow-1");
     strcpy(flow->tx_device, "amp-1");
     flow->num_slots = 2;
-    flow->format = routing_format_t{48000, 24};
+    flow->format = dante_format_t{48000, 24};
     flow->latency_ns = 1000000;
     flow->status_word = 5;
     flow->status = 1;

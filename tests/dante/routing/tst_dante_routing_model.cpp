@@ -31,7 +31,7 @@ Flow ConfiguredFlow()
     strcpy(flow->name, "flow-3");
     strcpy(flow->tx_device, "amp-1");
     strcpy(flow->tx_flow, "tx-1");
-    flow->format = routing_format_t{48000, 24};
+    flow->format = dante_format_t{48000, 24};
     flow->latency_ns = 1000000;
     flow->num_slots = 2;
     drm_idset_add(flow->slot_sets[0], 1);

@@ -1,5 +1,7 @@
 // Throughput of the VRMP codec: a small envelope (the search request), the largest
-// search reply a frame can carry, and a function request and reply. Prints
+// search reply a frame can carry, a function request and reply, a full page of a
+// learned-address table and the largest one a frame can carry, and a VLAN ID list
+// reply. Prints
 // messages per second and payload megabytes per second. Not part of the test run;
 // run it from a Release build.
 
@@ -9,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
+
+#include <QByteArray>
 
 namespace {
 
@@ -65,6 +70,33 @@ int BuildFunctionReply(quint8 *out)
     w.End();
     w.End();
     return w.Ok() ? w.Size() : 0;
+}
+
+// A function reply whose value is an OCTET STRING of length octets (a learned-address
+// page: six per address; a VLAN list: two per ID), with the more flag as given.
+int BuildOctetsReply(quint8 *out, int length, quint32 more, quint8 step)
+{
+    QByteArray value(length, '\0');
+    for (int i = 0; i < length; ++i)
+        value[i] = static_cast<char>(i * step);
+    BerWriter w(out, WPC_PAYLOAD_MAX);
+    BeginReply(w, 778, 9);
+    w.BerEncodeInteger(qint64(0));
+    w.BerEncodeInteger(qint64(more));
+    w.BerEncodeOctetString(reinterpret_cast<const quint8 *>(value.constData()), length);
+    w.End();
+    w.End();
+    return w.Ok() ? w.Size() : 0;
+}
+
+// The longest OCTET STRING value a function reply fits into one payload.
+int BuildLargestOctetsReply(quint8 *out, int &length)
+{
+    length = WPC_PAYLOAD_MAX;
+    int size = 0;
+    while (length > 0 && (size = BuildOctetsReply(out, length, 1, 6)) == 0)
+        --length;
+    return size;
 }
 
 volatile int g_sink; // keeps the optimiser from dropping the work
@@ -126,6 +158,16 @@ int main()
     quint8 functionReplyBytes[WPC_PAYLOAD_MAX];
     const int functionReplyLength = BuildFunctionReply(functionReplyBytes);
 
+    // A learned-address page holds ten addresses (the 65 octets a reply value keeps).
+    quint8 macPageBytes[WPC_PAYLOAD_MAX];
+    const int macPageLength = BuildOctetsReply(macPageBytes, 60, 1, 6);
+    quint8 macLargestBytes[WPC_PAYLOAD_MAX];
+    int macLargestOctets = 0;
+    const int macLargestLength = BuildLargestOctetsReply(macLargestBytes, macLargestOctets);
+    // A VLAN ID list of 32 IDs, the most that fits the 64 octets kept whole.
+    quint8 vlanBytes[WPC_PAYLOAD_MAX];
+    const int vlanLength = BuildOctetsReply(vlanBytes, 64, 0, 1);
+
     quint8 out[WPC_PAYLOAD_MAX];
     StWPCSwitchPacket decoded{};
     // One record reused, as a benchmark of the decoder itself; the receive thread
@@ -154,6 +196,25 @@ int main()
     Measure("decode search reply, fresh record", replyLength, [&] {
         StWPCSwitchPacket fresh{};
         return CWinPcapBer::BerDecode(fresh, replyBytes, replyLength) + int(fresh.body.searchReply.portCount);
+    });
+    for (const auto &reply : {std::make_pair(macPageBytes, macPageLength), std::make_pair(macLargestBytes, macLargestLength),
+                              std::make_pair(vlanBytes, vlanLength)}) {
+        if (CWinPcapBer::BerDecode(check, reply.first, reply.second) != 0 || check.operation != WPC_OP_FUNCTION_REPLY) {
+            fprintf(stderr, "an OCTET STRING reply did not decode\n");
+            return 1;
+        }
+    }
+    printf("\nlargest learned-address reply: %d octets of addresses in %d payload bytes (65 kept)\n",
+           macLargestOctets, macLargestLength);
+    Measure("decode learned-address page (10 MACs)", macPageLength, [&] {
+        return CWinPcapBer::BerDecode(decoded, macPageBytes, macPageLength) + int(decoded.body.functionReply.valueLength);
+    });
+    Measure("decode largest learned-address reply", macLargestLength, [&] {
+        return CWinPcapBer::BerDecode(decoded, macLargestBytes, macLargestLength)
+            + int(decoded.body.functionReply.valueLength);
+    });
+    Measure("decode VLAN ID list reply (32 IDs)", vlanLength, [&] {
+        return CWinPcapBer::BerDecode(decoded, vlanBytes, vlanLength) + int(decoded.body.functionReply.valueLength);
     });
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "SimSwitchConfig.h"
+#include "SimSwitchSettings.h"
 
 #include "common/SwitchFunctionTable.h"
 
@@ -169,6 +170,8 @@ bool ParseRule(const QJsonObject &o, SimFunctionRule *rule, QString *error)
             return false;
         }
     }
+    if (ParseNumber(o.value(QStringLiteral("page")), &n))
+        rule->page = static_cast<int>(n);
     if (ParseNumber(o.value(QStringLiteral("times")), &n))
         rule->times = static_cast<int>(n);
     rule->silent = o.value(QStringLiteral("silent")).toBool(false);
@@ -314,6 +317,8 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
             return false;
         sw->values.insert(SimSwitch::ValueKey(functionId, indexes, indexMac), value);
     }
+    if (!ParseSettingKeys(o, sw, error))
+        return false;
     for (const QJsonValue &r : o.value(QStringLiteral("rules")).toArray()) {
         SimFunctionRule rule;
         if (!ParseRule(r.toObject(), &rule, error))

@@ -25,6 +25,35 @@ struct SimValue
     QJsonObject ToJson() const;
 };
 
+// ---- Switch reads and settings (SimSwitchSettings.cpp) ----
+
+// The VLANs of one port, in both ways the switch families report them.
+struct SimVlanPort
+{
+    int mode = 0;          // "vlan-port-mode": 0 hybrid, 1 access, 2 trunk
+    int access = 1;        // "vlan-access": the access register
+    QList<int> registers;  // "vlan-trunk" and "ap-vlan-register-number": registers 1 to 9
+    QList<int> tagged;     // "port-vlan-id-all" list 0
+    QList<int> untagged;   // "port-vlan-id-all" list 1
+};
+
+// What the switch's status reads, settings, VLAN tables, learned addresses and
+// management address answer when no stored value does.
+struct SimSwitchTables
+{
+    QString firmwareRevision;
+    QHash<QString, SimValue> perIndex;      // by SimSwitch::ValueKey: per port, fan or stack unit
+    QHash<quint32, SimValue> defaults;      // by function id: what a get answers after a reset
+    QHash<int, int> vlanRegisters;          // register -> VLAN ID
+    QHash<int, SimVlanPort> vlanPorts;      // by port
+    QHash<int, QList<QByteArray>> learnedMacs; // by port, ten to a page
+    bool hasIp = false;
+    QByteArray ipAddress;
+    int ipPrefix = 24;
+    int ipVlan = 1;
+    bool ipDhcp = false;
+};
+
 // Overrides the switch's ordinary answer to matching function requests.
 struct SimFunctionRule
 {
@@ -32,6 +61,7 @@ struct SimFunctionRule
     int access = -1;          // -1 matches every access kind
     bool matchIndex1 = false;
     qint64 index1 = 0;
+    int page = -1;            // matches this sequence index only; -1 every page
     int times = -1;           // how many more requests it applies to; -1 for ever
     bool silent = false;      // no reply at all
     quint32 replyType = 0;
@@ -127,6 +157,7 @@ struct SimSwitch
     QList<SimFunctionRule> rules;
     // Values by function id and index; a set stores, a reset removes, a get reads.
     QHash<QString, SimValue> values;
+    SimSwitchTables tables; // switch reads and settings
 
     static QString ValueKey(quint32 functionId, const QList<qint64> &indexes, const QByteArray &indexMac);
 

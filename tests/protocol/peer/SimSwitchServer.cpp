@@ -1,4 +1,5 @@
 #include "SimSwitchServer.h"
+#include "SimSwitchSettings.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -239,6 +240,8 @@ void SimSwitchServer::AnswerFunction(const SimWire::Request &request, SimSwitch 
             continue;
         if (r.matchIndex1 && (request.indexes.isEmpty() || request.indexes.first() != r.index1))
             continue;
+        if (r.page >= 0 && r.page != request.sequenceIndex)
+            continue;
         if (r.times > 0)
             --r.times;
         rule = &r;
@@ -254,9 +257,11 @@ void SimSwitchServer::AnswerFunction(const SimWire::Request &request, SimSwitch 
     const QString key = SimSwitch::ValueKey(request.functionId, request.indexes, request.indexMac);
     quint32 replyType = 0;
     SimValue value;
+    quint32 tableMore = 0;
     switch (request.access) {
     case 0:
-        sw.values.insert(key, request.value);
+        if (!SimSettings::Write(request, sw))
+            sw.values.insert(key, request.value);
         break;
     case 1:
         sw.values.remove(key);
@@ -264,13 +269,14 @@ void SimSwitchServer::AnswerFunction(const SimWire::Request &request, SimSwitch 
     case 2:
         if (sw.values.contains(key))
             value = sw.values.value(key);
-        else
+        else if (!SimSettings::Read(request, sw, &value, &tableMore))
             replyType = 6; // not offered
         break;
     default:
+        SimSettings::Execute(request, sw);
         break;
     }
-    quint32 moreFlag = 0;
+    quint32 moreFlag = tableMore;
     int operation = 9;
     int delayMs = 0;
     int copies = 1;

@@ -2,7 +2,7 @@
 // Every reader runs on every input, whatever its opcode.
 //
 // In the fuzzing build (MESHLOOK_FUZZ) it is a libFuzzer target; otherwise
-// FuzzReplayMain.h gives it a main that replays the seed corpus under CTest.
+// The fuzz-target helper gives it a main that replays the seed corpus under CTest.
 
 #include "FuzzPacket.h"
 

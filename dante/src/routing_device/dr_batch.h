@@ -1,0 +1,59 @@
+#pragma once
+// Write requests of a routing device that act on the device as a whole: lockdown and
+// batch subscriptions (as few messages as the device takes, each sent after the
+// answer to the previous one).
+
+#include "dr_device.h"
+
+#include <cstdint>
+
+typedef struct dr_device_subscription
+{
+    uint16_t rxchannel_id;
+    char tx_channel[32]; // both names empty: unsubscribe
+    char tx_device[32];  // "." for this device
+} dr_device_subscription_t;
+
+enum
+{
+    DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS = 16
+};
+
+// 5 for a device not opened on this computer; else the request results.
+aud_error_t dr_device_set_lockdown(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                   aud_bool_t locked);
+// The items are read as each message is filled, so the array must stay valid (and
+// unchanged) until the request completes or is cancelled. 5 unless RESOLVED or ACTIVE
+// or without callback or request place; 3 for no items or an item that is not valid.
+aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn *callback,
+                                      dr_request_id_t *request, unsigned count,
+                                      const dr_device_subscription_t *items);
+
+// The device's name: 4 for a non-empty name that is not a valid device name. Without
+// a request place the message is sent once, untracked.
+aud_error_t dr_device_set_name(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                               const char *name);
+aud_error_t dr_device_store_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request);
+aud_error_t dr_device_clear_config(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request);
+// Every transmit channel's signal reference level.
+aud_error_t dr_device_set_txchannel_signal_reflevel(dr_device_t *device, dr_device_response_fn *callback,
+                                                    dr_request_id_t *request, int16_t level);
+
+typedef struct dr_device_txflow_item
+{
+    uint16_t flow_id;
+    uint16_t num_slots;    // at most 16
+    uint16_t channels[16]; // transmit channel id per slot, 0 for an empty slot
+} dr_device_txflow_item_t;
+
+enum
+{
+    DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS = 32
+};
+
+// Configures many transmit flows, as many per message as fit (at most 32). The items
+// must stay valid and unchanged until the request completes or is cancelled. 5 unless
+// RESOLVED or ACTIVE or without callback or request place; 3 for no items, an item
+// with neither flow id nor slots, or more than 16 slots.
+aud_error_t dr_device_batch_txflow(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                   unsigned count, const dr_device_txflow_item_t *items);

@@ -1,0 +1,972 @@
+// The network model's store and lifecycle: lists, mutexes, thread control, reads,
+// the notification hub, the event-list glue and the other managers' search requests.
+
+#include "CNetworkManager.h"
+
+#include "CNetworkEventContext.h"
+#include "CNetworkThreads.h"
+#include "CSnapshot.h"
+#include "NeighbourListing.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "common/QvzTiming.h"
+#include "events/ENetworkEventNum.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+#include <type_traits>
+
+std::atomic<bool> bAppFinishRequest{false};
+
+namespace {
+
+constexpr unsigned kNetworkState = 1;
+constexpr unsigned kCautions = 2;
+constexpr unsigned kHistory = 4;
+constexpr unsigned kDante = 8;
+
+// More senders than this in the map are not tracked: a flood of forged search
+// requests must not grow the map (and the caution list) without bound.
+constexpr int kMaxSearchRequestSenders = 64;
+
+// The bound on waiting for a thread asked to stop; never below half a second even
+// when the timing table is scaled down, so a loaded machine is not taken for a hang.
+unsigned long StopWaitMs()
+{
+    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
+}
+
+// Stops a thread and waits with a bound: true when it has ended. One that does not
+// end is left running (deleting a running QThread aborts the program) and logged.
+template <typename Thread>
+bool StopAndWait(Thread *thread, const char *name)
+{
+    if (!thread)
+        return true;
+    if (thread->isRunning())
+        thread->StopRequest();
+    if (thread->wait(StopWaitMs()))
+        return true;
+    qCDebug(lcNetwork, "[CNetworkManager] %s did not stop in time; it is left running", name);
+    return false;
+}
+
+// The destructor's end of a thread still held: logged, stopped, deleted once ended.
+template <typename Thread>
+void DestroyHeldThread(Thread *&thread, int line, const char *name)
+{
+    if (!thread)
+        return;
+    qCDebug(lcNetwork, "****** !!!!! [CNetworkManager] Destructor Memory leak Guard. Line:%d !!!!! *****", line);
+    if (StopAndWait(thread, name))
+        delete thread;
+    thread = nullptr;
+}
+
+// Deletes the ended threads of a list (the caller holds its mutex); true when none runs.
+template <typename Thread>
+bool ReapList(QList<Thread *> &list, bool stopRunning)
+{
+    bool noneRunning = true;
+    for (auto it = list.begin(); it != list.end();) {
+        Thread *thread = *it;
+        if (thread->isRunning()) {
+            noneRunning = false;
+            if (stopRunning)
+                thread->StopRequest();
+            ++it;
+            continue;
+        }
+        thread->wait();
+        delete thread;
+        it = list.erase(it);
+    }
+    return noneRunning;
+}
+
+// Whether a MAC may be an other manager: six bytes, not a group address, not zero.
+bool IsIndividualMac(const QByteArray &mac)
+{
+    if (mac.size() != 6)
+        return false;
+    if (static_cast<quint8>(mac.at(0)) & 0x01)
+        return false;
+    return mac != QByteArray(6, '\0');
+}
+
+} // namespace
+
+CNetworkManager::CNetworkManager(IQvzNetworkHost *host, QObject * /*parent*/, const QString &historyFolder)
+    : QObject(nullptr),
+      m_host(host),
+      m_eventContext(new CNetworkEventContext(this)),
+      m_eventStore(m_eventContext.get(), historyFolder)
+{
+    m_neighbourSource.interfaceListing = [](QStringList *lines) { return QvzNeighbourListing::InterfaceListing(lines); };
+    m_neighbourSource.arpListing = [](QStringList *lines) { return QvzNeighbourListing::ArpListing(lines); };
+
+    // The history is read at once, before any thread that may append to it exists.
+    m_eventStore.ReadHistoryFile();
+
+    m_monitorThread = new CNetworkMonitorThread(this);
+    m_threadController = new CNetmngThreadController(this);
+    m_funcStatusThread = new CUpdateFuncStatus(this);
+    m_bandwidthThread = new CUpdateBandwidthUsage(this);
+    m_danteClockThread = new CGetDanteClockStatusThread(this);
+}
+
+CNetworkManager::~CNetworkManager()
+{
+    DestroyHeldThread(m_monitorThread, __LINE__, "monitor thread");
+    auto destroyList = [](auto &list, QMutex &mutex, int line, const char *name) {
+        std::remove_reference_t<decltype(list)> held;
+        {
+            QMutexLocker lock(&mutex);
+            held.swap(list);
+        }
+        for (auto *thread : held)
+            DestroyHeldThread(thread, line, name);
+    };
+    destroyList(VlanInfoUpdateThreadList, m_vlanThreadMutex, __LINE__, "VLAN thread");
+    destroyList(TermConnectUpdateThreadList, m_termThreadMutex, __LINE__, "terminal-connection thread");
+    destroyList(IpAddrUpdateThreadList, m_ipThreadMutex, __LINE__, "IP-address thread");
+    destroyList(PortInfoUpdateThreadList, m_portUpdateThreadMutex, __LINE__, "port-information update thread");
+    destroyList(PortInfoGetThreadList, m_portGetThreadMutex, __LINE__, "port-information get thread");
+    DestroyHeldThread(m_threadController, __LINE__, "reaper");
+    // The pollers are stopped here, not by End; they are expected to run still.
+    if (StopAndWait(m_funcStatusThread, "function-status poller"))
+        delete m_funcStatusThread;
+    m_funcStatusThread = nullptr;
+    if (StopAndWait(m_bandwidthThread, "bandwidth poller"))
+        delete m_bandwidthThread;
+    m_bandwidthThread = nullptr;
+    if (StopAndWait(m_danteClockThread, "Dante clock-status thread"))
+        delete m_danteClockThread;
+    m_danteClockThread = nullptr;
+    // The event store (declared after the lists) stops the history writer.
+}
+
+IQvzEventContext *CNetworkManager::EventContext() const
+{
+    return m_eventContext.get();
+}
+
+void CNetworkManager::SetNeighbourSource(const StNeighbourSource &source)
+{
+    QMutexLocker lock(&m_ipCommandMutex);
+    m_neighbourSource = source;
+    IpConfigCmdResult.clear();
+    ArpCmdResult.clear();
+}
+
+// ---- Collaborators ----
+
+IQvzNetworkController *CNetworkManager::Facade() const
+{
+    return m_host ? m_host->GetCNetworkController() : nullptr;
+}
+
+CModelInfo *CNetworkManager::Registry() const
+{
+    return m_host ? m_host->GetCModelInfo() : nullptr;
+}
+
+CSnapshot *CNetworkManager::Snapshot() const
+{
+    return m_host ? m_host->GetCSnapshot() : nullptr;
+}
+
+CKeepAliveStateManager *CNetworkManager::KeepAlive() const
+{
+    return m_host ? m_host->GetCKeepAliveStateManager() : nullptr;
+}
+
+QList<CSnapConnectInfo> CNetworkManager::SnapConnectList() const
+{
+    CSnapshot *snapshot = Snapshot();
+    return snapshot ? snapshot->GetSnapConnectInfoList() : QList<CSnapConnectInfo>();
+}
+
+QByteArray CNetworkManager::OwnMac() const
+{
+    return m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+}
+
+QByteArray CNetworkManager::SelectedMac() const
+{
+    return m_host ? m_host->GetMACAddressCurrentSelectTree() : QByteArray();
+}
+
+bool CNetworkManager::IsIdle() const
+{
+    return m_host && m_host->GetThreadConditionChangeIdle();
+}
+
+bool CNetworkManager::IsGetAll(const QByteArray &mac) const
+{
+    if (m_host && m_host->GetDispStatus() == 1)
+        return false;
+    return !mac.isEmpty();
+}
+
+// ---- Indexes of the model's own lists ----
+
+CPlaceIndex<CConnectInfo> *CNetworkManager::LinkIndexOf(const LinkList *links)
+{
+    return links == &ConnectInfoList ? &m_linkIndex : nullptr;
+}
+
+CPlaceIndex<CTermConnectInfo> *CNetworkManager::TermIndexOf(const TermList *terminals)
+{
+    return terminals == &TermConnectInfoList ? &m_termIndex : nullptr;
+}
+
+CAgentIndex *CNetworkManager::AgentIndexOf(const SlaveList *agents)
+{
+    return agents == &SlaveConnectInfoList ? &m_agentIndex : nullptr;
+}
+
+void CNetworkManager::LinksChanged(const LinkList *links)
+{
+    if (CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links))
+        index->Invalidate();
+}
+
+void CNetworkManager::TermsChanged(const TermList *terminals)
+{
+    if (CPlaceIndex<CTermConnectInfo> *index = TermIndexOf(terminals))
+        index->Invalidate();
+}
+
+void CNetworkManager::AgentsChanged(const SlaveList *agents)
+{
+    if (CAgentIndex *index = AgentIndexOf(agents))
+        index->Invalidate();
+}
+
+// ---- Lifecycle ----
+
+int CNetworkManager::Initialize()
+{
+    return 0;
+}
+
+int CNetworkManager::Start()
+{
+    if (m_monitorThread)
+        m_monitorThread->StartRequest();
+    if (m_threadController)
+        m_threadController->StartRequest();
+    StartHistoryFileWriteThread();
+    if (m_danteClockThread)
+        m_danteClockThread->StartRequest();
+    return 0;
+}
+
+int CNetworkManager::End()
+{
+    bAppFinishRequest.store(true);
+    StopReqNetworkMonitorThread();
+    StopReqNetmngThreadController();
+    StopRequestVlanInfoUpdateThread();
+    StopRequestTermConnectUpdateThread();
+    StopRequestIpAddrUpdateThread();
+    StopRequestPortInfoUpdateThread();
+    StopHistoryFileWriteThread();
+    StopRequestPortInfoGetThread();
+    if (m_danteClockThread)
+        m_danteClockThread->StopRequest();
+    return 0;
+}
+
+bool CNetworkManager::IsEndComplete()
+{
+    unsigned mask = 0;
+    if (IsFinishNetworkMonitorThread())
+        mask |= 0x01;
+    if (IsFinishVlanInfoUpdateThread(true))
+        mask |= 0x02;
+    if (IsFinishTermConnectUpdateThread())
+        mask |= 0x04;
+    if (IsFinishNetmngThreadController())
+        mask |= 0x08;
+    if (IsFinishIpAddrUpdateThread())
+        mask |= 0x10;
+    if (IsFinishPortInfoUpdateThread())
+        mask |= 0x20;
+    if (IsFinishHistoryFileWriteThread())
+        mask |= 0x40;
+    if (IsFinishPortInfoGetThread())
+        mask |= 0x80;
+    if (mask == 0xFF)
+        return true;
+    qCDebug(lcNetwork, "[CNetworkManager] Thread End Flg : 0x%08X", mask);
+    return false;
+}
+
+// ---- Thread control ----
+
+int CNetworkManager::StartReqNetworkMonitorThread()
+{
+    if (!m_monitorThread)
+        return -1;
+    return m_monitorThread->StartRequest();
+}
+
+int CNetworkManager::StartReqNetmngThreadController()
+{
+    if (!m_threadController)
+        return -1;
+    return m_threadController->StartRequest();
+}
+
+int CNetworkManager::StartHistoryFileWriteThread()
+{
+    CHistoryFileWriteThread *writer = m_eventStore.GetHistoryFileWriteThread();
+    if (!writer || m_historyWriterEnded)
+        return -1;
+    return writer->StartRequest();
+}
+
+int CNetworkManager::StopReqNetworkMonitorThread()
+{
+    if (!m_monitorThread)
+        return -1;
+    return m_monitorThread->StopRequest();
+}
+
+int CNetworkManager::StopReqNetmngThreadController()
+{
+    if (!m_threadController)
+        return -1;
+    return m_threadController->StopRequest();
+}
+
+int CNetworkManager::StopHistoryFileWriteThread()
+{
+    CHistoryFileWriteThread *writer = m_eventStore.GetHistoryFileWriteThread();
+    if (!writer || m_historyWriterEnded)
+        return -1;
+    return writer->StopRequest();
+}
+
+int CNetworkManager::StopRequestVlanInfoUpdateThread()
+{
+    QMutexLocker lock(&m_vlanThreadMutex);
+    for (CVlanInfoUpdateThread *thread : qAsConst(VlanInfoUpdateThreadList))
+        thread->StopRequest();
+    return 0;
+}
+
+int CNetworkManager::StopRequestTermConnectUpdateThread()
+{
+    QMutexLocker lock(&m_termThreadMutex);
+    for (CTermConnectUpdateThread *thread : qAsConst(TermConnectUpdateThreadList))
+        thread->StopRequest();
+    return 0;
+}
+
+int CNetworkManager::StopRequestIpAddrUpdateThread()
+{
+    QMutexLocker lock(&m_ipThreadMutex);
+    for (CIpAddrUpdateThread *thread : qAsConst(IpAddrUpdateThreadList))
+        thread->StopRequest();
+    return 0;
+}
+
+int CNetworkManager::StopRequestPortInfoUpdateThread()
+{
+    QMutexLocker lock(&m_portUpdateThreadMutex);
+    for (CPortInfoUpdateThread *thread : qAsConst(PortInfoUpdateThreadList))
+        thread->StopRequest();
+    return 0;
+}
+
+int CNetworkManager::StopRequestPortInfoGetThread()
+{
+    QMutexLocker lock(&m_portGetThreadMutex);
+    for (CPortInfoGetThread *thread : qAsConst(PortInfoGetThreadList))
+        thread->StopRequest();
+    return 0;
+}
+
+bool CNetworkManager::IsFinishNetworkMonitorThread()
+{
+    if (!m_monitorThread)
+        return true;
+    if (m_monitorThread->isRunning())
+        return false;
+    m_monitorThread->wait();
+    delete m_monitorThread;
+    m_monitorThread = nullptr;
+    return true;
+}
+
+bool CNetworkManager::IsFinishNetmngThreadController()
+{
+    if (!m_threadController)
+        return true;
+    if (m_threadController->isRunning())
+        return false;
+    m_threadController->wait();
+    delete m_threadController;
+    m_threadController = nullptr;
+    return true;
+}
+
+bool CNetworkManager::IsFinishHistoryFileWriteThread()
+{
+    // The writer belongs to the event store, which deletes it last; once it has
+    // ended here it counts as gone.
+    CHistoryFileWriteThread *writer = m_eventStore.GetHistoryFileWriteThread();
+    if (!writer || m_historyWriterEnded)
+        return true;
+    if (writer->isRunning())
+        return false;
+    m_historyWriterEnded = true;
+    return true;
+}
+
+bool CNetworkManager::IsFinishVlanInfoUpdateThread(bool stop)
+{
+    QMutexLocker lock(&m_vlanThreadMutex);
+    return ReapList(VlanInfoUpdateThreadList, stop);
+}
+
+bool CNetworkManager::IsFinishTermConnectUpdateThread()
+{
+    QMutexLocker lock(&m_termThreadMutex);
+    return ReapList(TermConnectUpdateThreadList, true);
+}
+
+bool CNetworkManager::IsFinishIpAddrUpdateThread()
+{
+    QMutexLocker lock(&m_ipThreadMutex);
+    return ReapList(IpAddrUpdateThreadList, true);
+}
+
+bool CNetworkManager::IsFinishPortInfoUpdateThread()
+{
+    QMutexLocker lock(&m_portUpdateThreadMutex);
+    return ReapList(PortInfoUpdateThreadList, true);
+}
+
+bool CNetworkManager::IsFinishPortInfoGetThread()
+{
+    QMutexLocker lock(&m_portGetThreadMutex);
+    return ReapList(PortInfoGetThreadList, true);
+}
+
+int CNetworkManager::TerminateIpAddrUpdateThread()
+{
+    QMutexLocker lock(&m_ipThreadMutex);
+    ReapList(IpAddrUpdateThreadList, false);
+    return 0;
+}
+
+int CNetworkManager::TerminatePortInfoGetThread()
+{
+    QMutexLocker lock(&m_portGetThreadMutex);
+    ReapList(PortInfoGetThreadList, false);
+    return 0;
+}
+
+int CNetworkManager::TerminatePortInfoUpdateThread()
+{
+    QMutexLocker lock(&m_portUpdateThreadMutex);
+    ReapList(PortInfoUpdateThreadList, false);
+    return 0;
+}
+
+int CNetworkManager::TerminateVlanInfoUpdateThread()
+{
+    QMutexLocker lock(&m_vlanThreadMutex);
+    ReapList(VlanInfoUpdateThreadList, false);
+    return 0;
+}
+
+int CNetworkManager::VlanInfoUpdateThreadCount()
+{
+    QMutexLocker lock(&m_vlanThreadMutex);
+    return VlanInfoUpdateThreadList.size();
+}
+
+int CNetworkManager::TermConnectUpdateThreadCount()
+{
+    QMutexLocker lock(&m_termThreadMutex);
+    return TermConnectUpdateThreadList.size();
+}
+
+int CNetworkManager::IpAddrUpdateThreadCount()
+{
+    QMutexLocker lock(&m_ipThreadMutex);
+    return IpAddrUpdateThreadList.size();
+}
+
+int CNetworkManager::PortInfoUpdateThreadCount()
+{
+    QMutexLocker lock(&m_portUpdateThreadMutex);
+    return PortInfoUpdateThreadList.size();
+}
+
+int CNetworkManager::PortInfoGetThreadCount()
+{
+    QMutexLocker lock(&m_portGetThreadMutex);
+    return PortInfoGetThreadList.size();
+}
+
+// ---- Settings notices ----
+
+int CNetworkManager::NotifyNetworkSearchIntervalChange()
+{
+    StartReqNetworkMonitorThread();
+    return 0;
+}
+
+int CNetworkManager::NotifyModelLostJudgeCountChange()
+{
+    return ClearConnectInfoListLostCnt();
+}
+
+int CNetworkManager::ClearConnectInfoListLostCnt()
+{
+    QMutexLocker lock(&m_slaveMutex);
+    for (CSlaveConnectInfo &agent : SlaveConnectInfoList)
+        agent.SetLostCnt(0);
+    return 0;
+}
+
+int CNetworkManager::NotifyNetworkFuncStatus(bool on)
+{
+    if (!m_funcStatusThread)
+        return -1;
+    return on ? m_funcStatusThread->StartRequest() : m_funcStatusThread->StopRequest();
+}
+
+int CNetworkManager::NotifyNetworkBandwidthUsage(bool on)
+{
+    if (!m_bandwidthThread)
+        return -1;
+    return on ? m_bandwidthThread->StartRequest() : m_bandwidthThread->StopRequest();
+}
+
+int CNetworkManager::NotifyNetworkIFChange()
+{
+    // The four topology lists go in one step, as every other writer of them works.
+    {
+        QMutexLocker agents(&m_slaveMutex);
+        QMutexLocker links(&m_connectMutex);
+        QMutexLocker terminals(&m_termMutex);
+        QMutexLocker tree(&m_matchMutex);
+        SlaveConnectInfoList.clear();
+        ConnectInfoList.clear();
+        TermConnectInfoList.clear();
+        CompareMatchInfoList.clear();
+        m_agentIndex.Invalidate();
+        m_linkIndex.Invalidate();
+        m_termIndex.Invalidate();
+    }
+    // The cautions belong to the old network; the events are the history and stay
+    // (with the history files).
+    m_eventStore.DeleteAllNetworkCautionInfo();
+    {
+        QMutexLocker lock(&m_searchReqMutex);
+        SearchReqRcvNoticeInfoList.clear();
+    }
+    StopRequestVlanInfoUpdateThread();
+    StopRequestTermConnectUpdateThread();
+    StartReqNetworkMonitorThread();
+    return 0;
+}
+
+// ---- Reads ----
+
+int CNetworkManager::GetSlaveConnectInfoList(SlaveList &list)
+{
+    QMutexLocker lock(&m_slaveMutex);
+    list = SlaveConnectInfoList;
+    return 0;
+}
+
+int CNetworkManager::GetConnectInfoList(LinkList &list)
+{
+    QMutexLocker lock(&m_connectMutex);
+    list = ConnectInfoList;
+    return 0;
+}
+
+int CNetworkManager::GetTermConnectInfoList(TermList &list)
+{
+    QMutexLocker lock(&m_termMutex);
+    list = TermConnectInfoList;
+    return 0;
+}
+
+int CNetworkManager::GetCompareMatchInfoList(MatchList &list)
+{
+    QMutexLocker lock(&m_matchMutex);
+    list = CompareMatchInfoList;
+    return 0;
+}
+
+int CNetworkManager::GetNetworkTreeInfo(MatchList &list)
+{
+    const QByteArray own = OwnMac();
+    QMutexLocker lock(&m_matchMutex);
+    for (const CCompareMatchInfo &row : qAsConst(CompareMatchInfoList)) {
+        if (!own.isEmpty() && row.GetMacAddr() == own) {
+            list = CompareMatchInfoList;
+            break;
+        }
+    }
+    return 0;
+}
+
+int CNetworkManager::GetConnectInfo(QByteArray parent, MatchList &list)
+{
+    {
+        QMutexLocker lock(&m_matchMutex);
+        for (const CCompareMatchInfo &row : qAsConst(CompareMatchInfoList)) {
+            if (row.GetParentMacAddr() == parent)
+                list.append(row);
+        }
+    }
+    std::sort(list.begin(), list.end(), [](const CCompareMatchInfo &a, const CCompareMatchInfo &b) {
+        if (a.GetParentMacAddr() != b.GetParentMacAddr())
+            return a.GetParentMacAddr() < b.GetParentMacAddr();
+        return a.GetPortNum() < b.GetPortNum();
+    });
+    return 0;
+}
+
+int CNetworkManager::GetConnectInfo(QByteArray parent, LinkList &list)
+{
+    QMutexLocker lock(&m_connectMutex);
+    for (const CConnectInfo &link : qAsConst(ConnectInfoList)) {
+        if (link.GetParentMacAddr() == parent)
+            list.append(link);
+    }
+    return 0;
+}
+
+int CNetworkManager::GetTermConnectInfo(QByteArray parent, TermList &list)
+{
+    QMutexLocker lock(&m_termMutex);
+    for (const CTermConnectInfo &terminal : qAsConst(TermConnectInfoList)) {
+        if (terminal.GetParentMacAddr() == parent && terminal.GetRecognitionCnt() <= 1)
+            list.append(terminal);
+    }
+    return 0;
+}
+
+int CNetworkManager::GetNetowrkCautionInfo(QList<CNetworkCautionInfo> &list)
+{
+    return m_eventStore.GetNetowrkCautionInfo(list);
+}
+
+int CNetworkManager::GetNetworkEventInfo(QList<CNetworkEventInfo> &list)
+{
+    return m_eventStore.GetNetworkEventInfo(list);
+}
+
+// ---- Writes ----
+
+int CNetworkManager::DeleteAllNetworkCautionInfo()
+{
+    return m_eventStore.DeleteAllNetworkCautionInfo();
+}
+
+int CNetworkManager::DeleteAllNetworkEventInfo()
+{
+    return m_eventStore.DeleteAllNetworkEventInfo();
+}
+
+int CNetworkManager::SetFindDanteFlg(bool found)
+{
+    m_findDanteFlg.store(found);
+    return 0;
+}
+
+int CNetworkManager::ClearCmdResult()
+{
+    QMutexLocker lock(&m_ipCommandMutex);
+    IpConfigCmdResult.clear();
+    ArpCmdResult.clear();
+    return 0;
+}
+
+// ---- Notification ----
+
+int CNetworkManager::SendNetworkUpdateEventNotify(unsigned flags, QString reason)
+{
+    if (m_findDanteFlg.exchange(false)) {
+        reason += QStringLiteral(" Regist Dante.");
+        flags |= kNetworkState;
+    }
+    if (!m_host)
+        return 0;
+    const QByteArray why = reason.toUtf8();
+    if (flags & kNetworkState) {
+        qCDebug(lcNetwork, "** [Emit] NotifyNetworkStateUpdate(%s) *****", why.constData());
+        m_host->NotifyNetworkStateUpdate();
+    }
+    if (flags & kCautions) {
+        qCDebug(lcNetwork, "** [Emit] NotifyNotifyMessageDispRequest(%s) *****", why.constData());
+        m_host->NotifyNotifyMessageDispRequest();
+    }
+    if (flags & kHistory) {
+        qCDebug(lcNetwork, "** [Emit] NotifyHistoryMessageDispRequest(%s) *****", why.constData());
+        m_host->NotifyHistoryMessageDispRequest();
+    }
+    if (flags & kDante) {
+        qCDebug(lcNetwork, "** [Emit] NotifyDANTEInfoUpdate(%s) *****", why.constData());
+        m_host->NotifyDANTEInfoUpdate();
+    }
+    return 0;
+}
+
+int CNetworkManager::GetDanteClockStatusRequest()
+{
+    if (m_danteClockThread)
+        emit m_danteClockThread->GetClockStatusSignal();
+    return 0;
+}
+
+int CNetworkManager::GetDanteClockStatusForceRequest()
+{
+    if (m_danteClockThread)
+        emit m_danteClockThread->GetClockStatusForceSignal();
+    return 0;
+}
+
+// ---- Lock wrappers ----
+
+#define QVZ_LOCK_WRAPPERS(lockName, unlockName, mutex)                                                  \
+    int CNetworkManager::lockName(const QString &, unsigned)                                            \
+    {                                                                                                   \
+        mutex.lock();                                                                                   \
+        return 0;                                                                                       \
+    }                                                                                                   \
+    int CNetworkManager::unlockName(const QString &, unsigned)                                          \
+    {                                                                                                   \
+        mutex.unlock();                                                                                 \
+        return 0;                                                                                       \
+    }
+
+QVZ_LOCK_WRAPPERS(LockSlaveConnectInfoList, UnLockSlaveConnectInfoList, m_slaveMutex)
+QVZ_LOCK_WRAPPERS(LockConnectInfoList, UnLockConnectInfoList, m_connectMutex)
+QVZ_LOCK_WRAPPERS(LockTermConnectInfoList, UnLockTermConnectInfoList, m_termMutex)
+QVZ_LOCK_WRAPPERS(LockCompareMatchInfoList, UnLockCompareMatchInfoList, m_matchMutex)
+QVZ_LOCK_WRAPPERS(LockVlanInfoUpdateThreadList, UnLockVlanInfoUpdateThreadList, m_vlanThreadMutex)
+QVZ_LOCK_WRAPPERS(LockTermConnectUpdateThreadList, UnLockTermConnectUpdateThreadList, m_termThreadMutex)
+QVZ_LOCK_WRAPPERS(LockIpAddrUpdateThreadList, UnLockIpAddrUpdateThreadList, m_ipThreadMutex)
+QVZ_LOCK_WRAPPERS(LockIpGetCommand, UnLockIpGetCommand, m_ipCommandMutex)
+QVZ_LOCK_WRAPPERS(LockPortInfoUpdateThreadList, UnLockPortInfoUpdateThreadList, m_portUpdateThreadMutex)
+QVZ_LOCK_WRAPPERS(LockPortInfoGetThreadList, UnLockPortInfoGetThreadList, m_portGetThreadMutex)
+QVZ_LOCK_WRAPPERS(LockSearchReqRcvNoticeInfoList, UnLockSearchReqRcvNoticeInfoList, m_searchReqMutex)
+QVZ_LOCK_WRAPPERS(LockVrmpDuplicateDataList, UnLockVrmpDuplicateDataList, m_vrmpDuplicateMutex)
+
+#undef QVZ_LOCK_WRAPPERS
+
+// ---- Events and cautions ----
+
+unsigned CNetworkManager::UpdateEventInfo(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                          StEventData &data, QByteArray ip)
+{
+    Q_UNUSED(data);
+    Q_UNUSED(ip);
+    switch (number) {
+    case ENetworkEventNum::SnapFileNone:
+    case ENetworkEventNum::SnapFileReadFormatFail:
+    case ENetworkEventNum::SnapFileReadIllegalValue:
+    case ENetworkEventNum::SnapFileReadOverlapValue:
+    case ENetworkEventNum::LabelFileReadFormatFail:
+    case ENetworkEventNum::LabelFileReadIllegalValue:
+    case ENetworkEventNum::LabelFileReadOverlapValue:
+        return m_eventStore.RegistNetworkCautionInfoListCmn(mac, number, port, value, 0);
+    case ENetworkEventNum::SnapFileCreateStart:
+    case ENetworkEventNum::SnapFileComplete:
+    case ENetworkEventNum::SnapFileCreateStop:
+    case ENetworkEventNum::SnapFileCreateFail:
+        return m_eventStore.RegistNetworkEventInfoListCmn(mac, number, port, value, 0);
+    case ENetworkEventNum::SnapFileCreateExcute:
+        // The snapshot save registers and ends caution 31 itself.
+        return 0;
+    default:
+        qCDebug(lcNetwork, "<- [Event] %u of %s has no handler in the network model", number,
+                qPrintable(QVZCMN_ConvertMACAddress4Display(mac)));
+        return 0;
+    }
+}
+
+unsigned CNetworkManager::UpdateEventInfo()
+{
+    LinkList links;
+    TermList terminals;
+    GetConnectInfoList(links);
+    GetTermConnectInfoList(terminals);
+    return UpdatePortEventInfo(links, terminals);
+}
+
+unsigned CNetworkManager::DeleteEventInfo(QByteArray mac, unsigned number, unsigned port)
+{
+    switch (number) {
+    case ENetworkEventNum::SnapFileCreateStart:
+    case ENetworkEventNum::SnapFileComplete:
+    case ENetworkEventNum::SnapFileCreateStop:
+    case ENetworkEventNum::SnapFileCreateFail:
+        return 0; // history only
+    default:
+        return m_eventStore.DeleteNetworkCautionInfoListCmn(mac, number, port);
+    }
+}
+
+unsigned CNetworkManager::RegistNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port,
+                                                          unsigned value, unsigned queue)
+{
+    return m_eventStore.RegistNetworkCautionInfoListCmn(mac, number, port, value, queue);
+}
+
+unsigned CNetworkManager::RegistNetworkEventInfoListCmn(QByteArray mac, unsigned number, unsigned port,
+                                                        unsigned value, unsigned queue)
+{
+    return m_eventStore.RegistNetworkEventInfoListCmn(mac, number, port, value, queue);
+}
+
+unsigned CNetworkManager::DeleteNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port)
+{
+    return m_eventStore.DeleteNetworkCautionInfoListCmn(mac, number, port);
+}
+
+quint32 CNetworkManager::ReadHistoryFile()
+{
+    return m_eventStore.ReadHistoryFile();
+}
+
+void CNetworkManager::DeleteHistoryFile()
+{
+    m_eventStore.DeleteHistoryFile();
+}
+
+unsigned CNetworkManager::UpdateStackLinkStatusNotification(QByteArray mac)
+{
+    // The stack-link notices are the event intake's; the model has none of its own.
+    Q_UNUSED(mac);
+    return 0;
+}
+
+unsigned CNetworkManager::UpdateVrmpMasterDuplicate(QByteArray mac, qint64 first, qint64 second, QByteArray otherMac)
+{
+    // The other-manager notices are the event intake's; the model keeps none.
+    Q_UNUSED(mac);
+    Q_UNUSED(first);
+    Q_UNUSED(second);
+    Q_UNUSED(otherMac);
+    return 0;
+}
+
+int CNetworkManager::ClearVrmpDuplicateDataMap(QByteArray mac)
+{
+    QMutexLocker lock(&m_vrmpDuplicateMutex);
+    if (CModelInfo *registry = Registry())
+        registry->ClearVrmpDuplicateDataMap(mac);
+    return 0;
+}
+
+// ---- Search requests ----
+
+int CNetworkManager::GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count)
+{
+    QMutexLocker lock(&m_slaveMutex);
+    if (SlaveConnectInfoList.isEmpty()) {
+        count = 1;
+        return 0;
+    }
+    const QByteArray first = SlaveConnectInfoList.first().GetParentMacAddr();
+    if (macs && first.size() == 6)
+        memcpy(macs[0], first.constData(), 6);
+    count = 2;
+    return 0;
+}
+
+int CNetworkManager::GetNetworkSearchSwitchInfo(unsigned char (*macs)[6], int *count)
+{
+    int n = 0;
+    GetNetworkSearchSwitchInfo(macs, n);
+    if (count)
+        *count = n;
+    return 0;
+}
+
+unsigned CNetworkManager::UpdateSearchRequestRcvNotification(QList<QByteArray> *senders)
+{
+    unsigned bits = 0;
+    const QByteArray own = OwnMac();
+    QMutexLocker lock(&m_searchReqMutex);
+    bool overflowLogged = false;
+    if (senders) {
+        for (const QByteArray &mac : qAsConst(*senders)) {
+            // A group, zero or own address is no other manager, whatever a frame claims.
+            if (!IsIndividualMac(mac) || mac == own)
+                continue;
+            QElapsedTimer clock;
+            clock.start();
+            auto it = SearchReqRcvNoticeInfoList.find(mac);
+            if (it != SearchReqRcvNoticeInfoList.end()) {
+                it.value() = clock;
+                continue;
+            }
+            if (SearchReqRcvNoticeInfoList.size() >= kMaxSearchRequestSenders) {
+                if (!overflowLogged)
+                    qCDebug(lcNetwork, "SearchReqRecived: more than %d managers, %s and later ones not tracked",
+                            kMaxSearchRequestSenders, qPrintable(QVZCMN_ConvertMACAddress4Display(mac)));
+                overflowLogged = true;
+                continue;
+            }
+            qCDebug(lcNetwork, "(%s)SearchReqRecived Add(%s) %lld",
+                    qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)),
+                    qPrintable(QVZCMN_ConvertMACAddress4Display(mac)), static_cast<long long>(clock.msecsSinceReference()));
+            SearchReqRcvNoticeInfoList.insert(mac, clock);
+            bits |= UpdateRcvSerchRequestNotice(mac);
+        }
+    }
+    const qint64 expiry = QvzTiming::Ms(QvzTiming::SearchSenderExpiry);
+    for (auto it = SearchReqRcvNoticeInfoList.begin(); it != SearchReqRcvNoticeInfoList.end();) {
+        if (it.value().elapsed() < expiry) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcNetwork, "(%s)SearchReqRecived Del(%s) %lld",
+                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)),
+                qPrintable(QVZCMN_ConvertMACAddress4Display(it.key())),
+                static_cast<long long>(it.value().msecsSinceReference()));
+        bits |= DeleteRcvSerchRequestNotice(it.key());
+        it = SearchReqRcvNoticeInfoList.erase(it);
+    }
+    return bits;
+}
+
+unsigned CNetworkManager::UpdateRcvSerchRequestNotice(QByteArray mac)
+{
+    const unsigned bits = m_eventStore.RegistNetworkCautionInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvNotice,
+                                                                       1, 0, 0);
+    m_eventStore.RegistNetworkEventInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvNotice, 1, 0, 0);
+    return bits | kHistory;
+}
+
+unsigned CNetworkManager::DeleteRcvSerchRequestNotice(QByteArray mac)
+{
+    const unsigned bits = m_eventStore.DeleteNetworkCautionInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvNotice, 1);
+    m_eventStore.RegistNetworkEventInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvLost, 1, 0, 0);
+    return bits | kHistory;
+}
+
+QList<QByteArray> CNetworkManager::SearchRequestSenders()
+{
+    QMutexLocker lock(&m_searchReqMutex);
+    return SearchReqRcvNoticeInfoList.keys();
+}

@@ -1,0 +1,463 @@
+#pragma once
+// The network model: the agent switches found by search, the links their replies
+// report, the terminals learned behind their ports, the rows of the network tree
+// after the comparison with the snapshot, and (through the event store) the cautions
+// and the event history. It owns the worker threads that keep the model current and
+// is the one place through which the windows learn of a change
+// (SendNetworkUpdateEventNotify, bits 1 network state, 2 cautions, 4 history,
+// 8 Dante).
+//
+// Usage: the main window creates one with itself as host, calls Initialize() and
+// Start(), switches the two pollers with NotifyNetworkFuncStatus() and
+// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFChange() after the interface
+// changed, End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every
+// other part reads copies.
+//
+// Locks, outermost first: agents (1), links (2), terminals (3), tree (4), then the
+// event store's caution and event mutexes; the thread-list mutexes (7, 8, 9, 11, 12),
+// the command-output mutex (10) and the VRMP-duplicate mutex (14) are leaves taken
+// alone or inside 1-4; the sender map (13) is held while cautions and events are
+// registered. A topology update holds 1-4 from its first read through its last
+// write, so the terminal refresh and the lost detection never lose its changes. The
+// registry's device-list mutex is taken inside these, never around them, and no
+// signal is emitted and no device is asked while 1-4 are held, except the registry's
+// and the threads' own short locks.
+
+#include "IQvzNetworkHost.h"
+#include "NetworkModelRecords.h"
+#include "TopologyIndex.h"
+
+#include "catalog/CModelDataInfo.h"
+#include "common/QvzSeams.h"
+#include "events/CNetworkEventStore.h"
+#include "events/IQvzEventContext.h"
+#include "facade/IQvzNetworkController.h"
+#include "protocol/codec/StEventData.h"
+#include "protocol/codec/StSearchReply.h"
+#include "registry/IQvzRegistryHost.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CModelInfo;
+class CKeepAliveStateManager;
+class CSnapshot;
+class CNetworkMonitorThread;
+class CVlanInfoUpdateThread;
+class CTermConnectUpdateThread;
+class CIpAddrUpdateThread;
+class CPortInfoUpdateThread;
+class CPortInfoGetThread;
+class CNetmngThreadController;
+class CUpdateFuncStatus;
+class CUpdateBandwidthUsage;
+class CGetDanteClockStatusThread;
+class CNetworkEventContext;
+struct StCompareState;
+
+// Set once by CNetworkManager::End: no new IP-address thread starts afterwards.
+extern std::atomic<bool> bAppFinishRequest;
+
+// The order of a port's VLAN memberships: by VLAN ID (markers first), then access
+// before tagged.
+bool SortVlanPortInfoByVlanId(const CModelVlanPortInfo &a, const CModelVlanPortInfo &b);
+
+class CNetworkManager : public QObject, public IQvzRegistryNetworkManager, public IQvzNetworkManager
+{
+    Q_OBJECT
+
+public:
+    using SlaveList = QList<CSlaveConnectInfo>;
+    using LinkList = QList<CConnectInfo>;
+    using TermList = QList<CTermConnectInfo>;
+    using MatchList = QList<CCompareMatchInfo>;
+
+    // The neighbour facts the address lookup reads, as the lines of "ifconfig" and of
+    // "arp -a -n" (QvzNeighbourListing by default; tests hand in their own). Each
+    // fills the lines and answers false when the facts cannot be read.
+    struct StNeighbourSource {
+        std::function<bool(QStringList *lines)> interfaceListing;
+        std::function<bool(QStringList *lines)> arpListing;
+    };
+
+    // host: the main window. historyFolder: where the history files live; empty for
+    // the data folder. The parent is not used: the main window deletes the model.
+    explicit CNetworkManager(IQvzNetworkHost *host, QObject *parent = nullptr,
+                             const QString &historyFolder = QString());
+    ~CNetworkManager() override;
+
+    IQvzNetworkHost *Host() const { return m_host; }
+    CNetworkEventStore &EventStore() { return m_eventStore; }
+    IQvzEventContext *EventContext() const;
+    void SetNeighbourSource(const StNeighbourSource &source);
+
+    // ---- Lifecycle (GUI thread) ----
+    int Initialize();
+    int Start();
+    int End();
+    // True once every thread of the end mask has ended (and been deleted).
+    bool IsEndComplete();
+
+    // ---- Thread control: 0, or -1 (0xFFFFFFFF) when the thread object is gone ----
+    int StartReqNetworkMonitorThread();
+    int StartReqNetmngThreadController();
+    int StartHistoryFileWriteThread();
+    int StopReqNetworkMonitorThread();
+    int StopReqNetmngThreadController();
+    int StopHistoryFileWriteThread();
+    int StopRequestVlanInfoUpdateThread();
+    int StopRequestTermConnectUpdateThread();
+    int StopRequestIpAddrUpdateThread();
+    int StopRequestPortInfoUpdateThread();
+    int StopRequestPortInfoGetThread();
+    // True when the thread is gone or has ended (and is deleted now); false while it runs.
+    bool IsFinishNetworkMonitorThread();
+    bool IsFinishNetmngThreadController();
+    bool IsFinishHistoryFileWriteThread();
+    // Deletes the ended threads of the list; running ones get a stop request (the VLAN
+    // ones only with stop). True when none was running.
+    bool IsFinishVlanInfoUpdateThread(bool stop);
+    bool IsFinishTermConnectUpdateThread();
+    bool IsFinishIpAddrUpdateThread();
+    bool IsFinishPortInfoUpdateThread();
+    bool IsFinishPortInfoGetThread();
+
+    // ---- Settings notices (GUI thread) ----
+    int NotifyNetworkSearchIntervalChange();
+    int NotifyModelLostJudgeCountChange();
+    int NotifyNetworkExecuteIntervalTimeChange() { return 0; }
+    int NotifyNetworkWaitResponseTimeChange() { return 0; }
+    int NotifyNetworkDownDetectNumChange() { return 0; }
+    int NotifyNetworkFuncStatus(bool on);
+    int NotifyNetworkBandwidthUsage(bool on);
+    int ClearConnectInfoListLostCnt();
+    // The user chose another interface: the model is emptied (the history kept) and
+    // the search cycle restarts. 0.
+    int NotifyNetworkIFChange();
+
+    // ---- Reads: copies taken under the list's mutex. 0 ----
+    int GetSlaveConnectInfoList(SlaveList &list);
+    int GetConnectInfoList(LinkList &list) override;
+    int GetTermConnectInfoList(TermList &list);
+    int GetCompareMatchInfoList(MatchList &list) override;
+    // The tree, only when a row holds the computer's own interface; else list untouched.
+    int GetNetworkTreeInfo(MatchList &list);
+    // Appends the rows under `parent`, then sorts the whole list by parent and port.
+    int GetConnectInfo(QByteArray parent, MatchList &list);
+    int GetConnectInfo(QByteArray parent, LinkList &list) override;
+    // Appends the terminals of `parent` with a recognition count of 0 or 1.
+    int GetTermConnectInfo(QByteArray parent, TermList &list) override;
+    int GetNetowrkCautionInfo(QList<CNetworkCautionInfo> &list);
+    int GetNetworkEventInfo(QList<CNetworkEventInfo> &list);
+    bool GetFindDanteFlg() const { return m_findDanteFlg.load(); }
+
+    // ---- Writes ----
+    int DeleteAllNetworkCautionInfo();
+    // Empties the event list and deletes the history files. 0.
+    int DeleteAllNetworkEventInfo();
+    int SetFindDanteFlg(bool found) override;
+    int ClearCmdResult();
+
+    // ---- Notification: emits the main window's signals by bit. 0 ----
+    int SendNetworkUpdateEventNotify(unsigned flags, QString reason) override;
+
+    // ---- Dante clock status ----
+    int GetDanteClockStatusRequest();
+    int GetDanteClockStatusForceRequest();
+
+    // ---- List locks (the tracing arguments are not used). 0 ----
+    int LockSlaveConnectInfoList(const QString &function, unsigned line);
+    int UnLockSlaveConnectInfoList(const QString &function, unsigned line);
+    int LockConnectInfoList(const QString &function, unsigned line);
+    int UnLockConnectInfoList(const QString &function, unsigned line);
+    int LockTermConnectInfoList(const QString &function, unsigned line);
+    int UnLockTermConnectInfoList(const QString &function, unsigned line);
+    int LockCompareMatchInfoList(const QString &function, unsigned line);
+    int UnLockCompareMatchInfoList(const QString &function, unsigned line);
+    int LockVlanInfoUpdateThreadList(const QString &function, unsigned line);
+    int UnLockVlanInfoUpdateThreadList(const QString &function, unsigned line);
+    int LockTermConnectUpdateThreadList(const QString &function, unsigned line);
+    int UnLockTermConnectUpdateThreadList(const QString &function, unsigned line);
+    int LockIpAddrUpdateThreadList(const QString &function, unsigned line);
+    int UnLockIpAddrUpdateThreadList(const QString &function, unsigned line);
+    int LockIpGetCommand(const QString &function, unsigned line);
+    int UnLockIpGetCommand(const QString &function, unsigned line);
+    int LockPortInfoUpdateThreadList(const QString &function, unsigned line);
+    int UnLockPortInfoUpdateThreadList(const QString &function, unsigned line);
+    int LockPortInfoGetThreadList(const QString &function, unsigned line);
+    int UnLockPortInfoGetThreadList(const QString &function, unsigned line);
+    int LockSearchReqRcvNoticeInfoList(const QString &function, unsigned line);
+    int UnLockSearchReqRcvNoticeInfoList(const QString &function, unsigned line);
+    int LockVrmpDuplicateDataList(const QString &function, unsigned line);
+    int UnLockVrmpDuplicateDataList(const QString &function, unsigned line);
+
+    // Debug dumps: kept for their callers, they write nothing.
+    int DebugOutputCnctList(const QString &, bool) { return 0; }
+    int DebugOutputMatchList(const QString &, bool) { return 0; }
+    int DebugOutputCautionList(const QString &, bool) { return 0; }
+    int DebugOutputEventList(const QString &, bool) { return 0; }
+
+    // ---- Events and cautions (the event store does the list work) ----
+    // The intake of one event; the change bits. The snapshot and label-file notices
+    // (28 to 39) are handled here; the switch, Dante and port handlers belong to the
+    // event intake of the event store.
+    unsigned UpdateEventInfo(QByteArray mac, unsigned number, unsigned port, unsigned value, StEventData &data,
+                             QByteArray ip) override;
+    // The periodic re-check of the cautions a switch can clear without a trap.
+    unsigned UpdateEventInfo();
+    unsigned DeleteEventInfo(QByteArray mac, unsigned number, unsigned port) override;
+    unsigned RegistNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                             unsigned queue);
+    unsigned RegistNetworkEventInfoListCmn(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                           unsigned queue);
+    unsigned DeleteNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port);
+    quint32 ReadHistoryFile();
+    void DeleteHistoryFile();
+    unsigned UpdateStackLinkStatusNotification(QByteArray mac) override;
+    unsigned UpdateVrmpMasterDuplicate(QByteArray mac, qint64 first, qint64 second, QByteArray otherMac) override;
+    int ClearVrmpDuplicateDataMap(QByteArray mac);
+
+    // ---- Search cycle ----
+    // Count 1 without agents; else the first agent's MAC and count 2. 0.
+    int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override;
+    int GetNetworkSearchSwitchInfo(unsigned char (*macs)[6], int *count);
+    // The other managers seen this turn; the change bits.
+    unsigned UpdateSearchRequestRcvNotification(QList<QByteArray> *senders);
+    unsigned UpdateRcvSerchRequestNotice(QByteArray mac);
+    unsigned DeleteRcvSerchRequestNotice(QByteArray mac);
+    // The senders in the map (tests and the debug view).
+    QList<QByteArray> SearchRequestSenders();
+
+    // ---- Topology from search replies ----
+    // One reply (or none: a rebuild of the tree) merged into the model; the change bits.
+    unsigned UpdateNetworkInfo(StSearchReply *reply) override;
+    // The computation on the given lists; the caller holds what they need.
+    unsigned UpdateNetworkInfo(SlaveList *agents, LinkList *links, TermList *terminals, MatchList *tree,
+                               StSearchReply *reply);
+    unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    unsigned UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    unsigned UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    unsigned UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+
+    // ---- Searches: linear from the front of a list the caller holds; no lock ----
+    static bool SearchSlaveConnectInfoList(const QByteArray &mac, SlaveList *list, SlaveList::iterator *it);
+    static bool SearchConnectInfoList(const QByteArray &parent, quint32 port, LinkList *list, LinkList::iterator *it);
+    static bool SearchConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac, LinkList *list,
+                                      LinkList::iterator *it);
+    // By the device's MAC (not the parent's).
+    static bool SearchConnectInfoList(const QByteArray &mac, LinkList *list, LinkList::iterator *it);
+    static bool SearchConnectInfoList(const QByteArray &parent, const QByteArray &mac, LinkList *list,
+                                      LinkList::iterator *it);
+    static bool SearchCompareMatchInfoList(const QByteArray &mac, MatchList *list, MatchList::iterator *it);
+    static bool SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                           MatchList *list, MatchList::iterator *it);
+    static bool SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, MatchList *list,
+                                           MatchList::iterator *it);
+    static bool SearchTermConnectInfoList(const QByteArray &parent, quint32 port, TermList *list,
+                                          TermList::iterator *it);
+    static bool SearchTermConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                          TermList *list, TermList::iterator *it);
+    static unsigned GetModelConnectPortCnt(const QByteArray &mac, const LinkList &links);
+
+    // ---- Snapshot comparison and tree rows ----
+    // Rebuilds the tree when bit 0 of flags is set, then the snapshot cautions and
+    // events; always the port-bound caution clean-up. The change bits.
+    unsigned UpdateLatestNetwork(unsigned flags, LinkList *links, TermList *terminals,
+                                 QList<CSnapConnectInfo> *snapshot, MatchList *tree);
+    int UpdateConnectMatchList(LinkList *links, TermList *terminals, QList<CSnapConnectInfo> *snapshot,
+                               MatchList *tree);
+    int UpdateConnectMatchListSnapDisable(LinkList *links, TermList *terminals, MatchList *tree);
+    int UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals, QList<CSnapConnectInfo> *snapshot,
+                                         MatchList *tree);
+    int UpdateConnectMatchListKeepAliveConnect(MatchList *tree);
+    int DeleteCompareMatchInfoListOverlap(MatchList *tree);
+    int DebugOutputAll(int step, TermList *terminals, LinkList *working, QList<CSnapConnectInfo> *snapshot,
+                       MatchList *tree);
+
+    // ---- Tree change events and lost detection ----
+    unsigned UpdateNetworkEventInfo(MatchList tree);
+    // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
+    unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
+    unsigned UpdatePortEventInfo(LinkList links, TermList terminals);
+    unsigned DeleteCautionEventTermLinkdown(QByteArray mac);
+    // Once per search cycle: agents without a reply for the set number of cycles are
+    // removed with what hangs from them. The change bits.
+    unsigned DeleteConnectInfoListLostCntOver();
+    int DeleteDeviceFromCompareMatchList();
+
+    // ---- Terminals behind switch ports ----
+    // One refresh of a switch's or access point's terminals: 0, or -1 when a flag
+    // was raised or the read failed (then nothing is written).
+    int UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
+                              QByteArray mac) override;
+    // The terminals of the device read into the caller's lists (the snapshot save). 0.
+    int UpdateTermConnectInfo(const std::atomic<bool> *stop, QByteArray mac, LinkList *links, TermList *terminals);
+    int UpdateTermConnectInfoSW(const std::atomic<bool> *stop, const std::atomic<bool> *force, QByteArray mac,
+                                LinkList *links, TermList *terminals);
+    int UpdateTermConnectInfoWLAP(const std::atomic<bool> *stop, const std::atomic<bool> *force, QByteArray mac,
+                                  LinkList *links, TermList *terminals);
+    int UpdateTermConnectInfo_UpdateMacAddr(const std::atomic<bool> *stop, const std::atomic<bool> *force,
+                                            QByteArray mac) override;
+    int UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<bool> *stop, const std::atomic<bool> *force,
+                                              QByteArray mac, LinkList *links, TermList *terminals);
+    unsigned DeleteTermConnectInfo(TermList *list, QByteArray parent, quint32 port);
+    int UpdateTermConnectUpdateThread(StSearchReply *reply);
+    int NotifyTermConnectInfoForceUpdateRequest(QByteArray mac, unsigned delayMs) override;
+    int StopRequestTermConnectUpdateThread(QByteArray mac);
+    static bool SearchTermConnectUpdateThreadList(const QByteArray &mac, QList<CTermConnectUpdateThread *> *list,
+                                                  QList<CTermConnectUpdateThread *>::iterator *it);
+
+    // ---- IP addresses ----
+    QString GetIpAddr(QByteArray mac);
+    int ExecCmdIpConfig();
+    int ExecCmdArp();
+    static QString GetOwnPcIpAddr(const QString &mac, const QStringList &lines);
+    static QString GetArpTableIpAddr(const QString &mac, const QStringList &lines);
+    int StartIpAddrUpdateThread(QByteArray mac) override;
+    static bool SearchIpAddrUpdateThreadList(const QByteArray &mac, QList<CIpAddrUpdateThread *> *list,
+                                             QList<CIpAddrUpdateThread *>::iterator *it);
+    int TerminateIpAddrUpdateThread();
+
+    // ---- Port information ----
+    int StartPortInfoGetThread(QByteArray mac, QList<unsigned> ports);
+    static bool SearchPortInfoGetThreadList(const QByteArray &mac, const QList<unsigned> &ports,
+                                            QList<CPortInfoGetThread *> *list,
+                                            QList<CPortInfoGetThread *>::iterator *it);
+    int TerminatePortInfoGetThread();
+    int StartPortInfoUpdateThread(QByteArray mac, unsigned port, unsigned char flags);
+    static bool SearchPortInfoUpdateThreadList(const QByteArray &mac, unsigned port,
+                                               QList<CPortInfoUpdateThread *> *list,
+                                               QList<CPortInfoUpdateThread *>::iterator *it);
+    int TerminatePortInfoUpdateThread();
+
+    // ---- VLAN membership ----
+    // -1 when the switch is not the one selected in the tree (or nothing is selected).
+    int StartVlanInfoUpdateThread(QByteArray mac, unsigned portCount) override;
+    int StartVlanInfoUpdateThreadForce(QByteArray mac, unsigned portCount);
+    // -1 when the MAC is not six bytes, else 0.
+    int StartVlanInfoUpdateThreadBody(QByteArray mac, unsigned portCount, bool force);
+    int TerminateVlanInfoUpdateThread();
+
+    // ---- Thread counts (tests and the debug view) ----
+    int VlanInfoUpdateThreadCount();
+    int TermConnectUpdateThreadCount();
+    int IpAddrUpdateThreadCount();
+    int PortInfoUpdateThreadCount();
+    int PortInfoGetThreadCount();
+
+private:
+    friend class CNetworkMonitorThread;
+    friend class CTermConnectUpdateThread;
+    friend class CIpAddrUpdateThread;
+    friend class CPortInfoGetThread;
+    friend class CPortInfoUpdateThread;
+    friend class CVlanInfoUpdateThread;
+    friend class CUpdateFuncStatus;
+    friend class CUpdateBandwidthUsage;
+    friend class CNetmngThreadController;
+    friend class CGetDanteClockStatusThread;
+    friend class CNetworkEventContext;
+
+    IQvzNetworkController *Facade() const;
+    CModelInfo *Registry() const;
+    CSnapshot *Snapshot() const;
+    CKeepAliveStateManager *KeepAlive() const;
+    QList<CSnapConnectInfo> SnapConnectList() const;
+    QByteArray OwnMac() const;
+    QByteArray SelectedMac() const;
+    bool IsIdle() const;
+    // Full information may be fetched for the MAC: the network view is shown.
+    bool IsGetAll(const QByteArray &mac) const;
+
+    // The index of a list when it is the model's own (held under that list's mutex).
+    CPlaceIndex<CConnectInfo> *LinkIndexOf(const LinkList *links);
+    CPlaceIndex<CTermConnectInfo> *TermIndexOf(const TermList *terminals);
+    CAgentIndex *AgentIndexOf(const SlaveList *agents);
+    void LinksChanged(const LinkList *links);
+    void TermsChanged(const TermList *terminals);
+    void AgentsChanged(const SlaveList *agents);
+
+    // The comparison's steps on the working state.
+    void UpdateConnectMatchListSelectIFCheck(StCompareState &state);
+    void UpdateConnectMatchListWLAPConnect(StCompareState &state);
+    void UpdateConnectMatchListAllMatchCheck(StCompareState &state);
+    void UpdateConnectMatchListPortUnMatchCheck(StCompareState &state);
+    void UpdateConnectMatchListModelUnMatchCheck(StCompareState &state);
+    void UpdateConnectMatchListUnknowCheck(StCompareState &state);
+    void UpdateConnectMatchListLackCheck(StCompareState &state);
+    void UpdateConnectMatchListOther(StCompareState &state);
+    bool IsEligibleTerminal(const CTermConnectInfo &terminal);
+
+    // Removes the terminals of a lost agent, its own cautions and its links (the
+    // topology mutexes are held). The change bits.
+    unsigned RemoveLostAgent(const QByteArray &mac);
+    // Fill the cached listings; the caller holds the command-output mutex.
+    int FillIpConfigCache();
+    int FillArpCache();
+
+    IQvzNetworkHost *m_host;
+    // Declared before the event store: it outlives the history writer that reads it.
+    std::unique_ptr<CNetworkEventContext> m_eventContext;
+
+    // Members 1 to 4 and their mutexes.
+    SlaveList SlaveConnectInfoList;
+    LinkList ConnectInfoList;
+    TermList TermConnectInfoList;
+    MatchList CompareMatchInfoList;
+    QMutex m_slaveMutex;
+    QMutex m_connectMutex;
+    QMutex m_termMutex;
+    QMutex m_matchMutex;
+    CAgentIndex m_agentIndex;
+    CPlaceIndex<CConnectInfo> m_linkIndex;
+    CPlaceIndex<CTermConnectInfo> m_termIndex;
+    // Set once when the lost detection finds no agent; under the agent mutex.
+    bool m_emptyNetwork = false;
+
+    // Cautions, events, the history files and their writer.
+    CNetworkEventStore m_eventStore;
+
+    std::atomic<bool> m_findDanteFlg{false};
+
+    // The cached neighbour listings (mutex 10).
+    QMutex m_ipCommandMutex;
+    QStringList IpConfigCmdResult;
+    QStringList ArpCmdResult;
+    StNeighbourSource m_neighbourSource;
+
+    // Other managers seen sending search requests (mutex 13).
+    QMutex m_searchReqMutex;
+    QMap<QByteArray, QElapsedTimer> SearchReqRcvNoticeInfoList;
+
+    QMutex m_vrmpDuplicateMutex;
+
+    // Long-lived threads: their pointers are changed on the GUI thread only.
+    CNetworkMonitorThread *m_monitorThread = nullptr;
+    CNetmngThreadController *m_threadController = nullptr;
+    CUpdateFuncStatus *m_funcStatusThread = nullptr;
+    CUpdateBandwidthUsage *m_bandwidthThread = nullptr;
+    CGetDanteClockStatusThread *m_danteClockThread = nullptr;
+    bool m_historyWriterEnded = false;
+
+    // Per-switch threads, each list under its own mutex.
+    QMutex m_vlanThreadMutex;
+    QList<CVlanInfoUpdateThread *> VlanInfoUpdateThreadList;
+    QMutex m_termThreadMutex;
+    QList<CTermConnectUpdateThread *> TermConnectUpdateThreadList;
+    QMutex m_ipThreadMutex;
+    QList<CIpAddrUpdateThread *> IpAddrUpdateThreadList;
+    QMutex m_portUpdateThreadMutex;
+    QList<CPortInfoUpdateThread *> PortInfoUpdateThreadList;
+    QMutex m_portGetThreadMutex;
+    QList<CPortInfoGetThread *> PortInfoGetThreadList;
+};

@@ -1,0 +1,488 @@
+// The terminals behind switch ports and behind access points: the port reads, the
+// merge into the model with the recognition counts, and the thread per agent.
+
+#include "CNetworkManager.h"
+
+#include "CNetworkThreads.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "registry/CModelInfo.h"
+#include "registry/QvzStackPort.h"
+#include "registry/QvzStatusDecoders.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kNetworkState = 1;
+constexpr quint32 kWirelessPort = 0xFFFFFFFFu;
+
+QString Show(const QByteArray &mac)
+{
+    return QVZCMN_ConvertMACAddress4Display(mac);
+}
+
+bool Raised(const std::atomic<bool> *flag)
+{
+    return flag && flag->load();
+}
+
+bool EitherRaised(const std::atomic<bool> *stop, const std::atomic<bool> *force)
+{
+    return Raised(stop) || Raised(force);
+}
+
+QByteArray MacOf(const StMacAddr &learned)
+{
+    return QByteArray(reinterpret_cast<const char *>(learned.addr), 6);
+}
+
+} // namespace
+
+int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
+                                           QByteArray mac)
+{
+    CModelInfo *registry = Registry();
+    IQvzNetworkController *facade = Facade();
+    if (!registry || !facade)
+        return -1;
+    unsigned notify = 0;
+    bool changed = false;
+
+    // 1. The serial number, asked until the switch gives one.
+    unsigned char raw[6];
+    if (QVZCMN_ChgMacAddrStrToChar(mac, raw) == 0) {
+        CModelDetailInfo detail;
+        registry->GetModelDetailInfo(mac, detail);
+        if (detail.GetSerialNumber().isEmpty()) {
+            char buffer[65] = {};
+            const quint32 rc = facade->GetSerialNumber(raw, buffer, sizeof buffer);
+            if (rc != 0) {
+                qCDebug(lcNetwork, "[ERR][%s][%d] GetSerialNumber Failed. (code:0x%08X)", "UpdateTermConnectInfo",
+                        __LINE__, rc);
+            } else {
+                const QString serial = QString::fromUtf8(buffer, static_cast<int>(qstrnlen(buffer, sizeof buffer)));
+                if (!serial.isEmpty() && serial != QLatin1String("@")) {
+                    detail.SetSerialNumber(serial);
+                    registry->SetModelDetailInfo(mac, detail);
+                    registry->UpdateColorModelName(mac);
+                    changed = true;
+                    notify |= kNetworkState;
+                }
+            }
+        }
+    }
+    // 2.-4. Stack facts, then the read on a copy of the links.
+    registry->SetModelDataInfoList_Stack(mac);
+    LinkList links;
+    GetConnectInfoList(links);
+    TermList found;
+    int read = 0;
+    const EModelType kind = registry->GetModelType(mac);
+    if (kind == MODELTYPE_SWITCH)
+        read = UpdateTermConnectInfoSW(stop, force, mac, &links, &found);
+    else if (kind == MODELTYPE_ACCESS_POINT)
+        read = UpdateTermConnectInfoWLAP(stop, force, mac, &links, &found);
+    // 5. A cut-short or failed read writes nothing: its terminals would all look lost.
+    if (read != 0 || EitherRaised(stop, force))
+        return -1;
+
+    // What the merge needs of the registry and the facade, asked before the lists are
+    // taken (the registry may wait on the Dante layer).
+    QHash<QByteArray, EModelType> kinds;
+    for (const CTermConnectInfo &terminal : qAsConst(found)) {
+        if (!kinds.contains(terminal.GetMacAddr()))
+            kinds.insert(terminal.GetMacAddr(), registry->GetModelType(terminal.GetMacAddr()));
+    }
+    unsigned char portFlags = 0;
+    {
+        CModelDataInfo record;
+        registry->GetModelDataInfo(mac, record);
+        const unsigned word3 = record.GetSettingInfo().Words[3] & 0x7u;
+        if (word3 != 0 && facade->isEnableExtendedFuncton(mac, "status-port-all", SWITCH_ACCESS_GET))
+            portFlags = static_cast<unsigned char>(word3);
+    }
+    const QByteArray selected = SelectedMac();
+
+    TermList fresh;
+    unsigned bits = 0;
+    bool recomputed = false;
+    {
+        // 6. The four lists, in their order.
+        QMutexLocker agentsLock(&m_slaveMutex);
+        QMutexLocker linksLock(&m_connectMutex);
+        QMutexLocker terminalsLock(&m_termMutex);
+        QMutexLocker treeLock(&m_matchMutex);
+
+        // 7. This device's terminals so far.
+        TermList previous;
+        for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
+            if (it->GetParentMacAddr() == mac) {
+                previous.append(*it);
+                it = TermConnectInfoList.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        m_termIndex.Invalidate();
+        QHash<StPlaceKey, int> previousAt;
+        for (int i = 0; i < previous.size(); ++i) {
+            const StPlaceKey key{previous.at(i).GetParentMacAddr(), previous.at(i).GetPortNum(),
+                                 previous.at(i).GetMacAddr()};
+            if (!previousAt.contains(key))
+                previousAt.insert(key, i);
+        }
+        QVector<bool> previousKept(previous.size(), false);
+
+        // 8.-9. A port on which a switch or access point was learned carries no terminals.
+        QSet<StPortKey> switchPorts;
+        for (const CTermConnectInfo &terminal : qAsConst(found)) {
+            const EModelType type = kinds.value(terminal.GetMacAddr(), MODELTYPE_OTHER);
+            if (type == MODELTYPE_SWITCH || type == MODELTYPE_ACCESS_POINT || type == MODELTYPE_UNSUPPORTED_SWITCH)
+                switchPorts.insert(StPortKey{terminal.GetParentMacAddr(), terminal.GetPortNum()});
+        }
+
+        // 11. Seen again, or new.
+        for (CTermConnectInfo terminal : qAsConst(found)) {
+            const StPortKey port{terminal.GetParentMacAddr(), terminal.GetPortNum()};
+            if (switchPorts.contains(port))
+                continue;
+            const QVector<QByteArray> *linked = m_linkIndex.At(ConnectInfoList, port.parent, port.port);
+            if (linked && !linked->isEmpty())
+                continue; // the live links have a switch there
+            const int before = previousAt.value(StPlaceKey{port.parent, port.port, terminal.GetMacAddr()}, -1);
+            if (before >= 0 && !previousKept.at(before)) {
+                StartPortInfoUpdateThread(port.parent, port.port, portFlags);
+                CTermConnectInfo again = previous.at(before);
+                again.SetRecognitionCnt(again.GetRecognitionCnt() + 1);
+                TermConnectInfoList.append(again);
+                previousKept[before] = true;
+            } else {
+                qCDebug(lcNetwork, "Found new terminal (Mac:%s)", qPrintable(Show(terminal.GetMacAddr())));
+                terminal.SetRecognitionCnt(1);
+                TermConnectInfoList.append(terminal);
+                fresh.append(terminal);
+            }
+            changed = true;
+        }
+        m_termIndex.Invalidate();
+
+        // 12. Not seen again: lost.
+        bool lost = false;
+        for (int i = 0; i < previous.size(); ++i) {
+            if (previousKept.at(i))
+                continue;
+            lost = true;
+            const CTermConnectInfo &gone = previous.at(i);
+            qCDebug(lcNetwork, "Model Lost(Term)!!!  Parent:%s  Port:%02d  MacAddr:%s",
+                    qPrintable(Show(gone.GetParentMacAddr())), static_cast<int>(gone.GetPortNum()),
+                    qPrintable(Show(gone.GetMacAddr())));
+            notify |= DeleteCautionEventTermLinkdown(gone.GetMacAddr());
+            registry->ClearDanteInfo(gone.GetMacAddr());
+        }
+
+        // 13. The tree on the live lists.
+        if (lost || changed) {
+            bits = UpdateNetworkInfo(&SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList,
+                                     &CompareMatchInfoList, nullptr);
+            recomputed = true;
+        }
+    }
+
+    // The new terminals become records and labels once the lists are free again.
+    for (const CTermConnectInfo &terminal : qAsConst(fresh)) {
+        registry->SetModelDataInfoList(terminal);
+        registry->UpdateModelLabelInfoList(MatchList{CCompareMatchInfo(
+            terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(), NETWORK_STATUS_OK)});
+    }
+    if (recomputed) {
+        SendNetworkUpdateEventNotify(bits | notify, QStringLiteral("Update Term Connect."));
+        if (!selected.isEmpty() && mac == selected)
+            StartIpAddrUpdateThread(mac);
+    }
+    return 0;
+}
+
+int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, QByteArray mac, LinkList *links,
+                                           TermList *terminals)
+{
+    CModelInfo *registry = Registry();
+    if (!registry)
+        return 0;
+    const std::atomic<bool> force{false};
+    const EModelType kind = registry->GetModelType(mac);
+    if (kind == MODELTYPE_SWITCH)
+        UpdateTermConnectInfoSW(stop, &force, mac, links, terminals);
+    else if (kind == MODELTYPE_ACCESS_POINT)
+        UpdateTermConnectInfoWLAP(stop, &force, mac, links, terminals);
+    return 0;
+}
+
+int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, const std::atomic<bool> *force,
+                                             QByteArray mac, LinkList *links, TermList *terminals)
+{
+    unsigned char raw[6];
+    if (QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
+        return -1;
+    CModelInfo *registry = Registry();
+    IQvzNetworkController *facade = Facade();
+    if (!registry || !facade)
+        return -1;
+
+    QSet<quint32> linkPorts;
+    for (const CConnectInfo &link : qAsConst(*links)) {
+        if (link.GetParentMacAddr() == mac)
+            linkPorts.insert(link.GetPortNum());
+    }
+    CModelDataInfo record;
+    registry->GetModelDataInfo(mac, record);
+    const quint32 word3 = record.GetSettingInfo().Words[3];
+    QList<unsigned> sizes;
+    QList<unsigned> ends;
+    QVZCMN_CalcPortSizeStack_MDI(&record, sizes, ends);
+
+    // Attribute 0 of "status-port-all" gives every port's speed in one request.
+    bool speedFromTable = false;
+    QHash<quint32, int> speedTable;
+    if (ExtFunc_GetStatusPortAll(registry, facade, mac) == 0 && (word3 & 0x1u)) {
+        const unsigned bits = UpdateStackLinkStatusNotification(mac);
+        SendNetworkUpdateEventNotify(bits, QStringLiteral("Update StackLinkState."));
+        CModelDetailInfo detail;
+        registry->GetModelDetailInfo(mac, detail);
+        const StatusPortAll spa = detail.GetStatusPortAll();
+        for (const StatusPortAllUnit &unit : spa.UnitList) {
+            const unsigned offset = GetStackPortNumOffset(unit.UnitId);
+            const int words = qMin(qMax(unit.PortCount, 0), unit.PortWordList.size());
+            for (int j = 0; j < words; ++j)
+                speedTable.insert(offset + static_cast<unsigned>(j) + 1, AnalysisSPA_StatusPortSpeed(unit.PortWordList.at(j)));
+        }
+        speedFromTable = true;
+    }
+
+    const unsigned count = registry->GetModelDataInfoPortCnt(mac);
+    for (unsigned i = 1; i <= count; ++i) {
+        const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
+        if (EitherRaised(stop, force))
+            return -1;
+        int speed = 0;
+        if (speedFromTable) {
+            speed = speedTable.value(port, 0);
+        } else {
+            const quint32 rc = facade->GetPortSpeed(raw, static_cast<int>(port), &speed);
+            if (rc != 0) {
+                qCDebug(lcNetwork, "[ERR][%s][%d] GetPortSpeed Failed. (code:0x%08X)", "UpdateTermConnectInfoSW",
+                        __LINE__, rc);
+                return -1;
+            }
+            if (EitherRaised(stop, force))
+                return -1;
+        }
+        if (speed != 0)
+            registry->SetModelPortInfo(mac, port, speed, 0, 0, 0, 1, 0.0, 0, SET_PORT_INFO_TERMINAL);
+        else
+            registry->DelModelPortInfo(mac, port, false);
+        if (linkPorts.contains(port))
+            continue;
+        std::list<StMacAddr> learned;
+        const quint32 rc = facade->GetMacAddrConnectPort(raw, static_cast<int>(port), &learned, speed);
+        if (rc != 0) {
+            qCDebug(lcNetwork, "[ERR][%s][%d] GetMacAddrConnectPort Failed. (code:0x%08X)", "UpdateTermConnectInfoSW",
+                    __LINE__, rc);
+            return -1;
+        }
+        for (const StMacAddr &entry : learned) {
+            const QByteArray device = MacOf(entry);
+            if (registry->GetModelType(device) == MODELTYPE_DANTE) {
+                if (facade->IsDanteAlive(entry.addr))
+                    registry->StartDanteDevNameUpdateThread(device);
+                else
+                    registry->ClearModelTypeDante(device);
+            }
+            terminals->append(CTermConnectInfo(mac, port, device, 0));
+        }
+    }
+    return 0;
+}
+
+int CNetworkManager::UpdateTermConnectInfoWLAP(const std::atomic<bool> *, const std::atomic<bool> *, QByteArray mac,
+                                               LinkList *links, TermList *terminals)
+{
+    CModelInfo *registry = Registry();
+    IQvzNetworkController *facade = Facade();
+    if (!registry || !facade)
+        return -1;
+    LinkList::iterator uplink;
+    if (!SearchConnectInfoList(mac, links, &uplink))
+        return 0;
+    unsigned char parent[6];
+    if (QVZCMN_ChgMacAddrStrToChar(uplink->GetParentMacAddr(), parent) != 0)
+        return 0;
+    std::list<StMacAddr> learned;
+    const quint32 rc = facade->GetMacAddrConnectPort(parent, static_cast<int>(uplink->GetPortNum()), &learned, -1);
+    if (rc != 0) {
+        qCDebug(lcNetwork, "[ERR][%s][%d] GetMacAddrConnectPort Failed. (code:0x%08X)", "UpdateTermConnectInfoWLAP",
+                __LINE__, rc);
+        return -1;
+    }
+    for (const StMacAddr &entry : learned) {
+        const QByteArray device = MacOf(entry);
+        if (device == mac)
+            continue;
+        if (registry->GetModelType(device) == MODELTYPE_DANTE && !facade->IsDanteAlive(entry.addr))
+            continue;
+        terminals->append(CTermConnectInfo(mac, kWirelessPort, device, 0));
+    }
+    return 0;
+}
+
+int CNetworkManager::UpdateTermConnectInfo_UpdateMacAddr(const std::atomic<bool> *stop,
+                                                         const std::atomic<bool> *force, QByteArray mac)
+{
+    CModelInfo *registry = Registry();
+    if (!registry || registry->GetModelType(mac) != MODELTYPE_SWITCH)
+        return 0;
+    LinkList links;
+    GetConnectInfoList(links);
+    TermList learned;
+    UpdateTermConnectInfoSW_UpdateMacAddr(stop, force, mac, &links, &learned);
+    return 0;
+}
+
+int CNetworkManager::UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<bool> *stop,
+                                                           const std::atomic<bool> *force, QByteArray mac,
+                                                           LinkList *links, TermList *terminals)
+{
+    unsigned char raw[6];
+    if (QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
+        return -1;
+    CModelInfo *registry = Registry();
+    IQvzNetworkController *facade = Facade();
+    if (!registry || !facade)
+        return -1;
+    QSet<quint32> linkPorts;
+    for (const CConnectInfo &link : qAsConst(*links)) {
+        if (link.GetParentMacAddr() == mac)
+            linkPorts.insert(link.GetPortNum());
+    }
+    CModelDataInfo record;
+    registry->GetModelDataInfo(mac, record);
+    QList<unsigned> sizes;
+    QList<unsigned> ends;
+    QVZCMN_CalcPortSizeStack_MDI(&record, sizes, ends);
+    QList<CModelPortInfo> ports;
+    registry->GetModelPortInfo(mac, ports);
+    QHash<quint32, quint32> status;
+    for (const CModelPortInfo &port : qAsConst(ports)) {
+        if (!status.contains(port.GetPortNum()))
+            status.insert(port.GetPortNum(), port.GetPortStatus());
+    }
+
+    const unsigned count = registry->GetModelDataInfoPortCnt(mac);
+    for (unsigned i = 1; i <= count; ++i) {
+        const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
+        if (EitherRaised(stop, force))
+            return -1;
+        if (linkPorts.contains(port))
+            continue;
+        const int speed = static_cast<int>(status.value(port, 0));
+        if (speed == 0)
+            registry->DelModelPortInfo(mac, port, false);
+        std::list<StMacAddr> learned;
+        const quint32 rc = facade->GetMacAddrConnectPort(raw, static_cast<int>(port), &learned, speed);
+        if (rc != 0) {
+            qCDebug(lcNetwork, "[ERR][%s][%d] GetMacAddrConnectPort Failed. (code:0x%08X)",
+                    "UpdateTermConnectInfoSW_UpdateMacAddr", __LINE__, rc);
+            return -1;
+        }
+        for (const StMacAddr &entry : learned) {
+            const QByteArray device = MacOf(entry);
+            if (registry->GetModelType(device) == MODELTYPE_DANTE && !facade->IsDanteAlive(entry.addr))
+                registry->ClearModelTypeDante(device);
+            terminals->append(CTermConnectInfo(mac, port, device, 0));
+        }
+    }
+    return 0;
+}
+
+unsigned CNetworkManager::DeleteTermConnectInfo(TermList *list, QByteArray parent, quint32 port)
+{
+    if (CPlaceIndex<CTermConnectInfo> *index = TermIndexOf(list)) {
+        if (!index->At(*list, parent, port))
+            return 0;
+    }
+    unsigned bits = 0;
+    bool erased = false;
+    for (auto it = list->begin(); it != list->end();) {
+        if (it->GetPortNum() != port || it->GetParentMacAddr() != parent) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcNetwork, "Model Lost(Term)!!!  Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
+                static_cast<int>(port), qPrintable(Show(it->GetMacAddr())));
+        bits |= DeleteCautionEventTermLinkdown(it->GetMacAddr());
+        it = list->erase(it);
+        erased = true;
+    }
+    if (erased)
+        TermsChanged(list);
+    return bits;
+}
+
+// ---- The thread per agent ----
+
+bool CNetworkManager::SearchTermConnectUpdateThreadList(const QByteArray &mac, QList<CTermConnectUpdateThread *> *list,
+                                                        QList<CTermConnectUpdateThread *>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if ((*i)->GetSearchReplyMacAddr() == mac) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CNetworkManager::UpdateTermConnectUpdateThread(StSearchReply *reply)
+{
+    if (!reply)
+        return 0;
+    const QByteArray mac(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
+    QMutexLocker lock(&m_termThreadMutex);
+    QList<CTermConnectUpdateThread *>::iterator it;
+    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it)) {
+        if ((*it)->isRunning())
+            (*it)->ForceUpdateRequest(0);
+        else
+            (*it)->start(QThread::InheritPriority);
+        return 0;
+    }
+    auto *thread = new CTermConnectUpdateThread(this, *reply);
+    thread->start(QThread::InheritPriority);
+    TermConnectUpdateThreadList.append(thread);
+    return 0;
+}
+
+int CNetworkManager::NotifyTermConnectInfoForceUpdateRequest(QByteArray mac, unsigned delayMs)
+{
+    QMutexLocker lock(&m_termThreadMutex);
+    QList<CTermConnectUpdateThread *>::iterator it;
+    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it))
+        (*it)->ForceUpdateRequest(delayMs);
+    return 0;
+}
+
+int CNetworkManager::StopRequestTermConnectUpdateThread(QByteArray mac)
+{
+    // Its callers hold the four topology mutexes; the thread-list mutex is a leaf.
+    QMutexLocker lock(&m_termThreadMutex);
+    QList<CTermConnectUpdateThread *>::iterator it;
+    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it))
+        (*it)->StopRequest();
+    return 0;
+}

@@ -1,0 +1,475 @@
+// The topology from search replies and the lost detection: agents, links, the
+// terminals dropped on ports that lead to a switch, and the switches that stopped
+// answering.
+
+#include "CNetworkManager.h"
+
+#include "CNetworkThreads.h"
+#include "CSnapshot.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "events/ENetworkEventNum.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+#include "registry/QvzStackPort.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+constexpr unsigned kNetworkState = 1;
+
+bool IsZeroMac(const quint8 *mac)
+{
+    for (int i = 0; i < 6; ++i) {
+        if (mac[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+QString Show(const QByteArray &mac)
+{
+    return QVZCMN_ConvertMACAddress4Display(mac);
+}
+
+// The valid port entries of a reply: its count, bounded by the table it carries.
+quint32 PortEntries(const StSearchReply *reply)
+{
+    return qMin<quint32>(reply->portCount, static_cast<quint32>(WPC_SEARCH_PORT_MAX));
+}
+
+} // namespace
+
+// ---- Searches ----
+
+bool CNetworkManager::SearchSlaveConnectInfoList(const QByteArray &mac, SlaveList *list, SlaveList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetParentMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, quint32 port, LinkList *list,
+                                            LinkList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                            LinkList *list, LinkList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchConnectInfoList(const QByteArray &mac, LinkList *list, LinkList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, const QByteArray &mac, LinkList *list,
+                                            LinkList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &mac, MatchList *list, MatchList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                                 MatchList *list, MatchList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, MatchList *list,
+                                                 MatchList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchTermConnectInfoList(const QByteArray &parent, quint32 port, TermList *list,
+                                                TermList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CNetworkManager::SearchTermConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                                TermList *list, TermList::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned CNetworkManager::GetModelConnectPortCnt(const QByteArray &mac, const LinkList &links)
+{
+    unsigned count = 0;
+    for (const CConnectInfo &link : links) {
+        if (link.GetParentMacAddr() == mac)
+            ++count;
+    }
+    return count;
+}
+
+// ---- The search-reply path ----
+
+unsigned CNetworkManager::UpdateNetworkInfo(StSearchReply *reply)
+{
+    // The four lists are held from the first read to the last write, so the update is
+    // one step for the terminal refresh and the lost detection, which write them too.
+    QMutexLocker agents(&m_slaveMutex);
+    QMutexLocker links(&m_connectMutex);
+    QMutexLocker terminals(&m_termMutex);
+    QMutexLocker tree(&m_matchMutex);
+    return UpdateNetworkInfo(&SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList,
+                             reply);
+}
+
+unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, TermList *terminals, MatchList *tree,
+                                            StSearchReply *reply)
+{
+    QList<CSnapConnectInfo> snapshot = SnapConnectList();
+    unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
+    if (CKeepAliveStateManager *keepAlive = KeepAlive()) {
+        if (keepAlive->isInformationUpdate())
+            change |= kNetworkState;
+    }
+    return UpdateLatestNetwork(change, links, terminals, &snapshot, tree) | change;
+}
+
+unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,
+                                              TermList *terminals)
+{
+    CModelInfo *registry = Registry();
+    if (registry)
+        registry->SetModelDataInfoList(reply);
+    const unsigned bits = UpdateConnectInfoList(reply, agents, links, terminals);
+    if ((bits & kNetworkState) && registry)
+        registry->UpdateRequestModelDetailInfo();
+    return bits;
+}
+
+unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links,
+                                                TermList *terminals)
+{
+    if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
+        return 0;
+    const QByteArray mac(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
+
+    int position = -1;
+    if (CAgentIndex *index = AgentIndexOf(agents)) {
+        position = index->Find(*agents, mac);
+    } else {
+        SlaveList::iterator it;
+        if (SearchSlaveConnectInfoList(mac, agents, &it))
+            position = static_cast<int>(it - agents->begin());
+    }
+
+    unsigned bits = 0;
+    if (position >= 0) {
+        (*agents)[position].SetFindFlg(true);
+        bits = UpdateConnectInfoList2nd(reply, nullptr, links, terminals);
+        if (!(bits & kNetworkState))
+            return bits;
+    } else {
+        agents->append(CSlaveConnectInfo(mac, 0, true));
+        if (CAgentIndex *index = AgentIndexOf(agents))
+            index->Added(agents->last(), agents->size() - 1);
+        bits = UpdateConnectInfoList1st(reply, nullptr, links, terminals);
+    }
+    if (mac == SelectedMac())
+        StartIpAddrUpdateThread(mac);
+    return bits;
+}
+
+unsigned CNetworkManager::UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *, LinkList *links,
+                                                   TermList *terminals)
+{
+    const QByteArray parent(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
+    QList<unsigned> sizes;
+    QList<unsigned> ends;
+    QVZCMN_CalcPortSizeStack_UCI(reply, sizes, ends);
+    CModelInfo *registry = Registry();
+    CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links);
+
+    QList<unsigned> linked;
+    const quint32 count = PortEntries(reply);
+    for (quint32 i = 1; i <= count; ++i) {
+        const quint8 *entry = reply->portMacs[i - 1];
+        if (IsZeroMac(entry))
+            continue;
+        const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
+        const QByteArray mac(reinterpret_cast<const char *>(entry), WPC_MAC_LEN);
+        links->append(CConnectInfo(parent, port, mac));
+        if (index)
+            index->Added(links->last());
+        qCDebug(lcNetwork, "Model Find(New)!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
+                static_cast<int>(port), qPrintable(Show(mac)));
+        if (registry)
+            registry->SetModelDataInfoList(parent, port, mac);
+        DeleteTermConnectInfo(terminals, parent, port);
+        linked.append(port);
+    }
+    if (!linked.isEmpty())
+        StartPortInfoGetThread(parent, linked);
+    UpdateTermConnectUpdateThread(reply);
+    StartVlanInfoUpdateThread(parent, registry ? registry->GetModelDataInfoPortCnt(parent) : 0);
+    return kNetworkState;
+}
+
+unsigned CNetworkManager::UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *, LinkList *links,
+                                                   TermList *terminals)
+{
+    const QByteArray parent(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
+    QList<unsigned> sizes;
+    QList<unsigned> ends;
+    QVZCMN_CalcPortSizeStack_UCI(reply, sizes, ends);
+    CModelInfo *registry = Registry();
+
+    // The first link at (parent, port) and whether one at (parent, port, mac) exists;
+    // through the index when these are the model's own links.
+    auto firstLinkMac = [&](quint32 port, QByteArray *mac) {
+        if (CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links)) {
+            const QVector<QByteArray> *macs = index->At(*links, parent, port);
+            if (!macs || macs->isEmpty())
+                return false;
+            *mac = macs->first();
+            return true;
+        }
+        LinkList::iterator it;
+        if (!SearchConnectInfoList(parent, port, links, &it))
+            return false;
+        *mac = it->GetMacAddr();
+        return true;
+    };
+    auto hasLink = [&](quint32 port, const QByteArray &mac) {
+        if (CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links)) {
+            const QVector<QByteArray> *macs = index->At(*links, parent, port);
+            return macs && macs->contains(mac);
+        }
+        LinkList::iterator it;
+        return SearchConnectInfoList(parent, port, mac, links, &it);
+    };
+    auto removeFirstLink = [&](quint32 port) {
+        LinkList::iterator it;
+        if (!SearchConnectInfoList(parent, port, links, &it))
+            return;
+        qCDebug(lcNetwork, "Model Lost!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
+                static_cast<int>(port), qPrintable(Show(it->GetMacAddr())));
+        if (registry)
+            registry->DelModelPortInfo(parent, port, false);
+        links->erase(it);
+        LinksChanged(links);
+    };
+
+    unsigned bits = 0;
+    QList<unsigned> linked;
+    const quint32 count = PortEntries(reply);
+    for (quint32 i = 1; i <= count; ++i) {
+        const quint8 *entry = reply->portMacs[i - 1];
+        const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
+        QByteArray current;
+        const bool linkThere = firstLinkMac(port, &current);
+        if (IsZeroMac(entry)) {
+            if (linkThere) {
+                removeFirstLink(port);
+                bits |= kNetworkState;
+            }
+            continue;
+        }
+        const QByteArray mac(reinterpret_cast<const char *>(entry), WPC_MAC_LEN);
+        if (linkThere && current != mac) {
+            removeFirstLink(port);
+            bits |= kNetworkState;
+        }
+        bits |= DeleteTermConnectInfo(terminals, parent, port);
+        if (!hasLink(port, mac)) {
+            links->append(CConnectInfo(parent, port, mac));
+            if (CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links))
+                index->Added(links->last());
+            qCDebug(lcNetwork, "              [+] Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
+                    static_cast<int>(port), qPrintable(Show(mac)));
+            linked.append(port);
+            bits |= kNetworkState;
+        }
+    }
+    if (!linked.isEmpty())
+        StartPortInfoGetThread(parent, linked);
+    return bits;
+}
+
+// ---- Lost detection ----
+
+unsigned CNetworkManager::RemoveLostAgent(const QByteArray &mac)
+{
+    CModelInfo *registry = Registry();
+    unsigned bits = kNetworkState;
+    StopRequestTermConnectUpdateThread(mac);
+
+    for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
+        if (it->GetParentMacAddr() != mac) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcNetwork, "Term Lost!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(mac)),
+                static_cast<int>(it->GetPortNum()), qPrintable(Show(it->GetMacAddr())));
+        if (registry)
+            registry->DelModelPortInfo(mac, it->GetPortNum(), false);
+        bits |= DeleteCautionEventTermLinkdown(it->GetMacAddr());
+        if (registry)
+            registry->ClearDanteInfo(it->GetMacAddr());
+        it = TermConnectInfoList.erase(it);
+    }
+    m_termIndex.Invalidate();
+
+    bits |= DeleteCautionEventTermLinkdown(mac);
+
+    for (auto it = ConnectInfoList.begin(); it != ConnectInfoList.end();) {
+        if (it->GetParentMacAddr() != mac) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcNetwork, "Model Lost!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(mac)),
+                static_cast<int>(it->GetPortNum()), qPrintable(Show(it->GetMacAddr())));
+        if (registry)
+            registry->DelModelPortInfo(mac, it->GetPortNum(), false);
+        it = ConnectInfoList.erase(it);
+    }
+    for (auto it = ConnectInfoList.begin(); it != ConnectInfoList.end();) {
+        if (it->GetMacAddr() != mac) {
+            ++it;
+            continue;
+        }
+        qCDebug(lcNetwork, "Slave Lost!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(it->GetParentMacAddr())),
+                static_cast<int>(it->GetPortNum()), qPrintable(Show(mac)));
+        if (registry)
+            registry->DelModelPortInfo(it->GetParentMacAddr(), it->GetPortNum(), false);
+        it = ConnectInfoList.erase(it);
+    }
+    m_linkIndex.Invalidate();
+    return bits;
+}
+
+unsigned CNetworkManager::DeleteConnectInfoListLostCntOver()
+{
+    const int threshold = m_host ? m_host->GetMonitoringNumTimesUntilDetectLossSlave() : 3;
+    QMutexLocker agents(&m_slaveMutex);
+    QMutexLocker links(&m_connectMutex);
+    QMutexLocker terminals(&m_termMutex);
+    QMutexLocker tree(&m_matchMutex);
+
+    unsigned bits = 0;
+    if (SlaveConnectInfoList.isEmpty()) {
+        if (!m_emptyNetwork) {
+            m_emptyNetwork = true;
+            bits = kNetworkState;
+        }
+    } else {
+        for (auto it = SlaveConnectInfoList.begin(); it != SlaveConnectInfoList.end();) {
+            if (it->GetFindFlg()) {
+                it->SetFindFlg(false);
+                it->SetLostCnt(0);
+                ++it;
+                continue;
+            }
+            it->SetLostCnt(it->GetLostCnt() + 1);
+            if (it->GetLostCnt() < threshold) {
+                ++it;
+                continue;
+            }
+            bits |= RemoveLostAgent(it->GetParentMacAddr());
+            it = SlaveConnectInfoList.erase(it);
+            m_agentIndex.Invalidate();
+        }
+        m_emptyNetwork = false;
+    }
+    QList<CSnapConnectInfo> snapshot = SnapConnectList();
+    return UpdateLatestNetwork(bits, &ConnectInfoList, &TermConnectInfoList, &snapshot, &CompareMatchInfoList) | bits;
+}
+
+int CNetworkManager::DeleteDeviceFromCompareMatchList()
+{
+    if (!SnapConnectList().isEmpty())
+        return 0;
+    CModelInfo *registry = Registry();
+    auto isMakersDevice = [registry](const QByteArray &mac) {
+        if (!registry)
+            return false;
+        const EModelType type = registry->GetModelType(mac);
+        return type == MODELTYPE_SWITCH || type == MODELTYPE_ACCESS_POINT || type == MODELTYPE_UNSUPPORTED_SWITCH;
+    };
+    QMutexLocker agents(&m_slaveMutex);
+    QMutexLocker links(&m_connectMutex);
+    QMutexLocker terminals(&m_termMutex);
+    QMutexLocker tree(&m_matchMutex);
+    QSet<QByteArray> known;
+    for (const CSlaveConnectInfo &agent : qAsConst(SlaveConnectInfoList))
+        known.insert(agent.GetParentMacAddr());
+    auto stray = [&](const QByteArray &mac) { return !known.contains(mac) && isMakersDevice(mac); };
+    for (auto it = CompareMatchInfoList.begin(); it != CompareMatchInfoList.end();)
+        it = stray(it->GetMacAddr()) ? CompareMatchInfoList.erase(it) : it + 1;
+    for (auto it = ConnectInfoList.begin(); it != ConnectInfoList.end();)
+        it = stray(it->GetMacAddr()) ? ConnectInfoList.erase(it) : it + 1;
+    m_linkIndex.Invalidate();
+    return 0;
+}

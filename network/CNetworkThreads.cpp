@@ -1,0 +1,525 @@
+// The loops of the network model's worker threads; the passes they run are the
+// model's (CNetworkManager*.cpp).
+
+#include "CNetworkThreads.h"
+
+#include "CNetworkManager.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "common/QvzTiming.h"
+#include "registry/CModelInfo.h"
+
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+#include <cstring>
+
+bool NetworkSleep(int ms, const std::atomic<bool> &stop)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
+    while (!stop.load()) {
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return true;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, tick)));
+    }
+    return false;
+}
+
+namespace {
+
+int MonitoringMs(int seconds)
+{
+    return seconds * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+} // namespace
+
+// ---- Monitor thread ----
+
+CNetworkMonitorThread::CNetworkMonitorThread(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CNetworkMonitorThread::StartRequest()
+{
+    m_restart.store(true);
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CNetworkMonitorThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+int CNetworkMonitorThread::SendNetworkSearchRequest()
+{
+    if (IQvzNetworkController *facade = m_owner->Facade())
+        facade->SendSearchRequest();
+    return 0;
+}
+
+void CNetworkMonitorThread::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    qint64 intervalMs = 0;
+    QElapsedTimer clock;
+    while (!m_stop.load()) {
+        bool send = false;
+        if (m_restart.exchange(false)) {
+            IQvzNetworkHost *host = m_owner->Host();
+            intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalSlave() : 3);
+            send = true;
+        } else {
+            RecvNetworkCtrlReply();
+            if (!clock.isValid() || clock.elapsed() >= intervalMs) {
+                const unsigned bits = m_owner->DeleteConnectInfoListLostCntOver() | m_owner->UpdateEventInfo();
+                m_owner->SendNetworkUpdateEventNotify(bits, QStringLiteral("Retry Over."));
+                send = true;
+            }
+        }
+        if (send) {
+            qCDebug(lcNetwork, "-> [Send] NetworkSearch Request ------------------------------------------>");
+            SendNetworkSearchRequest();
+            clock.restart();
+        }
+        NetworkSleep(QvzTiming::Ms(QvzTiming::MonitorTick), m_stop);
+    }
+    m_stop.store(false);
+}
+
+int CNetworkMonitorThread::RecvNetworkCtrlReply()
+{
+    IQvzNetworkController *facade = m_owner->Facade();
+    if (!facade)
+        return 0;
+    unsigned bits = 0;
+    for (;;) {
+        StSearchReply reply;
+        memset(&reply, 0, sizeof reply);
+        if (facade->GetSearchReply(&reply) == 0x50030001u)
+            break;
+        qCDebug(lcNetwork, "<- [Recv] NetworkSearch Replay Mac:%s -----------",
+                qPrintable(QVZCMN_ConvertMACAddress4Display(QByteArray(reinterpret_cast<const char *>(reply.mac), 6))));
+        bits |= m_owner->UpdateNetworkInfo(&reply);
+    }
+
+    QList<QByteArray> senders;
+    const quint32 rc = facade->GetSearchRequestSenderList(&senders);
+    if (rc != 2 && rc != 0x50050002u) {
+        const unsigned senderBits = m_owner->UpdateSearchRequestRcvNotification(&senders);
+        m_owner->SendNetworkUpdateEventNotify(senderBits, QStringLiteral("SearchRequestRecived"));
+    }
+
+    for (;;) {
+        StEventData event;
+        memset(&event, 0, sizeof event);
+        if (facade->GetEventData(&event) == 0x50040001u)
+            break;
+        const QByteArray mac(reinterpret_cast<const char *>(event.mac), 6);
+        qCDebug(lcNetwork, "<- [Recv] GetEventData Mac:%s Event:%d Port:%d-----------",
+                qPrintable(QVZCMN_ConvertMACAddress4Display(mac)), static_cast<int>(event.eventNum),
+                static_cast<int>(event.port));
+        bits |= m_owner->UpdateEventInfo(mac, event.eventNum, event.port, event.value, event, QByteArray());
+    }
+    m_owner->SendNetworkUpdateEventNotify(bits, QStringLiteral("Network Search."));
+    return 0;
+}
+
+// ---- Function-status poller ----
+
+CUpdateFuncStatus::CUpdateFuncStatus(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CUpdateFuncStatus::StartRequest()
+{
+    m_restart.store(true);
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CUpdateFuncStatus::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CUpdateFuncStatus::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    IQvzNetworkHost *host = m_owner->Host();
+    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
+    qint64 intervalMs = 0;
+    QElapsedTimer clock;
+    while (!m_stop.load()) {
+        if (!host || m_owner->IsIdle() || !m_owner->IsGetAll(m_owner->SelectedMac())) {
+            NetworkSleep(tick, m_stop);
+            continue;
+        }
+        if (m_restart.exchange(false)) {
+            intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
+            qCDebug(lcNetwork, "** [Emit] UpdateFuncStatus *****");
+            host->UpdateFuncStatus();
+            clock.restart();
+        } else if (intervalMs <= 0) {
+            NetworkSleep(tick, m_stop);
+            intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
+            continue;
+        } else if (clock.elapsed() >= intervalMs) {
+            qCDebug(lcNetwork, "** [Emit] UpdateFuncStatus *****");
+            host->UpdateFuncStatus();
+            intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
+            clock.restart();
+        }
+        NetworkSleep(tick, m_stop);
+    }
+    m_stop.store(false);
+}
+
+// ---- Bandwidth-usage poller ----
+
+CUpdateBandwidthUsage::CUpdateBandwidthUsage(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CUpdateBandwidthUsage::StartRequest()
+{
+    m_restart.store(true);
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    return 0;
+}
+
+int CUpdateBandwidthUsage::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+int CUpdateBandwidthUsage::GetInfo(QByteArray mac, EModelType type)
+{
+    switch (type) {
+    case MODELTYPE_SWITCH:
+        if (CModelInfo *registry = m_owner->Registry())
+            registry->GetSwDetailInfo_BandwidthUsage(&m_stop, &m_restart, mac);
+        return 0;
+    case MODELTYPE_DANTE:
+    case MODELTYPE_ACCESS_POINT:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void CUpdateBandwidthUsage::run()
+{
+    if (m_stop.exchange(false))
+        return;
+    IQvzNetworkHost *host = m_owner->Host();
+    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
+    auto poll = [this]() {
+        const QByteArray mac = m_owner->SelectedMac();
+        CModelInfo *registry = m_owner->Registry();
+        GetInfo(mac, registry ? registry->GetModelType(mac) : MODELTYPE_OTHER);
+    };
+    qint64 intervalMs = 0;
+    QElapsedTimer clock;
+    while (!m_stop.load()) {
+        if (!host || m_owner->IsIdle()) {
+            NetworkSleep(tick, m_stop);
+            continue;
+        }
+        if (m_restart.exchange(false)) {
+            const int seconds = host->GetMonitoringTimeIntervalBandwidthUsage();
+            poll();
+            intervalMs = MonitoringMs(seconds);
+            clock.restart();
+        } else if (intervalMs < 1) {
+            NetworkSleep(tick, m_stop);
+            intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
+            continue;
+        } else if (clock.elapsed() >= intervalMs) {
+            poll();
+            intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
+            clock.restart();
+        }
+        NetworkSleep(tick, m_stop);
+    }
+    m_stop.store(false);
+}
+
+// ---- Reaper ----
+
+CNetmngThreadController::CNetmngThreadController(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CNetmngThreadController::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CNetmngThreadController::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CNetmngThreadController::run()
+{
+    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
+    while (!m_stop.load()) {
+        m_owner->TerminateVlanInfoUpdateThread();
+        m_owner->TerminateIpAddrUpdateThread();
+        m_owner->TerminatePortInfoUpdateThread();
+        m_owner->TerminatePortInfoGetThread();
+        NetworkSleep(tick, m_stop);
+    }
+    m_stop.store(false);
+}
+
+// ---- Terminal-connection thread ----
+
+CTermConnectUpdateThread::CTermConnectUpdateThread(CNetworkManager *owner, const StSearchReply &reply)
+    : QThread(nullptr), m_owner(owner), m_reply(reply),
+      m_mac(reinterpret_cast<const char *>(reply.mac), WPC_MAC_LEN)
+{
+}
+
+int CTermConnectUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
+{
+    if (isRunning()) {
+        m_delayMs.store(delayMs);
+        m_force.store(true);
+    }
+    return 0;
+}
+
+int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
+{
+    m_reply = reply;
+    return 0;
+}
+
+void CTermConnectUpdateThread::run()
+{
+    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
+    // A first pass follows every start at once (after the delay it holds).
+    m_force.store(true);
+    while (!m_stop.load()) {
+        if (m_owner->IsIdle()) {
+            NetworkSleep(tick, m_stop);
+            continue;
+        }
+        if (m_force.load()) {
+            const unsigned delay = m_delayMs.load();
+            if (delay != 0 && !NetworkSleep(static_cast<int>(delay), m_stop))
+                break;
+            // A force during the wait is served by this pass.
+            m_force.store(false);
+            CModelInfo *registry = m_owner->Registry();
+            const EModelType kind = registry ? registry->GetModelType(m_mac) : MODELTYPE_OTHER;
+            if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT)
+                m_owner->UpdateTermConnectInfo(&m_stop, &m_force, m_mac);
+        }
+        NetworkSleep(tick, m_stop);
+    }
+    m_stop.store(false);
+}
+
+// ---- One-pass threads ----
+
+CIpAddrUpdateThread::CIpAddrUpdateThread(CNetworkManager *owner, const QByteArray &mac)
+    : QThread(nullptr), m_owner(owner), m_mac(mac)
+{
+}
+
+int CIpAddrUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CIpAddrUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CIpAddrUpdateThread::run()
+{
+    if (!m_owner->IsIdle())
+        GetConnectModelIpAddr();
+    m_stop.store(false);
+}
+
+CPortInfoGetThread::CPortInfoGetThread(CNetworkManager *owner, const QByteArray &mac, const QList<unsigned> &ports)
+    : QThread(nullptr), m_owner(owner), m_mac(mac), m_ports(ports)
+{
+}
+
+int CPortInfoGetThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CPortInfoGetThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CPortInfoGetThread::run()
+{
+    if (!m_owner->IsIdle())
+        GetPorInfoExtFunction();
+    m_stop.store(false);
+}
+
+CPortInfoUpdateThread::CPortInfoUpdateThread(CNetworkManager *owner, const QByteArray &mac, unsigned port,
+                                             unsigned char flags)
+    : QThread(nullptr), m_owner(owner), m_mac(mac), m_port(port), m_flags(flags)
+{
+}
+
+int CPortInfoUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CPortInfoUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CPortInfoUpdateThread::run()
+{
+    // Not held by the idle flag: the switch's own request policy holds the requests.
+    GetPortInfo();
+    m_stop.store(false);
+}
+
+CVlanInfoUpdateThread::CVlanInfoUpdateThread(CNetworkManager *owner, const QByteArray &mac, unsigned portCount)
+    : QThread(nullptr), m_owner(owner), m_mac(mac), m_portCount(portCount)
+{
+}
+
+int CVlanInfoUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CVlanInfoUpdateThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CVlanInfoUpdateThread::run()
+{
+    if (!m_owner->IsIdle())
+        GetVlanInfo();
+    m_stop.store(false);
+}
+
+// ---- Dante clock status ----
+
+CGetDanteClockStatusThread::CGetDanteClockStatusThread(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+
+int CGetDanteClockStatusThread::StartRequest()
+{
+    if (isRunning())
+        return 0;
+    connect(this, &CGetDanteClockStatusThread::GetClockStatusSignal, this, &CGetDanteClockStatusThread::RequestPeriodic,
+            Qt::DirectConnection);
+    connect(this, &CGetDanteClockStatusThread::GetClockStatusForceSignal, this,
+            &CGetDanteClockStatusThread::RequestForce, Qt::DirectConnection);
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CGetDanteClockStatusThread::StopRequest()
+{
+    disconnect(this, &CGetDanteClockStatusThread::GetClockStatusSignal, this,
+               &CGetDanteClockStatusThread::RequestPeriodic);
+    disconnect(this, &CGetDanteClockStatusThread::GetClockStatusForceSignal, this,
+               &CGetDanteClockStatusThread::RequestForce);
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+void CGetDanteClockStatusThread::RequestPeriodic()
+{
+    m_periodic.store(true);
+}
+
+void CGetDanteClockStatusThread::RequestForce()
+{
+    m_force.store(true);
+}
+
+bool CGetDanteClockStatusThread::ReadAll()
+{
+    CModelInfo *registry = m_owner->Registry();
+    if (!registry)
+        return false;
+    QList<CCompareMatchInfo> tree;
+    m_owner->GetCompareMatchInfoList(tree);
+    QSet<QByteArray> asked;
+    bool answered = false;
+    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+        const QByteArray mac = row.GetMacAddr();
+        if (asked.contains(mac) || registry->GetModelType(mac) != MODELTYPE_DANTE)
+            continue;
+        asked.insert(mac);
+        if (registry->GetClockStatus(mac, false) == 0)
+            answered = true;
+        if (m_stop.load())
+            break;
+    }
+    return answered;
+}
+
+void CGetDanteClockStatusThread::run()
+{
+    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_stop.load()) {
+        IQvzNetworkHost *host = m_owner->Host();
+        const qint64 intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalFuncStatus() : 0);
+        const bool periodicDue = m_periodic.load() && intervalMs > 0 && clock.elapsed() >= intervalMs;
+        if (m_force.exchange(false) || periodicDue) {
+            if (periodicDue)
+                m_periodic.store(false);
+            if (ReadAll() && host)
+                host->NotifyDanteClockStatus();
+            clock.restart();
+        }
+        NetworkSleep(tick, m_stop);
+    }
+    m_stop.store(false);
+}

@@ -1,0 +1,627 @@
+// The snapshot store and the snapshot save.
+
+#include "CSnapshot.h"
+
+#include "CNetworkManager.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "common/QvzLog.h"
+#include "common/QvzTiming.h"
+#include "events/ENetworkEventNum.h"
+#include "registry/CModelInfo.h"
+
+#include <QMutexLocker>
+#include <QSet>
+
+#include <cstring>
+
+namespace {
+
+// The value of the system's own file and snapshot notices.
+constexpr unsigned kOwnNoticeValue = 11;
+
+unsigned long StopWaitMs()
+{
+    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
+}
+
+QByteArray ZeroMac()
+{
+    return QByteArray(6, '\0');
+}
+
+} // namespace
+
+// ---- Save thread ----
+
+CSnapshotSaveThread::CSnapshotSaveThread(CSnapshot *owner, CNetworkManager *network)
+    : QThread(nullptr), m_owner(owner), m_network(network)
+{
+}
+
+int CSnapshotSaveThread::StartRequest()
+{
+    if (isRunning() && Stop() != 0)
+        return -1;
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CSnapshotSaveThread::StopRequest()
+{
+    if (isRunning())
+        m_stop.store(true);
+    return 0;
+}
+
+int CSnapshotSaveThread::Stop()
+{
+    if (!isRunning())
+        return 0;
+    m_stop.store(true);
+    if (wait(StopWaitMs()))
+        return 0;
+    qCDebug(lcNetwork, "[CSnapshot] the snapshot re-read did not stop in time; it reports back when it ends");
+    return -1;
+}
+
+int CSnapshotSaveThread::GetUpdateConnectInfoList(QList<CConnectInfo> &out)
+{
+    QMutexLocker lock(&m_resultMutex);
+    out = m_links;
+    return 0;
+}
+
+int CSnapshotSaveThread::GetUpdateTermConnectInfoList(QList<CTermConnectInfo> &out)
+{
+    QMutexLocker lock(&m_resultMutex);
+    out = m_terminals;
+    return 0;
+}
+
+void CSnapshotSaveThread::run()
+{
+    qCDebug(lcNetwork, ">> Start Network Update >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
+    const int result = ExecNetworkUpdate();
+    qCDebug(lcNetwork, "** [Emit] NotifySnapSaveNetworkUpdateComplete *****");
+    emit m_owner->NotifySnapSaveNetworkUpdateComplete(result == 0);
+    qCDebug(lcNetwork, ">> Complete Network Update >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
+    m_stop.store(false);
+}
+
+int CSnapshotSaveThread::ExecNetworkUpdate()
+{
+    {
+        QMutexLocker lock(&m_resultMutex);
+        m_links.clear();
+        m_terminals.clear();
+    }
+    QList<CConnectInfo> links;
+    QList<CTermConnectInfo> terminals;
+    QList<QByteArray> done;
+    if (m_network)
+        m_network->GetConnectInfoList(links);
+    if (UpdateConnectInfo(&done, &links, &terminals) != 0)
+        return -1;
+    {
+        QMutexLocker lock(&m_resultMutex);
+        m_links = links;
+        m_terminals = terminals;
+    }
+    qCDebug(lcNetwork, "-- ConnectList(SnapSave NetworkSearch) --");
+    if (links.isEmpty())
+        qCDebug(lcNetwork, " (none)");
+    for (int i = 0; i < links.size(); ++i)
+        qCDebug(lcNetwork, "[%d] Parent:%s  Port:%02d  MacAddr:%s", i,
+                qPrintable(QVZCMN_ConvertMACAddress4Display(links.at(i).GetParentMacAddr())),
+                static_cast<int>(links.at(i).GetPortNum()),
+                qPrintable(QVZCMN_ConvertMACAddress4Display(links.at(i).GetMacAddr())));
+    return 0;
+}
+
+int CSnapshotSaveThread::UpdateConnectInfo(QList<QByteArray> *done, QList<CConnectInfo> *links,
+                                           QList<CTermConnectInfo> *terminals)
+{
+    QSet<QByteArray> seen;
+    for (const QByteArray &mac : qAsConst(*done))
+        seen.insert(mac);
+    // The list grows as switches are read; walk a copy of the links as they were.
+    const QList<CConnectInfo> walk = *links;
+    for (const CConnectInfo &link : walk) {
+        if (m_stop.load())
+            return -1;
+        const QByteArray parent = link.GetParentMacAddr();
+        if (seen.contains(parent))
+            continue;
+        if (m_network)
+            m_network->UpdateTermConnectInfo(&m_stop, parent, links, terminals);
+        seen.insert(parent);
+        done->append(parent);
+    }
+    return m_stop.load() ? -1 : 0;
+}
+
+// ---- Store ----
+
+CSnapshot::CSnapshot(IQvzNetworkHost *host, CNetworkManager *network, QObject * /*parent*/, const QString &dataFolder)
+    : QObject(nullptr),
+      m_host(host),
+      m_network(network),
+      m_dataFolder(dataFolder.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) : dataFolder)
+{
+    m_saveThread = new CSnapshotSaveThread(this, network);
+    // Emitted on the save thread; the slot runs here, on the GUI thread.
+    connect(this, &CSnapshot::NotifySnapSaveNetworkUpdateComplete, this, &CSnapshot::emitExecSnapshotSave);
+}
+
+CSnapshot::~CSnapshot()
+{
+    if (!m_saveThread)
+        return;
+    qCDebug(lcNetwork, "****** !!!!! [CSnapshot] Destructor Memory leak Guard. Line:%d !!!!! *****", __LINE__);
+    if (m_saveThread->Stop() == 0) {
+        m_saveThread->wait();
+        delete m_saveThread;
+    }
+    // A pass that would not end is left behind: deleting a running thread aborts.
+    m_saveThread = nullptr;
+}
+
+QString CSnapshot::SnapshotFilePath() const
+{
+    return m_dataFolder + QLatin1Char('/') + QStringLiteral("snapshot.nms");
+}
+
+CModelInfo *CSnapshot::Registry() const
+{
+    return m_host ? m_host->GetCModelInfo() : nullptr;
+}
+
+QByteArray CSnapshot::OwnMac() const
+{
+    return m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+}
+
+void CSnapshot::Notify(unsigned bits, const QString &reason)
+{
+    if (m_network)
+        m_network->SendNetworkUpdateEventNotify(bits, reason);
+}
+
+int CSnapshot::Initialize()
+{
+    const quint32 code = ReadSnapshotFile();
+    unsigned bits = 0;
+    if (code != 0)
+        bits |= RegistSnapshotFileEvent(code);
+    Notify(bits, QStringLiteral("Read Snapshot File."));
+    return 0;
+}
+
+int CSnapshot::NotifySnapShotSaveRequest(bool refresh)
+{
+    if (!m_saveThread || m_saveThread->isRunning())
+        return -1;
+    unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateStart);
+    if (refresh) {
+        bits |= RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
+        m_cancel = false;
+        m_saveThread->StartRequest();
+    } else {
+        ExecSnapshotSave(ESnapBaseData::CurrentNetwork, true);
+    }
+    Notify(bits, QStringLiteral("Save Snapshot File.(Start)"));
+    return 0;
+}
+
+int CSnapshot::NotifySnapshotFileOpenRequest()
+{
+    unsigned bits = DeleteSnapshotFileEvent();
+    if (m_network)
+        bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+    const quint32 code = ReadSnapshotFile();
+    if (code != 0)
+        bits |= RegistSnapshotFileEvent(code);
+    if (m_network)
+        bits |= m_network->UpdateNetworkInfo(nullptr);
+    Notify(bits, QStringLiteral("Read Snapshot File."));
+    return static_cast<int>(code);
+}
+
+int CSnapshot::NotifySnapshotFileDelete()
+{
+    return ClearSnapShotData(QStringLiteral("New Clicked"));
+}
+
+int CSnapshot::NotifyNetworkIFChange()
+{
+    return ClearSnapShotData(QStringLiteral("Network IF Change."));
+}
+
+bool CSnapshot::GetSnapshotStatus()
+{
+    return m_saveThread && m_saveThread->isRunning();
+}
+
+void CSnapshot::CancelSnapshotFileSaveRequest()
+{
+    // Only a re-read that runs can be cancelled; its late report then says so.
+    m_cancel = m_saveThread && m_saveThread->isRunning();
+    if (m_saveThread)
+        m_saveThread->StopRequest();
+}
+
+int CSnapshot::End()
+{
+    m_cancel = false;
+    if (m_saveThread)
+        m_saveThread->StopRequest();
+    return 0;
+}
+
+bool CSnapshot::IsEndComplete()
+{
+    if (!m_saveThread)
+        return true;
+    if (m_saveThread->isRunning()) {
+        qCDebug(lcNetwork, "[CSnapshot] Thread End Flg : 0x%08X", 0u);
+        return false;
+    }
+    m_saveThread->wait();
+    delete m_saveThread;
+    m_saveThread = nullptr;
+    return true;
+}
+
+// ---- Comments ----
+
+bool CSnapshot::SearchModelCommentInfo(const QByteArray &mac, QList<CModelCommentInfo> *list,
+                                       QList<CModelCommentInfo>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetMacAddr() == mac) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CSnapshot::GetModelCommentInfo(QByteArray mac, CModelCommentInfo &out)
+{
+    QMutexLocker lock(&m_commentMutex);
+    QList<CModelCommentInfo>::iterator it;
+    if (SearchModelCommentInfo(mac, &ModelCommentInfoList, &it)) {
+        out.SetMacAddr(it->GetMacAddr());
+        out.SetModelComment(it->GetModelComment());
+    }
+    return 0;
+}
+
+QList<CModelCommentInfo> CSnapshot::GetModelCommentInfoList()
+{
+    QMutexLocker lock(&m_commentMutex);
+    return ModelCommentInfoList;
+}
+
+int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
+{
+    {
+        QMutexLocker lock(&m_commentMutex);
+        QList<CModelCommentInfo>::iterator it;
+        if (SearchModelCommentInfo(mac, &ModelCommentInfoList, &it)) {
+            if (it->GetModelComment() == comment)
+                return 0;
+            it->SetModelComment(comment);
+        } else {
+            ModelCommentInfoList.append(CModelCommentInfo(mac, comment));
+        }
+    }
+    SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    return 0;
+}
+
+int CSnapshot::UpdateModelCommentInfoList(QList<CCompareMatchInfo> tree)
+{
+    QMutexLocker lock(&m_commentMutex);
+    QSet<QByteArray> known;
+    known.reserve(ModelCommentInfoList.size() + tree.size());
+    for (const CModelCommentInfo &record : qAsConst(ModelCommentInfoList))
+        known.insert(record.GetMacAddr());
+    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+        if (known.contains(row.GetMacAddr()))
+            continue;
+        known.insert(row.GetMacAddr());
+        ModelCommentInfoList.append(CModelCommentInfo(row.GetMacAddr(), QString()));
+    }
+    return 0;
+}
+
+// ---- Lookups ----
+
+QList<CSnapConnectInfo> CSnapshot::GetSnapConnectInfoList()
+{
+    QMutexLocker lock(&m_snapMutex);
+    return SnapConnectInfoList;
+}
+
+bool CSnapshot::SearchSnapConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
+                                          QList<CSnapConnectInfo> *list, QList<CSnapConnectInfo>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSnapshot::SearchSnapConnectInfoList(const QByteArray &parent, quint32 port, QList<CSnapConnectInfo> *list,
+                                          QList<CSnapConnectInfo>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSnapshot::SearchSnapConnectInfoList(const QByteArray &parent, const QByteArray &mac,
+                                          QList<CSnapConnectInfo> *list, QList<CSnapConnectInfo>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CSnapshot::SearchSnapConnectInfoList(const QByteArray &parent, QList<CSnapConnectInfo> *list,
+                                          QList<CSnapConnectInfo>::iterator *it)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (i->GetParentMacAddr() == parent) {
+            if (it)
+                *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CSnapshot::GetCorrectRouteInfo(QList<CCompareMatchInfo> tree, QByteArray parent, QByteArray mac,
+                                   QByteArray &outMac, unsigned &outPort)
+{
+    QList<CSnapConnectInfo> snapshot = GetSnapConnectInfoList();
+    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+        if (row.GetParentMacAddr() != parent || row.GetMacAddr() != mac
+            || row.GetStatusFlg() != NETWORK_STATUS_PORT_UNMATCH)
+            continue;
+        QList<CSnapConnectInfo>::iterator it;
+        if (SearchSnapConnectInfoList(parent, mac, &snapshot, &it)) {
+            outMac = it->GetMacAddr();
+            outPort = it->GetPortNum();
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// ---- Save flow ----
+
+void CSnapshot::emitExecSnapshotSave(bool bUpdateRet)
+{
+    ExecSnapshotSave(ESnapBaseData::UpdatedNetwork, bUpdateRet);
+}
+
+int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
+{
+    int result = -1;
+    if (m_cancel) {
+        m_cancel = false;
+        const unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateStop)
+            | DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
+        Notify(bits, QStringLiteral("Save Snapshot File.(Cancel)"));
+    } else if (ok) {
+        unsigned bits = DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
+        const quint32 written = SaveSnapshotFile(base);
+        bits |= RegistSnapshotEvent(written == 0 ? ENetworkEventNum::SnapFileComplete
+                                                 : ENetworkEventNum::SnapFileCreateFail);
+        bits |= DeleteSnapshotFileEvent();
+        if (m_network)
+            bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+        // Memory follows the file just written (or, after a failed write, the old one).
+        const quint32 read = ReadSnapshotFile();
+        if (read != 0)
+            bits |= RegistSnapshotFileEvent(read);
+        if (m_network)
+            bits |= m_network->UpdateNetworkInfo(nullptr);
+        Notify(bits, QStringLiteral("Save Snapshot File."));
+        result = written == 0 ? 0 : -1;
+    } else {
+        const unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateFail)
+            | DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
+        Notify(bits, QStringLiteral("Save Snapshot File.(Cancel)"));
+    }
+    qCDebug(lcNetwork, "** [Emit] NotifySnapshotFileSaveComplete *****");
+    if (m_host)
+        m_host->NotifySnapshotFileSaveComplete();
+    return result;
+}
+
+unsigned CSnapshot::RegistSnapshotEvent(unsigned number)
+{
+    if (!m_network)
+        return 0;
+    if (number == ENetworkEventNum::SnapFileCreateExcute)
+        return m_network->EventStore().UpdateEventSnapFileCreateExcute(ZeroMac(), number, 0);
+    StEventData data;
+    memset(&data, 0, sizeof data);
+    return m_network->UpdateEventInfo(ZeroMac(), number, 0, kOwnNoticeValue, data, QByteArray());
+}
+
+unsigned CSnapshot::DeleteSnapshotEvent(unsigned number)
+{
+    if (!m_network)
+        return 0;
+    if (number == ENetworkEventNum::SnapFileCreateExcute)
+        return m_network->EventStore().DeleteEventSnapFileCreateExcute(ZeroMac(), number, 0);
+    return m_network->DeleteEventInfo(ZeroMac(), number, 0);
+}
+
+unsigned CSnapshot::RegistSnapshotFileEvent(quint32 code)
+{
+    switch (code) {
+    case 0x30000002:
+        return RegistSnapshotEvent(ENetworkEventNum::SnapFileNone);
+    case 0x30000003:
+        return RegistSnapshotEvent(ENetworkEventNum::SnapFileReadFormatFail);
+    case 0x30000004:
+        return RegistSnapshotEvent(ENetworkEventNum::SnapFileReadIllegalValue);
+    case 0x30000005:
+        return RegistSnapshotEvent(ENetworkEventNum::SnapFileReadOverlapValue);
+    default:
+        return 0;
+    }
+}
+
+unsigned CSnapshot::DeleteSnapshotFileEvent()
+{
+    return DeleteSnapshotEvent(ENetworkEventNum::SnapFileNone)
+        | DeleteSnapshotEvent(ENetworkEventNum::SnapFileReadFormatFail)
+        | DeleteSnapshotEvent(ENetworkEventNum::SnapFileReadIllegalValue)
+        | DeleteSnapshotEvent(ENetworkEventNum::SnapFileReadOverlapValue);
+}
+
+int CSnapshot::ClearSnapShotData(QString reason)
+{
+    {
+        QMutexLocker lock(&m_snapMutex);
+        SnapConnectInfoList.clear();
+    }
+    {
+        QMutexLocker lock(&m_commentMutex);
+        ModelCommentInfoList.clear();
+    }
+    m_cancel = false;
+    if (m_saveThread)
+        m_saveThread->Stop();
+    unsigned bits = DeleteSnapshotFileEvent();
+    if (m_network) {
+        bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+        bits |= m_network->UpdateNetworkInfo(nullptr);
+    }
+    Notify(bits, reason);
+    return 0;
+}
+
+int CSnapshot::CheckConnectEnable(QList<CConnectInfo> *links, QList<CTermConnectInfo> *terminals)
+{
+    const QByteArray own = OwnMac();
+    QList<CConnectInfo> targets;
+    QList<CConnectInfo>::iterator it;
+    if (!own.isEmpty() && CNetworkManager::SearchConnectInfoList(own, links, &it)) {
+        const QByteArray ownSwitch = it->GetParentMacAddr();
+        CreateConnectEnableTarget(own, ownSwitch, links, &targets);
+        *links = targets;
+    }
+    QSet<QByteArray> reached;
+    for (const CConnectInfo &link : qAsConst(targets))
+        reached.insert(link.GetParentMacAddr());
+    for (auto t = terminals->begin(); t != terminals->end();)
+        t = reached.contains(t->GetParentMacAddr()) ? t + 1 : terminals->erase(t);
+    return 0;
+}
+
+int CSnapshot::CreateConnectEnableTarget(QByteArray from, QByteArray node, QList<CConnectInfo> *links,
+                                         QList<CConnectInfo> *targets)
+{
+    QList<CConnectInfo> next;
+    for (auto it = links->begin(); it != links->end();) {
+        if (it->GetParentMacAddr() != node) {
+            ++it;
+            continue;
+        }
+        targets->append(*it);
+        if (it->GetMacAddr() != from)
+            next.append(*it);
+        it = links->erase(it);
+    }
+    // Each link leaves the list once taken, so the walk ends on any graph.
+    for (const CConnectInfo &link : qAsConst(next))
+        CreateConnectEnableTarget(node, link.GetMacAddr(), links, targets);
+    return 0;
+}
+
+// ---- Operations no flow calls ----
+
+int CSnapshot::StartReqSnapshotSaveThread()
+{
+    m_cancel = false;
+    return m_saveThread ? m_saveThread->StartRequest() : -1;
+}
+
+int CSnapshot::StopReqSnapshotSaveThread()
+{
+    m_cancel = false;
+    return m_saveThread ? m_saveThread->StopRequest() : -1;
+}
+
+int CSnapshot::StopSnapshotSaveThread()
+{
+    m_cancel = false;
+    return m_saveThread ? m_saveThread->Stop() : -1;
+}
+
+bool CSnapshot::IsFinishSnapshotSaveThread()
+{
+    if (!m_saveThread)
+        return true;
+    if (m_saveThread->isRunning())
+        return false;
+    m_saveThread->wait();
+    delete m_saveThread;
+    m_saveThread = nullptr;
+    return true;
+}
+
+int CSnapshot::SetSnapshotInfoList(QList<CSnapConnectInfo> list)
+{
+    QMutexLocker lock(&m_snapMutex);
+    SnapConnectInfoList = list;
+    return 0;
+}
+
+int CSnapshot::LockSnapConnectInfoList(const QString &, unsigned)
+{
+    m_snapMutex.lock();
+    return 0;
+}
+
+int CSnapshot::UnLockSnapConnectInfoList(const QString &, unsigned)
+{
+    m_snapMutex.unlock();
+    return 0;
+}
+
+int CSnapshot::LockModelCommentInfoList(const QString &, unsigned)
+{
+    m_commentMutex.lock();
+    return 0;
+}
+
+int CSnapshot::UnLockModelCommentInfoList(const QString &, unsigned)
+{
+    m_commentMutex.unlock();
+    return 0;
+}

@@ -1,0 +1,281 @@
+// The two ends of "snapshot.nms": the reader fills the store and tells the registry
+// the model types and system names; the writer writes the file whole through
+// QSaveFile, so a crash or kill during a save leaves the old file or the new one.
+
+#include "CSnapshot.h"
+
+#include "CNetworkManager.h"
+#include "QvzPortText.h"
+#include "SnapshotFileFormat.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "registry/CModelInfo.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+bool MacLess(const QByteArray &a, const QByteArray &b)
+{
+    // Byte by byte as unsigned values; a shorter MAC before a longer one it begins.
+    return a < b;
+}
+
+template <typename Record>
+bool PlaceLess(const Record &a, const Record &b)
+{
+    if (a.GetParentMacAddr() != b.GetParentMacAddr())
+        return MacLess(a.GetParentMacAddr(), b.GetParentMacAddr());
+    return a.GetPortNum() < b.GetPortNum();
+}
+
+// A switch's or a user's text as one field value: it can add no line, section or field.
+QString FieldText(const QString &text)
+{
+    return QVZCMN_ChangeCtrlcodeString(text);
+}
+
+} // namespace
+
+// ---- Reading ----
+
+int CSnapshot::CheckSnapshotFileSection(const QString &line)
+{
+    return QvzSnapshotFile::CheckSection(line);
+}
+
+bool CSnapshot::CheckSnapshotFileTypeLabel(const QString &line)
+{
+    return QvzSnapshotFile::CheckTypeLabel(line);
+}
+
+bool CSnapshot::CheckSnapshotFileVersionLabel(const QString &line)
+{
+    return QvzSnapshotFile::CheckVersionLabel(line);
+}
+
+quint32 CSnapshot::CheckSnapshotFile(QTextStream &in)
+{
+    return QvzSnapshotFile::CheckHead(in);
+}
+
+quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
+{
+    QvzSnapshotFile::StData data;
+    const quint32 result = QvzSnapshotFile::ReadData(in, &data);
+    {
+        QMutexLocker snapLock(&m_snapMutex);
+        QMutexLocker commentLock(&m_commentMutex);
+        SnapConnectInfoList = data.connections;
+        ModelCommentInfoList = data.comments;
+    }
+    // The registry learns the devices after the store's lists are free again.
+    CModelInfo *registry = Registry();
+    if (!registry)
+        return result;
+    for (const CSnapConnectInfo &entry : qAsConst(data.connections))
+        registry->SetModelDataInfoList(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
+    for (const QvzSnapshotFile::StModelType &type : qAsConst(data.modelTypes)) {
+        if (!type.colorModelName.isNull())
+            registry->SetModelDataColorModelName(type.mac, type.colorModelName);
+        registry->SetModelDataModelName(type.mac, type.modelName);
+        if (registry->GetModelType(type.mac) == MODELTYPE_DANTE)
+            registry->SetDanteDeviceName(type.mac, type.modelName);
+    }
+    for (const QvzSnapshotFile::StSystemName &name : qAsConst(data.systemNames))
+        registry->SetModelDataSystemName(name.mac, name.systemName);
+    return result;
+}
+
+quint32 CSnapshot::ReadSnapshotFile()
+{
+    QFile file(SnapshotFilePath());
+    if (!file.exists()) {
+        // No file, no snapshot.
+        QMutexLocker snapLock(&m_snapMutex);
+        QMutexLocker commentLock(&m_commentMutex);
+        SnapConnectInfoList.clear();
+        ModelCommentInfoList.clear();
+        return QvzSnapshotFile::kNone;
+    }
+    // A file that cannot be read as a whole leaves the snapshot in memory as it was.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
+                qPrintable(file.fileName()));
+        return QvzSnapshotFile::kOpen;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    const quint32 head = CheckSnapshotFile(in);
+    if (head != 0) {
+        qCDebug(lcNetwork, "[CSnapshot] %s has no snapshot head; the snapshot in memory is kept",
+                qPrintable(file.fileName()));
+        return head;
+    }
+    const quint32 result = SetSnapshotFileData(in);
+    file.close();
+    if (result == 0) {
+        if (CModelInfo *registry = Registry())
+            registry->InitLabelSettingData();
+    }
+    return result;
+}
+
+// ---- Writing ----
+
+quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
+{
+    QSaveFile file(SnapshotFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be written", qPrintable(file.fileName()));
+        return QvzSnapshotFile::kNone;
+    }
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(true);
+    SaveSnapshotFileFormatSection(out);
+    SaveSnapshotFileConnectionSection(out, base);
+    SaveSnapshotFileCommentSection(out);
+    SaveSnapshotFileModelTypeSection(out);
+    SaveSnapshotFileSystemNameSection(out);
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        file.cancelWriting();
+        file.commit();
+        return QvzSnapshotFile::kNone;
+    }
+    if (!file.commit()) {
+        qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(file.fileName()),
+                qPrintable(file.errorString()));
+        return QvzSnapshotFile::kNone;
+    }
+    return 0;
+}
+
+int CSnapshot::SaveSnapshotFileFormatSection(QTextStream &out)
+{
+    out << "[FORMAT]\n";
+    out << "TYPE" << " = " << "NETWORK_SNAPSHOT_KT" << "\n";
+    out << "VERSION" << " = " << "1.1" << "\n";
+    out << "\n";
+    return 0;
+}
+
+int CSnapshot::SaveSnapshotFileConnectionSection(QTextStream &out, ESnapBaseData base)
+{
+    CModelInfo *registry = Registry();
+    // A line is written only when its reader would take it back.
+    auto line = [&](const QByteArray &parent, quint32 port, const QByteArray &mac) {
+        if (parent.size() != 6 || mac.size() != 6 || port == 0)
+            return;
+        out << QVZCMN_ConvertMacAddr(parent) << "_" << QVZCMN_PortNumToStr(registry, parent, port) << " = "
+            << QVZCMN_ConvertMacAddr(mac) << "\n";
+    };
+    out << "[CONNECTION]\n";
+    if (base == ESnapBaseData::StoredSnapshot) {
+        QList<CSnapConnectInfo> entries = GetSnapConnectInfoList();
+        std::stable_sort(entries.begin(), entries.end(), PlaceLess<CSnapConnectInfo>);
+        const QByteArray own = OwnMac();
+        for (const CSnapConnectInfo &entry : qAsConst(entries)) {
+            if (!own.isEmpty() && entry.GetMacAddr() == own)
+                continue;
+            line(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
+        }
+    } else if (base == ESnapBaseData::CurrentNetwork || base == ESnapBaseData::UpdatedNetwork) {
+        QList<CConnectInfo> links;
+        QList<CTermConnectInfo> terminals;
+        if (base == ESnapBaseData::CurrentNetwork) {
+            if (m_network) {
+                m_network->GetConnectInfoList(links);
+                m_network->GetTermConnectInfoList(terminals);
+            }
+        } else if (m_saveThread) {
+            m_saveThread->GetUpdateConnectInfoList(links);
+            m_saveThread->GetUpdateTermConnectInfoList(terminals);
+            for (CTermConnectInfo &terminal : terminals)
+                terminal.SetRecognitionCnt(1);
+        }
+        std::stable_sort(links.begin(), links.end(), PlaceLess<CConnectInfo>);
+        std::stable_sort(terminals.begin(), terminals.end(), PlaceLess<CTermConnectInfo>);
+        CheckConnectEnable(&links, &terminals);
+        for (const CConnectInfo &link : qAsConst(links))
+            line(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
+        for (const CTermConnectInfo &terminal : qAsConst(terminals)) {
+            if (terminal.GetRecognitionCnt() == 0)
+                continue;
+            if (registry && registry->GetModelType(terminal.GetParentMacAddr()) == MODELTYPE_ACCESS_POINT)
+                continue;
+            line(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
+        }
+    }
+    out << "\n";
+    return 0;
+}
+
+int CSnapshot::SaveSnapshotFileCommentSection(QTextStream &out)
+{
+    QMutexLocker lock(&m_commentMutex);
+    out << "[COMMENT]\n";
+    std::stable_sort(ModelCommentInfoList.begin(), ModelCommentInfoList.end(),
+                     [](const CModelCommentInfo &a, const CModelCommentInfo &b) {
+                         return MacLess(a.GetMacAddr(), b.GetMacAddr());
+                     });
+    for (const CModelCommentInfo &record : qAsConst(ModelCommentInfoList)) {
+        if (record.GetMacAddr().size() != 6)
+            continue;
+        out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\""
+            << QVZCMN_EnCodeEscapeString(FieldText(record.GetModelComment())) << "\"" << "\n";
+    }
+    out << "\n";
+    return 0;
+}
+
+namespace {
+
+QList<CModelDataInfo> SortedRecords(CModelInfo *registry)
+{
+    QList<CModelDataInfo> records;
+    if (registry)
+        registry->GetModelDataInfoList(records);
+    std::stable_sort(records.begin(), records.end(), [](const CModelDataInfo &a, const CModelDataInfo &b) {
+        if (a.GetMacAddr() != b.GetMacAddr())
+            return MacLess(a.GetMacAddr(), b.GetMacAddr());
+        return a.GetModelName() < b.GetModelName();
+    });
+    return records;
+}
+
+} // namespace
+
+int CSnapshot::SaveSnapshotFileModelTypeSection(QTextStream &out)
+{
+    out << "[MODELTYPE]\n";
+    for (const CModelDataInfo &record : SortedRecords(Registry())) {
+        if (record.GetMacAddr().size() != 6)
+            continue;
+        QString type = QvzModelNameWithColorInformation(record);
+        if (type.isEmpty())
+            type = record.GetModelName();
+        out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\"" << FieldText(type) << "\"" << "\n";
+    }
+    out << "\n";
+    return 0;
+}
+
+int CSnapshot::SaveSnapshotFileSystemNameSection(QTextStream &out)
+{
+    out << "[SYSTEMNAME]\n";
+    for (const CModelDataInfo &record : SortedRecords(Registry())) {
+        if (record.GetMacAddr().size() != 6)
+            continue;
+        out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\"" << FieldText(record.GetSysName()) << "\""
+            << "\n";
+    }
+    out << "\n";
+    return 0;
+}

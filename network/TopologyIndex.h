@@ -1,0 +1,88 @@
+#pragma once
+// Look-up indexes kept beside the network model's own link, terminal and agent
+// lists, so a search reply of a switch with hundreds of ports finds each port's
+// link without walking every link of the network.
+//
+// An index belongs to one list and is read and changed only under that list's
+// mutex. Appends update it in place; any other change of the list (removal,
+// clearing, replacement) must call Invalidate(), and the next look-up rebuilds it
+// from the list in one walk.
+
+#include "NetworkModelRecords.h"
+
+#include <QHash>
+#include <QList>
+#include <QVector>
+
+// (parent, port) -> the MACs recorded there, in list order.
+template <typename Record>
+class CPlaceIndex
+{
+public:
+    void Invalidate()
+    {
+        m_valid = false;
+        m_byPort.clear();
+    }
+    void Added(const Record &record)
+    {
+        if (m_valid)
+            m_byPort[StPortKey{record.GetParentMacAddr(), record.GetPortNum()}].append(record.GetMacAddr());
+    }
+    // The MACs under (parent, port); null when there are none.
+    const QVector<QByteArray> *At(const QList<Record> &list, const QByteArray &parent, quint32 port)
+    {
+        Build(list);
+        auto it = m_byPort.constFind(StPortKey{parent, port});
+        return it == m_byPort.constEnd() ? nullptr : &it.value();
+    }
+
+private:
+    void Build(const QList<Record> &list)
+    {
+        if (m_valid)
+            return;
+        m_byPort.clear();
+        m_byPort.reserve(list.size());
+        for (const Record &record : list)
+            m_byPort[StPortKey{record.GetParentMacAddr(), record.GetPortNum()}].append(record.GetMacAddr());
+        m_valid = true;
+    }
+
+    bool m_valid = false;
+    QHash<StPortKey, QVector<QByteArray>> m_byPort;
+};
+
+// MAC -> position of the first agent with that MAC.
+class CAgentIndex
+{
+public:
+    void Invalidate()
+    {
+        m_valid = false;
+        m_position.clear();
+    }
+    void Added(const CSlaveConnectInfo &agent, int position)
+    {
+        if (m_valid && !m_position.contains(agent.GetParentMacAddr()))
+            m_position.insert(agent.GetParentMacAddr(), position);
+    }
+    // The position of the first agent with the MAC, or -1.
+    int Find(const QList<CSlaveConnectInfo> &list, const QByteArray &mac)
+    {
+        if (!m_valid) {
+            m_position.clear();
+            m_position.reserve(list.size());
+            for (int i = 0; i < list.size(); ++i) {
+                if (!m_position.contains(list.at(i).GetParentMacAddr()))
+                    m_position.insert(list.at(i).GetParentMacAddr(), i);
+            }
+            m_valid = true;
+        }
+        return m_position.value(mac, -1);
+    }
+
+private:
+    bool m_valid = false;
+    QHash<QByteArray, int> m_position;
+};

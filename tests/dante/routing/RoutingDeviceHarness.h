@@ -1,0 +1,122 @@
+#pragma once
+// A routing registry, our fake ARCP device on loopback and the scripted DNS-SD daemon,
+// driven by one select loop in the test's thread, with the device's changes and
+// request completions recorded.
+
+#include "../peers/ArcpFakeDevice.h"
+
+#include "dante/platform_shared/aud_env.h"
+#include "dante/platform_shared/aud_interface.h"
+#include "dante/src/discovery/dnssd/dnssd_scripted.h"
+#include "dante/src/routing_device/dr_device.h"
+
+#include <QElapsedTimer>
+#include <QVector>
+
+#include <sys/select.h>
+
+#include <cstring>
+#include <functional>
+
+struct RoutingDeviceHarness
+{
+    aud_env *env = nullptr;
+    dr_devices_t *devices = nullptr;
+    ArcpFakeDevice fake;
+    dnssd::ScriptedDaemon dnssd;
+    uint32_t loopbackIndex = 0;
+
+    static RoutingDeviceHarness *&Current()
+    {
+        static RoutingDeviceHarness *current = nullptr;
+        return current;
+    }
+
+    QVector<uint32_t> changes;
+    QVector<dr_device_state_t> states;
+    QVector<aud_error_t> completions;
+
+    bool Setup()
+    {
+        Current() = this;
+        if (aud_env_setup(&env) != AUD_SUCCESS || dr_devices_new(env, &devices) != AUD_SUCCESS || !fake.Open())
+            return false;
+        aud_interface_t lo;
+        if (aud_interface_get_loopback(&lo) != AUD_SUCCESS)
+            return false;
+        loopbackIndex = lo.index;
+        dnssd.Install();
+        return true;
+    }
+
+    ~RoutingDeviceHarness()
+    {
+        dnssd.Uninstall();
+        if (devices)
+            dr_devices_delete(devices);
+        if (env)
+            aud_env_release(env);
+        Current() = nullptr;
+    }
+
+    static void OnChanged(dr_device_t *device, uint32_t mask)
+    {
+        Current()->changes << mask;
+        if (mask & DR_DEVICE_CHANGE_STATE)
+            Current()->states << dr_device_get_state(device);
+    }
+
+    static void OnCompleted(dr_device_t *, dr_request_id_t, aud_error_t result)
+    {
+        Current()->completions << result;
+    }
+
+    void Watch(dr_device_t *device) { dr_device_set_changed_callback(device, &OnChanged); }
+
+    // Advertises the device's routing service on loopback at the fake's port.
+    void Advertise(const char *name, const std::vector<std::string> &txt)
+    {
+        dnssd.AddAdvert(loopbackIndex, name, "_netaudio-arc._udp.");
+        dnssd.SetResolveAnswer(loopbackIndex, name, "_netaudio-arc._udp.", std::string(name) + ".local.",
+                               fake.Port(), dnssd::ScriptedDaemon::Txt(txt));
+    }
+
+    // One pass of the owner's loop: wait up to 10 ms, let the fake answer, process.
+    void Step()
+    {
+        dante_sockets_t ready;
+        memset(&ready, 0, sizeof ready);
+        dr_devices_get_sockets(devices, &ready);
+        dante_sockets_add_read(&ready, fake.Socket());
+        timeval timeout = {0, 10000};
+        fake.Tick();
+        if (select(ready.n, &ready.read_fds, nullptr, nullptr, &timeout) <= 0)
+            return;
+        if (FD_ISSET(fake.Socket(), &ready.read_fds)) {
+            fake.Process();
+            FD_CLR(fake.Socket(), &ready.read_fds);
+        }
+        dr_devices_process(devices, &ready);
+    }
+
+    bool PumpUntil(const std::function<bool()> &done, int ms = 3000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > ms)
+                return false;
+            Step();
+        }
+        return true;
+    }
+
+    // Runs the loop for a while when nothing is expected to happen.
+    void PumpFor(int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            Step();
+    }
+};

@@ -1,0 +1,533 @@
+// The routing device registry and its devices against our fake ARCP device on
+// loopback, found through the scripted DNS-SD daemon: opening by name through
+// RESOLVING, RESOLVED, QUERYING to ACTIVE; address queries; answers from strangers;
+// error answers, silence and the empty error head; the request table's limit; and the
+// tables of the registry's texts and conversions.
+
+#include "RoutingDeviceHarness.h"
+
+#include "dante/src/routing/arcp.h"
+
+#include <QtTest>
+
+#include <arpa/inet.h>
+
+using Mode = ArcpFakeDevice::Mode;
+
+Q_DECLARE_METATYPE(ArcpFakeDevice::Mode)
+
+namespace {
+
+const std::vector<std::string> kTxt = {"arcp_vers=2.7.16", "router_vers=4.1.2"};
+
+uint32_t Loopback()
+{
+    return htonl(INADDR_LOOPBACK);
+}
+
+} // namespace
+
+class TestRoutingOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openByNameBecomesActive();
+    void openByNameThroughAddressQuery();
+    void textRecordVersions_data();
+    void textRecordVersions();
+    void answersFromStrangersLeaveTheRequestPending_data();
+    void answersFromStrangersLeaveTheRequestPending();
+    void emptyErrorHeadMeansNoRouting();
+    void errorStatusEndsInError_data();
+    void errorStatusEndsInError();
+    void silenceKeepsTheRequestUntilClose();
+    void answersThatKeepComingAreDropped();
+    void repeatedCapabilities();
+    void identityAnswerNames();
+    void requestTableLimit();
+    void openRefusals();
+    void statusConversion_data();
+    void statusConversion();
+    void rangeCheck_data();
+    void rangeCheck();
+    void texts();
+};
+
+void TestRoutingOpening::openByNameBecomesActive()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.Advertise("fake-dev", kTxt);
+
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_remote(h.devices, "fake-dev", &device), AUD_SUCCESS);
+    QVERIFY(device);
+    h.Watch(device);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVING);
+    QCOMPARE(dr_device_num_txchannels(device), uint16_t(0));
+
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_RESOLVED; }));
+    // The state change reached the callback once, merged with the address change.
+    QCOMPARE(h.changes.size(), 1);
+    QCOMPARE(h.changes[0], uint32_t(DR_DEVICE_CHANGE_STATE | DR_DEVICE_CHANGE_ADDRESSES));
+    dr_device_address_t address;
+    QCOMPARE(dr_device_get_address(device, &address), AUD_SUCCESS);
+    QCOMPARE(address.host, Loopback());
+    QCOMPARE(address.port, h.fake.Port());
+    QCOMPARE(dr_device_get_request_version(device), uint16_t(0x2710));
+
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    QVERIFY(request);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_QUERYING);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(h.states, (QVector<dr_device_state_t>{DR_DEVICE_STATE_RESOLVED, DR_DEVICE_STATE_QUERYING,
+                                                   DR_DEVICE_STATE_ACTIVE}));
+    QCOMPARE(h.fake.Opcodes(), (std::vector<uint16_t>{ARCP_OP_NODE_QUERY, ARCP_OP_PROPERTY_AVAIL,
+                                                      ARCP_OP_NAMES_QUERY}));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    QCOMPARE(dr_device_num_txchannels(device), uint16_t(4));
+    QCOMPARE(dr_device_num_rxchannels(device), uint16_t(2));
+    QCOMPARE(dr_device_num_interfaces(device), uint16_t(1));
+    QCOMPARE(dr_device_max_txflow_slots(device), uint16_t(8));
+    uint16_t maximum = 0;
+    QCOMPARE(dr_device_max_txflows(device, &maximum), AUD_SUCCESS);
+    QCOMPARE(maximum, uint16_t(32));
+    QCOMPARE(dr_device_max_rxflows(device, &maximum), AUD_SUCCESS);
+    QCOMPARE(maximum, uint16_t(16));
+    uint32_t status = 0xFF;
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, 0u);
+    // Keys 0x8204 (available, settable), 0x8301 (available) and 0x0303 (settable only).
+    QCOMPARE(dr_device_get_property_availability(device), (1u << 0) | (1u << 4));
+    QCOMPARE(dr_device_get_property_settable(device), (1u << 0) | (1u << 10));
+    QCOMPARE(QString(dr_device_get_actual_name(device)), QString("fake-dev"));
+    QCOMPARE(QString(dr_device_get_name(device)), QString("fake-dev"));
+    for (unsigned c = 0; c < DR_DEVICE_COMPONENT_COUNT; ++c)
+        QVERIFY2(dr_device_is_component_stale(device, dr_device_component_t(c)), dr_device_component_to_string(c));
+    uint32_t apec = 0;
+    QCOMPARE(dr_device_get_apec_version(device, &apec), AUD_SUCCESS);
+    QCOMPARE(apec, 0x04010002u);
+
+    dr_device_close(device);
+    QCOMPARE(dr_devices_delete(h.devices), AUD_SUCCESS);
+    h.devices = nullptr;
+}
+
+void TestRoutingOpening::openByNameThroughAddressQuery()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    // Seen on an interface other than loopback: the host's address must be asked for.
+    const uint32_t lan = h.loopbackIndex + 100;
+    h.dnssd.SetResolveAnswer(lan, "far-dev", "_netaudio-arc._udp.", "far-host.local.", h.fake.Port(),
+                             dnssd::ScriptedDaemon::Txt(kTxt));
+    h.dnssd.SetAddress(lan, "far-host.local.", Loopback());
+
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_remote(h.devices, "far-dev", &device), AUD_SUCCESS);
+    h.Watch(device);
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_RESOLVED; }));
+    dr_device_address_t address;
+    QCOMPARE(dr_device_get_address(device, &address), AUD_SUCCESS);
+    QCOMPARE(address.host, Loopback());
+    QCOMPARE(address.port, h.fake.Port());
+    QCOMPARE(h.dnssd.RunningResolves(), 0);
+
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::textRecordVersions_data()
+{
+    QTest::addColumn<QStringList>("txt");
+    QTest::addColumn<bool>("resolves");
+    QTest::addColumn<bool>("safe");
+    QTest::addColumn<uint>("requestVersion");
+
+    QTest::newRow("4.1.7 is 0x4107, requests stay at 0x271D")
+        << QStringList{"arcp_vers=4.1.7", "router_vers=1.0.0"} << true << false << 0x271Du;
+    QTest::newRow("2.5.3 is 0x2503") << QStringList{"arcp_vers=2.5.3", "router_vers=3.2.1"} << true << false
+                                     << 0x2503u;
+    QTest::newRow("safe mode still yields an address") << QStringList{"safe=1"} << true << true << 0x271Du;
+    QTest::newRow("router major 0 is refused") << QStringList{"arcp_vers=2.7.0", "router_vers=0.1.2"} << false
+                                               << false << 0u;
+    QTest::newRow("missing arcp_vers is refused") << QStringList{"router_vers=1.1.1"} << false << false << 0u;
+    QTest::newRow("arcp_vers that is not a version") << QStringList{"arcp_vers=two", "router_vers=1.1.1"} << false
+                                                     << false << 0u;
+}
+
+void TestRoutingOpening::textRecordVersions()
+{
+    QFETCH(QStringList, txt);
+    QFETCH(bool, resolves);
+    QFETCH(bool, safe);
+    QFETCH(uint, requestVersion);
+
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    std::vector<std::string> entries;
+    for (const QString &entry : txt)
+        entries.push_back(entry.toStdString());
+    h.Advertise("txt-dev", entries);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_remote(h.devices, "txt-dev", &device), AUD_SUCCESS);
+    if (resolves) {
+        QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_RESOLVED; }));
+        QCOMPARE(bool(dr_device_is_safe_mode(device)), safe);
+        QCOMPARE(uint(dr_device_get_request_version(device)), requestVersion);
+    } else {
+        // The processing step returns the record's error and stops the resolve; the
+        // device stays unresolved until it is closed and opened anew.
+        QVERIFY(h.PumpUntil([&] { return h.dnssd.RunningResolves() == 0; }));
+        h.PumpFor(50);
+        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVING);
+    }
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("another port") << Mode::OtherPort;
+    QTest::newRow("another address") << Mode::OtherAddress;
+}
+
+void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending()
+{
+    QFETCH(Mode, mode);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_NODE_QUERY, mode);
+    const uint32_t addresses[] = {Loopback()};
+    const uint16_t ports[] = {h.fake.Port()};
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_addresses_ports(h.devices, 1, addresses, ports, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVED);
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
+    h.PumpFor(100);
+    QVERIFY(h.completions.isEmpty());
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_QUERYING);
+    QVERIFY(dr_device_is_request_active(device, request));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 1u);
+
+    // The device itself may still answer the next query.
+    dr_device_cancel_request(device, request);
+    h.fake.ClearScripts();
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::emptyErrorHeadMeansNoRouting()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_NODE_QUERY, Mode::EmptyErrorHead);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QVERIFY(dr_device_is_local(device));
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    QCOMPARE(h.fake.Opcodes(), std::vector<uint16_t>{ARCP_OP_NODE_QUERY});
+    uint32_t status = 0;
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, uint32_t(DR_DEVICE_STATUS_NO_ROUTING));
+    QCOMPARE(dr_device_num_txchannels(device), uint16_t(0));
+    for (unsigned c = 0; c < DR_DEVICE_COMPONENT_COUNT; ++c)
+        QCOMPARE(bool(dr_device_is_component_stale(device, dr_device_component_t(c))),
+                 c == DR_DEVICE_COMPONENT_PROPERTIES);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::errorStatusEndsInError_data()
+{
+    QTest::addColumn<uint>("status");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("action");
+    // A plain error status only completes the request; one with the warning bit
+    // reaches the availability handler, which records the failure.
+    QTest::newRow("0x0105 completes with invalid data") << 0x0105u << int(DR_DEVICE_STATE_QUERYING) << QString();
+    QTest::newRow("0x8105 puts the device in error")
+        << 0x8105u << int(DR_DEVICE_STATE_ERROR) << QString("QueryCapabilities: Error handling PROP_AVAIL");
+}
+
+void TestRoutingOpening::errorStatusEndsInError()
+{
+    QFETCH(uint, status);
+    QFETCH(int, state);
+    QFETCH(QString, action);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_PROPERTY_AVAIL, Mode::ErrorStatus, uint16_t(status));
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    h.Watch(device);
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_INVALIDDATA});
+    QCOMPARE(int(dr_device_get_state(device)), state);
+    QCOMPARE(QString(dr_device_get_error_state_action(device)), action);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+
+    // Setting the same state again neither fires nor records.
+    const int fired = h.changes.size();
+    dr_device_set_state(device, dr_device_get_state(device), AUD_ERR_NOMEMORY, "other");
+    QCOMPARE(h.changes.size(), fired);
+    QVERIFY(dr_device_get_error_state_error(device) != AUD_ERR_NOMEMORY);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::silenceKeepsTheRequestUntilClose()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_NODE_QUERY, Mode::Silence);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
+    h.PumpFor(50);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 1u);
+    QCOMPARE(dr_devices_delete(h.devices), AUD_ERR_INVALIDSTATE);
+    dr_device_close(device);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    QVERIFY(h.completions.isEmpty());
+}
+
+void TestRoutingOpening::answersThatKeepComingAreDropped()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_PING, Mode::KeepAnswering);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_ping(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    // The device goes on answering the finished ping for more than 2 s; meanwhile the
+    // capabilities sequence runs to its end and the ping completes only once.
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 5000));
+    QCOMPARE(h.completions, (QVector<aud_error_t>{AUD_SUCCESS, AUD_SUCCESS}));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::repeatedCapabilities()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    h.Watch(device);
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 1; }));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+
+    // Unchanged capabilities, a new status: STALE and STATUS in one change.
+    dr_device_clear_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS);
+    h.fake.node().status = 0x2; // locked
+    h.changes.clear();
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(h.completions[1], AUD_SUCCESS);
+    QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXCHANNELS));
+    QVERIFY(!h.changes.isEmpty());
+    QVERIFY(h.changes[0] & DR_DEVICE_CHANGE_STALE);
+    QVERIFY(h.changes[0] & DR_DEVICE_CHANGE_STATUS);
+    uint32_t status = 0;
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, uint32_t(DR_DEVICE_STATUS_LOCKED));
+
+    // One more receive channel: capabilities changed.
+    h.fake.node().rx_channels += 1;
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 3; }));
+    QCOMPARE(h.completions[2], aud_error_t(DR_ERR_CAPABILITIES_CHANGED));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
+    QCOMPARE(dr_device_get_error_state_error(device), aud_error_t(DR_ERR_CAPABILITIES_CHANGED));
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::identityAnswerNames()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    // Capability bit 8: names come from the identity answer.
+    h.fake.node().flags = 0x0101;
+    h.fake.node().version = 0x2702;
+    h.fake.node().advertised_name = "Fake-Dev-Adv";
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions[0], AUD_SUCCESS);
+    QCOMPARE(h.fake.Count(ARCP_OP_IDENTITY_QUERY), 1);
+    QCOMPARE(QString(dr_device_get_actual_name(device)), QString("fake-dev"));
+    QCOMPARE(QString(dr_device_get_default_name(device)), QString("fake-default"));
+    QCOMPARE(QString(dr_device_get_advertised_name(device)), QString("Fake-Dev-Adv"));
+    uint32_t status = 0;
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, uint32_t(DR_DEVICE_STATUS_NAME_CONFLICT));
+    // The device's own version from now on.
+    QCOMPARE(dr_device_get_request_version(device), uint16_t(0x2702));
+
+    // The same name in other letters is no conflict.
+    h.fake.node().advertised_name = "FAKE-DEV";
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_update_name(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
+    QCOMPARE(dr_device_get_status_flags(device, &status), AUD_SUCCESS);
+    QCOMPARE(status, 0u);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::requestTableLimit()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_PING, Mode::Silence);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    for (int i = 0; i < DR_DEVICES_DEFAULT_REQUEST_LIMIT; ++i)
+        QCOMPARE(dr_device_ping(device, nullptr, nullptr), AUD_SUCCESS);
+    QCOMPARE(dr_device_ping(device, nullptr, nullptr), AUD_ERR_NOBUFS);
+    QCOMPARE(dr_devices_set_request_limit(h.devices, 32), AUD_ERR_INVALIDSTATE);
+    dr_device_close(device);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    QCOMPARE(dr_devices_set_request_limit(h.devices, 0), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_devices_set_request_limit(h.devices, 32), AUD_SUCCESS);
+
+    // A ping the device answers completes with 0.
+    h.fake.ClearScripts();
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_ping(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(h.completions[0], AUD_SUCCESS);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::openRefusals()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    dr_device_t *untouched = reinterpret_cast<dr_device_t *>(0x1);
+    dr_device_open_config_t config;
+    dr_device_open_config_init(&config, nullptr);
+    QCOMPARE(dr_device_open_with_config(h.devices, &config, &untouched), AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(untouched, reinterpret_cast<dr_device_t *>(0x1));
+
+    // Addresses chosen, all of them 0.0.0.0: no slot holds an address.
+    config.flags = DR_DEVICE_OPEN_FLAG_ADDRESSES;
+    config.num_interfaces = 1;
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_with_config(h.devices, &config, &device), AUD_ERR_NOTFOUND);
+    const uint32_t zero[] = {0};
+    QCOMPARE(dr_device_open_addresses(h.devices, 1, zero, &device), AUD_ERR_INVALIDPARAMETER);
+    const unsigned indexes[] = {h.loopbackIndex};
+    QCOMPARE(dr_device_open_remote_on_interfaces_extended(h.devices, "x", 1, indexes, 0, &device),
+             AUD_ERR_INVALIDPARAMETER);
+    QCOMPARE(dr_device_open_local_on_port(), AUD_ERR_NOTSUPPORTED);
+
+    // A name with a default config: resolved on any interface, config narrowed.
+    dr_device_open_config_init(&config, "named");
+    QCOMPARE(dr_device_open_with_config(h.devices, &config, &device), AUD_SUCCESS);
+    QCOMPARE(config.num_interfaces, 1u);
+    QCOMPARE(config.flags, 0u);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVING);
+    QCOMPARE(h.dnssd.RunningResolves(), 1);
+    dr_device_address_t address;
+    QCOMPARE(dr_device_get_address(device, &address), AUD_ERR_INVALIDSTATE);
+    dr_device_close(device);
+    QCOMPARE(h.dnssd.RunningResolves(), 0);
+
+    // An explicit address without a port gets 4440.
+    const uint32_t one[] = {Loopback()};
+    QCOMPARE(dr_device_open_addresses(h.devices, 1, one, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_get_address(device, &address), AUD_SUCCESS);
+    QCOMPARE(address.port, uint16_t(4440));
+    QCOMPARE(dr_device_get_name(device), static_cast<const char *>(nullptr));
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::statusConversion_data()
+{
+    QTest::addColumn<uint>("status");
+    QTest::addColumn<int>("result");
+    QTest::newRow("0x0001 success") << 0x0001u << int(AUD_SUCCESS);
+    QTest::newRow("0x8001 success with warning") << 0x8001u << int(AUD_SUCCESS);
+    QTest::newRow("0x000F still success") << 0x000Fu << int(AUD_SUCCESS);
+    QTest::newRow("0x0010 version") << 0x0010u << int(AUD_ERR_VERSION);
+    QTest::newRow("0x0022 message size") << 0x0022u << int(AUD_ERR_MSGSIZE);
+    QTest::newRow("0x0112 message size") << 0x0112u << int(AUD_ERR_MSGSIZE);
+    QTest::newRow("0x0031 not supported") << 0x0031u << int(AUD_ERR_NOTSUPPORTED);
+    QTest::newRow("0x00F2 invalid state") << 0x00F2u << int(AUD_ERR_INVALIDSTATE);
+    QTest::newRow("0x0105 invalid data") << 0x0105u << int(AUD_ERR_INVALIDDATA);
+    QTest::newRow("0x0601 fault") << 0x0601u << int(AUD_ERR_FAULT);
+}
+
+void TestRoutingOpening::statusConversion()
+{
+    QFETCH(uint, status);
+    QFETCH(int, result);
+    QCOMPARE(int(dgcp_status_to_aud_error(uint16_t(status))), result);
+}
+
+void TestRoutingOpening::rangeCheck_data()
+{
+    QTest::addColumn<uint>("first");
+    QTest::addColumn<uint>("last");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("outFirst");
+    QTest::addColumn<uint>("outLast");
+    QTest::newRow("no first, last beyond count") << 0u << 5u << false << 0u << 5u;
+    QTest::newRow("open end runs to the count") << 2u << 0u << true << 2u << 4u;
+    QTest::newRow("single id") << 0u << 3u << true << 3u << 3u;
+    QTest::newRow("no first, no last") << 0u << 0u << false << 0u << 0u;
+    QTest::newRow("first beyond count") << 5u << 0u << false << 5u << 4u;
+    QTest::newRow("last clipped") << 1u << 9u << true << 1u << 4u;
+}
+
+void TestRoutingOpening::rangeCheck()
+{
+    QFETCH(uint, first);
+    QFETCH(uint, last);
+    QFETCH(bool, valid);
+    QFETCH(uint, outFirst);
+    QFETCH(uint, outLast);
+    uint16_t f = uint16_t(first);
+    uint16_t l = uint16_t(last);
+    QCOMPARE(dr_check_arcp_range(&f, &l, 4), valid);
+    QCOMPARE(uint(f), outFirst);
+    QCOMPARE(uint(l), outLast);
+}
+
+void TestRoutingOpening::texts()
+{
+    char buffer[AUD_ERROR_MESSAGE_SIZE];
+    QCOMPARE(QString(dr_error_message(0x140, buffer)), QString("capabilities changed"));
+    QCOMPARE(QString(dr_error_message(0x153, buffer)), QString("label error: the label doesn't exist"));
+    QCOMPARE(QString(dr_error_message(0, buffer)), QString("success"));
+    QCOMPARE(QString(dr_device_state_to_string(4)), QString("ACTIVE"));
+    QCOMPARE(QString(dr_device_state_to_string(5)), QString("UNKNOWN"));
+    QCOMPARE(QString(dr_device_component_to_string(5)), QString("PROPERTIES"));
+    QCOMPARE(QString(dr_device_change_index_to_string(10)), QString("ADDRESSES"));
+    QCOMPARE(QString(dr_device_change_index_to_string(16)), QString("RXFLOW_MAX_LATENCY"));
+    QCOMPARE(QString(dr_device_change_index_to_string(17)), QString("UNKNOWN"));
+    QCOMPARE(QString(dr_device_property_to_string(11)), QString("NETWORK_LOOPBACK"));
+    QCOMPARE(QString(dr_device_property_to_string(12)), QString("?"));
+}
+
+QTEST_GUILESS_MAIN(TestRoutingOpening)
+#include "tst_dante_routing_opening.moc"

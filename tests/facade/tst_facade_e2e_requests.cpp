@@ -1,0 +1,381 @@
+// End to end, the switch reads and settings: the facade, the request engine and the
+// real libpcap capture link on one end of a veth pair, simulated switches
+// (vrmp_sim_switch) with status values, settings, VLAN tables, learned addresses, a
+// management address and firmware revisions on the other end, inside a private network
+// namespace. Needs root (or CAP_NET_ADMIN and CAP_NET_RAW); elsewhere every test skips
+// with the reason.
+
+#include "facade/CNetworkController.h"
+#include "protocol/codec/StSearchReply.h"
+#include "common/QvzResult.h"
+#include "common/QvzTiming.h"
+#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/FakeDeviceRecords.h"
+#include "support/FakeModelRegistry.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kJxq4700_8Poe = 16;  // VLANs by mode, trunk and access registers
+constexpr int kJxq4721P_10Nt = 24; // VLANs as two ID lists; a management address
+constexpr int kJxq4800_16G = 26;   // extended functions only after Rev.2.00.6
+
+const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
+
+QString MacText(const QByteArray &mac) { return VrmpTestNetwork::MacText(mac); }
+
+QString Json(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
+
+// n learned addresses 02:00:00:00:<n>, the fifth of them a multicast group.
+QJsonArray LearnedMacs(int n)
+{
+    QJsonArray macs;
+    for (int i = 1; i <= n; ++i)
+        macs.append(i == 5 ? QStringLiteral("01:00:5e:00:00:05")
+                           : QStringLiteral("02:00:00:00:%1:%2").arg(i / 256, 2, 16, QLatin1Char('0')).arg(i % 256, 2, 16, QLatin1Char('0')));
+    return macs;
+}
+
+} // namespace
+
+class TestFacadeE2eRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void statusValuesArePerPort();
+    void settingRoundTripsAndResetRestoresTheDefault();
+    void vlansOfAPortInBothStyles();
+    void learnedMacsSurviveADroppedPage();
+    void managementAddressSetAndReadBack();
+    void capabilityFollowsTheSwitchesFirmware();
+
+private:
+    // The segment, the facade on link 0, and one simulated switch process with these
+    // switches, all found by a search; null after a skip or a failure.
+    SimSwitchProcess *Bring(const QList<QJsonObject> &switches);
+    QList<QJsonObject> FunctionRequests(SimSwitchProcess *peer, quint32 functionId);
+
+    static QByteArray SwitchMac(int n) { return VrmpTestNetwork::UniqueMac(0x54, static_cast<quint8>(n)); }
+
+    std::unique_ptr<VrmpTestNetwork> m_net;
+    CSelectedNetworkIF m_selected;
+    FakeModelRegistry m_models;
+    FakeDeviceRecords m_records{m_models};
+    FakeNetworkManager m_networkManager;
+    std::unique_ptr<CNetworkController> m_facade;
+};
+
+void TestFacadeE2eRequests::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // One attempt lasts 600 ms: long enough for a reply over a loaded machine, short
+    // enough for a dropped page to cost little.
+    QvzTiming::SetScalePercent(20);
+}
+
+void TestFacadeE2eRequests::cleanup()
+{
+    if (m_facade) {
+        m_facade->End();
+        QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
+        m_facade.reset();
+    }
+    m_net.reset();
+    m_selected.Clear();
+}
+
+SimSwitchProcess *TestFacadeE2eRequests::Bring(const QList<QJsonObject> &switches)
+{
+    m_net = std::make_unique<VrmpTestNetwork>();
+    QString whyNot;
+    if (!m_net->SetUp(&whyNot)) {
+        m_net.reset();
+        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+        return nullptr;
+    }
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &m_selected;
+    seams.networkManager = &m_networkManager;
+    seams.requestPolicy = &m_models;
+    seams.modelRegistry = &m_records;
+    seams.addressSource = [] { return QStringList(); };
+    m_facade = std::make_unique<CNetworkController>(seams);
+    m_selected.Set(m_net->NearInterface(), m_net->NearMac());
+    m_facade->Initialize();
+    m_facade->Start();
+    if (m_facade->NotifyNetworkIFChange() != 0) {
+        QTest::qFail("the capture could not be opened", __FILE__, __LINE__);
+        return nullptr;
+    }
+
+    QStringList args;
+    QList<QByteArray> macs;
+    for (const QJsonObject &sw : switches) {
+        args << QStringLiteral("--switch") << Json(sw);
+        macs << QByteArray::fromHex(sw.value("mac").toString().remove(QLatin1Char(':')).toLatin1());
+    }
+    QString error;
+    SimSwitchProcess *peer = m_net->StartPeer(args, 0, &error);
+    if (!peer) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return nullptr;
+    }
+    // The first searches may go out before the capture listens; search until all answered.
+    QSet<QByteArray> found;
+    QElapsedTimer clock;
+    clock.start();
+    while (found.size() < macs.size() && clock.elapsed() < 10000) {
+        m_facade->SendSearchRequest();
+        QElapsedTimer round;
+        round.start();
+        while (found.size() < macs.size() && round.elapsed() < 300) {
+            StSearchReply reply;
+            memset(&reply, 0, sizeof reply);
+            if (m_facade->GetSearchReply(&reply) == QVZ_NTWK_SEARCHREP_EXIST)
+                found.insert(QByteArray(reinterpret_cast<const char *>(reply.mac), 6));
+            else
+                QTest::qWait(10);
+        }
+    }
+    if (found.size() < macs.size()) {
+        QTest::qFail("the simulated switches were not found", __FILE__, __LINE__);
+        return nullptr;
+    }
+    return peer;
+}
+
+QList<QJsonObject> TestFacadeE2eRequests::FunctionRequests(SimSwitchProcess *peer, quint32 functionId)
+{
+    peer->Sync();
+    QList<QJsonObject> seen;
+    for (const QJsonObject &e : peer->Events()) {
+        if (SimSwitchProcess::Request(8)(e) && e.value("function").toInt() == int(functionId))
+            seen.append(e);
+    }
+    return seen;
+}
+
+void TestFacadeE2eRequests::statusValuesArePerPort()
+{
+    const QByteArray a = SwitchMac(1);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+        {"values", QJsonArray{QJsonObject{{"function", "serial-number"}, {"text", "S12345"}}}},
+        {"perIndex", QJsonObject{{"status-port-speed", QJsonObject{{"3", 6}, {"4", 12}}},
+                                 {"status-poe-state", QJsonObject{{"3", 22}}},
+                                 {"status-counter-octet-tx", QJsonObject{{"3", 5000000000LL}}}}}}});
+    if (!peer)
+        return;
+
+    int speed = -7;
+    QCOMPARE(m_facade->GetPortSpeed(Raw(a), 3, &speed), 0u);
+    QCOMPARE(speed, 6);
+    QCOMPARE(m_facade->GetPortSpeed(Raw(a), 4, &speed), 0u);
+    QCOMPARE(speed, 11); // 12 is a state the system does not tell apart
+    int poe = -7;
+    QCOMPARE(m_facade->GetPoeStatus(Raw(a), 3, &poe), 0u);
+    QCOMPARE(poe, 15);
+    quint64 octets = 0;
+    QCOMPARE(m_facade->GetPortTxTraffic(Raw(a), 3, &octets), 0u);
+    QCOMPARE(octets, quint64(5000000000ULL));
+    char serial[65];
+    QCOMPARE(m_facade->GetSerialNumber(Raw(a), serial, sizeof serial), 0u);
+    QCOMPARE(QByteArray(serial), QByteArray("S12345"));
+    // A port the switch has no value for is answered "not offered": no link.
+    QCOMPARE(m_facade->GetPortSpeed(Raw(a), 5, &speed), 0u);
+    QCOMPARE(speed, 0);
+}
+
+void TestFacadeE2eRequests::settingRoundTripsAndResetRestoresTheDefault()
+{
+    const QByteArray a = SwitchMac(1);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    SimSwitchProcess *peer = Bring({QJsonObject{{"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+                                                {"defaults", QJsonObject{{"loopdetect-count", 3}}}}});
+    if (!peer)
+        return;
+    const quint32 loopCount = 0x0801;
+
+    QCOMPARE(m_facade->SetLoopdetectCount(250, Raw(a)), 0u);
+    int count = -7;
+    QCOMPARE(m_facade->GetLoopdetectCount(&count, Raw(a)), 0u);
+    QCOMPARE(count, 250);
+    // 3 is the switch's own default: written as a reset, and read back as 3.
+    QCOMPARE(m_facade->SetLoopdetectCount(3, Raw(a)), 0u);
+    QCOMPARE(m_facade->GetLoopdetectCount(&count, Raw(a)), 0u);
+    QCOMPARE(count, 3);
+    // Out of range: refused before anything is sent.
+    QCOMPARE(m_facade->SetLoopdetectCount(2, Raw(a)), quint32(QVZ_ERR_GENERAL));
+
+    const QList<QJsonObject> seen = FunctionRequests(peer, loopCount);
+    QCOMPARE(seen.size(), 4);
+    QCOMPARE(seen[0].value("access").toInt(), 0);
+    QCOMPARE(seen[0].value("value").toObject().value("int").toInt(), 250);
+    QCOMPARE(seen[2].value("access").toInt(), 1);
+    QCOMPARE(seen[2].value("value").toObject().value("null").toBool(), true);
+    QCOMPARE(seen[3].value("access").toInt(), 2);
+
+    // A per-port setting by its port.
+    QCOMPARE(m_facade->SetSpeed(PORT_SPEED_100_FULL, 5, Raw(a)), 0u);
+    EPortSpeed portSpeed = PORT_SPEED_AUTO;
+    QCOMPARE(m_facade->GetSpeed(&portSpeed, 5, Raw(a)), 0u);
+    QCOMPARE(portSpeed, PORT_SPEED_100_FULL);
+}
+
+void TestFacadeE2eRequests::vlansOfAPortInBothStyles()
+{
+    const QByteArray a = SwitchMac(1), b = SwitchMac(2);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    m_models.SetModel(b, kJxq4721P_10Nt);
+    SimSwitchProcess *peer = Bring({
+        QJsonObject{{"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+                    {"vlans", QJsonObject{{"registers", QJsonObject{{"2", 20}, {"3", 30}, {"5", 50}}},
+                                          {"ports", QJsonObject{{"6", QJsonObject{{"mode", 2}, {"access", 3},
+                                                                                  {"registers", QJsonArray{2, 5}}}}}}}}},
+        QJsonObject{{"mac", MacText(b)}, {"model", "JXQ4721P-10NT"}, {"ports", 10},
+                    {"vlans", QJsonObject{{"ports", QJsonObject{{"6", QJsonObject{{"tagged", QJsonArray{30}},
+                                                                                  {"untagged", QJsonArray{1, 10, 20}}}}}}}}},
+    });
+    if (!peer)
+        return;
+
+    QVERIFY(m_facade->IsEnableVlanIdGetCmd(Raw(a)));
+    std::list<StWPCVlan> list;
+    QCOMPARE(m_facade->GetVlanId(Raw(a), 6, &list), 0u);
+    QList<QPair<int, int>> vlans;
+    for (const StWPCVlan &v : list)
+        vlans.append(qMakePair(v.vlanId, v.untagged));
+    // Trunk registers 2 and 5 tagged, then the access register 3 untagged.
+    QCOMPARE(vlans, (QList<QPair<int, int>>{{20, 0}, {50, 0}, {30, 1}}));
+
+    list.clear();
+    QCOMPARE(m_facade->GetVlanId(Raw(b), 6, &list), 0u);
+    vlans.clear();
+    for (const StWPCVlan &v : list)
+        vlans.append(qMakePair(v.vlanId, v.untagged));
+    QCOMPARE(vlans, (QList<QPair<int, int>>{{30, 0}, {1, 1}, {10, 1}, {20, 1}}));
+
+    // A trunk membership written is read back the same way.
+    QCOMPARE(m_facade->SetTagVLANTrunk(6, 0, 5, Raw(a)), 0u);
+    list.clear();
+    QCOMPARE(m_facade->GetVlanId(Raw(a), 6, &list), 0u);
+    QCOMPARE(int(list.size()), 2);
+    QCOMPARE(list.front().vlanId, 20);
+}
+
+void TestFacadeE2eRequests::learnedMacsSurviveADroppedPage()
+{
+    const QByteArray a = SwitchMac(1);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    const quint32 macTable = 0x0304;
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+        {"perIndex", QJsonObject{{"status-port-speed", QJsonObject{{"3", 6}}}}},
+        {"learnedMacs", QJsonObject{{"3", LearnedMacs(25)}}},
+        {"rules", QJsonArray{QJsonObject{{"function", "status-macaddress-port"}, {"page", 2}, {"silent", true},
+                                         {"times", 1}}}}}});
+    if (!peer)
+        return;
+
+    std::list<StMacAddr> list;
+    QCOMPARE(m_facade->GetMacAddrConnectPort(Raw(a), 3, &list, -1), 0u);
+    // 25 learned, the multicast group left out, each once although pages 0 and 1 came twice.
+    QCOMPARE(int(list.size()), 24);
+    QSet<QByteArray> distinct;
+    for (const StMacAddr &m : list) {
+        QVERIFY((m.addr[0] & 1) == 0);
+        distinct.insert(QByteArray(reinterpret_cast<const char *>(m.addr), 6));
+    }
+    QCOMPARE(distinct.size(), 24);
+
+    QList<int> pages;
+    for (const QJsonObject &e : FunctionRequests(peer, macTable))
+        pages.append(e.value("sequenceIndex").toInt());
+    QCOMPARE(pages, (QList<int>{0, 1, 2, 0, 1, 2}));
+    QVERIFY(peer->Count([](const QJsonObject &e) { return e.value("event") == QLatin1String("silent"); }) == 1);
+}
+
+void TestFacadeE2eRequests::managementAddressSetAndReadBack()
+{
+    const QByteArray b = SwitchMac(2);
+    m_models.SetModel(b, kJxq4721P_10Nt);
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(b)}, {"model", "JXQ4721P-10NT"}, {"ports", 10},
+        {"ip", QJsonObject{{"address", "192.168.1.5"}, {"prefix", 24}, {"vlan", 1}}}}});
+    if (!peer)
+        return;
+
+    std::string address, mask;
+    bool dhcp = true;
+    int vlan = -7;
+    QCOMPARE(m_facade->GetIPAddressSetting(Raw(b), &address, &mask, &dhcp, &vlan), 0u);
+    QCOMPARE(QString::fromStdString(address), QStringLiteral("192.168.1.5"));
+    QCOMPARE(QString::fromStdString(mask), QStringLiteral("255.255.255.0"));
+    QCOMPARE(vlan, 1);
+    QVERIFY(!dhcp);
+
+    QCOMPARE(m_facade->SetIPAddress(Raw(b), "010.000.000.020", "255.255.0.0", 5, false), 0u);
+    std::string plain;
+    QCOMPARE(m_facade->GetIPAddress(Raw(b), &plain), 0u);
+    QCOMPARE(QString::fromStdString(plain), QStringLiteral("10.0.0.20"));
+    QCOMPARE(m_facade->GetIPAddressSetting(Raw(b), &address, &mask, &dhcp, &vlan), 0u);
+    QCOMPARE(QString::fromStdString(mask), QStringLiteral("255.255.0.0"));
+    QCOMPARE(vlan, 5);
+
+    QCOMPARE(m_facade->SetIPAddress(Raw(b), "", "", 7, true), 0u);
+    QCOMPARE(m_facade->GetIPAddressSetting(Raw(b), &address, &mask, &dhcp, &vlan), 0u);
+    QVERIFY(dhcp);
+    QCOMPARE(vlan, 7);
+
+    const QList<QJsonObject> seen = FunctionRequests(peer, 0x1013);
+    QStringList written;
+    for (const QJsonObject &e : seen) {
+        if (e.value("access").toInt() == 0)
+            written << e.value("value").toObject().value("text").toString() + QLatin1Char('@')
+                           + QString::number(e.value("index").toArray().first().toInt());
+    }
+    QCOMPARE(written, (QStringList{"10.0.0.20/16@5", "dhcp@7"}));
+}
+
+void TestFacadeE2eRequests::capabilityFollowsTheSwitchesFirmware()
+{
+    const QByteArray older = SwitchMac(3), newer = SwitchMac(4);
+    m_models.SetModel(older, kJxq4800_16G);
+    m_models.SetModel(newer, kJxq4800_16G);
+    SimSwitchProcess *peer = Bring({
+        QJsonObject{{"mac", MacText(older)}, {"model", "JXQ4800-16G"}, {"ports", 16}, {"firmwareRevision", "Rev.2.00.6"}},
+        QJsonObject{{"mac", MacText(newer)}, {"model", "JXQ4800-16G"}, {"ports", 16}, {"firmwareRevision", "Rev.2.00.7"}},
+    });
+    if (!peer)
+        return;
+
+    // The registry does not know either revision yet: each is read from its switch.
+    QVERIFY(!m_facade->isEnableExtendedFuncton(older, "vlan-port-vlan-all", SWITCH_ACCESS_GET));
+    QVERIFY(m_facade->isEnableExtendedFuncton(newer, "vlan-port-vlan-all", SWITCH_ACCESS_GET));
+    const QList<QJsonObject> reads = FunctionRequests(peer, 0x0102);
+    QCOMPARE(reads.size(), 2);
+    QCOMPARE(reads[0].value("target").toString(), MacText(older));
+    QCOMPARE(reads[1].value("target").toString(), MacText(newer));
+
+    // Once the registry has it, the switch is not asked.
+    m_records.SetRecord(older, {QStringLiteral("JXQ4800-16G"), QStringLiteral("S1"), QStringLiteral("Rev.2.01.0")});
+    QVERIFY(m_facade->isEnableExtendedFuncton(older, "vlan-port-vlan-all", SWITCH_ACCESS_GET));
+    QCOMPARE(FunctionRequests(peer, 0x0102).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestFacadeE2eRequests)
+#include "tst_facade_e2e_requests.moc"

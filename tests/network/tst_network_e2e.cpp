@@ -1,0 +1,201 @@
+// End to end: the network model's monitor thread against three simulated switches
+// (vrmp_sim_switch) in a private network namespace behind a veth pair, searched
+// through the real facade, request engine and libpcap capture link.
+//
+// The facade in this tree offers the search, its replies, other managers' search
+// requests and the events; the per-port reads the terminal discovery needs (port
+// speed, the learned-address table) are not in it yet, so those come from the
+// scriptable fake facade, bridged beside the real one. Needs root (or CAP_NET_ADMIN
+// and CAP_NET_RAW); elsewhere the test skips with the reason.
+
+#include "NetworkFixture.h"
+
+#include "facade/CNetworkController.h"
+#include "protocol/netns/VrmpTestNetwork.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <functional>
+
+using namespace NetworkTest;
+
+namespace {
+
+// The real facade for the search cycle, the fake for everything else.
+class CFacadeBridge : public FakeNetworkController
+{
+public:
+    std::atomic<CNetworkController *> real{nullptr};
+
+    quint32 SendSearchRequest() override
+    {
+        CNetworkController *facade = real.load();
+        return facade ? facade->SendSearchRequest() : 0xFFFFFFFFu;
+    }
+    quint32 GetSearchReply(StSearchReply *reply) override
+    {
+        CNetworkController *facade = real.load();
+        return facade ? facade->GetSearchReply(reply) : 0x50030001u;
+    }
+    quint32 GetSearchRequestSenderList(QList<QByteArray> *list) override
+    {
+        CNetworkController *facade = real.load();
+        return facade ? facade->GetSearchRequestSenderList(list) : 2u;
+    }
+    quint32 GetEventData(StEventData *record) override
+    {
+        CNetworkController *facade = real.load();
+        return facade ? facade->GetEventData(record) : 0x50040001u;
+    }
+};
+
+QString Json(const QJsonObject &o)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestNetworkE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void monitorThreadFollowsTheSimulatedNetwork();
+};
+
+void TestNetworkE2e::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // A request attempt lasts 600 ms, a search cycle 2 × 200 ms.
+    QvzTiming::SetScalePercent(20);
+}
+
+void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
+{
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x4e, 1);
+    const QByteArray b = VrmpTestNetwork::UniqueMac(0x4e, 2);
+    const QByteArray c = VrmpTestNetwork::UniqueMac(0x4e, 3);
+    const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x4e, 11);
+    const QByteArray t2 = VrmpTestNetwork::UniqueMac(0x4e, 12);
+    Names().lock.lock();
+    for (const auto &named : {qMakePair(QStringLiteral("A"), a), qMakePair(QStringLiteral("B"), b),
+                              qMakePair(QStringLiteral("C"), c), qMakePair(QStringLiteral("T1"), t1),
+                              qMakePair(QStringLiteral("T2"), t2), qMakePair(QStringLiteral("PC"), net.NearMac())}) {
+        Names().macs.insert(named.first, named.second);
+        Names().names.insert(named.second, named.first);
+    }
+    Names().lock.unlock();
+
+    QStringList args;
+    for (const QJsonObject &sw : QList<QJsonObject>{
+             {{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+              {"portMacs", QJsonObject{{"1", "manager"}, {"2", VrmpTestNetwork::MacText(b)}}}},
+             {{"mac", VrmpTestNetwork::MacText(b)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(a)}, {"3", VrmpTestNetwork::MacText(c)}}}},
+             {{"mac", VrmpTestNetwork::MacText(c)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(b)}}}}})
+        args << QStringLiteral("--switch") << Json(sw);
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    // Declared before the model, so it outlives the model's threads.
+    CFacadeBridge bridge;
+    Fixture f;
+    f.host.controller = &bridge;
+    f.host.SetOwnInterface(net.NearMac());
+    f.host.searchSeconds = 2;
+    f.host.lossCount = 2;
+    // The learned-address tables behind the ports: T1 on A's port 5, T2 on C's port 4.
+    FakeNetworkController::Device deviceA;
+    deviceA.portSpeed = {{5, 5}, {6, 5}};
+    deviceA.learned = {{5, {t1}}};
+    bridge.SetDevice(a, deviceA);
+    bridge.SetDevice(b, FakeNetworkController::Device());
+    FakeNetworkController::Device deviceC;
+    deviceC.portSpeed = {{4, 5}};
+    deviceC.learned = {{4, {t2}}};
+    bridge.SetDevice(c, deviceC);
+
+    CSelectedNetworkIF selected;
+    selected.Set(net.NearInterface(), net.NearMac());
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &selected;
+    seams.networkManager = f.network.get();
+    seams.requestPolicy = f.registry.get();
+    seams.addressSource = [] { return QStringList(); };
+    std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
+    // Whatever happens below, the model's threads end before the facade goes.
+    struct StFinish {
+        std::function<void()> run;
+        ~StFinish() { run(); }
+    } finish{[&] {
+        f.network->End();
+        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        bridge.real = nullptr;
+        facade->End();
+        for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        facade.reset();
+    }};
+    facade->Initialize();
+    facade->Start();
+    QCOMPARE(facade->NotifyNetworkIFChange(), 0);
+    bridge.real = facade.get();
+
+    f.network->Start();
+    // The topology: every switch an agent, the uplinks from the per-port MACs, the
+    // terminals from the learned tables, the computer on A's port 1.
+    const QStringList expected{"A.1 PC 0 0", "A.2 B 0 0", "A.5 T1 0 0", "B.1 A 0 0", "B.3 C 0 0", "C.1 B 0 0",
+                               "C.4 T2 0 0"};
+    auto sortedRows = [&f] {
+        QStringList rows = RowTexts(f.Tree());
+        rows.sort();
+        return rows;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), expected, 30000);
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 3);
+
+    // The snapshot of this network, then the network changes: C goes silent and T1
+    // moves to A's port 6. (The computer's own row takes no snapshot entry, so its
+    // entry is left over and shown lacking beside it; it raises no caution.)
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), 0);
+    QTRY_COMPARE(sortedRows(), (QStringList{"A.1 PC 0 1", "A.1 PC 4 7", "A.2 B 0 3", "A.5 T1 0 3", "B.1 A 0 3",
+                                            "B.3 C 0 3", "C.1 B 0 3", "C.4 T2 0 3"}));
+    QVERIFY(f.Cautions().isEmpty());
+    QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(c)},
+                            {"switch", QJsonObject{{"answerSearch", false}}}})
+                 .isEmpty());
+    bridge.Edit(a, [t1](FakeNetworkController::Device &d) { d.learned = {{6, {t1}}}; });
+    f.network->NotifyTermConnectInfoForceUpdateRequest(a, 0);
+
+    // C is lost after two silent cycles with what hung on it; the snapshot shows it and
+    // T2 lacking where they belong, and T1 on the wrong port.
+    const QStringList changed{"A.1 PC 0 1", "A.1 PC 4 7", "A.2 B 0 3", "A.6 T1 1 4", "B.1 A 0 3", "B.3 C 4 7",
+                              "C.1 B 4 7", "C.4 T2 4 7"};
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), changed, 30000);
+    agents.clear();
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 2);
+    QStringList cautions;
+    for (const CNetworkCautionInfo &caution : f.Cautions())
+        cautions.append(CautionText(caution));
+    cautions.sort();
+    QCOMPARE(cautions, (QStringList{"24 A T1 6 T1.5", "27 B C 3 C.3", "27 C B 1 B.1", "27 C T2 4 T2.4"}));
+}
+
+QTEST_GUILESS_MAIN(TestNetworkE2e)
+#include "tst_network_e2e.moc"

@@ -1,0 +1,264 @@
+// The monitor thread's search cycle with the timing table scaled down (a search
+// request at once, a collection every tick, the cycle closed at the search interval,
+// the notifications with their bits and reasons), other managers' search requests,
+// the two pollers of the selected switch and the reaper.
+
+#include "NetworkFixture.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+using namespace NetworkTest;
+
+namespace {
+
+// The times at which search requests went out.
+struct StSearchTimes {
+    QMutex lock;
+    QElapsedTimer clock;
+    QList<qint64> sent;
+    void Record()
+    {
+        QMutexLocker locker(&lock);
+        sent.append(clock.elapsed());
+    }
+    QList<qint64> Sent()
+    {
+        QMutexLocker locker(&lock);
+        return sent;
+    }
+};
+
+} // namespace
+
+class TestNetworkMonitor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void searchIsSentAtOnceAndTheCycleClosesAtTheInterval();
+    void newIntervalTakesEffectAtOnce();
+    void eventsAreDrainedIntoTheIntake();
+    void otherManagerGetsOneCautionAndExpires();
+    void senderMapIgnoresForgedAndCapsItsSize();
+    void functionStatusPollerFollowsTheSelection();
+    void bandwidthPollerReadsOnlyManagedSwitches();
+    void reaperDeletesFinishedOnePassThreads();
+};
+
+void TestNetworkMonitor::initTestCase()
+{
+    StartNetworkLog();
+    // One tick 50 ms, one monitoring second 100 ms.
+    QvzTiming::SetScalePercent(10);
+    for (const char *name : {"S1", "S2", "W", "MGR", "PC"})
+        M(QString::fromLatin1(name));
+}
+
+void TestNetworkMonitor::cleanupTestCase()
+{
+    qInstallMessageHandler(NetworkLog().previous);
+}
+
+void TestNetworkMonitor::init()
+{
+    ClearNetworkLog();
+}
+
+void TestNetworkMonitor::searchIsSentAtOnceAndTheCycleClosesAtTheInterval()
+{
+    Fixture f;
+    f.host.searchSeconds = 3; // 300 ms
+    f.host.lossCount = 2;
+    StSearchTimes times;
+    times.clock.start();
+    f.facade.SetOnSearch([&times] { times.Record(); });
+    StSearchReply reply = Reply(M("S1"), {{1, M("S2")}}, 10, "JXQ4710P-10G");
+    f.facade.QueueSearchReply(reply);
+
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_VERIFY_WITH_TIMEOUT(times.Sent().size() >= 3, 10000);
+
+    // The first turn sends and collects nothing; the turns between sends collect.
+    const QStringList calls = f.facade.calls();
+    QCOMPARE(calls.first(), QStringLiteral("SendSearchRequest"));
+    const int second = calls.indexOf(QStringLiteral("SendSearchRequest"), 1);
+    QVERIFY(second > 0);
+    QVERIFY(calls.mid(1, second - 1).count(QStringLiteral("GetSearchRequestSenderList")) >= 2);
+    const QList<qint64> sent = times.Sent();
+    for (int i = 1; i < sent.size(); ++i)
+        QVERIFY2(sent.at(i) - sent.at(i - 1) >= 295, qPrintable(QStringLiteral("gap %1 ms").arg(sent.at(i) - sent.at(i - 1))));
+
+    // The reply made the switch an agent, told as a network-state change of the pass.
+    QTRY_COMPARE(Logged(QStringLiteral("** [Emit] NotifyNetworkStateUpdate(Network Search.) *****")), 1);
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 1);
+
+    // Silent from then on: lost at the close of the second cycle without a reply.
+    QTRY_COMPARE_WITH_TIMEOUT(Logged(QStringLiteral("** [Emit] NotifyNetworkStateUpdate(Retry Over.) *****")), 1,
+                              10000);
+    agents.clear();
+    f.network->GetSlaveConnectInfoList(agents);
+    QVERIFY(agents.isEmpty());
+}
+
+void TestNetworkMonitor::newIntervalTakesEffectAtOnce()
+{
+    Fixture f;
+    f.host.searchSeconds = 3;
+    StSearchTimes times;
+    times.clock.start();
+    f.facade.SetOnSearch([&times] { times.Record(); });
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_VERIFY(times.Sent().size() >= 1);
+
+    f.host.searchSeconds = 10; // 1000 ms
+    const qint64 changed = times.clock.elapsed();
+    f.network->NotifyNetworkSearchIntervalChange();
+    QTRY_VERIFY_WITH_TIMEOUT(times.Sent().size() >= 3, 10000);
+    const QList<qint64> sent = times.Sent();
+    // Sent on the next turn, well before the old interval ran out; then 1000 ms apart.
+    QVERIFY2(sent.at(1) - changed < 250, qPrintable(QString::number(sent.at(1) - changed)));
+    QVERIFY2(sent.at(2) - sent.at(1) >= 995, qPrintable(QString::number(sent.at(2) - sent.at(1))));
+}
+
+void TestNetworkMonitor::eventsAreDrainedIntoTheIntake()
+{
+    Fixture f;
+    StEventData event;
+    memset(&event, 0, sizeof event);
+    event.eventNum = ENetworkEventNum::SnapFileComplete;
+    event.value = 11;
+    f.facade.QueueEvent(event);
+    event.eventNum = ENetworkEventNum::SnapFileReadFormatFail;
+    f.facade.QueueEvent(event);
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_COMPARE(Logged(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Network Search.) *****")), 1);
+    // Both of one pass are told in one notification.
+    QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyNotifyMessageDispRequest(Network Search.) *****")), 1);
+    QCOMPARE(f.Events().size(), 1);
+    QCOMPARE(f.Events().first().GetEventNum(), quint32(ENetworkEventNum::SnapFileComplete));
+    QCOMPARE(f.Cautions().size(), 1);
+}
+
+void TestNetworkMonitor::otherManagerGetsOneCautionAndExpires()
+{
+    Fixture f;
+    // Seen in three passes in a row, then quiet.
+    f.facade.QueueSenders({M("MGR")});
+    f.facade.QueueSenders({M("MGR")});
+    f.facade.QueueSenders({M("MGR")});
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_COMPARE(f.Cautions().size(), 1);
+    QCOMPARE(f.Cautions().first().GetCautionNum(), quint32(ENetworkEventNum::SearchRequestRcvNotice));
+    QCOMPARE(f.Cautions().first().GetPortNum(), QList<quint32>{1});
+    QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyNotifyMessageDispRequest(SearchRequestRecived) *****")), 1);
+
+    // 3000 ms (scaled 30 s) after its last request it is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(f.Cautions().isEmpty(), 15000);
+    const QList<CNetworkEventInfo> events = f.Events();
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(events.at(0).GetEventNum(), quint32(ENetworkEventNum::SearchRequestRcvNotice));
+    QCOMPARE(events.at(1).GetEventNum(), quint32(ENetworkEventNum::SearchRequestRcvLost));
+    QCOMPARE(events.at(1).GetParentMacAddr(), M("MGR"));
+}
+
+void TestNetworkMonitor::senderMapIgnoresForgedAndCapsItsSize()
+{
+    Fixture f;
+    f.host.SetOwnInterface(M("PC"));
+    QList<QByteArray> forged{QByteArray::fromHex("034b7c00e812"), QByteArray(6, '\0'), M("PC"),
+                             QByteArray::fromHex("0201")};
+    QCOMPARE(f.network->UpdateSearchRequestRcvNotification(&forged), 0u);
+    QVERIFY(f.network->SearchRequestSenders().isEmpty());
+
+    QList<QByteArray> many;
+    for (int i = 0; i < 70; ++i) {
+        QByteArray mac = QByteArray::fromHex("0a0000000000");
+        mac[5] = static_cast<char>(i);
+        many.append(mac);
+    }
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("more than 64 managers")));
+    QCOMPARE(f.network->UpdateSearchRequestRcvNotification(&many), 6u);
+    QCOMPARE(f.network->SearchRequestSenders().size(), 64);
+    QCOMPARE(f.Cautions().size(), 64);
+    // Seen again: no new caution or event.
+    QList<QByteArray> again{many.first()};
+    QCOMPARE(f.network->UpdateSearchRequestRcvNotification(&again), 0u);
+    QCOMPARE(f.Events().size(), 64);
+}
+
+void TestNetworkMonitor::functionStatusPollerFollowsTheSelection()
+{
+    Fixture f;
+    f.host.funcStatusSeconds = 1; // 100 ms
+    f.network->NotifyNetworkFuncStatus(true);
+    // Nothing selected: turns go by without a poll.
+    const int reads = f.host.selectionReads;
+    QTRY_VERIFY(f.host.selectionReads >= reads + 4);
+    QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 0);
+
+    // Selected: polled on the next turn, then at the interval.
+    f.host.Select(M("S1"));
+    QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) >= 3);
+
+    // Held idle by a batch operation: nothing.
+    f.host.idle = true;
+    const int idleReads = f.host.idleReads;
+    QTRY_VERIFY(f.host.idleReads >= idleReads + 2);
+    const int held = f.host.count(QStringLiteral("UpdateFuncStatus"));
+    QTRY_VERIFY(f.host.idleReads >= idleReads + 6);
+    QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), held);
+    f.host.idle = false;
+    QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > held);
+
+    // The agent list shown instead of the network view: nothing either.
+    f.host.dispStatus = 1;
+    const int shown = f.host.count(QStringLiteral("UpdateFuncStatus"));
+    const int before = f.host.selectionReads;
+    QTRY_VERIFY(f.host.selectionReads >= before + 6);
+    QVERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) <= shown + 1);
+    f.network->NotifyNetworkFuncStatus(false);
+}
+
+void TestNetworkMonitor::bandwidthPollerReadsOnlyManagedSwitches()
+{
+    Fixture f;
+    f.Switch(M("S1"), "JXQ4710-8G");
+    f.Switch(M("W"), "JQZ502", 1);
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    f.facade.SetDevice(M("W"), FakeNetworkController::Device());
+    f.registry->SetModelPortInfo(M("S1"), 1, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    f.registry->SetModelPortInfo(M("W"), 1, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    f.host.bandwidthSeconds = 1;
+
+    f.host.Select(M("W"));
+    f.network->NotifyNetworkBandwidthUsage(true);
+    const int reads = f.host.selectionReads;
+    QTRY_VERIFY(f.host.selectionReads >= reads + 3);
+    QVERIFY(!f.facade.calls().contains(QStringLiteral("GetPortTxTraffic:1")));
+
+    f.host.Select(M("S1"));
+    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortTxTraffic:1")) >= 2);
+    QCOMPARE(f.facade.macsOf(QStringLiteral("GetPortTxTraffic:1")).first(), M("S1"));
+    f.network->NotifyNetworkBandwidthUsage(false);
+}
+
+void TestNetworkMonitor::reaperDeletesFinishedOnePassThreads()
+{
+    Fixture f(true);
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    f.network->StartIpAddrUpdateThread(M("S1"));
+    f.network->StartPortInfoUpdateThread(M("S1"), 3, 0);
+    f.network->StartVlanInfoUpdateThreadForce(M("S1"), 8);
+    QTRY_COMPARE(f.network->IpAddrUpdateThreadCount(), 0);
+    QTRY_COMPARE(f.network->PortInfoUpdateThreadCount(), 0);
+    QTRY_COMPARE(f.network->VlanInfoUpdateThreadCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestNetworkMonitor)
+#include "tst_network_monitor.moc"

@@ -1,0 +1,530 @@
+// The snapshot file and the snapshot store: the bytes a save writes against a
+// checked-in file, written and read back identical, a system name that cannot add a
+// section, a table of files the reader is given (with the code each gives and what
+// the store keeps), the save flows with their events and cautions, the comments, the
+// reachability filter, and a kill during a save that leaves the old or the new file.
+
+#include "NetworkFixture.h"
+
+#include "network/SnapshotFileFormat.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSemaphore>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace NetworkTest;
+
+namespace {
+
+QByteArray Hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QStringList SnapTexts(const QList<CSnapConnectInfo> &entries)
+{
+    QStringList texts;
+    for (const CSnapConnectInfo &e : entries)
+        texts.append(QStringLiteral("%1_%2=%3")
+                         .arg(QString::fromLatin1(e.GetParentMacAddr().toHex()))
+                         .arg(e.GetPortNum())
+                         .arg(QString::fromLatin1(e.GetMacAddr().toHex())));
+    return texts;
+}
+
+QStringList CommentTexts(const QList<CModelCommentInfo> &comments)
+{
+    QStringList texts;
+    for (const CModelCommentInfo &c : comments)
+        texts.append(QString::fromLatin1(c.GetMacAddr().toHex()) + QLatin1Char('=') + c.GetModelComment());
+    return texts;
+}
+
+QList<int> EventNumbers(const QList<CNetworkEventInfo> &events)
+{
+    QList<int> numbers;
+    for (const CNetworkEventInfo &event : events)
+        numbers.append(static_cast<int>(event.GetEventNum()));
+    return numbers;
+}
+
+QList<int> CautionNumbers(const QList<CNetworkCautionInfo> &cautions)
+{
+    QList<int> numbers;
+    for (const CNetworkCautionInfo &caution : cautions)
+        numbers.append(static_cast<int>(caution.GetCautionNum()));
+    return numbers;
+}
+
+const QByteArray kHead = "[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.1\n";
+
+// The child of the kill test: saves two different snapshots in turn until killed.
+int RunWriterChild(const QString &folder)
+{
+    CSnapshot snapshot(nullptr, nullptr, nullptr, folder);
+    QList<CSnapConnectInfo> small;
+    QList<CSnapConnectInfo> large;
+    for (int i = 1; i <= 4000; ++i) {
+        const QByteArray parent = QByteArray::fromHex("00a0de000001");
+        QByteArray mac = QByteArray::fromHex("00a0de100000");
+        mac[4] = static_cast<char>(i >> 8);
+        mac[5] = static_cast<char>(i & 0xFF);
+        large.append(CSnapConnectInfo(parent, static_cast<quint32>(i % 190 + 1), mac));
+        if (i <= 1000)
+            small.append(CSnapConnectInfo(parent, static_cast<quint32>(i % 190 + 1), mac));
+    }
+    printf("ready\n");
+    fflush(stdout);
+    for (int round = 0;; ++round) {
+        snapshot.SetSnapshotInfoList(round % 2 ? large : small);
+        if (snapshot.SaveSnapshotFile(ESnapBaseData::StoredSnapshot) != 0)
+            return 1;
+    }
+}
+
+} // namespace
+
+class TestNetworkSnapshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void savedFileMatchesTheCheckedInBytes();
+    void systemNameCannotAddASection();
+    void readerCodes_data();
+    void readerCodes();
+    void unreadableOrHeadlessFileKeepsTheSnapshot();
+    void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
+    void saveWithoutReread();
+    void saveWithRereadRegistersCautionWhileRunning();
+    void cancelAndStopAreToldApart();
+    void commentChanges();
+    void correctRouteOfAPortMismatch();
+    void reachabilityFilterEndsOnARing();
+    void endCompletesTwice();
+    void killDuringSaveLeavesTheOldOrTheNewFile();
+
+private:
+    // A switch the registry knows, with a system name.
+    void Switch(Fixture &f, const QByteArray &mac, const char *model, const char *systemName)
+    {
+        StSearchReply reply = Reply(mac, {}, 8, model);
+        qstrncpy(reply.systemName, systemName, sizeof reply.systemName);
+        f.registry->SetModelDataInfoList(&reply);
+    }
+};
+
+void TestNetworkSnapshot::initTestCase()
+{
+    QvzTiming::SetScalePercent(1);
+    StartNetworkLog();
+}
+
+void TestNetworkSnapshot::init()
+{
+    ClearNetworkLog();
+}
+
+void TestNetworkSnapshot::savedFileMatchesTheCheckedInBytes()
+{
+    Fixture f;
+    Switch(f, Hex("00a0de000001"), "JXQ4810-28GT", "core-1");
+    Switch(f, Hex("00a0de000002"), "JXQ4710-8G", "edge\t2");
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(Hex("00a0de000002"), 3, Hex("00a0de000011")),
+                                     CSnapConnectInfo(Hex("00a0de000001"), 603, Hex("00a0de000010")),
+                                     CSnapConnectInfo(Hex("00a0de000001"), 5, Hex("00a0de000002"))});
+    f.snapshot->UpdateModelCommentInfoList({CCompareMatchInfo(Hex("00a0de000001"), 5, Hex("00a0de000002"), NETWORK_STATUS_OK)});
+    f.snapshot->ChangeModelComment(Hex("00a0de000010"), QStringLiteral("say \"hi\", ok\\"));
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+
+    const QByteArray written = ReadAll(f.snapshot->SnapshotFilePath());
+    const QByteArray expected = ReadAll(QStringLiteral(MESHLOOK_NETWORK_TEST_DATA "/snapshot_expected.nms"));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(written, expected);
+    QVERIFY(written.startsWith("\xEF\xBB\xBF[FORMAT]\n"));
+    QVERIFY(!written.contains('\r'));
+
+    // Read back: the same lists, and written again the same bytes.
+    const QStringList snapshot = SnapTexts(f.snapshot->GetSnapConnectInfoList());
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()),
+             (QStringList{"00a0de000001_5=00a0de000002", "00a0de000001_603=00a0de000010", "00a0de000002_3=00a0de000011"}));
+    QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()),
+             (QStringList{"00a0de000002=", "00a0de000010=say \"hi\", ok\\"}));
+    QVERIFY(!snapshot.isEmpty());
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), expected);
+}
+
+void TestNetworkSnapshot::systemNameCannotAddASection()
+{
+    Fixture f;
+    Switch(f, Hex("00a0de000001"), "JXQ4710-8G", "x\"\n[CONNECTION]\n00a0de0000ff_1 = 00a0de0000fe");
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(Hex("00a0de000001"), 1, Hex("00a0de000002"))});
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
+    CModelDataInfo record;
+    f.registry->GetModelDataInfo(Hex("00a0de000001"), record);
+    QCOMPARE(record.GetSysName(), QStringLiteral("x\" [CONNECTION] 00a0de0000ff_1 = 00a0de0000fe"));
+}
+
+void TestNetworkSnapshot::readerCodes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<QStringList>("connections");
+    QTest::addColumn<QStringList>("comments");
+
+    const QByteArray connection = "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
+    QTest::newRow("head alone") << kHead << 0u << QStringList{} << QStringList{};
+    QTest::newRow("no byte-order mark, CR LF line ends")
+        << QByteArray("[FORMAT]\r\nTYPE = NETWORK_SNAPSHOT\r\nVERSION=2.0\r\n[CONNECTION]\r\n00A0DE000001_3=00a0de000002\r\n")
+        << 0u << QStringList{"00a0de000001_3=00a0de000002"} << QStringList{};
+    QTest::newRow("lower-case type") << QByteArray("[FORMAT]\nTYPE = network_snapshot_kt\nVERSION = 1.1\n") << 0x30000003u
+                                     << QStringList{} << QStringList{};
+    QTest::newRow("version without a point") << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 11\n")
+                                             << 0x30000003u << QStringList{} << QStringList{};
+    QTest::newRow("version with two points") << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.1.1\n")
+                                             << 0x30000003u << QStringList{} << QStringList{};
+    QTest::newRow("blank after [FORMAT]") << QByteArray("[FORMAT] \nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.1\n")
+                                          << 0x30000003u << QStringList{} << QStringList{};
+    QTest::newRow("empty line inside the head") << QByteArray("[FORMAT]\n\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.1\n")
+                                                << 0x30000003u << QStringList{} << QStringList{};
+    QTest::newRow("head cut short") << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\n") << 0x30000003u
+                                    << QStringList{} << QStringList{};
+    QTest::newRow("unit.port text, and a line without = ignored")
+        << kHead + "[CONNECTION]\n00a0de000001_2.5 = 00a0de000002\nno equals sign here\n" << 0u
+        << QStringList{"00a0de000001_205=00a0de000002"} << QStringList{};
+    QTest::newRow("port 0 is a bad line") << kHead + "[CONNECTION]\n00a0de000001_0 = 00a0de000002\n" + connection.mid(13)
+                                          << 0x30000004u << QStringList{"00a0de000001_3=00a0de000002"} << QStringList{};
+    QTest::newRow("the same connection twice gives two entries")
+        << kHead + connection + "00a0de000001_3 = 00a0de000002\n" << 0u
+        << QStringList{"00a0de000001_3=00a0de000002", "00a0de000001_3=00a0de000002"} << QStringList{};
+    QTest::newRow("escaped comma; text after the closing quote ignored")
+        << kHead + "[COMMENT]\n00a0de000001 = \"a\\,b\"\n00a0de000002 = \"c\", d\n" << 0u << QStringList{}
+        << QStringList{"00a0de000001=a,b", "00a0de000002=c"};
+    QTest::newRow("unquoted comment") << kHead + "[COMMENT]\n00a0de000001 = abc\n" << 0x30000004u << QStringList{}
+                                      << QStringList{};
+    QTest::newRow("same comment MAC twice: the first wins")
+        << kHead + "[COMMENT]\n00a0de000001 = \"first\"\n00a0de000001 = \"second\"\n" << 0x30000005u << QStringList{}
+        << QStringList{"00a0de000001=first"};
+    QTest::newRow("comment of 129 characters refused, 128 taken")
+        << kHead + "[COMMENT]\n00a0de000001 = \"" + QByteArray(129, 'x') + "\"\n00a0de000002 = \"" + QByteArray(128, 'y')
+               + "\"\n"
+        << 0x30000004u << QStringList{} << QStringList{"00a0de000002=" + QString(128, QLatin1Char('y'))};
+    QTest::newRow("data before the first section and an unknown section: the rest applied")
+        << kHead + "00a0de000001_1 = 00a0de000002\n[OTHER]\nx = 1\ny = 2\n" + connection << 0x30000004u
+        << QStringList{"00a0de000001_3=00a0de000002"} << QStringList{};
+    QTest::newRow("the first failure's code") << kHead + "[COMMENT]\nbad = \"x\"\n00a0de000001 = \"a\"\n00a0de000001 = \"b\"\n"
+                                              << 0x30000004u << QStringList{} << QStringList{"00a0de000001=a"};
+    QTest::newRow("a header with a blank after it is no header")
+        << kHead + connection + "[COMMENT] \n00a0de000009 = \"x\"\n" << 0x30000004u
+        << QStringList{"00a0de000001_3=00a0de000002"} << QStringList{};
+    QTest::newRow("a NUL ends the line") << kHead + "[COMMENT]\n00a0de000001 = \"ab\"" + QByteArray(1, '\0') + "junk\n" << 0u
+                                         << QStringList{} << QStringList{"00a0de000001=ab"};
+    QTest::newRow("[FORMAT] again is a bad section") << kHead + "[FORMAT]\n" + connection << 0x30000004u
+                                                     << QStringList{"00a0de000001_3=00a0de000002"} << QStringList{};
+}
+
+void TestNetworkSnapshot::readerCodes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(quint32, code);
+    QFETCH(QStringList, connections);
+    QFETCH(QStringList, comments);
+    Fixture f;
+    QVERIFY(WriteAll(f.snapshot->SnapshotFilePath(), file));
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), code);
+    if (code != 0x30000003) {
+        QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), connections);
+        QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()), comments);
+    }
+    // The pure reader gives the same code for the same bytes.
+    QvzSnapshotFile::StData data;
+    QCOMPARE(QvzSnapshotFile::Parse(file, &data), code);
+}
+
+void TestNetworkSnapshot::unreadableOrHeadlessFileKeepsTheSnapshot()
+{
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
+
+    // A file without its head: code and caution 34; the snapshot in memory stays.
+    QVERIFY(WriteAll(path, "garbage\n"));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000003);
+    QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
+    // (27: the expected device is lacking, as the kept snapshot says.)
+    QCOMPARE(CautionNumbers(f.Cautions()), (QList<int>{34, 27}));
+
+    // A path that cannot be opened: code and caution 28, the previous caution gone.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000002);
+    QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
+    QCOMPARE(CautionNumbers(f.Cautions()), (QList<int>{28, 27}));
+    QVERIFY(QDir().rmdir(path));
+
+    // No file: no snapshot, and no caution.
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000001);
+    QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
+    QVERIFY(f.Cautions().isEmpty());
+}
+
+void TestNetworkSnapshot::savingFromTheNetworkFiltersWhatTheComputerCannotReach()
+{
+    Fixture f;
+    f.host.SetOwnInterface(Hex("00a0de0000cc"));
+    // S1 reports the computer on 1 and S2 on 2; S3 reports only T3 and is not reached.
+    StSearchReply s1 = Reply(Hex("00a0de000001"), {{1, Hex("00a0de0000cc")}, {2, Hex("00a0de000002")}}, 8);
+    StSearchReply s2 = Reply(Hex("00a0de000002"), {{4, Hex("00a0de000001")}}, 8);
+    StSearchReply s3 = Reply(Hex("00a0de000003"), {{6, Hex("00a0de000033")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    f.network->UpdateNetworkInfo(&s3);
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::CurrentNetwork), 0u);
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()),
+             (QStringList{"00a0de000001_1=00a0de0000cc", "00a0de000001_2=00a0de000002", "00a0de000002_4=00a0de000001"}));
+
+    // Saved again from what is stored, the computer's own entry is left out.
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()),
+             (QStringList{"00a0de000001_2=00a0de000002", "00a0de000002_4=00a0de000001"}));
+}
+
+void TestNetworkSnapshot::saveWithoutReread()
+{
+    Fixture f;
+    StSearchReply s1 = Reply(Hex("00a0de000001"), {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), 0);
+    QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 30}));
+    QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
+    // The tree was recomputed against the new snapshot.
+    QCOMPARE(RowTexts(f.Tree()).first().section(QLatin1Char(' '), 2, 3), QStringLiteral("0 3"));
+    const QStringList log = NetworkLogLines();
+    const int saved = log.indexOf(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.) *****"));
+    const int started = log.indexOf(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Start)) *****"));
+    QVERIFY(saved >= 0 && started > saved);
+    QCOMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+}
+
+void TestNetworkSnapshot::saveWithRereadRegistersCautionWhileRunning()
+{
+    Fixture f;
+    const QByteArray s1 = Hex("00a0de000001");
+    f.host.SetOwnInterface(Hex("00a0de0000cc"));
+    FakeNetworkController::Device device;
+    device.portSpeed = {{5, 5}};
+    device.learned = {{5, {Hex("00a0de000055")}}};
+    f.facade.SetDevice(s1, device);
+    StSearchReply reply = Reply(s1, {{1, Hex("00a0de0000cc")}, {2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QTRY_COMPARE(RowTexts(f.Tree()).size(), 3); // the switch's own terminal pass is over
+    // The re-read waits at its first port until the test lets it go on.
+    QSemaphore entered;
+    QSemaphore go;
+    f.facade.SetOnCall([&entered, &go](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:1")) {
+            entered.release();
+            go.acquire();
+        }
+    });
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
+    QVERIFY(entered.tryAcquire(1, 10000));
+    QVERIFY(f.snapshot->GetSnapshotStatus());
+    QCOMPARE(CautionNumbers(f.Cautions()), QList<int>{31});
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), -1);
+    QCOMPARE(EventNumbers(f.Events()), QList<int>{29});
+    f.facade.SetOnCall(nullptr);
+    go.release(100);
+
+    QTRY_COMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+    QVERIFY(f.Cautions().isEmpty());
+    QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 30}));
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()),
+             (QStringList{"00a0de000001_1=00a0de0000cc", "00a0de000001_2=00a0de000002", "00a0de000001_5=00a0de000055"}));
+}
+
+void TestNetworkSnapshot::cancelAndStopAreToldApart()
+{
+    Fixture f;
+    const QByteArray s1 = Hex("00a0de000001");
+    f.facade.SetDevice(s1, FakeNetworkController::Device());
+    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+    QVERIFY(WriteAll(f.snapshot->SnapshotFilePath(), kHead));
+    const QByteArray before = ReadAll(f.snapshot->SnapshotFilePath());
+
+    struct StGate {
+        QSemaphore entered;
+        QSemaphore go;
+    };
+    auto gate = std::make_shared<StGate>();
+    f.facade.SetOnCall([gate](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:1")) {
+            gate->entered.release();
+            gate->go.tryAcquire(1, 10000);
+        }
+    });
+
+    // The user's cancel: event 32.
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
+    QVERIFY(gate->entered.tryAcquire(1, 10000));
+    f.snapshot->CancelSnapshotFileSaveRequest();
+    gate->go.release();
+    QTRY_COMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+    QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 32}));
+    QVERIFY(f.Cautions().isEmpty());
+    QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), before);
+
+    // Stopped by an interface change: event 33, told as a cancel, the file unchanged.
+    // The change waits its bound for the pass, which is held at the gate meanwhile.
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
+    QVERIFY(gate->entered.tryAcquire(1, 10000));
+    f.snapshot->NotifyNetworkIFChange();
+    gate->go.release();
+    QTRY_COMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 2);
+    QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 32, 29, 33}));
+    QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Cancel)) *****")), 2);
+    QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), before);
+    f.facade.SetOnCall(nullptr);
+}
+
+void TestNetworkSnapshot::commentChanges()
+{
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    // Before any snapshot: the file is made, with an empty connection section.
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
+    QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 3\"\n"));
+    // The same text again: the file is not written.
+    QVERIFY(QFile::remove(path));
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
+    QVERIFY(!QFile::exists(path));
+    // A text over 128 characters keeps the old one, but the file is written.
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QString(129, QLatin1Char('z')));
+    QVERIFY(ReadAll(path).contains("00a0de000001 = \"rack 3\"\n"));
+    // Every device of the tree gets a record, written as an empty comment.
+    f.snapshot->UpdateModelCommentInfoList({CCompareMatchInfo(Hex("00a0de000009"), 1, Hex("00a0de000002"), NETWORK_STATUS_OK),
+                                            CCompareMatchInfo(Hex("00a0de000009"), 2, Hex("00a0de000003"), NETWORK_STATUS_OK)});
+    QCOMPARE(f.snapshot->GetModelCommentInfoList().size(), 3);
+    f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    QVERIFY(ReadAll(path).contains("00a0de000002 = \"\"\n00a0de000003 = \"\"\n"));
+    CModelCommentInfo comment;
+    f.snapshot->GetModelCommentInfo(Hex("00a0de0000ff"), comment);
+    QVERIFY(comment.GetMacAddr().isEmpty());
+}
+
+void TestNetworkSnapshot::correctRouteOfAPortMismatch()
+{
+    Fixture f;
+    const QByteArray s1 = Hex("00a0de000001");
+    const QByteArray t = Hex("00a0de000002");
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(s1, 3, t)});
+    QByteArray mac = "untouched";
+    unsigned port = 99;
+    f.snapshot->GetCorrectRouteInfo({CCompareMatchInfo(s1, 7, t, NETWORK_STATUS_UNKNOW)}, s1, t, mac, port);
+    QCOMPARE(mac, QByteArray("untouched"));
+    f.snapshot->GetCorrectRouteInfo({CCompareMatchInfo(s1, 7, t, NETWORK_STATUS_PORT_UNMATCH)}, s1, t, mac, port);
+    QCOMPARE(mac, t);
+    QCOMPARE(port, 3u);
+}
+
+void TestNetworkSnapshot::reachabilityFilterEndsOnARing()
+{
+    Fixture f;
+    const QByteArray a = Hex("00a0de00000a"), b = Hex("00a0de00000b"), c = Hex("00a0de00000c"), pc = Hex("00a0de0000cc");
+    QList<CTermConnectInfo> terminals{CTermConnectInfo(b, 5, Hex("00a0de000055"), 1),
+                                      CTermConnectInfo(Hex("00a0de0000dd"), 5, Hex("00a0de000056"), 1)};
+    QList<CConnectInfo> ring{CConnectInfo(a, 1, b), CConnectInfo(b, 2, c), CConnectInfo(c, 3, a), CConnectInfo(a, 9, pc)};
+    // Without the computer on any port: the links stay, every terminal goes.
+    QList<CConnectInfo> links = ring;
+    QList<CTermConnectInfo> kept = terminals;
+    f.snapshot->CheckConnectEnable(&links, &kept);
+    QCOMPARE(links.size(), 4);
+    QVERIFY(kept.isEmpty());
+
+    f.host.SetOwnInterface(pc);
+    links = ring;
+    kept = terminals;
+    f.snapshot->CheckConnectEnable(&links, &kept);
+    QCOMPARE(links.size(), 4); // each link once, the walk ends
+    QCOMPARE(links.first().GetPortNum(), 1u);
+    QCOMPARE(links.at(1).GetPortNum(), 9u);
+    QCOMPARE(kept.size(), 1);
+}
+
+void TestNetworkSnapshot::endCompletesTwice()
+{
+    Fixture f;
+    f.snapshot->End();
+    QVERIFY(f.snapshot->IsEndComplete());
+    QVERIFY(f.snapshot->IsEndComplete());
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), -1);
+}
+
+void TestNetworkSnapshot::killDuringSaveLeavesTheOldOrTheNewFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
+    for (int round = 0; round < 8; ++round) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MESHLOOK_SNAPSHOT_WRITER_CHILD"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForStarted(10000));
+        QVERIFY(child.waitForReadyRead(10000));
+        // Let it write a while, then kill it wherever it is.
+        QTRY_VERIFY(QFile::exists(path));
+        QTest::qWait(20 + round * 15);
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+
+        QvzSnapshotFile::StData data;
+        QCOMPARE(QvzSnapshotFile::Parse(ReadAll(path), &data), 0u);
+        QVERIFY2(data.connections.size() == 1000 || data.connections.size() == 4000,
+                 qPrintable(QString::number(data.connections.size())));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    const QString child = qEnvironmentVariable("MESHLOOK_SNAPSHOT_WRITER_CHILD");
+    if (!child.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return RunWriterChild(child);
+    }
+    QCoreApplication app(argc, argv);
+    TestNetworkSnapshot test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_network_snapshot.moc"

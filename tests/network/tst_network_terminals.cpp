@@ -1,0 +1,285 @@
+// The terminals behind switch ports and access points: recognition counts over
+// passes, ports that lead to switches, the serial number, a failed read that leaves
+// the terminals alone, the thread per agent with its forcing and delays.
+
+#include "NetworkFixture.h"
+
+#include <QSemaphore>
+
+using namespace NetworkTest;
+
+namespace {
+
+QStringList TermTexts(CNetworkManager &network)
+{
+    QList<CTermConnectInfo> terminals;
+    network.GetTermConnectInfoList(terminals);
+    QStringList texts;
+    for (const CTermConnectInfo &t : terminals) {
+        const QString port = t.GetPortNum() == 0xFFFFFFFFu ? QStringLiteral("w") : QString::number(t.GetPortNum());
+        texts.append(QStringLiteral("%1.%2 %3 #%4").arg(N(t.GetParentMacAddr()), port, N(t.GetMacAddr())).arg(t.GetRecognitionCnt()));
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestNetworkTerminals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recognitionCountGrowsAndAMoveIsANewTerminal();
+    void portWithASwitchCarriesNoTerminals();
+    void serialNumberIsStoredOnceGiven();
+    void failedReadLeavesTheTerminalsAlone();
+    void accessPointTerminalsAreItsWirelessClients();
+    void newTerminalsRebuildTheTreeAndAreTold();
+    void forceDuringTheDelayIsServedByThatPass();
+    void forceDuringTheReadCutsThePassShort();
+    void removingAPortDropsItsTerminalsAndTheirCautions();
+    void learnedAddressRefreshUsesTheStoredPortStates();
+
+private:
+    int Pass(Fixture &f, const QByteArray &mac)
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> force{false};
+        return f.network->UpdateTermConnectInfo(&stop, &force, mac);
+    }
+};
+
+void TestNetworkTerminals::initTestCase()
+{
+    QvzTiming::SetScalePercent(1);
+    for (const char *name : {"S1", "S2", "W", "T", "T2", "X", "Y", "A"})
+        M(QString::fromLatin1(name));
+}
+
+void TestNetworkTerminals::recognitionCountGrowsAndAMoveIsANewTerminal()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    device.portSpeed = {{3, 5}, {4, 5}};
+    device.learned = {{3, {M("T")}}, {4, {M("T2")}}};
+    f.facade.SetDevice(M("S1"), device);
+
+    for (int pass = 0; pass < 3; ++pass)
+        QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.3 T #3", "S1.4 T2 #3"}));
+
+    // T moves to port 5: new there, lost on 3; T2 goes on counting.
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) {
+        d.portSpeed = {{4, 5}, {5, 5}};
+        d.learned = {{4, {M("T2")}}, {5, {M("T")}}};
+    });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.4 T2 #4", "S1.5 T #1"}));
+    // Only the terminals first seen in the latest pass are handed out for addresses.
+    QList<CTermConnectInfo> fresh;
+    f.network->GetTermConnectInfo(M("S1"), fresh);
+    QCOMPARE(fresh.size(), 1);
+    QCOMPARE(fresh.first().GetMacAddr(), M("T"));
+}
+
+void TestNetworkTerminals::portWithASwitchCarriesNoTerminals()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("S2"));
+    FakeNetworkController::Device device;
+    device.portSpeed = {{5, 5}, {6, 5}};
+    device.learned = {{5, {M("T"), M("S2")}}, {6, {M("X")}}};
+    f.facade.SetDevice(M("S1"), device);
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), QStringList{"S1.6 X #1"});
+}
+
+void TestNetworkTerminals::serialNumberIsStoredOnceGiven()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    device.serial = "@";
+    f.facade.SetDevice(M("S1"), device);
+    Pass(f, M("S1"));
+    Pass(f, M("S1"));
+    QCOMPARE(f.facade.count(QStringLiteral("GetSerialNumber")), 2);
+    CModelDetailInfo detail;
+    f.registry->GetModelDetailInfo(M("S1"), detail);
+    QVERIFY(detail.GetSerialNumber().isEmpty());
+
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.serial = "SN0042"; });
+    f.host.Clear();
+    Pass(f, M("S1"));
+    Pass(f, M("S1"));
+    QCOMPARE(f.facade.count(QStringLiteral("GetSerialNumber")), 3);
+    f.registry->GetModelDetailInfo(M("S1"), detail);
+    QCOMPARE(detail.GetSerialNumber(), QStringLiteral("SN0042"));
+    // A serial number learned is a change the windows are told of.
+    QCOMPARE(f.host.count(QStringLiteral("NotifyNetworkStateUpdate")), 1);
+}
+
+void TestNetworkTerminals::failedReadLeavesTheTerminalsAlone()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    device.portSpeed = {{2, 5}, {3, 5}};
+    device.learned = {{2, {M("X")}}, {3, {M("T")}}};
+    f.facade.SetDevice(M("S1"), device);
+    Pass(f, M("S1"));
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.2 X #1", "S1.3 T #1"}));
+
+    // The learned table of port 3 cannot be read: nothing is merged, nothing lost.
+    f.facade.Fail(QStringLiteral("GetMacAddrConnectPort"), 0x50000002, 3);
+    QCOMPARE(Pass(f, M("S1")), -1);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.2 X #1", "S1.3 T #1"}));
+    f.facade.ClearFailures();
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.2 X #2", "S1.3 T #2"}));
+}
+
+void TestNetworkTerminals::accessPointTerminalsAreItsWirelessClients()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("W"), "JQZ502", 1);
+    StSearchReply reply = Reply(M("S1"), {{2, M("W")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    FakeNetworkController::Device device;
+    device.portSpeed = {{2, 5}};
+    device.learned = {{2, {M("W"), M("X"), M("Y")}}};
+    f.facade.SetDevice(M("S1"), device);
+    f.facade.SetDevice(M("W"), FakeNetworkController::Device());
+
+    QCOMPARE(Pass(f, M("W")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"W.w X #1", "W.w Y #1"}));
+
+    // A switch learned behind the access point as well: it gets no terminals.
+    f.Switch(M("S2"));
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned[2].append(M("S2")); });
+    QCOMPARE(Pass(f, M("W")), 0);
+    QVERIFY(TermTexts(*f.network).isEmpty());
+}
+
+void TestNetworkTerminals::newTerminalsRebuildTheTreeAndAreTold()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.host.Select(M("S1"));
+    FakeNetworkController::Device device;
+    device.serial = "SN1";
+    device.portSpeed = {{3, 5}};
+    device.learned = {{3, {M("T")}}};
+    f.facade.SetDevice(M("S1"), device);
+    CModelDetailInfo detail;
+    detail.SetSerialNumber(QStringLiteral("SN1"));
+    f.registry->SetModelDetailInfo(M("S1"), detail);
+
+    QTest::ignoreMessage(QtDebugMsg, "** [Emit] NotifyNetworkStateUpdate(Update Term Connect.) *****");
+    Pass(f, M("S1"));
+    QCOMPARE(RowTexts(f.Tree()), QStringList{"S1.3 T 0 0"});
+    QCOMPARE(f.network->IpAddrUpdateThreadCount(), 1); // the selected switch's addresses
+    CModelDataInfo record;
+    f.registry->GetModelDataInfo(M("T"), record);
+    QCOMPARE(record.GetMacAddr(), M("T"));
+
+    // A switch with nothing but switches on its ports, and its serial number known,
+    // tells nothing.
+    f.Switch(M("S2"));
+    FakeNetworkController::Device bare;
+    bare.serial = "SN2";
+    bare.portSpeed = {{1, 5}};
+    bare.learned = {{1, {M("S1")}}};
+    f.facade.SetDevice(M("S2"), bare);
+    detail.SetSerialNumber(QStringLiteral("SN2"));
+    f.registry->SetModelDetailInfo(M("S2"), detail);
+    f.host.Clear();
+    Pass(f, M("S2"));
+    QCOMPARE(f.host.count(QStringLiteral("NotifyNetworkStateUpdate")), 0);
+}
+
+void TestNetworkTerminals::forceDuringTheDelayIsServedByThatPass()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    StSearchReply reply = Reply(M("S1"), {}, 8);
+    f.network->UpdateNetworkInfo(&reply); // the thread starts and makes its first pass
+    QTRY_COMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 1);
+
+    f.network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 300);
+    f.network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 300);
+    QTRY_COMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 2);
+    // Let the thread turn a while: no third pass.
+    const int reads = f.host.idleReads;
+    QTRY_VERIFY(f.host.idleReads >= reads + 20);
+    QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 2);
+}
+
+void TestNetworkTerminals::forceDuringTheReadCutsThePassShort()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    device.portSpeed = {{6, 5}};
+    device.learned = {{6, {M("T")}}};
+    f.facade.SetDevice(M("S1"), device);
+    // The first time port 4 is read, a link trap arrives.
+    std::atomic<bool> once{true};
+    CNetworkManager *network = f.network.get();
+    f.facade.SetOnCall([&once, network](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:4") && once.exchange(false))
+            network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 0);
+    });
+    StSearchReply reply = Reply(M("S1"), {}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    // The cut pass wrote nothing; the one that followed found T once.
+    QTRY_COMPARE(TermTexts(*f.network), QStringList{"S1.6 T #1"});
+    QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 2);
+    f.facade.SetOnCall(nullptr);
+}
+
+void TestNetworkTerminals::removingAPortDropsItsTerminalsAndTheirCautions()
+{
+    Fixture f;
+    f.network->RegistNetworkCautionInfoListCmn(M("T"), ENetworkEventNum::DanteSafemode, 0, 0, 0);
+    f.network->RegistNetworkCautionInfoListCmn(M("X"), ENetworkEventNum::DanteSafemode, 0, 0, 0);
+    QList<CTermConnectInfo> terminals{CTermConnectInfo(M("S1"), 3, M("T"), 1), CTermConnectInfo(M("S1"), 4, M("X"), 1),
+                                      CTermConnectInfo(M("S2"), 3, M("Y"), 1)};
+    QCOMPARE(f.network->DeleteTermConnectInfo(&terminals, M("S1"), 3), 2u);
+    QCOMPARE(terminals.size(), 2);
+    QCOMPARE(f.Cautions().size(), 1);
+    QCOMPARE(f.Cautions().first().GetParentMacAddr(), M("X"));
+    QCOMPARE(f.network->DeleteTermConnectInfo(&terminals, M("S1"), 9), 0u);
+}
+
+void TestNetworkTerminals::learnedAddressRefreshUsesTheStoredPortStates()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    device.learned = {{3, {M("T")}}};
+    f.facade.SetDevice(M("S1"), device);
+    f.registry->SetModelPortInfo(M("S1"), 3, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> force{false};
+    QCOMPARE(f.network->UpdateTermConnectInfo_UpdateMacAddr(&stop, &force, M("S1")), 0);
+    // No speed is asked: the stored state of port 3 opens its learned table.
+    QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:3")), 0);
+    QCOMPARE(f.facade.count(QStringLiteral("GetMacAddrConnectPort:3")), 1);
+    // Its result is not merged into the model.
+    QList<CTermConnectInfo> terminals;
+    f.network->GetTermConnectInfoList(terminals);
+    QVERIFY(terminals.isEmpty());
+    // A raised flag cuts the loop short.
+    QList<CConnectInfo> links;
+    stop = true;
+    QCOMPARE(f.network->UpdateTermConnectInfoSW_UpdateMacAddr(&stop, &force, M("S1"), &links, &terminals), -1);
+}
+
+QTEST_GUILESS_MAIN(TestNetworkTerminals)
+#include "tst_network_terminals.moc"

@@ -1,0 +1,379 @@
+// The topology from search replies (agents, links, terminals dropped, per-switch
+// threads started), the lost detection, and the store's reads, lifecycle, interface
+// change and notification hub.
+
+#include "NetworkFixture.h"
+
+#include <QFile>
+
+using namespace NetworkTest;
+
+namespace {
+
+constexpr const char *kTenPorts = "JXQ4710P-10G";
+
+QStringList LinkTexts(CNetworkManager &network)
+{
+    QList<CConnectInfo> links;
+    network.GetConnectInfoList(links);
+    QStringList texts;
+    for (const CConnectInfo &link : links)
+        texts.append(QStringLiteral("%1.%2 %3").arg(N(link.GetParentMacAddr())).arg(link.GetPortNum()).arg(N(link.GetMacAddr())));
+    return texts;
+}
+
+QStringList TermTexts(CNetworkManager &network)
+{
+    QList<CTermConnectInfo> terminals;
+    network.GetTermConnectInfoList(terminals);
+    QStringList texts;
+    for (const CTermConnectInfo &t : terminals)
+        texts.append(QStringLiteral("%1.%2 %3 #%4")
+                         .arg(N(t.GetParentMacAddr()))
+                         .arg(t.GetPortNum())
+                         .arg(N(t.GetMacAddr()))
+                         .arg(t.GetRecognitionCnt()));
+    return texts;
+}
+
+bool HasPortRecord(CModelInfo &registry, const QByteArray &mac, quint32 port)
+{
+    QList<CModelPortInfo> ports;
+    registry.GetModelPortInfo(mac, ports);
+    for (const CModelPortInfo &p : ports) {
+        if (p.GetPortNum() == port)
+            return true;
+    }
+    return false;
+}
+
+// A switch the fake facade answers for, with terminals learned on its ports.
+void ScriptSwitch(FakeNetworkController &facade, const QByteArray &mac, const QMap<int, QList<QByteArray>> &learned)
+{
+    FakeNetworkController::Device device;
+    for (auto it = learned.constBegin(); it != learned.constEnd(); ++it) {
+        device.portSpeed.insert(it.key(), 5);
+        device.learned.insert(it.key(), it.value());
+    }
+    facade.SetDevice(mac, device);
+}
+
+} // namespace
+
+class TestNetworkTopology : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstReplyMakesAgentLinksAndStartsItsThreads();
+    void sameReplyAgainChangesNothing();
+    void laterReplyDropsAndReplacesLinks();
+    void terminalOnAPortThatLeadsToADeviceIsDropped();
+    void stackMembersNumberTheirPorts();
+    void nullReplyRebuildsTheTreeOnly();
+    void zeroMacReplyIsIgnored();
+    void switchIsLostAfterTheSetNumberOfSilentCycles();
+    void emptyNetworkRecomputesOnce();
+    void searchSwitchInfoNamesTheFirstAgent();
+    void readsCopyAndFilter();
+    void notificationBitsEmitInOrder_data();
+    void notificationBitsEmitInOrder();
+    void interfaceChangeEmptiesTheModelButKeepsTheHistory();
+    void endDeletesEveryThreadOnce();
+};
+
+void TestNetworkTopology::initTestCase()
+{
+    QvzTiming::SetScalePercent(1);
+    for (const char *name : {"PC", "S1", "S2", "S3", "A", "B", "C", "T", "X"})
+        M(QString::fromLatin1(name));
+}
+
+void TestNetworkTopology::firstReplyMakesAgentLinksAndStartsItsThreads()
+{
+    Fixture f;
+    f.host.Select(M("S1"));
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}, {5, M("B")}, {9, M("C")}}, 10, kTenPorts);
+    const unsigned bits = f.network->UpdateNetworkInfo(&reply);
+    QVERIFY(bits & 1);
+
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 1);
+    QCOMPARE(agents.first().GetParentMacAddr(), M("S1"));
+    QVERIFY(agents.first().GetFindFlg());
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.1 A", "S1.5 B", "S1.9 C"}));
+    QCOMPARE(RowTexts(f.Tree()), (QStringList{"S1.1 A 0 0", "S1.5 B 0 0", "S1.9 C 0 0"}));
+    // The registry knows every device the switch reported.
+    CModelDataInfo record;
+    f.registry->GetModelDataInfo(M("B"), record);
+    QCOMPARE(record.GetMacAddr(), M("B"));
+
+    QCOMPARE(f.network->TermConnectUpdateThreadCount(), 1);
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 1);
+    QCOMPARE(f.network->VlanInfoUpdateThreadCount(), 1);
+    QCOMPARE(f.network->IpAddrUpdateThreadCount(), 1);
+}
+
+void TestNetworkTopology::sameReplyAgainChangesNothing()
+{
+    Fixture f;
+    f.host.Select(M("S1"));
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}, {5, M("B")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&reply);
+    const QList<CCompareMatchInfo> before = f.Tree();
+    QTRY_VERIFY(f.network->IsFinishPortInfoGetThread());
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 0);
+
+    QCOMPARE(f.network->UpdateNetworkInfo(&reply), 0u);
+    QCOMPARE(RowTexts(f.Tree()), RowTexts(before));
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 0);
+    QCOMPARE(f.network->TermConnectUpdateThreadCount(), 1);
+}
+
+void TestNetworkTopology::laterReplyDropsAndReplacesLinks()
+{
+    Fixture f;
+    f.host.Select(M("S1"));
+    StSearchReply first = Reply(M("S1"), {{1, M("A")}, {5, M("B")}, {9, M("C")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&first);
+    f.registry->SetModelPortInfo(M("S1"), 5, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    QTRY_VERIFY(f.network->IsFinishPortInfoGetThread());
+
+    // Port 5 empty now: its link and its port record go.
+    StSearchReply empty5 = Reply(M("S1"), {{1, M("A")}, {9, M("C")}}, 10, kTenPorts);
+    QVERIFY(f.network->UpdateNetworkInfo(&empty5) & 1);
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.1 A", "S1.9 C"}));
+    QVERIFY(!HasPortRecord(*f.registry, M("S1"), 5));
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 0);
+
+    // Another device on port 9: replaced, and port 9 alone is collected.
+    StSearchReply other9 = Reply(M("S1"), {{1, M("A")}, {9, M("X")}}, 10, kTenPorts);
+    QVERIFY(f.network->UpdateNetworkInfo(&other9) & 1);
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.1 A", "S1.9 X"}));
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 1);
+    f.network->StartPortInfoGetThread(M("S1"), {9}); // the same key is not started twice
+    QCOMPARE(f.network->PortInfoGetThreadCount(), 1);
+}
+
+void TestNetworkTopology::terminalOnAPortThatLeadsToADeviceIsDropped()
+{
+    Fixture f;
+    ScriptSwitch(f.facade, M("S1"), {{9, {M("T")}}});
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&reply); // starts the terminal thread, which learns T
+    QTRY_COMPARE(TermTexts(*f.network), QStringList{"S1.9 T #1"});
+    QTRY_COMPARE(RowTexts(f.Tree()), (QStringList{"S1.1 A 0 0", "S1.9 T 0 0"}));
+
+    StSearchReply reported = Reply(M("S1"), {{1, M("A")}, {9, M("X")}}, 10, kTenPorts);
+    QVERIFY(f.network->UpdateNetworkInfo(&reported) & 1);
+    QVERIFY(TermTexts(*f.network).isEmpty());
+    QCOMPARE(RowTexts(f.Tree()), (QStringList{"S1.1 A 0 0", "S1.9 X 0 0"}));
+}
+
+void TestNetworkTopology::stackMembersNumberTheirPorts()
+{
+    Fixture f;
+    // Two 28-port members; each keeps 26 user ports in a stack.
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}, {26, M("B")}, {27, M("C")}, {52, M("X")}}, 52, "JXQ4710P-28G");
+    reply.stacked = 1;
+    qstrncpy(reply.stackModelName[1], "JXQ4710P-28G", sizeof reply.stackModelName[1]);
+    f.network->UpdateNetworkInfo(&reply);
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.1 A", "S1.26 B", "S1.201 C", "S1.226 X"}));
+}
+
+void TestNetworkTopology::nullReplyRebuildsTheTreeOnly()
+{
+    Fixture f;
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&reply);
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 2, M("A"))});
+    f.facade.clearCalls();
+    const int threads = f.network->TermConnectUpdateThreadCount();
+
+    QVERIFY(f.network->UpdateNetworkInfo(nullptr) & 1);
+    QCOMPARE(RowTexts(f.Tree()), QStringList{"S1.1 A 1 4"});
+    QCOMPARE(f.network->TermConnectUpdateThreadCount(), threads);
+    QCOMPARE(LinkTexts(*f.network), QStringList{"S1.1 A"});
+}
+
+void TestNetworkTopology::zeroMacReplyIsIgnored()
+{
+    Fixture f;
+    StSearchReply reply = Reply(QByteArray(6, '\0'), {{1, M("A")}}, 10, kTenPorts);
+    QCOMPARE(f.network->UpdateConnectInfoList(&reply, nullptr, nullptr, nullptr), 0u);
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QVERIFY(agents.isEmpty());
+}
+
+void TestNetworkTopology::switchIsLostAfterTheSetNumberOfSilentCycles()
+{
+    Fixture f;
+    f.host.lossCount = 3;
+    ScriptSwitch(f.facade, M("S2"), {{4, {M("T")}}});
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}}, 10, kTenPorts);
+    StSearchReply s2 = Reply(M("S2"), {{2, M("S1")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    QTRY_COMPARE(TermTexts(*f.network), QStringList{"S2.4 T #1"});
+    f.registry->SetModelPortInfo(M("S1"), 1, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    f.network->DeleteConnectInfoListLostCntOver(); // both answered in this cycle
+
+    // S2 misses cycles 1 and 2, answers in 3: it stays and counts from 0 again.
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        f.network->UpdateNetworkInfo(&s1);
+        QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 0u);
+    }
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    f.network->DeleteConnectInfoListLostCntOver();
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 2);
+    QCOMPARE(agents.at(1).GetLostCnt(), 0);
+
+    // Now it misses three in a row: gone at the end of the third with all that hung on it.
+    unsigned bits = 0;
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        f.network->UpdateNetworkInfo(&s1);
+        bits = f.network->DeleteConnectInfoListLostCntOver();
+        if (cycle < 3)
+            QCOMPARE(bits & 1, 0u);
+    }
+    QVERIFY(bits & 1);
+    agents.clear();
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 1);
+    QCOMPARE(LinkTexts(*f.network), QStringList{}); // S1.1 S2 (the port S2 hung on) and S2's own
+    QVERIFY(TermTexts(*f.network).isEmpty());
+    QVERIFY(!HasPortRecord(*f.registry, M("S1"), 1));
+    QVERIFY(f.Tree().isEmpty());
+}
+
+void TestNetworkTopology::emptyNetworkRecomputesOnce()
+{
+    Fixture f;
+    QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 1u);
+    QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 0u);
+    StSearchReply reply = Reply(M("S1"), {}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&reply);
+    f.network->DeleteConnectInfoListLostCntOver();
+    f.host.lossCount = 2;
+    f.network->DeleteConnectInfoListLostCntOver();
+    QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 1u); // lost: the list is empty again
+    QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 1u); // the first empty cycle after agents
+    QCOMPARE(f.network->DeleteConnectInfoListLostCntOver() & 1, 0u);
+}
+
+void TestNetworkTopology::searchSwitchInfoNamesTheFirstAgent()
+{
+    Fixture f;
+    quint8 macs[2][6] = {};
+    int count = 0;
+    f.network->GetNetworkSearchSwitchInfo(macs, count);
+    QCOMPARE(count, 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(macs[0]), 6), QByteArray(6, '\0'));
+    StSearchReply first = Reply(M("S1"), {}, 10, kTenPorts);
+    StSearchReply second = Reply(M("S2"), {}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&first);
+    f.network->UpdateNetworkInfo(&second);
+    f.network->GetNetworkSearchSwitchInfo(macs, count);
+    QCOMPARE(count, 2);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(macs[0]), 6), M("S1"));
+}
+
+void TestNetworkTopology::readsCopyAndFilter()
+{
+    Fixture f;
+    StSearchReply s1 = Reply(M("S1"), {{3, M("A")}, {1, M("B")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+
+    // No row of the computer's own interface: the caller's list stays as it was.
+    QList<CCompareMatchInfo> rows{CCompareMatchInfo(M("X"), 1, M("T"), NETWORK_STATUS_OK)};
+    f.network->GetNetworkTreeInfo(rows);
+    QCOMPARE(RowTexts(rows), QStringList{"X.1 T 0 0"});
+    f.host.SetOwnInterface(M("B"));
+    f.network->GetNetworkTreeInfo(rows);
+    QCOMPARE(rows.size(), 2);
+
+    // Children of S1 appended, then the whole list sorted by parent and port.
+    QList<CCompareMatchInfo> children{CCompareMatchInfo(M("X"), 1, M("T"), NETWORK_STATUS_OK)};
+    f.network->GetConnectInfo(M("S1"), children);
+    QCOMPARE(RowTexts(children), (QStringList{"S1.1 B 0 0", "S1.3 A 0 0", "X.1 T 0 0"}));
+    QList<CCompareMatchInfo> none{CCompareMatchInfo(M("X"), 2, M("T"), NETWORK_STATUS_OK),
+                                  CCompareMatchInfo(M("S1"), 2, M("T"), NETWORK_STATUS_OK)};
+    f.network->GetConnectInfo(M("C"), none);
+    QCOMPARE(RowTexts(none), (QStringList{"S1.2 T 0 0", "X.2 T 0 0"}));
+}
+
+void TestNetworkTopology::notificationBitsEmitInOrder_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<bool>("dante");
+    QTest::addColumn<QStringList>("emitted");
+    QTest::newRow("nothing") << 0u << false << QStringList{};
+    QTest::newRow("Dante found alone: network state") << 0u << true << QStringList{"NotifyNetworkStateUpdate"};
+    QTest::newRow("all four, in bit order")
+        << 0x0Fu << false
+        << QStringList{"NotifyNetworkStateUpdate", "NotifyNotifyMessageDispRequest", "NotifyHistoryMessageDispRequest",
+                       "NotifyDANTEInfoUpdate"};
+    QTest::newRow("other bits ignored") << 0xF0u << false << QStringList{};
+}
+
+void TestNetworkTopology::notificationBitsEmitInOrder()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(bool, dante);
+    QFETCH(QStringList, emitted);
+    Fixture f;
+    f.host.Clear();
+    f.network->SetFindDanteFlg(dante);
+    if (dante)
+        QTest::ignoreMessage(QtDebugMsg, "** [Emit] NotifyNetworkStateUpdate(why Regist Dante.) *****");
+    f.network->SendNetworkUpdateEventNotify(flags, QStringLiteral("why"));
+    QCOMPARE(f.host.signalsSeen(), emitted);
+    QVERIFY(!f.network->GetFindDanteFlg());
+}
+
+void TestNetworkTopology::interfaceChangeEmptiesTheModelButKeepsTheHistory()
+{
+    Fixture f(true);
+    StSearchReply reply = Reply(M("S1"), {{1, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&reply);
+    f.network->RegistNetworkCautionInfoListCmn(M("S1"), ENetworkEventNum::SfpRecvUnder, 1, 0, 0);
+    f.network->RegistNetworkEventInfoListCmn(M("S1"), ENetworkEventNum::SfpRecvUnder, 1, 0, 0);
+    QList<QByteArray> senders{M("X")};
+    f.network->UpdateSearchRequestRcvNotification(&senders);
+    const QString history = f.dir.filePath(QStringLiteral("history.csv"));
+    QTRY_VERIFY(QFile::exists(history));
+    const int events = f.Events().size();
+
+    f.network->NotifyNetworkIFChange();
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QVERIFY(agents.isEmpty());
+    QVERIFY(LinkTexts(*f.network).isEmpty());
+    QVERIFY(f.Tree().isEmpty());
+    QVERIFY(f.Cautions().isEmpty());
+    QVERIFY(f.network->SearchRequestSenders().isEmpty());
+    QCOMPARE(f.Events().size(), events);
+    QVERIFY(QFile::exists(history));
+}
+
+void TestNetworkTopology::endDeletesEveryThreadOnce()
+{
+    Fixture f(true);
+    f.network->NotifyNetworkFuncStatus(true);
+    f.network->End();
+    QTRY_VERIFY(f.network->IsEndComplete());
+    QVERIFY(f.network->IsEndComplete());
+    QCOMPARE(f.network->StartReqNetworkMonitorThread(), -1);
+    QCOMPARE(f.network->StopReqNetmngThreadController(), -1);
+    QCOMPARE(f.network->StartIpAddrUpdateThread(M("S1")), -1);
+}
+
+QTEST_GUILESS_MAIN(TestNetworkTopology)
+#include "tst_network_topology.moc"

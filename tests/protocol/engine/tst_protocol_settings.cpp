@@ -1,0 +1,346 @@
+// Setting requests: which value a set sends, which value counts as the switch's default
+// (a reset without a value), which values are refused unsent, and how a read converts
+// the switch's value; one table of (request, model, replies) -> (requests, output,
+// result).
+
+#include <QtTest>
+
+#include "support/SwitchRequestFixture.h"
+#include "common/QvzResult.h"
+#include "common/QvzTiming.h"
+
+using namespace SwitchRequestTest;
+
+namespace {
+
+using C = CWinPcapController;
+using M = const unsigned char *;
+
+// A request without output.
+Call Do(std::function<quint32(C &, M)> request)
+{
+    return [request](C &c, M m, QVariant &) { return request(c, m); };
+}
+
+template <typename T>
+Call Read(std::function<quint32(C &, M, T *)> read, T sentinel)
+{
+    return [read, sentinel](C &c, M m, QVariant &out) {
+        T value = sentinel;
+        const quint32 rc = read(c, m, &value);
+        out = QVariant::fromValue(static_cast<int>(value));
+        return rc;
+    };
+}
+
+
+} // namespace
+
+class TestProtocolSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settings_data();
+    void settings();
+};
+
+void TestProtocolSettings::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(5);
+}
+
+void TestProtocolSettings::settings_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QList<FakeReply>>("replies");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<QVariant>("out");
+
+    const QList<FakeReply> ok{FakeReply()};
+    const QList<FakeReply> none;
+    const QStringList nothing;
+    const quint32 param = QVZ_ERR_PARAM;
+    const quint32 general = QVZ_ERR_GENERAL;
+    const QVariant noOut;
+    auto one = [](const FakeReply &r) { return QList<FakeReply>{r}; };
+
+    // ---- Ranges and defaults of the switch-wide settings ----
+    auto count = [](int n) { return Do([n](C &c, M m) { return c.FunctionRequestSetLoopdetectCount(n, m); }); };
+    QTest::newRow("loop count 3 is the default") << kSet1 << count(3) << ok
+                                                 << QStringList{"reset loopdetect-count []"} << 0u << noOut;
+    QTest::newRow("loop count 4") << kSet1 << count(4) << ok << QStringList{"set loopdetect-count [] int:4"} << 0u
+                                  << noOut;
+    QTest::newRow("loop count 65535") << kSet1 << count(65535) << ok
+                                      << QStringList{"set loopdetect-count [] int:65535"} << 0u << noOut;
+    QTest::newRow("loop count 2 is refused") << kSet1 << count(2) << ok << nothing << general << noOut;
+    QTest::newRow("loop count 65536 is refused") << kSet1 << count(65536) << ok << nothing << general << noOut;
+    auto recovery = [](int s) {
+        return Do([s](C &c, M m) { return c.FunctionRequestSetLoopdetectRecovery_timer(s, m); });
+    };
+    QTest::newRow("recovery 3 s is the default") << kSet1 << recovery(3) << ok
+                                                 << QStringList{"reset loopdetect-recovery-timer []"} << 0u << noOut;
+    QTest::newRow("recovery 1 s") << kSet1 << recovery(1) << ok
+                                  << QStringList{"set loopdetect-recovery-timer [] int:1"} << 0u << noOut;
+    QTest::newRow("recovery 2 s") << kSet1 << recovery(2) << ok
+                                  << QStringList{"set loopdetect-recovery-timer [] int:2"} << 0u << noOut;
+    QTest::newRow("recovery 86400 s") << kSet1 << recovery(86400) << ok
+                                      << QStringList{"set loopdetect-recovery-timer [] int:86400"} << 0u << noOut;
+    QTest::newRow("recovery 0 s is refused") << kSet1 << recovery(0) << ok << nothing << general << noOut;
+    QTest::newRow("recovery 86401 s is refused") << kSet1 << recovery(86401) << ok << nothing << general << noOut;
+    QTest::newRow("power saving 1 is set")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPSMode(1, m); }) << ok
+        << QStringList{"set energy-saving [] int:1"} << 0u << noOut;
+    QTest::newRow("power saving 2 is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPSMode(2, m); }) << ok
+        << QStringList{"reset energy-saving []"} << 0u << noOut;
+    QTest::newRow("LED brightness 0 is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetLedBrightness(0, m); }) << ok
+        << QStringList{"reset led-brightness []"} << 0u << noOut;
+    QTest::newRow("link-down action 0 is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetLoopdetectLinkdown(0, m); }) << ok
+        << QStringList{"reset loopdetect-linkdown []"} << 0u << noOut;
+    QTest::newRow("multiple VLAN off is written as 0")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetMultipleVLANUse(false, m); }) << ok
+        << QStringList{"set vlan-multiple-use [] int:0"} << 0u << noOut;
+    QTest::newRow("speed unit 3 is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetQosSpeedUnit(QOS_SPEED_UNIT_3, m); }) << ok
+        << QStringList{"reset qos-speed-unit []"} << 0u << noOut;
+    QTest::newRow("mirroring off is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetMirroringUse(false, m); }) << ok
+        << QStringList{"reset mirroring-use []"} << 0u << noOut;
+
+    // ---- The mirroring destination's default depends on the model ----
+    auto dest = [](int port) { return Do([port](C &c, M m) { return c.FunctionRequestSetMirroringDest(port, m); }); };
+    QTest::newRow("destination 8 on an 8-port JXQ4700 is a reset")
+        << kSet0 << dest(8) << ok << QStringList{"reset mirroring-dest []"} << 0u << noOut;
+    QTest::newRow("destination 8 on a JXQ4700-24G is set")
+        << kSet0Dest24 << dest(8) << ok << QStringList{"set mirroring-dest [] int:8"} << 0u << noOut;
+    QTest::newRow("destination 24 on an 8-port JXQ4700 is set")
+        << kSet0 << dest(24) << ok << QStringList{"set mirroring-dest [] int:24"} << 0u << noOut;
+    QTest::newRow("destination 24 on a JXQ4700-24G is a reset")
+        << kSet0Dest24 << dest(24) << ok << QStringList{"reset mirroring-dest []"} << 0u << noOut;
+
+    // ---- Indexed settings ----
+    QTest::newRow("mirroring source index 0 is port 1")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetMirroringSrcRx(0, true, m); }) << ok
+        << QStringList{"set mirroring-src-rx [1] int:1"} << 0u << noOut;
+    QTest::newRow("mirroring source off is a reset")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetMirroringSrcTx(4, false, m); }) << ok
+        << QStringList{"reset mirroring-src-tx [5]"} << 0u << noOut;
+    QTest::newRow("port on is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPortAction(true, 5, m); }) << ok
+        << QStringList{"reset port-use [5]"} << 0u << noOut;
+    QTest::newRow("port off is written as 0")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPortAction(false, 5, m); }) << ok
+        << QStringList{"set port-use [5] int:0"} << 0u << noOut;
+    QTest::newRow("auto crossover off is written as 0")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetClossStraightAutoCorrect(false, 2, m); }) << ok
+        << QStringList{"set port-auto-crossover [2] int:0"} << 0u << noOut;
+    QTest::newRow("speed auto is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetSpeed(PORT_SPEED_AUTO, 2, m); }) << ok
+        << QStringList{"reset port-speed [2]"} << 0u << noOut;
+    QTest::newRow("speed 100 full duplex")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetSpeed(PORT_SPEED_100_FULL, 2, m); }) << ok
+        << QStringList{"set port-speed [2] int:5"} << 0u << noOut;
+    QTest::newRow("downshift on is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetLinkSpeedDownShift(true, 2, m); }) << ok
+        << QStringList{"reset port-speed-downshift [2]"} << 0u << noOut;
+    QTest::newRow("flow control on is written as 1")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetFlowControl(true, 2, m); }) << ok
+        << QStringList{"set port-flow-control [2] int:1"} << 0u << noOut;
+    QTest::newRow("loop detection of a port on is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetLoopDetect_Port(true, 2, m); }) << ok
+        << QStringList{"reset loopdetect-port-use [2]"} << 0u << noOut;
+    QTest::newRow("control-packet blocking off is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetShutoutSwitchControlPacket(false, 2, m); }) << ok
+        << QStringList{"reset port-blocking-control-packet [2]"} << 0u << noOut;
+    QTest::newRow("DSCP class 4")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetDscpRemarkingClass(QOS_DSCP_CLASS_4, 7, m); }) << ok
+        << QStringList{"set qos-dscp-remark-class [7] int:4"} << 0u << noOut;
+    QTest::newRow("DSCP remarking off is the default")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetDscpRemarkingType(QOS_DSCP_TYPE_OFF, 7, m); })
+        << ok << QStringList{"reset qos-dscp-remark-type [7]"} << 0u << noOut;
+    QTest::newRow("PoE class setting is always written")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPoeClassSetting(4, 0, m); }) << ok
+        << QStringList{"set poe-class [4] int:0"} << 0u << noOut;
+    QTest::newRow("frame counter kinds carry both indexes")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetTxFrameCounter(3, 2, 9, m); }) << ok
+        << QStringList{"set counter-frame-tx-type [3,2] int:9"} << 0u << noOut;
+    QTest::newRow("multiple VLAN group: first, second index, value")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetMultipleVLAN(1, 7, 2, m); }) << ok
+        << QStringList{"set vlan-multiple [1,2] int:7"} << 0u << noOut;
+    QTest::newRow("tag VLAN ID of register 2")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetTagVLANId(100, 2, m); }) << ok
+        << QStringList{"set vlan-id [2] int:100"} << 0u << noOut;
+    QTest::newRow("access register 3 of port 5")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetTagVLANAccess(5, 3, m); }) << ok
+        << QStringList{"set vlan-access [5] int:3"} << 0u << noOut;
+    QTest::newRow("trunk membership of port 5 in register 3")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetTagVLANTrunk(5, 1, 3, m); }) << ok
+        << QStringList{"set vlan-trunk [5,3] int:1"} << 0u << noOut;
+
+    // ---- Shaping and policing speeds ----
+    QTest::newRow("shaping speed 4 sends 10")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetQosShapingSpeed(eShaping_Speed(4), 3, m); }) << ok
+        << QStringList{"set qos-shaping-speed [3] int:10"} << 0u << noOut;
+    QTest::newRow("shaping speed -2 is refused")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetQosShapingSpeed(SHAPING_SPEED_UNKNOWN, 3, m); })
+        << ok << nothing << general << noOut;
+    QTest::newRow("policing speed 9 is outside the table")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetQosPolicingSpeed(ePolicing_Speed(9), 3, m); })
+        << ok << nothing << general << noOut;
+    auto policing = [](int unit) {
+        return Read<ePolicing_Speed>(
+            [unit](C &c, M m, ePolicing_Speed *o) {
+                return c.FunctionRequestGetQosPolicingSpeed(o, eQos_Speed_Unit(unit), 3, m);
+            },
+            ePolicing_Speed(kUntouched));
+    };
+    auto shaping = [](int unit) {
+        return Read<eShaping_Speed>(
+            [unit](C &c, M m, eShaping_Speed *o) {
+                return c.FunctionRequestGetQosShapingSpeed(o, eQos_Speed_Unit(unit), 3, m);
+            },
+            eShaping_Speed(kUntouched));
+    };
+    QTest::newRow("policing 17 in unit 3 is 8") << kSet1 << policing(3) << one(FakeReply::Int(17))
+                                                << QStringList{"get qos-policing-speed [3]"} << 0u << QVariant(8);
+    QTest::newRow("policing 10 in unit 3 has no index") << kSet1 << policing(3) << one(FakeReply::Int(10))
+                                                        << QStringList{"get qos-policing-speed [3]"} << 0u
+                                                        << QVariant(-2);
+    QTest::newRow("policing in unit 5 has no index") << kSet1 << policing(5) << one(FakeReply::Int(17))
+                                                     << QStringList{"get qos-policing-speed [3]"} << 0u << QVariant(-2);
+    QTest::newRow("shaping 1 in unit 1 is 2") << kSet1 << shaping(1) << one(FakeReply::Int(1))
+                                              << QStringList{"get qos-shaping-speed [3]"} << 0u << QVariant(2);
+    QTest::newRow("shaping 10 in unit 1 is 4") << kSet1 << shaping(1) << one(FakeReply::Int(10))
+                                               << QStringList{"get qos-shaping-speed [3]"} << 0u << QVariant(4);
+    QTest::newRow("shaping 10 in unit 2 is 6") << kSet1 << shaping(2) << one(FakeReply::Int(10))
+                                               << QStringList{"get qos-shaping-speed [3]"} << 0u << QVariant(6);
+    QTest::newRow("shaping 30 in unit 0 has no index") << kSet1 << shaping(0) << one(FakeReply::Int(30))
+                                                       << QStringList{"get qos-shaping-speed [3]"} << 0u
+                                                       << QVariant(-2);
+
+    // ---- Reads that keep the caller's value ----
+    auto getSpeed = Read<EPortSpeed>([](C &c, M m, EPortSpeed *o) { return c.FunctionRequestGetSpeed(o, 2, m); },
+                                     EPortSpeed(kUntouched));
+    QTest::newRow("port speed 7 leaves the caller's speed") << kSet1 << getSpeed << one(FakeReply::Int(7))
+                                                            << QStringList{"get port-speed [2]"} << 0u
+                                                            << QVariant(kUntouched);
+    QTest::newRow("port speed 4") << kSet1 << getSpeed << one(FakeReply::Int(4)) << QStringList{"get port-speed [2]"}
+                                  << 0u << QVariant(4);
+    auto linkdown = Read<int>([](C &c, M m, int *o) { return c.FunctionRequestGetLoopdetectLinkdown(o, m); },
+                              kUntouched);
+    QTest::newRow("link-down action 5 leaves the caller's value") << kSet1 << linkdown << one(FakeReply::Int(5))
+                                                                  << QStringList{"get loopdetect-linkdown []"} << 0u
+                                                                  << QVariant(kUntouched);
+    QTest::newRow("link-down action 2") << kSet1 << linkdown << one(FakeReply::Int(2))
+                                        << QStringList{"get loopdetect-linkdown []"} << 0u << QVariant(2);
+    QTest::newRow("link-down action not offered: -1") << kSet19 << linkdown << none << nothing << 0u << QVariant(-1);
+    QTest::newRow("mirroring destination not offered: 0")
+        << kSet19 << Read<int>([](C &c, M m, int *o) { return c.FunctionRequestGetMirroringDest(o, m); }, kUntouched)
+        << none << nothing << 0u << QVariant(0);
+    QTest::newRow("port action reads any non-zero as on")
+        << kSet1 << Read<bool>([](C &c, M m, bool *o) { return c.FunctionRequestGetPortAction(o, 2, m); }, false)
+        << one(FakeReply::Int(3)) << QStringList{"get port-use [2]"} << 0u << QVariant(1);
+    QTest::newRow("mirroring source read of index 4 asks port 5")
+        << kSet1 << Call([](C &c, M m, QVariant &out) {
+               int index = 4;
+               bool on = false;
+               const quint32 rc = c.FunctionRequestGetMirroringSrcRx(&index, &on, m);
+               out = on;
+               return rc;
+           })
+        << one(FakeReply::Int(1)) << QStringList{"get mirroring-src-rx [5]"} << 0u << QVariant(true);
+    QTest::newRow("access register read uses index kind 1")
+        << kSet1 << Read<int>([](C &c, M m, int *o) { return c.FunctionRequestGetTagVLANAccess(5, o, m); }, kUntouched)
+        << one(FakeReply::Int(3)) << QStringList{"get vlan-access [5]"} << 0u << QVariant(3);
+
+    // ---- Reply types of writes and actions ----
+    QTest::newRow("a set answered \"not offered\" succeeds")
+        << kSet1 << count(4) << one(FakeReply::Type(6)) << QStringList{"set loopdetect-count [] int:4"} << 0u << noOut;
+    QTest::newRow("a set answered with type 8 is a bad argument")
+        << kSet1 << count(4) << one(FakeReply::Type(8)) << QStringList{"set loopdetect-count [] int:4"} << param
+        << noOut;
+    QTest::newRow("restart") << kSet1 << Do([](C &c, M m) { return c.FunctionRequestRestart(m); }) << ok
+                             << QStringList{"exec restart []"} << 0u << noOut;
+    QTest::newRow("restart refused by the model succeeds unsent")
+        << kSet3 << Do([](C &c, M m) { return c.FunctionRequestRestart(m); }) << ok << nothing << 0u << noOut;
+    QTest::newRow("cold start refused by the model fails unsent")
+        << kSet3 << Do([](C &c, M m) { return c.FunctionRequestExecColdStart(m); }) << ok << nothing << general
+        << noOut;
+    QTest::newRow("cold start answered \"not offered\" fails")
+        << kSet7 << Do([](C &c, M m) { return c.FunctionRequestExecColdStart(m); }) << one(FakeReply::Type(6))
+        << QStringList{"exec cold-start []"} << general << noOut;
+    QTest::newRow("cold start") << kSet7 << Do([](C &c, M m) { return c.FunctionRequestExecColdStart(m); }) << ok
+                                << QStringList{"exec cold-start []"} << 0u << noOut;
+    QTest::newRow("clear counters") << kSet1 << Do([](C &c, M m) { return c.FunctionRequestClearCounter(m); }) << ok
+                                    << QStringList{"exec clear-counter []"} << 0u << noOut;
+
+    // ---- PoE supply of a port: "not offered" is a failure ----
+    QTest::newRow("start supply") << kSet19 << Do([](C &c, M m) { return c.FunctionRequestExecStartPoeSupply(m, 3); })
+                                  << ok << QStringList{"exec start-poe-supply [3]"} << 0u << noOut;
+    QTest::newRow("stop supply answered \"not offered\"")
+        << kSet19 << Do([](C &c, M m) { return c.FunctionRequestExecStopPoeSupply(m, 3); }) << one(FakeReply::Type(6))
+        << QStringList{"exec stop-poe-supply [3]"} << general << noOut;
+    QTest::newRow("stop supply of port 0 is refused")
+        << kSet19 << Do([](C &c, M m) { return c.FunctionRequestExecStopPoeSupply(m, 0); }) << ok << nothing << param
+        << noOut;
+    QTest::newRow("PoE class 0 stops supply")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPoeClass(m, 2, false, 0); }) << ok
+        << QStringList{"set poe-class [2] int:0"} << 0u << noOut;
+    QTest::newRow("PoE class reset restores supply")
+        << kSet1 << Do([](C &c, M m) { return c.FunctionRequestSetPoeClass(m, 2, true, 0); }) << ok
+        << QStringList{"reset poe-class [2]"} << 0u << noOut;
+    QTest::newRow("PoE class refused by the model fails")
+        << kSet19 << Do([](C &c, M m) { return c.FunctionRequestSetPoeClass(m, 2, true, 0); }) << ok << nothing
+        << general << noOut;
+
+    // ---- The switch name ----
+    auto name = [](const QString &text) {
+        return Do([text](C &c, M m) { return c.FunctionRequestChangeSwitchName(text, m); });
+    };
+    QTest::newRow("the device's default name is a reset")
+        << kSet1 << name(QStringLiteral("JXQ4700-8POE_S0001")) << ok << QStringList{"reset system-name []"} << 0u
+        << noOut;
+    QTest::newRow("an empty name is a reset") << kSet1 << name(QString()) << ok << QStringList{"reset system-name []"}
+                                              << 0u << noOut;
+    QTest::newRow("a name is sent as its text") << kSet1 << name(QStringLiteral("core-1")) << ok
+                                                << QStringList{"set system-name [] text:core-1"} << 0u << noOut;
+    QTest::newRow("a Japanese name travels as UTF-8")
+        << kSet1 << name(QStringLiteral("スイッチ1")) << ok << QStringList{"set system-name [] text:スイッチ1"} << 0u
+        << noOut;
+    QTest::newRow("71 octets fit") << kSet1 << name(QString(71, QLatin1Char('a'))) << ok
+                                   << QStringList{"set system-name [] text:" + QString(71, QLatin1Char('a'))} << 0u
+                                   << noOut;
+    QTest::newRow("72 octets of UTF-8 do not fit: refused unsent")
+        << kSet1 << name(QString(24, QChar(0x65E5))) << ok << nothing << param << noOut;
+    QTest::newRow("renaming an access point is refused by its model")
+        << kSet2 << name(QStringLiteral("ap-1")) << ok << nothing << 0u << noOut;
+}
+
+void TestProtocolSettings::settings()
+{
+    QFETCH(int, model);
+    QFETCH(Call, call);
+    QFETCH(QList<FakeReply>, replies);
+    QFETCH(QStringList, sent);
+    QFETCH(quint32, result);
+    QFETCH(QVariant, out);
+
+    Engine engine(model);
+    engine.records.SetRecord(kSwitchMac, {QStringLiteral("JXQ4700-8POE"), QStringLiteral("S0001"), QString()});
+    engine.sw.Script(replies);
+    QVariant value;
+    QCOMPARE(call(*engine.ctl, Raw(kSwitchMac), value), result);
+    QCOMPARE(engine.sw.Sent(), sent);
+    if (out.isValid())
+        QCOMPARE(value.toInt(), out.toInt());
+}
+
+QTEST_GUILESS_MAIN(TestProtocolSettings)
+#include "tst_protocol_settings.moc"

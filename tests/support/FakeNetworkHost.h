@@ -1,0 +1,193 @@
+#pragma once
+// A stand-in for the main window as the network model (and the registry under it)
+// sees it: the components, the monitoring settings, the tree selection and the idle
+// hold from plain members, and every signal recorded by name in order. Thread-safe:
+// the model's worker threads call it.
+
+#include "network/IQvzNetworkHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class FakeNetworkHost : public IQvzNetworkHost
+{
+public:
+    struct ConfirmMove {
+        QByteArray mac;
+        QByteArray parent;
+        unsigned port = 0;
+    };
+
+    // ---- Components ----
+    IQvzNetworkController *GetCNetworkController() override { return controller; }
+    IQvzRegistryNetworkManager *GetCNetworkManager() override { return network; }
+    CModelInfo *GetCModelInfo() override { return registry; }
+    CSnapshot *GetCSnapshot() override { return snapshot; }
+    CKeepAliveStateManager *GetCKeepAliveStateManager() override { return keepAlive; }
+
+    // ---- Selection and facts ----
+    QByteArray GetMACAddressCurrentSelectTree() override
+    {
+        ++selectionReads;
+        QMutexLocker lock(&m_lock);
+        return selected;
+    }
+    QByteArray GetMACAddressNearestDeviceOwn() override
+    {
+        QMutexLocker lock(&m_lock);
+        return nearest;
+    }
+    QByteArray GetSelectIFMacAddr() override
+    {
+        QMutexLocker lock(&m_lock);
+        return ownInterface;
+    }
+    int CheckDispAPMAC(const QByteArray *parentMac, const QByteArray *mac) override
+    {
+        QMutexLocker lock(&m_lock);
+        return (parentMac && mac && apAddresses.contains(*parentMac + *mac)) ? -1 : 0;
+    }
+
+    // ---- Settings ----
+    int GetMonitoringTimeIntervalSlave() override { return searchSeconds.load(); }
+    int GetMonitoringNumTimesUntilDetectLossSlave() override { return lossCount.load(); }
+    int GetMonitoringTimeIntervalFuncStatus() override { return funcStatusSeconds.load(); }
+    int GetMonitoringTimeIntervalBandwidthUsage() override { return bandwidthSeconds.load(); }
+    int GetMonitoringTimeIntervalTerminalInfo() override { return terminalInfoSeconds.load(); }
+    bool IsCompTargetDevice() override { return compTargetDevice.load(); }
+    bool IsEnableDante() override { return danteEnabled.load(); }
+    bool GetThreadConditionChangeIdle() override
+    {
+        ++idleReads;
+        return idle.load();
+    }
+    int GetDispStatus() override { return dispStatus.load(); }
+    void GetLabelSettingVlanList(QList<vlanData_t> *out) override
+    {
+        QMutexLocker lock(&m_lock);
+        *out = vlans;
+    }
+    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override
+    {
+        QMutexLocker lock(&m_lock);
+        vlans = *list;
+        return 0;
+    }
+
+    // ---- Signals ----
+    void NotifyNetworkStateUpdate() override { Signal(QStringLiteral("NotifyNetworkStateUpdate")); }
+    void NotifyNotifyMessageDispRequest() override { Signal(QStringLiteral("NotifyNotifyMessageDispRequest")); }
+    void NotifyHistoryMessageDispRequest() override { Signal(QStringLiteral("NotifyHistoryMessageDispRequest")); }
+    void NotifyDANTEInfoUpdate() override { Signal(QStringLiteral("NotifyDANTEInfoUpdate")); }
+    void NotifyConnectPortInfoUpdate() override { Signal(QStringLiteral("NotifyConnectPortInfoUpdate")); }
+    void NotifyListUpdateRequest() override { Signal(QStringLiteral("NotifyListUpdateRequest")); }
+    void NotifyDetailDevInfoUpdate() override { Signal(QStringLiteral("NotifyDetailDevInfoUpdate")); }
+    void NotifyDanteClockStatus() override { Signal(QStringLiteral("NotifyDanteClockStatus")); }
+    void NotifyWirelessAPInfoUpdate() override { Signal(QStringLiteral("NotifyWirelessAPInfoUpdate")); }
+    void NotifyIpAddrSettingChange(QByteArray, QString) override { Signal(QStringLiteral("NotifyIpAddrSettingChange")); }
+    bool NotifyStatusFWUpdate(int) override { return false; }
+    bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
+    void UpdateFuncStatus() override { Signal(QStringLiteral("UpdateFuncStatus")); }
+    void RequestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned port) override
+    {
+        {
+            QMutexLocker lock(&m_lock);
+            moves.append({mac, parentMac, port});
+        }
+        Signal(QStringLiteral("RequestConfirmExecutionThreadInfChange"));
+    }
+    void NotifySnapshotFileSaveComplete() override { Signal(QStringLiteral("NotifySnapshotFileSaveComplete")); }
+
+    // ---- Scripting and reading back ----
+    void Select(const QByteArray &mac)
+    {
+        QMutexLocker lock(&m_lock);
+        selected = mac;
+    }
+    void SetOwnInterface(const QByteArray &mac)
+    {
+        QMutexLocker lock(&m_lock);
+        ownInterface = mac;
+    }
+    // `mac` counts as one of the addresses of the access point `parent`.
+    void AddApAddress(const QByteArray &parent, const QByteArray &mac)
+    {
+        QMutexLocker lock(&m_lock);
+        apAddresses.insert(parent + mac);
+    }
+    QStringList signalsSeen() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_signals;
+    }
+    int count(const QString &name) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_signals.count(name);
+    }
+    QList<ConfirmMove> Moves() const
+    {
+        QMutexLocker lock(&m_lock);
+        return moves;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_lock);
+        m_signals.clear();
+        moves.clear();
+    }
+    void SetOnSignal(const std::function<void(const QString &)> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onSignal = hook;
+    }
+
+    IQvzNetworkController *controller = nullptr;
+    IQvzRegistryNetworkManager *network = nullptr;
+    CModelInfo *registry = nullptr;
+    CSnapshot *snapshot = nullptr;
+    CKeepAliveStateManager *keepAlive = nullptr;
+
+    std::atomic<int> searchSeconds{3};
+    std::atomic<int> lossCount{3};
+    std::atomic<int> funcStatusSeconds{10};
+    std::atomic<int> bandwidthSeconds{3};
+    std::atomic<int> terminalInfoSeconds{1800};
+    std::atomic<bool> compTargetDevice{true};
+    std::atomic<bool> danteEnabled{false};
+    std::atomic<bool> idle{false};
+    std::atomic<int> dispStatus{0};
+    // How often the workers looked: a turn of a loop reads these.
+    std::atomic<int> selectionReads{0};
+    std::atomic<int> idleReads{0};
+
+private:
+    void Signal(const QString &name)
+    {
+        std::function<void(const QString &)> hook;
+        {
+            QMutexLocker lock(&m_lock);
+            m_signals.append(name);
+            hook = m_onSignal;
+        }
+        if (hook)
+            hook(name);
+    }
+
+    mutable QMutex m_lock;
+    QByteArray selected;
+    QByteArray nearest;
+    QByteArray ownInterface;
+    QSet<QByteArray> apAddresses;
+    QList<vlanData_t> vlans;
+    QStringList m_signals;
+    QList<ConfirmMove> moves;
+    std::function<void(const QString &)> m_onSignal;
+};
