@@ -41,8 +41,7 @@
 
 // ---- The interface ------------------------------------------------------------------
 
-// The extended functions the facade offers (the reads the registry calls); the
-// facade implements this part on its own while the rest of the interface is built.
+// The extended-function reads the registry calls, a part of the interface of their own.
 class IQvzExtendedFunctions
 {
 public:
