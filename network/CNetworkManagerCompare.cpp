@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QVector>
 
 namespace {
@@ -25,15 +26,33 @@ namespace {
 constexpr unsigned kNetworkState = 1;
 
 // Entries with one key, in list order, and how many of the first ones are taken.
+// Most keys have one entry: it is kept inline, without an allocation of its own.
 struct StBucket {
-    QVector<int> positions;
+    QVarLengthArray<int, 2> positions;
     int cursor = 0;
 };
+
+// A row as the duplicate removal compares it: place and status.
+struct StRowKey {
+    StPlaceKey place;
+    int status = 0;
+};
+
+bool operator==(const StRowKey &a, const StRowKey &b)
+{
+    return a.status == b.status && a.place == b.place;
+}
+
+uint qHash(const StRowKey &key, uint seed = 0)
+{
+    return qHash(key.place, seed) ^ static_cast<uint>(key.status);
+}
 
 template <typename Key>
 class CBuckets
 {
 public:
+    void Reserve(int count) { m_buckets.reserve(count); }
     void Add(const Key &key, int position) { m_buckets[key].positions.append(position); }
     // The first entry with the key that is still there, or -1.
     int FirstAlive(const Key &key, const QVector<bool> &alive)
@@ -83,29 +102,87 @@ const char *StatusName(ENetWorkStatus status)
 
 } // namespace
 
+// Every MAC of one comparison gets a small number, so the keys of the look-ups are
+// plain integers: no byte arrays are copied or hashed once the lists are read in.
+class CMacIds
+{
+public:
+    explicit CMacIds(int expected) { m_ids.reserve(expected); }
+    quint32 Of(const QByteArray &mac)
+    {
+        auto it = m_ids.constFind(mac);
+        if (it != m_ids.constEnd())
+            return it.value();
+        const quint32 id = static_cast<quint32>(m_ids.size());
+        m_ids.insert(mac, id);
+        return id;
+    }
+    int Count() const { return m_ids.size(); }
+
+private:
+    QHash<QByteArray, quint32> m_ids;
+};
+
+struct StIdPlace {
+    quint32 parent = 0;
+    quint32 port = 0;
+    quint32 mac = 0;
+};
+
+inline bool operator==(const StIdPlace &a, const StIdPlace &b)
+{
+    return a.parent == b.parent && a.port == b.port && a.mac == b.mac;
+}
+
+inline uint qHash(const StIdPlace &key, uint seed = 0)
+{
+    return qHash((static_cast<quint64>(key.parent) << 32) | key.mac, seed) ^ (key.port * 0x9E3779B1u);
+}
+
+inline quint64 IdPair(quint32 high, quint32 low)
+{
+    return (static_cast<quint64>(high) << 32) | low;
+}
+
+// One connection or snapshot entry as numbers, beside the record it came from.
+struct StIdEntry {
+    quint32 parent = 0;
+    quint32 port = 0;
+    quint32 mac = 0;
+};
+
 // The working state of one comparison with a snapshot.
 struct StCompareState {
+    explicit StCompareState(int expected) : ids(expected) {}
+
+    CMacIds ids;
     QVector<CConnectInfo> work;
+    QVector<StIdEntry> workIds;
     QVector<bool> workAlive;
     QVector<CSnapConnectInfo> snap;
+    QVector<StIdEntry> snapIds;
     QVector<bool> snapAlive;
-    QHash<QByteArray, int> workMacCount; // connections still there, per MAC
-    QHash<QByteArray, int> snapMacCount; // snapshot entries still there, per MAC
-    CBuckets<StPlaceKey> snapByPlace;
-    CBuckets<StPairKey> snapByPair;
-    CBuckets<StPortKey> snapByPort;
+    QVector<int> workMacCount; // connections still there, per MAC number
+    QVector<int> snapMacCount; // snapshot entries still there, per MAC number
+    CBuckets<StIdPlace> snapByPlace;
+    CBuckets<quint64> snapByPair; // (parent, MAC)
+    CBuckets<quint64> snapByPort; // (parent, port)
     QList<CCompareMatchInfo> *tree = nullptr;
     QByteArray own;
 
+    StIdEntry Ids(const QByteArray &parent, quint32 port, const QByteArray &mac)
+    {
+        return StIdEntry{ids.Of(parent), port, ids.Of(mac)};
+    }
     void TakeWork(int i)
     {
         workAlive[i] = false;
-        --workMacCount[work.at(i).GetMacAddr()];
+        --workMacCount[static_cast<int>(workIds.at(i).mac)];
     }
     void TakeSnap(int j)
     {
         snapAlive[j] = false;
-        --snapMacCount[snap.at(j).GetMacAddr()];
+        --snapMacCount[static_cast<int>(snapIds.at(j).mac)];
     }
     void Row(const QByteArray &parent, quint32 port, const QByteArray &mac, ENetWorkStatus status, int pass)
     {
@@ -189,39 +266,52 @@ int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList
 int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals,
                                                       QList<CSnapConnectInfo> *snapshot, MatchList *tree)
 {
-    StCompareState state;
+    StCompareState state(2 * (links->size() + terminals->size() + snapshot->size()));
     state.tree = tree;
     state.own = OwnMac();
 
-    QSet<StPlaceKey> linkPlaces;
+    QSet<StIdPlace> linkPlaces;
     linkPlaces.reserve(links->size());
     state.work.reserve(links->size() + terminals->size());
+    state.workIds.reserve(links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
+        const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
         state.work.append(link);
-        linkPlaces.insert(StPlaceKey{link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr()});
+        state.workIds.append(ids);
+        linkPlaces.insert(StIdPlace{ids.parent, ids.port, ids.mac});
     }
     for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
         if (!IsEligibleTerminal(terminal))
             continue;
-        const StPlaceKey key{terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr()};
-        if (!linkPlaces.contains(key))
-            state.work.append(CConnectInfo(key.parent, key.port, key.mac));
+        const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
+        if (linkPlaces.contains(StIdPlace{ids.parent, ids.port, ids.mac}))
+            continue;
+        state.work.append(CConnectInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr()));
+        state.workIds.append(ids);
     }
     state.workAlive = QVector<bool>(state.work.size(), true);
-    for (const CConnectInfo &connection : qAsConst(state.work))
-        ++state.workMacCount[connection.GetMacAddr()];
 
     state.snap.reserve(snapshot->size());
-    for (const CSnapConnectInfo &entry : qAsConst(*snapshot))
+    state.snapIds.reserve(snapshot->size());
+    state.snapByPlace.Reserve(snapshot->size());
+    state.snapByPair.Reserve(snapshot->size());
+    state.snapByPort.Reserve(snapshot->size());
+    for (const CSnapConnectInfo &entry : qAsConst(*snapshot)) {
+        const int j = state.snap.size();
+        const StIdEntry ids = state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
         state.snap.append(entry);
-    state.snapAlive = QVector<bool>(state.snap.size(), true);
-    for (int j = 0; j < state.snap.size(); ++j) {
-        const CSnapConnectInfo &entry = state.snap.at(j);
-        ++state.snapMacCount[entry.GetMacAddr()];
-        state.snapByPlace.Add(StPlaceKey{entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()}, j);
-        state.snapByPair.Add(StPairKey{entry.GetParentMacAddr(), entry.GetMacAddr()}, j);
-        state.snapByPort.Add(StPortKey{entry.GetParentMacAddr(), entry.GetPortNum()}, j);
+        state.snapIds.append(ids);
+        state.snapByPlace.Add(StIdPlace{ids.parent, ids.port, ids.mac}, j);
+        state.snapByPair.Add(IdPair(ids.parent, ids.mac), j);
+        state.snapByPort.Add(IdPair(ids.parent, ids.port), j);
     }
+    state.snapAlive = QVector<bool>(state.snap.size(), true);
+    state.workMacCount = QVector<int>(state.ids.Count(), 0);
+    state.snapMacCount = QVector<int>(state.ids.Count(), 0);
+    for (const StIdEntry &ids : qAsConst(state.workIds))
+        ++state.workMacCount[static_cast<int>(ids.mac)];
+    for (const StIdEntry &ids : qAsConst(state.snapIds))
+        ++state.snapMacCount[static_cast<int>(ids.mac)];
 
     auto trace = [&state](int step) {
         qCDebug(lcNetwork, "[%d] Cnct:%d  Snap:%d  Match:%d", step, state.Alive(state.workAlive),
@@ -297,8 +387,8 @@ void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
         if (!state.workAlive.at(i))
             continue;
         const CConnectInfo &w = state.work.at(i);
-        const int j = state.snapByPlace.FirstAlive(StPlaceKey{w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr()},
-                                                   state.snapAlive);
+        const StIdEntry &ids = state.workIds.at(i);
+        const int j = state.snapByPlace.FirstAlive(StIdPlace{ids.parent, ids.port, ids.mac}, state.snapAlive);
         if (j < 0)
             continue;
         state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_OK, 3);
@@ -313,7 +403,8 @@ void CNetworkManager::UpdateConnectMatchListPortUnMatchCheck(StCompareState &sta
         if (!state.workAlive.at(i))
             continue;
         const CConnectInfo &w = state.work.at(i);
-        const int j = state.snapByPair.FirstAlive(StPairKey{w.GetParentMacAddr(), w.GetMacAddr()}, state.snapAlive);
+        const StIdEntry &ids = state.workIds.at(i);
+        const int j = state.snapByPair.FirstAlive(IdPair(ids.parent, ids.mac), state.snapAlive);
         if (j < 0)
             continue;
         state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_PORT_UNMATCH, 4);
@@ -328,8 +419,8 @@ void CNetworkManager::UpdateConnectMatchListModelUnMatchCheck(StCompareState &st
         if (!state.workAlive.at(i))
             continue;
         const CConnectInfo &w = state.work.at(i);
-        const QVector<int> expected =
-            state.snapByPort.AllAlive(StPortKey{w.GetParentMacAddr(), w.GetPortNum()}, state.snapAlive);
+        const StIdEntry &ids = state.workIds.at(i);
+        const QVector<int> expected = state.snapByPort.AllAlive(IdPair(ids.parent, ids.port), state.snapAlive);
         if (expected.isEmpty())
             continue;
         for (int j : expected) {
@@ -348,7 +439,7 @@ void CNetworkManager::UpdateConnectMatchListUnknowCheck(StCompareState &state)
         if (!state.workAlive.at(i))
             continue;
         const CConnectInfo &w = state.work.at(i);
-        if (state.snapMacCount.value(w.GetMacAddr()) > 0)
+        if (state.snapMacCount.at(static_cast<int>(state.workIds.at(i).mac)) > 0)
             continue;
         state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_UNKNOW, 6);
         state.TakeWork(i);
@@ -361,7 +452,7 @@ void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
         if (!state.snapAlive.at(j))
             continue;
         const CSnapConnectInfo &s = state.snap.at(j);
-        if (state.workMacCount.value(s.GetMacAddr()) > 0)
+        if (state.workMacCount.at(static_cast<int>(state.snapIds.at(j).mac)) > 0)
             continue;
         state.Row(s.GetParentMacAddr(), s.GetPortNum(), s.GetMacAddr(), NETWORK_STATUS_LACK, 7);
         state.TakeSnap(j);
@@ -491,14 +582,16 @@ int CNetworkManager::UpdateConnectMatchListKeepAliveConnect(MatchList *tree)
 
 int CNetworkManager::DeleteCompareMatchInfoListOverlap(MatchList *tree)
 {
-    QHash<StPlaceKey, QVector<int>> seen; // statuses already kept per place
+    QSet<StRowKey> seen;
+    seen.reserve(tree->size());
     MatchList kept;
     kept.reserve(tree->size());
     for (const CCompareMatchInfo &row : qAsConst(*tree)) {
-        QVector<int> &statuses = seen[StPlaceKey{row.GetParentMacAddr(), row.GetPortNum(), row.GetMacAddr()}];
-        if (statuses.contains(row.GetStatusFlg()))
+        const StRowKey key{StPlaceKey{row.GetParentMacAddr(), row.GetPortNum(), row.GetMacAddr()},
+                           static_cast<int>(row.GetStatusFlg())};
+        if (seen.contains(key))
             continue;
-        statuses.append(row.GetStatusFlg());
+        seen.insert(key);
         kept.append(row);
     }
     if (kept.size() != tree->size())

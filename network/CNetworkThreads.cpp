@@ -99,11 +99,13 @@ int CNetworkMonitorThread::RecvNetworkCtrlReply()
     IQvzNetworkController *facade = m_owner->Facade();
     if (!facade)
         return 0;
+    // Each queue is drained while the facade hands out an entry; any other answer (none
+    // left, or a fault) ends the drain, so a faulty facade cannot hold the thread here.
     unsigned bits = 0;
     for (;;) {
         StSearchReply reply;
         memset(&reply, 0, sizeof reply);
-        if (facade->GetSearchReply(&reply) == 0x50030001u)
+        if (facade->GetSearchReply(&reply) != 0x50030000u)
             break;
         qCDebug(lcNetwork, "<- [Recv] NetworkSearch Replay Mac:%s -----------",
                 qPrintable(QVZCMN_ConvertMACAddress4Display(QByteArray(reinterpret_cast<const char *>(reply.mac), 6))));
@@ -120,7 +122,7 @@ int CNetworkMonitorThread::RecvNetworkCtrlReply()
     for (;;) {
         StEventData event;
         memset(&event, 0, sizeof event);
-        if (facade->GetEventData(&event) == 0x50040001u)
+        if (facade->GetEventData(&event) != 0x50040000u)
             break;
         const QByteArray mac(reinterpret_cast<const char *>(event.mac), 6);
         qCDebug(lcNetwork, "<- [Recv] GetEventData Mac:%s Event:%d Port:%d-----------",

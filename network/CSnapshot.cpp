@@ -317,6 +317,7 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
             it->SetModelComment(comment);
         } else {
             ModelCommentInfoList.append(CModelCommentInfo(mac, comment));
+            m_commentMacs.insert(mac);
         }
     }
     SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
@@ -326,14 +327,10 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
 int CSnapshot::UpdateModelCommentInfoList(QList<CCompareMatchInfo> tree)
 {
     QMutexLocker lock(&m_commentMutex);
-    QSet<QByteArray> known;
-    known.reserve(ModelCommentInfoList.size() + tree.size());
-    for (const CModelCommentInfo &record : qAsConst(ModelCommentInfoList))
-        known.insert(record.GetMacAddr());
     for (const CCompareMatchInfo &row : qAsConst(tree)) {
-        if (known.contains(row.GetMacAddr()))
+        if (m_commentMacs.contains(row.GetMacAddr()))
             continue;
-        known.insert(row.GetMacAddr());
+        m_commentMacs.insert(row.GetMacAddr());
         ModelCommentInfoList.append(CModelCommentInfo(row.GetMacAddr(), QString()));
     }
     return 0;
@@ -512,6 +509,7 @@ int CSnapshot::ClearSnapShotData(QString reason)
     {
         QMutexLocker lock(&m_commentMutex);
         ModelCommentInfoList.clear();
+        m_commentMacs.clear();
     }
     m_cancel = false;
     if (m_saveThread)

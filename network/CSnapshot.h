@@ -27,6 +27,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTextStream>
 #include <QThread>
@@ -178,6 +179,8 @@ private:
 
     QList<CSnapConnectInfo> SnapConnectInfoList;
     QList<CModelCommentInfo> ModelCommentInfoList;
+    // The MACs of ModelCommentInfoList, kept with it under the comment-list mutex.
+    QSet<QByteArray> m_commentMacs;
     // The user's cancel of the running re-read; GUI thread only.
     bool m_cancel = false;
     CSnapshotSaveThread *m_saveThread = nullptr;

@@ -73,6 +73,7 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
         QMutexLocker commentLock(&m_commentMutex);
         SnapConnectInfoList = data.connections;
         ModelCommentInfoList = data.comments;
+        m_commentMacs = data.commentMacs;
     }
     // The registry learns the devices after the store's lists are free again.
     CModelInfo *registry = Registry();
@@ -101,6 +102,7 @@ quint32 CSnapshot::ReadSnapshotFile()
         QMutexLocker commentLock(&m_commentMutex);
         SnapConnectInfoList.clear();
         ModelCommentInfoList.clear();
+        m_commentMacs.clear();
         return QvzSnapshotFile::kNone;
     }
     // A file that cannot be read as a whole leaves the snapshot in memory as it was.

@@ -513,11 +513,39 @@ bool CModelInfo::SearchModelDataInfo(const QByteArray &mac, QList<CModelDataInfo
     return i != list->end();
 }
 
+bool CModelInfo::FindModelDataInfo(const QByteArray &mac, QList<CModelDataInfo>::iterator *it)
+{
+    if (m_dataIndexed > ModelDataInfoList.size()) {
+        m_dataIndex.clear();
+        m_dataIndexed = 0;
+    }
+    for (; m_dataIndexed < ModelDataInfoList.size(); ++m_dataIndexed) {
+        const QByteArray key = ModelDataInfoList.at(m_dataIndexed).GetMacAddr();
+        if (!m_dataIndex.contains(key))
+            m_dataIndex.insert(key, m_dataIndexed);
+    }
+    const int position = m_dataIndex.value(mac, -1);
+    if (position >= 0 && ModelDataInfoList.at(position).GetMacAddr() == mac) {
+        if (it)
+            *it = ModelDataInfoList.begin() + position;
+        return true;
+    }
+    if (position < 0) {
+        if (it)
+            *it = ModelDataInfoList.end();
+        return false;
+    }
+    // A record changed its MAC in place: the index is rebuilt from the list.
+    m_dataIndex.clear();
+    m_dataIndexed = 0;
+    return SearchModelDataInfo(mac, &ModelDataInfoList, it);
+}
+
 int CModelInfo::GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         info = *it;
     return 0;
 }
@@ -526,7 +554,7 @@ int CModelInfo::GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         info = it->GetModelDetailInfo();
     return 0;
 }
@@ -535,7 +563,7 @@ int CModelInfo::GetModelVlanInfo(const QByteArray &mac, unsigned port, CModelVla
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return 0;
     QList<CModelVlanInfo>::iterator vlan;
     if (it->SearchModelVlanInfo(port, &vlan)) {
@@ -549,7 +577,7 @@ int CModelInfo::GetModelPortInfo(const QByteArray &mac, QList<CModelPortInfo> &l
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         list = it->GetModelPortInfoList();
     return 0;
 }
@@ -558,7 +586,7 @@ int CModelInfo::GetDanteInfo(const QByteArray &mac, CDanteInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         info = it->GetDanteInfo();
     return 0;
 }
@@ -567,7 +595,7 @@ int CModelInfo::GetWlessApInfo(const QByteArray &mac, CWirelessInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         info = it->GetWirelessInfo();
     return 0;
 }
@@ -588,7 +616,7 @@ int CModelInfo::SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetModelDetailInfo(detail);
     } else {
         CModelDataInfo record;
@@ -633,7 +661,7 @@ int CModelInfo::SetModelPortInfo(const QByteArray &mac, unsigned port, int portS
                                static_cast<quint32>(poeClass), static_cast<quint32>(comboStatus));
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (!FindModelDataInfo(mac, &it)) {
         CModelDataInfo record;
         record.SetMacAddr(mac);
         record.AddModelPortInfo(fresh);
@@ -662,7 +690,7 @@ int CModelInfo::DelModelPortInfo(const QByteArray &mac, unsigned port, bool keep
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return 0;
     QList<CModelPortInfo> ports = it->GetModelPortInfoList();
     for (auto p = ports.begin(); p != ports.end();) {
@@ -682,7 +710,7 @@ int CModelInfo::SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, unsigne
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         const CModelPortInfo fresh(port, 0, false, 0, 0, TRAFFICE_VOLUME_0, TRAFFICE_VOLUME_0, status, 0);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (!FindModelDataInfo(mac, &it)) {
             CModelDataInfo record;
             record.SetMacAddr(mac);
             record.AddModelPortInfo(fresh);
@@ -710,7 +738,7 @@ int CModelInfo::SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, unsigne
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         const CModelPortInfo fresh(port, 0, false, 0, 0, TRAFFICE_VOLUME_0, TRAFFICE_VOLUME_0, 0, status);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (!FindModelDataInfo(mac, &it)) {
             CModelDataInfo record;
             record.SetMacAddr(mac);
             record.AddModelPortInfo(fresh);
@@ -739,7 +767,7 @@ int CModelInfo::SetModelPortInfoConfirmationSurveivalState(const QByteArray &mac
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         const CModelPoeInfo fresh(port, enable, state, AUTO_PAUSE_POE_UNCHECKED_DISABLED, PAUSE_POE_SUPPLIED);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (!FindModelDataInfo(mac, &it)) {
             CModelDataInfo record;
             record.SetMacAddr(mac);
             record.AddModelPoeInfo(fresh);
@@ -768,7 +796,7 @@ int CModelInfo::SetModelPortInfoPoEAutoPauseState(const QByteArray &mac, unsigne
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         const CModelPoeInfo fresh(port, false, PING_RESULT_NONE, check, pause);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (!FindModelDataInfo(mac, &it)) {
             CModelDataInfo record;
             record.SetMacAddr(mac);
             record.AddModelPoeInfo(fresh);
@@ -794,7 +822,7 @@ int CModelInfo::SetDanteDeviceName(const QByteArray &mac, const QString &name)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetModelName(name);
         it->SetModelTypeDante(true);
         CDanteInfo dante = it->GetDanteInfo();
@@ -860,7 +888,7 @@ int CModelInfo::SetDanteInfo(const QByteArray &mac, const CDanteInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetDanteInfo(info);
     } else {
         CModelDataInfo record;
@@ -875,7 +903,7 @@ int CModelInfo::SetWlessApInfo(const QByteArray &mac, const CWirelessInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetWirelessInfo(info);
     } else {
         CModelDataInfo record;
@@ -893,7 +921,7 @@ int CModelInfo::SetModelFwUpdateExec(const unsigned char *mac, bool exec)
         return 0;
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(key, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(key, &it))
         it->SetFwUpdateExec(exec);
     return 0;
 }
@@ -902,7 +930,7 @@ int CModelInfo::SetModelDataModelName(const QByteArray &mac, const QString &name
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         if (it->GetModelName() != name)
             it->SetModelName(name);
     } else {
@@ -920,7 +948,7 @@ int CModelInfo::SetModelUpdateTime(const QByteArray &mac)
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (FindModelDataInfo(mac, &it))
             it->SetUpdateTime(QDateTime::currentDateTime());
     }
     if (IsSelected(mac)) {
@@ -939,7 +967,7 @@ int CModelInfo::UpdateModelDataInfoPortStatus(unsigned event, const QByteArray &
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (!FindModelDataInfo(mac, &it))
             return 0;
         QList<CModelPortInfo>::iterator portIt;
         if (it->SearchModelPortInfo(port, &portIt)) {
@@ -967,7 +995,7 @@ int CModelInfo::UpdateModelDataInfoLoopStatus(unsigned event, const QByteArray &
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (!FindModelDataInfo(mac, &it))
             return 0;
         QList<CModelPortInfo>::iterator portIt;
         if (it->SearchModelPortInfo(port, &portIt)) {
@@ -992,7 +1020,7 @@ int CModelInfo::UpdateModelVlanInfo(const QByteArray &mac, const QList<CModelVla
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (FindModelDataInfo(mac, &it)) {
             it->SetModelVlanInfoList(list);
         } else {
             CModelDataInfo record;

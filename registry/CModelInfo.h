@@ -190,6 +190,8 @@ public:
 
     // ---- Device kind and model ----
     EModelType GetModelType(const QByteArray &mac);
+    // The kind of a device from a copy of its record (a default record for an unknown MAC).
+    EModelType ModelTypeOf(const QByteArray &mac, const CModelDataInfo &record);
     // 0 yes, -1 no.
     int IsModelKindDante(const QByteArray &mac, const CModelDataInfo *info);
     int IsModelKindSwitch(const QByteArray &mac, const CModelDataInfo *info);
@@ -319,6 +321,14 @@ private:
     friend class CPoEPortSupplyAllStartThread;
     friend class CDanteDevNameUpdateThread;
 
+    // The record of mac in the device list, through the list's index (the caller
+    // holds the device-list mutex): true and *it on it, else false and *it at the end.
+    bool FindModelDataInfo(const QByteArray &mac, QList<CModelDataInfo>::iterator *it);
+    // The same for the label list (the caller holds the label-list mutex).
+    bool FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it);
+    // The label list was emptied or reordered: its index starts again.
+    void ResetModelLabelIndex();
+
     IQvzNetworkController *Facade() const;
     IQvzRegistryNetworkManager *Network() const;
     bool IsSelected(const QByteArray &mac) const;
@@ -332,7 +342,16 @@ private:
     IQvzRegistryHost *m_host;
 
     QList<CModelLabelInfo> ModelLabelInfoList;
+    // MAC -> position in ModelLabelInfoList, as for the device list; emptied whenever the
+    // list is emptied or sorted. Under the label-list mutex.
+    QHash<QByteArray, int> m_labelIndex;
+    int m_labelIndexed = 0;
     QList<CModelDataInfo> ModelDataInfoList;
+    // MAC -> position in ModelDataInfoList, for its first `m_dataIndexed` records.
+    // Records are only ever appended, so a position once indexed stays right; every hit
+    // is checked against the record all the same. Under the device-list mutex.
+    QHash<QByteArray, int> m_dataIndex;
+    int m_dataIndexed = 0;
     // Filled once at start and read from every thread afterwards.
     mutable QReadWriteLock m_ouiLock;
     COuiInfo OuiInfo;

@@ -295,7 +295,7 @@ void CModelInfo::SetDanteClockStatus(const QByteArray &mac, bool mute, bool lock
 {
     QMutexLocker locker(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return;
     CDanteInfo info = it->GetDanteInfo();
     info.SetMuteStatus(mute);
@@ -387,7 +387,7 @@ bool CModelInfo::IsWirelessConnectTerm(const QByteArray &mac)
 {
     {
         QMutexLocker lock(&m_dataListMutex);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, nullptr))
+        if (!FindModelDataInfo(mac, nullptr))
             return false;
     }
     IQvzRegistryNetworkManager *network = Network();
@@ -407,7 +407,7 @@ int CModelInfo::SetDanteProductType(const QByteArray &mac, const QString &produc
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         CDanteInfo info = it->GetDanteInfo();
         info.SetProductType(productType);
         it->SetDanteInfo(info);
@@ -516,7 +516,7 @@ int CModelInfo::ClearDanteInfo(const QByteArray &mac)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (FindModelDataInfo(mac, &it))
         it->ClearDanteInfo();
     return 0;
 }
@@ -525,7 +525,7 @@ int CModelInfo::ClearModelTypeDante(const QByteArray &mac)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetModelTypeDante(false);
         it->SetModelName(QStringLiteral(""));
     }

@@ -35,7 +35,7 @@ int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (FindModelDataInfo(mac, &it)) {
             changed = it->GetModelName() != modelName || it->GetSysName() != systemName
                 || it->GetStackList() != stackList || it->GetStackNo() != stacked
                 || it->GetPortCnt() != reply->portCount;
@@ -81,7 +81,7 @@ int CModelInfo::SetModelDataInfoList(const QByteArray & /*parentMac*/, unsigned 
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetUpdateTime(QDateTime::currentDateTime());
     } else {
         CModelDataInfo record;
@@ -107,7 +107,7 @@ int CModelInfo::SetModelDataColorModelName(const QByteArray &mac, const QString 
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         if (colorModelName != it->GetModelName())
             it->SetColorModelName(colorModelName);
     } else {
@@ -124,7 +124,7 @@ int CModelInfo::SetModelDataSystemName(const QByteArray &mac, const QString &sys
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         if (it->GetSysName() != systemName)
             it->SetSysName(systemName);
     } else {
@@ -143,7 +143,7 @@ int CModelInfo::SetModelDataIpAddr(const QByteArray &mac, const QString &ip)
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (FindModelDataInfo(mac, &it)) {
             CModelDetailInfo detail = it->GetModelDetailInfo();
             if (detail.GetIpAddr() != ip) {
                 detail.SetIpAddr(ip);

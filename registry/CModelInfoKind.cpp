@@ -42,6 +42,13 @@ EModelType CModelInfo::GetModelType(const QByteArray &mac)
         return MODELTYPE_OTHER;
     CModelDataInfo record;
     GetModelDataInfo(mac, record);
+    return ModelTypeOf(mac, record);
+}
+
+EModelType CModelInfo::ModelTypeOf(const QByteArray &mac, const CModelDataInfo &record)
+{
+    if (!QVZCMN_IsEnableMacAddress(mac))
+        return MODELTYPE_OTHER;
     if (IsModelKindDante(mac, &record) == 0)
         return MODELTYPE_DANTE;
     if (IsModelKindSwitch(mac, &record) == 0)
@@ -98,7 +105,7 @@ unsigned CModelInfo::GetModelDataInfoPortCnt(const QByteArray &mac)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return 0;
     const unsigned ports = it->GetPortCnt();
     const SettingInfo setting = it->GetSettingInfo();
@@ -127,7 +134,7 @@ int CModelInfo::UpdateColorModelName(const QByteArray &mac)
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (!FindModelDataInfo(mac, &it))
             return 0;
         it->UpdateColorModelName(type);
         copy = *it;
@@ -144,7 +151,7 @@ bool CModelInfo::syncColorModelNameInfo(const QByteArray &mac, const CModelDataI
     {
         QMutexLocker lock(&m_labelListMutex);
         QList<CModelLabelInfo>::iterator it;
-        if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it)) {
+        if (FindModelLabelInfo(mac, &it)) {
             changed = it->GetModelName() != info.GetModelName()
                 || it->GetColorModelName() != info.GetColorModelName();
             it->SetModelName(info.GetModelName());

@@ -7,6 +7,37 @@
 #include "common/QvzLog.h"
 
 #include <QMutexLocker>
+#include <QSet>
+
+bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
+{
+    if (m_labelIndexed > ModelLabelInfoList.size())
+        ResetModelLabelIndex();
+    for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
+        const QByteArray key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
+        if (!m_labelIndex.contains(key))
+            m_labelIndex.insert(key, m_labelIndexed);
+    }
+    const int position = m_labelIndex.value(mac, -1);
+    if (position >= 0 && ModelLabelInfoList.at(position).GetMacAddr() == mac) {
+        if (it)
+            *it = ModelLabelInfoList.begin() + position;
+        return true;
+    }
+    if (position < 0) {
+        if (it)
+            *it = ModelLabelInfoList.end();
+        return false;
+    }
+    ResetModelLabelIndex();
+    return SearchModelLabelInfo(mac, &ModelLabelInfoList, it);
+}
+
+void CModelInfo::ResetModelLabelIndex()
+{
+    m_labelIndex.clear();
+    m_labelIndexed = 0;
+}
 
 bool CModelInfo::SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
                                       QList<CModelLabelInfo>::iterator *it)
@@ -25,7 +56,7 @@ int CModelInfo::GetModelLabelInfo(const QByteArray &mac, CModelLabelInfo &info)
 {
     QMutexLocker lock(&m_labelListMutex);
     QList<CModelLabelInfo>::iterator it;
-    if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it))
+    if (FindModelLabelInfo(mac, &it))
         info = *it;
     return 0;
 }
@@ -34,7 +65,7 @@ QString CModelInfo::GetModelLabel(const QByteArray &mac)
 {
     QMutexLocker lock(&m_labelListMutex);
     QList<CModelLabelInfo>::iterator it;
-    if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it))
+    if (FindModelLabelInfo(mac, &it))
         return it->GetModelLabel();
     return QStringLiteral("");
 }
@@ -45,7 +76,7 @@ bool CModelInfo::GetSnapShotEnable(const QByteArray &mac)
         return true;
     QMutexLocker lock(&m_labelListMutex);
     QList<CModelLabelInfo>::iterator it;
-    if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it))
+    if (FindModelLabelInfo(mac, &it))
         return it->GetSnapShotUse();
     return true;
 }
@@ -63,7 +94,7 @@ bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CMo
     {
         QMutexLocker lock(&m_labelListMutex);
         QList<CModelLabelInfo>::iterator it;
-        if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it)) {
+        if (FindModelLabelInfo(mac, &it)) {
             stored = change(*it);
         } else if (create) {
             CModelLabelInfo entry;
@@ -201,8 +232,41 @@ int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfig
 int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
 {
     // The device kinds and the computer's own MAC are read first: the kind of a device
-    // may ask the Dante layer, which must not wait while the label list is held.
+    // may ask the Dante layer, which must not wait while the label list is held. Every
+    // look-up goes through a hash: a tree of thousands of rows costs one pass over its
+    // rows, not one walk of the lists per row.
     const QByteArray ownMac = m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+    QSet<QByteArray> wanted;
+    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+        wanted.insert(row.GetParentMacAddr());
+        wanted.insert(row.GetMacAddr());
+    }
+    // What the kinds are made of (model name, Dante mark), copied under the device-list
+    // mutex; the kinds are worked out after it is released.
+    QHash<QByteArray, CModelDataInfo> records;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        for (const QByteArray &mac : qAsConst(wanted)) {
+            QList<CModelDataInfo>::iterator it;
+            if (!FindModelDataInfo(mac, &it))
+                continue;
+            CModelDataInfo facts;
+            facts.SetMacAddr(mac);
+            facts.SetModelName(it->GetModelName());
+            facts.SetModelTypeDante(it->GetModelTypeDante());
+            records.insert(mac, facts);
+        }
+    }
+    QHash<QByteArray, EModelType> kinds;
+    kinds.reserve(wanted.size());
+    auto kindOf = [&](const QByteArray &mac) {
+        auto known = kinds.constFind(mac);
+        if (known != kinds.constEnd())
+            return known.value();
+        const EModelType kind = ModelTypeOf(mac, records.value(mac));
+        kinds.insert(mac, kind);
+        return kind;
+    };
     struct RowFacts {
         EModelType parentKind;
         EModelType kind;
@@ -210,7 +274,7 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
     QVector<RowFacts> facts;
     facts.reserve(rows.size());
     for (const CCompareMatchInfo &row : qAsConst(rows))
-        facts.append({GetModelType(row.GetParentMacAddr()), GetModelType(row.GetMacAddr())});
+        facts.append({kindOf(row.GetParentMacAddr()), kindOf(row.GetMacAddr())});
 
     auto snapshotUse = [&ownMac](bool start, const CCompareMatchInfo &row, const RowFacts &fact) {
         bool use = start;
@@ -229,7 +293,7 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
         const CCompareMatchInfo &row = rows.at(i);
         const QByteArray mac = row.GetMacAddr();
         QList<CModelLabelInfo>::iterator it;
-        if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it)) {
+        if (FindModelLabelInfo(mac, &it)) {
             if (it->GetModelMaker().isEmpty())
                 it->SetModelMaker(GetOuiFileDataMaker(mac));
             it->SetSnapShotUse(snapshotUse(it->GetSnapShotUse(), row, facts.at(i)));
@@ -253,7 +317,7 @@ int CModelInfo::SetLabelSettingDefaultModelName(const QByteArray &mac, const QSt
 {
     QMutexLocker lock(&m_labelListMutex);
     QList<CModelLabelInfo>::iterator it;
-    if (SearchModelLabelInfo(mac, &ModelLabelInfoList, &it)) {
+    if (FindModelLabelInfo(mac, &it)) {
         if (it->GetModelName().isEmpty())
             it->SetModelName(name);
     } else {
@@ -272,7 +336,7 @@ int CModelInfo::InitLabelSettingData()
     QMutexLocker records(&m_dataListMutex);
     for (CModelLabelInfo &entry : ModelLabelInfoList) {
         QList<CModelDataInfo>::iterator it;
-        if (!SearchModelDataInfo(entry.GetMacAddr(), &ModelDataInfoList, &it))
+        if (!FindModelDataInfo(entry.GetMacAddr(), &it))
             continue;
         const QString name = CreateLabelSettingDefaultModelName(*it);
         it->SetDefaultName(name);

@@ -38,6 +38,7 @@ quint32 CModelInfo::ReadLabelSettingFile()
     {
         QMutexLocker lock(&m_labelListMutex);
         ModelLabelInfoList.clear();
+        ResetModelLabelIndex();
     }
     QFile file(LabelSettingFilePath());
     if (!file.open(QIODevice::ReadOnly))
@@ -114,6 +115,7 @@ quint32 CModelInfo::SaveLabelSettingFile()
     {
         QMutexLocker lock(&m_labelListMutex);
         LabelSettingFile::SortByMac(ModelLabelInfoList);
+        ResetModelLabelIndex();
         labels = ModelLabelInfoList;
     }
     QList<vlanData_t> vlans;

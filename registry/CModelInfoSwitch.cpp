@@ -228,7 +228,7 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+        if (FindModelDataInfo(mac, &it)) {
             bool changed = false;
             if (it->GetSysName() != systemName) {
                 it->SetSysName(systemName);
@@ -481,7 +481,7 @@ int CModelInfo::GetSwDetailInfo_BandwidthUsage(const std::atomic<bool> *stop, co
         StoredPort stored;
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (!FindModelDataInfo(mac, &it))
             return stored;
         QList<CModelPortInfo>::iterator portIt;
         if (!it->SearchModelPortInfo(port, &portIt))
@@ -591,7 +591,7 @@ int CModelInfo::SetModelDataInfoList_Stack(const QByteArray &mac)
         return 0;
     {
         QMutexLocker lock(&m_dataListMutex);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, nullptr))
+        if (!FindModelDataInfo(mac, nullptr))
             return 0;
     }
     IQvzNetworkController *facade = Facade();
@@ -609,7 +609,7 @@ int CModelInfo::SetModelDataInfoList_Stack(const QByteArray &mac)
         ConvertExtFuncToModelInfo_SettingInfo(&replies, &words);
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (FindModelDataInfo(mac, &it))
             it->SetSettingInfo(words);
     }
     if ((words.Words[5] & 0x1u) && facade->isEnableExtendedFuncton(mac, "status-vrmp-info", SWITCH_ACCESS_GET)) {
@@ -631,7 +631,7 @@ int CModelInfo::SetModelDataInfoList_Stack(const QByteArray &mac)
         ConvertExtFuncToModelInfo_StackInfo(&replies, &stack);
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+        if (FindModelDataInfo(mac, &it))
             it->SetStackInfo(stack);
     }
     return 0;
@@ -662,7 +662,7 @@ int CModelInfo::GetVrmpDuplicateDataMap(const QByteArray &mac, QMap<QByteArray, 
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return -1;
     if (map)
         *map = it->GetVrmpDuplicateData();
@@ -673,7 +673,7 @@ int CModelInfo::SetVrmpDuplicateDataMap(const QByteArray &mac, const QMap<QByteA
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return -1;
     it->SetVrmpDuplicateData(map);
     return 0;
@@ -683,7 +683,7 @@ int CModelInfo::ClearVrmpDuplicateDataMap(const QByteArray &mac)
 {
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (!SearchModelDataInfo(mac, &ModelDataInfoList, &it))
+    if (!FindModelDataInfo(mac, &it))
         return -1;
     it->ClearVrmpDuplicateData();
     return 0;
@@ -695,7 +695,7 @@ int CModelInfo::GetSlaveInfoData(const QByteArray &mac)
 {
     {
         QMutexLocker lock(&m_dataListMutex);
-        if (!SearchModelDataInfo(mac, &ModelDataInfoList, nullptr)) {
+        if (!FindModelDataInfo(mac, nullptr)) {
             qCDebug(lcRegistry, "[%s][%d] TargetInfo NotFound:%s", __func__, __LINE__,
                     qUtf8Printable(QVZCMN_ConvertMACAddress4Display(mac)));
             return -1;
@@ -735,7 +735,7 @@ int CModelInfo::GetSlaveInfoData(const QByteArray &mac)
 
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
-    if (SearchModelDataInfo(mac, &ModelDataInfoList, &it)) {
+    if (FindModelDataInfo(mac, &it)) {
         it->SetSysName(BufferText(systemName));
         CModelDetailInfo detail = it->GetModelDetailInfo();
         detail.SetIpAddr(QString::fromStdString(ip));

@@ -4,7 +4,10 @@
 
 #include "NetworkFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <future>
 
 using namespace NetworkTest;
 
@@ -81,6 +84,7 @@ private slots:
     void notificationBitsEmitInOrder();
     void interfaceChangeEmptiesTheModelButKeepsTheHistory();
     void endDeletesEveryThreadOnce();
+    void guiReadsAndTreeWritersRunTogether();
 };
 
 void TestNetworkTopology::initTestCase()
@@ -373,6 +377,64 @@ void TestNetworkTopology::endDeletesEveryThreadOnce()
     QCOMPARE(f.network->StartReqNetworkMonitorThread(), -1);
     QCOMPARE(f.network->StopReqNetmngThreadController(), -1);
     QCOMPARE(f.network->StartIpAddrUpdateThread(M("S1")), -1);
+}
+
+void TestNetworkTopology::guiReadsAndTreeWritersRunTogether()
+{
+    Fixture f;
+    ScriptSwitch(f.facade, M("S2"), {{4, {M("T")}}, {5, {M("X")}}});
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("S2")), CSnapConnectInfo(M("S2"), 4, M("X"))});
+    std::atomic<bool> stop{false};
+    std::atomic<int> turns{0};
+    // The monitor's road: replies that keep changing port 5, and the cycle's close.
+    auto monitor = std::async(std::launch::async, [&] {
+        StSearchReply a = Reply(M("S1"), {{1, M("S2")}, {5, M("A")}}, 10, kTenPorts);
+        StSearchReply b = Reply(M("S1"), {{1, M("S2")}, {5, M("B")}}, 10, kTenPorts);
+        StSearchReply s2 = Reply(M("S2"), {{1, M("S1")}}, 10, kTenPorts);
+        for (int i = 0; !stop; ++i) {
+            f.network->UpdateNetworkInfo(i % 2 ? &a : &b);
+            f.network->UpdateNetworkInfo(&s2);
+            if (i % 5 == 0)
+                f.network->DeleteConnectInfoListLostCntOver();
+            ++turns;
+        }
+    });
+    // A terminal refresh that holds the four lists while it merges and recomputes.
+    auto terminals = std::async(std::launch::async, [&] {
+        std::atomic<bool> never{false};
+        while (!stop) {
+            f.network->UpdateTermConnectInfo(&never, &never, M("S2"));
+            ++turns;
+        }
+    });
+    // The GUI thread: copies, the event store's tree reads, notifications, the snapshot.
+    QElapsedTimer clock;
+    clock.start();
+    int guiTurns = 0;
+    while (clock.elapsed() < 1500) {
+        QList<CCompareMatchInfo> rows;
+        f.network->GetCompareMatchInfoList(rows);
+        f.network->EventContext()->GetTreeRows();
+        QList<CNetworkCautionInfo> cautions;
+        f.network->GetNetowrkCautionInfo(cautions);
+        f.network->SendNetworkUpdateEventNotify(7, QStringLiteral("stress"));
+        if (guiTurns % 10 == 0) {
+            f.snapshot->ChangeModelComment(M("X"), QString::number(guiTurns));
+            f.snapshot->NotifySnapshotFileDelete();
+            f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("S2"))});
+            f.network->UpdateNetworkInfo(nullptr);
+        }
+        ++guiTurns;
+    }
+    stop = true;
+    QVERIFY2(monitor.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the monitor's road is stuck");
+    QVERIFY2(terminals.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the terminal refresh is stuck");
+    QVERIFY(turns > 10);
+    QVERIFY(guiTurns > 10);
+    // The links are those of the last replies.
+    QList<CConnectInfo> links;
+    f.network->GetConnectInfoList(links);
+    QCOMPARE(links.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTopology)

@@ -1,0 +1,262 @@
+// The network model's passes over a large network, fed straight into the model:
+// a topology pass (every switch's search reply once, nothing changed), a comparison
+// pass (the tree rebuilt against a snapshot of the same network, with the label,
+// comment and caution upkeep), a lost-detection pass (every switch answered) and one
+// that loses a switch. Prints the CPU time of each pass on the calling thread (the
+// median and the least of the rounds) and the peak memory.
+//
+//   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
+//
+// Meaningful only from a Release build without sanitizers. Not run by CTest.
+
+#include "network/CNetworkManager.h"
+#include "network/CNetworkThreads.h"
+#include "network/CSnapshot.h"
+
+#include "common/QvzTiming.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+#include "support/FakeNetworkController.h"
+#include "support/FakeNetworkHost.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+QByteArray MacOf(quint8 kind, int n)
+{
+    QByteArray mac = QByteArray::fromHex("020000000000");
+    mac[1] = static_cast<char>(kind);
+    mac[3] = static_cast<char>((n >> 16) & 0xFF);
+    mac[4] = static_cast<char>((n >> 8) & 0xFF);
+    mac[5] = static_cast<char>(n & 0xFF);
+    return mac;
+}
+
+// Peak and current resident memory in MiB, from the kernel.
+QPair<double, double> Memory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double peak = 0;
+    double now = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
+                peak = parts.at(1).toDouble() / 1024.0;
+            if (parts.size() >= 2 && parts.at(0) == "VmRSS:")
+                now = parts.at(1).toDouble() / 1024.0;
+        }
+    }
+    return qMakePair(peak, now);
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+// The fastest round: on a machine busy with other work, the closest to the pass's own cost.
+double Least(const QList<double> &values)
+{
+    return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+struct StNetwork {
+    QTemporaryDir dir;
+    FakeNetworkHost host;
+    FakeNetworkController facade;
+    std::unique_ptr<CModelInfo> registry;
+    std::unique_ptr<CKeepAliveStateManager> keepAlive;
+    std::unique_ptr<CNetworkManager> network;
+    std::unique_ptr<CSnapshot> snapshot;
+    QList<StSearchReply> replies;
+
+    StNetwork()
+    {
+        host.controller = &facade;
+        registry.reset(new CModelInfo(&host));
+        host.registry = registry.get();
+        keepAlive.reset(new CKeepAliveStateManager(&host));
+        host.keepAlive = keepAlive.get();
+        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
+        host.network = network.get();
+        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
+        host.snapshot = snapshot.get();
+    }
+    ~StNetwork()
+    {
+        snapshot->End();
+        network->End();
+        registry->End();
+        while (!snapshot->IsEndComplete() || !network->IsEndComplete() || !registry->IsEndComplete())
+            QThread::msleep(10);
+    }
+};
+
+// A tree of switches, three below each; switch 0 reports the computer on port 1,
+// every other switch its parent on port 1 and its children on ports 2 to 4.
+// Terminals sit on ports 5 onwards, one learned MAC each.
+void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+{
+    const QByteArray pc = MacOf(0xcc, 1);
+    n.host.SetOwnInterface(pc);
+    for (int i = 0; i < switches; ++i) {
+        StSearchReply reply;
+        memset(&reply, 0, sizeof reply);
+        const QByteArray mac = MacOf(0x5c, i);
+        memcpy(reply.mac, mac.constData(), 6);
+        qstrncpy(reply.modelName, "JXQ4810-52GT", sizeof reply.modelName);
+        qstrncpy(reply.stackModelName[0], "JXQ4810-52GT", sizeof reply.stackModelName[0]);
+        reply.portCount = static_cast<quint32>(ports);
+        const QByteArray up = i == 0 ? pc : MacOf(0x5c, (i - 1) / 3);
+        memcpy(reply.portMacs[0], up.constData(), 6);
+        for (int c = 1; c <= 3; ++c) {
+            const int child = 3 * i + c;
+            if (child < switches)
+                memcpy(reply.portMacs[c], MacOf(0x5c, child).constData(), 6);
+        }
+        n.replies.append(reply);
+
+        FakeNetworkController::Device device;
+        for (int t = 0; t < terminalsPerSwitch && 5 + t <= ports; ++t) {
+            device.portSpeed.insert(5 + t, 5);
+            device.learned.insert(5 + t, {MacOf(0x7e, i * terminalsPerSwitch + t)});
+        }
+        n.facade.SetDevice(mac, device);
+    }
+    // The terminal threads the first replies start are held idle and stopped: the
+    // passes are run below, one after the other, on this thread.
+    n.host.idle = true;
+    for (StSearchReply &reply : n.replies)
+        n.network->UpdateNetworkInfo(&reply);
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
+    n.host.idle = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> force{false};
+    for (int i = 0; i < switches; ++i)
+        n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
+    n.facade.clearCalls();
+}
+
+// The CPU time of this thread in ms: what a pass costs on one core, whatever else
+// the machine is doing meanwhile.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+template <typename Pass>
+double TimeMs(const Pass &pass)
+{
+    const double start = ThreadCpuMs();
+    pass();
+    return ThreadCpuMs() - start;
+}
+
+void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
+{
+    StNetwork n;
+    QElapsedTimer setup;
+    setup.start();
+    Build(n, switches, ports, terminalsPerSwitch);
+    n.snapshot->NotifySnapShotSaveRequest(false);
+    const double setupMs = setup.elapsed();
+
+    QList<CConnectInfo> links;
+    QList<CTermConnectInfo> terminals;
+    QList<CCompareMatchInfo> rows;
+    n.network->GetConnectInfoList(links);
+    n.network->GetTermConnectInfoList(terminals);
+    n.network->GetCompareMatchInfoList(rows);
+
+    QList<double> topology;
+    QList<double> comparison;
+    QList<double> lost;
+    for (int r = 0; r < rounds; ++r) {
+        topology.append(TimeMs([&n] {
+            for (StSearchReply &reply : n.replies)
+                n.network->UpdateNetworkInfo(&reply);
+        }));
+        comparison.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
+        lost.append(TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); }));
+    }
+    // Where a comparison pass goes: the steps, the registry's label upkeep, the comment
+    // upkeep and the snapshot cautions.
+    QList<double> steps, labels, comments, cautions;
+    for (int r = 0; r < rounds; ++r) {
+        QList<CConnectInfo> l = links;
+        QList<CTermConnectInfo> t = terminals;
+        QList<CSnapConnectInfo> s = n.snapshot->GetSnapConnectInfoList();
+        QList<CCompareMatchInfo> tree;
+        steps.append(TimeMs([&] {
+            n.network->UpdateConnectMatchListSnapEnable(&l, &t, &s, &tree);
+            n.network->UpdateConnectMatchListKeepAliveConnect(&tree);
+            n.network->DeleteCompareMatchInfoListOverlap(&tree);
+        }));
+        labels.append(TimeMs([&] { n.registry->UpdateModelLabelInfoList(tree); }));
+        comments.append(TimeMs([&] { n.snapshot->UpdateModelCommentInfoList(tree); }));
+        cautions.append(TimeMs([&] { n.network->UpdateNetworkEventInfo(tree); }));
+    }
+
+    // One pass that loses the last switch (a leaf) with its terminals and rebuilds the tree.
+    n.host.lossCount = 1;
+    for (int i = 0; i + 1 < n.replies.size(); ++i)
+        n.network->UpdateNetworkInfo(&n.replies[i]);
+    const double losing = TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); });
+
+    const QPair<double, double> memory = Memory();
+    printf("%5d switches x %d ports, %6d terminals, %6d links, %6d rows, snapshot %6d entries (setup %.1f s)\n", switches,
+           ports, int(terminals.size()), int(links.size()), int(rows.size()), int(n.snapshot->GetSnapConnectInfoList().size()),
+           setupMs / 1000.0);
+    printf("      topology pass %8.2f ms (least %.2f)   comparison pass %8.2f ms (least %.2f)\n", Median(topology),
+           Least(topology), Median(comparison), Least(comparison));
+    printf("      lost detection %7.3f ms (least %.3f)   losing a switch %8.2f ms\n", Median(lost), Least(lost), losing);
+    printf("      comparison: steps %.2f ms, labels %.2f ms, comments %.2f ms, snapshot cautions %.2f ms (least of each)\n",
+           Least(steps), Least(labels), Least(comments), Least(cautions));
+    printf("      memory: peak %.1f MiB, now %.1f MiB\n", memory.first, memory.second);
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(1);
+    QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption switches(QStringLiteral("switches"), QStringLiteral("Network sizes, comma separated."),
+                                QStringLiteral("list"), QStringLiteral("100,300,1000"));
+    QCommandLineOption ports(QStringLiteral("ports"), QStringLiteral("Ports per switch."), QStringLiteral("n"),
+                             QStringLiteral("52"));
+    QCommandLineOption terminals(QStringLiteral("terminals"), QStringLiteral("Terminals per switch."),
+                                 QStringLiteral("n"), QStringLiteral("20"));
+    QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds per pass (median shown)."),
+                              QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({switches, ports, terminals, rounds});
+    parser.process(app);
+    for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
+    return 0;
+}
