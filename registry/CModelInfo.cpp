@@ -899,6 +899,25 @@ int CModelInfo::SetDanteInfo(const QByteArray &mac, const CDanteInfo &info)
     return 0;
 }
 
+int CModelInfo::UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (FindModelDataInfo(mac, &it)) {
+        CDanteInfo info = it->GetDanteInfo();
+        change(info);
+        it->SetDanteInfo(info);
+    } else {
+        CDanteInfo info;
+        change(info);
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetDanteInfo(info);
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
 int CModelInfo::SetWlessApInfo(const QByteArray &mac, const CWirelessInfo &info)
 {
     QMutexLocker lock(&m_dataListMutex);
