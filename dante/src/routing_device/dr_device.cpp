@@ -721,6 +721,24 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_RX_SUBSCRIBE:
         dr_device_handle_rxchannel_subscribe(device, response);
         return;
+    case ARCP_OP_RX_CHANNEL_RENAME:
+        dr_device_handle_rxchannel_relabel(device, response);
+        return;
+    case ARCP_OP_TX_LABEL_SET:
+        dr_device_handle_txlabel_configure(device, response);
+        return;
+    case ARCP_OP_PROPERTY_SET:
+        dr_device_handle_properties_set(device, response);
+        return;
+    case ARCP_OP_RX_FLOW_SET:
+        dr_device_handle_rxflow_configure(device, response);
+        return;
+    case ARCP_OP_RX_TEMPLATE_QUERY:
+        dr_device_handle_rxtemplate_query(device, response);
+        return;
+    case ARCP_OP_RX_TEMPLATE_SET:
+        dr_device_handle_rxtemplate_configure(device, response);
+        return;
     default:
         dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
         return;
