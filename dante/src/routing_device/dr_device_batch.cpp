@@ -41,7 +41,7 @@ static_assert(sizeof(BatchData) <= 16, "batch data fits the request's 16 bytes")
 typedef unsigned BatchFill(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n,
                            aud_bool_t *changed);
 
-struct BatchOp
+struct dr_device_batch_op
 {
     BatchFill *fill;
     unsigned max_items;
@@ -80,7 +80,7 @@ struct Name
     char text[33];
 };
 
-unsigned FillSubscriptions(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n,
+unsigned dr_device_batch_subscribe_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n,
                            aud_bool_t *changed)
 {
     unsigned written = 0;
@@ -98,7 +98,7 @@ unsigned FillSubscriptions(dr_device_t *device, dgcp_packet_buf *buf, const Batc
     return written;
 }
 
-unsigned FillTxLabels(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+unsigned dr_device_batch_txlabel_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
 {
     unsigned written = 0;
     for (; written < n; ++written) {
@@ -111,7 +111,7 @@ unsigned FillTxLabels(dr_device_t *device, dgcp_packet_buf *buf, const BatchData
     return written;
 }
 
-unsigned FillRxLabels(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+unsigned dr_device_batch_rxlabel_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
 {
     unsigned written = 0;
     for (; written < n; ++written) {
@@ -125,7 +125,7 @@ unsigned FillRxLabels(dr_device_t *device, dgcp_packet_buf *buf, const BatchData
     return written;
 }
 
-unsigned FillTxFlows(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+unsigned dr_device_batch_tx_flow_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
 {
     const uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE] = {};
     unsigned written = 0;
@@ -143,19 +143,19 @@ unsigned FillTxFlows(dr_device_t *device, dgcp_packet_buf *buf, const BatchData 
     return written;
 }
 
-const BatchOp kSubscribeOp = {&FillSubscriptions, DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS, kSubscriptionEntryRoom,
+const dr_device_batch_op kSubscribeOp = {&dr_device_batch_subscribe_fill_packet, DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS, kSubscriptionEntryRoom,
                               ARCP_OP_RX_SUBSCRIBE, DR_DEVICE_COMPONENT_RXCHANNELS, kRequestCodeBatchSubscribe};
-const BatchOp kTxLabelOp = {&FillTxLabels, DR_DEVICE_BATCH_TXLABEL_MAX_ITEMS, ARCP_TX_ALIAS_ENTRY_SIZE,
+const dr_device_batch_op kTxLabelOp = {&dr_device_batch_txlabel_fill_packet, DR_DEVICE_BATCH_TXLABEL_MAX_ITEMS, ARCP_TX_ALIAS_ENTRY_SIZE,
                             ARCP_OP_TX_LABEL_SET, DR_DEVICE_COMPONENT_TXLABELS, kRequestCodeBatchTxLabel};
-const BatchOp kRxLabelOp = {&FillRxLabels, DR_DEVICE_BATCH_RXLABEL_MAX_ITEMS, ARCP_RX_RELABEL_ENTRY_SIZE,
+const dr_device_batch_op kRxLabelOp = {&dr_device_batch_rxlabel_fill_packet, DR_DEVICE_BATCH_RXLABEL_MAX_ITEMS, ARCP_RX_RELABEL_ENTRY_SIZE,
                             ARCP_OP_RX_CHANNEL_RENAME, DR_DEVICE_COMPONENT_RXCHANNELS, kRequestCodeBatchRxLabel};
-const BatchOp kTxFlowOp = {&FillTxFlows, DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS, ARCP_BUNDLE_ENTRY_SIZE,
+const dr_device_batch_op kTxFlowOp = {&dr_device_batch_tx_flow_fill_packet, DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS, ARCP_BUNDLE_ENTRY_SIZE,
                            ARCP_OP_TX_FLOW_SET, DR_DEVICE_COMPONENT_TXFLOWS, kRequestCodeBatchTxFlow};
 
 // Fills the next message from the batch position. False when not even one item fits
 // an empty message: such an item could never be sent, so the batch is refused rather
 // than asked again and again.
-bool FillBatch(dr_device_t *device, const BatchOp &op, dgcp_packet_buf *buf, BatchData *data, aud_bool_t *changed)
+bool FillBatch(dr_device_t *device, const dr_device_batch_op &op, dgcp_packet_buf *buf, BatchData *data, aud_bool_t *changed)
 {
     const unsigned n = std::min<unsigned>(op.max_items, data->count - data->position);
     if (!dgcp_array_msg_buffer_init(buf, n, op.entry_size))
@@ -182,7 +182,7 @@ void LogBatch(const dr_device_t *device, const char *format, unsigned count)
     aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, format, name ? name : "", int(count));
 }
 
-aud_error_t StartBatch(dr_device_t *device, const BatchOp &op, dr_device_response_fn *callback,
+aud_error_t StartBatch(dr_device_t *device, const dr_device_batch_op &op, dr_device_response_fn *callback,
                        dr_request_id_t *request, unsigned count, const void *items, aud_bool_t *changed)
 {
     BatchData data = {uint16_t(count), 0, items};
@@ -195,7 +195,7 @@ aud_error_t StartBatch(dr_device_t *device, const BatchOp &op, dr_device_respons
 }
 
 // The answer to one message of a batch: the next message, or the end of the batch.
-void ContinueBatch(dr_device_t *device, const BatchOp &op, dr_request_id_t request)
+void dr_device_batch_continue(dr_device_t *device, const dr_device_batch_op &op, dr_request_id_t request)
 {
     BatchData data = ReadBatch(device, request);
     if (data.position >= data.count) {
@@ -307,7 +307,7 @@ aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn
 void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_response_t *response)
 {
     if (dr_devices_get_request_code(device->devices, response->request) == kRequestCodeBatchSubscribe)
-        ContinueBatch(device, kSubscribeOp, response->request);
+        dr_device_batch_continue(device, kSubscribeOp, response->request);
     else
         dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
 }
@@ -347,7 +347,7 @@ aud_error_t dr_device_batch_rxlabel(dr_device_t *device, dr_device_response_fn *
 void dr_device_handle_rxchannel_relabel(dr_device_t *device, const dr_device_response_t *response)
 {
     if (dr_devices_get_request_code(device->devices, response->request) == kRequestCodeBatchRxLabel)
-        ContinueBatch(device, kRxLabelOp, response->request);
+        dr_device_batch_continue(device, kRxLabelOp, response->request);
     else
         dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
 }
@@ -356,7 +356,7 @@ bool dr_device_continue_txlabel_batch(dr_device_t *device, const dr_device_respo
 {
     if (dr_devices_get_request_code(device->devices, response->request) != kRequestCodeBatchTxLabel)
         return false;
-    ContinueBatch(device, kTxLabelOp, response->request);
+    dr_device_batch_continue(device, kTxLabelOp, response->request);
     return true;
 }
 
@@ -454,7 +454,7 @@ void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_resp
 {
     dr_request_id_t request = response->request;
     if (dr_devices_get_request_code(device->devices, request) == kRequestCodeBatchTxFlow) {
-        ContinueBatch(device, kTxFlowOp, request);
+        dr_device_batch_continue(device, kTxFlowOp, request);
         return;
     }
     const aud_error_t status = dgcp_status_to_aud_error(response->status_code);

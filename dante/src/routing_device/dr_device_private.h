@@ -216,7 +216,8 @@ void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_respo
 void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_mark_all_stale(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_response_t *response);
-void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_error_flags(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_error_fields(dr_device_t *device, const dr_device_response_t *response);
 aud_error_t dr_device_create_error_arrays(dr_device_t *device);
 void dr_device_free_error_arrays(dr_device_t *device);
 void dr_device_handle_txlabel_query(dr_device_t *device, const dr_device_response_t *response);

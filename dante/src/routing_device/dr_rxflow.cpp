@@ -83,7 +83,7 @@ bool HoldsChannel(const dr_rxflow_data *record, uint16_t id)
     return false;
 }
 
-aud_error_t EnsureAllocated(dr_rxflows_t *list, dr_rxflow_data *record)
+aud_error_t dr_rxflow_data_ensure_allocated(dr_rxflows_t *list, dr_rxflow_data *record)
 {
     dr_device_t *device = list->device;
     const uint16_t channels = device->num_rxchannels;
@@ -124,7 +124,7 @@ aud_error_t TakeRecord(dr_rxflows_t *list, uint16_t id, const char *flows_action
     dr_rxflow_data *record = list->flows[list->num_flows];
     record->device = device;
     record->handle = nullptr;
-    if (EnsureAllocated(list, record) != AUD_SUCCESS)
+    if (dr_rxflow_data_ensure_allocated(list, record) != AUD_SUCCESS)
         return Refuse(device, flow_action);
     record->flow.id = id;
     *out = record;
@@ -770,7 +770,7 @@ arcp_rx_template_chans g_template_chans;
 
 // Gives the channels of a template channel list the subscription of their flow; a
 // channel or flow the device does not know makes the channels stale.
-void ApplyTemplateChannels(dr_device_t *device, const drm_rxflow_t *flow, const arcp_rx_template_chans &chans,
+void dr_device_handle_rxtemplate_channels(dr_device_t *device, const drm_rxflow_t *flow, const arcp_rx_template_chans &chans,
                            aud_bool_t *changed)
 {
     if (!flow) {
@@ -800,7 +800,7 @@ const drm_rxflow_t *FlowWithId(dr_device_t *device, uint16_t id)
 
 // Reads the templates and channel lists of an answer into the flows and channels. The
 // last template flow id read in *last. False when an error completed the request.
-bool HandleTemplates(dr_device_t *device, const dr_device_response_t *response, uint16_t *last)
+bool dr_device_handle_rxtemplates(dr_device_t *device, const dr_device_response_t *response, uint16_t *last)
 {
     const uint8_t *m = response->message;
     aud_bool_t changed = 0;
@@ -825,14 +825,14 @@ bool HandleTemplates(dr_device_t *device, const dr_device_response_t *response, 
             dr_devices_complete_request(device->devices, response->request, result);
             return false;
         }
-        ApplyTemplateChannels(device, &data->flow, g_template_chans, &changed);
+        dr_device_handle_rxtemplate_channels(device, &data->flow, g_template_chans, &changed);
     }
     for (const uint8_t *block = arcp_rx_template_next_chans(m, nullptr); block;
          block = arcp_rx_template_next_chans(m, block)) {
         g_template_chans.count = ARCP_RX_TEMPLATE_MAX_CHANS;
         if (arcp_rx_template_read_chans(m, block, &g_template_chans) != AUD_SUCCESS)
             continue;
-        ApplyTemplateChannels(device, FlowWithId(device, g_template_chans.flow_id), g_template_chans, &changed);
+        dr_device_handle_rxtemplate_channels(device, FlowWithId(device, g_template_chans.flow_id), g_template_chans, &changed);
     }
     if (changed)
         dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXCHANNELS);
@@ -849,7 +849,7 @@ arcp_rx_template_chans *dr_rxflow_template_scratch(void)
 void dr_device_handle_rxtemplate_query(dr_device_t *device, const dr_device_response_t *response)
 {
     uint16_t last = 0;
-    if (!HandleTemplates(device, response, &last))
+    if (!dr_device_handle_rxtemplates(device, response, &last))
         return;
     const uint32_t rxflows_changed = 1u << DR_DEVICE_COMPONENT_RXFLOWS;
     if (response->status_code == DGCP_STATUS_MORE_ITEMS && last < 0xFFFF) {
@@ -873,7 +873,7 @@ void dr_device_handle_rxtemplate_configure(dr_device_t *device, const dr_device_
     if (status != AUD_SUCCESS)
         dr_devices_set_request_result(device->devices, response->request, status);
     uint16_t last = 0;
-    if (!HandleTemplates(device, response, &last))
+    if (!dr_device_handle_rxtemplates(device, response, &last))
         return;
     dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXFLOWS);
     dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
