@@ -94,6 +94,7 @@ private slots:
     void aes67CommitNeedsStreamId();
     void templates();
     void templateQueryContinues();
+    void templateCommitNeedsTemplates();
     void rxFlowDelete();
     void rxFlowErrorStatistics_data();
     void rxFlowErrorStatistics();
@@ -692,6 +693,28 @@ void TestRoutingFlowConfig::templateQueryContinues()
     QCOMPARE(dr_rxflow_is_unicast_template(flow, &unicast_template), AUD_SUCCESS);
     QVERIFY(unicast_template);
     dr_rxflow_release(&flow);
+    dr_device_close(device);
+}
+
+void TestRoutingFlowConfig::templateCommitNeedsTemplates()
+{
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().flags = 0x0101; // names through the identity answer, which carries the version
+    dr_device_t *device = OpenRead(h);
+    QVERIFY(device);
+    dr_rxflow_config_t *config = nullptr;
+    QCOMPARE(dr_rxflow_config_new_multicast(device, 7, "far-dev", "far-flow", &config), AUD_SUCCESS);
+    // The device now says it is older than receive templates.
+    h.fake.node().version = 0x2600;
+    QCOMPARE(dr_device_update_name(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(dr_device_get_request_version(device), uint16_t(0x2600));
+    // Refused and freed (a leak or a second free would show under the sanitizer).
+    QCOMPARE(dr_rxflow_config_commit(config, nullptr, nullptr), AUD_ERR_VERSION);
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    h.PumpFor(20);
+    QCOMPARE(h.fake.Count(ARCP_OP_RX_TEMPLATE_SET) + h.fake.Count(ARCP_OP_RX_FLOW_SET), 0);
     dr_device_close(device);
 }
 
