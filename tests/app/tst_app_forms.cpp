@@ -315,6 +315,10 @@ void TstAppForms::splitters()
     QCOMPARE(ui.splitter->count(), 2);
     QCOMPARE(ui.splitter->widget(0), ui.frameTree);
     QCOMPARE(ui.splitter->widget(1), ui.frameConnectDevice);
+    // The device list, not the tree, takes the width the splitter gains.
+    QCOMPARE(ui.frameTree->sizePolicy().horizontalStretch(), 0);
+    QCOMPARE(ui.frameConnectDevice->sizePolicy().horizontalStretch(), 1);
+    QCOMPARE(ui.frameSlaves->sizePolicy().horizontalStretch(), 1);
     QVERIFY(ui.splitter->opaqueResize());
     QVERIFY(!ui.splitter->childrenCollapsible());
 
