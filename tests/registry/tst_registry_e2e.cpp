@@ -297,12 +297,15 @@ void TestRegistryE2e::searchRepliesBecomeSwitchRecords()
     // without PoE gets none.
     QTRY_COMPARE_WITH_TIMEOUT(FunctionRequests(peer, a, kStartPoeSupply).size(), kPortsPoe - 1, 20000);
     QCOMPARE(FunctionRequests(peer, b, kStartPoeSupply).size(), 0);
+    // One supply start thread per new switch; nothing reaps them before Start().
+    QCOMPARE(m_registry->PoEPortSupplyAllStartThreadCount(), 2);
 
     // The same replies again write nothing: no time stamp, no new supply start.
     const QDateTime stamped = recordA.GetUpdateTime();
     QTRY_VERIFY_WITH_TIMEOUT(SearchRound() >= 2, 10000);
     QCOMPARE(Record(a).GetUpdateTime(), stamped);
     QCOMPARE(Record(a).GetSysName(), QStringLiteral("floor-a"));
+    QCOMPARE(m_registry->PoEPortSupplyAllStartThreadCount(), 2);
 
     // A renamed switch: its identity is rewritten, its time stamp kept, and its supply
     // started once more.
@@ -311,6 +314,7 @@ void TestRegistryE2e::searchRepliesBecomeSwitchRecords()
     QCOMPARE(ack.value("event").toString(), QStringLiteral("ack"));
     QTRY_VERIFY_WITH_TIMEOUT((SearchRound(), Record(a).GetSysName() == QLatin1String("floor-a2")), 10000);
     QCOMPARE(Record(a).GetUpdateTime(), stamped);
+    QCOMPARE(m_registry->PoEPortSupplyAllStartThreadCount(), 3);
     QTRY_COMPARE_WITH_TIMEOUT(FunctionRequests(peer, a, kStartPoeSupply).size(), 2 * (kPortsPoe - 1), 20000);
     QCOMPARE(FunctionRequests(peer, b, kStartPoeSupply).size(), 0);
 }
