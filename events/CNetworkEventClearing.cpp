@@ -10,7 +10,7 @@
 #include "common/QvzLog.h"
 #include "common/QvzSeams.h"
 #include "facade/IQvzNetworkController.h"
-#include "registry/QvzStackPort.h"
+#include "catalog/QvzStackPortText.h"
 #include "registry/QvzStatusDecoders.h"
 
 #include <QMutexLocker>
