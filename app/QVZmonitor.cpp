@@ -5,6 +5,7 @@
 #include "QvzSingleApplication.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "events/CMessageArea.h"
@@ -174,6 +175,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     seams.settings = this;
     m_networkController.reset(new CNetworkController(seams));
 
+    InitMeshlookResources();
     ui.setupUi(this);
     readSettings();
     LoadDanteLibrary();

@@ -28,7 +28,7 @@
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 
-#include "ui_QVZmonitor.h"
+#include "app/forms/QVZmonitorForm.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
