@@ -3,6 +3,7 @@
 #include "QVZmonitor.h"
 
 #include "QvzSingleApplication.h"
+#include "WindowSettingFiles.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "resources/MeshlookResources.h"

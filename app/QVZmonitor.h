@@ -172,7 +172,12 @@ public:
     int ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac);
     int ProcChangeNewtworkIF(int index, const QByteArray &mac);
     void ProcChangeNewtworkIFAll(int index, const QByteArray &mac);
+    // The bearer API is deprecated in Qt 5.15, yet it is Qt 5's one notice of the
+    // computer's network configurations coming and going.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     int ProcNetworkConfigChanged(const QNetworkConfiguration &config);
+    QT_WARNING_POP
 
     // ---- Confirmations and commands ----
     int DispMessageBoxInformation(const QString &text);
@@ -281,17 +286,12 @@ private slots:
     void UserGuideMenuClicked();
     void LegalMenuClicked();
     void setIPAddressMenuClicked();
-    void on_FactoryTestButton();
-    void on_WholeMapButton();
     void on_pushButton_Map_clicked();
     void on_pushButton_Slaves_clicked();
     void on_pushButtonPing_clicked();
     void on_pushButtonSnap_clicked();
     void on_comboBoxNetworkIF_currentIndexChanged(int index);
     void on_comboBoxNetworkIF_activated(int index);
-    void configurationAdded(const QNetworkConfiguration &config);
-    void configurationRemoved(const QNetworkConfiguration &config);
-    void configurationChanged(const QNetworkConfiguration &config);
     void TestHookCommand();
 
     // Stand-ins of the views' slots connected by name or by the constructor.
@@ -305,6 +305,12 @@ private slots:
     void DeviceDetailHideButtonClicked();
     void on_pushButtonClear_pressed();
     void on_pushButtonClear_released();
+
+private:
+    // Named like by-name slots but connected by the constructor: plain members, so the
+    // form's connection by name passes them by.
+    void on_FactoryTestButton();
+    void on_WholeMapButton();
     void on_PushStack1Button();
     void on_PushStack2Button();
     void on_PushStack3Button();
@@ -349,6 +355,14 @@ private:
         int GetCommandSet(const quint8 *mac) override;
     };
 
+    // Connected to the configuration manager's signals of the same names.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void configurationAdded(const QNetworkConfiguration &config);
+    void configurationRemoved(const QNetworkConfiguration &config);
+    void configurationChanged(const QNetworkConfiguration &config);
+    QT_WARNING_POP
+
     void Construct(const StQvzMonitorOptions &options);
     void ReplaceMessageFrame();
     void ApplyMonitoringSettings(const StMonitoringSettings &changed);
@@ -381,7 +395,10 @@ private:
     QMutex m_mutex;          // the display mutex of the redraw slots
     QMutex m_selectMutex;    // the tree selection
     QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     QNetworkConfigurationManager m_networkConfigManager;
+    QT_WARNING_POP
 
     QString m_lastFolder;
     QString m_lastHistoryPath;

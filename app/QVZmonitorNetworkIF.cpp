@@ -105,12 +105,15 @@ int QVZmonitor::SetStartNetworkIFStartup()
         }
     }
 
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationAdded, this,
-            &QVZmonitor::configurationAdded);
+            [this](const QNetworkConfiguration &config) { configurationAdded(config); });
     connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationRemoved, this,
-            &QVZmonitor::configurationRemoved);
+            [this](const QNetworkConfiguration &config) { configurationRemoved(config); });
     connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationChanged, this,
-            &QVZmonitor::configurationChanged);
+            [this](const QNetworkConfiguration &config) { configurationChanged(config); });
+    QT_WARNING_POP
     return 0;
 }
 
@@ -278,6 +281,9 @@ void QVZmonitor::on_comboBoxNetworkIF_activated(int index)
         qDebug().noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
 }
 
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
 int QVZmonitor::ProcNetworkConfigChanged(const QNetworkConfiguration &)
 {
     const QList<_NetworkIFInfo> list = UpdateNetworkIFList(
@@ -319,6 +325,8 @@ void QVZmonitor::configurationChanged(const QNetworkConfiguration &config)
     if (config.isValid())
         ProcNetworkConfigChanged(config);
 }
+
+QT_WARNING_POP
 
 void QVZmonitor::updateIpAddrDisp()
 {

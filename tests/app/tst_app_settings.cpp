@@ -18,6 +18,9 @@
 #include <cstring>
 
 Q_DECLARE_METATYPE(StMonitoringSettings)
+Q_DECLARE_METATYPE(QList<vlanData_t>)
+Q_DECLARE_METATYPE(QList<StAllDevs>)
+Q_DECLARE_METATYPE(QList<StSystemInterface>)
 
 namespace {
 

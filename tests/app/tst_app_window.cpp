@@ -99,6 +99,15 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// What the window does when the system reports a changed network configuration.
+void Refresh(QVZmonitor &window)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    window.ProcNetworkConfigChanged(QNetworkConfiguration());
+    QT_WARNING_POP
+}
+
 } // namespace
 
 class TestAppWindow : public QObject
@@ -367,7 +376,7 @@ void TestAppWindow::snapshotCommands()
     WriteFile(chosen, "chosen snapshot");
     QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
                                       | QFileDevice::ReadOther);
-    m_dialogs.paths = {chosen};
+    m_dialogs.paths = QStringList{chosen};
     ui.actionOpen->trigger();
     QCOMPARE(m_dialogs.lastFolder, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
     QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
@@ -378,7 +387,7 @@ void TestAppWindow::snapshotCommands()
     // A cancelled dialog changes nothing; a missing file keeps ours and warns.
     m_dialogs.log.clear();
     ui.actionOpen->trigger();
-    m_dialogs.paths = {m_home.filePath(QStringLiteral("gone.nms"))};
+    m_dialogs.paths = QStringList{m_home.filePath(QStringLiteral("gone.nms"))};
     ui.actionOpen->trigger();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。"));
     QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
@@ -388,12 +397,12 @@ void TestAppWindow::snapshotCommands()
     const QString copy = m_home.filePath(QStringLiteral("elsewhere/copy.nms"));
     WriteFile(copy, "older");
     m_dialogs.log.clear();
-    m_dialogs.paths = {copy};
+    m_dialogs.paths = QStringList{copy};
     ui.actionSaveAs->trigger();
     QCOMPARE(m_dialogs.lastFolder, m_home.filePath(QStringLiteral("elsewhere")));
     QCOMPARE(ReadFile(copy), QByteArray("chosen snapshot"));
     // Saving onto the stored file itself loses nothing.
-    m_dialogs.paths = {stored};
+    m_dialogs.paths = QStringList{stored};
     ui.actionSaveAs->trigger();
     QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
 
@@ -416,17 +425,17 @@ void TestAppWindow::labelFileCommands()
     // Export without a stored file fails with its warning and leaves the target alone.
     const QString target = m_home.filePath(QStringLiteral("labels/out.nml"));
     WriteFile(target, "keep");
-    m_dialogs.paths = {target};
+    m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:ラベル設定ファイルの保存に失敗しました。"));
     QCOMPARE(ReadFile(target), QByteArray("keep"));
 
     const QString source = m_home.filePath(QStringLiteral("labels/in.nml"));
     WriteFile(source, "[LABEL]\n");
-    m_dialogs.paths = {source};
+    m_dialogs.paths = QStringList{source};
     ui.actionImport->trigger();
     QCOMPARE(ReadFile(stored), QByteArray("[LABEL]\n"));
-    m_dialogs.paths = {target};
+    m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
     QCOMPARE(ReadFile(target), QByteArray("[LABEL]\n"));
 }
@@ -520,21 +529,21 @@ void TestAppWindow::configurationRefresh()
     // The interface in use moves: it is found again without a question.
     m_devices = {m_devices.at(1), m_devices.at(0)};
     m_dialogs.log.clear();
-    window->ProcNetworkConfigChanged(QNetworkConfiguration());
+    Refresh(*window);
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
 
     // It disappears: the first one that is up takes its place.
     m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capC"), kMacC)};
     m_system[0].flags = QNetworkInterface::CanMulticast;
-    window->ProcNetworkConfigChanged(QNetworkConfiguration());
+    Refresh(*window);
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 1);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
     QVERIFY(m_dialogs.log.isEmpty());
 
     // None left: one warning, the controls off, nothing selected.
     m_devices.clear();
-    window->ProcNetworkConfigChanged(QNetworkConfiguration());
+    Refresh(*window);
     QCOMPARE(m_dialogs.log, QStringList{"box:2:警告:PCにネットワークインターフェースがありません。"});
     QVERIFY(!ui.comboBoxNetworkIF->isEnabled() && !ui.actionNew->isEnabled() && !ui.pushButtonSnap->isEnabled());
     QCOMPARE(window->SelectedIndex(), -1);
