@@ -145,7 +145,7 @@ public:
     QJsonObject WaitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs, int from = 0)
     {
         QJsonObject found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (int i = from; i < m_events.size(); ++i) {
                     if (match(m_events.at(i))) {

@@ -75,7 +75,8 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
     if (!shown) {
         // The event intake of switch traps lands beside this window; until then the
         // network model only says it has no handler for the trap.
-        QVERIFY2(app.StandardError().contains("has no handler in the network model"), app.StandardError().right(3000));
+        const QString noHandler = QStringLiteral("[Event] 2 of %1 has no handler in the network model").arg(text(b));
+        QVERIFY2(QString::fromLocal8Bit(app.StandardError()).contains(noHandler), app.StandardError().right(3000));
         qWarning("the loop trap reached the network model, which has no handler for it yet");
     } else {
         QVERIFY(app.State().value("messageVisible").toBool());
