@@ -129,6 +129,8 @@ private slots:
     void snapshotCommands();
     void labelFileCommands();
     void monitoringDialogAppliesOnlyOnAccept();
+    void snapshotFromTheCommandLine_data();
+    void snapshotFromTheCommandLine();
     void savedInterfaceChosen_data();
     void savedInterfaceChosen();
     void userChangesInterface();
@@ -458,6 +460,36 @@ void TestAppWindow::monitoringDialogAppliesOnlyOnAccept()
     QCOMPARE(window->GetMonitoringTimeIntervalSlave(), 9);
     QCOMPARE(window->GetMonitoringTimeStopPoe(), 30);
     QCOMPARE(window->MonitoringSettings().WholeMapPrintSize, 1);
+}
+
+void TestAppWindow::snapshotFromTheCommandLine_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("extraArguments");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("one readable file replaces the stored snapshot") << "given.nms" << 0 << QByteArray("given")
+                                                                    << QStringList();
+    QTest::newRow("a missing file keeps it and says so")
+        << "missing.nms" << 0 << QByteArray("stored")
+        << QStringList{"box:3:エラー:指定されたスナップショットファイルからの起動に失敗しました。"};
+    QTest::newRow("two arguments are ignored") << "given.nms" << 1 << QByteArray("stored") << QStringList();
+}
+
+void TestAppWindow::snapshotFromTheCommandLine()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, extraArguments);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, boxes);
+    WriteFile(DataPath(QStringLiteral("snapshot.nms")), "stored");
+    WriteFile(m_home.filePath(QStringLiteral("given.nms")), "given");
+    QStringList arguments{QStringLiteral("Meshlook"), m_home.filePath(argument)};
+    for (int i = 0; i < extraArguments; ++i)
+        arguments.append(QStringLiteral("extra"));
+    auto window = Build([arguments](StQvzMonitorOptions &o) { o.arguments = arguments; });
+    QCOMPARE(ReadFile(DataPath(QStringLiteral("snapshot.nms"))), stored);
+    QCOMPARE(m_dialogs.log, boxes);
 }
 
 void TestAppWindow::savedInterfaceChosen_data()
