@@ -145,6 +145,8 @@ private slots:
 
 private:
     std::unique_ptr<QVZmonitor> Build(std::function<void(StQvzMonitorOptions &)> change = {});
+    // One window for the rows of formObjects.
+    std::unique_ptr<QVZmonitor> m_formWindow;
 
     QTemporaryDir m_home;
     CScriptedDialogs m_dialogs;
@@ -234,14 +236,16 @@ void TestAppWindow::formObjects()
 {
     QFETCH(QString, name);
     QFETCH(QString, className);
-    auto window = Build();
-    const QList<QObject *> found = window->findChildren<QObject *>(name);
+    if (!m_formWindow)
+        m_formWindow = Build();
+    const QList<QObject *> found = m_formWindow->findChildren<QObject *>(name);
     QCOMPARE(found.size(), 1);
     QVERIFY2(found.first()->inherits(className.toLatin1().constData()), found.first()->metaObject()->className());
 }
 
 void TestAppWindow::menusAndBands()
 {
+    m_formWindow.reset();
     auto window = Build();
     Ui::QVZmonitorClass &ui = window->Form();
     auto entries = [](QMenu *menu) {
