@@ -118,6 +118,7 @@ private slots:
     void texts();
     void englishTexts_data();
     void englishTexts();
+    void everyTextHasEnglish();
     void sizes_data();
     void sizes();
     void fixedGeometry_data();
@@ -314,6 +315,10 @@ void TstAppForms::splitters()
     QCOMPARE(ui.splitter->count(), 2);
     QCOMPARE(ui.splitter->widget(0), ui.frameTree);
     QCOMPARE(ui.splitter->widget(1), ui.frameConnectDevice);
+    // The device list, not the tree, takes the width the splitter gains.
+    QCOMPARE(ui.frameTree->sizePolicy().horizontalStretch(), 0);
+    QCOMPARE(ui.frameConnectDevice->sizePolicy().horizontalStretch(), 1);
+    QCOMPARE(ui.frameSlaves->sizePolicy().horizontalStretch(), 1);
     QVERIFY(ui.splitter->opaqueResize());
     QVERIFY(!ui.splitter->childrenCollapsible());
 
@@ -596,6 +601,41 @@ void TstAppForms::englishTexts()
     QCoreApplication::removeTranslator(m_translator.get());
     form.ui.retranslateUi(&form.window);
     QCOMPARE(textOf(), japanese);
+}
+
+// With the English file loaded no Japanese is left anywhere in the form: every
+// text the form sets has its entry in the translation.
+void TstAppForms::everyTextHasEnglish()
+{
+    const QString qm = QDir(qEnvironmentVariable("MESHLOOK_BIN_DIR")).filePath(QStringLiteral("Meshlook_en.qm"));
+    m_translator = std::make_unique<QTranslator>();
+    QVERIFY2(m_translator->load(qm), qPrintable(qm));
+    QVERIFY(QCoreApplication::installTranslator(m_translator.get()));
+    Form form;
+    const auto isJapanese = [](const QString &text) {
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if ((u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF))
+                return true;
+        }
+        return false;
+    };
+    QStringList untranslated;
+    const auto check = [&](const QString &where, const QString &text) {
+        if (isJapanese(text))
+            untranslated << where + QLatin1String(": ") + text;
+    };
+    check(QStringLiteral("window title"), form.window.windowTitle());
+    for (QObject *object : form.window.findChildren<QObject *>()) {
+        check(object->objectName(), object->property("text").toString());
+        if (auto *menu = qobject_cast<QMenu *>(object))
+            check(menu->objectName(), menu->title());
+        if (auto *tabs = qobject_cast<QTabWidget *>(object)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                check(tabs->widget(i)->objectName(), tabs->tabText(i));
+        }
+    }
+    QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1String(", "))));
 }
 
 void TstAppForms::sizes_data()
