@@ -48,13 +48,6 @@ constexpr unsigned kEndNetwork = 0x0100;
 constexpr unsigned kEndSnapshot = 0x1000;
 constexpr unsigned kEndAll = kEndRegistry | kEndFacade | kEndNetwork | kEndSnapshot;
 
-const char kSlavesButtonWhite[] =
-    "QPushButton{background-color: rgb(255, 255, 255);color: rgb(0, 0, 0);}QPushButton:hover{background-color: "
-    "#E0DEDE;color: rgb(0, 0, 0);border-top: 1.5px solid #E0DEDE;border-bottom: 2px solid rgb(0,0,0);border-right: "
-    "2px solid rgb(0,0,0);border-left: 1.5px solid #E0DEDE;}QPushButton:pressed{background-color: #E0DEDE;color: "
-    "rgb(0, 0, 0);border-top: 2px solid rgb(0,0,0);border-bottom: 1.5px solid #E0DEDE;border-right: 1.5px solid "
-    "#E0DEDE;border-left: 2px solid rgb(0,0,0);}";
-const char kSlavesButtonBlack[] = "QPushButton{background-color: rgb(0, 0, 0);color: rgb(255, 255, 255);}";
 const char kStackButtonStyle[] =
     "QPushButton{background-color: rgb(76, 76, 76);color: rgb(240, 240, 240);}QPushButton:hover{background-color: "
     "rgba(255, 255, 255, 20);border-top: 1.5px solid rgba(255, 255, 255, 20);border-bottom: 2px solid "
