@@ -30,6 +30,9 @@ unsigned GetStackPortNumOffset(int unitId);
 
 // The display text of port `port` of the switch with this six-octet MAC.
 QString QVZCMN_PortNumToStr(const QByteArray &mac, quint32 port);
+// The same text from the switch's record and its EModelNameType, for callers that
+// hold the registry themselves.
+QString QVZCMN_PortNumToStr(const CModelDataInfo &record, int modelNameType, quint32 port);
 // "2.5" -> 205, "12" -> 12: true and *number written when the text is a decimal
 // number, or "<unit>.<port>" with a unit of 1 or more, and the result is a port
 // number 0 to 800; false (nothing written) otherwise.
