@@ -253,8 +253,13 @@ bool CModelInfo::IsEndComplete()
     if (IsFinishDanteDevNameUpdateThread())
         mask |= 0x40;
     TerminatePoEPortSupplyAllStartThread();
-    if (mask == 0x7F)
+    // A PoE supply start thread still at work reads this registry: the end is not
+    // complete until it has gone, or the owner could be deleted under it.
+    const int poeRunning = PoEPortSupplyAllStartThreadCount();
+    if (mask == 0x7F && poeRunning == 0)
         return true;
+    if (poeRunning > 0)
+        qCDebug(lcRegistry, "[CModelInfo] PoE supply start threads running: %d", poeRunning);
     qCDebug(lcRegistry, "[CModelInfo] Thread End Flg : 0x%08X", mask);
     return false;
 }
