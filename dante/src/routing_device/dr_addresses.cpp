@@ -190,7 +190,7 @@ void RemoveReady(dante_sockets_t *ready, int socket)
     }
 }
 
-aud_error_t ProcessRecord(dr_device_address_record *record, int *changed)
+aud_error_t dr_device_address_process_socket(dr_device_address_record *record, int *changed)
 {
     dr_device_addresses_t *set = record->owner;
     dr_device_t *device = set->device;
@@ -382,7 +382,7 @@ aud_error_t dr_device_addresses_process_sockets(dr_device_addresses_t *set, dant
         const int socket = record->socket;
         if (socket == -1 || socket >= ready->n || !FD_ISSET(socket, &ready->read_fds))
             continue;
-        const aud_error_t result = ProcessRecord(record, changed);
+        const aud_error_t result = dr_device_address_process_socket(record, changed);
         aud_log(Log(set), AUD_LOGLEVEL_DEBUG, "%s: removing processed socket %d (%s) from active sockets\n",
                 __func__, socket, DeviceName(set));
         RemoveReady(ready, socket);

@@ -1,7 +1,8 @@
 #pragma once
-// Write requests of a routing device that act on the device as a whole: lockdown and
-// batch subscriptions (as few messages as the device takes, each sent after the
-// answer to the previous one).
+// Write requests of a routing device that act on the device as a whole: name, lockdown,
+// stored configuration, deletion of all flows, and batch operations that subscribe,
+// label or configure many channels or flows in as few messages as the device takes,
+// each message sent after the answer to the previous one.
 
 #include "dr_device.h"
 
@@ -57,3 +58,42 @@ enum
 // with neither flow id nor slots, or more than 16 slots.
 aud_error_t dr_device_batch_txflow(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
                                    unsigned count, const dr_device_txflow_item_t *items);
+
+typedef struct dr_device_txlabel_item
+{
+    uint16_t label_id;   // 0: the device takes a free slot
+    uint16_t channel_id; // 0 removes the label
+    char label[32];
+} dr_device_txlabel_item_t;
+
+typedef struct dr_device_rxlabel_item
+{
+    uint16_t rxchannel_id;
+    char name[32]; // empty: the channel's default name
+} dr_device_rxlabel_item_t;
+
+enum
+{
+    DR_DEVICE_BATCH_TXLABEL_MAX_ITEMS = 16,
+    DR_DEVICE_BATCH_RXLABEL_MAX_ITEMS = 32
+};
+
+// Label batches; the items must stay valid and unchanged until the request completes
+// or is cancelled. 5 unless RESOLVED or ACTIVE or without callback or request place;
+// 3 for no items. Transmit labels: 3 for an item with neither label id nor label, or
+// a label that is not a valid label. Receive labels: 4 for channel id 0 or a name
+// that is not a valid channel name.
+aud_error_t dr_device_batch_txlabel(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                    unsigned count, const dr_device_txlabel_item_t *items);
+aud_error_t dr_device_batch_rxlabel(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                    unsigned count, const dr_device_rxlabel_item_t *items);
+
+// Ask the device to delete every transmit (receive) flow; the collection is emptied
+// once the message is sent.
+aud_error_t dr_device_delete_all_txflows(dr_device_t *device, dr_device_response_fn *callback,
+                                         dr_request_id_t *request);
+aud_error_t dr_device_delete_all_rxflows(dr_device_t *device, dr_device_response_fn *callback,
+                                         dr_request_id_t *request);
+// Sends the new name untracked and closes the device; on a send failure the device
+// goes to ERROR, stays open and the error is returned. 3 without a device.
+aud_error_t dr_device_close_rename(dr_device_t *device, const char *name);

@@ -3,6 +3,7 @@
 
 #include "dr_channels.h"
 #include "dr_device_private.h"
+#include "dr_rxflow.h"
 #include "dr_txlabel.h"
 
 #include "dante/platform_shared/aud_log.h"
@@ -418,6 +419,11 @@ uint8_t dr_rxchannel_get_connections_active(const dr_rxchannel_t *channel)
 uint8_t dr_rxchannel_get_interface_status(const dr_rxchannel_t *channel, unsigned intf)
 {
     return intf < 2 ? *channel->interface_status[intf] : 0;
+}
+
+uint32_t dr_rxchannel_get_subscription_latency_us(const dr_rxchannel_t *channel)
+{
+    return channel ? dr_device_rxflow_latency_us_for_channel(channel->device, channel) : 0;
 }
 
 aud_bool_t dr_rxchannel_can_subscribe_to_self(const dr_rxchannel_t *channel)

@@ -61,6 +61,8 @@ void dr_rxchannel_set_flowsub_schedule_remove(dr_rxchannel_t *channel, uint32_t 
 uint8_t dr_rxchannel_get_connections_available(const dr_rxchannel_t *channel);
 uint8_t dr_rxchannel_get_connections_active(const dr_rxchannel_t *channel);
 uint8_t dr_rxchannel_get_interface_status(const dr_rxchannel_t *channel, unsigned intf);
+// The latency of the receive flow that carries the channel, 0 when none.
+uint32_t dr_rxchannel_get_subscription_latency_us(const dr_rxchannel_t *channel);
 aud_bool_t dr_rxchannel_can_subscribe_to_self(const dr_rxchannel_t *channel);
 aud_bool_t dr_rxchannel_is_muted(const dr_rxchannel_t *channel);
 aud_bool_t dr_rxchannel_is_enabled(const dr_rxchannel_t *channel);

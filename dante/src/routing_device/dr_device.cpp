@@ -476,6 +476,11 @@ aud_env *dr_device_get_env(const dr_device_t *device)
     return device->env;
 }
 
+aud_list_node_t *dr_device_get_list_node(dr_device_t *device)
+{
+    return &device->node;
+}
+
 aud_bool_t dr_device_is_local(const dr_device_t *device)
 {
     return device->local;
@@ -656,7 +661,7 @@ aud_error_t dr_device_resend(dr_device_t *device, dr_request_id_t request, uint1
 
 namespace {
 
-void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
+void dr_device_dispatch_response(dr_device_t *device, const dr_device_response_t *response)
 {
     switch (response->opcode) {
     case ARCP_OP_NODE_QUERY:
@@ -707,12 +712,14 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
         dr_device_handle_txchannel_flags(device, response);
         return;
     case ARCP_OP_RX_FLOW_ERROR_FLAGS:
+        dr_device_handle_rxflow_error_flags(device, response);
+        return;
     case ARCP_OP_RX_FLOW_ERROR_FIELD_0:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_1:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_2:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_3:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_4:
-        dr_device_handle_rxflow_errors(device, response);
+        dr_device_handle_rxflow_error_fields(device, response);
         return;
     case ARCP_OP_LOCKDOWN_ON:
     case ARCP_OP_LOCKDOWN_OFF:
@@ -721,13 +728,31 @@ void DispatchResponse(dr_device_t *device, const dr_device_response_t *response)
     case ARCP_OP_RX_SUBSCRIBE:
         dr_device_handle_rxchannel_subscribe(device, response);
         return;
+    case ARCP_OP_RX_CHANNEL_RENAME:
+        dr_device_handle_rxchannel_relabel(device, response);
+        return;
+    case ARCP_OP_TX_LABEL_SET:
+        dr_device_handle_txlabel_configure(device, response);
+        return;
+    case ARCP_OP_PROPERTY_SET:
+        dr_device_handle_properties_set(device, response);
+        return;
+    case ARCP_OP_RX_FLOW_SET:
+        dr_device_handle_rxflow_configure(device, response);
+        return;
+    case ARCP_OP_RX_TEMPLATE_QUERY:
+        dr_device_handle_rxtemplate_query(device, response);
+        return;
+    case ARCP_OP_RX_TEMPLATE_SET:
+        dr_device_handle_rxtemplate_configure(device, response);
+        return;
     default:
         dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
         return;
     }
 }
 
-void DispatchErrorResponse(dr_device_t *device, const dr_device_response_t *response)
+void dr_device_dispatch_error_response(dr_device_t *device, const dr_device_response_t *response)
 {
     switch (response->opcode) {
     case ARCP_OP_NAMES_QUERY:
@@ -769,14 +794,14 @@ void dr_device_handle_response(dr_device_t *device, dr_request_id_t request, con
     response.opcode = dgcp_opcode(message);
     const uint16_t status = response.status;
     if (response.status_code == DGCP_STATUS_SUCCESS || (status & DGCP_STATUS_WARNING_FLAG)) {
-        DispatchResponse(device, &response);
+        dr_device_dispatch_response(device, &response);
     } else if (response.opcode == ARCP_OP_NODE_QUERY && (status == 0x000F || status == 0x0601) &&
                dgcp_size(message) == DGCP_HEADER_SIZE) {
         dr_device_handle_capabilities(device, &response);
     } else if ((status & 0x0F00) == 0 && ((status >> 4) & 0xFF) != 0x03) {
         dr_devices_complete_request(device->devices, request, dgcp_status_to_aud_error(response.status_code));
     } else {
-        DispatchErrorResponse(device, &response);
+        dr_device_dispatch_error_response(device, &response);
     }
     CloseBatch(device);
 }

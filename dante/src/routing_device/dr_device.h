@@ -7,6 +7,8 @@
 
 #include "dr_devices.h"
 
+#include "dante/platform_shared/aud_list.h"
+
 #include <cstdint>
 
 typedef enum dr_device_state
@@ -162,6 +164,8 @@ void dr_device_set_changed_callback(dr_device_t *device, dr_device_changed_fn *c
 dr_device_changed_fn *dr_device_get_changed_callback(const dr_device_t *device);
 dr_devices_t *dr_device_get_devices(const dr_device_t *device);
 aud_env *dr_device_get_env(const dr_device_t *device);
+// The node through which the registry lists the device.
+aud_list_node_t *dr_device_get_list_node(dr_device_t *device);
 aud_bool_t dr_device_is_local(const dr_device_t *device);
 aud_bool_t dr_device_is_local_connection(const dr_device_t *device);
 

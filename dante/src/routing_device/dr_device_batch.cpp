@@ -3,6 +3,7 @@
 #include "dr_batch.h"
 #include "dr_channels.h"
 #include "dr_device_private.h"
+#include "dr_rxflow.h"
 #include "dr_txflow.h"
 
 #include "dante/platform_shared/aud_log.h"
@@ -19,17 +20,36 @@ namespace {
 enum
 {
     kRequestCodeBatchSubscribe = 4,
+    kRequestCodeBatchTxLabel = 5,
+    kRequestCodeBatchRxLabel = 6,
+    kRequestCodeBatchTxFlow = 7,
     // Room reserved per subscription entry of a subscription message.
     kSubscriptionEntryRoom = 20
 };
 
+// What a batch request keeps in its 16 bytes of batch data: the caller's items (which
+// must outlive the request) and how far they have been sent.
 struct BatchData
 {
     uint16_t count;
     uint16_t position;
-    const dr_device_subscription_t *items;
+    const void *items;
 };
 static_assert(sizeof(BatchData) <= 16, "batch data fits the request's 16 bytes");
+
+// Writes up to n items from the position on; the number written.
+typedef unsigned BatchFill(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n,
+                           aud_bool_t *changed);
+
+struct dr_device_batch_op
+{
+    BatchFill *fill;
+    unsigned max_items;
+    unsigned entry_size;
+    uint16_t opcode;
+    dr_device_component_t component;
+    uint32_t code;
+};
 
 BatchData ReadBatch(dr_device_t *device, dr_request_id_t request)
 {
@@ -43,25 +63,31 @@ void WriteBatch(dr_device_t *device, dr_request_id_t request, const BatchData &d
     memcpy(dr_devices_get_batch_data(device->devices, request), &data, sizeof data);
 }
 
-bool Unsubscribes(const dr_device_subscription_t &item)
+template <typename Item>
+const Item &ItemAt(const BatchData &data, unsigned i)
 {
-    return !item.tx_channel[0] && !item.tx_device[0];
+    return static_cast<const Item *>(data.items)[data.position + i];
 }
 
-// Fills the next items from the batch position; false when not even one fits.
-bool FillSubscriptions(dr_device_t *device, dgcp_packet_buf *buf, BatchData *data, aud_bool_t *changed)
+// A name field of an item, terminated even when the caller filled all 32 bytes.
+struct Name
 {
-    const unsigned n = std::min<unsigned>(DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS, data->count - data->position);
-    if (!dgcp_array_msg_buffer_init(buf, n, kSubscriptionEntryRoom))
-        return false;
+    explicit Name(const char (&field)[32])
+    {
+        memcpy(text, field, sizeof field);
+        text[32] = 0;
+    }
+    char text[33];
+};
+
+unsigned dr_device_batch_subscribe_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n,
+                           aud_bool_t *changed)
+{
     unsigned written = 0;
     for (; written < n; ++written) {
-        const dr_device_subscription_t &item = data->items[data->position + written];
-        char channel[33] = {};
-        char host[33] = {};
-        memcpy(channel, item.tx_channel, sizeof item.tx_channel);
-        memcpy(host, item.tx_device, sizeof item.tx_device);
-        if (!arcp_204_rx_sub_req_alloc_str(buf, item.rxchannel_id, channel, host))
+        const dr_device_subscription_t &item = ItemAt<dr_device_subscription_t>(data, written);
+        if (!arcp_204_rx_sub_req_alloc_str(buf, item.rxchannel_id, Name(item.tx_channel).text,
+                                           Name(item.tx_device).text))
             break;
         if (device->state == DR_DEVICE_STATE_ACTIVE) {
             dr_rxchannel_t *rx = dr_device_rxchannel_with_id(device, item.rxchannel_id);
@@ -69,23 +95,143 @@ bool FillSubscriptions(dr_device_t *device, dgcp_packet_buf *buf, BatchData *dat
                 *changed |= dr_rxchannel_mark_stale_inner(rx, 0);
         }
     }
+    return written;
+}
+
+unsigned dr_device_batch_txlabel_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+{
+    unsigned written = 0;
+    for (; written < n; ++written) {
+        const dr_device_txlabel_item_t &item = ItemAt<dr_device_txlabel_item_t>(data, written);
+        if (!arcp_tx_aliases_alloc_with_label(buf, item.label_id, item.channel_id, Name(item.label).text))
+            break;
+    }
+    if (written && device->state == DR_DEVICE_STATE_ACTIVE)
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXLABELS);
+    return written;
+}
+
+unsigned dr_device_batch_rxlabel_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+{
+    unsigned written = 0;
+    for (; written < n; ++written) {
+        const dr_device_rxlabel_item_t &item = ItemAt<dr_device_rxlabel_item_t>(data, written);
+        const Name name(item.name);
+        if (!arcp_204_rx_relabel_alloc_with_label(buf, item.rxchannel_id, name.text[0] ? name.text : nullptr))
+            break;
+    }
+    if (written && device->state == DR_DEVICE_STATE_ACTIVE)
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
+    return written;
+}
+
+unsigned dr_device_batch_tx_flow_fill_packet(dr_device_t *device, dgcp_packet_buf *buf, const BatchData &data, unsigned n, aud_bool_t *)
+{
+    const uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE] = {};
+    unsigned written = 0;
+    for (; written < n; ++written) {
+        const dr_device_txflow_item_t &item = ItemAt<dr_device_txflow_item_t>(data, written);
+        uint8_t *block = arcp_204_tx_bundles_alloc(buf, item.flow_id, format, 0, item.num_slots);
+        if (!block)
+            break;
+        aud_put_u16_be(block + 2, 2);
+        for (unsigned slot = 0; slot < item.num_slots; ++slot)
+            arcp_204_tx_bundle_set_slot_channel(block, slot, item.channels[slot]);
+    }
+    if (written && device->state == DR_DEVICE_STATE_ACTIVE)
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
+    return written;
+}
+
+const dr_device_batch_op kSubscribeOp = {&dr_device_batch_subscribe_fill_packet, DR_DEVICE_BATCH_SUBSCRIBE_MAX_ITEMS, kSubscriptionEntryRoom,
+                              ARCP_OP_RX_SUBSCRIBE, DR_DEVICE_COMPONENT_RXCHANNELS, kRequestCodeBatchSubscribe};
+const dr_device_batch_op kTxLabelOp = {&dr_device_batch_txlabel_fill_packet, DR_DEVICE_BATCH_TXLABEL_MAX_ITEMS, ARCP_TX_ALIAS_ENTRY_SIZE,
+                            ARCP_OP_TX_LABEL_SET, DR_DEVICE_COMPONENT_TXLABELS, kRequestCodeBatchTxLabel};
+const dr_device_batch_op kRxLabelOp = {&dr_device_batch_rxlabel_fill_packet, DR_DEVICE_BATCH_RXLABEL_MAX_ITEMS, ARCP_RX_RELABEL_ENTRY_SIZE,
+                            ARCP_OP_RX_CHANNEL_RENAME, DR_DEVICE_COMPONENT_RXCHANNELS, kRequestCodeBatchRxLabel};
+const dr_device_batch_op kTxFlowOp = {&dr_device_batch_tx_flow_fill_packet, DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS, ARCP_BUNDLE_ENTRY_SIZE,
+                           ARCP_OP_TX_FLOW_SET, DR_DEVICE_COMPONENT_TXFLOWS, kRequestCodeBatchTxFlow};
+
+// Fills the next message from the batch position. False when not even one item fits
+// an empty message: such an item could never be sent, so the batch is refused rather
+// than asked again and again.
+bool FillBatch(dr_device_t *device, const dr_device_batch_op &op, dgcp_packet_buf *buf, BatchData *data, aud_bool_t *changed)
+{
+    const unsigned n = std::min<unsigned>(op.max_items, data->count - data->position);
+    if (!dgcp_array_msg_buffer_init(buf, n, op.entry_size))
+        return false;
+    const unsigned written = op.fill(device, buf, *data, n, changed);
     data->position = uint16_t(data->position + written);
     return written > 0;
+}
+
+aud_error_t CheckBatchStart(const dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                            unsigned count, const void *items)
+{
+    if ((device->state != DR_DEVICE_STATE_RESOLVED && device->state != DR_DEVICE_STATE_ACTIVE) || !callback ||
+        !request)
+        return AUD_ERR_INVALIDSTATE;
+    if (count == 0 || count > 0xFFFF || !items)
+        return AUD_ERR_INVALIDPARAMETER;
+    return AUD_SUCCESS;
+}
+
+void LogBatch(const dr_device_t *device, const char *format, unsigned count)
+{
+    const char *name = dr_device_get_name(device);
+    aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, format, name ? name : "", int(count));
+}
+
+aud_error_t StartBatch(dr_device_t *device, const dr_device_batch_op &op, dr_device_response_fn *callback,
+                       dr_request_id_t *request, unsigned count, const void *items, aud_bool_t *changed)
+{
+    BatchData data = {uint16_t(count), 0, items};
+    const aud_error_t result = dr_device_send_request(
+        device, callback, request, op.opcode,
+        [&](dgcp_packet_buf *buf) { return FillBatch(device, op, buf, &data, changed); }, op.code);
+    if (result == AUD_SUCCESS)
+        WriteBatch(device, *request, data);
+    return result;
+}
+
+// The answer to one message of a batch: the next message, or the end of the batch.
+void dr_device_batch_continue(dr_device_t *device, const dr_device_batch_op &op, dr_request_id_t request)
+{
+    BatchData data = ReadBatch(device, request);
+    if (data.position >= data.count) {
+        dr_device_mark_component_stale(device, op.component);
+        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
+        return;
+    }
+    aud_bool_t changed = 0;
+    const aud_error_t result = dr_device_resend(device, request, op.opcode, [&](dgcp_packet_buf *buf) {
+        return FillBatch(device, op, buf, &data, &changed);
+    });
+    if (result != AUD_SUCCESS) {
+        dr_devices_complete_request(device->devices, request, result);
+        return;
+    }
+    WriteBatch(device, request, data);
+    if (changed)
+        dr_device_mark_component_stale_inner(device, op.component, 0, changed);
+}
+
+bool Unsubscribes(const dr_device_subscription_t &item)
+{
+    return !item.tx_channel[0] && !item.tx_device[0];
 }
 
 bool ValidItem(const dr_device_subscription_t &item)
 {
     if (item.rxchannel_id == 0)
         return false;
-    char channel[33] = {};
-    char host[33] = {};
-    memcpy(channel, item.tx_channel, sizeof item.tx_channel);
-    memcpy(host, item.tx_device, sizeof item.tx_device);
-    if (!channel[0] && !host[0])
+    const Name channel(item.tx_channel);
+    const Name host(item.tx_device);
+    if (!channel.text[0] && !host.text[0])
         return true;
-    if (!channel[0] || !host[0])
+    if (!channel.text[0] || !host.text[0])
         return false;
-    return arcp_is_valid_label(channel) && (strcmp(host, ".") == 0 || arcp_is_valid_label(host));
+    return arcp_is_valid_label(channel.text) && (strcmp(host.text, ".") == 0 || arcp_is_valid_label(host.text));
 }
 
 } // namespace
@@ -117,22 +263,17 @@ aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn
                                       dr_request_id_t *request, unsigned count,
                                       const dr_device_subscription_t *items)
 {
-    if ((device->state != DR_DEVICE_STATE_RESOLVED && device->state != DR_DEVICE_STATE_ACTIVE) || !callback ||
-        !request)
-        return AUD_ERR_INVALIDSTATE;
-    if (count == 0 || count > 0xFFFF || !items)
-        return AUD_ERR_INVALIDPARAMETER;
+    aud_error_t result = CheckBatchStart(device, callback, request, count, items);
+    if (result != AUD_SUCCESS)
+        return result;
     bool all_unsubscribe = true;
     for (unsigned i = 0; i < count; ++i) {
         if (!ValidItem(items[i]))
             return AUD_ERR_INVALIDPARAMETER;
         all_unsubscribe = all_unsubscribe && Unsubscribes(items[i]);
     }
-    const char *name = dr_device_get_name(device);
-    aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, "%s: batch subscribing (%d items)\n",
-            name ? name : "", int(count));
+    LogBatch(device, "%s: batch subscribing (%d items)\n", count);
     aud_bool_t changed = 0;
-    aud_error_t result;
     if (all_unsubscribe) {
         unsigned listed = 0;
         result = dr_device_send_request(
@@ -154,14 +295,9 @@ aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn
         }
         dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS);
     } else {
-        BatchData data = {uint16_t(count), 0, items};
-        result = dr_device_send_request(
-            device, callback, request, ARCP_OP_RX_SUBSCRIBE,
-            [&](dgcp_packet_buf *buf) { return FillSubscriptions(device, buf, &data, &changed); },
-            kRequestCodeBatchSubscribe);
+        result = StartBatch(device, kSubscribeOp, callback, request, count, items, &changed);
         if (result != AUD_SUCCESS)
             return result;
-        WriteBatch(device, *request, data);
     }
     if (device->state == DR_DEVICE_STATE_ACTIVE)
         dr_device_mark_component_stale_inner(device, DR_DEVICE_COMPONENT_RXCHANNELS, 0, changed);
@@ -170,26 +306,58 @@ aud_error_t dr_device_batch_subscribe(dr_device_t *device, dr_device_response_fn
 
 void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_response_t *response)
 {
-    dr_request_id_t request = response->request;
-    if (dr_devices_get_request_code(device->devices, request) != kRequestCodeBatchSubscribe) {
-        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
-        return;
+    if (dr_devices_get_request_code(device->devices, response->request) == kRequestCodeBatchSubscribe)
+        dr_device_batch_continue(device, kSubscribeOp, response->request);
+    else
+        dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+aud_error_t dr_device_batch_txlabel(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                    unsigned count, const dr_device_txlabel_item_t *items)
+{
+    const aud_error_t result = CheckBatchStart(device, callback, request, count, items);
+    if (result != AUD_SUCCESS)
+        return result;
+    for (unsigned i = 0; i < count; ++i) {
+        const Name label(items[i].label);
+        if ((items[i].label_id == 0 && !label.text[0]) || (label.text[0] && !arcp_is_valid_label(label.text)))
+            return AUD_ERR_INVALIDPARAMETER;
     }
-    BatchData data = ReadBatch(device, request);
-    if (data.position >= data.count) {
-        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
-        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
-        return;
-    }
+    LogBatch(device, "%s: batch labelling (%d items)\n", count);
     aud_bool_t changed = 0;
-    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_RX_SUBSCRIBE, [&](dgcp_packet_buf *buf) {
-        return FillSubscriptions(device, buf, &data, &changed);
-    });
-    if (result != AUD_SUCCESS) {
-        dr_devices_complete_request(device->devices, request, result);
-        return;
+    return StartBatch(device, kTxLabelOp, callback, request, count, items, &changed);
+}
+
+aud_error_t dr_device_batch_rxlabel(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                    unsigned count, const dr_device_rxlabel_item_t *items)
+{
+    const aud_error_t result = CheckBatchStart(device, callback, request, count, items);
+    if (result != AUD_SUCCESS)
+        return result;
+    for (unsigned i = 0; i < count; ++i) {
+        const Name name(items[i].name);
+        if (items[i].rxchannel_id == 0 || (name.text[0] && !dante_name_is_valid_channel_or_label_name(name.text)))
+            return AUD_ERR_INVALIDDATA;
     }
-    WriteBatch(device, request, data);
+    LogBatch(device, "%s: batch labelling (%d items)\n", count);
+    aud_bool_t changed = 0;
+    return StartBatch(device, kRxLabelOp, callback, request, count, items, &changed);
+}
+
+void dr_device_handle_rxchannel_relabel(dr_device_t *device, const dr_device_response_t *response)
+{
+    if (dr_devices_get_request_code(device->devices, response->request) == kRequestCodeBatchRxLabel)
+        dr_device_batch_continue(device, kRxLabelOp, response->request);
+    else
+        dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+bool dr_device_continue_txlabel_batch(dr_device_t *device, const dr_device_response_t *response)
+{
+    if (dr_devices_get_request_code(device->devices, response->request) != kRequestCodeBatchTxLabel)
+        return false;
+    dr_device_batch_continue(device, kTxLabelOp, response->request);
+    return true;
 }
 
 // ---- Device-wide writes --------------------------------------------------------------
@@ -267,102 +435,76 @@ void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_respo
 
 // ---- Transmit flow batches -----------------------------------------------------------
 
-namespace {
-
-enum
-{
-    kRequestCodeBatchTxFlow = 7
-};
-
-struct TxFlowBatch
-{
-    uint16_t count;
-    uint16_t position;
-    const dr_device_txflow_item_t *items;
-};
-static_assert(sizeof(TxFlowBatch) <= 16, "batch data fits the request's 16 bytes");
-
-// Fills the items from the position on while their records fit. False when not even
-// one does: such an item could never be sent, so the batch is refused rather than
-// asked again and again.
-bool FillTxFlows(dr_device_t *device, dgcp_packet_buf *buf, TxFlowBatch *data)
-{
-    const unsigned n = std::min<unsigned>(DR_DEVICE_BATCH_TXFLOW_MAX_ITEMS, data->count - data->position);
-    if (!dgcp_array_msg_buffer_init(buf, n, ARCP_BUNDLE_ENTRY_SIZE))
-        return false;
-    const uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE] = {};
-    unsigned written = 0;
-    for (; written < n; ++written) {
-        const dr_device_txflow_item_t &item = data->items[data->position + written];
-        uint8_t *block = arcp_204_tx_bundles_alloc(buf, item.flow_id, format, 0, item.num_slots);
-        if (!block)
-            break;
-        aud_put_u16_be(block + 2, 2);
-        for (unsigned slot = 0; slot < item.num_slots; ++slot)
-            arcp_204_tx_bundle_set_slot_channel(block, slot, item.channels[slot]);
-    }
-    data->position = uint16_t(data->position + written);
-    if (written && device->state == DR_DEVICE_STATE_ACTIVE)
-        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
-    return written > 0;
-}
-
-} // namespace
-
 aud_error_t dr_device_batch_txflow(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
                                    unsigned count, const dr_device_txflow_item_t *items)
 {
-    if ((device->state != DR_DEVICE_STATE_RESOLVED && device->state != DR_DEVICE_STATE_ACTIVE) || !callback ||
-        !request)
-        return AUD_ERR_INVALIDSTATE;
-    if (count == 0 || count > 0xFFFF || !items)
-        return AUD_ERR_INVALIDPARAMETER;
+    const aud_error_t result = CheckBatchStart(device, callback, request, count, items);
+    if (result != AUD_SUCCESS)
+        return result;
     for (unsigned i = 0; i < count; ++i) {
         if ((items[i].flow_id == 0 && items[i].num_slots == 0) || items[i].num_slots > 16)
             return AUD_ERR_INVALIDPARAMETER;
     }
-    const char *name = dr_device_get_name(device);
-    aud_log(device->env ? device->env->log : nullptr, AUD_LOGLEVEL_DEBUG, "%s: batch flows (%d items)\n",
-            name ? name : "", int(count));
-    TxFlowBatch data = {uint16_t(count), 0, items};
-    const aud_error_t result = dr_device_send_request(
-        device, callback, request, ARCP_OP_TX_FLOW_SET,
-        [&](dgcp_packet_buf *buf) { return FillTxFlows(device, buf, &data); }, kRequestCodeBatchTxFlow);
-    if (result != AUD_SUCCESS)
-        return result;
-    memcpy(dr_devices_get_batch_data(device->devices, *request), &data, sizeof data);
-    return AUD_SUCCESS;
+    LogBatch(device, "%s: batch flows (%d items)\n", count);
+    aud_bool_t changed = 0;
+    return StartBatch(device, kTxFlowOp, callback, request, count, items, &changed);
 }
 
 void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_response_t *response)
 {
     dr_request_id_t request = response->request;
-    if (dr_devices_get_request_code(device->devices, request) != kRequestCodeBatchTxFlow) {
-        const aud_error_t status = dgcp_status_to_aud_error(response->status_code);
-        if (status != AUD_SUCCESS)
-            dr_devices_set_request_result(device->devices, request, status);
-        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
-        if (device->txflows)
-            dr_txflows_clear(device->txflows);
-        const aud_error_t result = dr_device_resend(device, request, ARCP_OP_TX_FLOW_QUERY, [](dgcp_packet_buf *buf) {
+    if (dr_devices_get_request_code(device->devices, request) == kRequestCodeBatchTxFlow) {
+        dr_device_batch_continue(device, kTxFlowOp, request);
+        return;
+    }
+    const aud_error_t status = dgcp_status_to_aud_error(response->status_code);
+    if (status != AUD_SUCCESS)
+        dr_devices_set_request_result(device->devices, request, status);
+    dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
+    if (device->txflows)
+        dr_txflows_clear(device->txflows);
+    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_TX_FLOW_QUERY, [](dgcp_packet_buf *buf) {
+        return arcp_query_range_init(buf) && arcp_query_range_add_range(buf, 1, 0);
+    });
+    if (result != AUD_SUCCESS)
+        dr_devices_complete_request(device->devices, request, result);
+}
+
+// ---- Deleting all flows ---------------------------------------------------------------
+
+aud_error_t dr_device_delete_all_txflows(dr_device_t *device, dr_device_response_fn *callback,
+                                         dr_request_id_t *request)
+{
+    const aud_error_t result =
+        dr_device_send_request(device, callback, request, DR_OP_TX_FLOW_DELETE_ALL, [](dgcp_packet_buf *buf) {
             return arcp_query_range_init(buf) && arcp_query_range_add_range(buf, 1, 0);
         });
-        if (result != AUD_SUCCESS)
-            dr_devices_complete_request(device->devices, request, result);
-        return;
-    }
-    TxFlowBatch data;
-    memcpy(&data, dr_devices_get_batch_data(device->devices, request), sizeof data);
-    if (data.position >= data.count) {
-        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS);
-        dr_devices_complete_request(device->devices, request, AUD_SUCCESS);
-        return;
-    }
-    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_TX_FLOW_SET,
-                                                [&](dgcp_packet_buf *buf) { return FillTxFlows(device, buf, &data); });
+    if (result == AUD_SUCCESS && device->txflows)
+        dr_txflows_clear(device->txflows);
+    return result;
+}
+
+aud_error_t dr_device_delete_all_rxflows(dr_device_t *device, dr_device_response_fn *callback,
+                                         dr_request_id_t *request)
+{
+    const aud_error_t result =
+        dr_device_send_request(device, callback, request, DR_OP_RX_FLOW_DELETE_ALL, [](dgcp_packet_buf *buf) {
+            return arcp_query_range_init(buf) && arcp_query_range_add_range(buf, 1, 0);
+        });
+    if (result == AUD_SUCCESS && device->rxflows)
+        dr_rxflows_clear(device->rxflows);
+    return result;
+}
+
+aud_error_t dr_device_close_rename(dr_device_t *device, const char *name)
+{
+    if (!device)
+        return AUD_ERR_INVALIDPARAMETER;
+    const aud_error_t result = dr_device_set_name(device, nullptr, nullptr, name);
     if (result != AUD_SUCCESS) {
-        dr_devices_complete_request(device->devices, request, result);
-        return;
+        dr_device_set_state(device, DR_DEVICE_STATE_ERROR, result, "CloseRename: Error setting name");
+        return result;
     }
-    memcpy(dr_devices_get_batch_data(device->devices, request), &data, sizeof data);
+    dr_device_close(device);
+    return AUD_SUCCESS;
 }

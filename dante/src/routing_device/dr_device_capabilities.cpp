@@ -81,7 +81,7 @@ aud_error_t SendOnRequest(dr_device_t *device, dr_request_id_t request, uint16_t
     return dr_devices_send_message(device->devices, request, packet, device->addresses);
 }
 
-void QueryCapabilitiesNext(dr_device_t *device, dr_request_id_t request)
+void dr_device_query_capabilities_next(dr_device_t *device, dr_request_id_t request)
 {
     dr_devices_set_request_code(device->devices, request, kRequestCodeCapabilities);
     if (device->pending_capability_queries & DR_DEVICE_PENDING_PROP_AVAIL) {
@@ -248,7 +248,7 @@ void dr_device_handle_capabilities(dr_device_t *device, const dr_device_response
         Fail(device, response->request, AUD_ERR_INVALIDSTATE, "Querying capabilities");
         return;
     }
-    QueryCapabilitiesNext(device, response->request);
+    dr_device_query_capabilities_next(device, response->request);
 }
 
 void dr_device_handle_property_availability(dr_device_t *device, const dr_device_response_t *response)
@@ -283,7 +283,7 @@ void dr_device_handle_property_availability(dr_device_t *device, const dr_device
             return;
         }
     }
-    QueryCapabilitiesNext(device, response->request);
+    dr_device_query_capabilities_next(device, response->request);
 }
 
 void dr_device_handle_router_identity(dr_device_t *device, const dr_device_response_t *response)
@@ -366,7 +366,7 @@ void dr_device_handle_router_identity(dr_device_t *device, const dr_device_respo
     } else if ((response->status_code & 0xFF0) == 0x030 && code == kRequestCodeCapabilities) {
         if (!device->local)
             CopyAdvertisedToActual(device);
-        QueryCapabilitiesNext(device, response->request);
+        dr_device_query_capabilities_next(device, response->request);
         return;
     } else {
         dr_devices_complete_request(device->devices, response->request,
@@ -374,7 +374,7 @@ void dr_device_handle_router_identity(dr_device_t *device, const dr_device_respo
         return;
     }
     if (code == kRequestCodeCapabilities) {
-        QueryCapabilitiesNext(device, response->request);
+        dr_device_query_capabilities_next(device, response->request);
         return;
     }
     dr_device_fire_changes(device, changes);

@@ -86,6 +86,13 @@ aud_error_t dr_device_create_components(dr_device_t *device)
         device->rxflows = dr_rxflows_new(device, dr_devices_get_handles(device->devices), device->rxflow_slots);
         if (!device->rxflows)
             return AUD_ERR_NOMEMORY;
+        // Without slots or interfaces the device announces no flow to read a template into.
+        if (device->rxflow_slots && device->num_interfaces) {
+            device->rxflow_memory =
+                drm_rxflow_memory_new(device->rxflow_slots, device->num_interfaces, device->num_rxchannels);
+            if (!device->rxflow_memory)
+                return AUD_ERR_NOMEMORY;
+        }
         device->rxchannels = static_cast<dr_rxchannel_t **>(calloc(device->num_rxchannels, sizeof(dr_rxchannel_t *)));
         if (!device->rxchannels)
             return AUD_ERR_NOMEMORY;
@@ -107,6 +114,8 @@ void dr_device_free_components(dr_device_t *device)
     device->txflows = nullptr;
     dr_rxflows_delete(device->rxflows);
     device->rxflows = nullptr;
+    drm_rxflow_memory_delete(device->rxflow_memory);
+    device->rxflow_memory = nullptr;
     for (unsigned i = 0; device->txchannels && i < device->num_txchannels; ++i)
         dr_txchannel_delete(device->txchannels[i]);
     for (unsigned i = 0; device->rxchannels && i < device->num_rxchannels; ++i)

@@ -126,7 +126,11 @@ aud_error_t dr_device_update_rxflow_error_fields(dr_device_t *device, dr_device_
                                   [&](dgcp_packet_buf *buf) { return arcp_rx_bundles_error_query_init(buf, flag); });
 }
 
-void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_response_t *response)
+namespace {
+
+// The flags answer and the counter answers share their layout; the opcode names the
+// record.
+void HandleErrorAnswer(dr_device_t *device, const dr_device_response_t *response)
 {
     const uint8_t *m = response->message;
     unsigned width = 4;
@@ -186,4 +190,16 @@ void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_respons
     if (changed)
         dr_device_fire_changes(device, 1u << change_bit);
     dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+} // namespace
+
+void dr_device_handle_rxflow_error_flags(dr_device_t *device, const dr_device_response_t *response)
+{
+    HandleErrorAnswer(device, response);
+}
+
+void dr_device_handle_rxflow_error_fields(dr_device_t *device, const dr_device_response_t *response)
+{
+    HandleErrorAnswer(device, response);
 }

@@ -6,6 +6,7 @@
 
 #include "dante/platform_shared/aud_list.h"
 #include "dante/src/discovery/dnssd/dnssd_client.h"
+#include "dante/src/routing/routing_model_rx.h"
 
 #include <cstdint>
 #include <functional>
@@ -133,6 +134,8 @@ struct dr_device
     struct dr_txflows *txflows;
     struct dr_rxflows *rxflows;
     struct dr_txlabel *txlabels;
+    // Where a receive template of an answer is read before it joins the flows.
+    drm_rxflow_t *rxflow_memory;
     struct
     {
         uint32_t first;
@@ -176,6 +179,13 @@ struct dr_device
     char error_state_action[128];
 };
 
+// Requests the routing formats have no builder of their own for.
+enum
+{
+    DR_OP_TX_FLOW_DELETE_ALL = 0x2202,
+    DR_OP_RX_FLOW_DELETE_ALL = 0x3202
+};
+
 enum
 {
     DR_DEVICE_PENDING_PROP_AVAIL = 0x1,
@@ -206,7 +216,8 @@ void dr_device_handle_rxchannel_query(dr_device_t *device, const dr_device_respo
 void dr_device_handle_txflow_configure(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_mark_all_stale(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_txchannel_flags(dr_device_t *device, const dr_device_response_t *response);
-void dr_device_handle_rxflow_errors(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_error_flags(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_error_fields(dr_device_t *device, const dr_device_response_t *response);
 aud_error_t dr_device_create_error_arrays(dr_device_t *device);
 void dr_device_free_error_arrays(dr_device_t *device);
 void dr_device_handle_txlabel_query(dr_device_t *device, const dr_device_response_t *response);
@@ -216,3 +227,17 @@ void dr_device_handle_properties_query(dr_device_t *device, const dr_device_resp
 void dr_device_handle_unicast_port_range(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_lockdown(dr_device_t *device, const dr_device_response_t *response);
 void dr_device_handle_rxchannel_subscribe(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxchannel_relabel(dr_device_t *device, const dr_device_response_t *response);
+// The answer to a message of a transmit label batch: true when it was one (and the
+// batch went on or ended).
+bool dr_device_continue_txlabel_batch(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_txlabel_configure(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_properties_set(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxflow_configure(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxtemplate_query(dr_device_t *device, const dr_device_response_t *response);
+void dr_device_handle_rxtemplate_configure(dr_device_t *device, const dr_device_response_t *response);
+// The one channel list the template answers and the template commit use.
+struct arcp_rx_template_chans *dr_rxflow_template_scratch(void);
+// The routing model's record behind a receive flow handle and its device; null for a
+// bad handle.
+const drm_rxflow_t *dr_rxflow_handle_flow(const dr_handle_t *handle, dr_device_t **device);

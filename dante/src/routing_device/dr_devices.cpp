@@ -49,7 +49,7 @@ aud_error_t OpenSocket(dr_devices_t *devices, aud_socket_t *socket, int family)
     return AUD_SUCCESS;
 }
 
-void ProcessMessage(dr_devices_t *devices, size_t size)
+void dr_devices_process_message(dr_devices_t *devices, size_t size)
 {
     const uint8_t *message = devices->rx_buf;
     aud_log(Log(devices), AUD_LOGLEVEL_DEBUG, "%s: Got a message (%u bytes)", __func__, unsigned(size));
@@ -103,7 +103,7 @@ aud_error_t ReadSocket(dr_devices_t *devices, aud_socket_t socket, const dante_s
                     aud_error_message(result, devices->errbuf));
             return result;
         }
-        ProcessMessage(devices, size);
+        dr_devices_process_message(devices, size);
     }
 }
 
@@ -306,7 +306,7 @@ aud_error_t dr_devices_process(dr_devices_t *devices, dante_sockets_t *ready)
 
 void dr_devices_on_device_created(dr_devices_t *devices, dr_device_t *device)
 {
-    aud_list_insert_tail(&devices->devices, &device->node);
+    aud_list_insert_tail(&devices->devices, dr_device_get_list_node(device));
 }
 
 void dr_devices_on_device_deleting(dr_devices_t *devices, dr_device_t *device)
@@ -316,7 +316,7 @@ void dr_devices_on_device_deleting(dr_devices_t *devices, dr_device_t *device)
             FreeSlot(devices, &devices->requests[i]);
     }
     AUD_ASSERT(devices->devices.count > 0);
-    aud_list_remove(&device->node);
+    aud_list_remove(dr_device_get_list_node(device));
 }
 
 void dr_devices_on_sockets_changed(dr_devices_t *devices)

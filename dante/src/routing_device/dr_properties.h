@@ -38,6 +38,37 @@ aud_error_t dr_device_get_manual_unicast_receive_port_range(const dr_device_t *d
                                                             uint16_t *high);
 aud_bool_t dr_device_is_valid_manual_unicast_port(const dr_device_t *device, uint16_t port);
 
+// ---- Property sets ----------------------------------------------------------------------
+// Each sends one property set message; the answer stores what the device took and,
+// for the operations that ask it (the apply flag, or always for the performance
+// sets), tells the device to apply a changed latency. Latencies in microseconds.
+// 15 below request version 0x2601 (the single receive sets only with the apply flag);
+// else the reserve or send error.
+aud_error_t dr_device_set_tx_performance_us(dr_device_t *device, dr_device_response_fn *callback,
+                                            dr_request_id_t *request, uint32_t latency_us, uint16_t fpp);
+aud_error_t dr_device_set_rx_latency(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                     uint32_t latency_us, aud_bool_t apply);
+aud_error_t dr_device_set_rx_latency_network_us(dr_device_t *device, dr_device_response_fn *callback,
+                                                dr_request_id_t *request, uint32_t latency_us, aud_bool_t apply);
+aud_error_t dr_device_set_rx_fpp(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                                 uint16_t fpp, aud_bool_t apply);
+aud_error_t dr_device_set_rx_performance_us(dr_device_t *device, dr_device_response_fn *callback,
+                                            dr_request_id_t *request, uint32_t latency_us, uint16_t fpp);
+aud_error_t dr_device_set_unicast_performance_us(dr_device_t *device, dr_device_response_fn *callback,
+                                                 dr_request_id_t *request, uint32_t latency_us, uint16_t fpp);
+aud_error_t dr_device_set_rx_flow_default_slots(dr_device_t *device, dr_device_response_fn *callback,
+                                                dr_request_id_t *request, uint16_t slots);
+// Scopes are 0 to 3; a null scope is not changed. 3 when no given scope is below 4,
+// 9 when the device cannot set its advert scopes.
+aud_error_t dr_device_set_advert_scope(dr_device_t *device, dr_device_response_fn *callback,
+                                       dr_request_id_t *request, const uint32_t *dbcp_scope, const uint32_t *tx_scope);
+aud_error_t dr_device_set_network_loopback(dr_device_t *device, dr_device_response_fn *callback,
+                                           dr_request_id_t *request, aud_bool_t on);
+// prefix in host order, inside 239.0.0.0/8. 9 when the device cannot set it, 4 for
+// a prefix outside; the prefix is kept even when the send fails.
+aud_error_t dr_device_set_aes67_mcast_prefix(dr_device_t *device, dr_device_response_fn *callback,
+                                             dr_request_id_t *request, uint32_t prefix);
+
 // ---- Receive-flow error statistics ---------------------------------------------------
 // One entry per (interface, flow id) pair at interface × maximum receive flows + id − 1.
 enum

@@ -7,6 +7,7 @@
 #include "dr_rxflow.h"
 
 #include "dante/src/routing/bundle.h"
+#include "dante/src/routing/rx_template.h"
 #include "dante/src/routing/routing_model_rx.h"
 
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 enum
 {
     kRxFlowHandleId = 2,
+    kRequestCodeDelete = 3,
     kManualFields = 0x0780
 };
 
@@ -81,7 +83,7 @@ bool HoldsChannel(const dr_rxflow_data *record, uint16_t id)
     return false;
 }
 
-aud_error_t EnsureAllocated(dr_rxflows_t *list, dr_rxflow_data *record)
+aud_error_t dr_rxflow_data_ensure_allocated(dr_rxflows_t *list, dr_rxflow_data *record)
 {
     dr_device_t *device = list->device;
     const uint16_t channels = device->num_rxchannels;
@@ -93,6 +95,39 @@ aud_error_t EnsureAllocated(dr_rxflows_t *list, dr_rxflow_data *record)
             return result;
         record->buffers_allocated = 1;
     }
+    return AUD_SUCCESS;
+}
+
+// The next free record of the list for a new flow (counted by the caller once it is
+// filled); the device goes to ERROR when memory runs out.
+aud_error_t TakeRecord(dr_rxflows_t *list, uint16_t id, const char *flows_action, const char *flow_action,
+                       dr_rxflow_data **out)
+{
+    dr_device_t *device = list->device;
+    if (list->num_flows == list->capacity) {
+        const unsigned capacity = list->capacity ? 2u * list->capacity : 4u;
+        dr_rxflow_data **flows =
+            capacity <= 0xFFFF ? static_cast<dr_rxflow_data **>(calloc(capacity, sizeof(dr_rxflow_data *))) : nullptr;
+        if (!flows)
+            return Refuse(device, flows_action);
+        if (list->flows)
+            memcpy(flows, list->flows, list->capacity * sizeof(dr_rxflow_data *));
+        free(list->flows);
+        list->flows = flows;
+        list->capacity = uint16_t(capacity);
+    }
+    if (!list->flows[list->num_flows]) {
+        list->flows[list->num_flows] = static_cast<dr_rxflow_data *>(calloc(1, sizeof(dr_rxflow_data)));
+        if (!list->flows[list->num_flows])
+            return Refuse(device, flow_action);
+    }
+    dr_rxflow_data *record = list->flows[list->num_flows];
+    record->device = device;
+    record->handle = nullptr;
+    if (dr_rxflow_data_ensure_allocated(list, record) != AUD_SUCCESS)
+        return Refuse(device, flow_action);
+    record->flow.id = id;
+    *out = record;
     return AUD_SUCCESS;
 }
 
@@ -208,29 +243,10 @@ aud_error_t dr_rxflows_add_flow_internal(dr_rxflows_t *list, const uint8_t *bloc
             record = list->flows[i];
     }
     if (!record) {
-        if (list->num_flows == list->capacity) {
-            const unsigned capacity = list->capacity ? 2u * list->capacity : 4u;
-            dr_rxflow_data **flows =
-                capacity <= 0xFFFF ? static_cast<dr_rxflow_data **>(calloc(capacity, sizeof(dr_rxflow_data *)))
-                                   : nullptr;
-            if (!flows)
-                return Refuse(device, "AddRxFlow: Allocating Memory For Flows");
-            if (list->flows)
-                memcpy(flows, list->flows, list->capacity * sizeof(dr_rxflow_data *));
-            free(list->flows);
-            list->flows = flows;
-            list->capacity = uint16_t(capacity);
-        }
-        if (!list->flows[list->num_flows]) {
-            list->flows[list->num_flows] = static_cast<dr_rxflow_data *>(calloc(1, sizeof(dr_rxflow_data)));
-            if (!list->flows[list->num_flows])
-                return Refuse(device, "AddRxFlow: Allocating Memory For Flow");
-        }
-        record = list->flows[list->num_flows];
-        record->device = device;
-        record->handle = nullptr;
-        if (EnsureAllocated(list, record) != AUD_SUCCESS)
-            return Refuse(device, "AddRxFlow: Allocating Memory For Flow");
+        const aud_error_t result = TakeRecord(list, id, "AddRxFlow: Allocating Memory For Flows",
+                                              "AddRxFlow: Allocating Memory For Flow", &record);
+        if (result != AUD_SUCCESS)
+            return result;
         taken = true;
     }
     drm_rxflow_t *flow = &record->flow;
@@ -313,6 +329,56 @@ aud_error_t dr_rxflows_add_flow_internal(dr_rxflows_t *list, const uint8_t *bloc
     if (flow->manual_flags)
         dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXCHANNELS);
     return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflows_add_template_internal(dr_rxflows_t *list, const drm_rxflow_t *template_flow,
+                                             dr_rxflow_data **out)
+{
+    if (!list || !template_flow || !out)
+        return AUD_ERR_INVALIDPARAMETER;
+    dr_device_t *device = list->device;
+    dr_rxflow_data *record = nullptr;
+    bool taken = false;
+    for (unsigned i = 0; i < list->num_flows && !record; ++i) {
+        if (list->flows[i]->flow.id == template_flow->id)
+            record = list->flows[i];
+    }
+    if (!record) {
+        const aud_error_t result = TakeRecord(list, template_flow->id, "AddRxTemplate: Allocating Memory for flows",
+                                              "AddRxTemplate: Allocating Memory for flow", &record);
+        if (result != AUD_SUCCESS)
+            return result;
+        taken = true;
+    }
+    drm_rxflow_t *flow = &record->flow;
+    drm_rxflow_clear_config(flow);
+    drm_rxflow_clear_status(flow);
+    if (template_flow->num_slots > list->max_slots || template_flow->num_slots > flow->max_slots)
+        return Refuse(device, "AddRxTemplate: NumSlots > MaxSlots");
+    if (template_flow->num_interfaces > device->num_interfaces || template_flow->num_interfaces > flow->max_interfaces)
+        return Refuse(device, "AddRxTemplate: NumInterfaces > MaxInterfaces");
+    drm_rxflow_copy_config(flow, template_flow, nullptr, nullptr);
+    drm_rxflow_copy_status(flow, template_flow, nullptr);
+    flow->id = template_flow->id;
+    if (taken)
+        ++list->num_flows;
+    *out = record;
+    return AUD_SUCCESS;
+}
+
+const drm_rxflow_t *dr_rxflow_handle_flow(const dr_rxflow_t *handle, dr_device_t **device)
+{
+    const dr_rxflow_data *data = Data(handle);
+    if (!data)
+        return nullptr;
+    if (device)
+        *device = data->device;
+    return &data->flow;
+}
+
+drm_rxflow_t *dr_rxflow_data_flow(dr_rxflow_data *data)
+{
+    return &data->flow;
 }
 
 // ---- Accessors -----------------------------------------------------------------------
@@ -472,6 +538,116 @@ aud_error_t dr_rxflow_release(dr_rxflow_t **flow)
     return dr_handle_release(flow);
 }
 
+aud_error_t dr_rxflow_is_multicast_template(const dr_rxflow_t *flow, aud_bool_t *multicast_template)
+{
+    DR_RXFLOW_DATA(flow);
+    *multicast_template = drm_rxflow_get_mode(&data->flow) == 2;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_is_unicast_template(const dr_rxflow_t *flow, aud_bool_t *unicast_template)
+{
+    DR_RXFLOW_DATA(flow);
+    *unicast_template = drm_rxflow_get_mode(&data->flow) == 3;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_get_aes67_media_clock_offset(const dr_rxflow_t *flow, uint32_t *offset)
+{
+    DR_RXFLOW_DATA(flow);
+    *offset = data->flow.flow_class == DRM_RXFLOW_CLASS_AES67 ? data->flow.media_clock_offset : 0;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_get_aes67_sdp_session_id(const dr_rxflow_t *flow, uint64_t *session)
+{
+    DR_RXFLOW_DATA(flow);
+    *session = data->flow.flow_class == DRM_RXFLOW_CLASS_AES67 ? data->flow.rtp_sdp_session_id : 0;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_get_aes67_sdp_origin_addr(const dr_rxflow_t *flow, uint32_t *address)
+{
+    DR_RXFLOW_DATA(flow);
+    *address = data->flow.flow_class == DRM_RXFLOW_CLASS_AES67 ? data->flow.rtp_transmitter_addr : 0;
+    return AUD_SUCCESS;
+}
+
+namespace {
+
+// Where a flow's value on an interface sits in the device's statistics arrays.
+size_t ErrorIndex(const dr_rxflow_data *data, unsigned intf)
+{
+    uint16_t max_flows = 0;
+    dr_device_max_rxflows(data->device, &max_flows);
+    return size_t(intf) * max_flows + data->flow.id - 1u;
+}
+
+bool ErrorIndexInRange(const dr_rxflow_data *data, unsigned intf)
+{
+    uint16_t max_flows = 0;
+    return data->flow.id >= 1 && dr_device_max_rxflows(data->device, &max_flows) == AUD_SUCCESS &&
+           data->flow.id <= max_flows && intf < dr_device_num_interfaces(data->device);
+}
+
+} // namespace
+
+aud_error_t dr_rxflow_get_error_flags(const dr_rxflow_t *flow, unsigned intf, uint16_t *flags,
+                                      dr_rxflow_error_time_t *time)
+{
+    DR_RXFLOW_DATA(flow);
+    if (intf >= data->flow.num_interfaces)
+        return AUD_ERR_INVALIDPARAMETER;
+    const uint16_t *values = nullptr;
+    dr_rxflow_error_time_t stamp = {0, 0};
+    if (dr_device_get_rxflow_error_flags(data->device, &values, &stamp) != AUD_SUCCESS ||
+        !ErrorIndexInRange(data, intf))
+        return AUD_ERR_NODATA;
+    if (flags)
+        *flags = values[ErrorIndex(data, intf)];
+    if (time)
+        *time = stamp;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_get_error_field_uint32(const dr_rxflow_t *flow, unsigned intf, unsigned row,
+                                             uint32_t *value, dr_rxflow_error_time_t *time)
+{
+    DR_RXFLOW_DATA(flow);
+    if (intf >= data->flow.num_interfaces || row >= DR_RXFLOW_ERROR_NUM_FIELDS)
+        return AUD_ERR_INVALIDPARAMETER;
+    const uint32_t *values = nullptr;
+    dr_rxflow_error_time_t stamp = {0, 0};
+    if (dr_device_get_rxflow_error_fields(data->device, row, &values, &stamp) != AUD_SUCCESS ||
+        !ErrorIndexInRange(data, intf))
+        return AUD_ERR_NODATA;
+    if (value)
+        *value = values[ErrorIndex(data, intf)];
+    if (time)
+        *time = stamp;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_rxflow_delete(dr_rxflow_t **flow, dr_device_response_fn *callback, dr_request_id_t *request)
+{
+    const dr_rxflow_data *data = flow ? Data(*flow) : nullptr;
+    if (!data)
+        return DR_ERR_INVALID_HANDLE;
+    if (data->flow.manual_flags == 0)
+        return AUD_ERR_INVALIDPARAMETER;
+    const uint16_t id = data->flow.id;
+    const aud_error_t result = dr_device_send_request(
+        data->device, callback, request, ARCP_OP_RX_FLOW_SET,
+        [&](dgcp_packet_buf *buf) {
+            return dgcp_array_msg_buffer_init(buf, 1, ARCP_BUNDLE_ENTRY_SIZE) &&
+                   arcp_204_rx_bundles_alloc(buf, id, nullptr, 0, 0, 0);
+        },
+        kRequestCodeDelete);
+    if (result == AUD_SUCCESS)
+        dr_rxflow_release(flow);
+    return result;
+}
+
 // ---- The device's flows --------------------------------------------------------------
 
 uint16_t dr_device_num_rxflows(const dr_device_t *device)
@@ -566,5 +742,139 @@ void dr_device_handle_rxflow_query(dr_device_t *device, const dr_device_response
         dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXCHANNELS);
     dr_device_clear_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS);
     dr_device_fire_changes(device, rxflows_changed);
+    dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+void dr_device_handle_rxflow_configure(dr_device_t *device, const dr_device_response_t *response)
+{
+    dr_request_id_t request = response->request;
+    const aud_error_t status = dgcp_status_to_aud_error(response->status_code);
+    if (status != AUD_SUCCESS)
+        dr_devices_set_request_result(device->devices, request, status);
+    dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS);
+    if (device->rxflows)
+        dr_rxflows_clear(device->rxflows);
+    const aud_error_t result = dr_device_resend(device, request, ARCP_OP_RX_FLOW_QUERY,
+                                                [](dgcp_packet_buf *buf) { return OpenRange(buf, 1); });
+    if (result != AUD_SUCCESS)
+        dr_devices_complete_request(device->devices, request, result);
+}
+
+// ---- Receive templates ---------------------------------------------------------------
+
+namespace {
+
+// The template reader and the template commit share this one list: routing control
+// runs on one thread.
+arcp_rx_template_chans g_template_chans;
+
+// Gives the channels of a template channel list the subscription of their flow; a
+// channel or flow the device does not know makes the channels stale.
+void dr_device_handle_rxtemplate_channels(dr_device_t *device, const drm_rxflow_t *flow, const arcp_rx_template_chans &chans,
+                           aud_bool_t *changed)
+{
+    if (!flow) {
+        dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
+        return;
+    }
+    for (unsigned i = 0; i < chans.count && i < ARCP_RX_TEMPLATE_MAX_CHANS; ++i) {
+        const arcp_rx_template_chan &chan = chans.chans[i];
+        dr_rxchannel_t *channel = dr_device_rxchannel_with_id(device, chan.id);
+        if (!channel) {
+            dr_device_mark_component_stale(device, DR_DEVICE_COMPONENT_RXCHANNELS);
+            continue;
+        }
+        dr_rxchannel_update_subscription(channel, flow->id, chan.tx_channel[0] ? chan.tx_channel : nullptr,
+                                         flow->tx_device[0] ? flow->tx_device : nullptr, chan.status, changed);
+    }
+}
+
+const drm_rxflow_t *FlowWithId(dr_device_t *device, uint16_t id)
+{
+    for (unsigned i = 0; device->rxflows && i < device->rxflows->num_flows; ++i) {
+        if (device->rxflows->flows[i]->flow.id == id)
+            return &device->rxflows->flows[i]->flow;
+    }
+    return nullptr;
+}
+
+// Reads the templates and channel lists of an answer into the flows and channels. The
+// last template flow id read in *last. False when an error completed the request.
+bool dr_device_handle_rxtemplates(dr_device_t *device, const dr_device_response_t *response, uint16_t *last)
+{
+    const uint8_t *m = response->message;
+    aud_bool_t changed = 0;
+    const arcp_rx_template_room room = {device->rxflow_slots, device->num_interfaces};
+    for (const uint8_t *flow_template = arcp_rx_template_next_flow(m, nullptr);
+         flow_template && device->rxflows && device->rxflow_memory;
+         flow_template = arcp_rx_template_next_flow(m, flow_template)) {
+        g_template_chans.count = ARCP_RX_TEMPLATE_MAX_CHANS;
+        // Nothing of the previous template may stay behind in the working record.
+        drm_rxflow_clear_config(device->rxflow_memory);
+        drm_rxflow_clear_status(device->rxflow_memory);
+        if (arcp_rx_template_read_flow(m, flow_template, device->rxflow_memory, &room, &g_template_chans) !=
+            AUD_SUCCESS)
+            continue;
+        *last = device->rxflow_memory->id;
+        dr_rxflow_data *data = nullptr;
+        const aud_error_t result = dr_rxflows_add_template_internal(device->rxflows, device->rxflow_memory, &data);
+        if (result != AUD_SUCCESS) {
+            if (changed)
+                dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXCHANNELS);
+            dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXFLOWS);
+            dr_devices_complete_request(device->devices, response->request, result);
+            return false;
+        }
+        dr_device_handle_rxtemplate_channels(device, &data->flow, g_template_chans, &changed);
+    }
+    for (const uint8_t *block = arcp_rx_template_next_chans(m, nullptr); block;
+         block = arcp_rx_template_next_chans(m, block)) {
+        g_template_chans.count = ARCP_RX_TEMPLATE_MAX_CHANS;
+        if (arcp_rx_template_read_chans(m, block, &g_template_chans) != AUD_SUCCESS)
+            continue;
+        dr_device_handle_rxtemplate_channels(device, FlowWithId(device, g_template_chans.flow_id), g_template_chans, &changed);
+    }
+    if (changed)
+        dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXCHANNELS);
+    return true;
+}
+
+} // namespace
+
+arcp_rx_template_chans *dr_rxflow_template_scratch(void)
+{
+    return &g_template_chans;
+}
+
+void dr_device_handle_rxtemplate_query(dr_device_t *device, const dr_device_response_t *response)
+{
+    uint16_t last = 0;
+    if (!dr_device_handle_rxtemplates(device, response, &last))
+        return;
+    const uint32_t rxflows_changed = 1u << DR_DEVICE_COMPONENT_RXFLOWS;
+    if (response->status_code == DGCP_STATUS_MORE_ITEMS && last < 0xFFFF) {
+        const uint16_t next = uint16_t(last + 1);
+        const aud_error_t result = dr_device_resend(device, response->request, ARCP_OP_RX_TEMPLATE_QUERY,
+                                                    [&](dgcp_packet_buf *buf) { return OpenRange(buf, next); });
+        if (result != AUD_SUCCESS) {
+            dr_device_fire_changes(device, rxflows_changed);
+            dr_devices_complete_request(device->devices, response->request, result);
+        }
+        return;
+    }
+    dr_device_clear_component_stale(device, DR_DEVICE_COMPONENT_RXFLOWS);
+    dr_device_fire_changes(device, rxflows_changed);
+    dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
+}
+
+void dr_device_handle_rxtemplate_configure(dr_device_t *device, const dr_device_response_t *response)
+{
+    const aud_error_t status = dgcp_status_to_aud_error(response->status_code);
+    if (status != AUD_SUCCESS)
+        dr_devices_set_request_result(device->devices, response->request, status);
+    uint16_t last = 0;
+    if (!dr_device_handle_rxtemplates(device, response, &last))
+        return;
+    dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_RXFLOWS);
     dr_devices_complete_request(device->devices, response->request, AUD_SUCCESS);
 }

@@ -5,6 +5,9 @@
 // read, and release it in one pass, never across a refresh.
 
 #include "dr_device.h"
+#include "dr_properties.h"
+
+#include "dante/src/routing/routing_model_rx.h"
 
 #include <cstdint>
 
@@ -51,6 +54,27 @@ aud_error_t dr_rxflow_num_interfaces(const dr_rxflow_t *flow, uint16_t *count);
 aud_error_t dr_rxflow_address_at_index(const dr_rxflow_t *flow, unsigned index, dr_rxflow_address_t *address);
 aud_error_t dr_rxflow_get_flow_class(const dr_rxflow_t *flow, uint16_t *flow_class);
 aud_error_t dr_rxflow_release(dr_rxflow_t **flow);
+aud_error_t dr_rxflow_is_multicast_template(const dr_rxflow_t *flow, aud_bool_t *multicast_template);
+aud_error_t dr_rxflow_is_unicast_template(const dr_rxflow_t *flow, aud_bool_t *unicast_template);
+// The AES67 values of an AES67 flow, 0 for any other.
+aud_error_t dr_rxflow_get_aes67_media_clock_offset(const dr_rxflow_t *flow, uint32_t *offset);
+aud_error_t dr_rxflow_get_aes67_sdp_session_id(const dr_rxflow_t *flow, uint64_t *session);
+aud_error_t dr_rxflow_get_aes67_sdp_origin_addr(const dr_rxflow_t *flow, uint32_t *address);
+// The flow's error statistics on one interface, each out only when given: 3 for an
+// interface (or row above 4) out of range, 36 when the device keeps no such values.
+aud_error_t dr_rxflow_get_error_flags(const dr_rxflow_t *flow, unsigned intf, uint16_t *flags,
+                                      dr_rxflow_error_time_t *time);
+aud_error_t dr_rxflow_get_error_field_uint32(const dr_rxflow_t *flow, unsigned intf, unsigned row,
+                                             uint32_t *value, dr_rxflow_error_time_t *time);
+// Deletes a flow made by hand: 0x100 for a bad handle, 3 for a flow the device made
+// itself; on success the handle is released.
+aud_error_t dr_rxflow_delete(dr_rxflow_t **flow, dr_device_response_fn *callback, dr_request_id_t *request);
+// Adds or refreshes a flow from a template read from an answer: 0, 3 for a missing
+// argument, or 0x140 (device to ERROR) for a template beyond the device's limits.
+aud_error_t dr_rxflows_add_template_internal(dr_rxflows_t *list, const drm_rxflow_t *template_flow,
+                                             struct dr_rxflow_data **out);
+// The routing model's record of a flow read from a template answer.
+drm_rxflow_t *dr_rxflow_data_flow(struct dr_rxflow_data *data);
 
 uint16_t dr_device_num_rxflows(const dr_device_t *device);
 aud_error_t dr_device_rxflow_at_index(dr_device_t *device, unsigned index, dr_rxflow_t **flow);

@@ -469,3 +469,347 @@ void dr_device_handle_txflow_query(dr_device_t *device, const dr_device_response
     dr_device_fire_changes(device, 1u << DR_DEVICE_COMPONENT_TXFLOWS);
     dr_devices_complete_request(device->devices, response->request, result);
 }
+
+// ---- Changing flows --------------------------------------------------------------------
+
+struct dr_txflow_config
+{
+    uint32_t kind;
+    dr_device_t *device;
+    uint16_t id;
+    uint16_t flags;
+    uint16_t num_slots;
+    uint16_t num_interfaces;
+    uint16_t flow_class;
+    char name[32];
+    uint32_t sample_rate;
+    uint16_t encoding;
+    uint16_t fpp;
+    uint32_t latency_ns;
+    dr_txchannel_t **slots;
+    dr_txflow_address_t *addresses;
+};
+
+namespace {
+
+enum
+{
+    kConfigNewFlow = 1,
+    kConfigNewChannels = 2,
+    kMulticastDefaultPort = 4321,
+    kApecVersion3 = 0x3000000
+};
+
+aud_error_t NewConfig(dr_device_t *device, uint32_t kind, uint16_t id, uint16_t num_slots,
+                      dr_txflow_config_t **config)
+{
+    if (!config)
+        return AUD_ERR_INVALIDPARAMETER;
+    dr_txflow_config_t *made = static_cast<dr_txflow_config_t *>(calloc(1, sizeof(dr_txflow_config_t)));
+    dr_txchannel_t **slots = static_cast<dr_txchannel_t **>(calloc(num_slots, sizeof(dr_txchannel_t *)));
+    if (!made || !slots) {
+        free(made);
+        free(slots);
+        return AUD_ERR_NOMEMORY;
+    }
+    made->kind = kind;
+    made->device = device;
+    made->id = id;
+    made->num_slots = num_slots;
+    made->slots = slots;
+    made->num_interfaces = dr_device_num_interfaces(device);
+    *config = made;
+    return AUD_SUCCESS;
+}
+
+aud_error_t NewFlowConfig(dr_device_t *device, uint16_t id, uint16_t num_slots, uint16_t flow_class,
+                          dr_txflow_config_t **config)
+{
+    if (!device || num_slots == 0 || num_slots > dr_device_max_txflow_slots(device))
+        return AUD_ERR_INVALIDPARAMETER;
+    const aud_error_t result = NewConfig(device, kConfigNewFlow, id, num_slots, config);
+    if (result == AUD_SUCCESS) {
+        (*config)->flags = kFlagPersistent;
+        (*config)->flow_class = flow_class;
+    }
+    return result;
+}
+
+void WriteAddress(arcp_sockaddr *out, const dr_txflow_address_t &address)
+{
+    memset(out, 0, sizeof *out);
+    out->len = ARCP_SOCKADDR_LEN_INET;
+    out->family = ARCP_SOCKADDR_FAMILY_INET;
+    aud_put_u16_be(out->port, address.port);
+    memcpy(out->addr, &address.host, 4);
+}
+
+aud_error_t CommitFormat(dr_txflow_config_t *config, uint8_t *format)
+{
+    dr_device_t *device = config->device;
+    uint32_t apec = 0;
+    dr_device_get_apec_version(device, &apec);
+    if (dr_device_is_local(device) || apec >= kApecVersion3) {
+        arcp_channel_format_init(format);
+        arcp_channel_format_set_rate(format, config->sample_rate);
+        arcp_channel_format_set_encoding(format, config->encoding);
+        return AUD_SUCCESS;
+    }
+    // Older routers take the format of the flow's channels.
+    for (unsigned i = 0; i < config->num_slots; ++i) {
+        if (config->slots[i])
+            return dr_txchannel_get_preferred_format(config->slots[i], format);
+    }
+    return dr_device_get_preferred_format(device, format);
+}
+
+bool CommitBody(dr_txflow_config_t *config, const uint8_t *format, dgcp_packet_buf *buf)
+{
+    const uint16_t num_addrs = config->addresses ? config->num_interfaces : 0;
+    if (!dgcp_array_msg_buffer_init(buf, 1, ARCP_BUNDLE_ENTRY_SIZE))
+        return false;
+    uint8_t *block = arcp_204_tx_bundles_alloc(buf, config->id, format, num_addrs, config->num_slots);
+    if (!block)
+        return false;
+    uint16_t flags = 0;
+    if (config->flags & kFlagPersistent)
+        flags = config->addresses ? 6 : 2;
+    if (config->flags & kFlagNotAdvertised)
+        flags |= kFlagNotAdvertised;
+    aud_put_u16_be(block + 2, flags);
+    if (config->latency_ns && !arcp_tx_bundle_set_latency(block, buf, config->latency_ns))
+        return false;
+    if (config->fpp && !arcp_tx_bundle_set_fpp(block, buf, config->fpp))
+        return false;
+    if (config->name[0] && !arcp_tx_bundle_set_flow_label(block, buf, config->name))
+        return false;
+    if (!arcp_tx_bundle_set_flow_class(block, buf, config->flow_class == 2 ? ARCP_BUNDLE_FLOW_CLASS_AES67 : 1))
+        return false;
+    for (unsigned i = 0; i < config->num_slots; ++i)
+        arcp_204_tx_bundle_set_slot_channel(block, i, config->slots[i] ? dr_txchannel_get_id(config->slots[i]) : 0);
+    for (unsigned i = 0; i < num_addrs; ++i) {
+        dr_txflow_address_t &entry = config->addresses[i];
+        if (aud_inaddr_is_multicast(entry.host) && entry.port == 0)
+            entry.port = kMulticastDefaultPort;
+        arcp_sockaddr address;
+        WriteAddress(&address, entry);
+        if (!arcp_204_tx_bundle_set_addr(block, buf, i, &address))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+aud_error_t dr_txflow_delete(dr_txflow_t **flow, dr_device_response_fn *callback, dr_request_id_t *request)
+{
+    const dr_txflow_data *data = flow ? Data(*flow) : nullptr;
+    if (!data)
+        return DR_ERR_INVALID_HANDLE;
+    if (data->flags & kFlagDeviceMade)
+        return AUD_ERR_INVALIDPARAMETER;
+    dr_device_t *device = data->device;
+    const uint16_t id = data->id;
+    const aud_error_t result =
+        dr_device_send_request(device, callback, request, ARCP_OP_TX_FLOW_SET, [&](dgcp_packet_buf *buf) {
+            return dgcp_array_msg_buffer_init(buf, 1, ARCP_BUNDLE_ENTRY_SIZE) &&
+                   arcp_204_tx_bundles_alloc(buf, id, nullptr, 0, 0);
+        });
+    if (result != AUD_SUCCESS)
+        return result;
+    dr_txflow_release(flow);
+    dr_device_mark_component_stale_inner(device, DR_DEVICE_COMPONENT_TXFLOWS, 1, 0);
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_replace_channels(const dr_txflow_t *flow, dr_txflow_config_t **config)
+{
+    DR_TXFLOW_DATA(flow);
+    if (data->flags & kFlagDeviceMade)
+        return AUD_ERR_INVALIDPARAMETER;
+    const aud_error_t result = NewConfig(data->device, kConfigNewChannels, data->id, data->num_slots, config);
+    if (result != AUD_SUCCESS)
+        return result;
+    (*config)->flags = kFlagPersistent;
+    for (unsigned i = 0; i < data->num_slots; ++i)
+        (*config)->slots[i] = data->slots[i];
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_new(dr_device_t *device, uint16_t id, uint16_t num_slots, dr_txflow_config_t **config)
+{
+    return NewFlowConfig(device, id, num_slots, 0, config);
+}
+
+aud_error_t dr_txflow_config_new_aes67_multicast(dr_device_t *device, uint16_t id, uint16_t num_slots,
+                                                 dr_txflow_config_t **config)
+{
+    return NewFlowConfig(device, id, num_slots, 2, config);
+}
+
+void dr_txflow_config_discard(dr_txflow_config_t *config)
+{
+    if (!config)
+        return;
+    free(config->slots);
+    free(config->addresses);
+    free(config);
+}
+
+const char *dr_txflow_config_get_name(const dr_txflow_config_t *config)
+{
+    return config->name;
+}
+
+aud_error_t dr_txflow_config_set_name(dr_txflow_config_t *config, const char *name)
+{
+    if (!name || !name[0]) {
+        config->name[0] = 0;
+        return AUD_SUCCESS;
+    }
+    if (!arcp_is_valid_label(name))
+        return AUD_ERR_INVALIDPARAMETER;
+    snprintf(config->name, sizeof config->name, "%.31s", name);
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_samplerate(dr_txflow_config_t *config, uint32_t sample_rate)
+{
+    config->sample_rate = sample_rate;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_encoding(dr_txflow_config_t *config, uint16_t encoding)
+{
+    config->encoding = encoding;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_fpp(dr_txflow_config_t *config, uint16_t fpp)
+{
+    config->fpp = fpp;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_latency_us(dr_txflow_config_t *config, uint32_t latency_us)
+{
+    config->latency_ns = latency_us * 1000u;
+    return AUD_SUCCESS;
+}
+
+uint16_t dr_txflow_config_num_slots(const dr_txflow_config_t *config)
+{
+    return config->num_slots;
+}
+
+dr_txchannel_t *dr_txflow_config_channel_at_slot(const dr_txflow_config_t *config, unsigned index)
+{
+    return index < config->num_slots ? config->slots[index] : nullptr;
+}
+
+aud_error_t dr_txflow_config_add_channel(dr_txflow_config_t *config, dr_txchannel_t *channel, unsigned index)
+{
+    if (!config || !channel || index >= config->num_slots)
+        return AUD_ERR_INVALIDPARAMETER;
+    if (config->slots[index] == channel)
+        return AUD_SUCCESS;
+    for (unsigned i = 0; i < config->num_slots; ++i) {
+        if (config->slots[i] == channel)
+            config->slots[i] = nullptr;
+    }
+    config->slots[index] = channel;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_remove_channel(dr_txflow_config_t *config, const dr_txchannel_t *channel)
+{
+    if (!config || !channel)
+        return AUD_ERR_INVALIDPARAMETER;
+    for (unsigned i = 0; i < config->num_slots; ++i) {
+        if (config->slots[i] == channel)
+            config->slots[i] = nullptr;
+    }
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_channel_at_slot(dr_txflow_config_t *config, unsigned index,
+                                                 dr_txchannel_t *channel)
+{
+    if (index >= config->num_slots)
+        return AUD_ERR_INVALIDPARAMETER;
+    config->slots[index] = channel;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_address(dr_txflow_config_t *config, unsigned index,
+                                         const dr_txflow_address_t *address)
+{
+    if (index >= config->num_interfaces)
+        return AUD_ERR_INVALIDPARAMETER;
+    if (!config->addresses) {
+        config->addresses =
+            static_cast<dr_txflow_address_t *>(calloc(config->num_interfaces, sizeof(dr_txflow_address_t)));
+        if (!config->addresses)
+            return AUD_ERR_NOMEMORY;
+    }
+    if (address)
+        config->addresses[index] = *address;
+    else
+        config->addresses[index].port = 0;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_advertised(dr_txflow_config_t *config, aud_bool_t on)
+{
+    if (config->kind != kConfigNewFlow)
+        return AUD_ERR_INVALIDSTATE;
+    config->flags = uint16_t(on ? config->flags & ~kFlagNotAdvertised : config->flags | kFlagNotAdvertised);
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_persistent(dr_txflow_config_t *config, aud_bool_t on)
+{
+    if (config->kind != kConfigNewFlow)
+        return AUD_ERR_INVALIDSTATE;
+    config->flags = uint16_t(on ? config->flags | kFlagPersistent : config->flags & ~kFlagPersistent);
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_set_flow_class(dr_txflow_config_t *config, uint16_t flow_class)
+{
+    if (config->kind != kConfigNewFlow)
+        return AUD_ERR_INVALIDSTATE;
+    if (flow_class > 2)
+        return AUD_ERR_INVALIDPARAMETER;
+    config->flow_class = flow_class ? flow_class : 1;
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_txflow_config_commit(dr_txflow_config_t *config, dr_device_response_fn *callback,
+                                    dr_request_id_t *request)
+{
+    if (request)
+        *request = nullptr;
+    if (!config)
+        return AUD_ERR_INVALIDPARAMETER;
+    uint8_t format[ARCP_CHANNEL_FORMAT_SHORT_SIZE];
+    aud_error_t result = CommitFormat(config, format);
+    if (result != AUD_SUCCESS)
+        return result;
+    dr_device_t *device = config->device;
+    result = dr_device_send_request(device, callback, request, ARCP_OP_TX_FLOW_SET,
+                                    [&](dgcp_packet_buf *buf) { return CommitBody(config, format, buf); });
+    if (result != AUD_SUCCESS)
+        return result;
+    dr_txflow_config_discard(config);
+    dr_device_mark_component_stale_inner(device, DR_DEVICE_COMPONENT_TXFLOWS, 1, 0);
+    return AUD_SUCCESS;
+}
+
+aud_error_t dr_device_get_preferred_format(dr_device_t *device, uint8_t *format)
+{
+    dr_txchannel_t *first = dr_device_txchannel_at_index(device, 0);
+    if (!first)
+        return AUD_ERR_INVALIDPARAMETER;
+    return dr_txchannel_get_preferred_format(first, format);
+}

@@ -223,6 +223,210 @@ aud_bool_t dr_txchannel_has_label(const dr_txchannel_t *channel, const char *nam
     return dr_txlabels_channel_for_name(dr_txchannel_get_device(channel), name, &id) == channel;
 }
 
+aud_bool_t dr_txchannel_has_name(const dr_txchannel_t *channel, const char *name, unsigned which)
+{
+    if (!channel || !name)
+        return 0;
+    if ((which & DR_TXCHANNEL_NAME_CANONICAL) && dante_name_equals(dr_txchannel_get_canonical_name(channel), name))
+        return 1;
+    return (which & DR_TXCHANNEL_NAME_LABEL) && dr_txchannel_has_label(channel, name);
+}
+
+dr_txchannel_t *dr_device_txchannel_with_name(dr_device_t *device, const char *name, unsigned which)
+{
+    for (unsigned i = 0; i < device->num_txchannels; ++i) {
+        dr_txchannel_t *channel = dr_device_txchannel_at_index(device, i);
+        if (dr_txchannel_has_name(channel, name, which))
+            return channel;
+    }
+    return nullptr;
+}
+
+aud_error_t dr_txchannel_get_txlabels(const dr_txchannel_t *channel, unsigned *count, dr_txlabel_info_t *infos)
+{
+    if (!channel)
+        return AUD_ERR_INVALIDPARAMETER;
+    if (!dr_txchannel_get_id(channel))
+        return AUD_ERR_INVALIDSTATE;
+    return dr_txlabels_get_for_channel(channel, count, infos);
+}
+
+void dr_txchannel_clear_txlabels(dr_txchannel_t *channel)
+{
+    if (channel)
+        dr_txlabels_clear_labels_for_channel(dr_txchannel_get_device(channel), channel);
+}
+
+aud_error_t dr_device_get_txlabels(const dr_device_t *device, unsigned *count, dr_txlabel_info_t *infos)
+{
+    return dr_txlabels_get(device, count, infos);
+}
+
+aud_error_t dr_device_txlabel_with_id(const dr_device_t *device, uint16_t label_id, dr_txlabel_info_t *info)
+{
+    return dr_txlabel_get_by_id(device, label_id, info);
+}
+
+aud_error_t dr_device_mark_txlabel_stale(dr_device_t *device, uint16_t label_id)
+{
+    return dr_txlabel_mark_stale(device, label_id);
+}
+
+// ---- Label requests ------------------------------------------------------------------
+
+namespace {
+
+aud_error_t SendLabelEntry(dr_device_t *device, dr_device_response_fn *callback, dr_request_id_t *request,
+                           uint16_t label_id, uint16_t channel_id, const char *label)
+{
+    return dr_device_send_request(device, callback, request, ARCP_OP_TX_LABEL_SET, [&](dgcp_packet_buf *buf) {
+        return dgcp_array_msg_buffer_init(buf, 1, ARCP_TX_ALIAS_ENTRY_SIZE) &&
+               arcp_tx_aliases_alloc_with_label(buf, label_id, channel_id, label);
+    });
+}
+
+// 0 when channel may be given the name as a label; 0x150 or 0x151 when the name is a
+// channel's canonical name.
+aud_error_t CanonicalConflict(dr_txchannel_t *channel, const char *name)
+{
+    dr_txchannel_t *holder =
+        dr_device_txchannel_with_name(dr_txchannel_get_device(channel), name, DR_TXCHANNEL_NAME_CANONICAL);
+    if (!holder)
+        return AUD_SUCCESS;
+    return holder == channel ? aud_error_t(DR_ERR_LABEL_CANONICAL_NAME)
+                             : aud_error_t(DR_ERR_LABEL_OTHER_CANONICAL_NAME);
+}
+
+// The usual channel checks; the request place is cleared once they pass.
+aud_error_t CheckChannel(const dr_txchannel_t *channel, dr_request_id_t *request)
+{
+    if (!channel)
+        return AUD_ERR_INVALIDPARAMETER;
+    if (!dr_txchannel_get_id(channel))
+        return AUD_ERR_INVALIDSTATE;
+    if (request)
+        *request = nullptr;
+    return AUD_SUCCESS;
+}
+
+} // namespace
+
+aud_error_t dr_txchannel_add_txlabel(dr_txchannel_t *channel, dr_device_response_fn *callback,
+                                     dr_request_id_t *request, const char *label, unsigned options)
+{
+    aud_error_t result = CheckChannel(channel, request);
+    if (result != AUD_SUCCESS)
+        return result;
+    if (!label || !arcp_is_valid_label(label))
+        return AUD_ERR_INVALIDPARAMETER;
+    if ((result = CanonicalConflict(channel, label)) != AUD_SUCCESS)
+        return result;
+    dr_device_t *device = dr_txchannel_get_device(channel);
+    uint16_t existing = 0;
+    const dr_txchannel_t *holder = dr_txlabels_channel_for_name(device, label, &existing);
+    if (holder == channel)
+        return AUD_SUCCESS;
+    if (holder && !(options & DR_TXLABEL_OPTION_MOVE))
+        return DR_ERR_LABEL_EXISTS;
+    return SendLabelEntry(device, callback, request, holder ? existing : 0, dr_txchannel_get_id(channel), label);
+}
+
+aud_error_t dr_txchannel_replace_txlabel(dr_txchannel_t *channel, dr_device_response_fn *callback,
+                                         dr_request_id_t *request, const char *old_label, const char *new_label,
+                                         unsigned options)
+{
+    aud_error_t result = CheckChannel(channel, request);
+    if (result != AUD_SUCCESS)
+        return result;
+    if (!old_label || !new_label || !arcp_is_valid_label(new_label))
+        return AUD_ERR_INVALIDPARAMETER;
+    dr_device_t *device = dr_txchannel_get_device(channel);
+    uint16_t old_id = 0;
+    if (dr_txlabels_channel_for_name(device, old_label, &old_id) != channel)
+        return AUD_ERR_NOTFOUND;
+    if ((result = CanonicalConflict(channel, new_label)) != AUD_SUCCESS)
+        return result;
+    const dr_txchannel_t *holder = dr_txlabels_channel_for_name(device, new_label, nullptr);
+    if (holder && holder != channel && !(options & DR_TXLABEL_OPTION_MOVE))
+        return DR_ERR_LABEL_EXISTS;
+    return SendLabelEntry(device, callback, request, old_id, dr_txchannel_get_id(channel), new_label);
+}
+
+aud_error_t dr_txchannel_remove_txlabel(dr_txchannel_t *channel, dr_device_response_fn *callback,
+                                        dr_request_id_t *request, const char *label)
+{
+    aud_error_t result = CheckChannel(channel, request);
+    if (result != AUD_SUCCESS)
+        return result;
+    if (!label || !arcp_is_valid_label(label))
+        return AUD_ERR_INVALIDPARAMETER;
+    if ((result = CanonicalConflict(channel, label)) != AUD_SUCCESS)
+        return result;
+    dr_device_t *device = dr_txchannel_get_device(channel);
+    uint16_t label_id = 0;
+    const dr_txchannel_t *holder = dr_txlabels_channel_for_name(device, label, &label_id);
+    if (!holder)
+        return DR_ERR_LABEL_MISSING;
+    if (holder != channel)
+        return DR_ERR_LABEL_EXISTS;
+    return SendLabelEntry(device, callback, request, label_id, 0, nullptr);
+}
+
+aud_error_t dr_device_remove_txlabel_with_id(dr_device_t *device, dr_device_response_fn *callback,
+                                             dr_request_id_t *request, uint16_t label_id)
+{
+    if (request)
+        *request = nullptr;
+    return SendLabelEntry(device, callback, request, label_id, 0, nullptr);
+}
+
+void dr_device_handle_txlabel_configure(dr_device_t *device, const dr_device_response_t *response)
+{
+    if (dr_device_continue_txlabel_batch(device, response))
+        return;
+    const uint32_t txlabels_changed = 1u << DR_DEVICE_COMPONENT_TXLABELS;
+    // The one label entry this answer is for is still in the request's own packet.
+    const uint8_t *asked = response->request->message;
+    const uint8_t *entry = arcp_tx_aliases_validate(asked) && dgcp_array_msg_count(asked) == 1
+                               ? arcp_tx_aliases_at_index(asked, 0)
+                               : nullptr;
+    if (!entry) {
+        dr_devices_complete_request(device->devices, response->request, AUD_ERR_INVALIDDATA);
+        return;
+    }
+    const uint16_t label_id = arcp_tx_alias_id(entry);
+    const uint16_t channel_id = arcp_tx_alias_channel_id(entry);
+    const char *text = arcp_tx_alias_label(entry, asked);
+    dr_txlabel_changes_t changes = {0, 1};
+    aud_error_t result = AUD_SUCCESS;
+    if (text && text[0]) {
+        // The answer names the one slot the device used.
+        const uint8_t *m = response->message;
+        const arcp_range *range = arcp_query_range_count(m) == 1 ? arcp_query_range_at_index(m, 0) : nullptr;
+        const uint16_t start = range ? arcp_range_start(range) : 0;
+        const uint16_t end = range ? arcp_range_end(range) : 0;
+        if (!range || !end || (start && start != end) || (label_id && label_id != end)) {
+            dr_device_fire_changes(device, txlabels_changed);
+            dr_devices_complete_request(device->devices, response->request, AUD_ERR_INVALIDDATA);
+            return;
+        }
+        const uint16_t other = dr_txlabels_id_for_name(device, text);
+        if (other && other != end)
+            dr_txlabel_delete(device, other, &changes);
+        result = dr_txlabel_set(device, end, channel_id, text, &changes);
+    } else {
+        if (channel_id || !label_id) {
+            dr_device_fire_changes(device, txlabels_changed);
+            dr_devices_complete_request(device->devices, response->request, AUD_ERR_INVALIDDATA);
+            return;
+        }
+        result = dr_txlabel_delete(device, label_id, &changes);
+    }
+    if (changes.changed)
+        dr_device_fire_changes(device, txlabels_changed);
+    dr_devices_complete_request(device->devices, response->request, result);
+}
+
 // ---- TXLABELS refresh ----------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 #include "dante/src/routing/node.h"
 #include "dante/src/routing/packet.h"
 #include "dante/src/routing/rx_channel.h"
+#include "dante/src/routing/rx_template.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -258,6 +259,31 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
         dgcp_array_msg_init(buf);
         arcp_tx_channel_dbu_alloc(buf, 1, n.tx_channels, uint16_t(n.reflevel));
         break;
+    case ARCP_OP_TX_LABEL_SET:
+        SetLabels(buf, request);
+        break;
+    case ARCP_OP_TX_FLOW_SET:
+        SetTxFlows(request);
+        break;
+    case ARCP_OP_RX_FLOW_SET:
+        SetRxFlows(request);
+        break;
+    case 0x2202:
+        m_node.tx_flows.clear();
+        break;
+    case 0x3202:
+        m_node.rx_flows.clear();
+        break;
+    case ARCP_OP_PROPERTY_SET:
+        SetProperties(buf, request);
+        break;
+    case ARCP_OP_RX_TEMPLATE_SET:
+        m_node.templates.assign(request, request + dgcp_size(request));
+        Templates(buf, request);
+        break;
+    case ARCP_OP_RX_TEMPLATE_QUERY:
+        Templates(buf, request);
+        break;
     default:
         break;
     }
@@ -448,4 +474,156 @@ void ArcpFakeDevice::BuildLabels(dgcp_packet_buf *buf, const uint8_t *request)
         arcp_tx_aliases_alloc_with_label(buf, label->id, label->channel, label->name.c_str());
     if (more)
         dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+}
+
+void ArcpFakeDevice::SetLabels(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    std::vector<Label> &labels = m_node.labels;
+    arcp_query_range_init(buf);
+    for (unsigned i = 0; i < dgcp_array_msg_count(request); ++i) {
+        const uint8_t *entry = arcp_tx_aliases_at_index(request, i);
+        if (!entry)
+            break;
+        uint16_t id = arcp_tx_alias_id(entry);
+        const uint16_t channel = arcp_tx_alias_channel_id(entry);
+        const char *text = arcp_tx_alias_label(entry, request);
+        const std::string name = text ? text : "";
+        if (channel == 0) {
+            labels.erase(std::remove_if(labels.begin(), labels.end(), [&](const Label &l) { return l.id == id; }),
+                         labels.end());
+        } else {
+            // A label has one slot: the one asked, or the first free one.
+            labels.erase(std::remove_if(labels.begin(), labels.end(),
+                                        [&](const Label &l) { return l.name == name || l.id == id; }),
+                         labels.end());
+            for (uint16_t free_id = 1; id == 0 && free_id <= m_node.max_tx_labels; ++free_id) {
+                if (std::none_of(labels.begin(), labels.end(), [&](const Label &l) { return l.id == free_id; }))
+                    id = free_id;
+            }
+            labels.push_back({id, channel, name});
+            std::sort(labels.begin(), labels.end(), [](const Label &a, const Label &b) { return a.id < b.id; });
+        }
+        arcp_query_range_add_range(buf, 0, uint16_t(id + m_node.label_answer_shift));
+    }
+}
+
+void ArcpFakeDevice::SetTxFlows(const uint8_t *request)
+{
+    std::vector<TxFlow> &flows = m_node.tx_flows;
+    for (unsigned i = 0; i < dgcp_array_msg_count(request); ++i) {
+        const uint8_t *block = arcp_204_tx_bundles_at_index(request, i);
+        if (!block)
+            continue;
+        const uint16_t id = arcp_204_tx_bundle_id(block);
+        flows.erase(std::remove_if(flows.begin(), flows.end(), [&](const TxFlow &f) { return f.id == id; }),
+                    flows.end());
+        const uint16_t slots = arcp_204_tx_bundle_num_slots(block);
+        if (slots == 0 && arcp_204_tx_bundle_num_addrs(block) == 0)
+            continue;
+        TxFlow flow{id, uint16_t(arcp_204_tx_bundle_flags(block) & ~0x0001u), {}, 1, std::to_string(id), 0};
+        for (unsigned slot = 0; slot < slots; ++slot)
+            flow.slots.push_back(arcp_204_tx_bundle_slot_channel(block, slot));
+        // The request carries what its own version carries: read its status block as such.
+        const uint8_t *status = arcp_tx_bundle_status(block, request);
+        if (status) {
+            flow.flow_class = arcp_tx_bundle_status_word(status, 8) == 3 ? 3 : 1;
+            flow.latency_ns = arcp_tx_bundle_status_latency(status);
+            const char *name = arcp_tx_bundle_status_string(status, request, 5);
+            if (name)
+                flow.name = name;
+        }
+        flows.push_back(flow);
+        std::sort(flows.begin(), flows.end(), [](const TxFlow &a, const TxFlow &b) { return a.id < b.id; });
+    }
+}
+
+void ArcpFakeDevice::SetRxFlows(const uint8_t *request)
+{
+    std::vector<RxFlow> &flows = m_node.rx_flows;
+    for (unsigned i = 0; i < dgcp_array_msg_count(request); ++i) {
+        const uint8_t *block = arcp_204_rx_bundles_at_index(request, i);
+        if (!block)
+            continue;
+        const uint16_t id = arcp_204_rx_bundle_id(block);
+        flows.erase(std::remove_if(flows.begin(), flows.end(), [&](const RxFlow &f) { return f.id == id; }),
+                    flows.end());
+        const uint16_t slots = arcp_204_rx_bundle_num_slots(block);
+        if (slots == 0 && arcp_204_rx_bundle_num_addrs(block) == 0)
+            continue;
+        RxFlow flow{id, uint16_t(arcp_204_rx_bundle_flags(block) & ~0x0001u), {}, "", 0, 0};
+        const unsigned words = arcp_204_rx_bundle_map_words(block);
+        for (unsigned slot = 0; slot < slots; ++slot) {
+            std::vector<uint16_t> channels;
+            const uint8_t *map = arcp_204_rx_bundle_chan_map(block, request, slot);
+            for (unsigned c = 1; map && c <= 16u * words; ++c) {
+                if (arcp_rx_channel_map_has_chan(map, uint16_t(c)))
+                    channels.push_back(uint16_t(c));
+            }
+            flow.slots.push_back(channels);
+        }
+        const arcp_sockaddr *address =
+            arcp_204_rx_bundle_num_addrs(block) ? arcp_204_rx_bundle_addr(block, request, 0) : nullptr;
+        if (address && address->family == ARCP_SOCKADDR_FAMILY_INET) {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, address->addr, text, sizeof text);
+            flow.address = text;
+            flow.port = ntohs(arcp_sockaddr_port_raw(address));
+        }
+        const uint8_t *status = arcp_rx_bundle_status(block, request);
+        if (status)
+            flow.latency_ns = arcp_rx_bundle_status_latency(status);
+        flows.push_back(flow);
+        std::sort(flows.begin(), flows.end(), [](const RxFlow &a, const RxFlow &b) { return a.id < b.id; });
+    }
+}
+
+void ArcpFakeDevice::SetProperties(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const unsigned count = dgcp_array_msg_count(request);
+    dgcp_array_msg_buffer_init(buf, count ? count : 1, DGCP_PROP_ENTRY_SIZE);
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t *entry = dgcp_array_msg_entry_at_index(request, i, DGCP_PROP_ENTRY_SIZE);
+        if (!entry)
+            break;
+        const uint16_t key = dgcp_prop_key(entry);
+        if (std::find(m_node.refused_properties.begin(), m_node.refused_properties.end(), key) !=
+            m_node.refused_properties.end()) {
+            dgcp_props_alloc(buf, 1, dgcp_htons(key));
+            continue;
+        }
+        if (!(key & DGCP_PROP_KEY_HAS_DATA)) {
+            dgcp_props_alloc(buf, key, dgcp_htons(dgcp_prop_valint(entry)));
+            if (key == 0x0310)
+                m_node.rx_fpp = dgcp_prop_valint(entry);
+            continue;
+        }
+        const uint8_t *data = dgcp_array_msg_buffer_get_data(request, dgcp_prop_offset(entry), DGCP_PROP_ENTRY_SIZE,
+                                                             DGCP_OFFSET_ALIGN_8, 4);
+        if (!data)
+            continue;
+        dgcp_props_alloc_data(buf, key, 4, DGCP_OFFSET_ALIGN_32, data);
+        if (key == 0x8204)
+            m_node.tx_latency_ns = aud_get_u32_be(data);
+        else if (key == 0x8301)
+            m_node.rx_latency_ns = aud_get_u32_be(data);
+    }
+}
+
+void ArcpFakeDevice::Templates(dgcp_packet_buf *buf, const uint8_t *request)
+{
+    const uint16_t seqnum = dgcp_seqnum(request);
+    const uint16_t opcode = dgcp_opcode(request);
+    if (m_node.templates.empty()) {
+        arcp_rx_templates_init(buf);
+    } else if (m_node.templates.size() <= buf->size) {
+        memcpy(buf->packet, m_node.templates.data(), m_node.templates.size());
+        dgcp_set_seqnum(buf->packet, seqnum);
+        dgcp_set_opcode(buf->packet, opcode);
+        dgcp_set_version(buf->packet, m_node.version);
+        dgcp_set_status(buf->packet, DGCP_STATUS_SUCCESS);
+    }
+    if (opcode == ARCP_OP_RX_TEMPLATE_QUERY && m_node.template_answers_more) {
+        --m_node.template_answers_more;
+        dgcp_set_status(buf->packet, DGCP_STATUS_WARNING_FLAG | DGCP_STATUS_MORE_ITEMS);
+    }
 }

@@ -3,7 +3,10 @@
 // answers each ARCP request from the address and port it was sent to, echoing the
 // sequence number and opcode, in its own ARCP version. Per opcode a test can script
 // silence, an error status, the bare empty error head, or an answer sent from another
-// port or another loopback address. Driven by the test's own loop (no thread).
+// port or another loopback address. Writes change what it holds: labels, transmit and
+// receive flows (set and delete), properties (echoed, some keys refusable) and receive
+// templates (kept whole and answered to template queries). Driven by the test's own
+// loop (no thread).
 
 #include <cstdint>
 #include <map>
@@ -94,6 +97,14 @@ public:
         uint32_t error_value_base = 1;
         std::vector<RxFlow> rx_flows = {{1, 0x0002, {{1}}, "127.0.0.1", 14400, 2000000},
                                         {2, 0x0001, {{2}}, "239.1.2.4", 5004, 1000000}};
+        // Property set answers name these keys in error entries instead of taking them.
+        std::vector<uint16_t> refused_properties;
+        // A label set answer names this label id plus the shift (0: the id it used).
+        int label_answer_shift = 0;
+        // The receive template body last set (a whole message); template queries answer
+        // it, the first template_answers_more of them saying that more is to come.
+        std::vector<uint8_t> templates;
+        unsigned template_answers_more = 0;
     };
 
     ArcpFakeDevice();
@@ -135,6 +146,11 @@ private:
     void BuildTxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildRxFlows(struct dgcp_packet_buf *buf, const uint8_t *request);
     void BuildLabels(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void SetLabels(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void SetTxFlows(const uint8_t *request);
+    void SetRxFlows(const uint8_t *request);
+    void SetProperties(struct dgcp_packet_buf *buf, const uint8_t *request);
+    void Templates(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
 
     Node m_node;

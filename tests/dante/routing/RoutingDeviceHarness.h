@@ -8,10 +8,13 @@
 #include "dante/platform_shared/aud_env.h"
 #include "dante/platform_shared/aud_interface.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
+#include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_device.h"
 
 #include <QElapsedTimer>
 #include <QVector>
+
+#include <arpa/inet.h>
 
 #include <sys/select.h>
 
@@ -109,6 +112,56 @@ struct RoutingDeviceHarness
             Step();
         }
         return true;
+    }
+
+    // Opens the fake device (as the device on this computer, or at its address like a
+    // remote one) and takes it to ACTIVE; null when that fails. The changes and
+    // completions recorded so far are cleared.
+    dr_device_t *OpenActive(bool local = true, uint16_t request_version = 0)
+    {
+        dr_device_t *device = nullptr;
+        const uint32_t host = htonl(INADDR_LOOPBACK);
+        const uint16_t port = fake.Port();
+        const aud_error_t opened = local ? dr_device_open_local_extended(devices, port, request_version, &device)
+                                         : dr_device_open_addresses_ports(devices, 1, &host, &port, &device);
+        if (opened != AUD_SUCCESS)
+            return nullptr;
+        Watch(device);
+        if (dr_device_query_capabilities(device, &OnCompleted, nullptr) != AUD_SUCCESS ||
+            !PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; })) {
+            dr_device_close(device);
+            return nullptr;
+        }
+        completions.clear();
+        changes.clear();
+        return device;
+    }
+
+    // Refreshes a component and waits for its request to complete; its result, or -1
+    // when it never completed.
+    int Refresh(dr_device_t *device, dr_device_component_t component)
+    {
+        const int before = completions.size();
+        dr_request_id_t request = nullptr;
+        const aud_error_t result = dr_device_update_component(device, &OnCompleted, &request, component);
+        if (result != AUD_SUCCESS)
+            return int(result);
+        if (!request)
+            return int(AUD_SUCCESS);
+        if (!PumpUntil([&] { return completions.size() > before; }))
+            return -1;
+        return int(completions.last());
+    }
+
+    // Every request of opcode the fake received, whole, in order.
+    std::vector<std::vector<uint8_t>> Sent(uint16_t opcode) const
+    {
+        std::vector<std::vector<uint8_t>> sent;
+        for (const std::vector<uint8_t> &request : fake.Requests()) {
+            if (dgcp_opcode(request.data()) == opcode)
+                sent.push_back(request);
+        }
+        return sent;
     }
 
     // Runs the loop for a while when nothing is expected to happen.

@@ -17,6 +17,7 @@
 #include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_properties.h"
 #include "dante/src/routing_device/dr_rxflow.h"
+#include "dante/src/routing_device/dr_rxflow_config.h"
 #include "dante/src/routing_device/dr_txflow.h"
 #include "dante/src/routing_device/dr_txlabel.h"
 
@@ -88,6 +89,32 @@ bool MakeActive(dr_device_t *device)
 
 dr_device_subscription_t g_batch[40];
 
+// A receive template set of one multicast template with one associated channel.
+void CommitTemplate(dr_device_t *device, dr_request_id_t *request)
+{
+    dr_rxflow_config_t *config = nullptr;
+    if (dr_rxflow_config_new_multicast(device, 1, "far", "flow", &config) != AUD_SUCCESS)
+        return;
+    dr_rxflow_config_add_associated_channel(config, dr_device_rxchannel_with_id(device, 1), "Out");
+    if (dr_rxflow_config_commit(config, nullptr, request) != AUD_SUCCESS)
+        dr_rxflow_config_discard(config);
+}
+
+// A receive template query, which no operation of the device sends by itself.
+void QueryTemplates(dr_device_t *device, dr_request_id_t *request)
+{
+    dr_devices_t *devices = dr_device_get_devices(device);
+    if (dr_devices_allocate_request(devices, device, nullptr, request) != AUD_SUCCESS)
+        return;
+    dgcp_packet_buf *packet = dr_devices_get_request_packet(devices, *request);
+    dr_device_init_packet(device, packet, ARCP_OP_RX_TEMPLATE_QUERY);
+    if (!arcp_query_range_init(packet) || !arcp_query_range_add_range(packet, 1, 0) ||
+        dr_devices_send_message(devices, *request, packet, dr_device_get_sockaddrs(device)) != AUD_SUCCESS) {
+        dr_devices_cancel_request(devices, *request);
+        *request = nullptr;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -106,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     dr_request_id_t request = nullptr;
     uint16_t opcode = 0;
-    const unsigned scenario = data[0] % 13;
+    const unsigned scenario = data[0] % 17;
     if (scenario == 0) {
         dr_device_query_capabilities(device, nullptr, &request);
         opcode = ARCP_OP_NODE_QUERY;
@@ -154,6 +181,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 12:
             dr_device_update_rxflow_error_fields(device, nullptr, &request, DR_RXFLOW_ERROR_FIELD_MAX_LATENCY, 0);
             opcode = ARCP_OP_RX_FLOW_ERROR_FIELD_4;
+            break;
+        case 13:
+            dr_device_set_rx_latency(device, nullptr, &request, 2000, 1);
+            opcode = ARCP_OP_PROPERTY_SET;
+            break;
+        case 14:
+            dr_device_remove_txlabel_with_id(device, nullptr, &request, 1);
+            opcode = ARCP_OP_TX_LABEL_SET;
+            break;
+        case 15:
+            CommitTemplate(device, &request);
+            opcode = ARCP_OP_RX_TEMPLATE_SET;
+            break;
+        case 16:
+            QueryTemplates(device, &request);
+            opcode = ARCP_OP_RX_TEMPLATE_QUERY;
             break;
         default:
             for (unsigned i = 0; i < 40; ++i) {
