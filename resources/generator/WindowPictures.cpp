@@ -930,6 +930,125 @@ QImage drawNodeMode(NodeMode mode)
     return image;
 }
 
+// ---------------------------------------------------------------------------
+// The whole-network map window and the batch dialogs.
+
+// On the map window's white button strip, 48 x 21.
+QImage drawMapRefresh()
+{
+    QImage image = canvas(48, 21);
+    QPainter p(&image);
+    smooth(p);
+    const QPointF c(24, 10.5);
+    const double r = 7;
+    QPainterPath arc;
+    arc.arcMoveTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 80);
+    arc.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 80, 290);
+    p.setPen(stroke(kInkOnLight, 2.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    arrowHead(p, onCircle(c, r, 10) + counterClockwise(10) * 4, counterClockwise(10), 5.5, kInkOnLight);
+    return image;
+}
+
+QImage drawMapPrint()
+{
+    QImage image = canvas(48, 21);
+    QPainter p(&image);
+    smooth(p);
+    p.setPen(stroke(kInkOnLight, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(18.5, 1.5, 11, 5));                 // paper going in
+    p.drawRoundedRect(QRectF(14.5, 6.5, 19, 8), 1.5, 1.5); // body
+    p.setBrush(QColor(0xff, 0xff, 0xff));
+    p.drawRect(QRectF(18.5, 11.5, 11, 8)); // the printed sheet
+    p.setPen(stroke(kInkOnLight, 1));
+    p.drawLine(QPointF(20.5, 14.5), QPointF(27.5, 14.5));
+    p.drawLine(QPointF(20.5, 17), QPointF(25.5, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAccentOnLight);
+    p.drawEllipse(QPointF(30.5, 9), 1, 1);
+    return image;
+}
+
+// A connector as the map draws it: the grey drop from the parent, then the link
+// coloured run to the device.
+QImage drawLegendLine()
+{
+    QImage image = canvas(81, 41);
+    QPainter p(&image);
+    p.fillRect(QRect(8, 0, 2, 30), QColor(200, 200, 200));
+    p.fillRect(QRect(8, 28, 73, 2), QColor(115, 254, 40));
+    return image;
+}
+
+// The map's link colours from the fastest to the slowest, beside the legend's
+// lines of text.
+QImage drawLinkSpeedLegend()
+{
+    const QColor speeds[] = {QColor(27, 65, 233),  QColor(141, 70, 247), QColor(152, 7, 160),
+                             QColor(80, 187, 216), QColor(10, 250, 208), QColor(115, 254, 40),
+                             QColor(243, 152, 0),  QColor(129, 129, 129)};
+    QImage image = canvas(20, 100);
+    QPainter p(&image);
+    for (int i = 0; i < 8; ++i)
+        p.fillRect(QRect(2, int(i * 12.5 + 4), 16, 5), speeds[i]);
+    return image;
+}
+
+// A terminal whose user has chosen no icon: a computer with a dark screen.
+QImage drawUndefinedTerminal()
+{
+    QImage image = canvas(65, 32);
+    QPainter p(&image);
+    smooth(p);
+    p.setPen(QPen(QColor(0x4a, 0x4f, 0x56), 1));
+    p.setBrush(QColor(0xa9, 0xae, 0xb5));
+    p.drawRoundedRect(QRectF(14.5, 1.5, 36, 23), 2.5, 2.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3a, 0x3e, 0x44));
+    p.drawRect(QRectF(17, 4, 31, 18));
+    p.setBrush(QColor(0x8a, 0x90, 0x98));
+    p.drawRect(QRectF(30, 24.5, 5, 3.5));
+    p.setPen(QPen(QColor(0x4a, 0x4f, 0x56), 1));
+    p.setBrush(QColor(0xa9, 0xae, 0xb5));
+    p.drawRoundedRect(QRectF(23.5, 27.5, 18, 3), 1.5, 1.5);
+    return image;
+}
+
+// Beside a notice about failed agents in the batch dialogs.
+QImage drawAttention()
+{
+    QImage image = canvas(32, 32);
+    QPainter p(&image);
+    smooth(p);
+    QPolygonF triangle;
+    triangle << QPointF(16, 2.5) << QPointF(30, 28.5) << QPointF(2, 28.5);
+    p.setPen(stroke(QColor(0xa8, 0x74, 0x00), 1.6));
+    p.setBrush(QColor(0xf7, 0xc2, 0x1c));
+    p.drawPolygon(triangle);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2b, 0x22, 0x00));
+    p.drawRoundedRect(QRectF(14.5, 10, 3, 10.5), 1.5, 1.5);
+    p.drawEllipse(QPointF(16, 24.2), 1.8, 1.8);
+    return image;
+}
+
+// A section's disclosure triangle: pointing down, the section is open; the
+// settings window turns it to point right for a closed one.
+QImage drawSectionArrow()
+{
+    QImage image = canvas(16, 16);
+    QPainter p(&image);
+    smooth(p);
+    QPolygonF triangle;
+    triangle << QPointF(3, 5) << QPointF(13, 5) << QPointF(8, 11.5);
+    p.setPen(stroke(kAccentOnLight, 1));
+    p.setBrush(kAccentOnLight);
+    p.drawPolygon(triangle);
+    return image;
+}
+
 } // namespace
 
 QList<QPair<QString, QImage>> DrawAll()
@@ -974,6 +1093,13 @@ QList<QPair<QString, QImage>> DrawAll()
         {QStringLiteral("Dante_node_SinglePort.png"), drawNodeMode(NodeMode::SinglePort)},
         {QStringLiteral("Dante_node_DaisyChain.png"), drawNodeMode(NodeMode::DaisyChain)},
         {QStringLiteral("Dante_node_Redundant.png"), drawNodeMode(NodeMode::Redundant)},
+        {QStringLiteral("icon_refresh_black.png"), drawMapRefresh()},
+        {QStringLiteral("whole_map_print.png"), drawMapPrint()},
+        {QStringLiteral("legend_line.png"), drawLegendLine()},
+        {QStringLiteral("Link_speed.png"), drawLinkSpeedLegend()},
+        {QStringLiteral("icon_undefined.png"), drawUndefinedTerminal()},
+        {QStringLiteral("attention.png"), drawAttention()},
+        {QStringLiteral("acd_menu_open_close_blue.png"), drawSectionArrow()},
     };
 }
 

@@ -48,6 +48,7 @@ public:
         if (!m_images.contains(name) && !m_files.contains(name))
             m_files.insert(name, bytes);
     }
+    bool contains(const QString &name) const { return m_images.contains(name) || m_files.contains(name); }
     bool write(const QString &folder) const;
 
 private:
@@ -266,12 +267,25 @@ void addBandwidthIcons(Pictures &pictures)
     }
 }
 
+// The window's pictures share no name with a model's: one would hide the other.
+void claimName(const Pictures &pictures, const QString &name)
+{
+    if (pictures.contains(name)) {
+        std::fprintf(stderr, "%s is drawn twice\n", qPrintable(name));
+        std::exit(2);
+    }
+}
+
 void addWindowPictures(Pictures &pictures)
 {
     const auto drawn = WindowPictures::DrawAll();
-    for (const auto &picture : drawn)
+    for (const auto &picture : drawn) {
+        claimName(pictures, picture.first);
         pictures.add(picture.first, picture.second);
-    pictures.addFile(QStringLiteral("meshlook.ico"), WindowPictures::DrawProgramIcon());
+    }
+    const QString icon = QStringLiteral("meshlook.ico");
+    claimName(pictures, icon);
+    pictures.addFile(icon, WindowPictures::DrawProgramIcon());
 }
 
 } // namespace

@@ -67,6 +67,7 @@ struct Named {
 
 // The window's pictures at the sizes their places give them: the form's icon sizes
 // and label sizes, the tree's marks beside a 65 x 32 device icon within 87 x 32.
+// An empty size: the place takes any.
 const Named kWindowPictures[] = {
     {"meshlook.ico", QSize(256, 256)},
     {"logo_korvane.png", QSize(103, 26)},
@@ -106,6 +107,13 @@ const Named kWindowPictures[] = {
     {"Dante_node_SinglePort.png", QSize(122, 96)},
     {"Dante_node_DaisyChain.png", QSize(122, 96)},
     {"Dante_node_Redundant.png", QSize(122, 96)},
+    {"icon_refresh_black.png", QSize(48, 21)},
+    {"whole_map_print.png", QSize(48, 21)},
+    {"legend_line.png", QSize(81, 41)},
+    {"Link_speed.png", QSize(20, 100)},
+    {"icon_undefined.png", QSize(65, 32)},
+    {"attention.png", QSize()},
+    {"acd_menu_open_close_blue.png", QSize()},
 };
 
 QImage load(const QString &name)
@@ -235,7 +243,8 @@ void TstResourcesPictures::windowPicturesHaveTheirPlacesSizes()
     QFETCH(QSize, size);
     const QImage image = load(name);
     QVERIFY(!image.isNull());
-    QCOMPARE(image.size(), size);
+    if (size.isValid())
+        QCOMPARE(image.size(), size);
     QVERIFY(drawsSomething(image));
 }
 
