@@ -85,10 +85,13 @@ void drawMark(QPainter &p, const QColor &lens, const QColor &mesh, double scale,
     p.save();
     p.scale(scale, scale);
     const QPointF nodes[3] = {QPointF(9.7, 11.2), QPointF(18.3, 11.2), QPointF(14, 18.4)};
-    p.setPen(stroke(mesh, node * 0.7));
-    p.drawLine(nodes[0], nodes[1]);
-    p.drawLine(nodes[1], nodes[2]);
-    p.drawLine(nodes[2], nodes[0]);
+    // Below a pixel wide the links only blur the nodes together.
+    if (node * 0.7 * scale >= 0.9) {
+        p.setPen(stroke(mesh, node * 0.7));
+        p.drawLine(nodes[0], nodes[1]);
+        p.drawLine(nodes[1], nodes[2]);
+        p.drawLine(nodes[2], nodes[0]);
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(mesh);
     for (const QPointF &n : nodes)
@@ -114,7 +117,7 @@ QImage drawIconAt(int size)
     p.setBrush(tile);
     p.drawRoundedRect(QRectF(0.5 * s, 0.5 * s, 31 * s, 31 * s), 6.5 * s, 6.5 * s);
     p.translate(1.5 * s, 1.5 * s);
-    drawMark(p, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff), s * 0.94);
+    drawMark(p, QColor(0xff, 0xff, 0xff), QColor(0xff, 0xff, 0xff), s * 0.94, size <= 24 ? 2.4 : 2.1);
     return image;
 }
 
