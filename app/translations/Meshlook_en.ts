@@ -1105,6 +1105,38 @@ Make sure the CONFIG files are in the selected folder.</translation>
 <context>
     <name>QVZmonitorClass</name>
     <message>
+        <source>Korvane Meshlook</source>
+        <translation>Korvane Meshlook</translation>
+    </message>
+    <message>
+        <source>Test1</source>
+        <translation>Test1</translation>
+    </message>
+    <message>
+        <source>Test2</source>
+        <translation>Test2</translation>
+    </message>
+    <message>
+        <source>Test3</source>
+        <translation>Test3</translation>
+    </message>
+    <message>
+        <source>IPアドレス(PC) : </source>
+        <translation>IP address (PC) : </translation>
+    </message>
+    <message>
+        <source>255.255.255.255</source>
+        <translation>255.255.255.255</translation>
+    </message>
+    <message>
+        <source>マップ</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>リスト</source>
+        <translation>List</translation>
+    </message>
+    <message>
         <source>通知内容</source>
         <translation>Notifications</translation>
     </message>
@@ -1115,6 +1147,206 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>すべて削除</source>
         <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>機器詳細</source>
+        <translation>Device details</translation>
+    </message>
+    <message>
+        <source>32</source>
+        <translation>32</translation>
+    </message>
+    <message>
+        <source>16</source>
+        <translation>16</translation>
+    </message>
+    <message>
+        <source>6</source>
+        <translation>6</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>0kHz  0bit  0us</source>
+        <translation>0kHz  0bit  0us</translation>
+    </message>
+    <message>
+        <source>0Kbps</source>
+        <translation>0Kbps</translation>
+    </message>
+    <message>
+        <source>0</source>
+        <translation>0</translation>
+    </message>
+    <message>
+        <source>Pull-up/down</source>
+        <translation>Pull-up/down</translation>
+    </message>
+    <message>
+        <source>ポート状態</source>
+        <translation>Port status</translation>
+    </message>
+    <message>
+        <source>スタックID</source>
+        <translation>Stack ID</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>2</source>
+        <translation>2</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>4</source>
+        <translation>4</translation>
+    </message>
+    <message>
+        <source>機器設定</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>Web GUI</source>
+        <translation>Web GUI</translation>
+    </message>
+    <message>
+        <source>Dante Controller</source>
+        <translation>Dante Controller</translation>
+    </message>
+    <message>
+        <source>ソート順：</source>
+        <translation>Sort order:</translation>
+    </message>
+    <message>
+        <source>接続機器</source>
+        <translation>Connected devices</translation>
+    </message>
+    <message>
+        <source>取得日時：</source>
+        <translation>Retrieved:</translation>
+    </message>
+    <message>
+        <source>VRMPエージェント一覧</source>
+        <translation>VRMP agents</translation>
+    </message>
+    <message>
+        <source>表示の更新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>表示設定</source>
+        <translation>View settings</translation>
+    </message>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>表示件数</source>
+        <translation>Items shown</translation>
+    </message>
+    <message>
+        <source>検索結果を表示中</source>
+        <translation>Showing search results</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>この画面にはファームウェア更新対応エージェントのみ表示されます。</source>
+        <translation>Only agents that support firmware update are shown here.</translation>
+    </message>
+    <message>
+        <source>すべて選択</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>選択を解除</source>
+        <translation>Clear selection</translation>
+    </message>
+    <message>
+        <source>CONFIGインポート/エクスポート</source>
+        <translation>CONFIG import/export</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>Import CONFIG</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>Export CONFIG</translation>
+    </message>
+    <message>
+        <source>この画面にはCONFIGインポート/エクスポート対応エージェントのみ表示されます。</source>
+        <translation>Only agents that support CONFIG import/export are shown here.</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>設定(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>新規作成(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)</source>
+        <translation>&amp;Open</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;S)</source>
+        <translation>&amp;Save As</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>PCのIPアドレス設定を開く(&amp;I)</source>
+        <translation>Open the PC&apos;s &amp;IP address settings</translation>
+    </message>
+    <message>
+        <source>ラベル設定のインポート</source>
+        <translation>Import label settings</translation>
+    </message>
+    <message>
+        <source>ラベル設定のエクスポート</source>
+        <translation>Export label settings</translation>
+    </message>
+    <message>
+        <source>基本設定</source>
+        <translation>Basic settings</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ユーザーガイド</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>Legal</translation>
+    </message>
+    <message>
+        <source>VLANの登録</source>
+        <translation>VLAN registration</translation>
     </message>
 </context>
 </TS>
