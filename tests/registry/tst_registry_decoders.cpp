@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(StatusPortAllUnit)
+
 class TestRegistryDecoders : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,8 @@ private slots:
     void convertersAreBoundedByWhatIsPresent();
     void convertersLeaveTheRecordForAnEmptyReply();
     void powerSupplies();
+    void attribute1UnitValues_data();
+    void attribute1UnitValues();
 };
 
 void TestRegistryDecoders::searchReplyStackAlwaysTakesTheStackPorts()
@@ -195,6 +199,76 @@ void TestRegistryDecoders::powerSupplies()
     QCOMPARE(out.at(0).PsuList.at(0).PsuText1, QStringLiteral("PSU-A"));
     QCOMPARE(out.at(0).PsuList.at(0).PsuFanRpm, 5);
     QCOMPARE(out.at(0).PsuList.at(0).PsuStatusText, QStringLiteral("Powered"));
+}
+
+namespace {
+
+StatusPortAllUnit Unit(qint32 id, const QList<qint32> &values, qint32 count = -1)
+{
+    StatusPortAllUnit unit;
+    unit.UnitId = id;
+    unit.UnitValueCount = count < 0 ? values.size() : count;
+    unit.UnitValueList = values;
+    return unit;
+}
+
+} // namespace
+
+// The displayed unit's overall PoE status and guard band: the block of the chosen
+// stack unit (id = choice + 2), else the first; guarded by the block's value count,
+// by the values present, and for the guard band by bit 1 of setting word 3.
+void TestRegistryDecoders::attribute1UnitValues_data()
+{
+    QTest::addColumn<qint32>("choice");
+    QTest::addColumn<qint32>("entryCount");
+    QTest::addColumn<QList<StatusPortAllUnit>>("units");
+    QTest::addColumn<qint32>("word3");
+    QTest::addColumn<bool>("statusOk");
+    QTest::addColumn<qint32>("status");
+    QTest::addColumn<bool>("guardOk");
+    QTest::addColumn<double>("watts");
+
+    const QList<StatusPortAllUnit> twoAndThree{Unit(2, {0, 1, 300}), Unit(3, {0, 2, 455})};
+    QTest::newRow("chosen unit 1 reads block 3") << 1 << 3 << twoAndThree << 3 << true << 2 << true << 45.5;
+    QTest::newRow("no block of the chosen unit reads the first")
+        << 1 << 3 << QList<StatusPortAllUnit>{Unit(2, {0, 1, 300}), Unit(4, {0, 2, 455})} << 3 << true << 1 << true
+        << 30.0;
+    QTest::newRow("word 3 without bit 1 has no guard band") << 0 << 3 << twoAndThree << 1 << true << 1 << false << 0.0;
+    QTest::newRow("entry count below 2") << 0 << 1 << twoAndThree << 3 << false << 0 << false << 0.0;
+    QTest::newRow("two unit values: status only")
+        << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0, 5})} << 3 << true << 5 << false << 0.0;
+    QTest::newRow("one unit value") << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0})} << 3 << false << 0 << false
+                                    << 0.0;
+    QTest::newRow("count larger than the values present")
+        << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0}, 3)} << 3 << false << 0 << false << 0.0;
+    QTest::newRow("no unit blocks") << 0 << 2 << QList<StatusPortAllUnit>{} << 3 << false << 0 << false << 0.0;
+}
+
+void TestRegistryDecoders::attribute1UnitValues()
+{
+    QFETCH(qint32, choice);
+    QFETCH(qint32, entryCount);
+    QFETCH(QList<StatusPortAllUnit>, units);
+    QFETCH(qint32, word3);
+    QFETCH(bool, statusOk);
+    QFETCH(qint32, status);
+    QFETCH(bool, guardOk);
+    QFETCH(double, watts);
+
+    StatusPortAll attribute;
+    attribute.EntryCount = entryCount;
+    attribute.UnitList = units;
+    CModelDetailInfo detail;
+    detail.SetChoiceStackID(choice);
+    detail.SetStatusPortAll_At1(attribute);
+
+    qint32 gotStatus = -7;
+    QCOMPARE(GetPoEOverallStatus_FromAttribute1(&detail, gotStatus), statusOk);
+    QCOMPARE(gotStatus, statusOk ? status : -7);
+    double gotWatts = -7;
+    QCOMPARE(GetGuardBandValue_FromAttribute1(&detail, word3, gotWatts), guardOk);
+    QCOMPARE(gotWatts, guardOk ? watts : -7.0);
+    QVERIFY(!GetPoEOverallStatus_FromAttribute1(nullptr, gotStatus));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryDecoders)
