@@ -1,12 +1,9 @@
 // End to end: the network model's monitor thread against three simulated switches
-// (vrmp_sim_switch) in a private network namespace behind a veth pair, searched
-// through the real facade, request engine and libpcap capture link.
-//
-// The facade in this tree offers the search, its replies, other managers' search
-// requests and the events; the per-port reads the terminal discovery needs (port
-// speed, the learned-address table) are not in it yet, so those come from the
-// scriptable fake facade, bridged beside the real one. Needs root (or CAP_NET_ADMIN
-// and CAP_NET_RAW); elsewhere the test skips with the reason.
+// (vrmp_sim_switch) in a private network namespace behind a veth pair, through the
+// real facade, request engine and libpcap capture link. Everything the model asks
+// goes to the switches: the search, the port speeds and the learned-address tables
+// the terminals come from. Needs root (or CAP_NET_ADMIN and CAP_NET_RAW); elsewhere
+// the test skips with the reason.
 
 #include "NetworkFixture.h"
 
@@ -18,40 +15,11 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <functional>
 
 using namespace NetworkTest;
 
 namespace {
-
-// The real facade for the search cycle, the fake for everything else.
-class CFacadeBridge : public FakeNetworkController
-{
-public:
-    std::atomic<CNetworkController *> real{nullptr};
-
-    quint32 SendSearchRequest() override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->SendSearchRequest() : 0xFFFFFFFFu;
-    }
-    quint32 GetSearchReply(StSearchReply *reply) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetSearchReply(reply) : 0x50030001u;
-    }
-    quint32 GetSearchRequestSenderList(QList<QByteArray> *list) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetSearchRequestSenderList(list) : 2u;
-    }
-    quint32 GetEventData(StEventData *record) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetEventData(record) : 0x50040001u;
-    }
-};
 
 QString Json(const QJsonObject &o)
 {
@@ -98,36 +66,37 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     }
     Names().lock.unlock();
 
+    // Port speeds and learned tables: T1 behind A's port 5, T2 behind C's port 4. The
+    // ports without a speed answer "not offered", which reads as link down.
+    const auto speeds = [](std::initializer_list<int> ports) {
+        QJsonObject byPort;
+        for (int port : ports)
+            byPort.insert(QString::number(port), 5);
+        return QJsonObject{{"status-port-speed", byPort}};
+    };
+    const auto learned = [](int port, const QByteArray &mac) {
+        return QJsonObject{{QString::number(port), QJsonArray{VrmpTestNetwork::MacText(mac)}}};
+    };
     QStringList args;
     for (const QJsonObject &sw : QList<QJsonObject>{
              {{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", "manager"}, {"2", VrmpTestNetwork::MacText(b)}}}},
+              {"portMacs", QJsonObject{{"1", "manager"}, {"2", VrmpTestNetwork::MacText(b)}}},
+              {"perIndex", speeds({1, 2, 5, 6})}, {"learnedMacs", learned(5, t1)}},
              {{"mac", VrmpTestNetwork::MacText(b)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(a)}, {"3", VrmpTestNetwork::MacText(c)}}}},
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(a)}, {"3", VrmpTestNetwork::MacText(c)}}},
+              {"perIndex", speeds({1, 3})}},
              {{"mac", VrmpTestNetwork::MacText(c)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(b)}}}}})
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(b)}}},
+              {"perIndex", speeds({1, 4})}, {"learnedMacs", learned(4, t2)}}})
         args << QStringLiteral("--switch") << Json(sw);
     QString error;
     SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
     QVERIFY2(peer, qPrintable(error));
 
-    // Declared before the model, so it outlives the model's threads.
-    CFacadeBridge bridge;
     Fixture f;
-    f.host.controller = &bridge;
     f.host.SetOwnInterface(net.NearMac());
     f.host.searchSeconds = 2;
     f.host.lossCount = 2;
-    // The learned-address tables behind the ports: T1 on A's port 5, T2 on C's port 4.
-    FakeNetworkController::Device deviceA;
-    deviceA.portSpeed = {{5, 5}, {6, 5}};
-    deviceA.learned = {{5, {t1}}};
-    bridge.SetDevice(a, deviceA);
-    bridge.SetDevice(b, FakeNetworkController::Device());
-    FakeNetworkController::Device deviceC;
-    deviceC.portSpeed = {{4, 5}};
-    deviceC.learned = {{4, {t2}}};
-    bridge.SetDevice(c, deviceC);
 
     CSelectedNetworkIF selected;
     selected.Set(net.NearInterface(), net.NearMac());
@@ -137,15 +106,21 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     seams.requestPolicy = f.registry.get();
     seams.addressSource = [] { return QStringList(); };
     std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
-    // Whatever happens below, the model's threads end before the facade goes.
+    // No worker runs yet: the model and the registry reach the switches through the
+    // real facade from their first request on.
+    f.host.controller = facade.get();
+    // Whatever happens below, every thread that may call the facade ends before it goes.
     struct StFinish {
         std::function<void()> run;
         ~StFinish() { run(); }
     } finish{[&] {
+        f.snapshot->End();
         f.network->End();
-        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+        f.registry->End();
+        for (int i = 0; i < 1000 && !(f.snapshot->IsEndComplete() && f.network->IsEndComplete()
+                                      && f.registry->IsEndComplete()); ++i)
             QTest::qWait(10);
-        bridge.real = nullptr;
+        f.host.controller = &f.facade;
         facade->End();
         for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
             QTest::qWait(10);
@@ -154,7 +129,6 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     facade->Initialize();
     facade->Start();
     QCOMPARE(facade->NotifyNetworkIFChange(), 0);
-    bridge.real = facade.get();
 
     f.network->Start();
     // The topology: every switch an agent, the uplinks from the per-port MACs, the
@@ -181,7 +155,10 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(c)},
                             {"switch", QJsonObject{{"answerSearch", false}}}})
                  .isEmpty());
-    bridge.Edit(a, [t1](FakeNetworkController::Device &d) { d.learned = {{6, {t1}}}; });
+    QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(a)},
+                            {"switch", QJsonObject{{"learnedMacs", QJsonObject{{"5", QJsonArray()},
+                                                                               {"6", QJsonArray{VrmpTestNetwork::MacText(t1)}}}}}}})
+                 .isEmpty());
     f.network->NotifyTermConnectInfoForceUpdateRequest(a, 0);
 
     // C is lost after two silent cycles with what hung on it; the snapshot shows it and
