@@ -193,22 +193,19 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
     }
     Names().lock.unlock();
 
+    // T1 is learned behind port 5.
     const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-                         {"portMacs", QJsonObject{{"1", "manager"}}}};
+                         {"portMacs", QJsonObject{{"1", "manager"}}},
+                         {"perIndex", QJsonObject{{"status-port-speed", QJsonObject{{"1", 5}, {"5", 5}}}}},
+                         {"learnedMacs", QJsonObject{{"5", QJsonArray{VrmpTestNetwork::MacText(t1)}}}}};
     QString error;
     SimSwitchProcess *peer = net.StartPeer({QStringLiteral("--switch"), Json(sw)}, 0, &error);
     QVERIFY2(peer, qPrintable(error));
 
-    CFacadeBridge bridge;
     Fixture f;
-    f.host.controller = &bridge;
     f.host.SetOwnInterface(net.NearMac());
     f.host.searchSeconds = 2;
     f.host.lossCount = 2;
-    FakeNetworkController::Device deviceA;
-    deviceA.portSpeed = {{5, 5}};
-    deviceA.learned = {{5, {t1}}};
-    bridge.SetDevice(a, deviceA);
 
     CSelectedNetworkIF selected;
     selected.Set(net.NearInterface(), net.NearMac());
@@ -218,14 +215,18 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
     seams.requestPolicy = f.registry.get();
     seams.addressSource = [] { return QStringList(); };
     std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
+    f.host.controller = facade.get();
     struct StFinish {
         std::function<void()> run;
         ~StFinish() { run(); }
     } finish{[&] {
+        f.snapshot->End();
         f.network->End();
-        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+        f.registry->End();
+        for (int i = 0; i < 1000 && !(f.snapshot->IsEndComplete() && f.network->IsEndComplete()
+                                      && f.registry->IsEndComplete()); ++i)
             QTest::qWait(10);
-        bridge.real = nullptr;
+        f.host.controller = &f.facade;
         facade->End();
         for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
             QTest::qWait(10);
@@ -234,7 +235,6 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
     facade->Initialize();
     facade->Start();
     QCOMPARE(facade->NotifyNetworkIFChange(), 0);
-    bridge.real = facade.get();
     f.network->Start();
 
     auto sortedRows = [&f] {
@@ -249,10 +249,10 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
 
     // The terminal's cable is pulled: the switch no longer learns it and sends a link-down
     // trap. Nothing else re-reads the terminals; the trap's handler does, at once.
-    bridge.Edit(a, [](FakeNetworkController::Device &d) {
-        d.portSpeed = {{5, 0}};
-        d.learned.clear();
-    });
+    QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(a)},
+                            {"switch", QJsonObject{{"perIndex", QJsonObject{{"status-port-speed", QJsonObject{{"5", 0}}}}},
+                                                   {"learnedMacs", QJsonObject{{"5", QJsonArray()}}}}}})
+                 .isEmpty());
     auto sendTrap = [&](const QJsonObject &trap) {
         QJsonObject command = trap;
         command.insert("cmd", "trap");
