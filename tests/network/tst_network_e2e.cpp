@@ -15,41 +15,11 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <functional>
 
 using namespace NetworkTest;
 
 namespace {
-
-// The real facade for the search and the event queue, scripted answers for the
-// terminal reads the trap test needs of one switch.
-class CFacadeBridge : public FakeNetworkController
-{
-public:
-    std::atomic<CNetworkController *> real{nullptr};
-
-    quint32 SendSearchRequest() override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->SendSearchRequest() : 0xFFFFFFFFu;
-    }
-    quint32 GetSearchReply(StSearchReply *reply) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetSearchReply(reply) : 0x50030001u;
-    }
-    quint32 GetSearchRequestSenderList(QList<QByteArray> *list) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetSearchRequestSenderList(list) : 2u;
-    }
-    quint32 GetEventData(StEventData *record) override
-    {
-        CNetworkController *facade = real.load();
-        return facade ? facade->GetEventData(record) : 0x50040001u;
-    }
-};
 
 QString Json(const QJsonObject &o)
 {
