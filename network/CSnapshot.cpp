@@ -66,6 +66,12 @@ int CSnapshotSaveThread::Stop()
     return -1;
 }
 
+void CSnapshotSaveThread::Orphan()
+{
+    QMutexLocker lock(&m_ownerMutex);
+    m_owner = nullptr;
+}
+
 int CSnapshotSaveThread::GetUpdateConnectInfoList(QList<CConnectInfo> &out)
 {
     QMutexLocker lock(&m_resultMutex);
@@ -85,7 +91,13 @@ void CSnapshotSaveThread::run()
     qCDebug(lcNetwork, ">> Start Network Update >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
     const int result = ExecNetworkUpdate();
     qCDebug(lcNetwork, "** [Emit] NotifySnapSaveNetworkUpdateComplete *****");
-    emit m_owner->NotifySnapSaveNetworkUpdateComplete(result == 0);
+    {
+        // Held while emitting, so the store cannot be half destroyed meanwhile; a queued
+        // report that arrives before its end is dropped with it.
+        QMutexLocker lock(&m_ownerMutex);
+        if (m_owner)
+            emit m_owner->NotifySnapSaveNetworkUpdateComplete(result == 0);
+    }
     qCDebug(lcNetwork, ">> Complete Network Update >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
     m_stop.store(false);
 }
@@ -163,8 +175,12 @@ CSnapshot::~CSnapshot()
     if (m_saveThread->Stop() == 0) {
         m_saveThread->wait();
         delete m_saveThread;
+    } else {
+        // Deleting a running thread aborts: the pass is left to end on its own, and
+        // must not report to this store once it is gone.
+        m_saveThread->Orphan();
+        qCDebug(lcNetwork, "[CSnapshot] the snapshot re-read still runs; it is left to end on its own");
     }
-    // A pass that would not end is left behind: deleting a running thread aborts.
     m_saveThread = nullptr;
 }
 

@@ -55,12 +55,16 @@ public:
     // The pass proper: 0, or -1 when stopped.
     int ExecNetworkUpdate();
     int UpdateConnectInfo(QList<QByteArray> *done, QList<CConnectInfo> *links, QList<CTermConnectInfo> *terminals);
+    // The store goes while this pass would not stop: the pass ends on its own and
+    // reports to no one.
+    void Orphan();
 
 protected:
     void run() override;
 
 private:
-    CSnapshot *m_owner;
+    QMutex m_ownerMutex;
+    CSnapshot *m_owner; // under m_ownerMutex
     CNetworkManager *m_network;
     std::atomic<bool> m_stop{false};
     QMutex m_resultMutex;

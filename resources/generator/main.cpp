@@ -1,7 +1,8 @@
 // Draws every picture of the resource folder ":/QVZmonitor/Resources/" and the
 // .qrc that compiles them in: the panels and tree icons of the catalogued
-// models (from the same layout tables the catalogue uses) and the port-state,
-// PoE, bandwidth and stack-number icons whose names the catalogue returns.
+// models (from the same layout tables the catalogue uses), the port-state,
+// PoE, bandwidth and stack-number icons whose names the catalogue returns, and
+// the main window's own pictures and program icon.
 //
 // Usage: meshlook_picture_generator <output folder>
 // The output depends on nothing but this program: same build, same bytes.
@@ -18,6 +19,7 @@
 
 #include "PanelPictures.h"
 #include "PictureKit.h"
+#include "WindowPictures.h"
 #include "catalog/PortPositions.h"
 
 using PictureKit::Fill;
@@ -37,13 +39,24 @@ public:
     // Two models may share a picture name; the first one draws it.
     void add(const QString &name, const QImage &image)
     {
-        if (!m_images.contains(name))
+        if (!m_images.contains(name) && !m_files.contains(name))
             m_images.insert(name, image);
     }
+    // A file whose bytes are ready, for the formats other than PNG.
+    void addFile(const QString &name, const QByteArray &bytes)
+    {
+        if (!m_images.contains(name) && !m_files.contains(name))
+            m_files.insert(name, bytes);
+    }
+    bool contains(const QString &name) const { return m_images.contains(name) || m_files.contains(name); }
     bool write(const QString &folder) const;
 
 private:
-    QMap<QString, QImage> m_images; // sorted by name, so the .qrc is stable
+    bool encode(const QString &name, const QImage &image, QByteArray *png) const;
+
+    // Sorted by name, so the .qrc is stable.
+    QMap<QString, QImage> m_images;
+    QMap<QString, QByteArray> m_files;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -62,30 +75,43 @@ bool Pictures::write(const QString &folder) const
         std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
         return false;
     }
+    QMap<QString, QByteArray> files = m_files;
+    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
+        QByteArray png;
+        if (!encode(it.key(), it.value(), &png))
+            return false;
+        files.insert(it.key(), png);
+    }
     QString qrc;
     QTextStream out(&qrc);
     out << "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/QVZmonitor/Resources\">\n";
-    for (auto it = m_images.cbegin(); it != m_images.cend(); ++it) {
-        if (it.value().isNull()) {
-            std::fprintf(stderr, "empty picture %s\n", qPrintable(it.key()));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.value().isEmpty()) {
+            std::fprintf(stderr, "empty file %s\n", qPrintable(it.key()));
             return false;
         }
-        QByteArray png;
-        {
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!it.value().convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) {
-                std::fprintf(stderr, "cannot encode %s\n", qPrintable(it.key()));
-                return false;
-            }
-        }
-        if (!writeFile(folder + QLatin1Char('/') + it.key(), png))
+        if (!writeFile(folder + QLatin1Char('/') + it.key(), it.value()))
             return false;
         out << "  <file>" << it.key() << "</file>\n";
     }
     out << "</qresource>\n</RCC>\n";
     out.flush();
     return writeFile(folder + QStringLiteral("/meshlook_pictures.qrc"), qrc.toUtf8());
+}
+
+bool Pictures::encode(const QString &name, const QImage &image, QByteArray *png) const
+{
+    if (image.isNull()) {
+        std::fprintf(stderr, "empty picture %s\n", qPrintable(name));
+        return false;
+    }
+    QBuffer buffer(png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) {
+        std::fprintf(stderr, "cannot encode %s\n", qPrintable(name));
+        return false;
+    }
+    return true;
 }
 
 QImage socket(Socket s, bool turned, const QColor &color, const Mark &mark = Mark())
@@ -241,6 +267,27 @@ void addBandwidthIcons(Pictures &pictures)
     }
 }
 
+// The window's pictures share no name with a model's: one would hide the other.
+void claimName(const Pictures &pictures, const QString &name)
+{
+    if (pictures.contains(name)) {
+        std::fprintf(stderr, "%s is drawn twice\n", qPrintable(name));
+        std::exit(2);
+    }
+}
+
+void addWindowPictures(Pictures &pictures)
+{
+    const auto drawn = WindowPictures::DrawAll();
+    for (const auto &picture : drawn) {
+        claimName(pictures, picture.first);
+        pictures.add(picture.first, picture.second);
+    }
+    const QString icon = QStringLiteral("meshlook.ico");
+    claimName(pictures, icon);
+    pictures.addFile(icon, WindowPictures::DrawProgramIcon());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -256,5 +303,6 @@ int main(int argc, char *argv[])
     addAlertIcons(pictures);
     addPoeIcons(pictures);
     addBandwidthIcons(pictures);
+    addWindowPictures(pictures);
     return pictures.write(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

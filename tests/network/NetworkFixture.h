@@ -179,8 +179,10 @@ struct Fixture {
     }
     ~Fixture()
     {
-        snapshot->End();
-        QTRY_VERIFY_WITH_TIMEOUT(snapshot->IsEndComplete(), 10000);
+        if (snapshot) { // a test may have destroyed the store itself
+            snapshot->End();
+            QTRY_VERIFY_WITH_TIMEOUT(snapshot->IsEndComplete(), 10000);
+        }
         network->End();
         QTRY_VERIFY_WITH_TIMEOUT(network->IsEndComplete(), 10000);
         registry->End();

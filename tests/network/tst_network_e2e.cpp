@@ -1,17 +1,15 @@
 // End to end: the network model's monitor thread against three simulated switches
-// (vrmp_sim_switch) in a private network namespace behind a veth pair, searched
-// through the real facade, request engine and libpcap capture link.
-//
-// The facade in this tree offers the search, its replies, other managers' search
-// requests and the events; the per-port reads the terminal discovery needs (port
-// speed, the learned-address table) are not in it yet, so those come from the
-// scriptable fake facade, bridged beside the real one. Needs root (or CAP_NET_ADMIN
-// and CAP_NET_RAW); elsewhere the test skips with the reason.
+// (vrmp_sim_switch) in a private network namespace behind a veth pair, through the
+// real facade, request engine and libpcap capture link. Everything the model asks
+// goes to the switches: the search, the port speeds and the learned-address tables
+// the terminals come from. Needs root (or CAP_NET_ADMIN and CAP_NET_RAW); elsewhere
+// the test skips with the reason.
 
 #include "NetworkFixture.h"
 
 #include "facade/CNetworkController.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "events/EventMessageText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,7 +22,8 @@ using namespace NetworkTest;
 
 namespace {
 
-// The real facade for the search cycle, the fake for everything else.
+// The real facade for the search and the event queue, scripted answers for the
+// terminal reads the trap test needs of one switch.
 class CFacadeBridge : public FakeNetworkController
 {
 public:
@@ -66,6 +65,7 @@ class TestNetworkE2e : public QObject
 private slots:
     void initTestCase();
     void monitorThreadFollowsTheSimulatedNetwork();
+    void trapsBecomeCautionsAndHistory();
 };
 
 void TestNetworkE2e::initTestCase()
@@ -96,36 +96,37 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     }
     Names().lock.unlock();
 
+    // Port speeds and learned tables: T1 behind A's port 5, T2 behind C's port 4. The
+    // ports without a speed answer "not offered", which reads as link down.
+    const auto speeds = [](std::initializer_list<int> ports) {
+        QJsonObject byPort;
+        for (int port : ports)
+            byPort.insert(QString::number(port), 5);
+        return QJsonObject{{"status-port-speed", byPort}};
+    };
+    const auto learned = [](int port, const QByteArray &mac) {
+        return QJsonObject{{QString::number(port), QJsonArray{VrmpTestNetwork::MacText(mac)}}};
+    };
     QStringList args;
     for (const QJsonObject &sw : QList<QJsonObject>{
              {{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", "manager"}, {"2", VrmpTestNetwork::MacText(b)}}}},
+              {"portMacs", QJsonObject{{"1", "manager"}, {"2", VrmpTestNetwork::MacText(b)}}},
+              {"perIndex", speeds({1, 2, 5, 6})}, {"learnedMacs", learned(5, t1)}},
              {{"mac", VrmpTestNetwork::MacText(b)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(a)}, {"3", VrmpTestNetwork::MacText(c)}}}},
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(a)}, {"3", VrmpTestNetwork::MacText(c)}}},
+              {"perIndex", speeds({1, 3})}},
              {{"mac", VrmpTestNetwork::MacText(c)}, {"model", "JXQ4710-8G"}, {"ports", 8},
-              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(b)}}}}})
+              {"portMacs", QJsonObject{{"1", VrmpTestNetwork::MacText(b)}}},
+              {"perIndex", speeds({1, 4})}, {"learnedMacs", learned(4, t2)}}})
         args << QStringLiteral("--switch") << Json(sw);
     QString error;
     SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
     QVERIFY2(peer, qPrintable(error));
 
-    // Declared before the model, so it outlives the model's threads.
-    CFacadeBridge bridge;
     Fixture f;
-    f.host.controller = &bridge;
     f.host.SetOwnInterface(net.NearMac());
     f.host.searchSeconds = 2;
     f.host.lossCount = 2;
-    // The learned-address tables behind the ports: T1 on A's port 5, T2 on C's port 4.
-    FakeNetworkController::Device deviceA;
-    deviceA.portSpeed = {{5, 5}, {6, 5}};
-    deviceA.learned = {{5, {t1}}};
-    bridge.SetDevice(a, deviceA);
-    bridge.SetDevice(b, FakeNetworkController::Device());
-    FakeNetworkController::Device deviceC;
-    deviceC.portSpeed = {{4, 5}};
-    deviceC.learned = {{4, {t2}}};
-    bridge.SetDevice(c, deviceC);
 
     CSelectedNetworkIF selected;
     selected.Set(net.NearInterface(), net.NearMac());
@@ -135,15 +136,21 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     seams.requestPolicy = f.registry.get();
     seams.addressSource = [] { return QStringList(); };
     std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
-    // Whatever happens below, the model's threads end before the facade goes.
+    // No worker runs yet: the model and the registry reach the switches through the
+    // real facade from their first request on.
+    f.host.controller = facade.get();
+    // Whatever happens below, every thread that may call the facade ends before it goes.
     struct StFinish {
         std::function<void()> run;
         ~StFinish() { run(); }
     } finish{[&] {
+        f.snapshot->End();
         f.network->End();
-        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+        f.registry->End();
+        for (int i = 0; i < 1000 && !(f.snapshot->IsEndComplete() && f.network->IsEndComplete()
+                                      && f.registry->IsEndComplete()); ++i)
             QTest::qWait(10);
-        bridge.real = nullptr;
+        f.host.controller = &f.facade;
         facade->End();
         for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
             QTest::qWait(10);
@@ -152,7 +159,6 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     facade->Initialize();
     facade->Start();
     QCOMPARE(facade->NotifyNetworkIFChange(), 0);
-    bridge.real = facade.get();
 
     f.network->Start();
     // The topology: every switch an agent, the uplinks from the per-port MACs, the
@@ -179,7 +185,10 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(c)},
                             {"switch", QJsonObject{{"answerSearch", false}}}})
                  .isEmpty());
-    bridge.Edit(a, [t1](FakeNetworkController::Device &d) { d.learned = {{6, {t1}}}; });
+    QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(a)},
+                            {"switch", QJsonObject{{"learnedMacs", QJsonObject{{"5", QJsonArray()},
+                                                                               {"6", QJsonArray{VrmpTestNetwork::MacText(t1)}}}}}}})
+                 .isEmpty());
     f.network->NotifyTermConnectInfoForceUpdateRequest(a, 0);
 
     // C is lost after two silent cycles with what hung on it; the snapshot shows it and
@@ -195,6 +204,135 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
         cautions.append(CautionText(caution));
     cautions.sort();
     QCOMPARE(cautions, (QStringList{"24 A T1 6 T1.5", "27 B C 3 C.3", "27 C B 1 B.1", "27 C T2 4 T2.4"}));
+}
+
+void TestNetworkE2e::trapsBecomeCautionsAndHistory()
+{
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x4f, 1);
+    const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x4f, 11);
+    Names().lock.lock();
+    for (const auto &named : {qMakePair(QStringLiteral("E"), a), qMakePair(QStringLiteral("ET1"), t1),
+                              qMakePair(QStringLiteral("EPC"), net.NearMac())}) {
+        Names().macs.insert(named.first, named.second);
+        Names().names.insert(named.second, named.first);
+    }
+    Names().lock.unlock();
+
+    const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+                         {"portMacs", QJsonObject{{"1", "manager"}}}};
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer({QStringLiteral("--switch"), Json(sw)}, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    CFacadeBridge bridge;
+    Fixture f;
+    f.host.controller = &bridge;
+    f.host.SetOwnInterface(net.NearMac());
+    f.host.searchSeconds = 2;
+    f.host.lossCount = 2;
+    FakeNetworkController::Device deviceA;
+    deviceA.portSpeed = {{5, 5}};
+    deviceA.learned = {{5, {t1}}};
+    bridge.SetDevice(a, deviceA);
+
+    CSelectedNetworkIF selected;
+    selected.Set(net.NearInterface(), net.NearMac());
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &selected;
+    seams.networkManager = f.network.get();
+    seams.requestPolicy = f.registry.get();
+    seams.addressSource = [] { return QStringList(); };
+    std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
+    struct StFinish {
+        std::function<void()> run;
+        ~StFinish() { run(); }
+    } finish{[&] {
+        f.network->End();
+        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        bridge.real = nullptr;
+        facade->End();
+        for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        facade.reset();
+    }};
+    facade->Initialize();
+    facade->Start();
+    QCOMPARE(facade->NotifyNetworkIFChange(), 0);
+    bridge.real = facade.get();
+    f.network->Start();
+
+    auto sortedRows = [&f] {
+        QStringList rows = RowTexts(f.Tree());
+        rows.sort();
+        return rows;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), (QStringList{"E.1 EPC 0 0", "E.5 ET1 0 0"}), 30000);
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), (QStringList{"E.1 EPC 0 1", "E.1 EPC 4 7", "E.5 ET1 0 3"}), 30000);
+    QVERIFY(f.Cautions().isEmpty());
+
+    // The terminal's cable is pulled: the switch no longer learns it and sends a link-down
+    // trap. Nothing else re-reads the terminals; the trap's handler does, at once.
+    bridge.Edit(a, [](FakeNetworkController::Device &d) {
+        d.portSpeed = {{5, 0}};
+        d.learned.clear();
+    });
+    auto sendTrap = [&](const QJsonObject &trap) {
+        QJsonObject command = trap;
+        command.insert("cmd", "trap");
+        command.insert("mac", VrmpTestNetwork::MacText(a));
+        return peer->Command(command).value("event") == QLatin1String("ack");
+    };
+    auto cautionTexts = [&f] {
+        QStringList texts;
+        for (const CNetworkCautionInfo &caution : f.Cautions())
+            texts.append(CautionText(caution));
+        texts.sort();
+        return texts;
+    };
+    // Sent again while nothing has arrived: a frame may fall into a capture reopen.
+    QTRY_VERIFY_WITH_TIMEOUT(sendTrap({{"trap", "linkDown"}, {"port", 5}})
+                                 && cautionTexts().contains(QStringLiteral("27 E ET1 5 ET1.5")),
+                             30000);
+    // A loop trap is a caution and an event of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(sendTrap({{"trap", "loop"}, {"port", 3}})
+                                 && cautionTexts().contains(QStringLiteral("2 E E 3 E.3")),
+                             30000);
+
+    // Both are in the history with their texts, and the history file holds them.
+    QString lackText;
+    QString loopText;
+    for (const CNetworkEventInfo &event : f.Events()) {
+        QString text;
+        ConvertEventMessage(*f.network->EventContext(), text, event);
+        if (event.GetEventNum() == ENetworkEventNum::SnapMathcLack && event.GetChildMacAddr() == t1)
+            lackText = text;
+        if (event.GetEventNum() == ENetworkEventNum::LoopTrap)
+            loopText = text;
+    }
+    QVERIFY2(lackText.contains(QStringLiteral("ポート5に")) && lackText.contains(QStringLiteral("接続されていません")),
+             qPrintable(lackText));
+    QVERIFY2(loopText.contains(QStringLiteral("ポート(3)でループが発生しています")), qPrintable(loopText));
+    const QString csv = f.dir.filePath(QStringLiteral("history.csv"));
+    // The event number is a line's second field.
+    auto historyHas = [&csv](const QByteArray &number) {
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(',');
+            if (fields.size() > 1 && fields.at(1) == number)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(historyHas("27") && historyHas("2"), 30000);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkE2e)

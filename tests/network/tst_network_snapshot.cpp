@@ -9,6 +9,7 @@
 #include "network/SnapshotFileFormat.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -118,6 +119,7 @@ private slots:
     void saveWithoutReread();
     void saveWithRereadRegistersCautionWhileRunning();
     void cancelAndStopAreToldApart();
+    void runningSaveIsWaitedForWithABoundAndNeverDeleted();
     void commentChanges();
     void correctRouteOfAPortMismatch();
     void reachabilityFilterEndsOnARing();
@@ -415,6 +417,66 @@ void TestNetworkSnapshot::cancelAndStopAreToldApart()
     QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Cancel)) *****")), 2);
     QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), before);
     f.facade.SetOnCall(nullptr);
+}
+
+void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
+{
+    Fixture f;
+    const QByteArray s1 = Hex("00a0de000001");
+    f.facade.SetDevice(s1, FakeNetworkController::Device());
+    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+
+    // The re-read hangs in a switch request that does not come back while the test
+    // runs; the gate opens by itself after a minute, so a wait without a bound shows
+    // as a slow failure rather than a hang.
+    struct StGate {
+        QSemaphore entered;
+        QSemaphore go;
+        std::atomic<QThread *> pass{nullptr};
+    };
+    auto gate = std::make_shared<StGate>();
+    f.facade.SetOnCall([gate](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:1")) {
+            gate->pass = QThread::currentThread();
+            gate->entered.release();
+            gate->go.tryAcquire(1, 60000);
+        }
+    });
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
+    QVERIFY(gate->entered.tryAcquire(1, 10000));
+    f.facade.SetOnCall(nullptr);
+    constexpr qint64 kWithinBound = 15000;
+
+    // The interface change asks the pass to stop and gives up after its bound.
+    QElapsedTimer clock;
+    clock.start();
+    f.snapshot->NotifyNetworkIFChange();
+    QVERIFY2(clock.elapsed() < kWithinBound, qPrintable(QString::number(clock.elapsed())));
+    // Shutdown: the pass still runs, so the store keeps its thread.
+    f.snapshot->End();
+    QVERIFY(!f.snapshot->IsEndComplete());
+    QVERIFY(!f.snapshot->IsEndComplete());
+    QVERIFY(f.snapshot->GetSnapshotStatus());
+
+    // The main window gives up and deletes the store: it waits its bound and leaves
+    // the running thread alone (deleting it would abort).
+    clock.restart();
+    f.host.snapshot = nullptr;
+    f.snapshot.reset();
+    QVERIFY2(clock.elapsed() < kWithinBound, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(Logged(QStringLiteral("[CSnapshot] the snapshot re-read still runs; it is left to end on its own")), 1);
+    QThread *pass = gate->pass;
+    QVERIFY(pass && pass->isRunning());
+
+    // The switch answers at last: the pass ends without reporting to the store that is
+    // gone (ASan would see the store's memory touched).
+    gate->go.release();
+    QVERIFY(pass->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 0);
+    delete pass;
 }
 
 void TestNetworkSnapshot::commentChanges()

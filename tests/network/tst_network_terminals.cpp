@@ -6,6 +6,8 @@
 
 #include <QSemaphore>
 
+#include <future>
+
 using namespace NetworkTest;
 
 namespace {
@@ -40,6 +42,7 @@ private slots:
     void forceDuringTheReadCutsThePassShort();
     void removingAPortDropsItsTerminalsAndTheirCautions();
     void learnedAddressRefreshUsesTheStoredPortStates();
+    void threadListReadsRunBesideThreadStarts();
 
 private:
     int Pass(Fixture &f, const QByteArray &mac)
@@ -279,6 +282,32 @@ void TestNetworkTerminals::learnedAddressRefreshUsesTheStoredPortStates()
     QList<CConnectInfo> links;
     stop = true;
     QCOMPARE(f.network->UpdateTermConnectInfoSW_UpdateMacAddr(&stop, &force, M("S1"), &links, &terminals), -1);
+}
+
+void TestNetworkTerminals::threadListReadsRunBesideThreadStarts()
+{
+    Fixture f;
+    QList<QByteArray> agents;
+    for (int i = 0; i < 64; ++i)
+        agents.append(M(QStringLiteral("L%1").arg(i)));
+    // Traps force refreshes and shutdown stops the threads from other threads than the
+    // topology update, which starts a thread for every new agent: the list grows (and
+    // moves in memory) under the readers.
+    std::atomic<bool> done{false};
+    auto reader = std::async(std::launch::async, [&] {
+        for (int i = 0; !done; ++i) {
+            f.network->NotifyTermConnectInfoForceUpdateRequest(agents.at(i % agents.size()), 0);
+            if (i % 8 == 0)
+                f.network->StopRequestTermConnectUpdateThread();
+        }
+    });
+    for (const QByteArray &agent : qAsConst(agents)) {
+        StSearchReply reply = Reply(agent, {}, 8);
+        f.network->UpdateNetworkInfo(&reply);
+    }
+    done = true;
+    reader.wait();
+    QCOMPARE(f.network->TermConnectUpdateThreadCount(), agents.size());
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTerminals)

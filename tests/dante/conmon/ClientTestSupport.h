@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <vector>
 
@@ -84,6 +85,22 @@ inline bool pumpUntil(int socket, const std::function<void()> &process, const st
         process();
     }
     return true;
+}
+
+// Makes room for descriptors at and a little above FD_SETSIZE; false when the
+// process may not have them.
+inline bool roomAboveSelectLimit()
+{
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return false;
+    const rlim_t wanted = rlim_t(FD_SETSIZE) + 64;
+    if (files.rlim_cur >= wanted)
+        return true;
+    files.rlim_cur = wanted;
+    if (files.rlim_max < wanted)
+        files.rlim_max = wanted;
+    return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
 // A time value shifted from now.

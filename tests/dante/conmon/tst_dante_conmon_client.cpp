@@ -1,11 +1,12 @@
 // The ConMon client end to end against our own ConMon server on 127.0.0.1:8900, in a
 // network namespace of its own: connection and sequence numbers, the request table,
 // the version fallback, registrations, subscriptions, control messages answered by
-// a device's status, server events, the refused port, automatic reconnection and the
-// request checks.
+// a device's status, server events, the refused port, automatic reconnection, the
+// request checks, and sockets select cannot watch kept out of the caller's set.
 
 #include "ClientTestSupport.h"
 
+#include "dante/platform_shared/aud_socket.h"
 #include "dante/src/conmon/conmon_audinate.h"
 #include "dante/src/conmon_client/conmon_client_private.h"
 #include "dante/peers/ConmonTestServer.h"
@@ -15,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +183,8 @@ private slots:
     void disconnectDropsRegistrations();
     void connectCallbackThatReconnects();
     void requestChecks();
+    void socketsAboveTheSelectLimitAreLeftOut_data();
+    void socketsAboveTheSelectLimitAreLeftOut();
 
 private:
     conmon_client *newClient(const char *name, const conmon_client_config *config = nullptr);
@@ -707,6 +711,47 @@ void TestDanteConmonClient::requestChecks()
     QTest::qWait(20);
     QCOMPARE(m_server.received().size(), before + 1);
     QCOMPARE(int(opcodeOf(m_server.received().back())), int(CONMON_IPC_OPCODE_SUBSCRIBE));
+}
+
+void TestDanteConmonClient::socketsAboveTheSelectLimitAreLeftOut_data()
+{
+    QTest::addColumn<bool>("channel");
+    QTest::newRow("the client's own socket") << false;
+    QTest::newRow("a channel's socket") << true;
+}
+
+void TestDanteConmonClient::socketsAboveTheSelectLimitAreLeftOut()
+{
+    QFETCH(bool, channel);
+    if (!roomAboveSelectLimit())
+        QSKIP("no room for descriptors above FD_SETSIZE");
+    // The serial channel is one the client serves itself, with a socket of its own.
+    conmon_client_config config;
+    conmon_client_config_init_defaults(&config, "Sockets");
+    conmon_client_config_set_serial_channel_enabled(&config, AUD_TRUE);
+    m_client = newClient(nullptr, &config);
+    connectClient();
+    conmon_channel *serial = conmon_channels_get_channel(m_client->channels, CONMON_CHANNEL_TYPE_SERIAL);
+    QVERIFY(serial && aud_socket_is_valid(serial->normal_socket));
+
+    // The same socket, renumbered to the first descriptor select cannot watch.
+    aud_socket_t *moved = channel ? &serial->normal_socket : &m_client->socket;
+    const aud_socket_t kept = channel ? m_client->socket : serial->normal_socket;
+    const aud_socket_t original = *moved;
+    QCOMPARE(dup2(original, FD_SETSIZE), FD_SETSIZE);
+    *moved = FD_SETSIZE;
+    dante_sockets_t sockets;
+    memset(&sockets, 0, sizeof sockets);
+    const aud_error_t result = conmon_client_get_sockets(m_client, &sockets);
+    *moved = original;
+    close(FD_SETSIZE);
+
+    QCOMPARE(result, AUD_SUCCESS);
+    QVERIFY(FD_ISSET(kept, &sockets.read_fds));
+    QVERIFY2(sockets.n <= FD_SETSIZE, qPrintable(QString::number(sockets.n)));
+    fd_set untouched;
+    FD_ZERO(&untouched);
+    QCOMPARE(memcmp(&sockets.write_fds, &untouched, sizeof untouched), 0);
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 // The ConMon manager client and the interface selection against our own ConMon
 // manager on 127.0.0.1:8850, in a network namespace of their own. The operations'
 // waits come from the timing table, scaled down so a missing manager costs
-// milliseconds.
+// milliseconds while one that answers still has room on a loaded machine.
 
 #include "ClientTestSupport.h"
 
@@ -16,12 +16,21 @@
 #include <QtTest>
 
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <unistd.h>
 
 namespace {
 
 std::string g_skipReason;
+
+// 5 s to connect and 31 s in all become 1 s and 6.2 s: a manager that answers
+// never misses the connection wait.
+const int kAnsweringScale = 20;
+// 500 ms and 3.1 s, for the cases that sit out the whole wait after connecting.
+const int kWholeWaitScale = 10;
+// 100 ms and 620 ms, where nothing answers the connect.
+const int kUnansweredScale = 2;
 
 const uint8_t kMacEn0[6] = {0x00, 0x1D, 0xC1, 0xAA, 0xBB, 0xCC};
 const uint8_t kMacEn1[6] = {0x00, 0x1D, 0xC1, 0xAA, 0xBB, 0xCD};
@@ -93,9 +102,11 @@ private slots:
     void setInterfacesOnARedundantSystem();
     void refusedNames_data();
     void refusedNames();
+    void pendingConfigurationIsWaitedFor_data();
     void pendingConfigurationIsWaitedFor();
     void boundedWithoutAnAnsweringManager_data();
     void boundedWithoutAnAnsweringManager();
+    void socketAboveTheSelectLimitIsNotWatched();
 
     void clientConnectsAndFollowsTheManager();
     void clientRequestsOneAtATime();
@@ -114,12 +125,11 @@ void TestDanteConmonManager::initTestCase()
 {
     if (!g_skipReason.empty())
         QSKIP(g_skipReason.c_str());
-    // 5 s to connect and 31 s in all become 100 ms and 620 ms.
-    QvzTiming::SetScalePercent(2);
 }
 
 void TestDanteConmonManager::init()
 {
+    QvzTiming::SetScalePercent(kAnsweringScale);
     m_manager.reset(new CmmTestManager);
     m_manager->setOptions(twoOptions());
     m_manager->setCurrentConfig(configOf(CmmTestManager::makeInterface(L"en0", kMacEn0)));
@@ -253,38 +263,71 @@ void TestDanteConmonManager::refusedNames()
     QVERIFY(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).empty());
 }
 
+void TestDanteConmonManager::pendingConfigurationIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("applies");
+    QTest::newRow("applied after 200 ms") << true;
+    QTest::newRow("pending for ever") << false;
+}
+
 void TestDanteConmonManager::pendingConfigurationIsWaitedFor()
 {
-    m_manager->setPendingDelay(std::chrono::milliseconds(200));
+    QFETCH(bool, applies);
+    if (applies) {
+        m_manager->setPendingDelay(std::chrono::milliseconds(200));
+    } else {
+        m_manager->setMode(CmmTestManager::Mode::NeverApplying);
+        QvzTiming::SetScalePercent(kWholeWaitScale);
+    }
     QVERIFY(m_manager->start());
     DanteCapture out(stdout);
     // The first change is pending when its call ends; the second call finds it so
-    // and waits until the manager has applied the configuration.
+    // and waits until the manager has applied the configuration, or gives up when
+    // the whole wait on the manager is over.
     QCOMPARE(cmm_set_interfaces(L"en1", nullptr), aud_error_t(AUD_SUCCESS));
     QVERIFY(m_manager->waitForRequest(CMM_OPCODE_SET_CONFIG, 1, 2000));
     QCOMPARE(int(m_manager->state().system_status), int(CMM_SYSTEM_STATUS_CHANGING));
-    QCOMPARE(cmm_set_interfaces(L"en0", nullptr), aud_error_t(AUD_SUCCESS));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(cmm_set_interfaces(L"en0", nullptr), applies ? aud_error_t(AUD_SUCCESS) : aud_error_t(AUD_ERR_TIMEDOUT));
+    const qint64 elapsed = timer.elapsed();
     const QByteArray printed = out.take();
     QVERIFY2(printed.contains("Action complete, no pending changes\n"), printed.constData());
     QVERIFY(printed.contains("Action complete, waiting for pending configuration to be applied..\n"));
-    QVERIFY(printed.contains("Action complete, configuration has been applied!\n"));
+    QCOMPARE(printed.contains("Action complete, configuration has been applied!\n"), applies);
     const cmm_state_t state = m_manager->state();
-    QCOMPARE(int(state.system_status), int(CMM_SYSTEM_STATUS_READY));
-    QVERIFY(cmm_interface_equals(cmm_config_interface_at_index(&state.current_config, 0),
-                                 &kOptions.interfaces[0]));
+    if (applies) {
+        QCOMPARE(int(state.system_status), int(CMM_SYSTEM_STATUS_READY));
+        QVERIFY(cmm_interface_equals(cmm_config_interface_at_index(&state.current_config, 0),
+                                     &kOptions.interfaces[0]));
+    } else {
+        QCOMPARE(int(state.system_status), int(CMM_SYSTEM_STATUS_CHANGING));
+        const qint64 bound = QvzTiming::Ms(QvzTiming::DanteManagerTotal);
+        QVERIFY2(elapsed >= bound && elapsed < bound + 1800, qPrintable(QString::number(elapsed)));
+        // It still said goodbye.
+        QVERIFY(m_manager->waitForRequest(DGCP2_OPCODE_DISCONNECT, 2, 2000));
+    }
 }
 
 void TestDanteConmonManager::boundedWithoutAnAnsweringManager_data()
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("no manager running") << -1;
-    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing);
-    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent);
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<int>("scale");
+    const int connect = QvzTiming::DanteManagerConnect;
+    QTest::newRow("no manager running") << -1 << connect << kUnansweredScale;
+    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing) << connect << kUnansweredScale;
+    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent) << connect << kUnansweredScale;
+    QTest::newRow("connected, never any options or state")
+        << int(CmmTestManager::Mode::Mute) << int(QvzTiming::DanteManagerTotal) << kWholeWaitScale;
 }
 
 void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
 {
     QFETCH(int, mode);
+    QFETCH(int, bound);
+    QFETCH(int, scale);
+    QvzTiming::SetScalePercent(scale);
     if (mode >= 0) {
         m_manager->setMode(CmmTestManager::Mode(mode));
         QVERIFY(m_manager->start());
@@ -299,12 +342,48 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
     QCOMPARE(cmm_get_interfaces(primary, secondary), 0);
     QCOMPARE(cmm_set_interfaces(L"en0", nullptr), aud_error_t(AUD_ERR_TIMEDOUT));
     const qint64 elapsed = timer.elapsed();
-    out.take();
+    const QByteArray printed = out.take();
     QCOMPARE(QByteArray(reinterpret_cast<char *>(primary), 6), QByteArray(6, char(0xAB)));
     QCOMPARE(QByteArray(reinterpret_cast<char *>(secondary), 6), QByteArray(6, char(0xAB)));
-    // Two calls, each bounded by the scaled 5 s connection wait.
-    QVERIFY2(elapsed >= 2 * QvzTiming::Ms(QvzTiming::DanteManagerConnect), qPrintable(QString::number(elapsed)));
-    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).empty());
+    // Only the manager that answers the connect gets the whole wait.
+    const bool total = bound == QvzTiming::DanteManagerTotal;
+    QCOMPARE(printed.contains("  Client connection state is now CONNECTED\n"), total);
+    // Two calls, each bounded by its scaled wait, counted from the call's start.
+    const qint64 limit = QvzTiming::Ms(QvzTiming::Id(bound));
+    QVERIFY2(elapsed >= 2 * limit, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 2 * limit + 1800, qPrintable(QString::number(elapsed)));
+}
+
+void TestDanteConmonManager::socketAboveTheSelectLimitIsNotWatched()
+{
+    // Every descriptor select can watch is taken, so the operation's socket lands
+    // above them; it must give up rather than put that socket into a set.
+    if (!roomAboveSelectLimit())
+        QSKIP("no room for descriptors above FD_SETSIZE");
+    QVERIFY(m_manager->start());
+    unsigned char primary[6];
+    memset(primary, 0xAB, sizeof primary);
+    DanteCapture out(stdout);
+    std::vector<int> taken;
+    const auto release = qScopeGuard([&taken] {
+        for (int descriptor : taken)
+            close(descriptor);
+    });
+    for (;;) {
+        const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY(descriptor >= 0);
+        if (descriptor >= FD_SETSIZE) {
+            close(descriptor);
+            break;
+        }
+        taken.push_back(descriptor);
+    }
+    QCOMPARE(cmm_get_interfaces(primary, nullptr), 0);
+    QCOMPARE(cmm_set_interfaces(L"en0", nullptr), aud_error_t(AUD_ERR_TIMEDOUT));
+    out.take();
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(primary), 6), QByteArray(6, char(0xAB)));
+    QVERIFY(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).empty());
 }
 
 void TestDanteConmonManager::clientConnectsAndFollowsTheManager()

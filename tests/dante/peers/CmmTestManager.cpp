@@ -118,6 +118,8 @@ void CmmTestManager::send(const Address &to, const dgcp2_message_t &message)
 
 void CmmTestManager::sendEvent(const Address &to, uint16_t opcode)
 {
+    if (m_mode == Mode::Mute)
+        return;
     auto event = newMessage();
     dgcp2_head2_set_instance_id(dgcp2_message_get_head2(event.get()), &kManagerId);
     dgcp2_message_init_event(event.get(), CMMP_VERSION, opcode);
@@ -214,10 +216,10 @@ void CmmTestManager::handle(const Address &from, const uint8_t *data, size_t siz
             return;
         }
         if (valid) {
-            if (m_pendingDelay.count() > 0) {
+            if (m_pendingDelay.count() > 0 || m_mode == Mode::NeverApplying) {
                 m_state.pending_config = config;
                 m_state.system_status = CMM_SYSTEM_STATUS_CHANGING;
-                m_pending = true;
+                m_pending = m_mode != Mode::NeverApplying;
                 m_pendingDue = std::chrono::steady_clock::now() + m_pendingDelay;
             } else {
                 m_state.current_config = config;

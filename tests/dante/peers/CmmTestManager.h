@@ -4,8 +4,10 @@
 // information and then sends the client its options and its state; answers a
 // configuration change with its state and reports it in a state event, with a
 // pending configuration that clears after a delay when asked; answers keepalives.
-// It can also be not running (the port refused), refuse connections, or stay
-// silent. Every datagram received is kept for byte-for-byte comparisons.
+// It can also be not running (the port refused), refuse connections, stay silent,
+// answer the connect and then never send its options and state, or keep every
+// new configuration pending for ever. Every datagram received is kept for
+// byte-for-byte comparisons.
 
 #include "dante/src/conmon_client/cmm.h"
 
@@ -28,7 +30,9 @@ public:
     {
         Normal,
         Refusing, // every connect request gets DGCP2_SC_TOO_MANY_CLIENTS
-        Silent // receives, never answers
+        Silent, // receives, never answers
+        Mute, // answers requests but never sends an event: no options, no state
+        NeverApplying // every configuration change stays pending for ever
     };
 
     explicit CmmTestManager(uint16_t port = 8850);

@@ -215,19 +215,34 @@ void TestDanteRoutingModel::compareManual_data()
     QTest::addColumn<uint>("manualA");
     QTest::addColumn<uint>("manualB");
     QTest::addColumn<uint>("latencyB");
+    QTest::addColumn<uint>("configB");
     QTest::addColumn<uint>("include");
     QTest::addColumn<uint>("exclude");
     QTest::addColumn<bool>("stop");
     QTest::addColumn<uint>("result");
-    QTest::newRow("set in one record only, values not compared") << 0x0010u << 0u << 1000000u << 0u << 0u << false
-                                                                  << 0x0010u;
-    QTest::newRow("set in both, latencies differ") << 0x0010u << 0x0010u << 5u << 0u << 0u << false << 0x0010u;
-    QTest::newRow("set in both, latencies equal") << 0x0010u << 0x0010u << 1000000u << 0u << 0u << false << 0u;
-    QTest::newRow("fields set in neither are not compared") << 0x0002u << 0x0002u << 5u << 0u << 0u << false << 0u;
-    QTest::newRow("excluded") << 0x0012u << 0x0012u << 5u << 0u << 0x0010u << false << 0u;
-    QTest::newRow("included") << 0x0012u << 0x0002u << 5u << 0x0002u << 0u << false << 0u;
-    QTest::newRow("two differences") << 0x0630u << 0x0630u << 5u << 0u << 0u << false << 0x0230u;
-    QTest::newRow("stop at the first") << 0x0630u << 0x0630u << 5u << 0u << 0u << true << 0x0010u;
+    const uint persistent = DRM_RXFLOW_CONFIG_PERSISTENT;
+    QTest::newRow("set in one record only, values not compared")
+        << 0x0010u << 0u << 1000000u << persistent << 0u << 0u << false << 0x0010u;
+    QTest::newRow("set in both, latencies differ")
+        << 0x0010u << 0x0010u << 5u << persistent << 0u << 0u << false << 0x0010u;
+    QTest::newRow("set in both, latencies equal")
+        << 0x0010u << 0x0010u << 1000000u << persistent << 0u << 0u << false << 0u;
+    QTest::newRow("fields set in neither are not compared")
+        << 0x0002u << 0x0002u << 5u << persistent << 0u << 0u << false << 0u;
+    QTest::newRow("excluded") << 0x0012u << 0x0012u << 5u << persistent << 0u << 0x0010u << false << 0u;
+    QTest::newRow("included") << 0x0012u << 0x0002u << 5u << persistent << 0x0002u << 0u << false << 0u;
+    QTest::newRow("two differences") << 0x0630u << 0x0630u << 5u << persistent << 0u << 0u << false << 0x0230u;
+    QTest::newRow("stop at the first") << 0x0630u << 0x0630u << 5u << persistent << 0u << 0u << true << 0x0010u;
+    QTest::newRow("field 0x0001 compares configuration bit 0")
+        << 0x0001u << 0x0001u << 1000000u << 0u << 0u << 0u << false << 0x0001u;
+    QTest::newRow("field 0x8000 compares configuration bit 15")
+        << 0x8000u << 0x8000u << 1000000u << (persistent | 0x8000u) << 0u << 0u << false << 0x8000u;
+    QTest::newRow("field 0x8000 passes over the flow subscription bit")
+        << 0x8000u << 0x8000u << 1000000u << (persistent | uint(DRM_RXFLOW_CONFIG_FLOW_SUBSCRIPTION)) << 0u << 0u << false << 0u;
+    QTest::newRow("configuration bit 15 unseen without field 0x8000")
+        << 0x0001u << 0x0001u << 1000000u << (persistent | 0x8000u) << 0u << 0u << false << 0u;
+    QTest::newRow("field 0x8000 excluded")
+        << 0x8000u << 0x8000u << 1000000u << (persistent | 0x8000u) << 0u << 0x8000u << false << 0u;
 }
 
 void TestDanteRoutingModel::compareManual()
@@ -235,6 +250,7 @@ void TestDanteRoutingModel::compareManual()
     QFETCH(uint, manualA);
     QFETCH(uint, manualB);
     QFETCH(uint, latencyB);
+    QFETCH(uint, configB);
     QFETCH(uint, include);
     QFETCH(uint, exclude);
     QFETCH(bool, stop);
@@ -244,6 +260,7 @@ void TestDanteRoutingModel::compareManual()
     a->manual_flags = manualA;
     b->manual_flags = manualB;
     b->latency_ns = latencyB;
+    b->config_flags = uint16_t(configB);
     strcpy(b->tx_device, "amp-2");
     drm_idset_add(b->slot_sets[0], 5);
     const drm_rxflow_compare_options options = {include, exclude, stop ? AUD_TRUE : AUD_FALSE};

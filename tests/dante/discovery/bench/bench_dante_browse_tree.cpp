@@ -1,7 +1,8 @@
 // The browse tree at scale: 1,000 devices with 64 channels each, added, renamed
 // and withdrawn as DNS-SD adverts would do it. Prints the time per operation of
-// each phase and the heap in use at the peak. Not part of the test run; build it
-// in a release configuration for figures worth quoting.
+// each phase, the heap in use after each phase and the highest of those, and the
+// peak resident set. Not part of the test run; build it in a release
+// configuration for figures worth quoting.
 
 #include "dante/src/discovery/db_browse.h"
 
@@ -36,6 +37,15 @@ std::string ChannelName(int channel, int generation)
     return (generation ? "In " : "Ch") + std::to_string(channel + 1);
 }
 
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+const size_t g_heapBefore = HeapInUse();
+size_t g_heapPeak = 0;
+
 struct Phase
 {
     const char *name;
@@ -43,18 +53,17 @@ struct Phase
     long operations = 0;
 
     explicit Phase(const char *n) : name(n) {}
+    // The heap is read after the clock stops, so it costs the phase nothing.
     void Report() const
     {
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        printf("%-28s %9ld ops  %8.1f ns/op  %7.1f ms total\n", name, operations, ns / operations, ns / 1e6);
+        const size_t heap = HeapInUse() - g_heapBefore;
+        if (heap > g_heapPeak)
+            g_heapPeak = heap;
+        printf("%-28s %9ld ops  %8.1f ns/op  %7.1f us/device  %7.1f ms total  heap after %6.1f MiB\n", name,
+               operations, ns / operations, ns / 1e3 / kDevices, ns / 1e6, double(heap) / 1048576.0);
     }
 };
-
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 void Check(aud_error_t result)
 {
@@ -68,7 +77,6 @@ void Check(aud_error_t result)
 
 int main()
 {
-    const size_t heapBefore = HeapInUse();
     db_browse_network_t *tree = db_browse_network_new(nullptr, DB_TYPE_MEDIA_DEVICE | DB_TYPE_MEDIA_CHANNEL);
     db_browse_network_set_node_changed_callback(tree, Count);
     dante_formats_t formats = {};
@@ -104,7 +112,7 @@ int main()
     for (int i = 0; i < kDevices; ++i)
         addDevice((i * 379) % kDevices, 0, add);
     add.Report();
-    const size_t heapPeak = HeapInUse();
+    const size_t heapDevices = HeapInUse() - g_heapBefore;
 
     Phase labels("add a label per channel");
     for (int d = 0; d < kDevices; ++d) {
@@ -116,7 +124,6 @@ int main()
         }
     }
     labels.Report();
-    const size_t heapWithLabels = HeapInUse();
     Phase unlabel("withdraw the labels");
     for (int d = 0; d < kDevices; ++d) {
         for (int c = 0; c < kChannels; ++c) {
@@ -149,9 +156,9 @@ int main()
     db_browse_network_delete(tree);
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    printf("heap for %d devices x %d channels: %.1f MiB (%.0f bytes per channel); with a label each: %.1f MiB\n",
-           kDevices, kChannels, double(heapPeak - heapBefore) / 1048576.0,
-           double(heapPeak - heapBefore) / (kDevices * kChannels), double(heapWithLabels - heapBefore) / 1048576.0);
+    printf("heap for %d devices x %d channels: %.1f MiB (%.0f bytes per channel); highest after a phase: %.1f MiB\n", kDevices,
+           kChannels, double(heapDevices) / 1048576.0, double(heapDevices) / (kDevices * kChannels),
+           double(g_heapPeak) / 1048576.0);
     printf("peak resident set: %.1f MiB; notifications: %d\n", usage.ru_maxrss / 1024.0, g_notifications);
     return 0;
 }
