@@ -33,6 +33,20 @@ int PropertyBit(uint16_t key)
     return -1;
 }
 
+// Ceilings on what a capabilities answer may announce. Every count sizes memory that is
+// allocated (and cleared) as soon as the answer arrives, or for each flow later on, so a
+// faulty device or any host answering in its place could otherwise make us take hundreds
+// of megabytes per answer. A device has at most two network interfaces (primary and
+// secondary). The largest Dante devices have 512 channels each way; the other ceilings
+// leave twice that, and four labels per channel, so no real device is refused.
+enum : uint16_t
+{
+    kMaxChannels = 1024,
+    kMaxFlowSlots = 1024,
+    kMaxFlows = 1024,
+    kMaxTxLabels = 4096
+};
+
 struct Capabilities
 {
     uint32_t capability_flags;
@@ -112,7 +126,16 @@ void CopyAdvertisedToActual(dr_device_t *device)
     snprintf(device->actual_name, sizeof device->actual_name, "%.31s", device->advertised_name);
 }
 
-// Fills caps from a node query answer; INVALIDDATA for one cut short.
+bool WithinCeilings(const Capabilities &caps)
+{
+    return caps.num_interfaces <= DR_DEVICE_MAX_INTERFACES && caps.num_txchannels <= kMaxChannels &&
+           caps.num_rxchannels <= kMaxChannels && caps.txflow_slots <= kMaxFlowSlots &&
+           caps.rxflow_slots <= kMaxFlowSlots && caps.max_txflows <= kMaxFlows && caps.max_rxflows <= kMaxFlows &&
+           caps.max_txlabels <= kMaxTxLabels;
+}
+
+// Fills caps from a node query answer; INVALIDDATA for one cut short or one announcing
+// more than the ceilings above.
 aud_error_t ReadCapabilities(const dr_device_t *device, const dr_device_response_t *response, Capabilities *caps,
                              bool *name_conflict)
 {
@@ -141,6 +164,9 @@ aud_error_t ReadCapabilities(const dr_device_t *device, const dr_device_response
     }
     caps->error_flags = arcp_node_query_per_rxflow_error_flags(message);
     caps->error_fields = arcp_node_query_per_rxflow_error_fields(message);
+    // Refused before anything is sized from it; INVALIDDATA as for an answer cut short.
+    if (!WithinCeilings(*caps))
+        return AUD_ERR_INVALIDDATA;
     if (dgcp_version(message) >= 0x2703) {
         const uint32_t status = arcp_node_query_status(message);
         if (status & 0x10000)

@@ -7,10 +7,13 @@
 #include "RoutingDeviceHarness.h"
 
 #include "dante/src/routing/arcp.h"
+#include "dante/src/routing_device/dr_properties.h"
 
 #include <QtTest>
 
 #include <arpa/inet.h>
+
+#include <map>
 
 using Mode = ArcpFakeDevice::Mode;
 
@@ -44,6 +47,8 @@ private slots:
     void silenceKeepsTheRequestUntilClose();
     void answersThatKeepComingAreDropped();
     void repeatedCapabilities();
+    void capabilityCeilings_data();
+    void capabilityCeilings();
     void identityAnswerNames();
     void requestTableLimit();
     void openRefusals();
@@ -357,6 +362,78 @@ void TestRoutingOpening::repeatedCapabilities()
     QCOMPARE(h.completions[2], aud_error_t(DR_ERR_CAPABILITIES_CHANGED));
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
     QCOMPARE(dr_device_get_error_state_error(device), aud_error_t(DR_ERR_CAPABILITIES_CHANGED));
+    dr_device_close(device);
+}
+
+namespace {
+
+using NodeCount = uint16_t ArcpFakeDevice::Node::*;
+
+const std::map<QString, NodeCount> kNodeCounts = {
+    {"interfaces", &ArcpFakeDevice::Node::interfaces},       {"tx_channels", &ArcpFakeDevice::Node::tx_channels},
+    {"rx_channels", &ArcpFakeDevice::Node::rx_channels},     {"tx_slots", &ArcpFakeDevice::Node::tx_slots},
+    {"rx_slots", &ArcpFakeDevice::Node::rx_slots},           {"max_tx_flows", &ArcpFakeDevice::Node::max_tx_flows},
+    {"max_rx_flows", &ArcpFakeDevice::Node::max_rx_flows}, {"max_tx_labels", &ArcpFakeDevice::Node::max_tx_labels}};
+
+const std::map<QString, uint16_t> kCeilings = {{"interfaces", 2},     {"tx_channels", 1024},  {"rx_channels", 1024},
+                                               {"tx_slots", 1024},    {"rx_slots", 1024},     {"max_tx_flows", 1024},
+                                               {"max_rx_flows", 1024}, {"max_tx_labels", 4096}};
+
+} // namespace
+
+void TestRoutingOpening::capabilityCeilings_data()
+{
+    // The count one above its ceiling, or every count at its ceiling when empty.
+    QTest::addColumn<QString>("over");
+    QTest::newRow("every count at its ceiling is taken") << QString();
+    QTest::newRow("a third interface is refused") << QString("interfaces");
+    QTest::newRow("1025 transmit channels are refused") << QString("tx_channels");
+    QTest::newRow("1025 receive channels are refused") << QString("rx_channels");
+    QTest::newRow("1025 transmit flow slots are refused") << QString("tx_slots");
+    QTest::newRow("1025 receive flow slots are refused") << QString("rx_slots");
+    QTest::newRow("1025 transmit flows are refused") << QString("max_tx_flows");
+    QTest::newRow("1025 receive flows are refused") << QString("max_rx_flows");
+    QTest::newRow("4097 transmit labels are refused") << QString("max_tx_labels");
+}
+
+void TestRoutingOpening::capabilityCeilings()
+{
+    QFETCH(QString, over);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    ArcpFakeDevice::Node &node = h.fake.node();
+    // Every error statistic, so that the arrays sized by flows and interfaces are built.
+    node.version = 0x2711;
+    node.error_flags_mask = 0x0001;
+    node.error_fields_mask = 0x001F;
+    for (const auto &count : kNodeCounts)
+        node.*count.second = kCeilings.at(count.first);
+    if (!over.isEmpty())
+        node.*kNodeCounts.at(over) += 1;
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    if (over.isEmpty()) {
+        QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+        QCOMPARE(dr_device_num_interfaces(device), uint16_t(2));
+        QCOMPARE(dr_device_num_rxchannels(device), uint16_t(1024));
+        QVERIFY(dr_device_rxchannel_with_id(device, 1024));
+        const uint32_t *values = nullptr;
+        QCOMPARE(dr_device_get_rxflow_error_fields(device, 4, &values, nullptr), AUD_SUCCESS);
+        QCOMPARE(values[2 * 1024 - 1], 0u);
+    } else {
+        // Refused before any collection is sized from it: nothing more is asked.
+        QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_INVALIDDATA});
+        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
+        QCOMPARE(dr_device_get_error_state_error(device), AUD_ERR_INVALIDDATA);
+        QCOMPARE(QString(dr_device_get_error_state_action(device)), QString("Querying capabilities"));
+        QCOMPARE(h.fake.Opcodes(), std::vector<uint16_t>{ARCP_OP_NODE_QUERY});
+        QVERIFY(!dr_device_rxchannel_with_id(device, 1));
+        QCOMPARE(dr_device_get_rxflow_error_flags(device, nullptr, nullptr), AUD_ERR_NOTSUPPORTED);
+    }
     dr_device_close(device);
 }
 
