@@ -40,125 +40,84 @@ quint32 PortEntries(const StSearchReply *reply)
     return qMin<quint32>(reply->portCount, static_cast<quint32>(WPC_SEARCH_PORT_MAX));
 }
 
+// The first entry of the list that matches, in list order.
+template <typename List, typename Match>
+bool FindFirst(List *list, typename List::iterator *it, Match match)
+{
+    for (auto i = list->begin(); i != list->end(); ++i) {
+        if (match(*i)) {
+            *it = i;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // ---- Searches ----
 
 bool CNetworkManager::SearchSlaveConnectInfoList(const QByteArray &mac, SlaveList *list, SlaveList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetParentMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetParentMacAddr() == mac; });
 }
 
 bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, quint32 port, LinkList *list,
                                             LinkList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetPortNum() == port && e.GetParentMacAddr() == parent; });
 }
 
 bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
                                             LinkList *list, LinkList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) {
+        return e.GetPortNum() == port && e.GetParentMacAddr() == parent && e.GetMacAddr() == mac;
+    });
 }
 
 bool CNetworkManager::SearchConnectInfoList(const QByteArray &mac, LinkList *list, LinkList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetMacAddr() == mac; });
 }
 
 bool CNetworkManager::SearchConnectInfoList(const QByteArray &parent, const QByteArray &mac, LinkList *list,
                                             LinkList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetParentMacAddr() == parent && e.GetMacAddr() == mac; });
 }
 
 bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &mac, MatchList *list, MatchList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetMacAddr() == mac; });
 }
 
 bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
                                                  MatchList *list, MatchList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) {
+        return e.GetPortNum() == port && e.GetParentMacAddr() == parent && e.GetMacAddr() == mac;
+    });
 }
 
 bool CNetworkManager::SearchCompareMatchInfoList(const QByteArray &parent, quint32 port, MatchList *list,
                                                  MatchList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetPortNum() == port && e.GetParentMacAddr() == parent; });
 }
 
 bool CNetworkManager::SearchTermConnectInfoList(const QByteArray &parent, quint32 port, TermList *list,
                                                 TermList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) { return e.GetPortNum() == port && e.GetParentMacAddr() == parent; });
 }
 
 bool CNetworkManager::SearchTermConnectInfoList(const QByteArray &parent, quint32 port, const QByteArray &mac,
                                                 TermList *list, TermList::iterator *it)
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if (i->GetPortNum() == port && i->GetParentMacAddr() == parent && i->GetMacAddr() == mac) {
-            *it = i;
-            return true;
-        }
-    }
-    return false;
+    return FindFirst(list, it, [&](const auto &e) {
+        return e.GetPortNum() == port && e.GetParentMacAddr() == parent && e.GetMacAddr() == mac;
+    });
 }
 
 unsigned CNetworkManager::GetModelConnectPortCnt(const QByteArray &mac, const LinkList &links)

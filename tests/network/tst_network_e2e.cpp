@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <functional>
 
 using namespace NetworkTest;
 
@@ -25,6 +24,58 @@ QString Json(const QJsonObject &o)
 {
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
+
+// The model and the registry on a fixture, reaching the simulated switches only
+// through the real facade on the near end of the veth pair. Every thread that may
+// call the facade ends before the facade goes.
+class CRealFacadeRun
+{
+public:
+    CRealFacadeRun(VrmpTestNetwork &net, Fixture &f) : m_f(f)
+    {
+        f.host.SetOwnInterface(net.NearMac());
+        f.host.searchSeconds = 2;
+        f.host.lossCount = 2;
+        m_selected.Set(net.NearInterface(), net.NearMac());
+        StNetworkControllerSeams seams;
+        seams.selectedInterface = &m_selected;
+        seams.networkManager = f.network.get();
+        seams.requestPolicy = f.registry.get();
+        seams.addressSource = [] { return QStringList(); };
+        m_facade.reset(new CNetworkController(seams));
+        // No worker runs yet: the model and the registry use the real facade from
+        // their first request on.
+        f.host.controller = m_facade.get();
+    }
+    ~CRealFacadeRun()
+    {
+        m_f.snapshot->End();
+        m_f.network->End();
+        m_f.registry->End();
+        for (int i = 0; i < 1000 && !(m_f.snapshot->IsEndComplete() && m_f.network->IsEndComplete()
+                                      && m_f.registry->IsEndComplete()); ++i)
+            QTest::qWait(10);
+        m_f.host.controller = &m_f.facade;
+        m_facade->End();
+        for (int i = 0; i < 1000 && !m_facade->IsEndComplete(); ++i)
+            QTest::qWait(10);
+    }
+    // Starts the facade on the interface, then the model's monitor: false when the
+    // interface could not be taken.
+    bool Start()
+    {
+        m_facade->Initialize();
+        m_facade->Start();
+        const bool taken = m_facade->NotifyNetworkIFChange() == 0;
+        m_f.network->Start();
+        return taken;
+    }
+
+private:
+    Fixture &m_f;
+    CSelectedNetworkIF m_selected;
+    std::unique_ptr<CNetworkController> m_facade;
+};
 
 } // namespace
 
@@ -94,43 +145,8 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     QVERIFY2(peer, qPrintable(error));
 
     Fixture f;
-    f.host.SetOwnInterface(net.NearMac());
-    f.host.searchSeconds = 2;
-    f.host.lossCount = 2;
-
-    CSelectedNetworkIF selected;
-    selected.Set(net.NearInterface(), net.NearMac());
-    StNetworkControllerSeams seams;
-    seams.selectedInterface = &selected;
-    seams.networkManager = f.network.get();
-    seams.requestPolicy = f.registry.get();
-    seams.addressSource = [] { return QStringList(); };
-    std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
-    // No worker runs yet: the model and the registry reach the switches through the
-    // real facade from their first request on.
-    f.host.controller = facade.get();
-    // Whatever happens below, every thread that may call the facade ends before it goes.
-    struct StFinish {
-        std::function<void()> run;
-        ~StFinish() { run(); }
-    } finish{[&] {
-        f.snapshot->End();
-        f.network->End();
-        f.registry->End();
-        for (int i = 0; i < 1000 && !(f.snapshot->IsEndComplete() && f.network->IsEndComplete()
-                                      && f.registry->IsEndComplete()); ++i)
-            QTest::qWait(10);
-        f.host.controller = &f.facade;
-        facade->End();
-        for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
-            QTest::qWait(10);
-        facade.reset();
-    }};
-    facade->Initialize();
-    facade->Start();
-    QCOMPARE(facade->NotifyNetworkIFChange(), 0);
-
-    f.network->Start();
+    CRealFacadeRun run(net, f);
+    QVERIFY(run.Start());
     // The topology: every switch an agent, the uplinks from the per-port MACs, the
     // terminals from the learned tables, the computer on A's port 1.
     const QStringList expected{"A.1 PC 0 0", "A.2 B 0 0", "A.5 T1 0 0", "B.1 A 0 0", "B.3 C 0 0", "C.1 B 0 0",
@@ -203,39 +219,8 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
     QVERIFY2(peer, qPrintable(error));
 
     Fixture f;
-    f.host.SetOwnInterface(net.NearMac());
-    f.host.searchSeconds = 2;
-    f.host.lossCount = 2;
-
-    CSelectedNetworkIF selected;
-    selected.Set(net.NearInterface(), net.NearMac());
-    StNetworkControllerSeams seams;
-    seams.selectedInterface = &selected;
-    seams.networkManager = f.network.get();
-    seams.requestPolicy = f.registry.get();
-    seams.addressSource = [] { return QStringList(); };
-    std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
-    f.host.controller = facade.get();
-    struct StFinish {
-        std::function<void()> run;
-        ~StFinish() { run(); }
-    } finish{[&] {
-        f.snapshot->End();
-        f.network->End();
-        f.registry->End();
-        for (int i = 0; i < 1000 && !(f.snapshot->IsEndComplete() && f.network->IsEndComplete()
-                                      && f.registry->IsEndComplete()); ++i)
-            QTest::qWait(10);
-        f.host.controller = &f.facade;
-        facade->End();
-        for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
-            QTest::qWait(10);
-        facade.reset();
-    }};
-    facade->Initialize();
-    facade->Start();
-    QCOMPARE(facade->NotifyNetworkIFChange(), 0);
-    f.network->Start();
+    CRealFacadeRun run(net, f);
+    QVERIFY(run.Start());
 
     auto sortedRows = [&f] {
         QStringList rows = RowTexts(f.Tree());
