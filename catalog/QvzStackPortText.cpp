@@ -27,6 +27,11 @@ QString QVZCMN_PortNumToStr(const QByteArray &mac, quint32 port)
             modelNameType = registry->GetModelNameType(mac);
         }
     }
+    return QVZCMN_PortNumToStr(record, modelNameType, port);
+}
+
+QString QVZCMN_PortNumToStr(const CModelDataInfo &record, int modelNameType, quint32 port)
+{
     if (record.GetStackInfo().StackMode == kStackModeStacked) {
         // Units 1 to 3 own 200 numbers each; everything from 600 up is the fourth unit.
         const quint32 unit = qMin(port / kUnitPorts, 3u);

@@ -663,6 +663,15 @@ int CNetworkEventStore::DeleteAllNetworkCautionInfo()
     return 0;
 }
 
+void CNetworkEventStore::ResetReceiveMarks()
+{
+    QMutexLocker lock(&m_cautionMutex);
+    for (CNetworkCautionInfo &caution : m_cautionList) {
+        caution.SetRecvFlg(false);
+        caution.SetRecvLoopPortNum(QList<quint32>());
+    }
+}
+
 quint32 CNetworkEventStore::DeleteNetworkCautionInfoNumbers(const QSet<quint32> &numbers, const QByteArray &mac,
                                                             CautionList *removed)
 {

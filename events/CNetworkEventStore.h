@@ -133,6 +133,9 @@ public:
     // ---- Whole-list operations of the network model ----
     // Empties the caution list; the events (the history) stay. 0.
     int DeleteAllNetworkCautionInfo();
+    // The end of a re-check cycle: every caution's receive flag off and its
+    // receive-loop ports emptied, so the next cycle's registrations mark afresh.
+    void ResetReceiveMarks();
     // Removes every caution whose number is in `numbers` (of parent `mac` only, unless
     // it is empty), appending each removed one to *removed when given, in list order.
     // 2 when one was removed, else 0.

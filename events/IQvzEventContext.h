@@ -11,8 +11,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
+
+#include <functional>
+
+class CDanteInfo;
+class IQvzModelRegistry;
+class IQvzNetworkController;
 
 // One row of the network tree as the event store needs it.
 struct StEventTreeRow {
@@ -62,4 +69,40 @@ public:
     // ---- Main window ----
     // The monitoring setting CompTargetDevice (terminals take part in the comparison).
     virtual bool IsCompTargetDevice() = 0;
+
+    // ---- What the event handlers ask and change ----
+    // The event intake's known-device test: a tree row has the MAC as its own or as
+    // its parent's. Takes the tree mutex only for the search.
+    virtual bool IsTreeDevice(const QByteArray &mac) = 0;
+    // The MAC of the device selected in the network tree; empty when none is.
+    virtual QByteArray GetMACAddressCurrentSelectTree() = 0;
+    // The facade and the registry's record seam; null while they are not built.
+    virtual IQvzNetworkController *GetNetworkController() = 0;
+    virtual IQvzModelRegistry *GetModelRegistry() = 0;
+    // The switch's duplicate-manager map: -1 (map untouched, nothing stored) for a
+    // switch the registry does not know, else 0.
+    virtual int GetVrmpDuplicateDataMap(const QByteArray &mac, QMap<QByteArray, qint64> *map) = 0;
+    virtual int SetVrmpDuplicateDataMap(const QByteArray &mac, const QMap<QByteArray, qint64> &map) = 0;
+    virtual int ClearVrmpDuplicateDataMap(const QByteArray &mac) = 0;
+    // A copy of the device's Dante record (a new CDanteInfo for an unknown MAC).
+    virtual void GetDanteInfo(const QByteArray &mac, CDanteInfo *info) = 0;
+    // Reads, changes and writes back the Dante record as one registry operation, so the
+    // registry's own Dante polling cannot lose the change or have it lost; change takes
+    // no lock. A MAC without record gets one.
+    virtual void UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change) = 0;
+    // Per-port states in the registry's port records (created when missing).
+    virtual void SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, quint32 port, quint32 status) = 0;
+    virtual void SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, quint32 port, quint32 status) = 0;
+    virtual void UpdateModelDataInfoLoopStatus(quint32 number, const QByteArray &mac, quint32 port, bool loop) = 0;
+    virtual void UpdateModelDataInfoPortStatus(quint32 number, const QByteArray &mac, quint32 port,
+                                               quint32 status) = 0;
+    // The registry's detail thread fetches the selected device's details now.
+    virtual void ForceUpdateModelDetailInfo() = 0;
+    // The switch's terminal-connection thread re-reads its terminals after the delay.
+    virtual void NotifyTermConnectInfoForceUpdateRequest(const QByteArray &mac, quint32 delayMs) = 0;
+    // The network model's link test of the re-check: drops from the SFP and QoS
+    // cautions the ports without a link or a terminal. 2 when it dropped one, else 0.
+    virtual quint32 UpdatePortEventInfo() = 0;
+    // The main window's signal that redraws the Dante clock icons.
+    virtual void NotifyDanteClockStatus() = 0;
 };

@@ -253,7 +253,7 @@ public:
     quint32 GetPortRxTraffic(const unsigned char *mac, int port, quint64 *out) override;
     quint32 GetLoopStatus(const unsigned char *mac, int port, int *out);
     quint32 GetPoeStatus(const unsigned char *mac, int port, int *out) override;
-    quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out);
+    quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out) override;
     quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out) override;
     quint32 GetPoeSupplyDetailStatus(const unsigned char *mac, int port, double *out) override;
     quint32 GetPoeConnectDeviceClass(const unsigned char *mac, int port, int *out);

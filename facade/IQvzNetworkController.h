@@ -90,6 +90,8 @@ public:
     // The port's status code of "status-port-speed" (0 no link).
     virtual quint32 GetPortSpeed(const unsigned char *mac, int port, int *out) = 0;
     virtual quint32 GetPoeStatus(const unsigned char *mac, int port, int *out) = 0;
+    // "status-routebackup-port" of the port (2 and above: the backup route is blocking).
+    virtual quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out) = 0;
     virtual quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out) = 0;
     // Watts.
     virtual quint32 GetPoeSupplyDetailStatus(const unsigned char *mac, int port, double *out) = 0;

@@ -6,6 +6,8 @@
 #include "catalog/CModelDataInfo.h"
 #include "registry/CModelInfo.h"
 
+#include <QMutexLocker>
+
 QList<StEventTreeRow> CNetworkEventContext::GetTreeRows()
 {
     QList<CCompareMatchInfo> tree;
@@ -104,4 +106,115 @@ QString CNetworkEventContext::PortNumToStr(const QByteArray &mac, quint32 port)
 bool CNetworkEventContext::IsCompTargetDevice()
 {
     return m_owner->Host() ? m_owner->Host()->IsCompTargetDevice() : false;
+}
+
+bool CNetworkEventContext::IsTreeDevice(const QByteArray &mac)
+{
+    QMutexLocker lock(&m_owner->m_matchMutex);
+    CNetworkManager::MatchList &tree = m_owner->CompareMatchInfoList;
+    CNetworkManager::MatchList::iterator it;
+    if (CNetworkManager::SearchCompareMatchInfoList(mac, &tree, &it))
+        return true;
+    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+        if (row.GetParentMacAddr() == mac)
+            return true;
+    }
+    return false;
+}
+
+QByteArray CNetworkEventContext::GetMACAddressCurrentSelectTree()
+{
+    return m_owner->SelectedMac();
+}
+
+IQvzNetworkController *CNetworkEventContext::GetNetworkController()
+{
+    return m_owner->Facade();
+}
+
+IQvzModelRegistry *CNetworkEventContext::GetModelRegistry()
+{
+    return m_owner->Registry();
+}
+
+int CNetworkEventContext::GetVrmpDuplicateDataMap(const QByteArray &mac, QMap<QByteArray, qint64> *map)
+{
+    CModelInfo *registry = m_owner->Registry();
+    return registry ? registry->GetVrmpDuplicateDataMap(mac, map) : -1;
+}
+
+int CNetworkEventContext::SetVrmpDuplicateDataMap(const QByteArray &mac, const QMap<QByteArray, qint64> &map)
+{
+    CModelInfo *registry = m_owner->Registry();
+    return registry ? registry->SetVrmpDuplicateDataMap(mac, map) : -1;
+}
+
+int CNetworkEventContext::ClearVrmpDuplicateDataMap(const QByteArray &mac)
+{
+    CModelInfo *registry = m_owner->Registry();
+    return registry ? registry->ClearVrmpDuplicateDataMap(mac) : -1;
+}
+
+void CNetworkEventContext::GetDanteInfo(const QByteArray &mac, CDanteInfo *info)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->GetDanteInfo(mac, *info);
+}
+
+void CNetworkEventContext::UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->UpdateDanteInfo(mac, change);
+}
+
+void CNetworkEventContext::SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, quint32 port, quint32 status)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->SetModelPortInfoSfpRecvPortStatus(mac, port, status);
+}
+
+void CNetworkEventContext::SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, quint32 port, quint32 status)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->SetModelPortInfoSfpSendPortStatus(mac, port, status);
+}
+
+void CNetworkEventContext::UpdateModelDataInfoLoopStatus(quint32 number, const QByteArray &mac, quint32 port,
+                                                         bool loop)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->UpdateModelDataInfoLoopStatus(number, mac, port, loop);
+}
+
+void CNetworkEventContext::UpdateModelDataInfoPortStatus(quint32 number, const QByteArray &mac, quint32 port,
+                                                         quint32 status)
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->UpdateModelDataInfoPortStatus(number, mac, port, status);
+}
+
+void CNetworkEventContext::ForceUpdateModelDetailInfo()
+{
+    if (CModelInfo *registry = m_owner->Registry())
+        registry->ForceUpdateModelDetailInfo();
+}
+
+void CNetworkEventContext::NotifyTermConnectInfoForceUpdateRequest(const QByteArray &mac, quint32 delayMs)
+{
+    m_owner->NotifyTermConnectInfoForceUpdateRequest(mac, delayMs);
+}
+
+quint32 CNetworkEventContext::UpdatePortEventInfo()
+{
+    CNetworkManager::LinkList links;
+    CNetworkManager::TermList terminals;
+    m_owner->GetConnectInfoList(links);
+    m_owner->GetTermConnectInfoList(terminals);
+    return m_owner->UpdatePortEventInfo(links, terminals);
+}
+
+void CNetworkEventContext::NotifyDanteClockStatus()
+{
+    if (IQvzNetworkHost *host = m_owner->Host())
+        host->NotifyDanteClockStatus();
 }

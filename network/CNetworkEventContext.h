@@ -26,6 +26,24 @@ public:
     QString PortNumToStr(const QByteArray &mac, quint32 port) override;
     bool IsCompTargetDevice() override;
 
+    bool IsTreeDevice(const QByteArray &mac) override;
+    QByteArray GetMACAddressCurrentSelectTree() override;
+    IQvzNetworkController *GetNetworkController() override;
+    IQvzModelRegistry *GetModelRegistry() override;
+    int GetVrmpDuplicateDataMap(const QByteArray &mac, QMap<QByteArray, qint64> *map) override;
+    int SetVrmpDuplicateDataMap(const QByteArray &mac, const QMap<QByteArray, qint64> &map) override;
+    int ClearVrmpDuplicateDataMap(const QByteArray &mac) override;
+    void GetDanteInfo(const QByteArray &mac, CDanteInfo *info) override;
+    void UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change) override;
+    void SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, quint32 port, quint32 status) override;
+    void SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, quint32 port, quint32 status) override;
+    void UpdateModelDataInfoLoopStatus(quint32 number, const QByteArray &mac, quint32 port, bool loop) override;
+    void UpdateModelDataInfoPortStatus(quint32 number, const QByteArray &mac, quint32 port, quint32 status) override;
+    void ForceUpdateModelDetailInfo() override;
+    void NotifyTermConnectInfoForceUpdateRequest(const QByteArray &mac, quint32 delayMs) override;
+    quint32 UpdatePortEventInfo() override;
+    void NotifyDanteClockStatus() override;
+
 private:
     CNetworkManager *m_owner;
 };

@@ -104,7 +104,8 @@ CNetworkManager::CNetworkManager(IQvzNetworkHost *host, QObject * /*parent*/, co
     : QObject(nullptr),
       m_host(host),
       m_eventContext(new CNetworkEventContext(this)),
-      m_eventStore(m_eventContext.get(), historyFolder)
+      m_eventStore(m_eventContext.get(), historyFolder),
+      m_eventHandlers(&m_eventStore, m_eventContext.get())
 {
     m_neighbourSource.interfaceListing = [](QStringList *lines) { return QvzNeighbourListing::InterfaceListing(lines); };
     m_neighbourSource.arpListing = [](QStringList *lines) { return QvzNeighbourListing::ArpListing(lines); };
@@ -768,114 +769,9 @@ QVZ_LOCK_WRAPPERS(LockIpGetCommand, UnLockIpGetCommand, m_ipCommandMutex)
 QVZ_LOCK_WRAPPERS(LockPortInfoUpdateThreadList, UnLockPortInfoUpdateThreadList, m_portUpdateThreadMutex)
 QVZ_LOCK_WRAPPERS(LockPortInfoGetThreadList, UnLockPortInfoGetThreadList, m_portGetThreadMutex)
 QVZ_LOCK_WRAPPERS(LockSearchReqRcvNoticeInfoList, UnLockSearchReqRcvNoticeInfoList, m_searchReqMutex)
-QVZ_LOCK_WRAPPERS(LockVrmpDuplicateDataList, UnLockVrmpDuplicateDataList, m_vrmpDuplicateMutex)
+QVZ_LOCK_WRAPPERS(LockVrmpDuplicateDataList, UnLockVrmpDuplicateDataList, m_eventHandlers.VrmpDuplicateMutex())
 
 #undef QVZ_LOCK_WRAPPERS
-
-// ---- Events and cautions ----
-
-unsigned CNetworkManager::UpdateEventInfo(QByteArray mac, unsigned number, unsigned port, unsigned value,
-                                          StEventData &data, QByteArray ip)
-{
-    Q_UNUSED(data);
-    Q_UNUSED(ip);
-    switch (number) {
-    case ENetworkEventNum::SnapFileNone:
-    case ENetworkEventNum::SnapFileReadFormatFail:
-    case ENetworkEventNum::SnapFileReadIllegalValue:
-    case ENetworkEventNum::SnapFileReadOverlapValue:
-    case ENetworkEventNum::LabelFileReadFormatFail:
-    case ENetworkEventNum::LabelFileReadIllegalValue:
-    case ENetworkEventNum::LabelFileReadOverlapValue:
-        return m_eventStore.RegistNetworkCautionInfoListCmn(mac, number, port, value, 0);
-    case ENetworkEventNum::SnapFileCreateStart:
-    case ENetworkEventNum::SnapFileComplete:
-    case ENetworkEventNum::SnapFileCreateStop:
-    case ENetworkEventNum::SnapFileCreateFail:
-        return m_eventStore.RegistNetworkEventInfoListCmn(mac, number, port, value, 0);
-    case ENetworkEventNum::SnapFileCreateExcute:
-        // The snapshot save registers and ends caution 31 itself.
-        return 0;
-    default:
-        qCDebug(lcNetwork, "<- [Event] %u of %s has no handler in the network model", number,
-                qPrintable(QVZCMN_ConvertMACAddress4Display(mac)));
-        return 0;
-    }
-}
-
-unsigned CNetworkManager::UpdateEventInfo()
-{
-    LinkList links;
-    TermList terminals;
-    GetConnectInfoList(links);
-    GetTermConnectInfoList(terminals);
-    return UpdatePortEventInfo(links, terminals);
-}
-
-unsigned CNetworkManager::DeleteEventInfo(QByteArray mac, unsigned number, unsigned port)
-{
-    switch (number) {
-    case ENetworkEventNum::SnapFileCreateStart:
-    case ENetworkEventNum::SnapFileComplete:
-    case ENetworkEventNum::SnapFileCreateStop:
-    case ENetworkEventNum::SnapFileCreateFail:
-        return 0; // history only
-    default:
-        return m_eventStore.DeleteNetworkCautionInfoListCmn(mac, number, port);
-    }
-}
-
-unsigned CNetworkManager::RegistNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port,
-                                                          unsigned value, unsigned queue)
-{
-    return m_eventStore.RegistNetworkCautionInfoListCmn(mac, number, port, value, queue);
-}
-
-unsigned CNetworkManager::RegistNetworkEventInfoListCmn(QByteArray mac, unsigned number, unsigned port,
-                                                        unsigned value, unsigned queue)
-{
-    return m_eventStore.RegistNetworkEventInfoListCmn(mac, number, port, value, queue);
-}
-
-unsigned CNetworkManager::DeleteNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port)
-{
-    return m_eventStore.DeleteNetworkCautionInfoListCmn(mac, number, port);
-}
-
-quint32 CNetworkManager::ReadHistoryFile()
-{
-    return m_eventStore.ReadHistoryFile();
-}
-
-void CNetworkManager::DeleteHistoryFile()
-{
-    m_eventStore.DeleteHistoryFile();
-}
-
-unsigned CNetworkManager::UpdateStackLinkStatusNotification(QByteArray mac)
-{
-    // The stack-link notices are the event intake's; the model has none of its own.
-    Q_UNUSED(mac);
-    return 0;
-}
-
-unsigned CNetworkManager::UpdateVrmpMasterDuplicate(QByteArray mac, qint64 first, qint64 second, QByteArray otherMac)
-{
-    // The other-manager notices are the event intake's; the model keeps none.
-    Q_UNUSED(mac);
-    Q_UNUSED(first);
-    Q_UNUSED(second);
-    Q_UNUSED(otherMac);
-    return 0;
-}
-
-int CNetworkManager::ClearVrmpDuplicateDataMap(QByteArray mac)
-{
-    QMutexLocker lock(&m_vrmpDuplicateMutex);
-    if (CModelInfo *registry = Registry())
-        registry->ClearVrmpDuplicateDataMap(mac);
-    return 0;
-}
 
 // ---- Search requests ----
 

@@ -29,6 +29,7 @@
 
 #include "catalog/CModelDataInfo.h"
 #include "common/QvzSeams.h"
+#include "events/CNetworkEventHandlers.h"
 #include "events/CNetworkEventStore.h"
 #include "events/IQvzEventContext.h"
 #include "facade/IQvzNetworkController.h"
@@ -207,24 +208,73 @@ public:
     int DebugOutputCautionList(const QString &, bool) { return 0; }
     int DebugOutputEventList(const QString &, bool) { return 0; }
 
-    // ---- Events and cautions (the event store does the list work) ----
-    // The intake of one event; the change bits. The snapshot and label-file notices
-    // (28 to 39) are handled here; the switch, Dante and port handlers belong to the
-    // event intake of the event store.
+    // ---- Events and cautions: the event store and its handlers do the work ----
+    // The intake of one event (terminalMac for the keep-alive and PoE-pause events);
+    // the change bits. Events of devices the tree does not show are refused.
     unsigned UpdateEventInfo(QByteArray mac, unsigned number, unsigned port, unsigned value, StEventData &data,
-                             QByteArray ip) override;
-    // The periodic re-check of the cautions a switch can clear without a trap.
+                             QByteArray terminalMac) override;
+    // The supply-level intake (54, 60).
+    unsigned UpdateEventInfo(QByteArray mac, unsigned number, unsigned port, unsigned value, StEventData data,
+                             unsigned level);
+    // The periodic re-check of the lasting cautions (the monitor thread, once per cycle).
     unsigned UpdateEventInfo();
+    unsigned CheckEventInfo(QByteArray mac, unsigned number, unsigned port);
+    unsigned CheckEventInfo(QByteArray mac, unsigned number, unsigned port, QByteArray childMac);
+    // Ends the condition of a number for a device and port.
     unsigned DeleteEventInfo(QByteArray mac, unsigned number, unsigned port) override;
+    unsigned DeleteEventInfo(QByteArray mac, unsigned number, unsigned port, QByteArray terminalMac);
+
     unsigned RegistNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port, unsigned value,
                                              unsigned queue);
+    unsigned DeleteNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port);
     unsigned RegistNetworkEventInfoListCmn(QByteArray mac, unsigned number, unsigned port, unsigned value,
                                            unsigned queue);
-    unsigned DeleteNetworkCautionInfoListCmn(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoListCmn(QByteArray mac, unsigned number, StEventData data);
+    unsigned RegistNetworkEventInfoListLoopTrap(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoListFanTrap(QByteArray mac, unsigned number, unsigned port, unsigned value);
+    unsigned RegistNetworkEventInfoListPoeContTrapOverTemp(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoListPoeContTrapPowerFailure(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoListPoeContTrapOverSupply(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoList1Port1Row(QByteArray mac, unsigned number, unsigned port);
+    unsigned RegistNetworkEventInfoListSafemode(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                                QString deviceName);
+    unsigned RegistNetworkEventInfoListPoeStartStop(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                                    unsigned queue, QByteArray childMac);
+    unsigned RegistNetworkEventInfoListVrmpMasterDuplicate(QByteArray mac, unsigned number, unsigned port,
+                                                           unsigned queue, QByteArray otherMac);
+    unsigned RegistNetworkStatusPoeSupplyLevel(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                               unsigned level);
+    unsigned RegistNetworkStatusPoeMaxSupplyLevel(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                                  unsigned level);
+    unsigned DeleteNetworkEventInfoListLoopTrap(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoListFanTrap(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoListPoeContTrapOverTemp(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoListPoeContTrapPowerFailure(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoListPoeContTrapOverSupply(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoList1Port1Row(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteNetworkEventInfoListCmn(QByteArray mac, unsigned number, unsigned port);
+    unsigned UpdateNetworkStatusPortLoop(QByteArray mac, unsigned number, unsigned port, unsigned value, bool loop);
+    unsigned UpdateNetworkStatusLinkUpDown(QByteArray mac, unsigned number, unsigned port, unsigned status);
+    unsigned UpdateNetworkStatusFanStop(QByteArray mac, unsigned number, unsigned port, unsigned value);
+    unsigned UpdateInternalEventDanteLatencyChanged(QByteArray mac, unsigned number, unsigned port, unsigned value,
+                                                    StEventData data);
+    // Caution 31 while a snapshot is being saved: the save registers and ends it itself.
+    unsigned UpdateEventSnapFileCreateExcute(QByteArray mac, unsigned number, unsigned port);
+    unsigned DeleteEventSnapFileCreateExcute(QByteArray mac, unsigned number, unsigned port);
+    unsigned CheckEventSnapFileCreateExcute(QByteArray mac, unsigned number, unsigned port);
+    // The message area's export of the history to a file the user chose.
+    void WriteRequestForSaveToFile(QString path);
     quint32 ReadHistoryFile();
     void DeleteHistoryFile();
+
+    // Stack-link and other-manager notices.
     unsigned UpdateStackLinkStatusNotification(QByteArray mac) override;
-    unsigned UpdateVrmpMasterDuplicate(QByteArray mac, qint64 first, qint64 second, QByteArray otherMac) override;
+    bool GetEventStackLinkDownNotice(QByteArray mac, QList<unsigned int> *ports);
+    bool CheckEventStackLinkDownNotice(QByteArray mac, unsigned port);
+    // value: the port the switch saw the other manager on; mode 0 detected, 1 resolved.
+    unsigned UpdateVrmpMasterDuplicate(QByteArray mac, qint64 value, qint64 mode, QByteArray otherMac) override;
+    unsigned UpdateVrmpMasterDupulicate(QByteArray mac, qint64 value, QByteArray otherMac);
+    unsigned DeleteVrmpMasterDupulicate(QByteArray mac, qint64 value, QByteArray otherMac);
     int ClearVrmpDuplicateDataMap(QByteArray mac);
 
     // ---- Search cycle ----
@@ -424,8 +474,9 @@ private:
     // Set once when the lost detection finds no agent; under the agent mutex.
     bool m_emptyNetwork = false;
 
-    // Cautions, events, the history files and their writer.
+    // Cautions, events, the history files and their writer; the intake and handlers.
     CNetworkEventStore m_eventStore;
+    CNetworkEventHandlers m_eventHandlers;
 
     std::atomic<bool> m_findDanteFlg{false};
 
@@ -438,8 +489,6 @@ private:
     // Other managers seen sending search requests (mutex 13).
     QMutex m_searchReqMutex;
     QMap<QByteArray, QElapsedTimer> SearchReqRcvNoticeInfoList;
-
-    QMutex m_vrmpDuplicateMutex;
 
     // Long-lived threads: their pointers are changed on the GUI thread only.
     CNetworkMonitorThread *m_monitorThread = nullptr;

@@ -253,8 +253,13 @@ bool CModelInfo::IsEndComplete()
     if (IsFinishDanteDevNameUpdateThread())
         mask |= 0x40;
     TerminatePoEPortSupplyAllStartThread();
-    if (mask == 0x7F)
+    // A PoE supply start thread still at work reads this registry: the end is not
+    // complete until it has gone, or the owner could be deleted under it.
+    const int poeRunning = PoEPortSupplyAllStartThreadCount();
+    if (mask == 0x7F && poeRunning == 0)
         return true;
+    if (poeRunning > 0)
+        qCDebug(lcRegistry, "[CModelInfo] PoE supply start threads running: %d", poeRunning);
     qCDebug(lcRegistry, "[CModelInfo] Thread End Flg : 0x%08X", mask);
     return false;
 }
@@ -891,6 +896,25 @@ int CModelInfo::SetDanteInfo(const QByteArray &mac, const CDanteInfo &info)
     if (FindModelDataInfo(mac, &it)) {
         it->SetDanteInfo(info);
     } else {
+        CModelDataInfo record;
+        record.SetMacAddr(mac);
+        record.SetDanteInfo(info);
+        ModelDataInfoList.append(record);
+    }
+    return 0;
+}
+
+int CModelInfo::UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (FindModelDataInfo(mac, &it)) {
+        CDanteInfo info = it->GetDanteInfo();
+        change(info);
+        it->SetDanteInfo(info);
+    } else {
+        CDanteInfo info;
+        change(info);
         CModelDataInfo record;
         record.SetMacAddr(mac);
         record.SetDanteInfo(info);

@@ -167,6 +167,11 @@ public:
                      const StDantePortStatus *portStatus, bool mute, bool lock, const QList<QString> &portStates,
                      unsigned pullUpDown, const StDanteIfStatus *ifStatus, const QString &productType);
     int SetDanteInfo(const QByteArray &mac, const CDanteInfo &info);
+    // Reads, changes and writes back the device's Dante record in one pass under the
+    // device-list mutex, so a poll storing the record meanwhile is not lost; a MAC
+    // without a record gets one (change sees a new CDanteInfo). change must take no
+    // lock. 0.
+    int UpdateDanteInfo(const QByteArray &mac, const std::function<void(CDanteInfo &)> &change);
     int SetWlessApInfo(const QByteArray &mac, const CWirelessInfo &info);
     int SetModelFwUpdateExec(const unsigned char *mac, bool exec) override;
     int SetModelDataModelName(const QByteArray &mac, const QString &name);

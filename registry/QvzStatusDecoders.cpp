@@ -264,6 +264,54 @@ double AnalysisSPA_StatusPoeSupplyDetail(int word)
     return static_cast<qint16>(static_cast<quint32>(word) & 0xFFFF) / 10.0;
 }
 
+namespace {
+
+// The unit block of attribute 1 the detail pane shows, or null when the attribute
+// holds no unit block.
+const StatusPortAllUnit *DisplayedUnitOfAttribute1(const StatusPortAll &attribute, qint32 choiceStackId)
+{
+    if (attribute.EntryCount < 2 || attribute.UnitList.isEmpty())
+        return nullptr;
+    for (const StatusPortAllUnit &unit : attribute.UnitList) {
+        if (unit.UnitId == choiceStackId + 2)
+            return &unit;
+    }
+    return &attribute.UnitList.first();
+}
+
+// Unit value `index` (0-based) when the block says it has it and holds it.
+bool UnitValue(const StatusPortAllUnit &unit, int index, qint32 &value)
+{
+    if (unit.UnitValueCount <= index || unit.UnitValueList.size() <= index)
+        return false;
+    value = unit.UnitValueList.at(index);
+    return true;
+}
+
+} // namespace
+
+bool GetPoEOverallStatus_FromAttribute1(const CModelDetailInfo *detail, qint32 &status)
+{
+    if (!detail)
+        return false;
+    const StatusPortAll attribute = detail->GetStatusPortAll_At1();
+    const StatusPortAllUnit *unit = DisplayedUnitOfAttribute1(attribute, detail->GetChoiceStackID());
+    return unit && UnitValue(*unit, 1, status);
+}
+
+bool GetGuardBandValue_FromAttribute1(const CModelDetailInfo *detail, qint32 word3, double &watts)
+{
+    if (!detail || (static_cast<quint32>(word3) & 0x2u) == 0)
+        return false;
+    const StatusPortAll attribute = detail->GetStatusPortAll_At1();
+    const StatusPortAllUnit *unit = DisplayedUnitOfAttribute1(attribute, detail->GetChoiceStackID());
+    qint32 tenths = 0;
+    if (!unit || !UnitValue(*unit, 2, tenths))
+        return false;
+    watts = tenths / 10.0;
+    return true;
+}
+
 int ExtFunc_GetStatusPortAll(IQvzModelRegistry *registry, IQvzNetworkController *facade, const QByteArray &mac)
 {
     if (!registry || !facade)

@@ -43,6 +43,16 @@ int PoEFuncStatus2PoEDetectClass(int state);
 // Attribute 2: supplied power in watts.
 double AnalysisSPA_StatusPoeSupplyDetail(int word);
 
+// ---- Unit values of attribute 1 ----
+// Both read the block of the displayed stack unit (unit id = choice stack id + 2, else
+// the first block) of the detail record's attribute 1.
+// The unit's overall PoE status (its second unit value); false when there is none.
+bool GetPoEOverallStatus_FromAttribute1(const CModelDetailInfo *detail, qint32 &status);
+// The unit's PoE guard band in watts (its third unit value / 10); false when bit 1 of
+// the setting word 3 says attribute 1 is not offered or the unit has no such value:
+// the caller then takes the catalogue's guard value for the model.
+bool GetGuardBandValue_FromAttribute1(const CModelDetailInfo *detail, qint32 word3, double &watts);
+
 // ---- Fetches ----
 // Reads the attributes of "status-port-all" that the switch's setting word 3 offers
 // and stores them in its detail record: 0 stored; -1 for a MAC that is not six bytes,

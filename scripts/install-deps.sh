@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
   libpcap-dev iproute2 iputils-ping libcap2-bin
+  # The OUI maker list the build copies next to the executable.
+  ieee-data
   # Dante discovery: Avahi's client library, and a daemon, its tools and a bus for the
   # test that runs them in a private network namespace.
   libavahi-client-dev avahi-daemon avahi-utils dbus

@@ -1078,6 +1078,106 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <source>履歴</source>
         <translation>History</translation>
     </message>
+    <message>
+        <source>OUIファイルがありません。必要な情報をバックアップし、インストールし直してください。</source>
+        <translation>The OUI file is missing. Back up the information you need and reinstall the application.</translation>
+    </message>
+    <message>
+        <source>PCにネットワークインターフェースがありません。</source>
+        <translation>This computer has no network interface.</translation>
+    </message>
+    <message>
+        <source>エラー</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>スナップショットがありません。スナップショットボタンをクリックしてスナップショットを作成してください。</source>
+        <translation>There is no snapshot. Click the Snapshot button to create one.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイル(*.nms)</source>
+        <translation>Snapshot files (*.nms)</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルが開けませんでした。</source>
+        <translation>The snapshot file could not be opened.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルを保存できませんでした。</source>
+        <translation>The snapshot file could not be saved.</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルを削除できませんでした。</source>
+        <translation>The snapshot file could not be deleted.</translation>
+    </message>
+    <message>
+        <source>スナップショット機能が動作中です。アプリを終了してもよろしいですか？</source>
+        <translation>A snapshot is being taken. Do you want to quit the application?</translation>
+    </message>
+    <message>
+        <source>スナップショット機能が動作中です。中断して実行してもよろしいですか？</source>
+        <translation>A snapshot is being taken. Do you want to stop it and go on?</translation>
+    </message>
+    <message>
+        <source>データフォルダを作成できませんでした。</source>
+        <translation>The data folder could not be created.</translation>
+    </message>
+    <message>
+        <source>ネットワークインターフェースを変更すると、探索をやり直します。ネットワークインターフェースを変更してもよろしいですか？</source>
+        <translation>Changing the network interface starts the search over. Do you want to change the network interface?</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイル(*.nml)</source>
+        <translation>Label setting files (*.nml)</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルのインポート</source>
+        <translation>Import Label Settings</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルのエクスポート</source>
+        <translation>Export Label Settings</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルの保存に失敗しました。</source>
+        <translation>The label setting file could not be saved.</translation>
+    </message>
+    <message>
+        <source>ラベル設定ファイルを開けませんでした。</source>
+        <translation>The label setting file could not be opened.</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>指定されたスナップショットファイルからの起動に失敗しました。</source>
+        <translation>The application could not start from the given snapshot file.</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>現在のスナップショットを初期化しますか？</source>
+        <translation>Do you want to clear the current snapshot?</translation>
+    </message>
+    <message>
+        <source>表示件数:%1件</source>
+        <translation>Shown: %1</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

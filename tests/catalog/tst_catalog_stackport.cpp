@@ -1,59 +1,32 @@
-// Port numbers shown and typed: stacked switches by unit, switches that cannot be
-// stacked by plain number, and the parse back, which takes no unit below 1 and no
-// number outside 0 to 800.
+// Stack port numbering: the per-unit port counts of a stack, running numbers mapped to
+// stack numbers, the unit offsets of status-port-all blocks; and port numbers shown and
+// typed: stacked switches by unit, switches that cannot be stacked by plain number, and
+// the parse back, which takes no unit below 1 and no number outside 0 to 800.
 
 #include <QtTest>
 
 #include "support/FakeHost.h"
+#include "support/FakeModelRegistry.h"
 #include "catalog/CModelDataInfo.h"
 #include "catalog/QvzStackPortText.h"
-#include "common/QvzSeams.h"
-
-#include <QHash>
 
 namespace {
-
-// Device records by MAC, as the registry keeps them.
-class Records : public IQvzModelRegistry
-{
-public:
-    void Add(const QByteArray &mac, int modelNameType, quint32 stackMode)
-    {
-        CModelDataInfo record;
-        record.SetMacAddr(mac);
-        StackInfo stack;
-        stack.StackMode = stackMode;
-        record.SetStackInfo(stack);
-        m_records.insert(mac, record);
-        m_types.insert(mac, modelNameType);
-    }
-    int GetModelNameType(const quint8 *mac) override
-    {
-        return GetModelNameType(QByteArray(reinterpret_cast<const char *>(mac), 6));
-    }
-    int GetModelNameType(const QByteArray &mac) override { return m_types.value(mac, 0); }
-    int GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info) override
-    {
-        if (m_records.contains(mac))
-            info = m_records.value(mac);
-        return 0;
-    }
-    int GetModelDetailInfo(const QByteArray &, CModelDetailInfo &) override { return 0; }
-    int SetModelDetailInfo(const QByteArray &, const CModelDetailInfo &) override { return 0; }
-    bool GetModelFwUpdateExec(const quint8 *) override { return false; }
-    int SetModelFwUpdateExec(const quint8 *, bool) override { return 0; }
-    int FwUpStatusUpdateRequest(int, StQvzRetWithSwitchResult, bool) override { return 0; }
-    int SetModelStatusPortAll(const QByteArray &, const StatusPortAll *const[3]) override { return 0; }
-
-private:
-    QHash<QByteArray, CModelDataInfo> m_records;
-    QHash<QByteArray, int> m_types;
-};
 
 const QByteArray kStacked = QByteArray::fromHex("00a0de000001");
 const QByteArray kNotStackable = QByteArray::fromHex("00a0de000002"); // JXQ4700-8G
 const QByteArray kStackable = QByteArray::fromHex("00a0de000003");    // JXQ4810-28GT, not stacked now
 const QByteArray kUnknown = QByteArray::fromHex("00a0de0000ff");
+
+CModelDataInfo Stack(const QStringList &members, quint32 stackNo, quint32 word3)
+{
+    CModelDataInfo record;
+    record.SetStackList(members);
+    record.SetStackNo(stackNo);
+    SettingInfo setting;
+    setting.Words[3] = word3;
+    record.SetSettingInfo(setting);
+    return record;
+}
 
 } // namespace
 
@@ -63,6 +36,11 @@ class TestCatalogStackPort : public QObject
 
 private slots:
     void initTestCase();
+    void portSizes_data();
+    void portSizes();
+    void runningToStackNumber_data();
+    void runningToStackNumber();
+    void unitOffsets();
     void displayText_data();
     void displayText();
     void parse_data();
@@ -70,15 +48,98 @@ private slots:
 
 private:
     FakeHost m_host;
-    Records m_records;
+    FakeModelRegistry m_records;
 };
 
 void TestCatalogStackPort::initTestCase()
 {
-    m_records.Add(kStacked, MODELNAME_JXQ4810_28GT, 2);
-    m_records.Add(kNotStackable, MODELNAME_JXQ4700_8G, 0);
-    m_records.Add(kStackable, MODELNAME_JXQ4810_28GT, 1);
+    const struct {
+        QByteArray mac;
+        int modelNameType;
+        quint32 stackMode;
+    } switches[] = {{kStacked, MODELNAME_JXQ4810_28GT, 2},
+                    {kNotStackable, MODELNAME_JXQ4700_8G, 0},
+                    {kStackable, MODELNAME_JXQ4810_28GT, 1}};
+    for (const auto &sw : switches) {
+        m_records.SetModel(sw.mac, sw.modelNameType);
+        FakeModelRegistry::Record record;
+        record.stackMode = sw.stackMode;
+        m_records.SetRecord(sw.mac, record);
+    }
     m_host.registry = &m_records;
+}
+
+void TestCatalogStackPort::portSizes_data()
+{
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<quint32>("stackNo");
+    QTest::addColumn<quint32>("word3");
+    QTest::addColumn<QList<unsigned>>("sizes");
+    QTest::addColumn<QList<unsigned>>("ends");
+    const QString m28 = QStringLiteral("JXQ4810-28GT");
+    QTest::newRow("two stacked units") << QStringList{m28, m28} << 1u << 0u << QList<unsigned>{26, 26}
+                                       << QList<unsigned>{26, 52};
+    QTest::newRow("stack ports counted") << QStringList{m28, m28} << 1u << 1u << QList<unsigned>{28, 28}
+                                         << QList<unsigned>{28, 56};
+    QTest::newRow("not stacked") << QStringList{m28} << 0u << 0u << QList<unsigned>{28} << QList<unsigned>{28};
+    QTest::newRow("empty slots count nothing") << QStringList{m28, QStringLiteral("None"), m28} << 1u << 0u
+                                               << QList<unsigned>{26, 0, 26} << QList<unsigned>{26, 26, 52};
+    QTest::newRow("at most four units") << QStringList{m28, m28, m28, m28, m28} << 1u << 0u
+                                        << QList<unsigned>{26, 26, 26, 26} << QList<unsigned>{26, 52, 78, 104};
+    QTest::newRow("no members") << QStringList{} << 1u << 0u << QList<unsigned>{} << QList<unsigned>{};
+}
+
+void TestCatalogStackPort::portSizes()
+{
+    QFETCH(QStringList, members);
+    QFETCH(quint32, stackNo);
+    QFETCH(quint32, word3);
+    QFETCH(QList<unsigned>, sizes);
+    QFETCH(QList<unsigned>, ends);
+    const CModelDataInfo record = Stack(members, stackNo, word3);
+    QList<unsigned> s = {99};
+    QList<unsigned> e = {99};
+    QVZCMN_CalcPortSizeStack_MDI(&record, s, e);
+    QCOMPARE(s, sizes);
+    QCOMPARE(e, ends);
+}
+
+void TestCatalogStackPort::runningToStackNumber_data()
+{
+    QTest::addColumn<QList<unsigned>>("sizes");
+    QTest::addColumn<QList<unsigned>>("ends");
+    QTest::addColumn<unsigned>("running");
+    QTest::addColumn<unsigned>("port");
+    const QList<unsigned> s = {26, 26};
+    const QList<unsigned> e = {26, 52};
+    QTest::newRow("last port of unit 1") << s << e << 26u << 26u;
+    QTest::newRow("first port of unit 2") << s << e << 27u << 201u;
+    QTest::newRow("last port of unit 2") << s << e << 52u << 226u;
+    QTest::newRow("beyond the last unit") << s << e << 53u << 53u;
+    QTest::newRow("running port 0") << s << e << 0u << 0u;
+    QTest::newRow("counted stack ports") << QList<unsigned>{28, 28} << QList<unsigned>{28, 56} << 29u << 201u;
+    QTest::newRow("an empty unit is skipped") << QList<unsigned>{26, 0, 26} << QList<unsigned>{26, 26, 52} << 27u
+                                              << 401u;
+    QTest::newRow("lists of unequal length") << s << QList<unsigned>{26} << 30u << 30u;
+    QTest::newRow("empty lists") << QList<unsigned>{} << QList<unsigned>{} << 30u << 30u;
+}
+
+void TestCatalogStackPort::runningToStackNumber()
+{
+    QFETCH(QList<unsigned>, sizes);
+    QFETCH(QList<unsigned>, ends);
+    QFETCH(unsigned, running);
+    QFETCH(unsigned, port);
+    QCOMPARE(QVZCMN_ChgPortNumStack(running, sizes, ends), port);
+}
+
+void TestCatalogStackPort::unitOffsets()
+{
+    QCOMPARE(GetStackPortNumOffset(2), 0u);
+    QCOMPARE(GetStackPortNumOffset(3), 200u);
+    QCOMPARE(GetStackPortNumOffset(5), 600u);
+    for (int id : {0, 1, 6, -1})
+        QCOMPARE(GetStackPortNumOffset(id), 0u);
 }
 
 void TestCatalogStackPort::displayText_data()

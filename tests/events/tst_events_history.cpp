@@ -525,20 +525,20 @@ void TestEventHistory::pendingRequestWrittenOnStop()
 void TestEventHistory::killDuringRewriteLeavesOldOrNewFile()
 {
     QRandomGenerator random(7);
-    int checked = 0;
     for (int round = 0; round < 12; ++round) {
         QTemporaryDir dir;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rewrite-child"), dir.path()});
         QVERIFY(child.waitForStarted(5000));
-        QVERIFY(child.waitForReadyRead(20000));
-        QTest::qWait(int(random.bounded(20, 250)));
+        QVERIFY(child.waitForReadyRead(60000));
+        // The first rewrite has been committed however slow the machine is; from then
+        // on the child rewrites without pause, so the kill below lands in one.
+        const QString csv = dir.filePath(QStringLiteral("history.csv"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 60000);
+        QTest::qWait(int(random.bounded(0, 120)));
         child.kill();
-        QVERIFY(child.waitForFinished(5000));
-        const QByteArray bytes = ReadAll(dir.filePath(QStringLiteral("history.csv")));
-        if (bytes.isEmpty())
-            continue; // killed before the first rewrite: no file, which is allowed
-        ++checked;
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray bytes = ReadAll(csv);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         QVERIFY2(bytes.endsWith('\n'), "a history file cut short");
         const QList<QByteArray> lines = bytes.mid(3).chopped(1).split('\n');
@@ -552,7 +552,6 @@ void TestEventHistory::killDuringRewriteLeavesOldOrNewFile()
             previous = port;
         }
     }
-    QVERIFY2(checked > 0, "no round reached a rewrite");
 }
 
 int main(int argc, char **argv)

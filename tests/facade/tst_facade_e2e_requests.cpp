@@ -10,7 +10,6 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
-#include "support/FakeDeviceRecords.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -73,7 +72,6 @@ private:
     std::unique_ptr<VrmpTestNetwork> m_net;
     CSelectedNetworkIF m_selected;
     FakeModelRegistry m_models;
-    FakeDeviceRecords m_records{m_models};
     FakeNetworkManager m_networkManager;
     std::unique_ptr<CNetworkController> m_facade;
 };
@@ -110,7 +108,7 @@ SimSwitchProcess *TestFacadeE2eRequests::Bring(const QList<QJsonObject> &switche
     seams.selectedInterface = &m_selected;
     seams.networkManager = &m_networkManager;
     seams.requestPolicy = &m_models;
-    seams.modelRegistry = &m_records;
+    seams.modelRegistry = &m_models;
     seams.addressSource = [] { return QStringList(); };
     m_facade = std::make_unique<CNetworkController>(seams);
     m_selected.Set(m_net->NearInterface(), m_net->NearMac());
@@ -372,7 +370,7 @@ void TestFacadeE2eRequests::capabilityFollowsTheSwitchesFirmware()
     QCOMPARE(reads[1].value("target").toString(), MacText(newer));
 
     // Once the registry has it, the switch is not asked.
-    m_records.SetRecord(older, {QStringLiteral("JXQ4800-16G"), QStringLiteral("S1"), QStringLiteral("Rev.2.01.0")});
+    m_models.SetRecord(older, {QStringLiteral("JXQ4800-16G"), QStringLiteral("S1"), QStringLiteral("Rev.2.01.0")});
     QVERIFY(m_facade->isEnableExtendedFuncton(older, "vlan-port-vlan-all", SWITCH_ACCESS_GET));
     QCOMPARE(FunctionRequests(peer, 0x0102).size(), 2);
 }

@@ -10,7 +10,7 @@
 #include "common/QvzTransfer.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
-#include "support/FakeTransferRegistry.h"
+#include "support/FakeModelRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -125,7 +125,7 @@ private:
 
     std::unique_ptr<VrmpTestNetwork> m_net;
     CSelectedNetworkIF m_selected;
-    std::unique_ptr<FakeTransferRegistry> m_registry;
+    std::unique_ptr<FakeModelRegistry> m_registry;
     FakeHost m_host;
     std::unique_ptr<CNetworkController> m_facade;
     QByteArray m_switch;
@@ -158,8 +158,8 @@ bool TestFacadeE2eTransfer::Bring(int model)
         QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
         return false;
     }
-    m_registry = std::make_unique<FakeTransferRegistry>();
-    m_registry->modelType = model;
+    m_registry = std::make_unique<FakeModelRegistry>();
+    m_registry->SetDefaultModel(model);
     m_host.bundleSize = QStringLiteral("100");
     m_switch = VrmpTestNetwork::UniqueMac(0x54, 1);
     StNetworkControllerSeams seams;

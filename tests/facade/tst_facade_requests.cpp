@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-#include "support/FakeDeviceRecords.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSwitchReplies.h"
 #include "support/FakeWinPcap.h"
@@ -45,7 +44,6 @@ constexpr int kUntouched = -7;
 struct Facade {
     FakeWinPcapBackend backend;
     FakeModelRegistry models;
-    FakeDeviceRecords records{models};
     FakeSwitchReplies sw{backend};
     CSelectedNetworkIF selected;
     std::unique_ptr<CNetworkController> facade;
@@ -58,7 +56,7 @@ struct Facade {
         seams.backend = &backend;
         seams.selectedInterface = &selected;
         seams.requestPolicy = &models;
-        seams.modelRegistry = &records;
+        seams.modelRegistry = &models;
         seams.addressSource = [] { return QStringList(); };
         facade = std::make_unique<CNetworkController>(seams);
         facade->Initialize();
@@ -535,7 +533,7 @@ void TestFacadeRequests::extendedFunctionCapability()
     QFETCH(QStringList, sent);
 
     Facade facade(model);
-    facade.records.SetRecord(kSwitchMac, {QStringLiteral("model"), QStringLiteral("S1"), stored});
+    facade.models.SetRecord(kSwitchMac, {QStringLiteral("model"), QStringLiteral("S1"), stored});
     facade.sw.Script(replies);
     eSwitchAccess access = SWITCH_ACCESS_GET;
     if (key.endsWith("@set")) {

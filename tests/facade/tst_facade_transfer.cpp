@@ -35,7 +35,7 @@ QByteArray Image(int length)
 
 struct Rig {
     FakeWinPcapBackend backend;
-    FakeTransferRegistry registry;
+    FakeModelRegistry registry;
     FakeHost host;
     CSelectedNetworkIF selected;
     std::unique_ptr<FakeTransferSwitch> sw;
@@ -43,7 +43,7 @@ struct Rig {
 
     explicit Rig(int model)
     {
-        registry.modelType = model;
+        registry.SetDefaultModel(model);
         sw = std::make_unique<FakeTransferSwitch>(backend, kOwnMac, kSwitchMac);
         StNetworkControllerSeams seams;
         seams.backend = &backend;
@@ -203,8 +203,8 @@ void TestFacadeTransfer::bulkJudgement()
     QFETCH(int, model);
     QFETCH(QString, revision);
     QFETCH(int, judgement);
-    FakeTransferRegistry registry;
-    registry.modelType = model;
+    FakeModelRegistry registry;
+    registry.SetDefaultModel(model);
     QCOMPARE(QVZCMN_JdgBulkTran(revision, kSwitchMac, &registry), judgement);
 }
 
@@ -377,7 +377,7 @@ void TestFacadeTransfer::bulkWrite()
     QVZCMN_FileDataCalcHashArrayData(Raw(data + '\0'), &check, data.size());
     QCOMPARE(rig.sw->bulkCheck, check);
     QCOMPARE(rig.registry.Progress().last(), length);
-    QVERIFY(rig.registry.lastNoBatch);
+    QVERIFY(rig.registry.LastNoBatch());
 }
 
 void TestFacadeTransfer::bulkNegotiation_data()
@@ -476,13 +476,13 @@ void TestFacadeTransfer::bulkWriteStopsOnCancel()
 void TestFacadeTransfer::firmwareGoesByBulkWhenTheRevisionAllows()
 {
     Rig rig(kModelBulkFrom);
-    rig.registry.revision = QStringLiteral("Rev.1.02.10");
+    rig.registry.SetDefaultRevision(QStringLiteral("Rev.1.02.10"));
     const QByteArray image = Image(5000);
     VERIFY_RESULT(rig.Execute(image), 0u, 0, 0);
     QCOMPARE(rig.sw->bulkInits.size(), 1);
     QCOMPARE(rig.sw->image, image);
     // An older revision takes the FwUp family.
-    rig.registry.revision = QStringLiteral("Rev.1.02.09");
+    rig.registry.SetDefaultRevision(QStringLiteral("Rev.1.02.09"));
     rig.sw->image.clear();
     VERIFY_RESULT(rig.Execute(image), 0u, 0, 0);
     QCOMPARE(rig.sw->bulkInits.size(), 1);

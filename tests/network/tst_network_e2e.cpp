@@ -12,6 +12,7 @@
 
 #include "facade/CNetworkController.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "events/EventMessageText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +67,7 @@ class TestNetworkE2e : public QObject
 private slots:
     void initTestCase();
     void monitorThreadFollowsTheSimulatedNetwork();
+    void trapsBecomeCautionsAndHistory();
 };
 
 void TestNetworkE2e::initTestCase()
@@ -195,6 +197,135 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
         cautions.append(CautionText(caution));
     cautions.sort();
     QCOMPARE(cautions, (QStringList{"24 A T1 6 T1.5", "27 B C 3 C.3", "27 C B 1 B.1", "27 C T2 4 T2.4"}));
+}
+
+void TestNetworkE2e::trapsBecomeCautionsAndHistory()
+{
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x4f, 1);
+    const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x4f, 11);
+    Names().lock.lock();
+    for (const auto &named : {qMakePair(QStringLiteral("E"), a), qMakePair(QStringLiteral("ET1"), t1),
+                              qMakePair(QStringLiteral("EPC"), net.NearMac())}) {
+        Names().macs.insert(named.first, named.second);
+        Names().names.insert(named.second, named.first);
+    }
+    Names().lock.unlock();
+
+    const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(a)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+                         {"portMacs", QJsonObject{{"1", "manager"}}}};
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer({QStringLiteral("--switch"), Json(sw)}, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    CFacadeBridge bridge;
+    Fixture f;
+    f.host.controller = &bridge;
+    f.host.SetOwnInterface(net.NearMac());
+    f.host.searchSeconds = 2;
+    f.host.lossCount = 2;
+    FakeNetworkController::Device deviceA;
+    deviceA.portSpeed = {{5, 5}};
+    deviceA.learned = {{5, {t1}}};
+    bridge.SetDevice(a, deviceA);
+
+    CSelectedNetworkIF selected;
+    selected.Set(net.NearInterface(), net.NearMac());
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &selected;
+    seams.networkManager = f.network.get();
+    seams.requestPolicy = f.registry.get();
+    seams.addressSource = [] { return QStringList(); };
+    std::unique_ptr<CNetworkController> facade(new CNetworkController(seams));
+    struct StFinish {
+        std::function<void()> run;
+        ~StFinish() { run(); }
+    } finish{[&] {
+        f.network->End();
+        for (int i = 0; i < 1000 && !f.network->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        bridge.real = nullptr;
+        facade->End();
+        for (int i = 0; i < 1000 && !facade->IsEndComplete(); ++i)
+            QTest::qWait(10);
+        facade.reset();
+    }};
+    facade->Initialize();
+    facade->Start();
+    QCOMPARE(facade->NotifyNetworkIFChange(), 0);
+    bridge.real = facade.get();
+    f.network->Start();
+
+    auto sortedRows = [&f] {
+        QStringList rows = RowTexts(f.Tree());
+        rows.sort();
+        return rows;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), (QStringList{"E.1 EPC 0 0", "E.5 ET1 0 0"}), 30000);
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(sortedRows(), (QStringList{"E.1 EPC 0 1", "E.1 EPC 4 7", "E.5 ET1 0 3"}), 30000);
+    QVERIFY(f.Cautions().isEmpty());
+
+    // The terminal's cable is pulled: the switch no longer learns it and sends a link-down
+    // trap. Nothing else re-reads the terminals; the trap's handler does, at once.
+    bridge.Edit(a, [](FakeNetworkController::Device &d) {
+        d.portSpeed = {{5, 0}};
+        d.learned.clear();
+    });
+    auto sendTrap = [&](const QJsonObject &trap) {
+        QJsonObject command = trap;
+        command.insert("cmd", "trap");
+        command.insert("mac", VrmpTestNetwork::MacText(a));
+        return peer->Command(command).value("event") == QLatin1String("ack");
+    };
+    auto cautionTexts = [&f] {
+        QStringList texts;
+        for (const CNetworkCautionInfo &caution : f.Cautions())
+            texts.append(CautionText(caution));
+        texts.sort();
+        return texts;
+    };
+    // Sent again while nothing has arrived: a frame may fall into a capture reopen.
+    QTRY_VERIFY_WITH_TIMEOUT(sendTrap({{"trap", "linkDown"}, {"port", 5}})
+                                 && cautionTexts().contains(QStringLiteral("27 E ET1 5 ET1.5")),
+                             30000);
+    // A loop trap is a caution and an event of its own.
+    QTRY_VERIFY_WITH_TIMEOUT(sendTrap({{"trap", "loop"}, {"port", 3}})
+                                 && cautionTexts().contains(QStringLiteral("2 E E 3 E.3")),
+                             30000);
+
+    // Both are in the history with their texts, and the history file holds them.
+    QString lackText;
+    QString loopText;
+    for (const CNetworkEventInfo &event : f.Events()) {
+        QString text;
+        ConvertEventMessage(*f.network->EventContext(), text, event);
+        if (event.GetEventNum() == ENetworkEventNum::SnapMathcLack && event.GetChildMacAddr() == t1)
+            lackText = text;
+        if (event.GetEventNum() == ENetworkEventNum::LoopTrap)
+            loopText = text;
+    }
+    QVERIFY2(lackText.contains(QStringLiteral("ポート5に")) && lackText.contains(QStringLiteral("接続されていません")),
+             qPrintable(lackText));
+    QVERIFY2(loopText.contains(QStringLiteral("ポート(3)でループが発生しています")), qPrintable(loopText));
+    const QString csv = f.dir.filePath(QStringLiteral("history.csv"));
+    // The event number is a line's second field.
+    auto historyHas = [&csv](const QByteArray &number) {
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split(',');
+            if (fields.size() > 1 && fields.at(1) == number)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(historyHas("27") && historyHas("2"), 30000);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkE2e)

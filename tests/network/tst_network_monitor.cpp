@@ -70,10 +70,11 @@ void TestNetworkMonitor::init()
 
 void TestNetworkMonitor::searchIsSentAtOnceAndTheCycleClosesAtTheInterval()
 {
+    // Declared before the model: its monitor thread records here until the model ends.
+    StSearchTimes times;
     Fixture f;
     f.host.searchSeconds = 3; // 300 ms
     f.host.lossCount = 2;
-    StSearchTimes times;
     times.clock.start();
     f.facade.SetOnSearch([&times] { times.Record(); });
     StSearchReply reply = Reply(M("S1"), {{1, M("S2")}}, 10, "JXQ4710P-10G");
@@ -108,9 +109,9 @@ void TestNetworkMonitor::searchIsSentAtOnceAndTheCycleClosesAtTheInterval()
 
 void TestNetworkMonitor::newIntervalTakesEffectAtOnce()
 {
+    StSearchTimes times;
     Fixture f;
     f.host.searchSeconds = 3;
-    StSearchTimes times;
     times.clock.start();
     f.facade.SetOnSearch([&times] { times.Record(); });
     f.network->StartReqNetworkMonitorThread();

@@ -261,8 +261,10 @@ void TestNetworkPortInfo::getThreadDecodesForEveryPort()
     f.registry->SetModelDataInfoList_Stack(mac);
 
     QCOMPARE(f.network->StartPortInfoGetThread(mac, {3, 4}), 0);
-    QTRY_VERIFY(f.network->IsFinishPortInfoGetThread());
-    QTRY_VERIFY(f.network->IsFinishPortInfoUpdateThread());
+    // Waited for by reaping, as the network's thread controller does: the IsFinish…
+    // checks would ask the threads still at work to stop.
+    QTRY_VERIFY((f.network->TerminatePortInfoGetThread(), f.network->PortInfoGetThreadCount() == 0));
+    QTRY_VERIFY((f.network->TerminatePortInfoUpdateThread(), f.network->PortInfoUpdateThreadCount() == 0));
     QCOMPARE(Text(PortOf(*f.registry, mac, 3)), QStringLiteral("speed 5 poe 0 class 0 power 0 combo 1 sfp 0"));
     QCOMPARE(Text(PortOf(*f.registry, mac, 4)), QStringLiteral("speed 0 poe 0 class 0 power 0 combo 0 sfp 0"));
     QCOMPARE(f.facade.count(QStringLiteral("GetStatusPortAll:0")), 1);

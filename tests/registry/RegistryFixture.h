@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <future>
@@ -28,8 +29,20 @@ inline QByteArray Mac(int n, bool own = false)
     return mac;
 }
 
+// Test mode puts the data folder in the home directory, named after the test: two runs
+// of one test at the same time (two build trees) would empty and fill the same folder.
+// Each process gets a home of its own, removed when it ends; a child process started
+// from the test inherits it and so finds the same data folder.
+inline void UseOwnHome()
+{
+    static QTemporaryDir home;
+    static const bool moved = home.isValid() && qputenv("HOME", QFile::encodeName(home.path()));
+    QVERIFY2(moved, "no temporary home directory");
+}
+
 inline void PrepareDataFolder()
 {
+    UseOwnHome();
     QStandardPaths::setTestModeEnabled(true);
     QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     data.removeRecursively();

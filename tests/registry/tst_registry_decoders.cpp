@@ -1,4 +1,5 @@
-// Stack port numbering and the decoders of the switches' extended status replies.
+// The port counts of a search reply's stack and the decoders of the switches' extended
+// status replies.
 
 #include "registry/QvzStackPort.h"
 #include "registry/QvzStatusDecoders.h"
@@ -6,30 +7,14 @@
 
 #include <QtTest>
 
-namespace {
-CModelDataInfo Stack(const QStringList &members, quint32 stackNo, quint32 word3)
-{
-    CModelDataInfo record;
-    record.SetStackList(members);
-    record.SetStackNo(stackNo);
-    SettingInfo setting;
-    setting.Words[3] = word3;
-    record.SetSettingInfo(setting);
-    return record;
-}
-} // namespace
+Q_DECLARE_METATYPE(StatusPortAllUnit)
 
 class TestRegistryDecoders : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void portSizes_data();
-    void portSizes();
-    void runningToStackNumber_data();
-    void runningToStackNumber();
     void searchReplyStackAlwaysTakesTheStackPorts();
-    void unitOffsets();
     void portWords_data();
     void portWords();
     void poeClass_data();
@@ -37,71 +22,9 @@ private slots:
     void convertersAreBoundedByWhatIsPresent();
     void convertersLeaveTheRecordForAnEmptyReply();
     void powerSupplies();
+    void attribute1UnitValues_data();
+    void attribute1UnitValues();
 };
-
-void TestRegistryDecoders::portSizes_data()
-{
-    QTest::addColumn<QStringList>("members");
-    QTest::addColumn<quint32>("stackNo");
-    QTest::addColumn<quint32>("word3");
-    QTest::addColumn<QList<unsigned>>("sizes");
-    QTest::addColumn<QList<unsigned>>("ends");
-    const QString m28 = QStringLiteral("JXQ4810-28GT");
-    QTest::newRow("two stacked units") << QStringList{m28, m28} << 1u << 0u << QList<unsigned>{26, 26}
-                                       << QList<unsigned>{26, 52};
-    QTest::newRow("stack ports counted") << QStringList{m28, m28} << 1u << 1u << QList<unsigned>{28, 28}
-                                         << QList<unsigned>{28, 56};
-    QTest::newRow("not stacked") << QStringList{m28} << 0u << 0u << QList<unsigned>{28} << QList<unsigned>{28};
-    QTest::newRow("empty slots count nothing") << QStringList{m28, QStringLiteral("None"), m28} << 1u << 0u
-                                               << QList<unsigned>{26, 0, 26} << QList<unsigned>{26, 26, 52};
-    QTest::newRow("at most four units") << QStringList{m28, m28, m28, m28, m28} << 1u << 0u
-                                        << QList<unsigned>{26, 26, 26, 26} << QList<unsigned>{26, 52, 78, 104};
-    QTest::newRow("no members") << QStringList{} << 1u << 0u << QList<unsigned>{} << QList<unsigned>{};
-}
-
-void TestRegistryDecoders::portSizes()
-{
-    QFETCH(QStringList, members);
-    QFETCH(quint32, stackNo);
-    QFETCH(quint32, word3);
-    QFETCH(QList<unsigned>, sizes);
-    QFETCH(QList<unsigned>, ends);
-    const CModelDataInfo record = Stack(members, stackNo, word3);
-    QList<unsigned> s = {99};
-    QList<unsigned> e = {99};
-    QVZCMN_CalcPortSizeStack_MDI(&record, s, e);
-    QCOMPARE(s, sizes);
-    QCOMPARE(e, ends);
-}
-
-void TestRegistryDecoders::runningToStackNumber_data()
-{
-    QTest::addColumn<QList<unsigned>>("sizes");
-    QTest::addColumn<QList<unsigned>>("ends");
-    QTest::addColumn<unsigned>("running");
-    QTest::addColumn<unsigned>("port");
-    const QList<unsigned> s = {26, 26};
-    const QList<unsigned> e = {26, 52};
-    QTest::newRow("last port of unit 1") << s << e << 26u << 26u;
-    QTest::newRow("first port of unit 2") << s << e << 27u << 201u;
-    QTest::newRow("last port of unit 2") << s << e << 52u << 226u;
-    QTest::newRow("beyond the last unit") << s << e << 53u << 53u;
-    QTest::newRow("running port 0") << s << e << 0u << 0u;
-    QTest::newRow("counted stack ports") << QList<unsigned>{28, 28} << QList<unsigned>{28, 56} << 29u << 201u;
-    QTest::newRow("an empty unit is skipped") << QList<unsigned>{26, 0, 26} << QList<unsigned>{26, 26, 52} << 27u
-                                              << 401u;
-    QTest::newRow("lists of unequal length") << s << QList<unsigned>{26} << 30u << 30u;
-    QTest::newRow("empty lists") << QList<unsigned>{} << QList<unsigned>{} << 30u << 30u;
-}
-
-void TestRegistryDecoders::runningToStackNumber()
-{
-    QFETCH(QList<unsigned>, sizes);
-    QFETCH(QList<unsigned>, ends);
-    QFETCH(unsigned, running);
-    QFETCH(unsigned, port);
-    QCOMPARE(QVZCMN_ChgPortNumStack(running, sizes, ends), port);
-}
 
 void TestRegistryDecoders::searchReplyStackAlwaysTakesTheStackPorts()
 {
@@ -114,15 +37,6 @@ void TestRegistryDecoders::searchReplyStackAlwaysTakesTheStackPorts()
     QVZCMN_CalcPortSizeStack_UCI(&reply, sizes, ends);
     QCOMPARE(sizes, QList<unsigned>({26, 26, 0, 0}));
     QCOMPARE(QVZCMN_ChgPortNumStack(53, sizes, ends), 53u);
-}
-
-void TestRegistryDecoders::unitOffsets()
-{
-    QCOMPARE(GetStackPortNumOffset(2), 0u);
-    QCOMPARE(GetStackPortNumOffset(3), 200u);
-    QCOMPARE(GetStackPortNumOffset(5), 600u);
-    for (int id : {0, 1, 6, -1})
-        QCOMPARE(GetStackPortNumOffset(id), 0u);
 }
 
 void TestRegistryDecoders::portWords_data()
@@ -285,6 +199,76 @@ void TestRegistryDecoders::powerSupplies()
     QCOMPARE(out.at(0).PsuList.at(0).PsuText1, QStringLiteral("PSU-A"));
     QCOMPARE(out.at(0).PsuList.at(0).PsuFanRpm, 5);
     QCOMPARE(out.at(0).PsuList.at(0).PsuStatusText, QStringLiteral("Powered"));
+}
+
+namespace {
+
+StatusPortAllUnit Unit(qint32 id, const QList<qint32> &values, qint32 count = -1)
+{
+    StatusPortAllUnit unit;
+    unit.UnitId = id;
+    unit.UnitValueCount = count < 0 ? values.size() : count;
+    unit.UnitValueList = values;
+    return unit;
+}
+
+} // namespace
+
+// The displayed unit's overall PoE status and guard band: the block of the chosen
+// stack unit (id = choice + 2), else the first; guarded by the block's value count,
+// by the values present, and for the guard band by bit 1 of setting word 3.
+void TestRegistryDecoders::attribute1UnitValues_data()
+{
+    QTest::addColumn<qint32>("choice");
+    QTest::addColumn<qint32>("entryCount");
+    QTest::addColumn<QList<StatusPortAllUnit>>("units");
+    QTest::addColumn<qint32>("word3");
+    QTest::addColumn<bool>("statusOk");
+    QTest::addColumn<qint32>("status");
+    QTest::addColumn<bool>("guardOk");
+    QTest::addColumn<double>("watts");
+
+    const QList<StatusPortAllUnit> twoAndThree{Unit(2, {0, 1, 300}), Unit(3, {0, 2, 455})};
+    QTest::newRow("chosen unit 1 reads block 3") << 1 << 3 << twoAndThree << 3 << true << 2 << true << 45.5;
+    QTest::newRow("no block of the chosen unit reads the first")
+        << 1 << 3 << QList<StatusPortAllUnit>{Unit(2, {0, 1, 300}), Unit(4, {0, 2, 455})} << 3 << true << 1 << true
+        << 30.0;
+    QTest::newRow("word 3 without bit 1 has no guard band") << 0 << 3 << twoAndThree << 1 << true << 1 << false << 0.0;
+    QTest::newRow("entry count below 2") << 0 << 1 << twoAndThree << 3 << false << 0 << false << 0.0;
+    QTest::newRow("two unit values: status only")
+        << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0, 5})} << 3 << true << 5 << false << 0.0;
+    QTest::newRow("one unit value") << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0})} << 3 << false << 0 << false
+                                    << 0.0;
+    QTest::newRow("count larger than the values present")
+        << 0 << 2 << QList<StatusPortAllUnit>{Unit(2, {0}, 3)} << 3 << false << 0 << false << 0.0;
+    QTest::newRow("no unit blocks") << 0 << 2 << QList<StatusPortAllUnit>{} << 3 << false << 0 << false << 0.0;
+}
+
+void TestRegistryDecoders::attribute1UnitValues()
+{
+    QFETCH(qint32, choice);
+    QFETCH(qint32, entryCount);
+    QFETCH(QList<StatusPortAllUnit>, units);
+    QFETCH(qint32, word3);
+    QFETCH(bool, statusOk);
+    QFETCH(qint32, status);
+    QFETCH(bool, guardOk);
+    QFETCH(double, watts);
+
+    StatusPortAll attribute;
+    attribute.EntryCount = entryCount;
+    attribute.UnitList = units;
+    CModelDetailInfo detail;
+    detail.SetChoiceStackID(choice);
+    detail.SetStatusPortAll_At1(attribute);
+
+    qint32 gotStatus = -7;
+    QCOMPARE(GetPoEOverallStatus_FromAttribute1(&detail, gotStatus), statusOk);
+    QCOMPARE(gotStatus, statusOk ? status : -7);
+    double gotWatts = -7;
+    QCOMPARE(GetGuardBandValue_FromAttribute1(&detail, word3, gotWatts), guardOk);
+    QCOMPARE(gotWatts, guardOk ? watts : -7.0);
+    QVERIFY(!GetPoEOverallStatus_FromAttribute1(nullptr, gotStatus));
 }
 
 QTEST_GUILESS_MAIN(TestRegistryDecoders)

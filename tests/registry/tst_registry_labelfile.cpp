@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -120,7 +121,7 @@ int RunSaveChild()
     QStandardPaths::setTestModeEnabled(true);
     FakeRegistryHost host;
     CModelInfo registry(&host);
-    for (int i = 0; i < 3000; ++i) // a file of some hundred kilobytes: a save takes a while
+    for (int i = 0; i < 1000; ++i) // a file of some ten kilobytes: a save takes a while
         registry.SetLabelSettingDefaultModelName(Mac(i + 1), QStringLiteral("Model %1 with a longer name").arg(i));
     const QString path = CModelInfo::LabelSettingFilePath();
     const QByteArray mac = Mac(1);
@@ -132,8 +133,30 @@ int RunSaveChild()
     QFile::copy(path, path + QStringLiteral(".B"));
     fputs("ready\n", stdout);
     fflush(stdout);
-    for (int i = 0;; ++i)
+    // Each finished save is told, so the parent can kill while the next one runs.
+    for (int i = 0;; ++i) {
         registry.ChangeModelLabel(mac, (i % 2) ? QStringLiteral("version B") : QStringLiteral("version A"));
+        fputs("saved\n", stdout);
+        fflush(stdout);
+    }
+}
+
+// Reads the child's lines until `count` saves were told; false after a bounded wait.
+bool WaitForSaves(QProcess &child, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int seen = 0;
+    while (seen < count) {
+        if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+            if (clock.elapsed() > 60000 || child.state() != QProcess::Running)
+                return false;
+            continue;
+        }
+        while (seen < count && child.canReadLine())
+            seen += child.readLine().trimmed() == "saved" ? 1 : 0;
+    }
+    return true;
 }
 
 } // namespace
@@ -512,9 +535,11 @@ void TestRegistryLabelFile::killDuringSaveLeavesOldOrNewFile()
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), QStringList());
         QVERIFY(child.waitForStarted(10000));
-        QVERIFY(child.waitForReadyRead(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 60000);
         QCOMPARE(child.readLine().trimmed(), QByteArray("ready"));
-        QTest::qWait(static_cast<int>(QRandomGenerator::global()->bounded(20u, 1500u)));
+        // Killed after a few whole saves, in the middle of the next one; the first round
+        // kills before any save of the loop has finished.
+        QVERIFY(WaitForSaves(child, round == 0 ? 0 : static_cast<int>(QRandomGenerator::global()->bounded(1u, 4u))));
         ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
         QVERIFY(child.waitForFinished(10000));
         const QByteArray now = ReadAll(path);

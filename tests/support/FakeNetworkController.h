@@ -44,6 +44,7 @@ public:
         // Per port (port number -> value); a port not listed reads 0.
         QMap<int, int> portSpeed;
         QMap<int, int> poeStatus;
+        QMap<int, int> backupState; // "status-routebackup-port"
         QMap<int, int> poeSupply;
         QMap<int, double> poeSupplyDetail;
         QMap<int, int> combo;
@@ -230,6 +231,11 @@ public:
     quint32 GetPoeStatus(const unsigned char *mac, int port, int *out) override
     {
         return Read(QStringLiteral("GetPoeStatus"), mac, port, [&](const Device &d) { *out = d.poeStatus.value(port); });
+    }
+    quint32 GetBackupPortStatus(const unsigned char *mac, int port, int *out) override
+    {
+        return Read(QStringLiteral("GetBackupPortStatus"), mac, port,
+                    [&](const Device &d) { *out = d.backupState.value(port); });
     }
     quint32 GetPoeSupplyStatus(const unsigned char *mac, int port, int *out) override
     {

@@ -4,7 +4,7 @@
 // messages and the bulk transfer, keeps what it received, and can be scripted to be
 // busy, refuse, propose other sizes or stay silent.
 
-#include "support/FakeTransferRegistry.h"
+#include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
 #include "common/QvzSeams.h"

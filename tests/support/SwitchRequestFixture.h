@@ -5,7 +5,6 @@
 // A row's call gets the engine and the switch's MAC and writes its output into a
 // QVariant; outputs start from a sentinel, so a row can tell "left alone" from a value.
 
-#include "support/FakeDeviceRecords.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSwitchReplies.h"
 #include "support/FakeWinPcap.h"
@@ -43,7 +42,6 @@ inline const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<c
 struct Engine {
     FakeWinPcapBackend backend;
     FakeModelRegistry models;
-    FakeDeviceRecords records{models};
     FakeSwitchReplies sw{backend};
     std::unique_ptr<CWinPcapController> ctl;
 
@@ -51,7 +49,7 @@ struct Engine {
     {
         models.SetDefaultModel(model);
         ctl = std::make_unique<CWinPcapController>(&backend, &models);
-        ctl->SetModelRegistry(&records);
+        ctl->SetModelRegistry(&models);
         ctl->SetAddressSource([] { return QStringList(); });
         ctl->Initialize();
         ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);

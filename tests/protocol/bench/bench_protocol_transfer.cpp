@@ -16,7 +16,7 @@
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
-#include "support/FakeTransferRegistry.h"
+#include "support/FakeModelRegistry.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
     const int blocks = (size + kBlock - 1) / kBlock + 1;
     const double mib = double(size) / (1 << 20);
 
-    FakeTransferRegistry registry;
+    FakeModelRegistry registry;
     FakeHost host;
     host.bundleSize = QString::number(kWindow);
     CSelectedNetworkIF selected;
@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     std::vector<double> fwUpMs;
     std::vector<double> fwBulkMs;
     for (int r = 0; r < rounds; ++r) {
-        registry.modelType = kModelFwUp;
+        registry.SetDefaultModel(kModelFwUp);
         QElapsedTimer t;
         t.start();
         StQvzRetWithSwitchResult result = OffThread(
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
                     int(result.eSwitchResult));
             return 1;
         }
-        registry.modelType = kModelBulk;
+        registry.SetDefaultModel(kModelBulk);
         t.restart();
         result = OffThread(
             [&] { return CNetworkController::ExecuteFwUpdate(&facade, Raw(mac), Raw(data), data.size()); });

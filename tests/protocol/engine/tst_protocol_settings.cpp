@@ -333,7 +333,7 @@ void TestProtocolSettings::settings()
     QFETCH(QVariant, out);
 
     Engine engine(model);
-    engine.records.SetRecord(kSwitchMac, {QStringLiteral("JXQ4700-8POE"), QStringLiteral("S0001"), QString()});
+    engine.models.SetRecord(kSwitchMac, {QStringLiteral("JXQ4700-8POE"), QStringLiteral("S0001"), QString()});
     engine.sw.Script(replies);
     QVariant value;
     QCOMPARE(call(*engine.ctl, Raw(kSwitchMac), value), result);

@@ -1,0 +1,705 @@
+// The main window's construction, accessors, window events and shutdown.
+
+#include "QVZmonitor.h"
+
+#include "QvzSingleApplication.h"
+#include "WindowSettingFiles.h"
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "resources/MeshlookResources.h"
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "events/CMessageArea.h"
+#include "network/CSnapshot.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+QString TrMain(const char *text)
+{
+    return QCoreApplication::translate("QMainWindow", text);
+}
+
+// Where a debug line of the window comes from: "<function>:L<line>:".
+#define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
+
+// The wait of the shutdown between two passes of queries, and its limit.
+constexpr int kEndPollMs = 100;
+constexpr qint64 kEndLimitMs = 3000;
+// A connection on the window's socket that sends nothing is dropped after this long.
+constexpr int kActivationReadMs = 30000;
+// A worker thread asked to stop at the end gets this long.
+constexpr unsigned long kThreadStopWaitMs = 3000;
+
+constexpr unsigned kEndRegistry = 0x0001;
+constexpr unsigned kEndFacade = 0x0010;
+constexpr unsigned kEndNetwork = 0x0100;
+constexpr unsigned kEndSnapshot = 0x1000;
+constexpr unsigned kEndAll = kEndRegistry | kEndFacade | kEndNetwork | kEndSnapshot;
+
+const char kStackButtonStyle[] =
+    "QPushButton{background-color: rgb(76, 76, 76);color: rgb(240, 240, 240);}QPushButton:hover{background-color: "
+    "rgba(255, 255, 255, 20);border-top: 1.5px solid rgba(255, 255, 255, 20);border-bottom: 2px solid "
+    "rgb(0,0,0);border-right: 2px solid rgb(0,0,0);border-left: 1.5px solid rgba(255, 255, 255, 20);}";
+
+} // namespace
+
+// ---- The facade's forwarders ----
+
+int QVZmonitor::StFacadeSeams::GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count)
+{
+    if (CNetworkManager *n = network.load())
+        return n->GetNetworkSearchSwitchInfo(macs, count);
+    count = 1;
+    return 0;
+}
+
+int QVZmonitor::StFacadeSeams::GetModelNameType(const quint8 *mac)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetModelNameType(mac) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::GetModelNameType(const QByteArray &mac)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetModelNameType(mac) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetModelDataInfo(mac, info) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetModelDetailInfo(mac, info) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &info)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->SetModelDetailInfo(mac, info) : 0;
+}
+
+bool QVZmonitor::StFacadeSeams::GetModelFwUpdateExec(const quint8 *mac)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetModelFwUpdateExec(mac) : false;
+}
+
+int QVZmonitor::StFacadeSeams::SetModelFwUpdateExec(const quint8 *mac, bool running)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->SetModelFwUpdateExec(mac, running) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->FwUpStatusUpdateRequest(progress, result, noBatch) : 0;
+}
+
+int QVZmonitor::StFacadeSeams::SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3])
+{
+    CModelInfo *r = registry.load();
+    return r ? r->SetModelStatusPortAll(mac, attributes) : 0;
+}
+
+bool QVZmonitor::StFacadeSeams::IsFwUpdateRunning(const quint8 *mac)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->IsFwUpdateRunning(mac) : false;
+}
+
+bool QVZmonitor::StFacadeSeams::IsMonitoringHeldIdle()
+{
+    return idle.load();
+}
+
+int QVZmonitor::StFacadeSeams::GetCommandSet(const quint8 *mac)
+{
+    CModelInfo *r = registry.load();
+    return r ? r->GetCommandSet(mac) : 21;
+}
+
+// ---- Construction ----
+
+QVZmonitor::QVZmonitor(QWidget *parent) : QMainWindow(parent)
+{
+    Construct(StQvzMonitorOptions());
+}
+
+QVZmonitor::QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent) : QMainWindow(parent)
+{
+    Construct(options);
+}
+
+void QVZmonitor::Construct(const StQvzMonitorOptions &options)
+{
+    m_options = options;
+    m_dialogs = options.dialogs;
+    if (!m_dialogs) {
+        m_ownDialogs.reset(new CQvzUserDialogs);
+        m_dialogs = m_ownDialogs.get();
+    }
+    const bool start = options.startComponents;
+
+    // The facade, built on seams that reach the components once they exist.
+    m_seams.reset(new StFacadeSeams);
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &m_seams->selected;
+    seams.networkManager = m_seams.get();
+    seams.requestPolicy = m_seams.get();
+    seams.modelRegistry = m_seams.get();
+    seams.fileDialogReplies = this;
+    seams.settings = this;
+    m_networkController.reset(new CNetworkController(seams));
+
+    InitMeshlookResources();
+    ui.setupUi(this);
+    readSettings();
+    LoadDanteLibrary();
+    m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay();
+    CAddDeviceInfoManager::getInstance();
+
+    // The activation socket of later starts, private to this user.
+    m_localServer = new QLocalServer();
+    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString serverPath = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
+    QLocalServer::removeServer(serverPath);
+    if (!m_localServer->listen(serverPath))
+        qWarning().noquote() << QVZ_WHERE << "cannot listen on" << serverPath << m_localServer->errorString();
+    connect(m_localServer, &QLocalServer::newConnection, this, &QVZmonitor::slotConnectionEstablished);
+
+    ui.horizontalLayoutStackID->setSpacing(20);
+    ui.label_2->setMinimumSize(100, 25);
+    ui.label_IpAddr->setMinimumSize(120, 25);
+    ui.tableWidgetMessage->setFont(QFont(QStringLiteral("Meiryo"), 12));
+    ui.comboBoxNetworkIF->setFont(QFont(QStringLiteral("Arial"), 15));
+    ui.comboBoxReferenceNode->setFont(QFont(QStringLiteral("Arial"), 15));
+    ui.pushButton_Search->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    ui.pushButton_Search_FwUp->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    ui.pushButton_Search_Config->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
+    SetQVZmonitorWindow(this);
+    ui.widgetPortState->installEventFilter(this);
+
+    if (start) {
+        m_pModelInfo = new CModelInfo(this, this);
+        m_seams->registry = m_pModelInfo;
+        m_pNetworkManager = new CNetworkManager(this, this);
+        m_seams->network = m_pNetworkManager;
+        m_pSnapshot = new CSnapshot(this, m_pNetworkManager, this);
+        m_pKeepAliveStateManager = new CKeepAliveStateManager(this, this);
+    }
+    FillSlavesColumnTable(m_listDisp, m_slavesColumns);
+
+    connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
+    connect(ui.actionOpen, &QAction::triggered, this, &QVZmonitor::OpenClicked);
+    connect(ui.actionSaveAs, &QAction::triggered, this, &QVZmonitor::SaveAsClicked);
+    connect(ui.actionExit, &QAction::triggered, this, &QWidget::close);
+    ui.menu_Set->removeAction(ui.actionSetIPAddress);
+    m_networkPreferencesProcess = new QProcess(this);
+    connect(ui.actionImport, &QAction::triggered, this, &QVZmonitor::ImportClicked);
+    connect(ui.actionExport, &QAction::triggered, this, &QVZmonitor::ExportClicked);
+    connect(ui.actionBasicSetting, &QAction::triggered, this, &QVZmonitor::basicSettingClicked);
+    connect(ui.actionVlanIdSetting, &QAction::triggered, this, &QVZmonitor::clickVlanIdSetting);
+    connect(ui.actionAbout, &QAction::triggered, this, &QVZmonitor::aboutMenuClicked);
+    connect(ui.actionUserGuide, &QAction::triggered, this, &QVZmonitor::UserGuideMenuClicked);
+    connect(ui.actionLegal, &QAction::triggered, this, &QVZmonitor::LegalMenuClicked);
+
+    // tableWidget's currentCellChanged, treeWidget's currentItemChanged, the agent
+    // tables' currentCellChanged and pushButtonClear's pressed and released reach
+    // their on_… slots through the form's connection by name already: a second
+    // connection here would run each of them twice.
+    ui.tableWidget->installEventFilter(this);
+    ui.horizontalLayout_10->setSpacing(12);
+
+    m_danteControllerProcess = new QProcess();
+    connect(m_danteControllerProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &QVZmonitor::processFinishedDANTE);
+    connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
+
+    if (m_pNetworkManager)
+        ReplaceMessageFrame();
+    ui.frameMessage->hide();
+    if (m_messageArea)
+        m_messageArea->InitMessageArea();
+
+    ui.frameDeviceDetail->setStyleSheet(
+        QStringLiteral(".QFrame{background-color:rgb(40, 40, 40); border-radius:4px; color:white;}"));
+    ui.pushButtonBaseSetting->hide();
+    ui.pushButtonWebSetting->hide();
+    ui.pushButtonDANTEController->hide();
+    InitTab();
+    InitWidgetDANTE();
+    connect(ui.pushButtonDeviceDetailHide, &QPushButton::clicked, this, &QVZmonitor::DeviceDetailHideButtonClicked);
+    const QString paneStyle = QStringLiteral(".QFrame{background-color:rgb(40, 40, 40); border-radius:4px;}");
+    ui.frameTree->setStyleSheet(paneStyle);
+    InitTree();
+    ui.frameConnectDevice->setStyleSheet(paneStyle);
+    ui.frameConnectDevice_2->setStyleSheet(QStringLiteral(".QFrame{background-color:rgb(76, 76, 76); border-radius:0px}"));
+    InitList();
+    InitList_Slaves();
+    InitList_Slaves_FwUp();
+    InitList_Slaves_Config();
+
+    connect(this, &QVZmonitor::NotifyDetailDevInfoUpdate, this, &QVZmonitor::updateDetailDevInfo);
+    connect(this, &QVZmonitor::NotifyNetworkStateUpdate, this, &QVZmonitor::updateNetworkState, Qt::QueuedConnection);
+    connect(this, &QVZmonitor::NotifyConnectPortInfoUpdate, this, &QVZmonitor::updateConnectPortInfo);
+    connect(this, &QVZmonitor::NotifyDANTEInfoUpdate, this, &QVZmonitor::updateDANTEInfo);
+    connect(this, &QVZmonitor::NotifyDanteClockStatus, this, &QVZmonitor::UpdateDanteClockStatus);
+    connect(this, &QVZmonitor::NotifyWirelessAPInfoUpdate, this, &QVZmonitor::updateWirelessAPInfo);
+    connect(this, &QVZmonitor::NotifyConnectDeviceDetailInfoGetComplete, this,
+            &QVZmonitor::completeConnectDeviceDetailInfoGet);
+    connect(this, &QVZmonitor::NotifySnapshotFileSaveComplete, this, &QVZmonitor::completeSnapshotFileSave);
+    if (m_messageArea) {
+        connect(this, &QVZmonitor::NotifyNotifyMessageDispRequest, m_messageArea,
+                &CMessageArea::requestNotifyMessageDisp);
+        connect(this, &QVZmonitor::NotifyHistoryMessageDispRequest, m_messageArea,
+                &CMessageArea::requestHistoryMessageDisp);
+    }
+    connect(this, &QVZmonitor::NotifyListUpdateRequest, this, &QVZmonitor::requestListUpdate);
+    connect(this, &QVZmonitor::NotifyIpAddrTebleUpdate, this, &QVZmonitor::updateIpAddrDisp);
+    connect(this, &QVZmonitor::RequestConfirmExecutionThreadInfChange, this,
+            &QVZmonitor::requestConfirmExecutionThreadInfChange);
+    connect(this, &QVZmonitor::UpdateSlaveListData, this, &QVZmonitor::UpdateSlaveList);
+    connect(this, &QVZmonitor::NotifyIpAddrSettingChange, this, &QVZmonitor::changedSlaveIPAddress);
+    connect(this, &QVZmonitor::NotifyInformationDeviceSelectTree, this, &QVZmonitor::updateImageDevice);
+
+    ui.pushButtonClear->installEventFilter(this);
+    connect(ui.pushButtonWholemap, &QPushButton::clicked, this, &QVZmonitor::on_WholeMapButton);
+    connect(this, &QVZmonitor::UpdateFuncStatus, this, &QVZmonitor::UpdateSelectedSlaveInfo);
+
+    if (!m_danteEnabled)
+        ui.pushButtonDANTE->hide();
+    connect(ui.pushButtonTest, &QPushButton::clicked, this, &QVZmonitor::testButtonClicked);
+    connect(ui.pushButtonBook, &QPushButton::clicked, this, &QVZmonitor::testButtonClickedBook);
+    connect(ui.pushButtonMouth, &QPushButton::clicked, this, &QVZmonitor::testButtonClickedMouth);
+    ui.pushButtonTest->hide();
+    ui.pushButtonBook->hide();
+    ui.pushButtonMouth->hide();
+
+    for (QPushButton *button : {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3, ui.pushButtonStack4})
+        button->setStyleSheet(QLatin1String(kStackButtonStyle));
+    m_styleSlaves = ui.tableWidget_Slaves->styleSheet();
+    m_styleSlavesFwUp = ui.tableWidget_Slaves_FwUp->styleSheet();
+    m_styleSlavesConfig = ui.tableWidget_Slaves_Config->styleSheet();
+    connect(ui.pushButtonStack1, &QPushButton::clicked, this, &QVZmonitor::on_PushStack1Button);
+    connect(ui.pushButtonStack2, &QPushButton::clicked, this, &QVZmonitor::on_PushStack2Button);
+    connect(ui.pushButtonStack3, &QPushButton::clicked, this, &QVZmonitor::on_PushStack3Button);
+    connect(ui.pushButtonStack4, &QPushButton::clicked, this, &QVZmonitor::on_PushStack4Button);
+
+    // The data folder, and a snapshot file named on the command line.
+    const QString dataFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
+    if (!QDir(dataFolder).exists()) {
+        qDebug().noquote() << QVZ_WHERE << "アプリケーションデータフォルダなし";
+        if (!QDir().mkpath(dataFolder))
+            CriticalBox(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "データフォルダを作成できませんでした。")));
+    }
+    const QStringList arguments = options.useArguments ? options.arguments : QCoreApplication::arguments();
+    if (arguments.size() == 2) {
+        qDebug().noquote() << QVZ_WHERE << "スナップショットファイルから起動した";
+        if (QDir(dataFolder).exists()) {
+            if (CopySnapshotfile(arguments.at(1), DataFilePath(QStringLiteral("snapshot.nms"))) != 0)
+                CriticalBox(TrMain(
+                    QT_TRANSLATE_NOOP("QMainWindow", "指定されたスナップショットファイルからの起動に失敗しました。")));
+        } else {
+            qDebug().noquote() << dataFolder << "データフォルダがないのでスナップショットファイルをコピー出来ない";
+        }
+    }
+
+    SetStartNetworkIFStartup();
+    updateIpAddrDisp();
+
+    if (start) {
+        m_pNotifyAddrChangeThread = new CNotifyAddrChangeThread(this);
+        m_pNotifyAddrChangeThread->start();
+        m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(this);
+        m_pSlaveInfoUpdateThread->start();
+        if (m_settings.MoniTimeIntFuncStatusCB)
+            m_pNetworkManager->NotifyNetworkFuncStatus(true);
+        if (m_settings.MoniTimeIntBandwidthusageCB)
+            m_pNetworkManager->NotifyNetworkBandwidthUsage(true);
+    }
+    CtrlTogglebutton_MapSlaves(true);
+
+    connect(ui.pushButton_Search, &QPushButton::clicked, this, &QVZmonitor::on_pushButton_Search);
+    connect(ui.pushButton_Search_FwUp, &QPushButton::clicked, this, &QVZmonitor::on_pushButton_Search_FwUp);
+    connect(ui.pushButton_Search_Config, &QPushButton::clicked, this, &QVZmonitor::on_pushButton_Search_Config);
+    connect(ui.lineEdit_Search, &QLineEdit::editingFinished, this, &QVZmonitor::on_pushButton_Search_Del);
+    connect(ui.lineEdit_Search_FwUp, &QLineEdit::editingFinished, this, &QVZmonitor::on_pushButton_Search_Del_FwUp);
+    connect(ui.lineEdit_Search_Config, &QLineEdit::editingFinished, this, &QVZmonitor::on_pushButton_Search_Del_Config);
+    connect(ui.toolButton_DispSetting, &QToolButton::clicked, this, &QVZmonitor::on_pushButton_DispSetting);
+    connect(ui.toolButton_FwUp, &QToolButton::clicked, this, &QVZmonitor::on_pushButton_FwUp);
+    connect(ui.toolButton_Config_Apply, &QToolButton::clicked, this, &QVZmonitor::on_pushButton_Config_Apply);
+    connect(ui.toolButton_Config_Save, &QToolButton::clicked, this, &QVZmonitor::on_pushButton_Config_Save);
+    connect(ui.toolButton_ExportCsv, &QToolButton::clicked, this, &QVZmonitor::on_pushButton_ExportCsv);
+    connect(ui.toolButtonRefresh_Slaves, &QToolButton::clicked, this, &QVZmonitor::on_pushButtonRefresh_Slaves);
+
+    ui.tableWidget_Slaves->installEventFilter(this);
+    const QString searchPlaceholder = TrMain(QT_TRANSLATE_NOOP("QMainWindow", "検索"));
+    for (QLineEdit *edit : {ui.lineEdit_Search, ui.lineEdit_Search_Config, ui.lineEdit_Search_FwUp}) {
+        edit->setStyleSheet(QStringLiteral("background-color: white;"));
+        edit->installEventFilter(this);
+        edit->setPlaceholderText(searchPlaceholder);
+    }
+    ui.labelSearchDisp_1->setText(QString());
+    ui.labelSearchDisp_2->setText(QString());
+    ui.labelSearchDisp_3->setText(QString());
+    const QString count = TrMain(QT_TRANSLATE_NOOP("QMainWindow", "表示件数:%1件")).arg(0);
+    ui.labelDispSlaveNum_List->setText(count);
+    ui.labelDispSlaveNum->setText(count);
+    ui.labelDispSlaveNum_Config->setText(count);
+
+    ReadSettingIniFile(m_settingIni);
+}
+
+void QVZmonitor::ReplaceMessageFrame()
+{
+    // The message area is its own frame class: it takes the form's place in the grid.
+    m_messageArea = new CMessageArea(&m_pNetworkManager->EventStore(), m_pNetworkManager->EventContext(),
+                                     ui.pushButtonNotify, ui.pushButtonHistory, ui.centralWidget);
+    delete ui.gridLayout->replaceWidget(ui.frameMessage, m_messageArea);
+    delete ui.frameMessage;
+    ui.frameMessage = m_messageArea;
+    ui.labelNotifyHistory = m_messageArea->labelNotifyHistory();
+    ui.pushButtonSaveToFile = m_messageArea->pushButtonSaveToFile();
+    ui.pushButtonAllDeleteHistory = m_messageArea->pushButtonAllDeleteHistory();
+    ui.tableWidgetMessage = m_messageArea->tableWidgetMessage();
+}
+
+void QVZmonitor::LoadDanteLibrary()
+{
+    // The Audinate software this depends on does not exist on Linux: Dante is on only
+    // when asked for.
+    m_danteEnabled = qEnvironmentVariable("MESHLOOK_DANTE") == QLatin1String("1");
+    qDebug() << (m_danteEnabled ? "Dante Is Enable" : "Dante Is Disable");
+}
+
+int QVZmonitor::CopySnapshotfile(const QString &source, const QString &destination)
+{
+    return ReplaceFileWithCopy(source, destination) == 0 ? 0 : -1;
+}
+
+QString QVZmonitor::DataFilePath(const QString &name) const
+{
+    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QDir::separator() + name;
+}
+
+void QVZmonitor::CriticalBox(const QString &text)
+{
+    m_dialogs->ShowMessageBox(this, QMessageBox::Critical, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "エラー")), text,
+                              QMessageBox::Ok);
+}
+
+void QVZmonitor::WarnBox(const QString &title, const QString &text)
+{
+    m_dialogs->ShowMessageBox(this, QMessageBox::Warning, title, text, QMessageBox::Ok);
+}
+
+// ---- Accessors ----
+
+QString QVZmonitor::GetDeviceNameSelectNetworkIF()
+{
+    return m_seams->selected.DeviceName();
+}
+
+int QVZmonitor::GetMACAddressSelectNetworkIF(quint8 *mac)
+{
+    return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
+}
+
+int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
+{
+    return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
+}
+
+QByteArray QVZmonitor::GetMACAddressCurrentSelectTree()
+{
+    QMutexLocker lock(&m_selectMutex);
+    return m_selectedTreeMac;
+}
+
+int QVZmonitor::AdjustScreen()
+{
+    const int dw = frameGeometry().width() - geometry().width();
+    const int dh = frameGeometry().height() - geometry().height();
+    setMinimumWidth(1350 - dw);
+    setMinimumHeight(700 - dh);
+    if (!m_geometry.isEmpty()) {
+        restoreGeometry(m_geometry);
+        restoreState(m_windowState, 0);
+        return 0;
+    }
+    setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
+    return 0;
+}
+
+// ---- The activation message of a second start ----
+
+void QVZmonitor::slotConnectionEstablished()
+{
+    while (QLocalSocket *connection = m_localServer->nextPendingConnection()) {
+        // Read as the bytes come, never blocking the GUI; a connection that says
+        // nothing is dropped after its timer.
+        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { ReadActivation(connection); });
+        auto *timer = new QTimer(connection);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, connection, [connection] {
+            connection->abort();
+            connection->deleteLater();
+        });
+        timer->start(kActivationReadMs);
+        if (connection->bytesAvailable() > 0)
+            ReadActivation(connection);
+    }
+}
+
+void QVZmonitor::ReadActivation(QLocalSocket *connection)
+{
+    if (connection->bytesAvailable() < 8)
+        return;
+    QDataStream in(connection);
+    in.setVersion(QDataStream::Qt_5_6); // version 16
+    in.startTransaction();
+    qint64 length = 0;
+    QByteArray text;
+    in >> length >> text;
+    if (!in.commitTransaction())
+        return; // the rest of the block is still on its way
+    disconnect(connection, nullptr, this, nullptr);
+    const int zero = text.indexOf('\0');
+    qDebug().noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
+    connection->close();
+    connection->deleteLater();
+    activateWindow();
+    ++m_activationCount;
+}
+
+// ---- Window events ----
+
+void QVZmonitor::keyPressEvent(QKeyEvent *event)
+{
+    qDebug().noquote() << QStringLiteral("%1 0x%2").arg(QLatin1String(Q_FUNC_INFO)).arg(event->key(), 0, 16);
+    const QByteArray mac = GetMACAddressSelectTree();
+    if (!mac.isEmpty() && event->key() == Qt::Key_F5)
+        UpdateInformationDeviceSelectTree();
+}
+
+void QVZmonitor::mousePressEvent(QMouseEvent *) {}
+
+void QVZmonitor::timerEvent(QTimerEvent *) {}
+
+bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.tableWidget || watched == ui.pushButtonClear || watched == ui.widgetPortState)
+        return false; // the views' own filters come with their issues
+    const bool enter = event->type() == QEvent::KeyPress
+        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    if (watched == ui.lineEdit_Search && enter) {
+        SetSearchWordSlaves(SLAVES_TAB_LIST);
+        return true;
+    }
+    if (watched == ui.lineEdit_Search_FwUp && enter) {
+        SetSearchWordSlaves(SLAVES_TAB_FWUP);
+        return true;
+    }
+    if (watched == ui.lineEdit_Search_Config && enter) {
+        SetSearchWordSlaves(SLAVES_TAB_CONFIG);
+        return true;
+    }
+    if (watched == ui.tableWidget_Slaves && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {
+        emit ui.tableWidget_Slaves->cellDoubleClicked(ui.tableWidget_Slaves->currentRow(),
+                                                      ui.tableWidget_Slaves->currentColumn());
+        return true;
+    }
+    return false;
+}
+
+// ---- Shutdown ----
+
+unsigned QVZmonitor::QueryEndMask()
+{
+    if (m_options.endMaskQuery)
+        return m_options.endMaskQuery();
+    unsigned mask = 0;
+    if (m_networkController->IsEndComplete())
+        mask |= kEndFacade;
+    if (!m_pModelInfo || m_pModelInfo->IsEndComplete())
+        mask |= kEndRegistry;
+    if (!m_pSnapshot || m_pSnapshot->IsEndComplete())
+        mask |= kEndSnapshot;
+    if (!m_pNetworkManager || m_pNetworkManager->IsEndComplete())
+        mask |= kEndNetwork;
+    return mask;
+}
+
+void QVZmonitor::SendReleaseOnce()
+{
+    if (m_releaseSent)
+        return;
+    if (m_options.startComponents)
+        m_networkController->SendRelease();
+    m_releaseSent = true;
+    ++m_releaseSentCount;
+}
+
+void QVZmonitor::closeEvent(QCloseEvent *event)
+{
+    if (m_pSnapshot && m_pSnapshot->GetSnapshotStatus()) {
+        const int answer = DispMessageBoxInformation(
+            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショット機能が動作中です。アプリを終了してもよろしいですか？")));
+        if (answer != QMessageBox::Yes) {
+            m_pSnapshot->CancelSnapshotFileSaveRequest();
+            event->ignore();
+            return;
+        }
+    }
+    if (m_pModelInfo)
+        m_pModelInfo->End();
+    if (m_pSnapshot)
+        m_pSnapshot->End();
+    if (m_pNetworkManager)
+        m_pNetworkManager->End();
+    m_networkController->End();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    unsigned mask = 0;
+    for (;;) {
+        mask |= QueryEndMask();
+        qDebug().noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
+        if ((mask & kEndAll) == kEndAll)
+            break;
+        QThread::msleep(kEndPollMs);
+        if (elapsed.elapsed() > kEndLimitMs) {
+            qDebug().noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
+            emit quit();
+            break;
+        }
+    }
+    m_closed = true;
+    m_endMask = mask;
+    SendReleaseOnce();
+    QMainWindow::closeEvent(event);
+}
+
+void QVZmonitor::DeleteComponents(unsigned endMask)
+{
+    // A component whose threads still run is left alive, with the facade's seams,
+    // rather than destroyed under them.
+    const bool all = (endMask & kEndAll) == kEndAll;
+    if (endMask & kEndNetwork) {
+        m_seams->network = nullptr;
+        delete m_pNetworkManager;
+    } else if (m_pNetworkManager) {
+        m_pNetworkManager->setParent(nullptr);
+        qDebug().noquote() << QVZ_WHERE << "the network model still runs; left alive";
+    }
+    m_pNetworkManager = nullptr;
+    if (endMask & kEndRegistry) {
+        m_seams->registry = nullptr;
+        delete m_pModelInfo;
+    } else if (m_pModelInfo) {
+        m_pModelInfo->setParent(nullptr);
+        qDebug().noquote() << QVZ_WHERE << "the registry still runs; left alive";
+    }
+    m_pModelInfo = nullptr;
+    if (endMask & kEndSnapshot) {
+        delete m_pSnapshot;
+    } else if (m_pSnapshot) {
+        m_pSnapshot->setParent(nullptr);
+        qDebug().noquote() << QVZ_WHERE << "the snapshot store still runs; left alive";
+    }
+    m_pSnapshot = nullptr;
+    delete m_pKeepAliveStateManager;
+    m_pKeepAliveStateManager = nullptr;
+    if (!all) {
+        // Whatever still runs may reach the facade and its seams: both stay.
+        (void)m_networkController.release();
+        (void)m_seams.release();
+    }
+}
+
+QVZmonitor::~QVZmonitor()
+{
+    writeSettings();
+    if (!m_closed && m_options.startComponents) {
+        // Ended without a close (the application quit otherwise): end the components
+        // here, with the same bound.
+        if (m_pModelInfo)
+            m_pModelInfo->End();
+        if (m_pSnapshot)
+            m_pSnapshot->End();
+        if (m_pNetworkManager)
+            m_pNetworkManager->End();
+        m_networkController->End();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while ((m_endMask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= kEndLimitMs)
+            QThread::msleep(kEndPollMs);
+    } else if (!m_closed) {
+        m_endMask = QueryEndMask();
+    }
+
+    for (CPingExecuteThread *thread : qAsConst(m_pingThreads)) {
+        thread->StopRequest();
+        if (thread->wait(kThreadStopWaitMs))
+            delete thread;
+    }
+    m_pingThreads.clear();
+    if (m_pNotifyAddrChangeThread) {
+        m_pNotifyAddrChangeThread->quit();
+        if (m_pNotifyAddrChangeThread->wait(kThreadStopWaitMs))
+            delete m_pNotifyAddrChangeThread;
+        m_pNotifyAddrChangeThread = nullptr;
+    }
+    if (m_pSlaveInfoUpdateThread) {
+        m_pSlaveInfoUpdateThread->StopRequest();
+        if (m_pSlaveInfoUpdateThread->wait(kThreadStopWaitMs))
+            delete m_pSlaveInfoUpdateThread;
+        else
+            m_pSlaveInfoUpdateThread->setParent(nullptr);
+        m_pSlaveInfoUpdateThread = nullptr;
+    }
+    for (QThread *job : qAsConst(m_danteInterfaceJobs)) {
+        if (job->wait(kThreadStopWaitMs))
+            delete job;
+    }
+
+    delete m_localServer;
+    m_localServer = nullptr;
+    delete m_danteControllerProcess;
+    m_danteControllerProcess = nullptr;
+    DeleteComponents(m_endMask);
+    delete m_pSlaveSettingDisplay;
+    delete m_networkPreferencesProcess;
+
+    ClearList();
+    ClearList_Slaves();
+    ClearList_Slaves_FwUp();
+    ClearList_Slaves_Config();
+    qDebug().noquote() << QStringLiteral("%1[line:%2] Destructor Finish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
+    // Nothing may reach this window once it is gone.
+    if (GetQVZmonitorWindow() == static_cast<IQvzHost *>(this))
+        SetQVZmonitorWindow(nullptr);
+}

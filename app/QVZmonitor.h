@@ -1,0 +1,454 @@
+#pragma once
+// The main window: the spine of the program. It owns the device-access facade and
+// creates the registry, the network model, the snapshot store and the keep-alive
+// store; every component reaches the others and the user's settings through it
+// (GetQVZmonitorWindow). It builds its widgets from the form, keeps the persisted
+// settings, chooses the network interface, carries the menu commands and ends the
+// components in order when it closes.
+//
+// Built with StQvzMonitorOptions::startComponents false it creates and starts no
+// component and no thread (no capture), and its boxes and file dialogs go through
+// the injected IQvzUserDialogs: that is how tests drive it offscreen.
+//
+// Threads: everything here runs on the GUI thread, except the getters and the host
+// operations, which workers call at any time without waiting for the GUI; the
+// monitoring values are written whole on the GUI thread only, the selected
+// interface is handed out through CSelectedNetworkIF's locked copies, and the
+// signals reach the GUI thread queued.
+
+#include "NetworkIFList.h"
+#include "QvzMonitorSettings.h"
+#include "QvzStandins.h"
+#include "QvzUserDialogs.h"
+
+#include "common/QvzHost.h"
+#include "facade/CNetworkController.h"
+#include "network/CNetworkManager.h"
+#include "network/IQvzNetworkHost.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+
+#include "app/forms/QVZmonitorForm.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QMutex>
+#include <QNetworkConfigurationManager>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CMessageArea;
+class CSnapshot;
+class QLocalServer;
+class QLocalSocket;
+class QTreeWidgetItem;
+class QSocketNotifier;
+
+// How the window is built.
+struct StQvzMonitorOptions {
+    // False: no component, no thread, no capture (the window under test).
+    bool startComponents = true;
+    // Boxes, file dialogs, dialog runs and the browser; null: the real ones.
+    IQvzUserDialogs *dialogs = nullptr;
+    // The command-line arguments (the program first); empty: the application's.
+    QStringList arguments;
+    bool useArguments = false;
+    // Replaces the four components' end report at shutdown (bits as closeEvent's mask).
+    std::function<unsigned()> endMaskQuery;
+    // Replaces the capture library's and the system's interface lists.
+    std::function<int(QList<StAllDevs> *)> captureDevices;
+    std::function<QList<StSystemInterface>()> systemInterfaces;
+};
+
+class QVZmonitor : public QMainWindow, public IQvzHost, public IQvzNetworkHost
+{
+    Q_OBJECT
+
+public:
+    // The program's identity record.
+    struct _FileVersionInfo {
+        QString FileVersion;
+        QString LegalCopyright;
+        QString CompanyName;
+        QString FileDescription;
+        QString Unnamed;
+        QString ProductName;
+        QString ProductVersion;
+    };
+    // The agent-list tab a search belongs to.
+    enum _SLAVES_TAB_KIND { SLAVES_TAB_LIST = 0, SLAVES_TAB_FWUP = 1, SLAVES_TAB_CONFIG = 2 };
+
+    explicit QVZmonitor(QWidget *parent = nullptr);
+    QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent = nullptr);
+    ~QVZmonitor() override;
+
+    Ui::QVZmonitorClass &Form() { return ui; }
+    CMessageArea *MessageArea() const { return m_messageArea; }
+
+    // ---- Start-up (Part of the constructor) ----
+    int init();
+    void LoadDanteLibrary();
+    bool IsEnableDante() override { return m_danteEnabled; }
+    static int CopySnapshotfile(const QString &source, const QString &destination);
+    int AdjustScreen();
+
+    // ---- Host: components ----
+    CNetworkController *GetCNetworkController() override { return m_networkController.get(); }
+    CNetworkManager *GetCNetworkManager() override { return m_pNetworkManager; }
+    CModelInfo *GetCModelInfo() override { return m_pModelInfo; }
+    CSnapshot *GetCSnapshot() override { return m_pSnapshot; }
+    CKeepAliveStateManager *GetCKeepAliveStateManager() override { return m_pKeepAliveStateManager; }
+    SlaveSettingDialog *GetSlaveSettingDialog() { return m_pSlaveSettingDialog; }
+    void SetSlavesFwupDialog(SlavesFwupDialog *dialog) { m_pSlavesFwupDialog = dialog; }
+    SlavesFwupDialog *GetSlavesFwupDialog() { return m_pSlavesFwupDialog; }
+    void DeleteSlavesFwupDialog() { m_pSlavesFwupDialog = nullptr; }
+
+    // ---- Host: monitoring settings ----
+    int GetMonitoringTimeIntervalSlave() override { return m_settings.MoniTimeIntSlave; }
+    int GetMonitoringTimeIntervalFuncStatus() override { return m_settings.MoniTimeIntFuncStatus; }
+    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_settings.MoniTimeIntBandwidthusage; }
+    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_settings.MoniNumTimeLossDetectSlave; }
+    int GetMonitoringTimeIntervalTerminalInfo() override { return m_settings.MoniTimeIntTermInfo; }
+    int GetMonitoringTimeIntervalExecution() { return m_settings.MoniTimeIntExecution; }
+    int GetMonitoringTimeWaitResponce() { return m_settings.MoniTimeWaitResponse; }
+    int GetMonitoringNumDownDetect() { return m_settings.MoniNumDownDetect; }
+    int GetMonitoringTimeStopPoe() { return m_settings.MoniTimeStopPoe; }
+    bool IsCompTargetDevice() override { return m_settings.CompTargetDevice; }
+    StMonitoringSettings MonitoringSettings() const { return m_settings; }
+    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
+    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_slavesColumns; }
+
+    // ---- Host: the selected interface ----
+    QString GetDeviceNameSelectNetworkIF() override;
+    int GetMACAddressSelectNetworkIF(quint8 *mac) override;
+    int GetMACAddressSelectNetworkIF(QByteArray &mac) override;
+    QByteArray GetSelectIFMacAddr() override { return m_seams->selected.Mac(); }
+    int SelectedIndex() const { return m_selectedIndex; }
+    int NetworkIFCount() const { return m_networkIFCount; }
+
+    // ---- Host: settings files, agent list state, dialogs ----
+    QString GetSettingIniData(INI_KEYDEF_E key) override;
+    int GetDispStatus() override { return m_dispStatus; }
+    bool GetThreadConditionChangeIdle() override { return m_seams->idle; }
+    void SetThreadConditionChangeIdle(bool idle) { m_seams->idle = idle; }
+    bool GetSlavesOperateRunning() const { return m_slavesOperateRunning; }
+    void SetSlavesOperateRunning(bool running) { m_slavesOperateRunning = running; }
+    void SetFwMaxReplyCount(int) override {}
+    void SetFwReplyCount(int, const quint8 *) override {}
+    void SetConfigMaxReplyCount(int) override {}
+    void SetConfigReplyCount(int) override {}
+    bool NotifyStatusFWUpdate(int) override { return false; }
+    bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
+    void GetLabelSettingVlanList(QList<vlanData_t> *out) override;
+    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override;
+    QList<vlanData_t> VlanList();
+
+    // ---- Host: the tree (its own issue fills these in) ----
+    QByteArray GetMACAddressCurrentSelectTree() override;
+    QByteArray GetMACAddressSelectTree() { return GetMACAddressCurrentSelectTree(); }
+    QByteArray GetMACAddressNearestDeviceOwn() override { return QByteArray(); }
+    int CheckDispAPMAC(const QByteArray *, const QByteArray *) override { return 0; }
+
+    // ---- Settings ----
+    int readSettings();
+    void writeSettings();
+    int ReadSettingIniFile(QMap<INI_KEYDEF_E, QString> &map);
+    int ReadVlanSettingFile(QList<vlanData_t> &list);
+
+    // ---- Interface selection ----
+    int SetStartNetworkIFStartup();
+    QList<_NetworkIFInfo> UpdateNetworkIFList(const QList<StSystemInterface> &system);
+    int SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list);
+    int RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFInfo> &list);
+    int ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac);
+    int ProcChangeNewtworkIF(int index, const QByteArray &mac);
+    void ProcChangeNewtworkIFAll(int index, const QByteArray &mac);
+    // The bearer API is deprecated in Qt 5.15, yet it is Qt 5's one notice of the
+    // computer's network configurations coming and going.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    int ProcNetworkConfigChanged(const QNetworkConfiguration &config);
+    QT_WARNING_POP
+
+    // ---- Confirmations and commands ----
+    int DispMessageBoxInformation(const QString &text);
+    bool ConfirmSnapshotFunctionRunning();
+    int RemoveSnapshotFile();
+    void RedisplaySnapshotChange();
+    int GetToolInformation(_FileVersionInfo &info);
+    QString LastFolder() const { return m_lastFolder; }
+
+    // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
+    void StartTestHooks();
+
+    // ---- Shutdown ----
+    int ReleaseSentCount() const { return m_releaseSentCount; }
+    // Activation messages read from later starts.
+    int ActivationCount() const { return m_activationCount; }
+
+    // ---- Views of the tree, list and panel (stand-ins until their issues land) ----
+    int InitTree();
+    int InitTab();
+    int InitWidgetDANTE();
+    int InitList();
+    int InitList_Slaves();
+    int InitList_Slaves_FwUp();
+    int InitList_Slaves_Config();
+    int InitReferenceNode();
+    int DispNoSelectTree();
+    int ProcUnknownQVZSeries(const QString &text);
+    bool IsDevice(const QByteArray &mac);
+    int DispConnectDevice(const QByteArray &mac);
+    int DispList();
+    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected);
+    QByteArray GetMACAddressReferenceNode(int index);
+    int UpdateInformationDeviceSelectTree();
+    void ClearList();
+    void ClearList_Slaves();
+    void ClearList_Slaves_FwUp();
+    void ClearList_Slaves_Config();
+    void SetSearchWordSlaves(int tab);
+
+public slots:
+    // Runs without a shell: the command's first word is the program, the rest its
+    // arguments. 0, or -1 when it did not finish within a second.
+    int CmdPromptExec(const QString &command, QString *output);
+    int GetInterfaceId(const wchar_t *name, int *index);
+    int CtrlTogglebutton_MapSlaves(bool select);
+    void updateIpAddrDisp();
+    void completeSnapshotFileSave();
+
+    // Stand-ins of the views' slots (their issues fill them in).
+    void updateDetailDevInfo();
+    void updateNetworkState();
+    void updateConnectPortInfo();
+    void updateDANTEInfo();
+    void UpdateDanteClockStatus();
+    void updateWirelessAPInfo();
+    void completeConnectDeviceDetailInfoGet();
+    void requestListUpdate();
+    void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port);
+    void UpdateSlaveList();
+    void UpdateSelectedSlaveInfo();
+    void changedSlaveIPAddress(QByteArray mac, QString ip);
+    void updateImageDevice();
+    void testButtonClicked();
+    void testButtonClickedBook();
+    void testButtonClickedMouth();
+
+signals:
+    void quit();
+    void NotifyDetailDevInfoUpdate() override;
+    void NotifyNetworkStateUpdate() override;
+    void NotifyConnectPortInfoUpdate() override;
+    void NotifyDANTEInfoUpdate() override;
+    void NotifyDanteClockStatus() override;
+    void NotifyWirelessAPInfoUpdate() override;
+    void NotifyConnectDeviceDetailInfoGetComplete();
+    void NotifySnapshotFileSaveComplete() override;
+    void NotifyNotifyMessageDispRequest() override;
+    void NotifyHistoryMessageDispRequest() override;
+    void NotifyListUpdateRequest() override;
+    void NotifyIpAddrTebleUpdate();
+    void NotifyConfirmExecutionStateUpdate(QByteArray mac);
+    void RequestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port) override;
+    void UpdateSlaveListData();
+    void UpdateFuncStatus() override;
+    void NotifyIpAddrSettingChange(QByteArray macAddr, QString ipAddr) override;
+    void NotifyInformationDeviceSelectTree();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void slotConnectionEstablished();
+    void NewClicked();
+    void OpenClicked();
+    void SaveAsClicked();
+    void ImportClicked();
+    void ExportClicked();
+    void basicSettingClicked();
+    void clickVlanIdSetting();
+    void aboutMenuClicked();
+    void UserGuideMenuClicked();
+    void LegalMenuClicked();
+    void setIPAddressMenuClicked();
+    void on_pushButton_Map_clicked();
+    void on_pushButton_Slaves_clicked();
+    void on_pushButtonPing_clicked();
+    void on_pushButtonSnap_clicked();
+    void on_comboBoxNetworkIF_currentIndexChanged(int index);
+    void on_comboBoxNetworkIF_activated(int index);
+    void TestHookCommand();
+
+    // Stand-ins of the views' slots connected by name or by the constructor.
+    void on_treeWidget_currentItemChanged(QTreeWidgetItem *pNowItem, QTreeWidgetItem *pPreItem);
+    void on_tableWidget_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+    void on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+    void on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+    void on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+    void processFinishedDANTE(int exitCode, QProcess::ExitStatus status);
+    void processErrorDANTE(QProcess::ProcessError error);
+    void DeviceDetailHideButtonClicked();
+    void on_pushButtonClear_pressed();
+    void on_pushButtonClear_released();
+
+private:
+    // Named like by-name slots but connected by the constructor: plain members, so the
+    // form's connection by name passes them by.
+    void on_FactoryTestButton();
+    void on_WholeMapButton();
+    void on_PushStack1Button();
+    void on_PushStack2Button();
+    void on_PushStack3Button();
+    void on_PushStack4Button();
+    void on_pushButton_Search();
+    void on_pushButton_Search_FwUp();
+    void on_pushButton_Search_Config();
+    void on_pushButton_Search_Del();
+    void on_pushButton_Search_Del_FwUp();
+    void on_pushButton_Search_Del_Config();
+    void on_pushButton_DispSetting();
+    void on_pushButton_FwUp();
+    void on_pushButton_Config_Apply();
+    void on_pushButton_Config_Save();
+    void on_pushButton_ExportCsv();
+    void on_pushButtonRefresh_Slaves();
+
+private:
+    // What the facade is built with, before the components exist: the selected
+    // interface and forwarders to the registry and the network model the window holds
+    // now. Kept apart from the window, so that a facade whose threads would not end is
+    // left with them intact.
+    struct StFacadeSeams : public IQvzNetworkManager, public IQvzModelRegistry, public IWinPcapRequestPolicy
+    {
+        CSelectedNetworkIF selected;
+        std::atomic<CModelInfo *> registry{nullptr};
+        std::atomic<CNetworkManager *> network{nullptr};
+        std::atomic<bool> idle{false};
+
+        int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override;
+        int GetModelNameType(const quint8 *mac) override;
+        int GetModelNameType(const QByteArray &mac) override;
+        int GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info) override;
+        int GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info) override;
+        int SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &info) override;
+        bool GetModelFwUpdateExec(const quint8 *mac) override;
+        int SetModelFwUpdateExec(const quint8 *mac, bool running) override;
+        int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch) override;
+        int SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3]) override;
+        bool IsFwUpdateRunning(const quint8 *mac) override;
+        bool IsMonitoringHeldIdle() override;
+        int GetCommandSet(const quint8 *mac) override;
+    };
+
+    // Connected to the configuration manager's signals of the same names.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    void configurationAdded(const QNetworkConfiguration &config);
+    void configurationRemoved(const QNetworkConfiguration &config);
+    void configurationChanged(const QNetworkConfiguration &config);
+    QT_WARNING_POP
+
+    void Construct(const StQvzMonitorOptions &options);
+    void ReplaceMessageFrame();
+    void ApplyMonitoringSettings(const StMonitoringSettings &changed);
+    void SendReleaseOnce();
+    unsigned QueryEndMask();
+    void DeleteComponents(unsigned endMask);
+    void WarnBox(const QString &title, const QString &text);
+    void CriticalBox(const QString &text);
+    QString DataFilePath(const QString &name) const;
+    QString StartFolder();
+    void SwitchDanteInterface(int index);
+    void ReadActivation(QLocalSocket *connection);
+
+    // Flags of the agent list's batch operations and the release message.
+    bool m_slavesOperateRunning = false;
+    bool m_releaseSent = false;
+    int m_releaseSentCount = 0;
+    int m_activationCount = 0;
+
+    Ui::QVZmonitorClass ui;
+    CMessageArea *m_messageArea = nullptr;
+    IQvzUserDialogs *m_dialogs = nullptr;
+    std::unique_ptr<IQvzUserDialogs> m_ownDialogs;
+    StQvzMonitorOptions m_options;
+
+    QLocalServer *m_localServer = nullptr;
+    QProcess *m_danteControllerProcess = nullptr;
+    QProcess *m_networkPreferencesProcess = nullptr;
+
+    QMutex m_mutex;          // the display mutex of the redraw slots
+    QMutex m_selectMutex;    // the tree selection
+    QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QNetworkConfigurationManager m_networkConfigManager;
+    QT_WARNING_POP
+
+    QString m_lastFolder;
+    QString m_lastHistoryPath;
+    QByteArray m_geometry;
+    QByteArray m_windowState;
+
+    QPointer<SlaveSettingDialog> m_pSlaveSettingDialog;
+    SlavesFwupDialog *m_pSlavesFwupDialog = nullptr;
+
+    // The facade and its seams; the seams are declared first so they outlive it.
+    std::unique_ptr<StFacadeSeams> m_seams;
+    std::unique_ptr<CNetworkController> m_networkController;
+    bool m_closed = false;
+    unsigned m_endMask = 0;
+
+    CModelInfo *m_pModelInfo = nullptr;
+    CNetworkManager *m_pNetworkManager = nullptr;
+    CSnapshot *m_pSnapshot = nullptr;
+    CKeepAliveStateManager *m_pKeepAliveStateManager = nullptr;
+
+    StMonitoringSettings m_settings;
+    bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};
+    StSlavesColumn m_slavesColumns[13];
+
+    // Interface selection.
+    QByteArray m_networkIF;      // saved at the last exit
+    int m_selectedIndex = -1;
+    QByteArray m_previousMac;
+    int m_networkIFCount = -1;
+
+    // Current cell of the connected-device table.
+    int m_currentRow = -1;
+    int m_currentColumn = -1;
+    QByteArray m_selectedTreeMac;
+
+    CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
+    CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
+    QList<CPingExecuteThread *> m_pingThreads;
+    QList<QThread *> m_danteInterfaceJobs;
+
+    QList<vlanData_t> m_vlanList;
+    QMap<INI_KEYDEF_E, QString> m_settingIni;
+    QString m_styleSlaves;
+    QString m_styleSlavesFwUp;
+    QString m_styleSlavesConfig;
+    bool m_danteEnabled = false;
+    CJXQ4700SettingDisplay *m_pSlaveSettingDisplay = nullptr;
+    QString m_searchWord;
+    QMutex m_slavesMutex;
+    int m_dispStatus = 0;
+
+    QSocketNotifier *m_testHooks = nullptr;
+};

@@ -1,0 +1,279 @@
+// The main window's share of the tree, list, panel and agent-list views: the
+// operations its own commands call, kept as small stand-ins until the issues of the
+// network tree, the device panel and the agent list fill them in. Also the test
+// harness's control of a running window.
+
+#include "QVZmonitor.h"
+
+#include "common/QvzConvert.h"
+#include "events/CMessageArea.h"
+#include "network/CSnapshot.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
+
+int QVZmonitor::InitTree()
+{
+    ui.treeWidget->clear();
+    ui.treeWidget->setColumnWidth(0, 150);
+    ui.treeWidget->resizeColumnToContents(1);
+    return 0;
+}
+
+int QVZmonitor::InitTab()
+{
+    ui.tabWidgetSlaveImage->setStyleSheet(QStringLiteral(
+        "QTabWidget::pane{border:0px}QTabBar::tab{background:rgb(56, 56, 56);color:white;margin-right:5px;min-height:"
+        "30px;min-width:80px;padding: 5px;}QTabBar::tab:selected, QTabBar::tab:hover{background:rgb(96, 96, "
+        "96);color:white;}QTabBar::tab:selected{background:rgb(76, 76, 76);color:white;}"));
+    return 0;
+}
+
+int QVZmonitor::InitWidgetDANTE()
+{
+    return 0;
+}
+
+int QVZmonitor::InitList()
+{
+    return 0;
+}
+
+int QVZmonitor::InitList_Slaves()
+{
+    return 0;
+}
+
+int QVZmonitor::InitList_Slaves_FwUp()
+{
+    return 0;
+}
+
+int QVZmonitor::InitList_Slaves_Config()
+{
+    return 0;
+}
+
+int QVZmonitor::InitReferenceNode()
+{
+    ui.comboBoxReferenceNode->clear();
+    return 0;
+}
+
+int QVZmonitor::DispNoSelectTree()
+{
+    {
+        QMutexLocker lock(&m_selectMutex);
+        m_selectedTreeMac.clear();
+    }
+    ui.treeWidget->clear();
+    ui.tableWidget->setRowCount(0);
+    return 0;
+}
+
+int QVZmonitor::ProcUnknownQVZSeries(const QString &text)
+{
+    DispNoSelectTree();
+    m_dialogs->ShowMessageBox(this, QMessageBox::Critical,
+                              QCoreApplication::translate("QMainWindow", QT_TRANSLATE_NOOP("QMainWindow", "警告")), text,
+                              QMessageBox::Ok);
+    return 0;
+}
+
+bool QVZmonitor::IsDevice(const QByteArray &mac)
+{
+    return mac.size() == 6;
+}
+
+int QVZmonitor::DispConnectDevice(const QByteArray &)
+{
+    return 0;
+}
+
+int QVZmonitor::DispList()
+{
+    return 0;
+}
+
+int QVZmonitor::ProcTreeDisp(const QByteArray &, const QList<CCompareMatchInfo> &, const QByteArray &)
+{
+    return 0;
+}
+
+QByteArray QVZmonitor::GetMACAddressReferenceNode(int index)
+{
+    return index < 0 ? QByteArray() : ui.comboBoxReferenceNode->itemData(index, Qt::UserRole).toByteArray();
+}
+
+int QVZmonitor::UpdateInformationDeviceSelectTree()
+{
+    if (m_pModelInfo)
+        m_pModelInfo->NotifyPortConnectUpdateRequest();
+    return 0;
+}
+
+void QVZmonitor::ClearList()
+{
+    ui.tableWidget->setRowCount(0);
+}
+
+void QVZmonitor::ClearList_Slaves()
+{
+    ui.tableWidget_Slaves->setRowCount(0);
+}
+
+void QVZmonitor::ClearList_Slaves_FwUp()
+{
+    ui.tableWidget_Slaves_FwUp->setRowCount(0);
+}
+
+void QVZmonitor::ClearList_Slaves_Config()
+{
+    ui.tableWidget_Slaves_Config->setRowCount(0);
+}
+
+void QVZmonitor::SetSearchWordSlaves(int tab)
+{
+    const QLineEdit *edit = tab == SLAVES_TAB_FWUP ? ui.lineEdit_Search_FwUp
+        : tab == SLAVES_TAB_CONFIG                 ? ui.lineEdit_Search_Config
+                                                   : ui.lineEdit_Search;
+    m_searchWord = edit->text();
+}
+
+// ---- Slots of the views (stand-ins) ----
+
+void QVZmonitor::updateDetailDevInfo() {}
+void QVZmonitor::updateNetworkState() {}
+void QVZmonitor::updateConnectPortInfo() {}
+void QVZmonitor::updateDANTEInfo() {}
+void QVZmonitor::UpdateDanteClockStatus() {}
+void QVZmonitor::updateWirelessAPInfo() {}
+void QVZmonitor::completeConnectDeviceDetailInfoGet() {}
+void QVZmonitor::requestListUpdate() {}
+void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
+void QVZmonitor::UpdateSlaveList() {}
+void QVZmonitor::UpdateSelectedSlaveInfo() {}
+void QVZmonitor::changedSlaveIPAddress(QByteArray, QString) {}
+void QVZmonitor::updateImageDevice() {}
+void QVZmonitor::testButtonClicked() {}
+void QVZmonitor::testButtonClickedBook() {}
+void QVZmonitor::testButtonClickedMouth() {}
+void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *) {}
+void QVZmonitor::on_tableWidget_currentCellChanged(int nowRow, int nowClm, int, int)
+{
+    m_currentRow = nowRow;
+    m_currentColumn = nowClm;
+}
+void QVZmonitor::on_tableWidget_Slaves_currentCellChanged(int, int, int, int) {}
+void QVZmonitor::on_tableWidget_Slaves_FwUp_currentCellChanged(int, int, int, int) {}
+void QVZmonitor::on_tableWidget_Slaves_Config_currentCellChanged(int, int, int, int) {}
+void QVZmonitor::processFinishedDANTE(int, QProcess::ExitStatus) {}
+void QVZmonitor::processErrorDANTE(QProcess::ProcessError) {}
+void QVZmonitor::DeviceDetailHideButtonClicked() {}
+void QVZmonitor::on_pushButtonClear_pressed() {}
+void QVZmonitor::on_pushButtonClear_released() {}
+void QVZmonitor::on_PushStack1Button() {}
+void QVZmonitor::on_PushStack2Button() {}
+void QVZmonitor::on_PushStack3Button() {}
+void QVZmonitor::on_PushStack4Button() {}
+void QVZmonitor::on_pushButton_Search() {}
+void QVZmonitor::on_pushButton_Search_FwUp() {}
+void QVZmonitor::on_pushButton_Search_Config() {}
+void QVZmonitor::on_pushButton_Search_Del() {}
+void QVZmonitor::on_pushButton_Search_Del_FwUp() {}
+void QVZmonitor::on_pushButton_Search_Del_Config() {}
+void QVZmonitor::on_pushButton_DispSetting() {}
+void QVZmonitor::on_pushButton_FwUp() {}
+void QVZmonitor::on_pushButton_Config_Apply() {}
+void QVZmonitor::on_pushButton_Config_Save() {}
+void QVZmonitor::on_pushButton_ExportCsv() {}
+void QVZmonitor::on_pushButtonRefresh_Slaves() {}
+
+// ---- Test harness control (MESHLOOK_TEST_HOOKS=1) ----
+
+namespace {
+
+void WriteHookEvent(const QJsonObject &event)
+{
+    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+    fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    fflush(stdout);
+}
+
+class CFirstPaintWatch : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            WriteHookEvent({{"event", "shown"}});
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void QVZmonitor::StartTestHooks()
+{
+    // Lines on standard input: "state" writes the window's state, "close" closes it.
+    m_testHooks = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    connect(m_testHooks, &QSocketNotifier::activated, this, &QVZmonitor::TestHookCommand);
+    installEventFilter(new CFirstPaintWatch(this));
+}
+
+void QVZmonitor::TestHookCommand()
+{
+    static QByteArray pending;
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        m_testHooks->setEnabled(false);
+        return;
+    }
+    pending.append(buffer, static_cast<int>(n));
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray command = pending.left(end).trimmed();
+        pending.remove(0, end + 1);
+        if (command == "close") {
+            close();
+        } else if (command == "state") {
+            QList<CSlaveConnectInfo> agents;
+            QList<CCompareMatchInfo> rows;
+            QList<CModelDataInfo> records;
+            if (m_pNetworkManager) {
+                m_pNetworkManager->GetSlaveConnectInfoList(agents);
+                m_pNetworkManager->GetCompareMatchInfoList(rows);
+            }
+            if (m_pModelInfo)
+                m_pModelInfo->GetModelDataInfoList(records);
+            QJsonObject state{{"event", "state"},
+                              {"interface", ui.comboBoxNetworkIF->currentText()},
+                              {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
+                              {"agents", agents.size()},
+                              {"treeRows", rows.size()},
+                              {"records", records.size()},
+                              {"messageVisible", ui.frameMessage->isVisible()},
+                              {"messageRows", ui.tableWidgetMessage->rowCount()},
+                              {"activations", m_activationCount},
+                              {"active", isActiveWindow()}};
+            WriteHookEvent(state);
+        }
+    }
+}

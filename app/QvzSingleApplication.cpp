@@ -1,0 +1,91 @@
+#include "QvzSingleApplication.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+const char *const kQvzMultiStartServerName = "Qvz-Monitor_MultiStart";
+
+namespace {
+
+// How long a second start waits for the running instance at each step.
+constexpr int kProbeWaitMs = 1000;
+constexpr int kDeliverWaitMs = 1000;
+
+} // namespace
+
+QString QvzLocalSocketPath(const QString &name)
+{
+    // RuntimeLocation is the user's own XDG_RUNTIME_DIR or a 0700 folder
+    // "runtime-<user>" that Qt checks to belong to the user.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QLatin1Char('/') + name;
+}
+
+QByteArray QvzActivationMessage()
+{
+    QByteArray block;
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_3); // version 14
+    out << qint64(0);
+    out << "Multi-StartUp";
+    out.device()->seek(0);
+    out << qint64(block.size() - sizeof(qint64));
+    return block;
+}
+
+QvzSingleApplication::QvzSingleApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+QvzSingleApplication::~QvzSingleApplication()
+{
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+    }
+}
+
+bool QvzSingleApplication::isStarted()
+{
+    const QString probe = QvzLocalSocketPath(applicationName() + QStringLiteral("Multi-Start"));
+    m_socket = new QLocalSocket(this);
+    m_socket->connectToServer(probe, QIODevice::ReadWrite);
+    if (m_socket->waitForConnected(kProbeWaitMs)) {
+        m_socket->abort();
+        m_socket->connectToServer(QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName)), QIODevice::ReadWrite);
+        // The block must reach the running window before this process ends: wait for
+        // the connection and for the bytes to leave, each for a bounded time.
+        if (m_socket->waitForConnected(kDeliverWaitMs)) {
+            m_socket->write(QvzActivationMessage());
+            m_socket->flush();
+            while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(kDeliverWaitMs)) {
+            }
+            m_socket->disconnectFromServer();
+        } else {
+            qDebug() << "QvzSingleApplication::isStarted: the running window does not answer:"
+                     << m_socket->errorString();
+        }
+        return true;
+    }
+    m_socket->abort();
+    m_server = new QLocalServer();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(probe);
+    if (!m_server->listen(probe))
+        qWarning() << "QvzSingleApplication::isStarted: cannot listen on" << probe << m_server->errorString();
+    connect(m_server, &QLocalServer::newConnection, this, &QvzSingleApplication::slotConnectionEstablished);
+    return false;
+}
+
+void QvzSingleApplication::slotConnectionEstablished()
+{
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        connection->close();
+        delete connection;
+    }
+    emit showUp();
+}

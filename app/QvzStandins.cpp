@@ -1,0 +1,79 @@
+#include "QvzStandins.h"
+
+#include "common/QvzTiming.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+BaseSettingDialog::BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values)
+    : QDialog(parent), m_values(values)
+{
+    setObjectName(QStringLiteral("BaseSettingDialog"));
+}
+
+CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CQVZVlanIdSetting"));
+}
+
+LegalDialog::LegalDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("LegalDialog"));
+}
+
+PingSendDialog::PingSendDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PingSendDialog"));
+}
+
+SnapshotSaveDialog::SnapshotSaveDialog(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SnapshotSaveDialog"));
+}
+
+CWholeMapVlanIdUpdateMessageDialog::CWholeMapVlanIdUpdateMessageDialog()
+{
+    setObjectName(QStringLiteral("CWholeMapVlanIdUpdateMessageDialog"));
+}
+
+void CWholeMapVlanIdUpdateMessageDialog::ShowDialog(const QByteArray &, const QByteArray &) {}
+
+CWholeMap::CWholeMap()
+{
+    setObjectName(QStringLiteral("CWholeMap"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Whole map"), this));
+}
+
+void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
+{
+    show();
+}
+
+CJXQ4700SettingDisplay::CJXQ4700SettingDisplay()
+{
+    setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));
+}
+
+CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)
+{
+    setObjectName(QStringLiteral("CSlaveInfoUpdateThread"));
+}
+
+void CSlaveInfoUpdateThread::run()
+{
+    while (!m_stop)
+        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+}
+
+void CPingExecuteThread::run()
+{
+    while (!m_stop)
+        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+}
+
+CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)
+{
+    setObjectName(QStringLiteral("CNotifyAddrChangeThread"));
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Small stand-ins for the dialogs, windows and threads of later subsystems (agent
+// list, switch settings window, tools, tree and panel views) that the main window
+// creates and connects. Each keeps the name and the operations the window calls;
+// its issue replaces it with the real class.
+
+#include "QvzMonitorSettings.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QThread>
+#include <QWidget>
+
+#include <atomic>
+
+class QVZmonitor;
+
+// The monitoring-settings dialog: the thirteen values in, the edited values out.
+class BaseSettingDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values);
+    StMonitoringSettings Values() const { return m_values; }
+    void SetValues(const StMonitoringSettings &values) { m_values = values; }
+
+private:
+    StMonitoringSettings m_values;
+};
+
+// The VLAN registration dialog.
+class CQVZVlanIdSetting : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CQVZVlanIdSetting(QWidget *parent);
+};
+
+// The legal notices.
+class LegalDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit LegalDialog(QWidget *parent);
+};
+
+// The ping tool.
+class PingSendDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PingSendDialog(QWidget *parent);
+};
+
+// The snapshot confirmation: whether the terminals are read again before the save.
+class SnapshotSaveDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SnapshotSaveDialog(QWidget *parent);
+    bool GetUpdateConnectState() const { return m_updateConnect; }
+    void SetUpdateConnectState(bool update) { m_updateConnect = update; }
+
+private:
+    bool m_updateConnect = false;
+};
+
+// Collects the switches' VLANs for the whole-network map.
+class CWholeMapVlanIdUpdateMessageDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    CWholeMapVlanIdUpdateMessageDialog();
+    void ShowDialog(const QByteArray &interfaceMac, const QByteArray &referenceMac);
+};
+
+// The whole-network map window (a top-level window that deletes itself when closed).
+class CWholeMap : public QWidget
+{
+    Q_OBJECT
+public:
+    CWholeMap();
+    void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
+};
+
+// The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
+class CJXQ4700SettingDisplay : public QWidget
+{
+    Q_OBJECT
+public:
+    CJXQ4700SettingDisplay();
+};
+
+// The agent settings and batch firmware-update dialogs (only their pointers are kept).
+class SlaveSettingDialog : public QDialog
+{
+    Q_OBJECT
+};
+
+class SlavesFwupDialog : public QDialog
+{
+    Q_OBJECT
+};
+
+// The agent list's refresh thread: runs until asked to stop.
+class CSlaveInfoUpdateThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CSlaveInfoUpdateThread(QVZmonitor *window);
+    void StopRequest() { m_stop = true; }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> m_stop{false};
+};
+
+// The keep-alive ping of one terminal.
+class CPingExecuteThread : public QThread
+{
+    Q_OBJECT
+public:
+    void StopRequest() { m_stop = true; }
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> m_stop{false};
+};
+
+// Kept for the address-change notice the window starts; it has nothing to do: the
+// window follows the system's network configuration signals instead.
+class CNotifyAddrChangeThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit CNotifyAddrChangeThread(QVZmonitor *window);
+
+protected:
+    void run() override {}
+};

@@ -1,0 +1,99 @@
+#include "WindowSettingFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
+{
+    list.clear();
+    list.append({1, 1, QStringLiteral("default"), 0});
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("VLAN_LIST"));
+    const QString end = QStringLiteral("NoVlanId");
+    for (int n = 2; n <= 33; ++n) {
+        const QVariant raw = ini.value(QStringLiteral("VLAN%1").arg(n), end);
+        // A value holding commas comes back from the INI reader as a list of its fields.
+        const QString text = raw.type() == QVariant::StringList ? raw.toStringList().join(QLatin1Char(','))
+                                                                : raw.toString();
+        if (text == end)
+            break;
+        int c = text.indexOf(QLatin1Char(','));
+        const QString idText = c < 0 ? text : text.left(c);
+        QString rest = c < 0 ? text : text.mid(c + 1);
+        c = rest.indexOf(QLatin1Char(','));
+        const QString name = c < 0 ? rest : rest.left(c);
+        rest = c < 0 ? rest : rest.mid(c + 1);
+        c = rest.indexOf(QLatin1Char(','));
+        const QString numberText = c < 0 ? rest : rest.left(c);
+        list.append({numberText.toInt(), idText.toInt(), name, 0});
+    }
+    ini.endGroup();
+    vlanListSortByRegistNum(list);
+    return 0;
+}
+
+void vlanListSortByRegistNum(QList<vlanData_t> &list)
+{
+    for (int p = 0; p + 1 < list.size(); ++p) {
+        int smallest = p;
+        for (int i = p + 1; i < list.size(); ++i) {
+            if (list.at(i).registNum < list.at(smallest).registNum)
+                smallest = i;
+        }
+        if (smallest != p)
+            list.swapItemsAt(p, smallest);
+    }
+}
+
+void EnsureDefaultVlan(QList<vlanData_t> &list)
+{
+    for (const vlanData_t &entry : list) {
+        if (entry.vlanId == 1 && entry.vlanName == QLatin1String("default"))
+            return;
+    }
+    list.append({1, 1, QStringLiteral("default"), 0});
+    vlanListSortByRegistNum(list);
+}
+
+int ReplaceFileWithCopy(const QString &source, const QString &destination)
+{
+    const QFileInfo from(source);
+    const QFileInfo to(destination);
+    if (!from.isFile())
+        return -1;
+    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+        return 0;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    QTemporaryFile temp(to.absolutePath() + QStringLiteral("/.") + to.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        return -1;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        if (temp.write(buffer, n) != n)
+            return -1;
+    }
+    if (!temp.flush())
+        return -1;
+    QFileDevice::Permissions perms = in.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    perms &= ~(QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    temp.setPermissions(perms);
+    temp.close();
+    // rename() over an existing file is atomic on the same file system; QFile::rename
+    // refuses to overwrite, so the old file goes first only when the plain rename fails.
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
+        return -1;
+    temp.setAutoRemove(false);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The older VLAN list file "vlan_setting.ini" and the order of the registered VLAN
+// list, read by the main window at start.
+
+#include "registry/IQvzRegistryHost.h"
+
+#include <QList>
+#include <QString>
+
+// Replaces `list` with the "default" VLAN and the entries of group VLAN_LIST of the
+// INI file at `path` (keys VLAN2 up to VLAN33, until the first missing key or
+// "NoVlanId"), sorted by registration number. 0.
+int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list);
+// Ascending by registration number (a selection sort: of equal numbers, the first
+// found moves forward).
+void vlanListSortByRegistNum(QList<vlanData_t> &list);
+// Appends {1, 1, "default"} and sorts when no entry has VLAN ID 1 named "default".
+void EnsureDefaultVlan(QList<vlanData_t> &list);
+
+// Replaces `destination` with a copy of `source` through a temporary file beside the
+// destination, so a failed copy leaves the old file as it was; copying a file onto
+// itself changes nothing. The copy gets owner write added to the source's
+// permissions (never write for group or others). 0, or -1 when the copy failed.
+int ReplaceFileWithCopy(const QString &source, const QString &destination);

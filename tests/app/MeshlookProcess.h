@@ -1,0 +1,207 @@
+#pragma once
+// The Meshlook executable run by a test: offscreen, with a home, runtime and data
+// folder of its own, driven over its test hooks (MESHLOOK_TEST_HOOKS=1: "state" and
+// "close" on standard input; boxes, "shown" and state as JSON lines on standard
+// output), optionally inside a network namespace so that it never captures or sends
+// on the machine's own interfaces.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+namespace AppTest {
+
+inline QString MeshlookProgram()
+{
+    return QString::fromLocal8Bit(qgetenv("MESHLOOK_BIN_DIR")) + QStringLiteral("/Meshlook");
+}
+
+inline QString IpProgram()
+{
+    QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"));
+    if (ip.isEmpty())
+        ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    return ip;
+}
+
+inline bool RunIp(const QStringList &arguments, QString *error = nullptr)
+{
+    QProcess ip;
+    ip.start(IpProgram(), arguments);
+    if (!ip.waitForFinished(10000) || ip.exitStatus() != QProcess::NormalExit || ip.exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(ip.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+// A network namespace of its own, with only its loopback until a test moves an
+// interface in; removed again by the destructor.
+class CAppNamespace
+{
+public:
+    explicit CAppNamespace(const QString &tag)
+        : m_name(QStringLiteral("mla%1%2").arg(QCoreApplication::applicationPid()).arg(tag))
+    {
+    }
+    ~CAppNamespace()
+    {
+        if (m_made)
+            RunIp({QStringLiteral("netns"), QStringLiteral("delete"), m_name});
+    }
+    bool Make(QString *whyNot)
+    {
+        if (IpProgram().isEmpty()) {
+            *whyNot = QStringLiteral("the ip tool (iproute2) is not installed");
+            return false;
+        }
+        QString error;
+        if (!RunIp({QStringLiteral("netns"), QStringLiteral("add"), m_name}, &error)) {
+            *whyNot = QStringLiteral("network namespaces are not available here (needs root): %1").arg(error);
+            return false;
+        }
+        m_made = true;
+        RunIp({QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"),
+               QStringLiteral("up")});
+        return true;
+    }
+    // Moves an interface of this process's namespace in and brings it up.
+    bool Adopt(const QString &interface, QString *error)
+    {
+        return RunIp({QStringLiteral("link"), QStringLiteral("set"), interface, QStringLiteral("netns"), m_name}, error)
+            && RunIp({QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"),
+                      interface, QStringLiteral("addrgenmode"), QStringLiteral("none")},
+                     error)
+            && RunIp({QStringLiteral("-n"), m_name, QStringLiteral("link"), QStringLiteral("set"), interface,
+                      QStringLiteral("up")},
+                     error);
+    }
+    QString Name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_made = false;
+};
+
+class CMeshlookProcess
+{
+public:
+    // home: the user's folder; runtime: the runtime folder (shared by instances that
+    // must see each other).
+    CMeshlookProcess(const QString &home, const QString &runtime) : m_home(home), m_runtime(runtime)
+    {
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_stderr.append(m_process.readAllStandardError()); });
+    }
+    ~CMeshlookProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Starts it in the namespace (empty: this one).
+    bool Start(const QString &netns, const QStringList &extraEnvironment = {})
+    {
+        QDir().mkpath(m_home);
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "MESHLOOK_DANTE"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("MESHLOOK_TEST_HOOKS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        for (const QString &pair : extraEnvironment)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        m_process.setProcessEnvironment(env);
+        m_clock.start();
+        if (netns.isEmpty())
+            m_process.start(MeshlookProgram(), QStringList());
+        else
+            m_process.start(IpProgram(), {QStringLiteral("netns"), QStringLiteral("exec"), netns, MeshlookProgram()});
+        return m_process.waitForStarted(10000);
+    }
+
+    void Send(const QByteArray &line)
+    {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten(1000);
+    }
+    // The first event after `from` that matches, waiting up to timeoutMs; empty when none.
+    QJsonObject WaitFor(const std::function<bool(const QJsonObject &)> &match, int timeoutMs, int from = 0)
+    {
+        QJsonObject found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (int i = from; i < m_events.size(); ++i) {
+                    if (match(m_events.at(i))) {
+                        found = m_events.at(i);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    static std::function<bool(const QJsonObject &)> Event(const QString &name)
+    {
+        return [name](const QJsonObject &e) { return e.value(QStringLiteral("event")).toString() == name; };
+    }
+    // The window's state, asked for now.
+    QJsonObject State(int timeoutMs = 5000)
+    {
+        const int from = m_events.size();
+        Send("state");
+        return WaitFor(Event(QStringLiteral("state")), timeoutMs, from);
+    }
+    bool WaitForExit(int timeoutMs) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs); }
+    int ExitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
+    qint64 ElapsedMs() const { return m_clock.elapsed(); }
+    const QList<QJsonObject> &Events() const { return m_events; }
+    QByteArray StandardError() const { return m_stderr; }
+    // Milliseconds from the start to each event's arrival.
+    QList<qint64> Arrivals() const { return m_arrivals; }
+
+private:
+    void Read()
+    {
+        m_buffer.append(m_process.readAllStandardOutput());
+        int end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            const QJsonDocument doc = QJsonDocument::fromJson(line);
+            if (doc.isObject()) {
+                m_events.append(doc.object());
+                m_arrivals.append(m_clock.elapsed());
+            }
+        }
+    }
+
+    QString m_home;
+    QString m_runtime;
+    QProcess m_process;
+    QByteArray m_buffer;
+    QByteArray m_stderr;
+    QList<QJsonObject> m_events;
+    QList<qint64> m_arrivals;
+    QElapsedTimer m_clock;
+};
+
+} // namespace AppTest

@@ -1,0 +1,152 @@
+// The executable as a user starts it: one instance per user, a second start hands
+// over to the first, a stale socket of a crashed run or of another user blocks
+// nothing, and the time from the start to the first frame. Every instance runs in a
+// network namespace of its own with only a loopback, so nothing is captured or sent
+// on the machine's interfaces; without root the test skips.
+
+#include "MeshlookProcess.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace AppTest;
+
+namespace {
+
+// A socket file left behind by a process that ended without removing it.
+bool MakeStaleSocket(const QString &path, uid_t owner)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address;
+    memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (name.size() >= static_cast<int>(sizeof address.sun_path))
+        return false;
+    memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    QFile::remove(path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && ::chown(name.constData(), owner, owner) == 0;
+}
+
+} // namespace
+
+class TestAppSingle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void secondStartHandsOverToTheFirst();
+    void staleSocketsBlockNothing();
+    void startUpTime();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CAppNamespace> m_netns;
+};
+
+void TestAppSingle::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
+    m_netns.reset(new CAppNamespace(QStringLiteral("s")));
+    QString whyNot;
+    if (!m_netns->Make(&whyNot))
+        QSKIP(qPrintable(whyNot));
+}
+
+void TestAppSingle::secondStartHandsOverToTheFirst()
+{
+    const QString home = m_dir.filePath(QStringLiteral("hand-over"));
+    const QString runtime = home + QStringLiteral("/run");
+    CMeshlookProcess first(home, runtime);
+    QVERIFY(first.Start(m_netns->Name()));
+    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty(), first.StandardError());
+    // No interface in this namespace: the start says so once (in English, as the
+    // test's locale is not Japanese and the translation lies beside the program).
+    const QString noInterface = first.Events().first().value("text").toString();
+    QVERIFY2(noInterface == QStringLiteral("PCにネットワークインターフェースがありません。")
+                 || noInterface == QStringLiteral("This computer has no network interface."),
+             qPrintable(noInterface));
+    QCOMPARE(first.State().value("activations").toInt(), 0);
+
+    CMeshlookProcess second(home, runtime);
+    QVERIFY(second.Start(m_netns->Name()));
+    QVERIFY(second.WaitForExit(5000));
+    QVERIFY2(second.ElapsedMs() < 2000 + 500, qPrintable(QString::number(second.ElapsedMs())));
+    QCOMPARE(second.ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.ExitCode(), 0);
+    QVERIFY(second.Events().isEmpty()); // no window, no box
+    QTRY_COMPARE_WITH_TIMEOUT(first.State().value("activations").toInt(), 1, 5000);
+
+    first.Send("close");
+    QVERIFY(first.WaitForExit(10000));
+    QCOMPARE(first.ExitCode(), 0);
+    // After a normal end the next start is the first instance again.
+    CMeshlookProcess third(home, runtime);
+    QVERIFY(third.Start(m_netns->Name()));
+    QVERIFY(!third.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty());
+    third.Send("close");
+    QVERIFY(third.WaitForExit(10000));
+}
+
+void TestAppSingle::staleSocketsBlockNothing()
+{
+    const QString home = m_dir.filePath(QStringLiteral("stale"));
+    const QString runtime = home + QStringLiteral("/run");
+    QDir().mkpath(runtime);
+    // A crashed run's sockets in our own folder, and another user's where a shared
+    // name in the temporary folder would have put them.
+    QVERIFY(MakeStaleSocket(runtime + QStringLiteral("/MeshlookMulti-Start"), getuid()));
+    QVERIFY(MakeStaleSocket(runtime + QStringLiteral("/Qvz-Monitor_MultiStart"), getuid()));
+    const QString shared = QDir::tempPath() + QStringLiteral("/MeshlookMulti-Start");
+    const bool sharedMade = !QFileInfo::exists(shared) && MakeStaleSocket(shared, 65534);
+
+    CMeshlookProcess first(home, runtime);
+    QVERIFY(first.Start(m_netns->Name()));
+    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty(), first.StandardError());
+    // It listens: a second start finds it.
+    CMeshlookProcess second(home, runtime);
+    QVERIFY(second.Start(m_netns->Name()));
+    QVERIFY(second.WaitForExit(5000));
+    QCOMPARE(second.ExitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(first.State().value("activations").toInt(), 1, 5000);
+    first.Send("close");
+    QVERIFY(first.WaitForExit(10000));
+    if (sharedMade)
+        QFile::remove(shared);
+}
+
+void TestAppSingle::startUpTime()
+{
+    QList<qint64> times;
+    for (int run = 0; run < 5; ++run) {
+        const QString home = m_dir.filePath(QStringLiteral("timing%1").arg(run));
+        CMeshlookProcess app(home, home + QStringLiteral("/run"));
+        QVERIFY(app.Start(m_netns->Name()));
+        const QJsonObject shown = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000);
+        QVERIFY(!shown.isEmpty());
+        times.append(app.Arrivals().at(app.Events().indexOf(shown)));
+        app.Send("close");
+        QVERIFY(app.WaitForExit(10000));
+    }
+    std::sort(times.begin(), times.end());
+    qInfo("start to first frame: median %lld ms (%lld %lld %lld %lld %lld)", times.at(2), times.at(0), times.at(1),
+          times.at(2), times.at(3), times.at(4));
+    // The figure that matters comes from a release build on a quiet machine; this one
+    // may carry sanitizers and share the machine with other tests, so it is only reported.
+}
+
+QTEST_GUILESS_MAIN(TestAppSingle)
+#include "tst_app_single.moc"

@@ -1,0 +1,700 @@
+// The main window built offscreen without its components: the form as the window
+// shows it, its commands, the interface choice, the activation message, the
+// settings it keeps and the shutdown's time limit.
+
+#include "app/QVZmonitor.h"
+#include "app/QvzSingleApplication.h"
+
+#include "common/QvzFolders.h"
+
+#include <QLocalSocket>
+#include <QMenu>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Answers every box, file dialog and dialog run from queues, and records each.
+class CScriptedDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList log;
+    QList<QMessageBox::StandardButton> answers; // for questions; OK otherwise
+    QStringList paths;                          // for file dialogs; empty: cancelled
+    int execResult = QDialog::Rejected;
+    std::function<void(QDialog *)> onExec;
+
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons buttons) override
+    {
+        log.append(QStringLiteral("box:%1:%2:%3").arg(static_cast<int>(icon)).arg(title, text));
+        if (buttons & QMessageBox::Yes)
+            return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &title, const QString &text) override
+    {
+        log.append(QStringLiteral("about:%1:%2").arg(title, text));
+    }
+    QString GetOpenFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
+    {
+        log.append(QStringLiteral("open:%1:%2").arg(caption, filter));
+        lastFolder = folder;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
+    QString GetSaveFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
+    {
+        log.append(QStringLiteral("save:%1:%2").arg(caption, filter));
+        lastFolder = folder;
+        return paths.isEmpty() ? QString() : paths.takeFirst();
+    }
+    int Exec(QDialog *dialog) override
+    {
+        log.append(QStringLiteral("dialog:%1").arg(QString::fromLatin1(dialog->metaObject()->className())));
+        if (dialog->windowFlags() & Qt::WindowContextHelpButtonHint)
+            log.append(QStringLiteral("help button left on"));
+        if (onExec)
+            onExec(dialog);
+        return execResult;
+    }
+    void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
+
+    QString lastFolder;
+};
+
+StAllDevs Dev(const QString &name, const QByteArray &mac)
+{
+    StAllDevs dev;
+    dev.name = name;
+    memcpy(dev.mac, mac.constData(), 6);
+    return dev;
+}
+
+const QByteArray kMacA = QByteArray::fromHex("020000000a01");
+const QByteArray kMacB = QByteArray::fromHex("020000000a02");
+const QByteArray kMacC = QByteArray::fromHex("020000000a03");
+
+QString DataPath(const QString &name)
+{
+    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QLatin1Char('/') + name;
+}
+
+void WriteFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// What the window does when the system reports a changed network configuration.
+void Refresh(QVZmonitor &window)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    window.ProcNetworkConfigChanged(QNetworkConfiguration());
+    QT_WARNING_POP
+}
+
+} // namespace
+
+class TestAppWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void formObjects_data();
+    void formObjects();
+    void menusAndBands();
+    void startState();
+    void commandsRunOncePerClick_data();
+    void commandsRunOncePerClick();
+    void viewButtonsSwapLooks();
+    void aboutAndUserGuide();
+    void snapshotCommands();
+    void labelFileCommands();
+    void monitoringDialogAppliesOnlyOnAccept();
+    void snapshotFromTheCommandLine_data();
+    void snapshotFromTheCommandLine();
+    void savedInterfaceChosen_data();
+    void savedInterfaceChosen();
+    void userChangesInterface();
+    void configurationRefresh();
+    void activationMessageActivates();
+    void searchFieldsAndAgentTable();
+    void adjustScreenWithoutSavedGeometry();
+    void settingsKeptAtExit();
+    void shutdownWaitsForComponents_data();
+    void shutdownWaitsForComponents();
+    void screenshot();
+
+private:
+    std::unique_ptr<QVZmonitor> Build(std::function<void(StQvzMonitorOptions &)> change = {});
+    // One window for the rows of formObjects.
+    std::unique_ptr<QVZmonitor> m_formWindow;
+
+    QTemporaryDir m_home;
+    CScriptedDialogs m_dialogs;
+    QList<StAllDevs> m_devices;
+    QList<StSystemInterface> m_system;
+};
+
+void TestAppWindow::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                      | QFileDevice::ExeOwner);
+    QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
+    QLocale::setDefault(QLocale(QLocale::English));
+}
+
+void TestAppWindow::init()
+{
+    m_dialogs = CScriptedDialogs();
+    m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capB"), kMacB),
+                 Dev(QStringLiteral("capC"), kMacC)};
+    const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+    m_system = {{"ethA", "02:00:00:00:0a:01", up}, {"ethB", "02:00:00:00:0a:02", up}, {"ethC", "02:00:00:00:0a:03", up}};
+}
+
+void TestAppWindow::cleanup()
+{
+    QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).clear();
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+std::unique_ptr<QVZmonitor> TestAppWindow::Build(std::function<void(StQvzMonitorOptions &)> change)
+{
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &m_dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.captureDevices = [this](QList<StAllDevs> *list) {
+        *list = m_devices;
+        return 0;
+    };
+    options.systemInterfaces = [this] { return m_system; };
+    if (change)
+        change(options);
+    return std::unique_ptr<QVZmonitor>(new QVZmonitor(options));
+}
+
+void TestAppWindow::formObjects_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    const QList<QPair<const char *, const char *>> objects{
+        {"centralWidget", "QWidget"}, {"frameKorvane", "QFrame"}, {"horizontalFrameToolBar", "QFrame"},
+        {"frameMessage", "QFrame"}, {"frameMain", "QFrame"}, {"comboBoxNetworkIF", "QComboBox"},
+        {"label_2", "QLabel"}, {"label_IpAddr", "QLabel"}, {"pushButton_Map", "QPushButton"},
+        {"pushButton_Slaves", "QPushButton"}, {"pushButtonPing", "QPushButton"}, {"pushButtonSnap", "QPushButton"},
+        {"pushButtonNotify", "QPushButton"}, {"pushButtonHistory", "QPushButton"},
+        {"pushButtonWholemap", "QPushButton"}, {"pushButtonDANTE", "QPushButton"},
+        {"labelNotifyHistory", "QLabel"}, {"pushButtonSaveToFile", "QPushButton"},
+        {"pushButtonAllDeleteHistory", "QPushButton"}, {"tableWidgetMessage", "QTableWidget"},
+        {"splitter", "QSplitter"}, {"splitter_2", "QSplitter"}, {"splitter_6", "QSplitter"},
+        {"frameDeviceDetail", "QFrame"}, {"frameTree", "QFrame"}, {"frameConnectDevice", "QFrame"},
+        {"frameSlaves", "QFrame"}, {"treeWidget", "QTreeWidget"}, {"comboBoxReferenceNode", "QComboBox"},
+        {"tableWidget", "QTableWidget"}, {"pushButtonRefresh", "QPushButton"},
+        {"tabWidgetSlaveImage", "QTabWidget"}, {"widgetPortState", "QWidget"},
+        {"pushButtonStack1", "QPushButton"}, {"pushButtonStack4", "QPushButton"},
+        {"pushButtonDeviceDetailHide", "QPushButton"}, {"pushButtonClear", "QPushButton"},
+        {"tabWidget_Slaves", "QTabWidget"}, {"tableWidget_Slaves", "QTableWidget"},
+        {"tableWidget_Slaves_FwUp", "QTableWidget"}, {"tableWidget_Slaves_Config", "QTableWidget"},
+        {"lineEdit_Search", "QLineEdit"}, {"lineEdit_Search_FwUp", "QLineEdit"},
+        {"lineEdit_Search_Config", "QLineEdit"}, {"toolButton_DispSetting", "QToolButton"},
+        {"toolButton_FwUp", "QToolButton"}, {"toolButton_Config_Apply", "QToolButton"},
+        {"toolButton_Config_Save", "QToolButton"}, {"toolButton_ExportCsv", "QToolButton"},
+        {"toolButtonRefresh_Slaves", "QToolButton"}, {"menuBar", "QMenuBar"}, {"menu_File", "QMenu"},
+        {"menu_Set", "QMenu"}, {"menu_Help", "QMenu"}, {"actionNew", "QAction"}, {"actionExit", "QAction"},
+        {"actionSetIPAddress", "QAction"}, {"actionVlanIdSetting", "QAction"}};
+    for (const auto &o : objects)
+        QTest::newRow(o.first) << QString::fromLatin1(o.first) << QString::fromLatin1(o.second);
+}
+
+void TestAppWindow::formObjects()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    if (!m_formWindow)
+        m_formWindow = Build();
+    const QList<QObject *> found = m_formWindow->findChildren<QObject *>(name);
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first()->inherits(className.toLatin1().constData()), found.first()->metaObject()->className());
+}
+
+void TestAppWindow::menusAndBands()
+{
+    m_formWindow.reset();
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    auto entries = [](QMenu *menu) {
+        QStringList names;
+        for (QAction *a : menu->actions())
+            names.append(a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return names;
+    };
+    QCOMPARE(ui.menuBar->actions().size(), 3);
+    QCOMPARE(entries(ui.menu_File), (QStringList{"actionNew", "actionOpen", "actionSaveAs", "-", "actionExit"}));
+    // The address-setting entry is taken out again: the menu starts with its separator.
+    QCOMPARE(entries(ui.menu_Set), (QStringList{"-", "actionImport", "actionExport", "-", "actionBasicSetting",
+                                                "actionVlanIdSetting"}));
+    QCOMPARE(entries(ui.menu_Help), (QStringList{"actionUserGuide", "actionAbout", "actionLegal"}));
+    QCOMPARE(ui.tabWidget_Slaves->count(), 3);
+    QCOMPARE(ui.tabWidget_Slaves->currentIndex(), 0);
+    QCOMPARE(ui.frameKorvane->maximumHeight(), 30);
+    QCOMPARE(ui.horizontalFrameToolBar->maximumHeight(), 47);
+    QCOMPARE(ui.frameMessage->maximumHeight(), 150);
+    QCOMPARE(ui.gridLayout->indexOf(ui.frameMessage) >= 0, true);
+    int row = -1, column = -1, rows = 0, columns = 0;
+    ui.gridLayout->getItemPosition(ui.gridLayout->indexOf(ui.frameMessage), &row, &column, &rows, &columns);
+    QCOMPARE(QList<int>({row, column, columns}), QList<int>({3, 0, 2}));
+    QCOMPARE(ui.treeWidget->columnWidth(0), 150);
+    QCOMPARE(ui.horizontalLayoutStackID->spacing(), 20);
+    QCOMPARE(ui.horizontalLayout_10->spacing(), 12);
+}
+
+void TestAppWindow::startState()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    QCOMPARE(window->GetDispStatus(), 0);
+    QVERIFY(!ui.pushButton_Map->isEnabled() && ui.pushButton_Map->isChecked());
+    QVERIFY(ui.pushButton_Slaves->isEnabled() && !ui.pushButton_Slaves->isCheckable());
+    QVERIFY(!ui.splitter_2->isHidden());
+    QVERIFY(ui.splitter_6->isHidden());
+    QVERIFY(ui.frameMessage->isHidden());
+    for (QWidget *w : QList<QWidget *>{ui.pushButtonTest, ui.pushButtonBook, ui.pushButtonMouth, ui.pushButtonDANTE,
+                                       ui.pushButtonBaseSetting, ui.pushButtonWebSetting,
+                                       ui.pushButtonDANTEController})
+        QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
+    QVERIFY(!window->IsEnableDante());
+    QCOMPARE(ui.lineEdit_Search_FwUp->placeholderText(), QStringLiteral("検索"));
+    QCOMPARE(ui.labelDispSlaveNum_Config->text(), QStringLiteral("表示件数:0件"));
+    QCOMPARE(ui.labelSearchDisp_2->text(), QString());
+    QCOMPARE(ui.label_IpAddr->text(), QStringLiteral("----"));
+    for (const StSlavesColumn &c : window->SlavesColumnTable())
+        QVERIFY(c.shown);
+    QCOMPARE(window->GetMonitoringTimeIntervalSlave(), 3);
+    QCOMPARE(window->GetMonitoringTimeIntervalFuncStatus(), 10);
+    QCOMPARE(window->GetMonitoringTimeIntervalTerminalInfo(), 1800);
+    QCOMPARE(window->GetMonitoringTimeStopPoe(), 5);
+    // The VLAN list holds the default VLAN; "setting.ini" was created.
+    QCOMPARE(window->VlanList().size(), 1);
+    QCOMPARE(window->GetSettingIniData(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
+    QCOMPARE(ReadFile(DataPath(QStringLiteral("setting.ini"))), QByteArray("[FileTransfer]\nBundleSize=100\n"));
+    QCOMPARE(GetQVZmonitorWindow(), static_cast<IQvzHost *>(window.get()));
+    QVERIFY(m_dialogs.log.isEmpty());
+}
+
+void TestAppWindow::commandsRunOncePerClick_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("basic settings") << "actionBasicSetting" << QStringList{"dialog:BaseSettingDialog"};
+    QTest::newRow("VLAN registration") << "actionVlanIdSetting" << QStringList{"dialog:CQVZVlanIdSetting"};
+    QTest::newRow("legal") << "actionLegal" << QStringList{"dialog:LegalDialog"};
+    QTest::newRow("ping") << "pushButtonPing" << QStringList{"dialog:PingSendDialog"};
+    QTest::newRow("snapshot") << "pushButtonSnap" << QStringList{"dialog:SnapshotSaveDialog"};
+    QTest::newRow("open") << "actionOpen" << QStringList{"open:開く:スナップショットファイル(*.nms)"};
+    QTest::newRow("save as without snapshot")
+        << "actionSaveAs"
+        << QStringList{"box:2:警告:スナップショットがありません。スナップショットボタンをクリックしてスナップショットを作成してください。"};
+    QTest::newRow("import") << "actionImport"
+                            << QStringList{"open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)"};
+    QTest::newRow("export") << "actionExport"
+                            << QStringList{"save:ラベル設定ファイルのエクスポート:ラベル設定ファイル(*.nml)"};
+    QTest::newRow("new without snapshot asks nothing") << "actionNew" << QStringList();
+    QTest::newRow("user guide") << "actionUserGuide" << QStringList{"url:https://korvane.example/meshlook/guide/en/"};
+}
+
+void TestAppWindow::commandsRunOncePerClick()
+{
+    QFETCH(QString, sender);
+    QFETCH(QStringList, expected);
+    auto window = Build();
+    QObject *object = window->findChild<QObject *>(sender);
+    QVERIFY(object);
+    if (auto *action = qobject_cast<QAction *>(object))
+        action->trigger();
+    else
+        QTest::mouseClick(qobject_cast<QWidget *>(object), Qt::LeftButton);
+    QCOMPARE(m_dialogs.log, expected);
+}
+
+void TestAppWindow::viewButtonsSwapLooks()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    const QString black = ui.pushButton_Map->styleSheet();
+    const QString white = ui.pushButton_Slaves->styleSheet();
+    QVERIFY(black.startsWith(QStringLiteral("QPushButton{background-color: rgb(0, 0, 0)")));
+    QVERIFY(white.contains(QStringLiteral(":hover")));
+    QTest::mouseClick(ui.pushButton_Slaves, Qt::LeftButton);
+    QCOMPARE(window->GetDispStatus(), 1);
+    QVERIFY(ui.splitter_2->isHidden() && !ui.splitter_6->isHidden());
+    QCOMPARE(ui.pushButton_Slaves->styleSheet(), black);
+    QCOMPARE(ui.pushButton_Map->styleSheet(), white);
+    QVERIFY(!ui.pushButton_Slaves->isEnabled() && ui.pushButton_Map->isEnabled());
+    QTest::mouseClick(ui.pushButton_Map, Qt::LeftButton);
+    QCOMPARE(window->GetDispStatus(), 0);
+    QVERIFY(!ui.splitter_2->isHidden() && ui.splitter_6->isHidden());
+}
+
+void TestAppWindow::aboutAndUserGuide()
+{
+    auto window = Build();
+    window->Form().actionAbout->trigger();
+    QCOMPARE(m_dialogs.log,
+             QStringList{"about:バージョン情報:<h2>Korvane Meshlook 1.10.1</h2> \n<p>Copyright (C) Korvane."});
+}
+
+void TestAppWindow::snapshotCommands()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    QCOMPARE(window->RemoveSnapshotFile(), int(QVZ_ERR_NOTEXIST));
+    QVERIFY(m_dialogs.log.isEmpty());
+
+    // Open: the chosen file replaces ours; its folder is where the next dialog starts.
+    const QString chosen = m_home.filePath(QStringLiteral("elsewhere/expected.nms"));
+    WriteFile(chosen, "chosen snapshot");
+    QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
+                                      | QFileDevice::ReadOther);
+    m_dialogs.paths = QStringList{chosen};
+    ui.actionOpen->trigger();
+    QCOMPARE(m_dialogs.lastFolder, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
+    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+    QVERIFY(QFile::permissions(stored) & QFileDevice::WriteOwner);
+    QVERIFY(!(QFile::permissions(stored) & QFileDevice::WriteOther));
+    QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
+
+    // A cancelled dialog changes nothing; a missing file keeps ours and warns.
+    m_dialogs.log.clear();
+    ui.actionOpen->trigger();
+    m_dialogs.paths = QStringList{m_home.filePath(QStringLiteral("gone.nms"))};
+    ui.actionOpen->trigger();
+    QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。"));
+    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+    QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
+
+    // Save As over an existing file replaces it, in the last folder.
+    const QString copy = m_home.filePath(QStringLiteral("elsewhere/copy.nms"));
+    WriteFile(copy, "older");
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{copy};
+    ui.actionSaveAs->trigger();
+    QCOMPARE(m_dialogs.lastFolder, m_home.filePath(QStringLiteral("elsewhere")));
+    QCOMPARE(ReadFile(copy), QByteArray("chosen snapshot"));
+    // Saving onto the stored file itself loses nothing.
+    m_dialogs.paths = QStringList{stored};
+    ui.actionSaveAs->trigger();
+    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+
+    // New: No keeps the file, Yes removes it.
+    m_dialogs.log.clear();
+    m_dialogs.answers = {QMessageBox::No};
+    ui.actionNew->trigger();
+    QCOMPARE(m_dialogs.log, QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"});
+    QVERIFY(QFile::exists(stored));
+    m_dialogs.answers = {QMessageBox::Yes};
+    ui.actionNew->trigger();
+    QVERIFY(!QFile::exists(stored));
+}
+
+void TestAppWindow::labelFileCommands()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    const QString stored = DataPath(QStringLiteral("label_setting.nml"));
+    // Export without a stored file fails with its warning and leaves the target alone.
+    const QString target = m_home.filePath(QStringLiteral("labels/out.nml"));
+    WriteFile(target, "keep");
+    m_dialogs.paths = QStringList{target};
+    ui.actionExport->trigger();
+    QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:ラベル設定ファイルの保存に失敗しました。"));
+    QCOMPARE(ReadFile(target), QByteArray("keep"));
+
+    const QString source = m_home.filePath(QStringLiteral("labels/in.nml"));
+    WriteFile(source, "[LABEL]\n");
+    m_dialogs.paths = QStringList{source};
+    ui.actionImport->trigger();
+    QCOMPARE(ReadFile(stored), QByteArray("[LABEL]\n"));
+    m_dialogs.paths = QStringList{target};
+    ui.actionExport->trigger();
+    QCOMPARE(ReadFile(target), QByteArray("[LABEL]\n"));
+}
+
+void TestAppWindow::monitoringDialogAppliesOnlyOnAccept()
+{
+    auto window = Build();
+    m_dialogs.onExec = [](QDialog *dialog) {
+        auto *settings = qobject_cast<BaseSettingDialog *>(dialog);
+        StMonitoringSettings v = settings->Values();
+        v.MoniTimeIntSlave = 9;
+        v.MoniTimeStopPoe = 30;
+        v.WholeMapPrintSize = 1;
+        settings->SetValues(v);
+    };
+    window->Form().actionBasicSetting->trigger();
+    QCOMPARE(window->GetMonitoringTimeIntervalSlave(), 3);
+    m_dialogs.execResult = QDialog::Accepted;
+    window->Form().actionBasicSetting->trigger();
+    QCOMPARE(window->GetMonitoringTimeIntervalSlave(), 9);
+    QCOMPARE(window->GetMonitoringTimeStopPoe(), 30);
+    QCOMPARE(window->MonitoringSettings().WholeMapPrintSize, 1);
+}
+
+void TestAppWindow::snapshotFromTheCommandLine_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("extraArguments");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("one readable file replaces the stored snapshot") << "given.nms" << 0 << QByteArray("given")
+                                                                    << QStringList();
+    QTest::newRow("a missing file keeps it and says so")
+        << "missing.nms" << 0 << QByteArray("stored")
+        << QStringList{"box:3:エラー:指定されたスナップショットファイルからの起動に失敗しました。"};
+    QTest::newRow("two arguments are ignored") << "given.nms" << 1 << QByteArray("stored") << QStringList();
+}
+
+void TestAppWindow::snapshotFromTheCommandLine()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, extraArguments);
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, boxes);
+    WriteFile(DataPath(QStringLiteral("snapshot.nms")), "stored");
+    WriteFile(m_home.filePath(QStringLiteral("given.nms")), "given");
+    QStringList arguments{QStringLiteral("Meshlook"), m_home.filePath(argument)};
+    for (int i = 0; i < extraArguments; ++i)
+        arguments.append(QStringLiteral("extra"));
+    auto window = Build([arguments](StQvzMonitorOptions &o) { o.arguments = arguments; });
+    QCOMPARE(ReadFile(DataPath(QStringLiteral("snapshot.nms"))), stored);
+    QCOMPARE(m_dialogs.log, boxes);
+}
+
+void TestAppWindow::savedInterfaceChosen_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<int>("index");
+    QTest::newRow("saved interface listed") << kMacB << 1;
+    QTest::newRow("first start") << QByteArray() << 0;
+    QTest::newRow("saved interface gone") << QByteArray::fromHex("02000000ffff") << 0;
+}
+
+void TestAppWindow::savedInterfaceChosen()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(int, index);
+    if (!saved.isEmpty())
+        QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).setValue(QStringLiteral("NetworkIF"), saved);
+    auto window = Build();
+    QSignalSpy changes(window->Form().comboBoxNetworkIF, SIGNAL(currentIndexChanged(int)));
+    QCOMPARE(window->Form().comboBoxNetworkIF->count(), 3);
+    QCOMPARE(window->Form().comboBoxNetworkIF->currentIndex(), index);
+    QCOMPARE(window->SelectedIndex(), index);
+    QCOMPARE(window->NetworkIFCount(), 3);
+    QCOMPARE(window->GetSelectIFMacAddr(), QByteArray(reinterpret_cast<const char *>(m_devices.at(index).mac), 6));
+    QCOMPARE(window->GetDeviceNameSelectNetworkIF(), m_devices.at(index).name);
+    quint8 mac[6] = {};
+    QCOMPARE(window->GetMACAddressSelectNetworkIF(mac), 0);
+    QVERIFY(m_dialogs.log.isEmpty());
+    QCOMPARE(changes.count(), 0);
+}
+
+void TestAppWindow::userChangesInterface()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    WriteFile(stored, "the old network");
+
+    m_dialogs.answers = {QMessageBox::No};
+    ui.comboBoxNetworkIF->setCurrentIndex(2);
+    QCOMPARE(m_dialogs.log.size(), 1);
+    QVERIFY(m_dialogs.log.first().contains(QStringLiteral("ネットワークインターフェースを変更してもよろしいですか？")));
+    QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
+    QCOMPARE(window->GetSelectIFMacAddr(), kMacA);
+    QVERIFY(QFile::exists(stored));
+
+    // Choosing the entry in use asks nothing.
+    m_dialogs.log.clear();
+    ui.comboBoxNetworkIF->setCurrentIndex(0);
+    QVERIFY(m_dialogs.log.isEmpty());
+
+    m_dialogs.answers = {QMessageBox::Yes};
+    ui.comboBoxNetworkIF->setCurrentIndex(2);
+    QCOMPARE(window->SelectedIndex(), 2);
+    QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
+    QCOMPARE(window->GetDeviceNameSelectNetworkIF(), QStringLiteral("capC"));
+    QVERIFY(!QFile::exists(stored));
+    QCOMPARE(ReadFile(stored + QStringLiteral(".bak")), QByteArray("the old network"));
+}
+
+void TestAppWindow::configurationRefresh()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    m_dialogs.answers = {QMessageBox::Yes};
+    ui.comboBoxNetworkIF->setCurrentIndex(1);
+    QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
+
+    // The interface in use moves: it is found again without a question.
+    m_devices = {m_devices.at(1), m_devices.at(0)};
+    m_dialogs.log.clear();
+    Refresh(*window);
+    QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
+    QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
+
+    // It disappears: the first one that is up takes its place.
+    m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capC"), kMacC)};
+    m_system[0].flags = QNetworkInterface::CanMulticast;
+    Refresh(*window);
+    QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 1);
+    QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
+    QVERIFY(m_dialogs.log.isEmpty());
+
+    // None left: one warning, the controls off, nothing selected.
+    m_devices.clear();
+    Refresh(*window);
+    QCOMPARE(m_dialogs.log, QStringList{"box:2:警告:PCにネットワークインターフェースがありません。"});
+    QVERIFY(!ui.comboBoxNetworkIF->isEnabled() && !ui.actionNew->isEnabled() && !ui.pushButtonSnap->isEnabled());
+    QCOMPARE(window->SelectedIndex(), -1);
+    QVERIFY(window->GetSelectIFMacAddr().isEmpty());
+    quint8 mac[6] = {1, 2, 3, 4, 5, 6};
+    QCOMPARE(window->GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
+    QCOMPARE(mac[0], quint8(1));
+}
+
+void TestAppWindow::activationMessageActivates()
+{
+    auto window = Build();
+    const QString path = QvzLocalSocketPath(QStringLiteral("Qvz-Monitor_MultiStart"));
+    // A client that sends nothing blocks nobody.
+    QLocalSocket silent;
+    silent.connectToServer(path);
+    QVERIFY(silent.waitForConnected(2000));
+    QLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(2000));
+    // The block arrives in two parts.
+    const QByteArray block = QvzActivationMessage();
+    client.write(block.left(10));
+    client.flush();
+    QTest::qWait(50);
+    QCOMPARE(window->ActivationCount(), 0);
+    client.write(block.mid(10));
+    client.flush();
+    QTRY_COMPARE(window->ActivationCount(), 1);
+}
+
+void TestAppWindow::searchFieldsAndAgentTable()
+{
+    auto window = Build();
+    Ui::QVZmonitorClass &ui = window->Form();
+    QSignalSpy finished(ui.lineEdit_Search, &QLineEdit::returnPressed);
+    ui.lineEdit_Search->setText(QStringLiteral("jxq"));
+    QTest::keyClick(ui.lineEdit_Search, Qt::Key_Return);
+    QCOMPARE(finished.count(), 0);
+    QSignalSpy doubleClicked(ui.tableWidget_Slaves, &QTableWidget::cellDoubleClicked);
+    QTest::keyClick(ui.tableWidget_Slaves, Qt::Key_F2);
+    QCOMPARE(doubleClicked.count(), 1);
+    QCOMPARE(doubleClicked.first(), (QVariantList{-1, -1}));
+}
+
+void TestAppWindow::adjustScreenWithoutSavedGeometry()
+{
+    auto window = Build();
+    window->AdjustScreen();
+    const int dw = window->frameGeometry().width() - window->geometry().width();
+    const int dh = window->frameGeometry().height() - window->geometry().height();
+    QCOMPARE(window->minimumSize(), QSize(1350 - dw, 700 - dh));
+    QCOMPARE(window->geometry(), QRect(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh));
+}
+
+void TestAppWindow::settingsKeptAtExit()
+{
+    {
+        auto window = Build();
+        m_dialogs.answers = {QMessageBox::Yes};
+        window->Form().comboBoxNetworkIF->setCurrentIndex(2);
+    }
+    QSettings store(QStringLiteral("Korvane"), QStringLiteral("Meshlook"));
+    QVERIFY(store.fileName().endsWith(QStringLiteral("Korvane/Meshlook.conf")));
+    QCOMPARE(store.value(QStringLiteral("NetworkIF")).toByteArray(), kMacC);
+    QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeIntSlave")).toInt(), 3);
+    QCOMPARE(store.value(QStringLiteral("ListDisplaySetting/Commnet")).toBool(), true);
+    QVERIFY(!store.value(QStringLiteral("geometry")).toByteArray().isEmpty());
+    // The next start finds the same interface.
+    auto again = Build();
+    QCOMPARE(again->SelectedIndex(), 2);
+}
+
+void TestAppWindow::shutdownWaitsForComponents_data()
+{
+    QTest::addColumn<unsigned>("mask");
+    QTest::addColumn<int>("minimumMs");
+    QTest::addColumn<int>("maximumMs");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("all ended at the first query") << 0x1111u << 0 << 90 << 0;
+    // The network model never ends: 3 s and one more pass at most, then quit.
+    QTest::newRow("a component that never ends") << 0x1011u << 3000 << 3600 << 1;
+}
+
+void TestAppWindow::shutdownWaitsForComponents()
+{
+    QFETCH(unsigned, mask);
+    QFETCH(int, minimumMs);
+    QFETCH(int, maximumMs);
+    QFETCH(int, quits);
+    auto window = Build([mask](StQvzMonitorOptions &o) { o.endMaskQuery = [mask] { return mask; }; });
+    window->show();
+    QSignalSpy quit(window.get(), &QVZmonitor::quit);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(window->close());
+    const qint64 took = timer.elapsed();
+    QVERIFY2(took >= minimumMs && took <= maximumMs, qPrintable(QString::number(took)));
+    QCOMPARE(quit.count(), quits);
+    QCOMPARE(window->ReleaseSentCount(), 1);
+    QVERIFY(!window->isVisible());
+}
+
+void TestAppWindow::screenshot()
+{
+    auto window = Build();
+    window->resize(1600, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/tst_app_window_map.png");
+    QVERIFY(window->grab().save(path));
+    QTest::mouseClick(window->Form().pushButton_Slaves, Qt::LeftButton);
+    QVERIFY(window->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_app_window_list.png")));
+    qInfo("screenshots: %s", qPrintable(path));
+}
+
+QTEST_MAIN(TestAppWindow)
+#include "tst_app_window.moc"
