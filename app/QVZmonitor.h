@@ -28,6 +28,8 @@
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 #include "views/TreeRules.h"
+#include "views/DeviceListRules.h"
+#include "common/CStringResorceCommon.h"
 
 #include "app/forms/QVZmonitorForm.h"
 
@@ -53,6 +55,9 @@
 #include <string>
 
 class CMessageArea;
+class QCheckBox;
+class QTableWidget;
+class QTableWidgetItem;
 class CSnapshot;
 class QLocalServer;
 class QLocalSocket;
@@ -77,6 +82,7 @@ struct StQvzMonitorOptions {
     // which the views read.
     CModelInfo *registry = nullptr;
     CNetworkManager *network = nullptr;
+    CSnapshot *snapshot = nullptr;
 };
 
 class QVZmonitor : public QMainWindow, public IQvzHost, public IQvzNetworkHost
@@ -203,14 +209,10 @@ public:
     int InitTree();
     int InitTab();
     int InitWidgetDANTE();
-    int InitList();
     int InitList_Slaves();
     int InitList_Slaves_FwUp();
     int InitList_Slaves_Config();
-    int DispConnectDevice(const QByteArray &mac);
-    int DispList();
     int UpdateInformationDeviceSelectTree();
-    void ClearList();
     void ClearList_Slaves();
     void ClearList_Slaves_FwUp();
     void ClearList_Slaves_Config();
@@ -222,6 +224,7 @@ public:
     int HidePortIcon();
     int UpdateSlavesInfo();
     int DispSlaves(bool stamp);
+    int DispList_Slaves();
     int DispList_Slaves_Config();
     int DispList_Slaves_FwUp();
     void jxq4700SeriesListUpdate();
@@ -326,6 +329,56 @@ private:
     IQvzTreeFacts *m_redrawFacts = nullptr;
     // ---- end of the network tree ----
 
+    // ---- Connected-device list, its cell widgets and the in-place editing ----
+public:
+    int InitList();
+    int ClearList();
+    int DispConnectDevice(const QByteArray &mac);
+    int ClearConnectDevice();
+    int DispList(const QByteArray &mac);
+    QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled);
+    void SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour);
+    QWidget *AddBrowserOpen(QByteArray mac, QString address, bool highlighted, QColor colour);
+    void ChangeSnapshot(QByteArray mac, QCheckBox *box);
+    // Every key press of the device list; true when it was consumed.
+    bool eventFilter_tablewidget(QObject *watched, QEvent *event);
+
+public slots:
+    void requestListUpdate();
+    QList<CIconItem> GetIconList(QString selected);
+    void clickedOpenBrowse(QByteArray mac);
+    void UpdateLabel(QByteArray mac, QString label);
+    void UpdateComment(QByteArray mac, QString comment);
+    void UpdateMaker(QByteArray mac, QString maker);
+    void UpdateModelName(QByteArray mac, QString modelName);
+    void UpdatePowerConsumption(QByteArray mac, QString power);
+
+private slots:
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+    void on_tableWidget_Slaves_cellDoubleClicked(int row, int column);
+
+private:
+    // Connected by the cell builders, not by name.
+    void on_checkboxSnapshotUse_btnClicked();
+    void on_clickedOpenBrowse_ToolButton();
+    void on_clickedOpenBrowse_Action();
+    void on_clickedOpenBrowseGUI();
+    // The keep-alive pings' addresses, by terminal.
+    QvzPingAddresses PingAddresses() const;
+    QString BrowseAddress(const QByteArray &mac);
+    void FillKeepAliveCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
+                           const CModelPoeInfo &poe, bool possible, bool coloured, const QColor &colour,
+                           QTableWidgetItem *item);
+    void FillPoePauseCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
+                          const CModelPoeInfo &poe, bool possible, QTableWidgetItem *item);
+    void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
+    void EnsureLabelEntry(const QByteArray &mac);
+    QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
+    bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
+                      const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,
+                      QVariant &value);
+    // ---- end of the connected-device list ----
+
 public slots:
     // Runs without a shell: the command's first word is the program, the rest its
     // arguments. 0, or -1 when it did not finish within a second.
@@ -340,7 +393,6 @@ public slots:
     void updateConnectPortInfo();
     void updateDANTEInfo();
     void updateWirelessAPInfo();
-    void requestListUpdate();
     void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port);
     void UpdateSlaveList();
     void UpdateSelectedSlaveInfo();

@@ -46,11 +46,6 @@ int QVZmonitor::InitWidgetDANTE()
     return 0;
 }
 
-int QVZmonitor::InitList()
-{
-    return 0;
-}
-
 int QVZmonitor::InitList_Slaves()
 {
     return 0;
@@ -66,26 +61,11 @@ int QVZmonitor::InitList_Slaves_Config()
     return 0;
 }
 
-int QVZmonitor::DispConnectDevice(const QByteArray &)
-{
-    return 0;
-}
-
-int QVZmonitor::DispList()
-{
-    return 0;
-}
-
 int QVZmonitor::UpdateInformationDeviceSelectTree()
 {
     if (m_pModelInfo)
         m_pModelInfo->NotifyPortConnectUpdateRequest();
     return 0;
-}
-
-void QVZmonitor::ClearList()
-{
-    ui.tableWidget->setRowCount(0);
 }
 
 void QVZmonitor::ClearList_Slaves()
@@ -117,7 +97,6 @@ void QVZmonitor::updateDetailDevInfo() {}
 void QVZmonitor::updateConnectPortInfo() {}
 void QVZmonitor::updateDANTEInfo() {}
 void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::requestListUpdate() {}
 void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
 void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::UpdateSelectedSlaveInfo() {}
@@ -183,6 +162,11 @@ int QVZmonitor::UpdateSlavesInfo()
 }
 
 int QVZmonitor::DispSlaves(bool)
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves()
 {
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+class CModelInfo;
 class QVZmonitor;
 
 // The monitoring-settings dialog: the thirteen values in, the edited values out.
@@ -82,6 +83,20 @@ class CWholeMap : public QWidget
 public:
     CWholeMap();
     void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
+};
+
+// The web-access URL dialog of one device (address shown in its title); modal, and
+// gone when closed.
+class CQVZAccessBrowseSetting : public QDialog
+{
+    Q_OBJECT
+public:
+    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
+    QByteArray Mac() const { return m_mac; }
+
+private:
+    CModelInfo *m_registry;
+    QByteArray m_mac;
 };
 
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.

@@ -113,10 +113,10 @@ StQvzBrowserCell QvzNewBrowserCell(QWidget *parent, const QString &cellName, con
     return cell;
 }
 
-QLabel *QvzNewIconLabel(const QString &picturePath, bool highlighted, const QColor &colour)
+QLabel *QvzNewIconLabel(const QPixmap &picture, bool highlighted, const QColor &colour)
 {
     auto *label = new QLabel();
-    label->setPixmap(QPixmap(picturePath));
+    label->setPixmap(picture);
     label->setAlignment(Qt::AlignCenter);
     if (highlighted) {
         QPalette palette = label->palette();

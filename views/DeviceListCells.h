@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 
 class QAction;
@@ -37,4 +38,4 @@ StQvzBrowserCell QvzNewBrowserCell(QWidget *parent, const QString &cellName, con
 QLabel *QvzNewNoneLabel(QWidget *parent = nullptr);
 
 // The kind picture, centred, on the row colour when highlighted.
-QLabel *QvzNewIconLabel(const QString &picturePath, bool highlighted, const QColor &colour);
+QLabel *QvzNewIconLabel(const QPixmap &picture, bool highlighted, const QColor &colour);
