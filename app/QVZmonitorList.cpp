@@ -142,6 +142,9 @@ QvzPingAddresses QVZmonitor::PingAddresses() const
 int QVZmonitor::DispList(const QByteArray &mac)
 {
     QTableWidget *table = ui.tableWidget;
+    // Thousands of cell widgets come and go under the viewport: with updates on, each
+    // one shown, placed or deleted would clip against all its siblings.
+    table->setUpdatesEnabled(false);
     ClearList();
 
     // No device selected lists nothing (rows without a parent are not its children).
@@ -168,6 +171,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
     const QByteArray ownInterface = GetSelectIFMacAddr();
     const QvzPingAddresses pings = PingAddresses();
     QHash<QString, QPixmap> pictures;
+    QHash<QString, QString> chosenIcons;
 
     table->blockSignals(true);
     int row = 0;
@@ -232,7 +236,11 @@ int QVZmonitor::DispList(const QByteArray &mac)
         QString picture = path;
         if (path == QLatin1String(kDefaultIcon)) {
             iconFile = label.GetModelIconFile();
-            picture = QvzChosenIconPath(GetIconList(iconFile));
+            // The icon list loads every picture: asked once per icon file and redraw.
+            auto chosen = chosenIcons.constFind(iconFile);
+            if (chosen == chosenIcons.constEnd())
+                chosen = chosenIcons.insert(iconFile, QvzChosenIconPath(GetIconList(iconFile)));
+            picture = *chosen;
         }
         auto pictureIt = pictures.constFind(picture);
         if (pictureIt == pictures.constEnd())
@@ -314,6 +322,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
     table->blockSignals(false);
     table->setRowCount(row);
     table->setSortingEnabled(true);
+    table->setUpdatesEnabled(true);
 
     const StQvzCell cell = QvzRestoreCurrentCell(m_currentRow, m_currentColumn, table->rowCount(),
                                                  table->columnCount());

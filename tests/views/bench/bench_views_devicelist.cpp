@@ -1,0 +1,151 @@
+// One redraw of the connected-device list of the largest switch, in a network model
+// of many switches and terminals (offscreen): the time of each redraw on the GUI
+// thread, the median and the least of the rounds.
+//
+//   bench_views_devicelist [--switches 1000] [--terminals 10000] [--largest 1000] [--rounds 5]
+//
+// The largest switch (the first of a chain below the computer) has --largest
+// terminals on its ports 3 to 52, the rest behind its port 52 as behind a hub; the
+// other terminals are spread over the other switches. Meaningful only from a Release
+// build without sanitizers. Not run by CTest.
+
+#include "app/DeviceListNetwork.h"
+
+#include "app/QVZmonitor.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzTiming.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using namespace DeviceListTest;
+
+namespace {
+
+class CSilentDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                                               QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return 0; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("switches"), QStringLiteral("switches in the model"), QStringLiteral("n"),
+                      QStringLiteral("1000")});
+    parser.addOption({QStringLiteral("terminals"), QStringLiteral("terminals in the model"), QStringLiteral("n"),
+                      QStringLiteral("10000")});
+    parser.addOption({QStringLiteral("largest"), QStringLiteral("terminals of the largest switch"),
+                      QStringLiteral("n"), QStringLiteral("1000")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("redraws timed"), QStringLiteral("n"),
+                      QStringLiteral("5")});
+    parser.process(app);
+    const int switches = qMax(1, parser.value(QStringLiteral("switches")).toInt());
+    const int terminals = qMax(0, parser.value(QStringLiteral("terminals")).toInt());
+    const int largest = qBound(0, parser.value(QStringLiteral("largest")).toInt(), terminals);
+    const int rounds = qMax(1, parser.value(QStringLiteral("rounds")).toInt());
+
+    QTemporaryDir home;
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QvzTiming::SetScalePercent(1);
+
+    QList<int> plan;
+    plan.append(largest);
+    const int others = switches - 1;
+    for (int i = 0; i < others; ++i)
+        plan.append((terminals - largest) / others + (i < (terminals - largest) % others ? 1 : 0));
+
+    QElapsedTimer setup;
+    setup.start();
+    StListNetwork net;
+    const QList<QByteArray> macs = net.Build(plan, 52, "JXQ4810-52GT");
+    const QByteArray pc = MacOf(0xcc, 1);
+    CSilentDialogs dialogs;
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.captureDevices = [pc](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("cap0");
+        memcpy(dev.mac, pc.constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [pc] {
+        return QList<StSystemInterface>{
+            {QStringLiteral("eth0"), QVZCMN_ConvertMACAddress4Display(pc),
+             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
+    };
+    options.registry = net.registry.get();
+    options.network = net.network.get();
+    options.snapshot = net.snapshot.get();
+    QVZmonitor window(options);
+    window.resize(1600, 1000);
+    window.show();
+    QList<CCompareMatchInfo> rows;
+    net.network->GetNetworkTreeInfo(rows);
+    window.ProcTreeDisp(macs.first(), rows, macs.first());
+    window.DispList(macs.first()); // the first redraw registers the ports' records
+    QCoreApplication::processEvents();
+    std::printf("setup %.0f ms: %d switches, %d tree rows, largest switch %d rows listed\n",
+                static_cast<double>(setup.elapsed()), switches, rows.size(), window.Form().tableWidget->rowCount());
+
+    // The rebuild itself, and with it what the event loop then does before it is idle
+    // again (the deferred deletions, the layout and the paint of the table).
+    QList<double> build;
+    QList<double> whole;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        window.DispList(macs.first());
+        build.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.Form().tableWidget->viewport()->repaint();
+        whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("list redraw of the largest switch: median %.1f ms (least %.1f), with the event loop and the paint "
+                "median %.1f ms (least %.1f), over %d rounds\n",
+                Median(build), *std::min_element(build.begin(), build.end()), Median(whole),
+                *std::min_element(whole.begin(), whole.end()), rounds);
+    return 0;
+}
