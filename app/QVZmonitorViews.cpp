@@ -162,10 +162,8 @@ void QVZmonitor::UpdateDanteClockStatus() {}
 void QVZmonitor::updateWirelessAPInfo() {}
 void QVZmonitor::completeConnectDeviceDetailInfoGet() {}
 void QVZmonitor::requestListUpdate() {}
-void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
 void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::UpdateSelectedSlaveInfo() {}
-void QVZmonitor::changedSlaveIPAddress(QByteArray, QString) {}
 void QVZmonitor::updateImageDevice() {}
 void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
