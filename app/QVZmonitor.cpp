@@ -207,6 +207,10 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_seams->network = m_pNetworkManager;
         m_pSnapshot = new CSnapshot(this, m_pNetworkManager, this);
         m_pKeepAliveStateManager = new CKeepAliveStateManager(this, this);
+    } else {
+        m_pModelInfo = options.registry;
+        m_pNetworkManager = options.network;
+        m_pSnapshot = options.snapshot;
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
@@ -236,7 +240,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
             &QVZmonitor::processFinishedDANTE);
     connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
 
-    if (m_pNetworkManager)
+    if (start)
         ReplaceMessageFrame();
     ui.frameMessage->hide();
     if (m_messageArea)
@@ -431,12 +435,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
     return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
 }
 
-QByteArray QVZmonitor::GetMACAddressCurrentSelectTree()
-{
-    QMutexLocker lock(&m_selectMutex);
-    return m_selectedTreeMac;
-}
-
 int QVZmonitor::AdjustScreen()
 {
     const int dw = frameGeometry().width() - geometry().width();
@@ -507,8 +505,10 @@ void QVZmonitor::mousePressEvent(QMouseEvent *) {}
 
 bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.tableWidget || watched == ui.pushButtonClear || watched == ui.widgetPortState)
-        return false; // the views' own filters come with their issues
+    if (watched == ui.tableWidget)
+        return eventFilter_tablewidget(watched, event);
+    if (watched == ui.pushButtonClear || watched == ui.widgetPortState)
+        return false; // the panel's own filters come with its issue
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
@@ -657,6 +657,12 @@ QVZmonitor::~QVZmonitor()
             QThread::msleep(kEndPollMs);
     } else if (!m_closed) {
         m_endMask = QueryEndMask();
+    }
+    if (!m_options.startComponents) {
+        // Injected components belong to the test that made them.
+        m_pModelInfo = nullptr;
+        m_pNetworkManager = nullptr;
+        m_pSnapshot = nullptr;
     }
 
     // The ping threads write the registry and reach the window: they end first.

@@ -160,6 +160,7 @@ QWidget *QVZmonitor::AddConfirmExistCell(QByteArray mac, bool rowColoured, QColo
     const StConfirmExistCell cell = QvzBuildConfirmExistCell(mac, poe, ui.tableWidget->palette());
     makeConfirmExistStatePixmap(poe ? poe->GetConfirmationSurvivalState() : PING_RESULT_NONE, cell.badge,
                                 rowColoured ? rowColour : QColor());
+    SetSnapshotPushBtnStyle(cell.container, rowColoured, rowColour);
     connect(cell.checkBox, &QCheckBox::clicked, this, &QVZmonitor::on_checkboxConfirmExistExec_btnClicked);
     return cell.container;
 }
@@ -227,9 +228,9 @@ void QVZmonitor::changedSlaveIPAddress(QByteArray macAddr, QString ipAddr)
     }
 }
 
-void QVZmonitor::RedrawKeepAliveList(const QByteArray &)
+void QVZmonitor::RedrawKeepAliveList(const QByteArray &switchMac)
 {
-    DispList();
+    DispList(switchMac);
 }
 
 // ---- PoE pause ----

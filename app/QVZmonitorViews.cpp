@@ -46,11 +46,6 @@ int QVZmonitor::InitWidgetDANTE()
     return 0;
 }
 
-int QVZmonitor::InitList()
-{
-    return 0;
-}
-
 int QVZmonitor::InitList_Slaves()
 {
     return 0;
@@ -66,67 +61,11 @@ int QVZmonitor::InitList_Slaves_Config()
     return 0;
 }
 
-int QVZmonitor::InitReferenceNode()
-{
-    ui.comboBoxReferenceNode->clear();
-    return 0;
-}
-
-int QVZmonitor::DispNoSelectTree()
-{
-    {
-        QMutexLocker lock(&m_selectMutex);
-        m_selectedTreeMac.clear();
-    }
-    ui.treeWidget->clear();
-    ui.tableWidget->setRowCount(0);
-    return 0;
-}
-
-int QVZmonitor::ProcUnknownQVZSeries(const QString &text)
-{
-    DispNoSelectTree();
-    m_dialogs->ShowMessageBox(this, QMessageBox::Critical,
-                              QCoreApplication::translate("QMainWindow", QT_TRANSLATE_NOOP("QMainWindow", "警告")), text,
-                              QMessageBox::Ok);
-    return 0;
-}
-
-bool QVZmonitor::IsDevice(const QByteArray &mac)
-{
-    return mac.size() == 6;
-}
-
-int QVZmonitor::DispConnectDevice(const QByteArray &)
-{
-    return 0;
-}
-
-int QVZmonitor::DispList()
-{
-    return 0;
-}
-
-int QVZmonitor::ProcTreeDisp(const QByteArray &, const QList<CCompareMatchInfo> &, const QByteArray &)
-{
-    return 0;
-}
-
-QByteArray QVZmonitor::GetMACAddressReferenceNode(int index)
-{
-    return index < 0 ? QByteArray() : ui.comboBoxReferenceNode->itemData(index, Qt::UserRole).toByteArray();
-}
-
 int QVZmonitor::UpdateInformationDeviceSelectTree()
 {
     if (m_pModelInfo)
         m_pModelInfo->NotifyPortConnectUpdateRequest();
     return 0;
-}
-
-void QVZmonitor::ClearList()
-{
-    ui.tableWidget->setRowCount(0);
 }
 
 void QVZmonitor::ClearList_Slaves()
@@ -155,13 +94,9 @@ void QVZmonitor::SetSearchWordSlaves(int tab)
 // ---- Slots of the views (stand-ins) ----
 
 void QVZmonitor::updateDetailDevInfo() {}
-void QVZmonitor::updateNetworkState() {}
 void QVZmonitor::updateConnectPortInfo() {}
 void QVZmonitor::updateDANTEInfo() {}
-void QVZmonitor::UpdateDanteClockStatus() {}
 void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::completeConnectDeviceDetailInfoGet() {}
-void QVZmonitor::requestListUpdate() {}
 void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::UpdateSelectedSlaveInfo() {}
 void QVZmonitor::updateImageDevice() {}
@@ -169,11 +104,6 @@ void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
 void QVZmonitor::testButtonClickedMouth() {}
 void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *) {}
-void QVZmonitor::on_tableWidget_currentCellChanged(int nowRow, int nowClm, int, int)
-{
-    m_currentRow = nowRow;
-    m_currentColumn = nowClm;
-}
 void QVZmonitor::on_tableWidget_Slaves_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_FwUp_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_Config_currentCellChanged(int, int, int, int) {}
@@ -198,6 +128,65 @@ void QVZmonitor::on_pushButton_Config_Apply() {}
 void QVZmonitor::on_pushButton_Config_Save() {}
 void QVZmonitor::on_pushButton_ExportCsv() {}
 void QVZmonitor::on_pushButtonRefresh_Slaves() {}
+
+// ---- The detail pane, the panel and the agent lists as the tree calls them (stand-ins) ----
+
+int QVZmonitor::SelectTree(const QByteArray &mac, bool)
+{
+    m_lastSelectTreeMac = mac;
+    DispConnectDevice(mac);
+    return 0;
+}
+
+int QVZmonitor::ClearDetailInfoDevice()
+{
+    ui.plainTextEditDetailInfo->setPlainText(QString());
+    return 0;
+}
+
+int QVZmonitor::ClearFormatDetailImageDevice4Slave(int)
+{
+    return 0;
+}
+
+int QVZmonitor::HidePortIcon()
+{
+    return 0;
+}
+
+int QVZmonitor::UpdateSlavesInfo()
+{
+    return 0;
+}
+
+int QVZmonitor::DispSlaves(bool)
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves()
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves_Config()
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves_FwUp()
+{
+    return 0;
+}
+
+void QVZmonitor::jxq4700SeriesListUpdate()
+{
+    if (!m_pSlaveSettingDisplay)
+        return;
+    m_pSlaveSettingDisplay->clearOtherJXQ4700MacAddr();
+    for (const QByteArray &mac : qAsConst(m_drawnDevices))
+        m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(mac);
+}
 
 // ---- Test harness control (MESHLOOK_TEST_HOOKS=1) ----
 

@@ -2,6 +2,8 @@
 
 #include "common/QvzTiming.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -51,9 +53,26 @@ void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
     show();
 }
 
+CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,
+                                                 const QString &address)
+    : QDialog(parent), m_registry(registry), m_mac(mac)
+{
+    setObjectName(QStringLiteral("CQVZAccessBrowseSetting"));
+    setWindowTitle(QCoreApplication::translate("CQVZAccessBrowseSetting", "アクセス先URLの設定 - [%1]").arg(address));
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay()
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));
+}
+
+void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
+{
+    // The real window stops its reader and lets go of its dialogs here.
+    ++m_closes;
+    QWidget::closeEvent(event);
 }
 
 CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)

@@ -8,11 +8,13 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QThread>
 #include <QWidget>
 
 #include <atomic>
 
+class CModelInfo;
 class QVZmonitor;
 
 // The monitoring-settings dialog: the thirteen values in, the edited values out.
@@ -83,12 +85,47 @@ public:
     void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
 };
 
+// The web-access URL dialog of one device (address shown in its title); modal, and
+// gone when closed.
+class CQVZAccessBrowseSetting : public QDialog
+{
+    Q_OBJECT
+public:
+    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
+    QByteArray Mac() const { return m_mac; }
+
+private:
+    CModelInfo *m_registry;
+    QByteArray m_mac;
+};
+
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
 class CJXQ4700SettingDisplay : public QWidget
 {
     Q_OBJECT
 public:
     CJXQ4700SettingDisplay();
+    // Prepares the window for one switch.
+    void initialize(const QByteArray &mac) { m_mac = mac; }
+    QByteArray getSettingMacAddr() const { return m_mac; }
+    // The other switches of its family the window offers.
+    void clearOtherJXQ4700MacAddr() { m_others.clear(); }
+    void setOtherJXQ4700MacAddr(const QByteArray &mac)
+    {
+        if (mac != m_mac && !m_others.contains(mac))
+            m_others.append(mac);
+    }
+    QList<QByteArray> OtherJXQ4700MacAddr() const { return m_others; }
+    // How often its close handling ran.
+    int CloseCount() const { return m_closes; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QByteArray m_mac;
+    QList<QByteArray> m_others;
+    int m_closes = 0;
 };
 
 // The agent settings and batch firmware-update dialogs (only their pointers are kept).

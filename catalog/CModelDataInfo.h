@@ -49,7 +49,7 @@ struct StackInfo {
 class CModelDataInfo
 {
 public:
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
     QDateTime GetUpdateTime() const { return m_updateTime; }
     int SetUpdateTime(const QDateTime &value) { m_updateTime = value; return 0; }

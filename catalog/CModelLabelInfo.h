@@ -24,7 +24,7 @@ public:
                     const QString &accessBrowseURL, const QString &unusedText1,
                     const QString &unusedText2);
 
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
     QString GetModelLabel() const { return m_modelLabel; }
     // -1 and unchanged for a text longer than MaxTextLength.

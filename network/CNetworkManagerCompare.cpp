@@ -32,22 +32,6 @@ struct StBucket {
     int cursor = 0;
 };
 
-// A row as the duplicate removal compares it: place and status.
-struct StRowKey {
-    StPlaceKey place;
-    int status = 0;
-};
-
-bool operator==(const StRowKey &a, const StRowKey &b)
-{
-    return a.status == b.status && a.place == b.place;
-}
-
-uint qHash(const StRowKey &key, uint seed = 0)
-{
-    return qHash(key.place, seed) ^ static_cast<uint>(key.status);
-}
-
 template <typename Key>
 class CBuckets
 {
@@ -103,24 +87,40 @@ const char *StatusName(ENetWorkStatus status)
 } // namespace
 
 // Every MAC of one comparison gets a small number, so the keys of the look-ups are
-// plain integers: no byte arrays are copied or hashed once the lists are read in.
+// plain integers: no byte arrays are copied or hashed once the lists are read in. A
+// MAC of six bytes is found by its value; anything else (never seen from a switch)
+// through a hash of its bytes.
 class CMacIds
 {
 public:
     explicit CMacIds(int expected) { m_ids.reserve(expected); }
     quint32 Of(const QByteArray &mac)
     {
-        auto it = m_ids.constFind(mac);
+        if (mac.size() != 6)
+            return OfOther(mac);
+        const auto *b = reinterpret_cast<const quint8 *>(mac.constData());
+        const quint64 value = (quint64(b[0]) << 40) | (quint64(b[1]) << 32) | (quint64(b[2]) << 24)
+            | (quint64(b[3]) << 16) | (quint64(b[4]) << 8) | quint64(b[5]);
+        auto it = m_ids.constFind(value);
         if (it != m_ids.constEnd())
             return it.value();
-        const quint32 id = static_cast<quint32>(m_ids.size());
-        m_ids.insert(mac, id);
-        return id;
+        return m_ids.insert(value, Next()).value();
     }
-    int Count() const { return m_ids.size(); }
+    int Count() const { return static_cast<int>(m_count); }
 
 private:
-    QHash<QByteArray, quint32> m_ids;
+    quint32 OfOther(const QByteArray &mac)
+    {
+        auto it = m_otherIds.constFind(mac);
+        if (it != m_otherIds.constEnd())
+            return it.value();
+        return m_otherIds.insert(mac, Next()).value();
+    }
+    quint32 Next() { return m_count++; }
+
+    QHash<quint64, quint32> m_ids;
+    QHash<QByteArray, quint32> m_otherIds;
+    quint32 m_count = 0;
 };
 
 struct StIdPlace {
@@ -139,13 +139,32 @@ inline uint qHash(const StIdPlace &key, uint seed = 0)
     return qHash((static_cast<quint64>(key.parent) << 32) | key.mac, seed) ^ (key.port * 0x9E3779B1u);
 }
 
+// A row as the duplicate removal compares it: place and status.
+struct StIdRow {
+    StIdPlace place;
+    int status = 0;
+};
+
+inline bool operator==(const StIdRow &a, const StIdRow &b)
+{
+    return a.status == b.status && a.place == b.place;
+}
+
+inline uint qHash(const StIdRow &key, uint seed = 0)
+{
+    return qHash(key.place, seed) ^ static_cast<uint>(key.status);
+}
+
 inline quint64 IdPair(quint32 high, quint32 low)
 {
     return (static_cast<quint64>(high) << 32) | low;
 }
 
-// One connection or snapshot entry as numbers, beside the record it came from.
+// One connection or snapshot entry: its MACs in the record it came from (the lists
+// are not changed while the comparison runs) and as numbers.
 struct StIdEntry {
+    const QByteArray *parentMac = nullptr;
+    const QByteArray *macAddr = nullptr;
     quint32 parent = 0;
     quint32 port = 0;
     quint32 mac = 0;
@@ -156,11 +175,9 @@ struct StCompareState {
     explicit StCompareState(int expected) : ids(expected) {}
 
     CMacIds ids;
-    QVector<CConnectInfo> work;
-    QVector<StIdEntry> workIds;
+    QVector<StIdEntry> work;
     QVector<bool> workAlive;
-    QVector<CSnapConnectInfo> snap;
-    QVector<StIdEntry> snapIds;
+    QVector<StIdEntry> snap;
     QVector<bool> snapAlive;
     QVector<int> workMacCount; // connections still there, per MAC number
     QVector<int> snapMacCount; // snapshot entries still there, per MAC number
@@ -172,23 +189,22 @@ struct StCompareState {
 
     StIdEntry Ids(const QByteArray &parent, quint32 port, const QByteArray &mac)
     {
-        return StIdEntry{ids.Of(parent), port, ids.Of(mac)};
+        return StIdEntry{&parent, &mac, ids.Of(parent), port, ids.Of(mac)};
     }
     void TakeWork(int i)
     {
         workAlive[i] = false;
-        --workMacCount[static_cast<int>(workIds.at(i).mac)];
+        --workMacCount[static_cast<int>(work.at(i).mac)];
     }
     void TakeSnap(int j)
     {
         snapAlive[j] = false;
-        --snapMacCount[static_cast<int>(snapIds.at(j).mac)];
+        --snapMacCount[static_cast<int>(snap.at(j).mac)];
     }
-    void Row(const QByteArray &parent, quint32 port, const QByteArray &mac, ENetWorkStatus status, int pass)
+    void Row(const StIdEntry &entry, ENetWorkStatus status, int pass)
     {
-        CCompareMatchInfo row(parent, port, mac, status);
-        row.m_passNum = pass;
-        tree->append(row);
+        tree->append(CCompareMatchInfo(*entry.parentMac, entry.port, *entry.macAddr, status));
+        tree->last().m_passNum = pass;
     }
     int Alive(const QVector<bool> &alive) const { return static_cast<int>(alive.count(true)); }
 };
@@ -199,15 +215,13 @@ bool CNetworkManager::IsEligibleTerminal(const CTermConnectInfo &terminal)
         return false;
     if (!m_host)
         return true;
-    const QByteArray parent = terminal.GetParentMacAddr();
-    const QByteArray mac = terminal.GetMacAddr();
-    return m_host->CheckDispAPMAC(&parent, &mac) == 0;
+    return m_host->CheckDispAPMAC(&terminal.GetParentMacAddr(), &terminal.GetMacAddr()) == 0;
 }
 
 unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, TermList *terminals,
                                               QList<CSnapConnectInfo> *snapshot, MatchList *tree)
 {
-    const QList<CSnapConnectInfo> snapshotCopy = *snapshot;
+    const bool snapshotInUse = !snapshot->isEmpty();
     if (flags & kNetworkState) {
         tree->clear();
         if (!snapshot->isEmpty())
@@ -222,7 +236,7 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
         if (CSnapshot *store = Snapshot())
             store->UpdateModelCommentInfoList(*tree);
 
-        if (snapshotCopy.isEmpty())
+        if (!snapshotInUse)
             flags |= DeleteNetworkCautionInfoListSnapEvent(nullptr);
         else
             flags |= UpdateNetworkEventInfo(*tree);
@@ -244,21 +258,24 @@ int CNetworkManager::UpdateConnectMatchList(LinkList *links, TermList *terminals
 
 int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList *terminals, MatchList *tree)
 {
-    QSet<StPlaceKey> rows;
+    CMacIds ids(2 * (links->size() + terminals->size()));
+    QSet<StIdPlace> rows;
     rows.reserve(links->size() + terminals->size());
+    tree->reserve(tree->size() + links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         tree->append(CCompareMatchInfo(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr(),
                                        NETWORK_STATUS_OK));
-        rows.insert(StPlaceKey{link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr()});
+        rows.insert(StIdPlace{ids.Of(link.GetParentMacAddr()), link.GetPortNum(), ids.Of(link.GetMacAddr())});
     }
     for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
         if (!IsEligibleTerminal(terminal))
             continue;
-        const StPlaceKey key{terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr()};
+        const StIdPlace key{ids.Of(terminal.GetParentMacAddr()), terminal.GetPortNum(), ids.Of(terminal.GetMacAddr())};
         if (rows.contains(key))
             continue;
         rows.insert(key);
-        tree->append(CCompareMatchInfo(key.parent, key.port, key.mac, NETWORK_STATUS_OK));
+        tree->append(CCompareMatchInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(),
+                                       NETWORK_STATUS_OK));
     }
     return 0;
 }
@@ -269,15 +286,14 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
     StCompareState state(2 * (links->size() + terminals->size() + snapshot->size()));
     state.tree = tree;
     state.own = OwnMac();
+    tree->reserve(tree->size() + links->size() + terminals->size() + snapshot->size());
 
     QSet<StIdPlace> linkPlaces;
     linkPlaces.reserve(links->size());
     state.work.reserve(links->size() + terminals->size());
-    state.workIds.reserve(links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
-        state.work.append(link);
-        state.workIds.append(ids);
+        state.work.append(ids);
         linkPlaces.insert(StIdPlace{ids.parent, ids.port, ids.mac});
     }
     for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
@@ -286,21 +302,18 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
         const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
         if (linkPlaces.contains(StIdPlace{ids.parent, ids.port, ids.mac}))
             continue;
-        state.work.append(CConnectInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr()));
-        state.workIds.append(ids);
+        state.work.append(ids);
     }
     state.workAlive = QVector<bool>(state.work.size(), true);
 
     state.snap.reserve(snapshot->size());
-    state.snapIds.reserve(snapshot->size());
     state.snapByPlace.Reserve(snapshot->size());
     state.snapByPair.Reserve(snapshot->size());
     state.snapByPort.Reserve(snapshot->size());
     for (const CSnapConnectInfo &entry : qAsConst(*snapshot)) {
         const int j = state.snap.size();
         const StIdEntry ids = state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
-        state.snap.append(entry);
-        state.snapIds.append(ids);
+        state.snap.append(ids);
         state.snapByPlace.Add(StIdPlace{ids.parent, ids.port, ids.mac}, j);
         state.snapByPair.Add(IdPair(ids.parent, ids.mac), j);
         state.snapByPort.Add(IdPair(ids.parent, ids.port), j);
@@ -308,9 +321,9 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
     state.snapAlive = QVector<bool>(state.snap.size(), true);
     state.workMacCount = QVector<int>(state.ids.Count(), 0);
     state.snapMacCount = QVector<int>(state.ids.Count(), 0);
-    for (const StIdEntry &ids : qAsConst(state.workIds))
+    for (const StIdEntry &ids : qAsConst(state.work))
         ++state.workMacCount[static_cast<int>(ids.mac)];
-    for (const StIdEntry &ids : qAsConst(state.snapIds))
+    for (const StIdEntry &ids : qAsConst(state.snap))
         ++state.snapMacCount[static_cast<int>(ids.mac)];
 
     auto trace = [&state](int step) {
@@ -338,7 +351,7 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
     QList<CSnapConnectInfo> remaining;
     for (int j = 0; j < state.snap.size(); ++j) {
         if (state.snapAlive.at(j))
-            remaining.append(state.snap.at(j));
+            remaining.append(snapshot->at(j));
     }
     *snapshot = remaining;
     return 0;
@@ -349,10 +362,10 @@ void CNetworkManager::UpdateConnectMatchListSelectIFCheck(StCompareState &state)
     if (state.own.isEmpty())
         return;
     for (int i = 0; i < state.work.size(); ++i) {
-        const CConnectInfo &w = state.work.at(i);
-        if (!state.workAlive.at(i) || w.GetMacAddr() != state.own)
+        const StIdEntry &w = state.work.at(i);
+        if (!state.workAlive.at(i) || *w.macAddr != state.own)
             continue;
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_OK, 1);
+        state.Row(w, NETWORK_STATUS_OK, 1);
         state.TakeWork(i);
         return;
     }
@@ -361,22 +374,22 @@ void CNetworkManager::UpdateConnectMatchListSelectIFCheck(StCompareState &state)
 void CNetworkManager::UpdateConnectMatchListWLAPConnect(StCompareState &state)
 {
     CModelInfo *registry = Registry();
-    QHash<QByteArray, bool> accessPoint;
+    QHash<quint32, bool> accessPoint;
     for (int i = 0; i < state.work.size(); ++i) {
-        const CConnectInfo &w = state.work.at(i);
-        if (!state.workAlive.at(i) || w.GetPortNum() != 0xFFFFFFFFu)
+        const StIdEntry &w = state.work.at(i);
+        if (!state.workAlive.at(i) || w.port != 0xFFFFFFFFu)
             continue;
-        auto known = accessPoint.constFind(w.GetParentMacAddr());
+        auto known = accessPoint.constFind(w.parent);
         bool isAccessPoint = false;
         if (known != accessPoint.constEnd()) {
             isAccessPoint = known.value();
         } else {
-            isAccessPoint = registry && registry->GetModelType(w.GetParentMacAddr()) == MODELTYPE_ACCESS_POINT;
-            accessPoint.insert(w.GetParentMacAddr(), isAccessPoint);
+            isAccessPoint = registry && registry->GetModelType(*w.parentMac) == MODELTYPE_ACCESS_POINT;
+            accessPoint.insert(w.parent, isAccessPoint);
         }
         if (!isAccessPoint)
             continue;
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_OK, 2);
+        state.Row(w, NETWORK_STATUS_OK, 2);
         state.TakeWork(i);
     }
 }
@@ -386,12 +399,11 @@ void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
-        const CConnectInfo &w = state.work.at(i);
-        const StIdEntry &ids = state.workIds.at(i);
-        const int j = state.snapByPlace.FirstAlive(StIdPlace{ids.parent, ids.port, ids.mac}, state.snapAlive);
+        const StIdEntry &w = state.work.at(i);
+        const int j = state.snapByPlace.FirstAlive(StIdPlace{w.parent, w.port, w.mac}, state.snapAlive);
         if (j < 0)
             continue;
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_OK, 3);
+        state.Row(w, NETWORK_STATUS_OK, 3);
         state.TakeWork(i);
         state.TakeSnap(j);
     }
@@ -402,12 +414,11 @@ void CNetworkManager::UpdateConnectMatchListPortUnMatchCheck(StCompareState &sta
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
-        const CConnectInfo &w = state.work.at(i);
-        const StIdEntry &ids = state.workIds.at(i);
-        const int j = state.snapByPair.FirstAlive(IdPair(ids.parent, ids.mac), state.snapAlive);
+        const StIdEntry &w = state.work.at(i);
+        const int j = state.snapByPair.FirstAlive(IdPair(w.parent, w.mac), state.snapAlive);
         if (j < 0)
             continue;
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_PORT_UNMATCH, 4);
+        state.Row(w, NETWORK_STATUS_PORT_UNMATCH, 4);
         state.TakeWork(i);
         state.TakeSnap(j);
     }
@@ -418,17 +429,15 @@ void CNetworkManager::UpdateConnectMatchListModelUnMatchCheck(StCompareState &st
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
-        const CConnectInfo &w = state.work.at(i);
-        const StIdEntry &ids = state.workIds.at(i);
-        const QVector<int> expected = state.snapByPort.AllAlive(IdPair(ids.parent, ids.port), state.snapAlive);
+        const StIdEntry &w = state.work.at(i);
+        const QVector<int> expected = state.snapByPort.AllAlive(IdPair(w.parent, w.port), state.snapAlive);
         if (expected.isEmpty())
             continue;
         for (int j : expected) {
-            const CSnapConnectInfo &s = state.snap.at(j);
-            state.Row(s.GetParentMacAddr(), s.GetPortNum(), s.GetMacAddr(), NETWORK_STATUS_MODEL_UNMATCH, 5);
+            state.Row(state.snap.at(j), NETWORK_STATUS_MODEL_UNMATCH, 5);
             state.TakeSnap(j);
         }
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_UNKNOW, 5);
+        state.Row(w, NETWORK_STATUS_UNKNOW, 5);
         state.TakeWork(i);
     }
 }
@@ -438,10 +447,10 @@ void CNetworkManager::UpdateConnectMatchListUnknowCheck(StCompareState &state)
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
-        const CConnectInfo &w = state.work.at(i);
-        if (state.snapMacCount.at(static_cast<int>(state.workIds.at(i).mac)) > 0)
+        const StIdEntry &w = state.work.at(i);
+        if (state.snapMacCount.at(static_cast<int>(w.mac)) > 0)
             continue;
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_UNKNOW, 6);
+        state.Row(w, NETWORK_STATUS_UNKNOW, 6);
         state.TakeWork(i);
     }
 }
@@ -451,10 +460,10 @@ void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
     for (int j = 0; j < state.snap.size(); ++j) {
         if (!state.snapAlive.at(j))
             continue;
-        const CSnapConnectInfo &s = state.snap.at(j);
-        if (state.workMacCount.at(static_cast<int>(state.snapIds.at(j).mac)) > 0)
+        const StIdEntry &s = state.snap.at(j);
+        if (state.workMacCount.at(static_cast<int>(s.mac)) > 0)
             continue;
-        state.Row(s.GetParentMacAddr(), s.GetPortNum(), s.GetMacAddr(), NETWORK_STATUS_LACK, 7);
+        state.Row(s, NETWORK_STATUS_LACK, 7);
         state.TakeSnap(j);
     }
 }
@@ -462,16 +471,12 @@ void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
 void CNetworkManager::UpdateConnectMatchListOther(StCompareState &state)
 {
     for (int i = 0; i < state.work.size(); ++i) {
-        if (!state.workAlive.at(i))
-            continue;
-        const CConnectInfo &w = state.work.at(i);
-        state.Row(w.GetParentMacAddr(), w.GetPortNum(), w.GetMacAddr(), NETWORK_STATUS_UNKNOW, 8);
+        if (state.workAlive.at(i))
+            state.Row(state.work.at(i), NETWORK_STATUS_UNKNOW, 8);
     }
     for (int j = 0; j < state.snap.size(); ++j) {
-        if (!state.snapAlive.at(j))
-            continue;
-        const CSnapConnectInfo &s = state.snap.at(j);
-        state.Row(s.GetParentMacAddr(), s.GetPortNum(), s.GetMacAddr(), NETWORK_STATUS_LACK, 9);
+        if (state.snapAlive.at(j))
+            state.Row(state.snap.at(j), NETWORK_STATUS_LACK, 9);
     }
 }
 
@@ -582,20 +587,32 @@ int CNetworkManager::UpdateConnectMatchListKeepAliveConnect(MatchList *tree)
 
 int CNetworkManager::DeleteCompareMatchInfoListOverlap(MatchList *tree)
 {
-    QSet<StRowKey> seen;
+    // Usually nothing repeats: the list is only rebuilt when a repeat is found.
+    CMacIds ids(2 * tree->size());
+    QSet<StIdRow> seen;
     seen.reserve(tree->size());
-    MatchList kept;
-    kept.reserve(tree->size());
-    for (const CCompareMatchInfo &row : qAsConst(*tree)) {
-        const StRowKey key{StPlaceKey{row.GetParentMacAddr(), row.GetPortNum(), row.GetMacAddr()},
-                           static_cast<int>(row.GetStatusFlg())};
+    QVector<int> repeats;
+    for (int i = 0; i < tree->size(); ++i) {
+        const CCompareMatchInfo &row = tree->at(i);
+        const StIdRow key{StIdPlace{ids.Of(row.GetParentMacAddr()), row.GetPortNum(), ids.Of(row.GetMacAddr())},
+                          static_cast<int>(row.GetStatusFlg())};
         if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        kept.append(row);
+            repeats.append(i);
+        else
+            seen.insert(key);
     }
-    if (kept.size() != tree->size())
-        *tree = kept;
+    if (repeats.isEmpty())
+        return 0;
+    MatchList kept;
+    kept.reserve(tree->size() - repeats.size());
+    int next = 0;
+    for (int i = 0; i < tree->size(); ++i) {
+        if (next < repeats.size() && repeats.at(next) == i)
+            ++next;
+        else
+            kept.append(tree->at(i));
+    }
+    *tree = kept;
     return 0;
 }
 

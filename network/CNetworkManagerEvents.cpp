@@ -86,19 +86,26 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
 {
     // The facts the rows need, read before any caution or event mutex is taken.
     const QByteArray own = OwnMac();
-    const QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    QSet<QByteArray> snapshotParents;
-    QHash<StPairKey, quint32> snapshotPortOf; // first entry per (parent, MAC)
-    for (const CSnapConnectInfo &entry : snapshot) {
-        snapshotParents.insert(entry.GetParentMacAddr());
-        const StPairKey pair{entry.GetParentMacAddr(), entry.GetMacAddr()};
-        if (!snapshotPortOf.contains(pair))
-            snapshotPortOf.insert(pair, entry.GetPortNum());
-    }
     QSet<StPairKey> unknownRows; // (parent, MAC) of the rows with status 3
+    bool portMismatch = false;
     for (const CCompareMatchInfo &row : qAsConst(tree)) {
         if (row.GetStatusFlg() == NETWORK_STATUS_UNKNOW)
             unknownRows.insert(StPairKey{row.GetParentMacAddr(), row.GetMacAddr()});
+        else if (row.GetStatusFlg() == NETWORK_STATUS_PORT_UNMATCH)
+            portMismatch = true;
+    }
+    // The snapshot is indexed only for the rows that ask it something: a network
+    // that matches its snapshot has none of them.
+    QSet<QByteArray> snapshotParents;
+    QHash<StPairKey, quint32> snapshotPortOf; // first entry per (parent, MAC)
+    if (portMismatch || !unknownRows.isEmpty()) {
+        const QList<CSnapConnectInfo> snapshot = SnapConnectList();
+        for (const CSnapConnectInfo &entry : snapshot) {
+            snapshotParents.insert(entry.GetParentMacAddr());
+            const StPairKey pair{entry.GetParentMacAddr(), entry.GetMacAddr()};
+            if (!snapshotPortOf.contains(pair))
+                snapshotPortOf.insert(pair, entry.GetPortNum());
+        }
     }
 
     const QDateTime now = QDateTime::currentDateTime();

@@ -22,7 +22,7 @@ public:
     CSlaveConnectInfo(const QByteArray &parentMacAddr, int lostCnt, bool findFlg)
         : m_parentMacAddr(parentMacAddr), m_lostCnt(lostCnt), m_findFlg(findFlg) {}
 
-    QByteArray GetParentMacAddr() const { return m_parentMacAddr; }
+    const QByteArray &GetParentMacAddr() const { return m_parentMacAddr; }
     int SetParentMacAddr(const QByteArray &value) { m_parentMacAddr = value; return 0; }
     // Search cycles in a row without a reply.
     int GetLostCnt() const { return m_lostCnt; }
@@ -45,11 +45,11 @@ public:
     CSnapConnectInfo(const QByteArray &parentMacAddr, quint32 portNum, const QByteArray &macAddr)
         : m_parentMacAddr(parentMacAddr), m_portNum(portNum), m_macAddr(macAddr) {}
 
-    QByteArray GetParentMacAddr() const { return m_parentMacAddr; }
+    const QByteArray &GetParentMacAddr() const { return m_parentMacAddr; }
     int SetParentMacAddr(const QByteArray &value) { m_parentMacAddr = value; return 0; }
     quint32 GetPortNum() const { return m_portNum; }
     int SetPortNum(quint32 value) { m_portNum = value; return 0; }
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
 
 private:
@@ -71,7 +71,7 @@ public:
         SetModelComment(comment);
     }
 
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
     QString GetModelComment() const { return m_comment; }
     // -1 (the old text kept) for a text over 128 characters, else 0.

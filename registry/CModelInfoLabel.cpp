@@ -6,8 +6,10 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 
+#include <QHash>
 #include <QMutexLocker>
 #include <QSet>
+#include <QVector>
 
 bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
 {
@@ -229,80 +231,130 @@ int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfig
     return 0;
 }
 
+namespace {
+// A MAC as a number: the six bytes of a valid one, or one shared value for every
+// other (those are never a device of any kind and have no maker).
+constexpr quint64 kNoMac = ~quint64(0);
+
+quint64 MacKey(const QByteArray &mac)
+{
+    if (!QVZCMN_IsEnableMacAddress(mac))
+        return kNoMac;
+    quint64 key = 0;
+    for (int i = 0; i < 6; ++i)
+        key = (key << 8) | static_cast<quint8>(mac.at(i));
+    return key;
+}
+} // namespace
+
 int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
 {
     // The device kinds and the computer's own MAC are read first: the kind of a device
-    // may ask the Dante layer, which must not wait while the label list is held. Every
-    // look-up goes through a hash: a tree of thousands of rows costs one pass over its
-    // rows, not one walk of the lists per row.
+    // may ask the Dante layer, which must not wait while the label list is held. Each
+    // MAC is looked up once, whatever the number of rows naming it, and the device
+    // list is held once for all of them: a tree of thousands of rows costs one pass.
     const QByteArray ownMac = m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
-    QSet<QByteArray> wanted;
-    for (const CCompareMatchInfo &row : qAsConst(rows)) {
-        wanted.insert(row.GetParentMacAddr());
-        wanted.insert(row.GetMacAddr());
-    }
+    struct StDevice {
+        QByteArray mac;
+        QString modelName;
+        bool dante = false;
+        EModelType kind = MODELTYPE_OTHER;
+    };
+    QVector<StDevice> devices;
+    QHash<quint64, int> deviceOf;
+    devices.reserve(rows.size() + 1);
+    deviceOf.reserve(rows.size() + 1);
+    auto slotOf = [&](const QByteArray &mac) {
+        const quint64 key = MacKey(mac);
+        auto it = deviceOf.constFind(key);
+        if (it != deviceOf.constEnd())
+            return it.value();
+        deviceOf.insert(key, devices.size());
+        devices.append(StDevice{mac, QString(), false, MODELTYPE_OTHER});
+        return devices.size() - 1;
+    };
+    struct StRowSlots {
+        int parent;
+        int device;
+    };
+    QVector<StRowSlots> rowSlots;
+    rowSlots.reserve(rows.size());
+    for (const CCompareMatchInfo &row : qAsConst(rows))
+        rowSlots.append({slotOf(row.GetParentMacAddr()), slotOf(row.GetMacAddr())});
+
     // What the kinds are made of (model name, Dante mark), copied under the device-list
     // mutex; the kinds are worked out after it is released.
-    QHash<QByteArray, CModelDataInfo> records;
     {
         QMutexLocker lock(&m_dataListMutex);
-        for (const QByteArray &mac : qAsConst(wanted)) {
+        for (StDevice &device : devices) {
             QList<CModelDataInfo>::iterator it;
-            if (!FindModelDataInfo(mac, &it))
+            if (!QVZCMN_IsEnableMacAddress(device.mac) || !FindModelDataInfo(device.mac, &it))
                 continue;
-            CModelDataInfo facts;
-            facts.SetMacAddr(mac);
-            facts.SetModelName(it->GetModelName());
-            facts.SetModelTypeDante(it->GetModelTypeDante());
-            records.insert(mac, facts);
+            device.modelName = it->GetModelName();
+            device.dante = it->GetModelTypeDante();
         }
     }
-    QHash<QByteArray, EModelType> kinds;
-    kinds.reserve(wanted.size());
-    auto kindOf = [&](const QByteArray &mac) {
-        auto known = kinds.constFind(mac);
-        if (known != kinds.constEnd())
-            return known.value();
-        const EModelType kind = ModelTypeOf(mac, records.value(mac));
-        kinds.insert(mac, kind);
-        return kind;
-    };
-    struct RowFacts {
-        EModelType parentKind;
-        EModelType kind;
-    };
-    QVector<RowFacts> facts;
-    facts.reserve(rows.size());
-    for (const CCompareMatchInfo &row : qAsConst(rows))
-        facts.append({kindOf(row.GetParentMacAddr()), kindOf(row.GetMacAddr())});
+    // Only the Dante check reads the MAC; the others depend on the model name alone,
+    // so they are asked once per name, on one record per name and mark.
+    QHash<QString, CModelDataInfo> factsOf[2];
+    QHash<QString, EModelType> kindOfName;
+    for (StDevice &device : devices) {
+        if (!QVZCMN_IsEnableMacAddress(device.mac))
+            continue;
+        QHash<QString, CModelDataInfo> &shared = factsOf[device.dante ? 1 : 0];
+        auto facts = shared.find(device.modelName);
+        if (facts == shared.end()) {
+            CModelDataInfo record;
+            record.SetModelName(device.modelName);
+            record.SetModelTypeDante(device.dante);
+            facts = shared.insert(device.modelName, record);
+        }
+        if (IsModelKindDante(device.mac, &facts.value()) == 0) {
+            device.kind = MODELTYPE_DANTE;
+            continue;
+        }
+        auto known = kindOfName.constFind(device.modelName);
+        if (known == kindOfName.constEnd())
+            known = kindOfName.insert(device.modelName, ModelTypeOf(device.mac, facts.value()));
+        device.kind = known.value();
+    }
 
-    auto snapshotUse = [&ownMac](bool start, const CCompareMatchInfo &row, const RowFacts &fact) {
+    auto snapshotUse = [&ownMac](bool start, const CCompareMatchInfo &row, EModelType parentKind, EModelType kind) {
         bool use = start;
-        if (fact.parentKind == MODELTYPE_ACCESS_POINT && row.GetPortNum() == 0xFFFFFFFFu)
+        if (parentKind == MODELTYPE_ACCESS_POINT && row.GetPortNum() == 0xFFFFFFFFu)
             use = false; // a wireless client
         if (!ownMac.isEmpty() && row.GetMacAddr() == ownMac)
             use = false; // the computer itself
-        if (fact.kind == MODELTYPE_SWITCH || fact.kind == MODELTYPE_ACCESS_POINT
-            || fact.kind == MODELTYPE_UNSUPPORTED_SWITCH)
+        if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT || kind == MODELTYPE_UNSUPPORTED_SWITCH)
             use = true; // the maker's switches always take part
         return use;
+    };
+    // The maker of an OUI, asked once per OUI.
+    QHash<quint64, QString> makerOf;
+    auto makerFor = [&](const QByteArray &mac) {
+        const quint64 oui = MacKey(mac) >> 24;
+        auto known = makerOf.constFind(oui);
+        if (known == makerOf.constEnd())
+            known = makerOf.insert(oui, GetOuiFileDataMaker(mac));
+        return known.value();
     };
 
     QMutexLocker lock(&m_labelListMutex);
     for (int i = 0; i < rows.size(); ++i) {
         const CCompareMatchInfo &row = rows.at(i);
         const QByteArray mac = row.GetMacAddr();
+        const EModelType kind = devices.at(rowSlots.at(i).device).kind;
+        const EModelType parentKind = devices.at(rowSlots.at(i).parent).kind;
         QList<CModelLabelInfo>::iterator it;
         if (FindModelLabelInfo(mac, &it)) {
             if (it->GetModelMaker().isEmpty())
-                it->SetModelMaker(GetOuiFileDataMaker(mac));
-            it->SetSnapShotUse(snapshotUse(it->GetSnapShotUse(), row, facts.at(i)));
+                it->SetModelMaker(makerFor(mac));
+            it->SetSnapShotUse(snapshotUse(it->GetSnapShotUse(), row, parentKind, kind));
         } else {
             // Every new entry starts from "takes part", whatever the entry before it got.
-            ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
-                                                      GetOuiFileDataMaker(mac), QStringLiteral(""),
-                                                      snapshotUse(true, row, facts.at(i)), 0.0, false, false, false,
-                                                      QString(), QString(), QString()));
+            ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""), makerFor(mac),
+                                                      QStringLiteral(""), snapshotUse(true, row, parentKind, kind),
+                                                      0.0, false, false, false, QString(), QString(), QString()));
         }
     }
     return 0;

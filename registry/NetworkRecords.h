@@ -23,11 +23,11 @@ public:
     CConnectInfo(const QByteArray &parentMacAddr, quint32 portNum, const QByteArray &macAddr)
         : m_parentMacAddr(parentMacAddr), m_portNum(portNum), m_macAddr(macAddr) {}
 
-    QByteArray GetParentMacAddr() const { return m_parentMacAddr; }
+    const QByteArray &GetParentMacAddr() const { return m_parentMacAddr; }
     int SetParentMacAddr(const QByteArray &value) { m_parentMacAddr = value; return 0; }
     quint32 GetPortNum() const { return m_portNum; }
     int SetPortNum(quint32 value) { m_portNum = value; return 0; }
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
 
 private:
@@ -46,11 +46,11 @@ public:
         : m_parentMacAddr(parentMacAddr), m_portNum(portNum), m_macAddr(macAddr),
           m_recognitionCnt(recognitionCnt) {}
 
-    QByteArray GetParentMacAddr() const { return m_parentMacAddr; }
+    const QByteArray &GetParentMacAddr() const { return m_parentMacAddr; }
     int SetParentMacAddr(const QByteArray &value) { m_parentMacAddr = value; return 0; }
     quint32 GetPortNum() const { return m_portNum; }
     int SetPortNum(quint32 value) { m_portNum = value; return 0; }
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
     quint32 GetRecognitionCnt() const { return m_recognitionCnt; }
     int SetRecognitionCnt(quint32 value) { m_recognitionCnt = value; return 0; }
@@ -74,11 +74,11 @@ public:
     // The comparison step that made the row; read only by the comparison's debug dump.
     qint32 m_passNum = 0;
 
-    QByteArray GetParentMacAddr() const { return m_parentMacAddr; }
+    const QByteArray &GetParentMacAddr() const { return m_parentMacAddr; }
     int SetParentMacAddr(const QByteArray &value) { m_parentMacAddr = value; return 0; }
     quint32 GetPortNum() const { return m_portNum; }
     int SetPortNum(quint32 value) { m_portNum = value; return 0; }
-    QByteArray GetMacAddr() const { return m_macAddr; }
+    const QByteArray &GetMacAddr() const { return m_macAddr; }
     int SetMacAddr(const QByteArray &value) { m_macAddr = value; return 0; }
     ENetWorkStatus GetStatusFlg() const { return m_statusFlg; }
     int SetStatusFlg(ENetWorkStatus value) { m_statusFlg = value; return 0; }
