@@ -503,8 +503,6 @@ void QVZmonitor::keyPressEvent(QKeyEvent *event)
 
 void QVZmonitor::mousePressEvent(QMouseEvent *) {}
 
-void QVZmonitor::timerEvent(QTimerEvent *) {}
-
 bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui.tableWidget)
@@ -667,12 +665,8 @@ QVZmonitor::~QVZmonitor()
         m_pSnapshot = nullptr;
     }
 
-    for (CPingExecuteThread *thread : qAsConst(m_pingThreads)) {
-        thread->StopRequest();
-        if (thread->wait(kThreadStopWaitMs))
-            delete thread;
-    }
-    m_pingThreads.clear();
+    // The ping threads write the registry and reach the window: they end first.
+    QvzStopPingThreads(PingThreadInfoList, kThreadStopWaitMs);
     if (m_pNotifyAddrChangeThread) {
         m_pNotifyAddrChangeThread->quit();
         if (m_pNotifyAddrChangeThread->wait(kThreadStopWaitMs))

@@ -27,6 +27,8 @@
 #include "network/IQvzNetworkHost.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
+#include "views/CPingExecuteThread.h"
+#include "views/PoePause.h"
 #include "views/TreeRules.h"
 #include "views/DeviceListRules.h"
 #include "common/CStringResorceCommon.h"
@@ -61,6 +63,8 @@ class QTableWidgetItem;
 class CSnapshot;
 class QLocalServer;
 class QLocalSocket;
+class QCheckBox;
+class QLabel;
 class QTreeWidgetItem;
 class QSocketNotifier;
 
@@ -85,7 +89,11 @@ struct StQvzMonitorOptions {
     CSnapshot *snapshot = nullptr;
 };
 
-class QVZmonitor : public QMainWindow, public IQvzHost, public IQvzNetworkHost
+class QVZmonitor : public QMainWindow,
+                   public IQvzHost,
+                   public IQvzNetworkHost,
+                   public IQvzKeepAliveHost,
+                   public IQvzPoePauseHost
 {
     Q_OBJECT
 
@@ -134,9 +142,9 @@ public:
     int GetMonitoringTimeIntervalBandwidthUsage() override { return m_settings.MoniTimeIntBandwidthusage; }
     int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_settings.MoniNumTimeLossDetectSlave; }
     int GetMonitoringTimeIntervalTerminalInfo() override { return m_settings.MoniTimeIntTermInfo; }
-    int GetMonitoringTimeIntervalExecution() { return m_settings.MoniTimeIntExecution; }
-    int GetMonitoringTimeWaitResponce() { return m_settings.MoniTimeWaitResponse; }
-    int GetMonitoringNumDownDetect() { return m_settings.MoniNumDownDetect; }
+    int GetMonitoringTimeIntervalExecution() override { return m_settings.MoniTimeIntExecution; }
+    int GetMonitoringTimeWaitResponce() override { return m_settings.MoniTimeWaitResponse; }
+    int GetMonitoringNumDownDetect() override { return m_settings.MoniNumDownDetect; }
     int GetMonitoringTimeStopPoe() { return m_settings.MoniTimeStopPoe; }
     bool IsCompTargetDevice() override { return m_settings.CompTargetDevice; }
     StMonitoringSettings MonitoringSettings() const { return m_settings; }
@@ -379,6 +387,51 @@ private:
                       QVariant &value);
     // ---- end of the connected-device list ----
 
+    // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----
+    int ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe);
+    int ChangeConfirmExistAuto(QByteArray mac, unsigned port);
+    int ChangeConfirmExistManual(QByteArray mac, QCheckBox *box);
+    QWidget *AddConfirmExistCell(QByteArray mac, bool rowColoured, QColor rowColour, CModelPoeInfo *poe);
+    int makeConfirmExistStatePixmap(EPingResultState state, QLabel *label, QColor colour);
+    void poeTemporaryPause(QByteArray switchMac, unsigned port, QByteArray terminalMac);
+    int ChangePoeSupplyPause(QByteArray mac, QCheckBox *box, CModelPoeInfo *poe);
+    int ChangePoeSupplyPauseAuto(QByteArray mac, QCheckBox *box, unsigned port);
+    int ChangePoeSupplyPauseManual(QByteArray mac, QCheckBox *box);
+    QWidget *AddPoePauseCell(QByteArray mac, CModelPoeInfo *poe);
+    // One entry per keep-alive ping thread; touched on the GUI thread only.
+    QList<_PingThreadInfo *> PingThreadInfoList;
+    const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_poePause.PoePauseInfoList(); }
+    // The runner new ping threads get (null: the system's ping); for tests.
+    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory) { m_pingRunnerFactory = std::move(factory); }
+
+    // IQvzPoePauseHost
+    IQvzNetworkController *PoePauseFacade() override;
+    CModelInfo *PoePauseRegistry() override { return m_pModelInfo; }
+    CNetworkManager *PoePauseNetwork() override { return m_pNetworkManager; }
+    int StartPoePauseTimer(int ms) override;
+    void StopPoePauseTimer(int timerId) override;
+    void PoePausePingDown(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac) override;
+    void PoePauseStepDone(const QByteArray &switchMac) override;
+    int PoePauseSeconds() override { return m_settings.MoniTimeStopPoe; }
+    // The row of "tableWidget" whose item in `column` names the MAC, with the port of
+    // its column 0; -1 without such a row or when its text is no port.
+    int FindListRowPort(const QByteArray &mac, int column, quint32 *port);
+    // Redraws the connected-device list of the switch after a keep-alive or pause step.
+    void RedrawKeepAliveList(const QByteArray &switchMac);
+
+public slots:
+    void on_checkboxConfirmExistExec_btnClicked();
+    void pingStateUpdate(QByteArray mac);
+    void pingThreadFinished(uint threadID);
+    void pingStateChanged(QByteArray mac, uint portNum, EPingResultState state, QByteArray portMac);
+    void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, uint portNum);
+    void changedSlaveIPAddress(QByteArray macAddr, QString ipAddr);
+    void on_checkboxPoeFeedingAuto_btnClicked();
+    void on_pushButtonPoeManualExec_btnClicked();
+    void pingStateDownReceived(QByteArray mac, uint portNum, QByteArray childMac);
+
+public:
+
 public slots:
     // Runs without a shell: the command's first word is the program, the rest its
     // arguments. 0, or -1 when it did not finish within a second.
@@ -393,10 +446,8 @@ public slots:
     void updateConnectPortInfo();
     void updateDANTEInfo();
     void updateWirelessAPInfo();
-    void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port);
     void UpdateSlaveList();
     void UpdateSelectedSlaveInfo();
-    void changedSlaveIPAddress(QByteArray mac, QString ip);
     void updateImageDevice();
     void testButtonClicked();
     void testButtonClickedBook();
@@ -591,7 +642,9 @@ private:
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
-    QList<CPingExecuteThread *> m_pingThreads;
+    // Keep-alive and PoE pause.
+    CPoePauseList m_poePause{this};
+    std::function<IQvzPingRunner *()> m_pingRunnerFactory;
     QList<QThread *> m_danteInterfaceJobs;
 
     QList<vlanData_t> m_vlanList;

@@ -12,6 +12,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -97,10 +98,8 @@ void QVZmonitor::updateDetailDevInfo() {}
 void QVZmonitor::updateConnectPortInfo() {}
 void QVZmonitor::updateDANTEInfo() {}
 void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
 void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::UpdateSelectedSlaveInfo() {}
-void QVZmonitor::changedSlaveIPAddress(QByteArray, QString) {}
 void QVZmonitor::updateImageDevice() {}
 void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
@@ -252,6 +251,11 @@ void QVZmonitor::TestHookCommand()
             }
             if (m_pModelInfo)
                 m_pModelInfo->GetModelDataInfoList(records);
+            QJsonArray messages;
+            for (int row = 0; row < ui.tableWidgetMessage->rowCount(); ++row) {
+                const QTableWidgetItem *item = ui.tableWidgetMessage->item(row, 1);
+                messages.append(item ? item->text() : QString());
+            }
             QJsonObject state{{"event", "state"},
                               {"interface", ui.comboBoxNetworkIF->currentText()},
                               {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
@@ -260,6 +264,7 @@ void QVZmonitor::TestHookCommand()
                               {"records", records.size()},
                               {"messageVisible", ui.frameMessage->isVisible()},
                               {"messageRows", ui.tableWidgetMessage->rowCount()},
+                              {"messages", messages},
                               {"activations", m_activationCount},
                               {"active", isActiveWindow()}};
             WriteHookEvent(state);

@@ -86,12 +86,6 @@ void CSlaveInfoUpdateThread::run()
         msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
 }
 
-void CPingExecuteThread::run()
-{
-    while (!m_stop)
-        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
-}
-
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)
 {
     setObjectName(QStringLiteral("CNotifyAddrChangeThread"));

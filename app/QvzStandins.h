@@ -154,20 +154,6 @@ private:
     std::atomic<bool> m_stop{false};
 };
 
-// The keep-alive ping of one terminal.
-class CPingExecuteThread : public QThread
-{
-    Q_OBJECT
-public:
-    void StopRequest() { m_stop = true; }
-
-protected:
-    void run() override;
-
-private:
-    std::atomic<bool> m_stop{false};
-};
-
 // Kept for the address-change notice the window starts; it has nothing to do: the
 // window follows the system's network configuration signals instead.
 class CNotifyAddrChangeThread : public QThread
