@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -694,6 +696,10 @@ QVZmonitor::~QVZmonitor()
     delete m_pSlaveSettingDisplay;
     delete m_networkPreferencesProcess;
 
+    // The list's table goes with the window's children: its scroll and sort notices
+    // must not reach a window that is no longer one.
+    ui.tableWidget->verticalScrollBar()->disconnect(this);
+    ui.tableWidget->model()->disconnect(this);
     ClearList();
     ClearList_Slaves();
     ClearList_Slaves_FwUp();

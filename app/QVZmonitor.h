@@ -41,6 +41,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPalette>
+#include <QPixmap>
+#include <QVector>
 #include <QSet>
 #include <QList>
 #include <QMainWindow>
@@ -374,17 +376,36 @@ private:
     // The keep-alive pings' addresses, by terminal.
     QvzPingAddresses PingAddresses() const;
     QString BrowseAddress(const QByteArray &mac);
-    void FillKeepAliveCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
-                           const CModelPoeInfo &poe, bool possible, bool coloured, const QColor &colour,
-                           QTableWidgetItem *item);
-    void FillPoePauseCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
-                          const CModelPoeInfo &poe, bool possible, QTableWidgetItem *item);
+    // What a row's cell widgets are made from. A long list makes them only for the
+    // rows near the view (MakeVisibleListCells): thousands of widgets under one
+    // viewport would cost seconds to place and to paint.
+    enum { kSnapshotNoBox = 0, kSnapshotAgentBox = 1, kSnapshotLabelBox = 2 };
+    struct StListRowCells {
+        QByteArray child;
+        unsigned port = 0;
+        int snapshot = kSnapshotNoBox;
+        bool snapshotUse = true;
+        QPixmap picture;
+        bool coloured = false;
+        QColor colour;
+        QString address;
+        bool keepAlive = false;
+        bool pause = false;
+        CModelPoeInfo poe;
+        bool made = false;
+    };
+    void MakeVisibleListCells();
+    void MakeListRowCells(int row);
     void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
     void EnsureLabelEntry(const QByteArray &mac);
     QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
     bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
                       const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,
                       QVariant &value);
+    QVector<StListRowCells> m_listCells;
+    bool m_listFilling = false;
+
+public:
     // ---- end of the connected-device list ----
 
     // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----

@@ -51,6 +51,11 @@ const char kEditingStyle[] =
 
 const char kDefaultIcon[] = "icon/A00_default.png";
 
+// Column 0 of a row leads to the widgets its cells get once it comes near the view.
+constexpr int kRoleListCells = Qt::UserRole + 20;
+// Rows above and below the visible ones whose cell widgets are made ahead.
+constexpr int kListCellMargin = 12;
+
 // A shown item: not editable, centred when asked, and on the row colour.
 void Finish(QTableWidgetItem *item, bool centred, bool coloured, const QColor &colour)
 {
@@ -90,6 +95,11 @@ int QVZmonitor::InitList()
         headers.append(Tr(columns[i].header));
     }
     table->setHorizontalHeaderLabels(headers);
+    // The cell widgets of a long list are made for the rows that come into view: on a
+    // scroll, a resize and a sort.
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &QVZmonitor::MakeVisibleListCells);
+    connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, &QVZmonitor::MakeVisibleListCells);
+    connect(table->model(), &QAbstractItemModel::layoutChanged, this, &QVZmonitor::MakeVisibleListCells);
     return 0;
 }
 
@@ -107,6 +117,7 @@ int QVZmonitor::ClearList()
     }
     table->clearContents();
     table->setRowCount(0);
+    m_listCells.clear();
     return 0;
 }
 
@@ -136,7 +147,10 @@ void QVZmonitor::requestListUpdate()
 
 QvzPingAddresses QVZmonitor::PingAddresses() const
 {
-    return QvzPingAddresses();
+    QvzPingAddresses pings;
+    for (const _PingThreadInfo *entry : PingThreadInfoList)
+        pings.append(qMakePair(entry->MacAddr, entry->IpAddr));
+    return pings;
 }
 
 int QVZmonitor::DispList(const QByteArray &mac)
@@ -145,6 +159,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
     // Thousands of cell widgets come and go under the viewport: with updates on, each
     // one shown, placed or deleted would clip against all its siblings.
     table->setUpdatesEnabled(false);
+    m_listFilling = true;
     ClearList();
 
     // No device selected lists nothing (rows without a parent are not its children).
@@ -188,22 +203,27 @@ int QVZmonitor::DispList(const QByteArray &mac)
             m_pModelInfo->GetModelLabelInfo(child, label);
             m_pModelInfo->GetModelDataInfo(child, record);
         }
-        QColor colour;
-        const bool coloured = IsChangeColor(child, label.GetSnapShotUse(), status, colour);
+        StListRowCells cells;
+        cells.child = child;
+        cells.port = port;
+        cells.coloured = IsChangeColor(child, label.GetSnapShotUse(), status, cells.colour);
+        const bool coloured = cells.coloured;
+        const QColor colour = cells.colour;
         if (CheckVirtualController(&mac, &child) != 0 || CheckWirelessModule(&mac, &child) != 0)
             continue;
 
-        CModelPoeInfo poe;
-        if (!FindPoeRecord(record, port, &poe) && child != selected && m_pModelInfo) {
+        if (!FindPoeRecord(record, port, &cells.poe) && child != selected && m_pModelInfo) {
             m_pModelInfo->SetModelPortInfoConfirmationSurveivalState(child, port, false, PING_RESULT_NONE);
             m_pModelInfo->GetModelDataInfo(child, record);
-            FindPoeRecord(record, port, &poe);
+            FindPoeRecord(record, port, &cells.poe);
         }
+        const CModelPoeInfo &poe = cells.poe;
 
-        // 0: port.
+        // 0: port; it also leads to the row's cell widgets.
         auto *portItem = new QPortNumberSortTableWidgetItem(
             port == 0xFFFFFFFFu ? Tr("-") : QVZCMN_PortNumToStr(selected, port));
         Finish(portItem, true, coloured, colour);
+        portItem->setData(kRoleListCells, m_listCells.size());
         table->setItem(row, kListColumnPort, portItem);
 
         // 1: VLANs of the port on the listed device.
@@ -214,19 +234,20 @@ int QVZmonitor::DispList(const QByteArray &mac)
         Finish(vlanItem, true, coloured, colour);
         table->setItem(row, kListColumnVlan, vlanItem);
 
-        // 2: snapshot.
+        // 2: snapshot: an agent's box, none, or the label's box.
         auto *snapshotItem = new QDataSortTableWidgetItem();
         if (IsSlave(child)) {
-            table->setCellWidget(row, kListColumnSnapshot, AddSnapshotCheckBox(child, true, coloured, colour, false));
+            cells.snapshot = kSnapshotAgentBox;
             snapshotItem->setData(kRoleSortKey, QStringLiteral("ON"));
         } else if (listedIsAp || child == ownInterface) {
+            cells.snapshot = kSnapshotNoBox;
             snapshotItem->setText(QStringLiteral("----"));
             snapshotItem->setData(kRoleSortKey, QStringLiteral("----"));
             Finish(snapshotItem, true, coloured, colour);
         } else {
-            const bool use = label.GetSnapShotUse();
-            table->setCellWidget(row, kListColumnSnapshot, AddSnapshotCheckBox(child, use, coloured, colour, true));
-            snapshotItem->setData(kRoleSortKey, use ? QStringLiteral("ON") : QStringLiteral("OFF"));
+            cells.snapshot = kSnapshotLabelBox;
+            cells.snapshotUse = label.GetSnapShotUse();
+            snapshotItem->setData(kRoleSortKey, cells.snapshotUse ? QStringLiteral("ON") : QStringLiteral("OFF"));
         }
         table->setItem(row, kListColumnSnapshot, snapshotItem);
 
@@ -245,7 +266,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
         auto pictureIt = pictures.constFind(picture);
         if (pictureIt == pictures.constEnd())
             pictureIt = pictures.insert(picture, QPixmap(picture));
-        table->setCellWidget(row, kListColumnKind, QvzNewIconLabel(*pictureIt, coloured, colour));
+        cells.picture = *pictureIt;
         auto *kindItem = new QDataSortTableWidgetItem();
         kindItem->setData(kRoleDeviceMac, child);
         kindItem->setData(kRoleSortKey, QFileInfo(iconFile).fileName());
@@ -286,10 +307,9 @@ int QVZmonitor::DispList(const QByteArray &mac)
         CModelDetailInfo detail;
         if (m_pModelInfo)
             m_pModelInfo->GetModelDetailInfo(child, detail);
-        const QString address = QvzListAddressText(child, pings, detail.GetIpAddr());
-        table->setCellWidget(row, kListColumnAddress, AddBrowserOpen(child, address, coloured, colour));
+        cells.address = QvzListAddressText(child, pings, detail.GetIpAddr());
         auto *addressItem = new QIPAddressSortTableWidgetItem();
-        addressItem->setData(kRoleSortKey, address);
+        addressItem->setData(kRoleSortKey, cells.address);
         table->setItem(row, kListColumnAddress, addressItem);
 
         // 10: MAC.
@@ -297,24 +317,39 @@ int QVZmonitor::DispList(const QByteArray &mac)
         Finish(macItem, true, coloured, colour);
         table->setItem(row, kListColumnMac, macItem);
 
-        // 11 and 12: keep-alive and PoE pause.
-        const bool keepAlive = child != selected && !QvzIsNoAddress(address)
-            && catalogue->isEnableArrive(modelOf(child));
-        const bool pausePort = catalogue->isEnablePoePausePort(selectedModel, port);
+        // 11: keep-alive. A label and registry that disagree start or stop the ping.
+        cells.keepAlive =
+            child != selected && !QvzIsNoAddress(cells.address) && catalogue->isEnableArrive(modelOf(child));
         auto *keepAliveItem = new QDataSortTableWidgetItem();
         keepAliveItem->setData(kRoleDeviceMac, child);
         Finish(keepAliveItem, false, coloured, colour);
         table->setColumnHidden(kListColumnKeepAlive, !keepAliveColumn);
-        FillKeepAliveCell(row, child, port, label, poe, keepAlive, coloured, colour, keepAliveItem);
+        keepAliveItem->setData(kRoleSortKey, cells.keepAlive ? (poe.GetConfirmationSurvivalEnable() ? 2 : 1) : 0);
         table->setItem(row, kListColumnKeepAlive, keepAliveItem);
 
+        // 12: PoE pause, for a terminal that can be watched on a port that may pause.
+        cells.pause = cells.keepAlive && catalogue->isEnablePoePausePort(selectedModel, port)
+            && typeOf(child) != MODELTYPE_SWITCH;
         auto *pauseItem = new QDataSortTableWidgetItem();
         pauseItem->setData(kRoleDeviceMac, child);
         Finish(pauseItem, false, coloured, colour);
         table->setColumnHidden(kListColumnPoePause, !pauseColumn);
-        FillPoePauseCell(row, child, port, label, poe, keepAlive && pausePort && typeOf(child) != MODELTYPE_SWITCH,
-                         pauseItem);
+        pauseItem->setData(kRoleSortKey, cells.pause ? int(poe.GetAutoPausePoeEnable()) : 0);
         table->setItem(row, kListColumnPoePause, pauseItem);
+
+        m_listCells.append(cells);
+        if (cells.keepAlive && poe.GetPortNum() == port
+            && label.GetConfirmExist() == (poe.GetConfirmationSurvivalState() == PING_RESULT_NONE)) {
+            ChangeConfirmExistAuto(child, port);
+        }
+        if (cells.pause && label.GetPoEPause() && poe.GetPortNum() == port
+            && poe.GetAutoPausePoeEnable() == AUTO_PAUSE_POE_UNCHECKED_ENABLED) {
+            // The arming ticks the row's box: that row gets its cells now.
+            MakeListRowCells(row);
+            QWidget *cell = table->cellWidget(row, kListColumnPoePause);
+            if (QCheckBox *box = cell ? cell->findChild<QCheckBox *>(QStringLiteral("AutoExecCheckbox")) : nullptr)
+                ChangePoeSupplyPauseAuto(child, box, port);
+        }
 
         table->setRowHeight(row, 35);
         ++row;
@@ -322,6 +357,8 @@ int QVZmonitor::DispList(const QByteArray &mac)
     table->blockSignals(false);
     table->setRowCount(row);
     table->setSortingEnabled(true);
+    m_listFilling = false;
+    MakeVisibleListCells();
     table->setUpdatesEnabled(true);
 
     const StQvzCell cell = QvzRestoreCurrentCell(m_currentRow, m_currentColumn, table->rowCount(),
@@ -332,18 +369,55 @@ int QVZmonitor::DispList(const QByteArray &mac)
     return 0;
 }
 
-void QVZmonitor::FillKeepAliveCell(int row, const QByteArray &, unsigned, const CModelLabelInfo &,
-                                   const CModelPoeInfo &, bool, bool, const QColor &, QTableWidgetItem *item)
+void QVZmonitor::MakeVisibleListCells()
 {
-    ui.tableWidget->setCellWidget(row, kListColumnKeepAlive, QvzNewNoneLabel());
-    item->setData(kRoleSortKey, 0);
+    QTableWidget *table = ui.tableWidget;
+    if (m_listFilling || table->rowCount() == 0)
+        return;
+    int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = table->rowCount() - 1;
+    first = qMax(0, first - kListCellMargin);
+    last = qMin(table->rowCount() - 1, last + kListCellMargin);
+    for (int row = first; row <= last; ++row)
+        MakeListRowCells(row);
 }
 
-void QVZmonitor::FillPoePauseCell(int row, const QByteArray &, unsigned, const CModelLabelInfo &,
-                                  const CModelPoeInfo &, bool, QTableWidgetItem *item)
+void QVZmonitor::MakeListRowCells(int row)
 {
-    ui.tableWidget->setCellWidget(row, kListColumnPoePause, QvzNewNoneLabel());
-    item->setData(kRoleSortKey, 0);
+    QTableWidget *table = ui.tableWidget;
+    const QTableWidgetItem *portItem = table->item(row, kListColumnPort);
+    bool ok = false;
+    const int index = portItem ? portItem->data(kRoleListCells).toInt(&ok) : -1;
+    if (!ok || index < 0 || index >= m_listCells.size() || m_listCells.at(index).made)
+        return;
+    StListRowCells &cells = m_listCells[index];
+    cells.made = true;
+    const bool coloured = cells.coloured;
+    const QColor colour = cells.colour;
+    if (cells.snapshot != kSnapshotNoBox) {
+        const bool agent = cells.snapshot == kSnapshotAgentBox;
+        table->setCellWidget(row, kListColumnSnapshot,
+                             AddSnapshotCheckBox(cells.child, agent || cells.snapshotUse, coloured, colour, !agent));
+    }
+    table->setCellWidget(row, kListColumnKind, QvzNewIconLabel(cells.picture, coloured, colour));
+    table->setCellWidget(row, kListColumnAddress, AddBrowserOpen(cells.child, cells.address, coloured, colour));
+    table->setCellWidget(row, kListColumnKeepAlive,
+                         cells.keepAlive ? AddConfirmExistCell(cells.child, coloured, colour, &cells.poe)
+                                         : QvzNewNoneLabel());
+    table->setCellWidget(row, kListColumnPoePause,
+                         cells.pause ? AddPoePauseCell(cells.child, &cells.poe) : QvzNewNoneLabel());
+}
+
+void QVZmonitor::ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box)
+{
+    if (column == kListColumnKeepAlive)
+        ChangeConfirmExistManual(mac, box);
+    else if (box->isEnabled())
+        ChangePoeSupplyPauseManual(mac, box);
 }
 
 // ---- Cell widgets ----
@@ -721,4 +795,3 @@ bool QVZmonitor::eventFilter_tablewidget(QObject *watched, QEvent *event)
     return false;
 }
 
-void QVZmonitor::ToggleRowCheckBox(int, const QByteArray &, QCheckBox *) {}

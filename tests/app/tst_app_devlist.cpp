@@ -12,6 +12,8 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "views/CTableWidgetItemChangeDialog.h"
+#include "views/CPingExecuteThread.h"
+#include "views/PingRunner.h"
 #include "views/ViewShared.h"
 
 #include <QCheckBox>
@@ -53,6 +55,13 @@ public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     int Exec(QDialog *) override { return QDialog::Rejected; }
     void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
+};
+
+// Answers every keep-alive ping at once, without sending anything.
+class CAnsweringPing : public IQvzPingRunner
+{
+public:
+    EPingOutcome Ping(const QByteArray &, int, const std::atomic<bool> &) override { return EPingOutcome::Reply; }
 };
 
 // A model whose switches show the power, keep-alive and PoE-pause columns.
@@ -121,6 +130,9 @@ private slots:
     void commentWithoutSnapshotWritesNoFile();
     void keys();
     void agentListEdits();
+    void keepAliveAndPauseCells();
+    void keepAliveFollowsTheLabel();
+    void longListMakesCellsNearTheView();
 
 private:
     void Build(const QList<int> &terminals);
@@ -200,6 +212,7 @@ void TestAppDevList::Build(const QList<int> &terminals)
     options.network = m_net->network.get();
     options.snapshot = m_net->snapshot.get();
     m_window.reset(new QVZmonitor(options));
+    m_window->SetPingRunnerFactory([] { return new CAnsweringPing; });
     QCOMPARE(m_window->GetSelectIFMacAddr(), pc);
     QComboBox *reference = m_window->Form().comboBoxReferenceNode;
     {
@@ -733,6 +746,98 @@ void TestAppDevList::agentListEdits()
     agents->setCurrentCell(0, 4);
     QTest::keyClick(agents, Qt::Key_F2);
     QVERIFY(opened);
+}
+
+void TestAppDevList::keepAliveAndPauseCells()
+{
+    Build({4, 0});
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (int t = 0; t < 3; ++t)
+        m_net->registry->SetModelDataIpAddr(MacOf(0x7e, t), QStringLiteral("192.168.0.%1").arg(20 + t));
+    m_net->registry->SetModelDataIpAddr(m_switches.at(1), QStringLiteral("192.168.0.2"));
+    m_window->DispList(m_switches.first());
+    QVERIFY(!Table()->isColumnHidden(11));
+    QVERIFY(!Table()->isColumnHidden(12));
+
+    const auto box = [this](const QByteArray &mac, int column, const char *name) {
+        QWidget *cell = Table()->cellWidget(RowOf(mac), column);
+        return cell ? cell->findChild<QCheckBox *>(QLatin1String(name)) : nullptr;
+    };
+    const auto key = [this](const QByteArray &mac, int column) {
+        return Table()->item(RowOf(mac), column)->data(kRoleSortKey).toInt();
+    };
+    for (int t = 0; t < 4; ++t) {
+        const QByteArray mac = MacOf(0x7e, t);
+        const bool address = t < 3;
+        const bool pause = address && catalogue->isEnablePoePausePort(m_model, 3 + t);
+        QCOMPARE(box(mac, 11, "ConfirmExistCheckbox") != nullptr, address);
+        QCOMPARE(key(mac, 11), address ? 1 : 0);
+        QCOMPARE(box(mac, 12, "AutoExecCheckbox") != nullptr, pause);
+        QCOMPARE(key(mac, 12), pause ? int(AUTO_PAUSE_POE_UNCHECKED_DISABLED) : 0);
+    }
+    // A managed switch may be watched but never paused.
+    QVERIFY(box(m_switches.at(1), 11, "ConfirmExistCheckbox"));
+    QVERIFY(!box(m_switches.at(1), 12, "AutoExecCheckbox"));
+    QCOMPARE(key(m_switches.at(1), 12), 0);
+
+    // The user's switch by key: Space on the keep-alive cell watches the terminal.
+    const QByteArray t0 = MacOf(0x7e, 0);
+    Table()->setCurrentCell(RowOf(t0), 11);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QVERIFY(m_window->eventFilter_tablewidget(Table(), &space));
+    QVERIFY(Label(t0).GetConfirmExist());
+    int watching = 0;
+    for (const _PingThreadInfo *entry : qAsConst(m_window->PingThreadInfoList))
+        watching += entry->MacAddr == t0 && entry->ParentMacAddr == m_switches.first() && !entry->StopRequested;
+    QCOMPARE(watching, 1);
+}
+
+void TestAppDevList::keepAliveFollowsTheLabel()
+{
+    Build({2});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.0.20"));
+    m_window->DispList(m_switches.first());
+    QVERIFY(m_window->PingThreadInfoList.isEmpty());
+
+    // The label wants the terminal watched while the registry has its port unwatched:
+    // the rebuild starts its ping, whose address the row then shows.
+    m_net->registry->ChangeConfirmExist(t0, true);
+    m_window->DispList(m_switches.first());
+    QCOMPARE(m_window->PingThreadInfoList.size(), 1);
+    QCOMPARE(m_window->PingThreadInfoList.first()->MacAddr, t0);
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.0.99"));
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Table()->item(RowOf(t0), 9)->data(kRoleSortKey).toString(), QStringLiteral("192.168.0.20"));
+    QCOMPARE(m_window->PingThreadInfoList.size(), 1);
+
+    // And the other way round: a cleared label stops it.
+    m_net->registry->ChangeConfirmExist(t0, false);
+    m_window->DispList(m_switches.first());
+    QVERIFY(m_window->PingThreadInfoList.first()->StopRequested);
+}
+
+void TestAppDevList::longListMakesCellsNearTheView()
+{
+    Build({80});
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->DispList(m_switches.first());
+    const int last = Table()->rowCount() - 1;
+    QCOMPARE(last, 80);
+    // Every row has its items; the cell widgets come with the rows near the view.
+    QVERIFY(Table()->item(last, 9));
+    QVERIFY(Table()->cellWidget(0, 9));
+    QVERIFY(!Table()->cellWidget(last, 9));
+    Table()->scrollToBottom();
+    QVERIFY(Table()->cellWidget(last, 9));
+    QVERIFY(Table()->cellWidget(last, 2)->findChild<QCheckBox *>("SnapshotCheckbox"));
+    // A sort brings other rows to the top: they get theirs too.
+    Table()->scrollToTop();
+    Table()->sortItems(10, Qt::DescendingOrder);
+    QVERIFY(Table()->cellWidget(0, 9));
+    QVERIFY(Table()->cellWidget(1, 3));
 }
 
 QTEST_MAIN(TestAppDevList)

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -96,6 +97,10 @@ int main(int argc, char **argv)
     setup.start();
     StListNetwork net;
     const QList<QByteArray> macs = net.Build(plan, 52, "JXQ4810-52GT");
+    // The largest switch's terminals have addresses: their rows get the browser
+    // button and the keep-alive and pause cells.
+    for (int t = 0; t < largest; ++t)
+        net.registry->SetModelDataIpAddr(MacOf(0x7e, t), QStringLiteral("10.%1.%2.%3").arg(t >> 16).arg((t >> 8) & 0xFF).arg(t & 0xFF));
     const QByteArray pc = MacOf(0xcc, 1);
     CSilentDialogs dialogs;
     StQvzMonitorOptions options;
@@ -143,6 +148,21 @@ int main(int argc, char **argv)
         window.Form().tableWidget->viewport()->repaint();
         whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
+    // A scroll to the end and back: the rows coming into view get their cells.
+    QList<double> scrolls;
+    QScrollBar *bar = window.Form().tableWidget->verticalScrollBar();
+    for (int r = 0; r < rounds; ++r) {
+        window.DispList(macs.first());
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum() / 2);
+        QCoreApplication::processEvents();
+        scrolls.append(static_cast<double>(timer.nsecsElapsed()) / 2e6);
+    }
+    std::printf("a scroll into rows without cells: median %.1f ms\n", Median(scrolls));
     std::printf("list redraw of the largest switch: median %.1f ms (least %.1f), with the event loop and the paint "
                 "median %.1f ms (least %.1f), over %d rounds\n",
                 Median(build), *std::min_element(build.begin(), build.end()), Median(whole),
