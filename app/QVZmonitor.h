@@ -56,6 +56,7 @@ class CMessageArea;
 class CSnapshot;
 class QLocalServer;
 class QLocalSocket;
+class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
 
@@ -193,6 +194,8 @@ public:
 
     // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
     void StartTestHooks();
+    // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
+    QJsonArray TreeHookItems();
 
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
