@@ -323,6 +323,8 @@ private:
     QByteArray m_referenceNode;           // the reference node remembered before the latest change
     QByteArray m_selectedTreeMac;         // under m_selectMutex
     QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
+    QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    QImage TreeImage(const QString &path);
     // The redraw under way: its rows (children are read from them) and the facts it
     // has read so far.
     const CQvzTreeRows *m_redrawRows = nullptr;

@@ -136,6 +136,11 @@ void Build(StNetwork &n, const QByteArray &pc, int switches, int terminalsPerSwi
     for (int i = 0; i < switches; ++i)
         n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
     n.network->UpdateNetworkInfo(nullptr);
+    // The model's own threads are held idle and stopped: only the redraw is measured.
+    n.host.idle = true;
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
 }
 
 } // namespace
