@@ -307,6 +307,11 @@ void QVZmonitor::TestHookCommand()
             }
             if (m_pModelInfo)
                 m_pModelInfo->GetModelDataInfoList(records);
+            QJsonArray messages;
+            for (int row = 0; row < ui.tableWidgetMessage->rowCount(); ++row) {
+                const QTableWidgetItem *item = ui.tableWidgetMessage->item(row, 1);
+                messages.append(item ? item->text() : QString());
+            }
             QJsonObject state{{"event", "state"},
                               {"interface", ui.comboBoxNetworkIF->currentText()},
                               {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
@@ -315,6 +320,7 @@ void QVZmonitor::TestHookCommand()
                               {"records", records.size()},
                               {"messageVisible", ui.frameMessage->isVisible()},
                               {"messageRows", ui.tableWidgetMessage->rowCount()},
+                              {"messages", messages},
                               {"activations", m_activationCount},
                               {"active", isActiveWindow()}};
             WriteHookEvent(state);

@@ -5,6 +5,7 @@
 
 #include "catalog/CModelDataInfo.h"
 #include "registry/CModelInfo.h"
+#include "registry/QvzStatusDecoders.h"
 
 #include <QMutexLocker>
 
@@ -91,11 +92,18 @@ bool CNetworkEventContext::GetPortLinkStatus(const QByteArray &mac, quint32 port
     return false;
 }
 
-bool CNetworkEventContext::GetGuardBandValue(const QByteArray &, double &)
+bool CNetworkEventContext::GetGuardBandValue(const QByteArray &mac, double &watts)
 {
-    // The guard band is read by the PoE handlers of the event intake, which decode
-    // it themselves; the network model offers none.
-    return false;
+    // A switch that offers its status attributes announces its own guard band; the
+    // caller falls back to the model's when it does not.
+    CModelInfo *registry = m_owner->Registry();
+    if (!registry)
+        return false;
+    CModelDataInfo record;
+    if (registry->GetModelDataInfo(mac, record) != 0 || record.GetMacAddr().isEmpty())
+        return false;
+    const CModelDetailInfo detail = record.GetModelDetailInfo();
+    return GetGuardBandValue_FromAttribute1(&detail, qint32(record.GetSettingInfo().Words[3]), watts);
 }
 
 QString CNetworkEventContext::PortNumToStr(const QByteArray &mac, quint32 port)

@@ -71,16 +71,19 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
 
     // A loop trap of switch B becomes a row of the message area.
     QVERIFY(!peer->Command({{"cmd", "trap"}, {"mac", text(b)}, {"trap", "loop"}, {"port", 3}}).isEmpty());
-    const bool shown = QTest::qWaitFor([&] { return app.State().value("messageRows").toInt() > 0; }, 15000);
-    if (!shown) {
-        // The event intake of switch traps lands beside this window; until then the
-        // network model only says it has no handler for the trap.
-        const QString noHandler = QStringLiteral("[Event] 2 of %1 has no handler in the network model").arg(text(b));
-        QVERIFY2(QString::fromLocal8Bit(app.StandardError()).contains(noHandler), app.StandardError().right(3000));
-        qWarning("the loop trap reached the network model, which has no handler for it yet");
-    } else {
-        QVERIFY(app.State().value("messageVisible").toBool());
-    }
+    // Its text names the port in both languages: "ポート(3)" and "port (3)".
+    auto loopRow = [](const QJsonObject &shown) {
+        for (const QJsonValue &message : shown.value("messages").toArray()) {
+            const QString line = message.toString();
+            if (line.contains(QStringLiteral("(3)"))
+                && (line.contains(QStringLiteral("ループ")) || line.contains(QStringLiteral("loop"))))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return loopRow(state = app.State()); }, 15000),
+             qPrintable(QJsonDocument(state).toJson() + app.StandardError().right(3000)));
+    QVERIFY(state.value("messageVisible").toBool());
 
     // A close ends the process within 4 s, with one release to the switches.
     const int releasesBefore = peer->Count(SimSwitchProcess::Request(14));

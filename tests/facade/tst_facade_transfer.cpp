@@ -125,6 +125,7 @@ private slots:
     void configRead();
     void configReadRefused();
     void configReadStopsAtItsBound();
+    void configReadBlockSizes();
 };
 
 void TestFacadeTransfer::initTestCase()
@@ -550,6 +551,32 @@ void TestFacadeTransfer::configReadStopsAtItsBound()
     VERIFY_RESULT(r, quint32(QVZ_ERR_NTWK_RECV), 0, 0);
     QVERIFY(out.size() > CNetworkController::kConfigFileMax);
     QVERIFY(out.size() <= CNetworkController::kConfigFileMax + 512);
+}
+
+void TestFacadeTransfer::configReadBlockSizes()
+{
+    // A block whose element holds more than 512 octets adds only its first 512.
+    {
+        Rig rig(kModelFwUpFamily);
+        rig.sw->config = Image(1200);
+        rig.sw->configBlockSize = 600;
+        QByteArray out;
+        const StQvzRetWithSwitchResult r = rig.facade->GetConfigFile(Raw(kSwitchMac), &out);
+        VERIFY_RESULT(r, 0u, 0, 0);
+        QCOMPARE(out, rig.sw->config.mid(0, 512) + rig.sw->config.mid(600, 512));
+    }
+    // One octet a block: the read stops at the block count of the largest file, long
+    // before the size bound would.
+    {
+        Rig rig(kModelFwUpFamily);
+        constexpr int kBlocks = CNetworkController::kConfigFileMax / 512 + 1;
+        rig.sw->config = QByteArray(kBlocks + 100, 'y');
+        rig.sw->configBlockSize = 1;
+        QByteArray out;
+        const StQvzRetWithSwitchResult r = rig.facade->GetConfigFile(Raw(kSwitchMac), &out);
+        VERIFY_RESULT(r, quint32(QVZ_ERR_NTWK_RECV), 0, 0);
+        QCOMPARE(out.size(), kBlocks);
+    }
 }
 
 Q_DECLARE_METATYPE(QList<QList<qint64>>)

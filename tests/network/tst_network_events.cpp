@@ -46,6 +46,8 @@ private slots:
     void intakeThroughTheModel();
     void danteRecordChangesAreNotLost();
     void guiPathBesideATreeLockingWorker();
+    void guardBandFromTheSwitchRecord_data();
+    void guardBandFromTheSwitchRecord();
 };
 
 void TestNetworkEvents::initTestCase()
@@ -150,6 +152,52 @@ void TestNetworkEvents::guiPathBesideATreeLockingWorker()
     delete worker;
     QVERIFY(workerRounds.load() > 0);
     QCOMPARE(f.Events().size(), CNetworkEventStore::kMaxListCount);
+}
+
+void TestNetworkEvents::guardBandFromTheSwitchRecord_data()
+{
+    QTest::addColumn<int>("word3");
+    QTest::addColumn<int>("valueCount");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("attribute 1 offered, guard band held") << 0x2 << 3 << true;
+    QTest::newRow("attribute 1 not offered") << 0x1 << 3 << false;
+    QTest::newRow("block too short") << 0x2 << 2 << false;
+}
+
+void TestNetworkEvents::guardBandFromTheSwitchRecord()
+{
+    QFETCH(int, word3);
+    QFETCH(int, valueCount);
+    QFETCH(bool, found);
+    Fixture f;
+    const QByteArray mac = M("S1");
+    f.Switch(mac);
+    FakeNetworkController::Device device;
+    device.offered.insert(QStringLiteral("setting-info"));
+    stSettingInfoRep words;
+    for (ExtFuncStdValue &value : words.settingValues)
+        value = ExtFuncIntegerValue(0);
+    words.settingValues[3] = ExtFuncIntegerValue(word3);
+    device.settingInfo = {words};
+    f.facade.SetDevice(mac, device);
+    QCOMPARE(f.registry->SetModelDataInfoList_Stack(mac), 0);
+
+    StatusPortAllUnit unit;
+    unit.UnitId = 2;
+    unit.UnitValueCount = valueCount;
+    for (int i = 0; i < valueCount; ++i)
+        unit.UnitValueList.append(i == 2 ? 153 : 1);
+    StatusPortAll attribute1;
+    attribute1.EntryCount = 2;
+    attribute1.UnitList.append(unit);
+    const StatusPortAll *attributes[3] = {nullptr, &attribute1, nullptr};
+    QCOMPARE(f.registry->SetModelStatusPortAll(mac, attributes), 0);
+
+    double watts = -1.0;
+    QCOMPARE(f.network->EventContext()->GetGuardBandValue(mac, watts), found);
+    if (found)
+        QCOMPARE(watts, 15.3);
+    QVERIFY(!f.network->EventContext()->GetGuardBandValue(M("S9"), watts));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkEvents)

@@ -48,6 +48,7 @@ public:
     bool silentAfterBlocks = false; // answers no data block at all once set
     std::function<void(int block)> onBlock; // called as each data block arrives (bulk too), on the sender's thread
     QByteArray config;              // what a CONFIG read returns
+    int configBlockSize = 512;      // octets of it per read block (a switch could send more, or fewer)
     int apInitStatus = 0;
     std::deque<QList<qint64>> bulkInitReplies; // (status, window, block size) in turn; then accept
     int bulkAckDrops = 0;           // acknowledgements not sent, in turn
@@ -179,7 +180,7 @@ private:
                 op = WPC_OP_APFILE_TRANSFER_REPLY;
                 configWritten.append(r.octets); // empty for a read
                 // A read: the block's part of the stored file (empty past its end).
-                const QByteArray part = config.mid(int((block - 1) * 512), 512);
+                const QByteArray part = config.mid(int((block - 1) * configBlockSize), configBlockSize);
                 content = Int(0) + Int(0) + Oct(part);
             } else if (r.kind == WPC_KIND_BULK && r.operation == WPC_OP_BULK_INIT_REQUEST) {
                 bulkInits.append({r.integers.value(0), r.integers.value(1), r.integers.value(2),
