@@ -83,6 +83,7 @@ private:
     // for a gray count; depth-first.
     QStringList Outline();
 
+    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
@@ -90,6 +91,15 @@ private:
 
 void TestAppTree::initTestCase()
 {
+    // A home of its own: the window's data, settings and activation socket never meet
+    // those of other tests running beside this one.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QStandardPaths::setTestModeEnabled(true);
     QvzTiming::SetScalePercent(1);
     // PC first: 02:00:00:00:00:01, the window's interface.
