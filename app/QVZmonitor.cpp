@@ -207,6 +207,9 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_seams->network = m_pNetworkManager;
         m_pSnapshot = new CSnapshot(this, m_pNetworkManager, this);
         m_pKeepAliveStateManager = new CKeepAliveStateManager(this, this);
+    } else {
+        m_pModelInfo = options.registry;
+        m_pNetworkManager = options.network;
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
@@ -236,7 +239,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
             &QVZmonitor::processFinishedDANTE);
     connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
 
-    if (m_pNetworkManager)
+    if (start)
         ReplaceMessageFrame();
     ui.frameMessage->hide();
     if (m_messageArea)
@@ -429,12 +432,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(quint8 *mac)
 int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
 {
     return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
-}
-
-QByteArray QVZmonitor::GetMACAddressCurrentSelectTree()
-{
-    QMutexLocker lock(&m_selectMutex);
-    return m_selectedTreeMac;
 }
 
 int QVZmonitor::AdjustScreen()
@@ -659,6 +656,11 @@ QVZmonitor::~QVZmonitor()
             QThread::msleep(kEndPollMs);
     } else if (!m_closed) {
         m_endMask = QueryEndMask();
+    }
+    if (!m_options.startComponents) {
+        // Injected components belong to the test that made them.
+        m_pModelInfo = nullptr;
+        m_pNetworkManager = nullptr;
     }
 
     for (CPingExecuteThread *thread : qAsConst(m_pingThreads)) {

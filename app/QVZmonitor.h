@@ -27,11 +27,17 @@
 #include "network/IQvzNetworkHost.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
+#include "views/TreeRules.h"
 
 #include "app/forms/QVZmonitorForm.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QPalette>
+#include <QSet>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -50,6 +56,7 @@ class CMessageArea;
 class CSnapshot;
 class QLocalServer;
 class QLocalSocket;
+class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
 
@@ -67,6 +74,10 @@ struct StQvzMonitorOptions {
     // Replaces the capture library's and the system's interface lists.
     std::function<int(QList<StAllDevs> *)> captureDevices;
     std::function<QList<StSystemInterface>()> systemInterfaces;
+    // Without components: a registry and a network model the test made (not owned),
+    // which the views read.
+    CModelInfo *registry = nullptr;
+    CNetworkManager *network = nullptr;
 };
 
 class QVZmonitor : public QMainWindow, public IQvzHost, public IQvzNetworkHost
@@ -152,12 +163,6 @@ public:
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override;
     QList<vlanData_t> VlanList();
 
-    // ---- Host: the tree (its own issue fills these in) ----
-    QByteArray GetMACAddressCurrentSelectTree() override;
-    QByteArray GetMACAddressSelectTree() { return GetMACAddressCurrentSelectTree(); }
-    QByteArray GetMACAddressNearestDeviceOwn() override { return QByteArray(); }
-    int CheckDispAPMAC(const QByteArray *, const QByteArray *) override { return 0; }
-
     // ---- Settings ----
     int readSettings();
     void writeSettings();
@@ -189,6 +194,8 @@ public:
 
     // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
     void StartTestHooks();
+    // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
+    QJsonArray TreeHookItems();
 
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
@@ -203,20 +210,126 @@ public:
     int InitList_Slaves();
     int InitList_Slaves_FwUp();
     int InitList_Slaves_Config();
-    int InitReferenceNode();
-    int DispNoSelectTree();
-    int ProcUnknownQVZSeries(const QString &text);
-    bool IsDevice(const QByteArray &mac);
     int DispConnectDevice(const QByteArray &mac);
     int DispList();
-    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected);
-    QByteArray GetMACAddressReferenceNode(int index);
     int UpdateInformationDeviceSelectTree();
     void ClearList();
     void ClearList_Slaves();
     void ClearList_Slaves_FwUp();
     void ClearList_Slaves_Config();
     void SetSearchWordSlaves(int tab);
+    // The detail pane, the panel and the agent lists as the tree calls them.
+    int SelectTree(const QByteArray &mac, bool check);
+    int ClearDetailInfoDevice();
+    int ClearFormatDetailImageDevice4Slave(int tab);
+    int HidePortIcon();
+    int UpdateSlavesInfo();
+    int DispSlaves(bool stamp);
+    int DispList_Slaves_Config();
+    int DispList_Slaves_FwUp();
+    void jxq4700SeriesListUpdate();
+    CJXQ4700SettingDisplay *SlaveSettingDisplay() const { return m_pSlaveSettingDisplay; }
+
+    // ---- Network tree, its icons, the reference node and the selection ----
+public:
+    // One device the reference-node box offers.
+    struct _ReferenceNodeInfo {
+        QByteArray mac;
+        QString text;
+    };
+
+    // The redraws and the tree they build.
+    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected);
+    int DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows, const QByteArray &selected);
+    QTreeWidgetItem *CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac, const QByteArray &selected);
+    int AddChild(QTreeWidgetItem *item, const QByteArray &mac, const QList<CCompareMatchInfo> &rows,
+                 const QByteArray &selected);
+    QTreeWidgetItem *CreateTreeItem(QTreeWidgetItem *parent, const QByteArray &mac, ENetWorkStatus status,
+                                    const QByteArray &selected);
+    unsigned GetChildCount(const QByteArray &mac, const QByteArray &child, const QList<CCompareMatchInfo> &rows);
+    void SetConnectDeviceCount(QTreeWidgetItem *item, const QList<CCompareMatchInfo> &children);
+    int ClearTreeItemAll();
+    int NotifyTreeNotSelect();
+    int treeWidget_currentItemCursolDesignChanged(QTreeWidgetItem *now, QTreeWidgetItem *previous);
+    int InittreeWidget_ItemFont(QTreeWidgetItem *start, QTreeWidgetItem *reset);
+    static void SortCompareMatchInfoByParentPort(QList<CCompareMatchInfo> &rows);
+    // The MACs of the items drawn by the last redraw, in the order they were made.
+    QList<QByteArray> DrawnDevices() const { return m_drawnDevices; }
+
+    // Icons, kinds and row colours.
+    void CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QTreeWidgetItem *item);
+    int GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac);
+    QIcon CreateIconAbonormalDevice(const QByteArray &mac, int kind);
+    QIcon CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole role, int index);
+    QString GetDantePTPLeaderIconPath(const QByteArray &mac);
+    int GetDanteConnectPort(const QByteArray &mac, unsigned &port);
+    bool IsDisp(const QByteArray &mac, ENetWorkStatus status);
+    // The row colour of a device's snapshot status (tree, device list, agent lists).
+    bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour);
+    // The row colour of a caution number (the message area).
+    bool IsChangeColor(quint32 number, QColor &colour);
+    // Any thread: the network model's comparison asks it. -1 for the access point's own MACs, else 0.
+    int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac) override;
+    Q_INVOKABLE int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac);
+    Q_INVOKABLE int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac);
+    bool IsDANTE(const QByteArray &mac);
+    bool IsSlave(const QByteArray &mac);
+    bool IsKorvaneSwitch(const QByteArray &mac);
+    bool IsSwitchAp(const QByteArray &mac);
+    bool IsDevice(const QByteArray &mac);
+    QString GetPathIcon(const QByteArray &mac);
+    bool IsNetworkDisconnectSlave(const QByteArray &mac);
+
+    // The reference node.
+    int InitReferenceNode();
+    QByteArray GetMACAddressReferenceNode(int index);
+    QList<_ReferenceNodeInfo> UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows);
+    int SetReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
+    int ClearReferenceNodeComboBox();
+    int RestoreSelectStateReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
+
+    // The selection. GetMACAddressCurrentSelectTree and GetMACAddressNearestDeviceOwn
+    // answer worker threads too, from copies the GUI thread keeps.
+    QByteArray GetMACAddressSelectTree();
+    QByteArray GetMACAddressCurrentSelectTree() override;
+    QByteArray GetMACAddressNearestDeviceOwn() override;
+    // A plain method despite its name: the tree item handler of a selection.
+    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column);
+    int DispNoSelectTree();
+    void GetTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface);
+    int ProcUnknownQVZSeries(const QString &text);
+    int CurrentListRow() const { return m_currentRow; }
+    int CurrentListColumn() const { return m_currentColumn; }
+
+public slots:
+    void updateNetworkState();
+    void UpdateDanteClockStatus();
+    void completeConnectDeviceDetailInfoGet();
+
+private slots:
+    void on_treeWidget_itemSelectionChanged();
+    void on_comboBoxReferenceNode_currentIndexChanged(int index);
+    void on_tableWidget_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+
+private:
+    // The selected MAC as workers see it; written on the GUI thread under m_selectMutex.
+    void StoreSelectedMac(const QByteArray &mac);
+    QByteArray ReadTreeSelection() const;
+
+    QList<QByteArray> m_drawnDevices;
+    QSet<QByteArray> m_drawnSet;
+    QTreeWidgetItem *m_reselectItem = nullptr;
+    QTreeWidgetItem *m_markedItem = nullptr;
+    QByteArray m_referenceNode;           // the reference node remembered before the latest change
+    QByteArray m_selectedTreeMac;         // under m_selectMutex
+    QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
+    QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    QImage TreeImage(const QString &path);
+    // The redraw under way: its rows (children are read from them) and the facts it
+    // has read so far.
+    const CQvzTreeRows *m_redrawRows = nullptr;
+    IQvzTreeFacts *m_redrawFacts = nullptr;
+    // ---- end of the network tree ----
 
 public slots:
     // Runs without a shell: the command's first word is the program, the rest its
@@ -229,12 +342,9 @@ public slots:
 
     // Stand-ins of the views' slots (their issues fill them in).
     void updateDetailDevInfo();
-    void updateNetworkState();
     void updateConnectPortInfo();
     void updateDANTEInfo();
-    void UpdateDanteClockStatus();
     void updateWirelessAPInfo();
-    void completeConnectDeviceDetailInfoGet();
     void requestListUpdate();
     void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port);
     void UpdateSlaveList();
@@ -296,7 +406,6 @@ private slots:
 
     // Stand-ins of the views' slots connected by name or by the constructor.
     void on_treeWidget_currentItemChanged(QTreeWidgetItem *pNowItem, QTreeWidgetItem *pPreItem);
-    void on_tableWidget_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
     void on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
     void on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
     void on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
@@ -432,7 +541,6 @@ private:
     // Current cell of the connected-device table.
     int m_currentRow = -1;
     int m_currentColumn = -1;
-    QByteArray m_selectedTreeMac;
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
@@ -445,10 +553,11 @@ private:
     QString m_styleSlavesFwUp;
     QString m_styleSlavesConfig;
     bool m_danteEnabled = false;
-    CJXQ4700SettingDisplay *m_pSlaveSettingDisplay = nullptr;
+    QPointer<CJXQ4700SettingDisplay> m_pSlaveSettingDisplay;
     QString m_searchWord;
     QMutex m_slavesMutex;
     int m_dispStatus = 0;
+    QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
 
     QSocketNotifier *m_testHooks = nullptr;
 };

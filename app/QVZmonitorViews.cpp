@@ -15,9 +15,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <unistd.h>
 
@@ -67,37 +69,6 @@ int QVZmonitor::InitList_Slaves_Config()
     return 0;
 }
 
-int QVZmonitor::InitReferenceNode()
-{
-    ui.comboBoxReferenceNode->clear();
-    return 0;
-}
-
-int QVZmonitor::DispNoSelectTree()
-{
-    {
-        QMutexLocker lock(&m_selectMutex);
-        m_selectedTreeMac.clear();
-    }
-    ui.treeWidget->clear();
-    ui.tableWidget->setRowCount(0);
-    return 0;
-}
-
-int QVZmonitor::ProcUnknownQVZSeries(const QString &text)
-{
-    DispNoSelectTree();
-    m_dialogs->ShowMessageBox(this, QMessageBox::Critical,
-                              QCoreApplication::translate("QMainWindow", QT_TRANSLATE_NOOP("QMainWindow", "警告")), text,
-                              QMessageBox::Ok);
-    return 0;
-}
-
-bool QVZmonitor::IsDevice(const QByteArray &mac)
-{
-    return mac.size() == 6;
-}
-
 int QVZmonitor::DispConnectDevice(const QByteArray &)
 {
     return 0;
@@ -106,16 +77,6 @@ int QVZmonitor::DispConnectDevice(const QByteArray &)
 int QVZmonitor::DispList()
 {
     return 0;
-}
-
-int QVZmonitor::ProcTreeDisp(const QByteArray &, const QList<CCompareMatchInfo> &, const QByteArray &)
-{
-    return 0;
-}
-
-QByteArray QVZmonitor::GetMACAddressReferenceNode(int index)
-{
-    return index < 0 ? QByteArray() : ui.comboBoxReferenceNode->itemData(index, Qt::UserRole).toByteArray();
 }
 
 int QVZmonitor::UpdateInformationDeviceSelectTree()
@@ -156,12 +117,9 @@ void QVZmonitor::SetSearchWordSlaves(int tab)
 // ---- Slots of the views (stand-ins) ----
 
 void QVZmonitor::updateDetailDevInfo() {}
-void QVZmonitor::updateNetworkState() {}
 void QVZmonitor::updateConnectPortInfo() {}
 void QVZmonitor::updateDANTEInfo() {}
-void QVZmonitor::UpdateDanteClockStatus() {}
 void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::completeConnectDeviceDetailInfoGet() {}
 void QVZmonitor::requestListUpdate() {}
 void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
 void QVZmonitor::UpdateSlaveList() {}
@@ -172,11 +130,6 @@ void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
 void QVZmonitor::testButtonClickedMouth() {}
 void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *) {}
-void QVZmonitor::on_tableWidget_currentCellChanged(int nowRow, int nowClm, int, int)
-{
-    m_currentRow = nowRow;
-    m_currentColumn = nowClm;
-}
 void QVZmonitor::on_tableWidget_Slaves_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_FwUp_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_Config_currentCellChanged(int, int, int, int) {}
@@ -201,6 +154,60 @@ void QVZmonitor::on_pushButton_Config_Apply() {}
 void QVZmonitor::on_pushButton_Config_Save() {}
 void QVZmonitor::on_pushButton_ExportCsv() {}
 void QVZmonitor::on_pushButtonRefresh_Slaves() {}
+
+// ---- The detail pane, the panel and the agent lists as the tree calls them (stand-ins) ----
+
+int QVZmonitor::SelectTree(const QByteArray &mac, bool)
+{
+    m_lastSelectTreeMac = mac;
+    DispConnectDevice(mac);
+    return 0;
+}
+
+int QVZmonitor::ClearDetailInfoDevice()
+{
+    ui.plainTextEditDetailInfo->setPlainText(QString());
+    return 0;
+}
+
+int QVZmonitor::ClearFormatDetailImageDevice4Slave(int)
+{
+    return 0;
+}
+
+int QVZmonitor::HidePortIcon()
+{
+    return 0;
+}
+
+int QVZmonitor::UpdateSlavesInfo()
+{
+    return 0;
+}
+
+int QVZmonitor::DispSlaves(bool)
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves_Config()
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves_FwUp()
+{
+    return 0;
+}
+
+void QVZmonitor::jxq4700SeriesListUpdate()
+{
+    if (!m_pSlaveSettingDisplay)
+        return;
+    m_pSlaveSettingDisplay->clearOtherJXQ4700MacAddr();
+    for (const QByteArray &mac : qAsConst(m_drawnDevices))
+        m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(mac);
+}
 
 // ---- Test harness control (MESHLOOK_TEST_HOOKS=1) ----
 
@@ -230,6 +237,34 @@ public:
 
 } // namespace
 
+QJsonArray QVZmonitor::TreeHookItems()
+{
+    auto image = [](const QIcon &icon) {
+        const QList<QSize> sizes = icon.availableSizes();
+        return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
+    };
+    QJsonArray items;
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        int depth = 0;
+        for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            ++depth;
+        const QByteArray mac = item->data(0, Qt::UserRole).toByteArray();
+        const QImage icon = image(item->icon(0));
+        const QString mark = icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_ALERT)) ? "alert"
+            : icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_INFO))                ? "info"
+                                                                                                    : "plain";
+        items.append(QJsonObject{{"depth", depth},
+                                 {"mac", QString::fromLatin1(mac.toHex())},
+                                 {"label", item->text(0)},
+                                 {"count", item->text(1)},
+                                 {"mark", mark},
+                                 {"gray", item->foreground(0).color() == QColor(Qt::gray)},
+                                 {"selected", item->isSelected()}});
+    }
+    return items;
+}
+
 void QVZmonitor::StartTestHooks()
 {
     // Lines on standard input: "state" writes the window's state, "close" closes it.
@@ -254,6 +289,14 @@ void QVZmonitor::TestHookCommand()
         pending.remove(0, end + 1);
         if (command == "close") {
             close();
+        } else if (command == "tree") {
+            WriteHookEvent({{"event", "tree"}, {"items", TreeHookItems()}});
+        } else if (command.startsWith("screenshot ")) {
+            // The window as it is drawn now, as a PNG at the path given.
+            const QString path = QString::fromUtf8(command.mid(11).trimmed());
+            QSaveFile file(path);
+            const bool saved = file.open(QIODevice::WriteOnly) && grab().save(&file, "PNG") && file.commit();
+            WriteHookEvent({{"event", "screenshot"}, {"path", path}, {"saved", saved}});
         } else if (command == "state") {
             QList<CSlaveConnectInfo> agents;
             QList<CCompareMatchInfo> rows;

@@ -2,6 +2,7 @@
 
 #include "common/QvzTiming.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -54,6 +55,13 @@ void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay()
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));
+}
+
+void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
+{
+    // The real window stops its reader and lets go of its dialogs here.
+    ++m_closes;
+    QWidget::closeEvent(event);
 }
 
 CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QList>
 #include <QThread>
 #include <QWidget>
 
@@ -89,6 +90,27 @@ class CJXQ4700SettingDisplay : public QWidget
     Q_OBJECT
 public:
     CJXQ4700SettingDisplay();
+    // Prepares the window for one switch.
+    void initialize(const QByteArray &mac) { m_mac = mac; }
+    QByteArray getSettingMacAddr() const { return m_mac; }
+    // The other switches of its family the window offers.
+    void clearOtherJXQ4700MacAddr() { m_others.clear(); }
+    void setOtherJXQ4700MacAddr(const QByteArray &mac)
+    {
+        if (mac != m_mac && !m_others.contains(mac))
+            m_others.append(mac);
+    }
+    QList<QByteArray> OtherJXQ4700MacAddr() const { return m_others; }
+    // How often its close handling ran.
+    int CloseCount() const { return m_closes; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QByteArray m_mac;
+    QList<QByteArray> m_others;
+    int m_closes = 0;
 };
 
 // The agent settings and batch firmware-update dialogs (only their pointers are kept).

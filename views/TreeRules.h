@@ -1,0 +1,122 @@
+#pragma once
+// The network tree's rules, apart from the widgets: which devices are drawn and in
+// which order, how an item is marked for what hangs below it, which colour a row
+// gets from its snapshot status, the leader mark of a Dante device, the joined icon
+// canvas, the access point's own interface MACs, and the reference-node choice.
+// The main window's members are thin wrappers around these; the facts they need of
+// a device come through IQvzTreeFacts, so a table of cases drives them directly.
+
+#include "registry/NetworkRecords.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// How a device's item is marked for the devices below it.
+enum _KIND_ABNORMAL_ICON : int {
+    KIND_ABNORMAL_ICON_NONE = 0,
+    KIND_ABNORMAL_ICON_ALERT = 1, // something below is missing or misplaced (status 1, 2 or 4)
+    KIND_ABNORMAL_ICON_INFO = 2,  // something below is not in the snapshot (status 3)
+};
+
+// The pictures of the marks.
+extern const char kTreeAlertMarkPath[];
+extern const char kTreeInfoMarkPath[];
+extern const char kLeaderPrimaryPath[];
+extern const char kLeaderSecondaryPath[];
+
+// Model types (EModelType) as the registry gives them, compared as unsigned numbers.
+bool QvzIsAgentModelType(int type);  // managed switch, access point, unsupported switch of the maker
+bool QvzIsDeviceModelType(int type); // an agent or a Dante device
+bool QvzIsDanteModelType(int type);
+
+// What the rules read of the registry, the network model and the settings.
+class IQvzTreeFacts
+{
+public:
+    virtual ~IQvzTreeFacts() = default;
+    // EModelType of the device; 4 for a MAC the registry does not know.
+    virtual int ModelType(const QByteArray &mac) = 0;
+    // The snapshot-use flag of the device's label; true for a device without a label.
+    virtual bool SnapshotUse(const QByteArray &mac) = 0;
+    // Whether devices other than agents take part in the snapshot comparison.
+    virtual bool CompTargetDevice() = 0;
+    // The tree rows hanging from the device, in parent-then-port order.
+    virtual QList<CCompareMatchInfo> Children(const QByteArray &mac) = 0;
+};
+
+// Shown or not: every agent; another device unless it lacks and is not compared.
+bool QvzIsDisp(IQvzTreeFacts &facts, const QByteArray &mac, ENetWorkStatus status);
+// The row colour of a snapshot status; false (colour untouched) when the status has
+// none or the device is no agent and is not compared.
+bool QvzIsChangeColor(IQvzTreeFacts &facts, const QByteArray &mac, bool snapshotUse, ENetWorkStatus status,
+                      QColor *colour);
+// The mark a device's item gets for its children (in parent-then-port order).
+int QvzChildrenMarkKind(IQvzTreeFacts &facts, const QList<CCompareMatchInfo> &children);
+// The number of children that are not LACK, devices and terminals alike.
+int QvzPresentChildCount(const QList<CCompareMatchInfo> &children);
+
+// The leader mark of a Dante device attached by connectPort (0 primary, 1 secondary)
+// with these port-state texts; empty for none.
+QString QvzLeaderMarkPath(bool dante, unsigned connectPort, const QStringList &portStates);
+
+// The images side by side, 2 pixels apart, on a transparent canvas 2 pixels higher
+// than the image at referenceIndex, each centred vertically (rounded down).
+QImage QvzCombineImagesHorizontally(const QList<QImage> &images, int referenceIndex);
+
+// An access point's own interfaces: the virtual controller (last byte + 1, no wrap),
+// checked only for models that have one, and the radio modules (a window of last
+// bytes from + 8 to + 23 for one module, + 31 for two, taken modulo 256; a window
+// that would wrap matches nothing). The first five bytes must be equal.
+bool QvzIsVirtualControllerMac(const QByteArray &ap, const QByteArray &mac, bool modelChecks);
+bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int moduleCount);
+
+// Parent MAC (byte-wise unsigned, a prefix first), then port as an unsigned number:
+// an access point's wireless clients (port 0xFFFFFFFF) come after every wired port.
+bool QvzParentPortLess(const CCompareMatchInfo &a, const CCompareMatchInfo &b);
+void QvzSortByParentPort(QList<CCompareMatchInfo> &rows);
+
+// One item of a planned subtree: its device, the row's status, and the index of its
+// parent node in the plan (-1: the item the plan starts from).
+struct StQvzTreeNode {
+    QByteArray mac;
+    ENetWorkStatus status = NETWORK_STATUS_OK;
+    int parent = -1;
+};
+
+// The rows of one redraw, indexed by parent MAC (in list order).
+class CQvzTreeRows
+{
+public:
+    explicit CQvzTreeRows(const QList<CCompareMatchInfo> &rows);
+    const QList<CCompareMatchInfo> &Rows() const { return m_rows; }
+    // The rows hanging from mac, in list order.
+    QList<CCompareMatchInfo> ChildrenOf(const QByteArray &mac) const;
+    // The rows hanging from child that are devices other than mac: whether child
+    // has device children of its own when it is drawn below mac.
+    unsigned ChildCount(IQvzTreeFacts &facts, const QByteArray &mac, const QByteArray &child) const;
+
+private:
+    QList<CCompareMatchInfo> m_rows;
+    QHash<QByteArray, QList<int>> m_byParent;
+};
+
+// The items drawn below mac: first its children without device children, by row
+// order, then those with device children, each followed at once by its own subtree.
+// A device already in drawn (or drawn earlier in this plan) is skipped, as is one
+// IsDisp refuses, with everything below it from there. drawn gains the planned MACs.
+QList<StQvzTreeNode> QvzPlanChildren(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac,
+                                     QSet<QByteArray> *drawn);
+
+// The devices the reference-node box offers: each agent that is the parent of a row
+// that is not LACK, once, in the order of its first such row.
+QList<QByteArray> QvzReferenceNodeCandidates(IQvzTreeFacts &facts, const QList<CCompareMatchInfo> &rows);
+// The entry that becomes current after a refill: the remembered node, else the
+// device the computer hangs from, else none (-1).
+int QvzReferenceNodeIndex(const QList<QByteArray> &entries, const QByteArray &remembered,
+                          const QByteArray &nearestOwn);
