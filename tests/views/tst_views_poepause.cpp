@@ -162,7 +162,10 @@ void TestViewsPoePause::refusedRestartShowsPausedUntilTaken()
     Fixture f;
     BuildTree(f);
     CPoeFacade facade;
-    facade.startAnswers = {0x50000002};
+    // Refused three times, taken at the last retry: until then the port shows paused.
+    // Retries 600 ms apart, so the look between two of them is not outrun.
+    QvzTiming::SetScalePercent(20);
+    facade.startAnswers = {0x50000002, 0x50000002, 0x50000002};
     CPauseHost host(f, &facade);
     host.seconds = 1;
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
@@ -171,8 +174,10 @@ void TestViewsPoePause::refusedRestartShowsPausedUntilTaken()
     // Refused: still shown paused, the pause still pending with its retry timer.
     QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_PAUSED);
     QCOMPARE(host.pause.PoePauseInfoList().size(), 1);
-    QCOMPARE(host.pause.PoePauseInfoList().first()->RestartRetries, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 5000);
+    QVERIFY(host.pause.PoePauseInfoList().first()->RestartRetries >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 10000);
+    QvzTiming::SetScalePercent(1);
+    QCOMPARE(facade.Log().size(), 5);
     QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_SUPPLIED);
 }
 
