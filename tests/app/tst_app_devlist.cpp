@@ -7,6 +7,7 @@
 #include "DeviceListNetwork.h"
 
 #include "app/QVZmonitor.h"
+#include "app/QvzStandins.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
@@ -427,10 +428,17 @@ void TestAppDevList::browserButton()
     } else {
         QCOMPARE(m_dialogs.log, QStringList{"url:" + opened});
     }
-    // The menu's first action opens the same page.
+    // The menu's first action opens the same page; the second the URL setting of the device.
     m_dialogs.log.clear();
     button->menu()->actions().first()->trigger();
     QCOMPARE(m_dialogs.log.size(), 1);
+    button->menu()->actions().at(1)->trigger();
+    auto *setting = m_window->findChild<CQVZAccessBrowseSetting *>();
+    QVERIFY(setting && setting->isVisible());
+    QCOMPARE(setting->Mac(), t0);
+    QVERIFY(setting->windowTitle().contains(address));
+    QVERIFY(!(setting->windowFlags() & Qt::WindowContextHelpButtonHint));
+    setting->close();
 }
 
 void TestAppDevList::doubleClickEdits_data()
