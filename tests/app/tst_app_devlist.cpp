@@ -12,6 +12,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzTiming.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
 #include "views/PingRunner.h"
@@ -166,6 +167,7 @@ void TestAppDevList::initTestCase()
     QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
+    QvzTiming::SetScalePercent(1);
     m_model = FullColumnModel();
     QVERIFY(m_model != MODELNAME_TERMINAL);
 }
