@@ -53,8 +53,9 @@ const char kDefaultIcon[] = "icon/A00_default.png";
 
 // Column 0 of a row leads to the widgets its cells get once it comes near the view.
 constexpr int kRoleListCells = Qt::UserRole + 20;
-// Rows above and below the visible ones whose cell widgets are made ahead.
-constexpr int kListCellMargin = 12;
+// The fewest rows from the top of the view whose cell widgets are made, for a view
+// not laid out yet (a window not shown).
+constexpr int kListCellMinRows = 16;
 
 // A shown item: not editable, centred when asked, and on the row colour.
 void Finish(QTableWidgetItem *item, bool centred, bool coloured, const QColor &colour)
@@ -380,8 +381,7 @@ void QVZmonitor::MakeVisibleListCells()
         first = 0;
     if (last < 0)
         last = table->rowCount() - 1;
-    first = qMax(0, first - kListCellMargin);
-    last = qMin(table->rowCount() - 1, last + kListCellMargin);
+    last = qMin(table->rowCount() - 1, qMax(last, first + kListCellMinRows - 1));
     for (int row = first; row <= last; ++row)
         MakeListRowCells(row);
 }
