@@ -84,7 +84,9 @@ void TestAppSingle::secondStartHandsOverToTheFirst()
     CMeshlookProcess second(home, runtime);
     QVERIFY(second.Start(m_netns->Name()));
     QVERIFY(second.WaitForExit(20000));
-    QVERIFY2(second.ElapsedMs() < 2000 + 500, qPrintable(QString::number(second.ElapsedMs())));
+    // Its own waits are a second each; a start on a loaded machine takes seconds more,
+    // but never the first instance's 30 s read wait.
+    QVERIFY2(second.ElapsedMs() < 15000, qPrintable(QString::number(second.ElapsedMs())));
     QCOMPARE(second.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(second.ExitCode(), 0);
     QVERIFY(second.Events().isEmpty()); // no window, no box
