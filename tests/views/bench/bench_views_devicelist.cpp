@@ -1,6 +1,7 @@
 // One redraw of the connected-device list of the largest switch, in a network model
-// of many switches and terminals (offscreen): the time of each redraw on the GUI
-// thread, the median and the least of the rounds.
+// of many switches and terminals (offscreen): the GUI thread's CPU time and the wall
+// clock of each redraw, alone and with the event loop's work and the paint after it,
+// the median and the least of the rounds; and a scroll into rows without cells.
 //
 //   bench_views_devicelist [--switches 1000] [--terminals 10000] [--largest 1000] [--rounds 5]
 //
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 using namespace DeviceListTest;
 
@@ -48,6 +50,15 @@ public:
     int Exec(QDialog *) override { return 0; }
     void OpenUrl(const QUrl &) override {}
 };
+
+// The CPU time of this thread in ms: what a redraw costs the GUI thread, whatever else
+// the machine is doing meanwhile.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Median(QList<double> values)
 {
@@ -123,6 +134,8 @@ int main(int argc, char **argv)
     options.registry = net.registry.get();
     options.network = net.network.get();
     options.snapshot = net.snapshot.get();
+    // The network model's threads are held idle while the redraws are measured.
+    net.host.idle = true;
     QVZmonitor window(options);
     window.resize(1600, 1000);
     window.show();
@@ -138,15 +151,20 @@ int main(int argc, char **argv)
     // again (the deferred deletions, the layout and the paint of the table).
     QList<double> build;
     QList<double> whole;
+    QList<double> buildCpu;
+    QList<double> wholeCpu;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
+        const double cpu = ThreadCpuMs();
         window.DispList(macs.first());
         build.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        buildCpu.append(ThreadCpuMs() - cpu);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.Form().tableWidget->viewport()->repaint();
         whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        wholeCpu.append(ThreadCpuMs() - cpu);
     }
     // A scroll to the end and back: the rows coming into view get their cells.
     QList<double> scrolls;
@@ -163,9 +181,10 @@ int main(int argc, char **argv)
         scrolls.append(static_cast<double>(timer.nsecsElapsed()) / 2e6);
     }
     std::printf("a scroll into rows without cells: median %.1f ms\n", Median(scrolls));
-    std::printf("list redraw of the largest switch: median %.1f ms (least %.1f), with the event loop and the paint "
-                "median %.1f ms (least %.1f), over %d rounds\n",
-                Median(build), *std::min_element(build.begin(), build.end()), Median(whole),
-                *std::min_element(whole.begin(), whole.end()), rounds);
+    std::printf("list redraw of the largest switch, GUI thread CPU: median %.1f ms (least %.1f), with the event "
+                "loop and the paint median %.1f ms (least %.1f); wall clock: median %.1f ms, with the event loop and "
+                "the paint %.1f ms; %d rounds\n",
+                Median(buildCpu), *std::min_element(buildCpu.begin(), buildCpu.end()), Median(wholeCpu),
+                *std::min_element(wholeCpu.begin(), wholeCpu.end()), Median(build), Median(whole), rounds);
     return 0;
 }
