@@ -65,6 +65,7 @@ class QLocalServer;
 class QLocalSocket;
 class QCheckBox;
 class QLabel;
+class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
 
@@ -207,6 +208,8 @@ public:
 
     // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
     void StartTestHooks();
+    // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
+    QJsonArray TreeHookItems();
 
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
@@ -331,6 +334,8 @@ private:
     QByteArray m_referenceNode;           // the reference node remembered before the latest change
     QByteArray m_selectedTreeMac;         // under m_selectMutex
     QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
+    QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    QImage TreeImage(const QString &path);
     // The redraw under way: its rows (children are read from them) and the facts it
     // has read so far.
     const CQvzTreeRows *m_redrawRows = nullptr;

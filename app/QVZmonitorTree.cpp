@@ -77,11 +77,6 @@ private:
     QHash<QByteArray, int> m_types;
 };
 
-QImage LoadImage(const QString &path)
-{
-    return path.isEmpty() ? QImage() : QImage(path);
-}
-
 } // namespace
 
 // The redraw's facts while one runs, else fresh ones.
@@ -352,8 +347,8 @@ void QVZmonitor::CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QT
         QList<QImage> images;
         const QString leader = GetDantePTPLeaderIconPath(mac);
         if (!leader.isEmpty())
-            images.append(LoadImage(leader));
-        images.append(LoadImage(GetPathIcon(mac)));
+            images.append(TreeImage(leader));
+        images.append(TreeImage(GetPathIcon(mac)));
         return CombineIconsHorizontally(images, ui.treeWidget->backgroundRole(), leader.isEmpty() ? 0 : 1);
     };
     QIcon icon;
@@ -385,12 +380,22 @@ QIcon QVZmonitor::CreateIconAbonormalDevice(const QByteArray &mac, int kind)
     const QString mark = marks.value(kind);
     if (mark.isEmpty())
         return QIcon();
-    QList<QImage> images{LoadImage(mark)};
+    QList<QImage> images{TreeImage(mark)};
     const QString leader = IsDANTE(mac) ? GetDantePTPLeaderIconPath(mac) : QString();
     if (!leader.isEmpty())
-        images.append(LoadImage(leader));
-    images.append(LoadImage(GetPathIcon(mac)));
+        images.append(TreeImage(leader));
+    images.append(TreeImage(GetPathIcon(mac)));
     return CombineIconsHorizontally(images, ui.treeWidget->backgroundRole(), leader.isEmpty() ? 1 : 2);
+}
+
+QImage QVZmonitor::TreeImage(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    auto it = m_treeImages.constFind(path);
+    if (it == m_treeImages.constEnd())
+        it = m_treeImages.insert(path, QImage(path));
+    return *it;
 }
 
 QIcon QVZmonitor::CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole, int index)

@@ -15,9 +15,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <unistd.h>
 
@@ -217,6 +219,34 @@ public:
 
 } // namespace
 
+QJsonArray QVZmonitor::TreeHookItems()
+{
+    auto image = [](const QIcon &icon) {
+        const QList<QSize> sizes = icon.availableSizes();
+        return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
+    };
+    QJsonArray items;
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        int depth = 0;
+        for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            ++depth;
+        const QByteArray mac = item->data(0, Qt::UserRole).toByteArray();
+        const QImage icon = image(item->icon(0));
+        const QString mark = icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_ALERT)) ? "alert"
+            : icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_INFO))                ? "info"
+                                                                                                    : "plain";
+        items.append(QJsonObject{{"depth", depth},
+                                 {"mac", QString::fromLatin1(mac.toHex())},
+                                 {"label", item->text(0)},
+                                 {"count", item->text(1)},
+                                 {"mark", mark},
+                                 {"gray", item->foreground(0).color() == QColor(Qt::gray)},
+                                 {"selected", item->isSelected()}});
+    }
+    return items;
+}
+
 void QVZmonitor::StartTestHooks()
 {
     // Lines on standard input: "state" writes the window's state, "close" closes it.
@@ -241,6 +271,14 @@ void QVZmonitor::TestHookCommand()
         pending.remove(0, end + 1);
         if (command == "close") {
             close();
+        } else if (command == "tree") {
+            WriteHookEvent({{"event", "tree"}, {"items", TreeHookItems()}});
+        } else if (command.startsWith("screenshot ")) {
+            // The window as it is drawn now, as a PNG at the path given.
+            const QString path = QString::fromUtf8(command.mid(11).trimmed());
+            QSaveFile file(path);
+            const bool saved = file.open(QIODevice::WriteOnly) && grab().save(&file, "PNG") && file.commit();
+            WriteHookEvent({{"event", "screenshot"}, {"path", path}, {"saved", saved}});
         } else if (command == "state") {
             QList<CSlaveConnectInfo> agents;
             QList<CCompareMatchInfo> rows;

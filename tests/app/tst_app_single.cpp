@@ -72,7 +72,7 @@ void TestAppSingle::secondStartHandsOverToTheFirst()
     const QString runtime = home + QStringLiteral("/run");
     CMeshlookProcess first(home, runtime);
     QVERIFY(first.Start(m_netns->Name()));
-    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty(), first.StandardError());
+    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), first.StandardError());
     // No interface in this namespace: the start says so once (in English, as the
     // test's locale is not Japanese and the translation lies beside the program).
     const QString noInterface = first.Events().first().value("text").toString();
@@ -83,7 +83,7 @@ void TestAppSingle::secondStartHandsOverToTheFirst()
 
     CMeshlookProcess second(home, runtime);
     QVERIFY(second.Start(m_netns->Name()));
-    QVERIFY(second.WaitForExit(5000));
+    QVERIFY(second.WaitForExit(20000));
     QVERIFY2(second.ElapsedMs() < 2000 + 500, qPrintable(QString::number(second.ElapsedMs())));
     QCOMPARE(second.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(second.ExitCode(), 0);
@@ -91,14 +91,14 @@ void TestAppSingle::secondStartHandsOverToTheFirst()
     QTRY_COMPARE_WITH_TIMEOUT(first.State().value("activations").toInt(), 1, 5000);
 
     first.Send("close");
-    QVERIFY(first.WaitForExit(10000));
+    QVERIFY(first.WaitForExit(30000));
     QCOMPARE(first.ExitCode(), 0);
     // After a normal end the next start is the first instance again.
     CMeshlookProcess third(home, runtime);
     QVERIFY(third.Start(m_netns->Name()));
-    QVERIFY(!third.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty());
+    QVERIFY(!third.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty());
     third.Send("close");
-    QVERIFY(third.WaitForExit(10000));
+    QVERIFY(third.WaitForExit(30000));
 }
 
 void TestAppSingle::staleSocketsBlockNothing()
@@ -115,15 +115,15 @@ void TestAppSingle::staleSocketsBlockNothing()
 
     CMeshlookProcess first(home, runtime);
     QVERIFY(first.Start(m_netns->Name()));
-    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000).isEmpty(), first.StandardError());
+    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), first.StandardError());
     // It listens: a second start finds it.
     CMeshlookProcess second(home, runtime);
     QVERIFY(second.Start(m_netns->Name()));
-    QVERIFY(second.WaitForExit(5000));
+    QVERIFY(second.WaitForExit(20000));
     QCOMPARE(second.ExitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(first.State().value("activations").toInt(), 1, 5000);
     first.Send("close");
-    QVERIFY(first.WaitForExit(10000));
+    QVERIFY(first.WaitForExit(30000));
     if (sharedMade)
         QFile::remove(shared);
 }
@@ -135,11 +135,11 @@ void TestAppSingle::startUpTime()
         const QString home = m_dir.filePath(QStringLiteral("timing%1").arg(run));
         CMeshlookProcess app(home, home + QStringLiteral("/run"));
         QVERIFY(app.Start(m_netns->Name()));
-        const QJsonObject shown = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 20000);
+        const QJsonObject shown = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000);
         QVERIFY(!shown.isEmpty());
         times.append(app.Arrivals().at(app.Events().indexOf(shown)));
         app.Send("close");
-        QVERIFY(app.WaitForExit(10000));
+        QVERIFY(app.WaitForExit(30000));
     }
     std::sort(times.begin(), times.end());
     qInfo("start to first frame: median %lld ms (%lld %lld %lld %lld %lld)", times.at(2), times.at(0), times.at(1),

@@ -158,6 +158,7 @@ void TestAppWindow::initTestCase()
 {
     QVERIFY(m_home.isValid());
     QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", m_home.path().toUtf8()); // data folder of its own, apart from tests running beside it
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
     QDir().mkpath(m_home.filePath(QStringLiteral("run")));

@@ -1,0 +1,409 @@
+// The network tree of the main window, built offscreen without its own components:
+// the registry and the network model are real ones on the fakes of tests/support.
+// Rows, order, marks and colours of the items as tables; the selection carried over
+// a redraw, and read by a worker from the copy the GUI thread keeps; the reference
+// node box over the network model's own rows; the switch settings window kept in
+// step.
+
+#include "app/QVZmonitor.h"
+
+#include "network/NetworkFixture.h"
+
+#include "common/QvzFolders.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <atomic>
+
+using namespace NetworkTest;
+
+namespace {
+
+class CQuietDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList log;
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons) override
+    {
+        log.append(title + QLatin1Char(':') + text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return QDialog::Rejected; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+// "S1.2 S2 4": parent, port, device, status.
+QList<CCompareMatchInfo> Rows(const QStringList &texts)
+{
+    QList<CCompareMatchInfo> rows;
+    for (const QString &text : texts) {
+        const QStringList parts = text.split(QLatin1Char(' '));
+        const QStringList where = parts.at(0).split(QLatin1Char('.'));
+        rows.append(CCompareMatchInfo(M(where.at(0)), where.at(1).toUInt(), M(parts.at(1)),
+                                      static_cast<ENetWorkStatus>(parts.value(2, QStringLiteral("0")).toInt())));
+    }
+    return rows;
+}
+
+QImage IconImage(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
+}
+
+} // namespace
+
+class TestAppTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void rows_data();
+    void rows();
+    void selectionCarriedOverARedraw();
+    void workerReadsTheSelectionCopy();
+    void settingsWindowFollowsTheTree_data();
+    void settingsWindowFollowsTheTree();
+    void referenceNodeFromTheNetworkModel();
+    void unknownSeriesDeselects();
+    void listCellKeptOverAClear();
+
+private:
+    // One item as "--NAME [count] mark", with " gray" for a gray label and " graycount"
+    // for a gray count; depth-first.
+    QStringList Outline();
+
+    QTemporaryDir m_home;
+    std::unique_ptr<Fixture> m_f;
+    std::unique_ptr<QVZmonitor> m_window;
+    CQuietDialogs m_dialogs;
+};
+
+void TestAppTree::initTestCase()
+{
+    // A home of its own: the window's data, settings and activation socket never meet
+    // those of other tests running beside this one.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(1);
+    // PC first: 02:00:00:00:00:01, the window's interface.
+    for (const char *name : {"PC", "S1", "S2", "S3", "S4", "S5", "A1", "D1", "D2", "T1", "T2", "T3"})
+        M(QString::fromLatin1(name));
+    QCOMPARE(M("PC"), QByteArray::fromHex("020000000001"));
+}
+
+void TestAppTree::init()
+{
+    m_f.reset(new Fixture);
+    m_f->host.danteEnabled = true;
+    m_f->host.SetOwnInterface(M("PC"));
+    for (const char *name : {"S1", "S2", "S3", "S4", "S5"})
+        m_f->Switch(M(QString::fromLatin1(name)));
+    m_f->Switch(M("A1"), "JQZ512", 1);
+    m_f->registry->SetDanteDeviceName(M("D1"), QStringLiteral("Amp"));
+    m_f->registry->SetDanteDeviceName(M("D2"), QStringLiteral("Desk"));
+
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &m_dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.registry = m_f->registry.get();
+    options.network = m_f->network.get();
+    options.captureDevices = [](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("capPC");
+        memcpy(dev.mac, M("PC").constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [] {
+        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
+    };
+    m_window.reset(new QVZmonitor(options));
+    QCOMPARE(m_window->Form().comboBoxNetworkIF->currentData().toByteArray(), M("PC"));
+}
+
+void TestAppTree::cleanup()
+{
+    m_window.reset();
+    m_f.reset();
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+QStringList TestAppTree::Outline()
+{
+    QStringList lines;
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        int depth = 0;
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            ++depth;
+        const QByteArray mac = item->data(0, Qt::UserRole).toByteArray();
+        const QImage icon = IconImage(item->icon(0));
+        QString mark = QStringLiteral("plain");
+        if (icon == IconImage(m_window->CreateIconAbonormalDevice(mac, 1)))
+            mark = QStringLiteral("alert");
+        else if (icon == IconImage(m_window->CreateIconAbonormalDevice(mac, 2)))
+            mark = QStringLiteral("info");
+        QString line = QString(depth, QLatin1Char('-')) + N(mac);
+        if (!item->text(1).isEmpty())
+            line += QLatin1Char(' ') + item->text(1);
+        line += QLatin1Char(' ') + mark;
+        if (item->foreground(0).color() == QColor(Qt::gray))
+            line += QStringLiteral(" gray");
+        if (!item->text(1).isEmpty()) {
+            const QColor count = item->foreground(1).color();
+            if (count == QColor(Qt::gray))
+                line += QStringLiteral(" graycount");
+            else if (count != QColor(44, 180, 120))
+                line += QStringLiteral(" count:") + count.name();
+        }
+        // Every item names its device by text and icon.
+        if (item->text(0) != m_f->registry->GetTreeLabel(mac) || icon.isNull())
+            line += QStringLiteral(" unlabelled");
+        lines.append(line);
+    }
+    return lines;
+}
+
+void TestAppTree::rows_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("outline");
+
+    QTest::newRow("leaves before branches, counts of every present row, a lacking terminal alerts")
+        << "S1"
+        << QStringList{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S1.4 A1", "S2.1 S1", "S2.5 S3", "S2.6 T2", "S2.7 T3 4"}
+        << QStringList{"S1 [4] plain", "-A1 [0] plain", "-S2 [3] alert", "--S3 [0] plain"};
+    QTest::newRow("a lacking switch is gray with a gray count; an unknown one is marked itself")
+        << "S1" << QStringList{"S1.1 PC", "S1.2 S2 4", "S1.3 S3 3", "S3.1 S4 3"}
+        << QStringList{"S1 [2] alert", "-S2 [0] plain gray graycount", "-S3 [1] info", "--S4 [0] info"};
+    QTest::newRow("Dante devices: unknown informs, lacking alerts in gray, no count")
+        << "S1" << QStringList{"S1.1 PC", "S1.5 D1 3", "S1.6 D2 4"}
+        << QStringList{"S1 [2] alert", "-D1 info", "-D2 alert gray"};
+    QTest::newRow("only an unknown switch below: information mark")
+        << "S2" << QStringList{"S2.1 S3 3", "S2.2 T1"} << QStringList{"S2 [2] info", "-S3 [0] info"};
+    QTest::newRow("a reference with nothing hanging from it draws nothing")
+        << "S5" << QStringList{"S1.1 PC", "S1.2 S5"} << QStringList{};
+    QTest::newRow("a Dante device as reference draws nothing")
+        << "D1" << QStringList{"D1.1 T1"} << QStringList{};
+    QTest::newRow("no reference") << "" << QStringList{"S1.1 PC"} << QStringList{};
+}
+
+void TestAppTree::rows()
+{
+    QFETCH(QString, reference);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, outline);
+    m_window->ProcTreeDisp(reference.isEmpty() ? QByteArray() : M(reference), Rows(rows), QByteArray());
+    QCOMPARE(Outline(), outline);
+    QStringList drawn;
+    for (const QByteArray &mac : m_window->DrawnDevices())
+        drawn.append(N(mac));
+    QCOMPARE(drawn.size(), outline.size());
+}
+
+void TestAppTree::selectionCarriedOverARedraw()
+{
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    const QList<CCompareMatchInfo> rows = Rows({"S1.1 PC", "S1.2 S2", "S1.3 S3", "S3.1 S4"});
+    m_window->ProcTreeDisp(M("S1"), rows, QByteArray());
+    QVERIFY(m_window->GetMACAddressCurrentSelectTree().isEmpty());
+
+    // The user selects S3: its item is marked, the selection refresh is asked for.
+    QSignalSpy refresh(m_window.get(), &QVZmonitor::UpdateFuncStatus);
+    QTreeWidgetItem *s3 = tree->topLevelItem(0)->child(1);
+    QCOMPARE(N(s3->data(0, Qt::UserRole).toByteArray()), QStringLiteral("S3"));
+    tree->setCurrentItem(s3);
+    QCOMPARE(m_window->GetMACAddressCurrentSelectTree(), M("S3"));
+    QCOMPARE(refresh.count(), 1);
+    QVERIFY(s3->font(0).bold() && s3->font(0).underline() && s3->font(1).bold());
+
+    // Another one: the marking moves.
+    QTreeWidgetItem *s4 = s3->child(0);
+    tree->setCurrentItem(s4);
+    QVERIFY(!s3->font(0).bold() && !s3->font(0).underline() && !s3->font(1).bold());
+    QVERIFY(s4->font(0).bold());
+    QCOMPARE(refresh.count(), 2);
+
+    // A redraw builds new items and selects the same device again, marked and current,
+    // without a selection signal.
+    m_window->ProcTreeDisp(M("S1"), rows, m_window->GetMACAddressSelectTree());
+    QCOMPARE(tree->selectedItems().size(), 1);
+    QTreeWidgetItem *again = tree->selectedItems().first();
+    QCOMPARE(again->data(0, Qt::UserRole).toByteArray(), M("S4"));
+    QCOMPARE(tree->currentItem(), again);
+    QVERIFY(again->font(0).bold() && again->font(0).underline());
+    QCOMPARE(m_window->GetMACAddressCurrentSelectTree(), M("S4"));
+    QCOMPARE(refresh.count(), 2);
+
+    // Gone from the rows: nothing is selected any more.
+    m_window->ProcTreeDisp(M("S1"), Rows({"S1.1 PC", "S1.2 S2"}), M("S4"));
+    QVERIFY(tree->selectedItems().isEmpty());
+    QVERIFY(m_window->GetMACAddressCurrentSelectTree().isEmpty());
+}
+
+void TestAppTree::workerReadsTheSelectionCopy()
+{
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    const QList<CCompareMatchInfo> rows = Rows({"S1.1 PC", "S1.2 S2", "S1.3 S3", "S3.1 S4"});
+    m_window->ProcTreeDisp(M("S1"), rows, QByteArray());
+    const QSet<QByteArray> valid{QByteArray(), M("S1"), M("S2"), M("S3"), M("S4")};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> invalid{0};
+    QMutex lastLock;
+    QByteArray last;
+    QVZmonitor *window = m_window.get();
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        while (!stop) {
+            const QByteArray mac = window->GetMACAddressCurrentSelectTree();
+            if (!valid.contains(mac))
+                ++invalid;
+            QMutexLocker lock(&lastLock);
+            last = mac;
+            ++reads;
+        }
+    }));
+    worker->start();
+    auto seen = [&] {
+        QMutexLocker lock(&lastLock);
+        return last;
+    };
+    for (int round = 0; round < 20; ++round) {
+        const QList<QTreeWidgetItem *> items = tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive);
+        QTreeWidgetItem *item = items.at(round % items.size());
+        tree->setCurrentItem(item);
+        const QByteArray want = item->data(0, Qt::UserRole).toByteArray();
+        QTRY_COMPARE(seen(), want);
+        // A redraw empties the tree and puts the selection back; a clear forgets it.
+        m_window->ProcTreeDisp(M("S1"), rows, want);
+        QTRY_COMPARE(seen(), want);
+        if (round % 5 == 4) {
+            m_window->DispNoSelectTree();
+            QTRY_COMPARE(seen(), QByteArray());
+            m_window->ProcTreeDisp(M("S1"), rows, QByteArray());
+        }
+    }
+    stop = true;
+    QVERIFY(worker->wait(5000));
+    QVERIFY(reads > 0);
+    QCOMPARE(invalid.load(), 0);
+}
+
+void TestAppTree::settingsWindowFollowsTheTree_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<int>("closes");
+
+    QTest::newRow("shown, its switch drawn: stays open") << true << true << 0;
+    QTest::newRow("shown, its switch gone: closed") << true << false << 1;
+    QTest::newRow("hidden, its switch gone: left alone") << false << false << 0;
+}
+
+void TestAppTree::settingsWindowFollowsTheTree()
+{
+    QFETCH(bool, shown);
+    QFETCH(bool, drawn);
+    QFETCH(int, closes);
+    CJXQ4700SettingDisplay *settings = m_window->SlaveSettingDisplay();
+    QVERIFY(settings);
+    settings->initialize(M("S3"));
+    if (shown)
+        settings->show();
+    const QStringList rows = drawn ? QStringList{"S1.1 PC", "S1.2 S2", "S1.3 S3"} : QStringList{"S1.1 PC", "S1.2 S2"};
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    QCOMPARE(settings->CloseCount(), closes);
+    QCOMPARE(settings->isVisible(), shown && drawn);
+    // The other switches drawn, its own left out.
+    QList<QByteArray> others{M("S1"), M("S2")};
+    QCOMPARE(settings->OtherJXQ4700MacAddr(), others);
+}
+
+void TestAppTree::referenceNodeFromTheNetworkModel()
+{
+    // The network model's own rows: the computer on S1's port 1, S2 below S1, S3 below S2.
+    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
+                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
+                                       Reply(M("S3"), {{1, M("S2")}})}) {
+        StSearchReply copy = reply;
+        m_f->network->UpdateNetworkInfo(&copy);
+    }
+    QComboBox *box = m_window->Form().comboBoxReferenceNode;
+    m_window->updateNetworkState();
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i) {
+        QCOMPARE(box->itemText(i), m_f->registry->GetTreeLabel(box->itemData(i).toByteArray()));
+        offered.append(N(box->itemData(i).toByteArray()));
+    }
+    QCOMPARE(offered, (QStringList{"S1", "S2", "S3"}));
+    QCOMPARE(box->currentIndex(), 0); // the switch the computer hangs from
+    QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
+
+    // The user picks S2: the tree is drawn from it with nothing selected, and stays so.
+    box->setCurrentIndex(1);
+    QCOMPARE(Outline(), (QStringList{"S2 [3] plain", "-S1 [2] plain", "-S3 [1] plain"}));
+    m_window->updateNetworkState();
+    QCOMPARE(box->currentIndex(), 1);
+    QCOMPARE(Outline().first(), QStringLiteral("S2 [3] plain"));
+
+    // A change of interface empties the box and the tree until the next redraw.
+    m_window->InitReferenceNode();
+    QCOMPARE(box->count(), 0);
+    QVERIFY(Outline().isEmpty());
+    m_window->updateNetworkState();
+    QCOMPARE(box->currentIndex(), 0);
+}
+
+void TestAppTree::unknownSeriesDeselects()
+{
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    m_window->ProcTreeDisp(M("S1"), Rows({"S1.1 PC", "S1.2 S2"}), QByteArray());
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QCOMPARE(m_window->GetMACAddressCurrentSelectTree(), M("S2"));
+    QSignalSpy selection(tree, &QTreeWidget::itemSelectionChanged);
+    m_window->ProcUnknownQVZSeries(QStringLiteral("no switch"));
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("警告:no switch")});
+    QVERIFY(tree->selectedItems().isEmpty());
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(selection.count(), 0);
+    QVERIFY(m_window->GetMACAddressCurrentSelectTree().isEmpty());
+}
+
+void TestAppTree::listCellKeptOverAClear()
+{
+    QTableWidget *table = m_window->Form().tableWidget;
+    table->setColumnCount(3);
+    table->setRowCount(4);
+    table->setCurrentCell(2, 1);
+    QCOMPARE(m_window->CurrentListRow(), 2);
+    QCOMPARE(m_window->CurrentListColumn(), 1);
+    table->setRowCount(0);
+    QCOMPARE(m_window->CurrentListRow(), 2);
+    QCOMPARE(m_window->CurrentListColumn(), 1);
+}
+
+QTEST_MAIN(TestAppTree)
+#include "tst_app_tree.moc"

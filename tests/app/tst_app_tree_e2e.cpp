@@ -1,0 +1,133 @@
+// End to end: the Meshlook executable, offscreen in a network namespace with one end
+// of a veth pair, against three simulated switches A - B - C with a terminal learned
+// behind a port of A and one behind a port of C, and a snapshot in its data folder
+// that expects the first terminal and a fourth device on A's port 7 but not the
+// second terminal. The tree shows the three switches in their chain, each counting
+// what is found behind its ports, A alerted for the missing device, C informed of
+// the new terminal. A screenshot of the window is written under the build folder.
+// Needs root; elsewhere it skips with the reason.
+
+#include "MeshlookProcess.h"
+
+#include "protocol/netns/VrmpTestNetwork.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace AppTest;
+
+class TestAppTreeE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeShowsSwitchesAndWhatIsBehindThem();
+};
+
+void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
+{
+    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    CAppNamespace appNetns(QStringLiteral("t"));
+    if (!appNetns.Make(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QString error;
+    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x54, 1);
+    const QByteArray b = VrmpTestNetwork::UniqueMac(0x54, 2);
+    const QByteArray c = VrmpTestNetwork::UniqueMac(0x54, 3);
+    const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x54, 11);
+    const QByteArray t2 = VrmpTestNetwork::UniqueMac(0x54, 12);
+    const QByteArray missing = VrmpTestNetwork::UniqueMac(0x54, 13);
+    auto text = [](const QByteArray &mac) { return VrmpTestNetwork::MacText(mac); };
+    const auto speeds = [](std::initializer_list<int> ports) {
+        QJsonObject byPort;
+        for (int port : ports)
+            byPort.insert(QString::number(port), 5);
+        return QJsonObject{{"status-port-speed", byPort}};
+    };
+    const auto learned = [&](int port, const QByteArray &mac) {
+        return QJsonObject{{QString::number(port), QJsonArray{text(mac)}}};
+    };
+    QStringList args;
+    for (const QJsonObject &sw : QList<QJsonObject>{
+             {{"mac", text(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "A"},
+              {"portMacs", QJsonObject{{"1", "manager"}, {"2", text(b)}}},
+              {"perIndex", speeds({1, 2, 5})}, {"learnedMacs", learned(5, t1)}},
+             {{"mac", text(b)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "B"},
+              {"portMacs", QJsonObject{{"1", text(a)}, {"3", text(c)}}}, {"perIndex", speeds({1, 3})}},
+             {{"mac", text(c)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "C"},
+              {"portMacs", QJsonObject{{"1", text(b)}}}, {"perIndex", speeds({1, 4})},
+              {"learnedMacs", learned(4, t2)}}})
+        args << QStringLiteral("--switch") << QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact));
+    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    // The expected network: the links, T1 on A's port 5 and a device on A's port 7.
+    const QString data = home.filePath(QStringLiteral(".local/share/Korvane/Meshlook"));
+    QVERIFY(QDir().mkpath(data));
+    QFile snapshot(data + QStringLiteral("/snapshot.nms"));
+    QVERIFY(snapshot.open(QIODevice::WriteOnly));
+    const auto hex = [](const QByteArray &mac) { return mac.toHex(); };
+    snapshot.write("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.0\n[CONNECTION]\n");
+    snapshot.write(hex(a) + "_2 = " + hex(b) + "\n" + hex(b) + "_1 = " + hex(a) + "\n" + hex(b) + "_3 = " + hex(c)
+                   + "\n" + hex(c) + "_1 = " + hex(b) + "\n" + hex(a) + "_5 = " + hex(t1) + "\n" + hex(a)
+                   + "_7 = " + hex(missing) + "\n");
+    snapshot.close();
+
+    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
+    QVERIFY(app.Start(appNetns.Name()));
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+
+    // A at the top (the computer hangs from it), B below A, C below B; counts of what
+    // is found behind their ports, including the computer and the terminals.
+    auto outline = [&] {
+        const int from = app.Events().size();
+        app.Send("tree");
+        const QJsonObject tree = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("tree")), 5000, from);
+        QStringList lines;
+        for (const QJsonValue &value : tree.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            const QByteArray mac = QByteArray::fromHex(item.value(QStringLiteral("mac")).toString().toLatin1());
+            const QString name = mac == a ? "A" : mac == b ? "B" : mac == c ? "C" : item.value("mac").toString();
+            lines.append(QString(item.value(QStringLiteral("depth")).toInt(), QLatin1Char('-')) + name + QLatin1Char(' ')
+                         + item.value(QStringLiteral("count")).toString() + QLatin1Char(' ')
+                         + item.value(QStringLiteral("mark")).toString()
+                         + (item.value(QStringLiteral("gray")).toBool() ? QStringLiteral(" gray") : QString()));
+            if (!item.value(QStringLiteral("label")).toString().contains(QLatin1String("JXQ4710-8G")))
+                lines.append(QStringLiteral("unexpected label ") + item.value(QStringLiteral("label")).toString());
+        }
+        return lines;
+    };
+    const QStringList expected{"A [3] alert", "-B [2] plain", "--C [2] info"};
+    QStringList got;
+    const bool drawn = QTest::qWaitFor([&] { return (got = outline()) == expected; }, 90000);
+    QVERIFY2(drawn, qPrintable(got.join(QLatin1String(" | ")) + QLatin1Char('\n') + app.StandardError().right(3000)));
+
+    // The window as drawn, for a person to look at.
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/tree_e2e.png");
+    QFile::remove(path);
+    const int from = app.Events().size();
+    app.Send(QByteArray("screenshot ") + path.toUtf8());
+    const QJsonObject shot = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("screenshot")), 10000, from);
+    QVERIFY(shot.value(QStringLiteral("saved")).toBool());
+    QImage image(path);
+    QVERIFY(!image.isNull());
+    qInfo().noquote() << "screenshot of the window:" << path;
+
+    app.Send("close");
+    QVERIFY(app.WaitForExit(10000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAppTreeE2e)
+#include "tst_app_tree_e2e.moc"

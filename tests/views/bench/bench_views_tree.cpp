@@ -1,0 +1,223 @@
+// One full redraw of the main window's network tree over a large network: the
+// network-state notification's slot (reference-node box refilled, tree rebuilt, the
+// selection put back), offscreen, with the registry and the network model built on
+// the fakes of tests/support and fed the switches' search replies and learned
+// terminals. Prints the wall time and the GUI thread's CPU time of a redraw (median
+// and least of the rounds).
+//
+//   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 5]
+//
+// Meaningful only from a Release build without sanitizers. Not run by CTest.
+
+#include "app/QVZmonitor.h"
+
+#include "common/QvzTiming.h"
+#include "network/CNetworkThreads.h"
+#include "network/CSnapshot.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+#include "support/FakeNetworkController.h"
+#include "support/FakeNetworkHost.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+QByteArray MacOf(quint8 kind, int n)
+{
+    QByteArray mac = QByteArray::fromHex("020000000000");
+    mac[1] = static_cast<char>(kind);
+    mac[3] = static_cast<char>((n >> 16) & 0xFF);
+    mac[4] = static_cast<char>((n >> 8) & 0xFF);
+    mac[5] = static_cast<char>(n & 0xFF);
+    return mac;
+}
+
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+double Least(const QList<double> &values)
+{
+    return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+struct StNetwork {
+    QTemporaryDir dir;
+    FakeNetworkHost host;
+    FakeNetworkController facade;
+    std::unique_ptr<CModelInfo> registry;
+    std::unique_ptr<CKeepAliveStateManager> keepAlive;
+    std::unique_ptr<CNetworkManager> network;
+    std::unique_ptr<CSnapshot> snapshot;
+
+    StNetwork()
+    {
+        host.controller = &facade;
+        registry.reset(new CModelInfo(&host));
+        host.registry = registry.get();
+        keepAlive.reset(new CKeepAliveStateManager(&host));
+        host.keepAlive = keepAlive.get();
+        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
+        host.network = network.get();
+        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
+        host.snapshot = snapshot.get();
+    }
+    ~StNetwork()
+    {
+        snapshot->End();
+        network->End();
+        registry->End();
+        while (!snapshot->IsEndComplete() || !network->IsEndComplete() || !registry->IsEndComplete())
+            QThread::msleep(10);
+    }
+};
+
+// Switches in a tree, three below each; switch 0 reports the computer on port 1,
+// every other switch its parent on port 1 and its children on ports 2 to 4; the
+// terminals sit on ports 5 onwards.
+void Build(StNetwork &n, const QByteArray &pc, int switches, int terminalsPerSwitch)
+{
+    n.host.SetOwnInterface(pc);
+    QList<StSearchReply> replies;
+    for (int i = 0; i < switches; ++i) {
+        StSearchReply reply;
+        memset(&reply, 0, sizeof reply);
+        const QByteArray mac = MacOf(0x5c, i);
+        memcpy(reply.mac, mac.constData(), 6);
+        qstrncpy(reply.modelName, "JXQ4810-52GT", sizeof reply.modelName);
+        qstrncpy(reply.stackModelName[0], "JXQ4810-52GT", sizeof reply.stackModelName[0]);
+        reply.portCount = 52;
+        const QByteArray up = i == 0 ? pc : MacOf(0x5c, (i - 1) / 3);
+        memcpy(reply.portMacs[0], up.constData(), 6);
+        for (int c = 1; c <= 3; ++c) {
+            if (3 * i + c < switches)
+                memcpy(reply.portMacs[c], MacOf(0x5c, 3 * i + c).constData(), 6);
+        }
+        replies.append(reply);
+        FakeNetworkController::Device device;
+        for (int t = 0; t < terminalsPerSwitch && 5 + t <= 52; ++t) {
+            device.portSpeed.insert(5 + t, 5);
+            device.learned.insert(5 + t, {MacOf(0x7e, i * terminalsPerSwitch + t)});
+        }
+        n.facade.SetDevice(mac, device);
+    }
+    n.host.idle = true;
+    for (StSearchReply &reply : replies)
+        n.network->UpdateNetworkInfo(&reply);
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
+    n.host.idle = false;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> force{false};
+    for (int i = 0; i < switches; ++i)
+        n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
+    n.network->UpdateNetworkInfo(nullptr);
+    // The model's own threads are held idle and stopped: only the redraw is measured.
+    n.host.idle = true;
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(1);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption switches(QStringLiteral("switches"), QStringLiteral("Switches."), QStringLiteral("n"),
+                                QStringLiteral("1000"));
+    QCommandLineOption terminals(QStringLiteral("terminals"), QStringLiteral("Terminals per switch."),
+                                 QStringLiteral("n"), QStringLiteral("10"));
+    QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Redraws (median shown)."), QStringLiteral("n"),
+                              QStringLiteral("5"));
+    parser.addOptions({switches, terminals, rounds});
+    parser.process(app);
+
+    const QByteArray pc = QByteArray::fromHex("02cc00000001");
+    StNetwork n;
+    Build(n, pc, parser.value(switches).toInt(), parser.value(terminals).toInt());
+    QList<CCompareMatchInfo> rows;
+    n.network->GetCompareMatchInfoList(rows);
+
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("bench")};
+    options.registry = n.registry.get();
+    options.network = n.network.get();
+    options.captureDevices = [pc](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("cap0");
+        memcpy(dev.mac, pc.constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [] {
+        return QList<StSystemInterface>{
+            {"eth0", "02:cc:00:00:00:01",
+             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
+    };
+    QVZmonitor window(options);
+    window.show();
+    app.processEvents();
+
+    // The first redraw fills the box; a switch in the middle is selected, as a user would.
+    window.updateNetworkState();
+    QTreeWidget *tree = window.Form().treeWidget;
+    const QList<QTreeWidgetItem *> items = tree->findItems(QString(), Qt::MatchContains | Qt::MatchRecursive);
+    if (!items.isEmpty())
+        tree->setCurrentItem(items.at(items.size() / 2));
+    app.processEvents();
+
+    QList<double> wall;
+    QList<double> cpu;
+    for (int r = 0; r < parser.value(rounds).toInt(); ++r) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = ThreadCpuMs();
+        window.updateNetworkState();
+        app.processEvents(); // the layout and paint the redraw causes
+        cpu.append(ThreadCpuMs() - start);
+        wall.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    int terminalRows = 0;
+    for (const CCompareMatchInfo &row : qAsConst(rows))
+        terminalRows += row.GetMacAddr().at(1) == char(0x7e) ? 1 : 0;
+    printf("%d switches, %d terminals, %d rows, %d tree items, selected %s\n", parser.value(switches).toInt(),
+           terminalRows, int(rows.size()), int(window.DrawnDevices().size()),
+           window.GetMACAddressSelectTree().toHex().constData());
+    printf("  full tree redraw: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median (least %.1f)\n",
+           Median(wall), Least(wall), Median(cpu), Least(cpu));
+    fflush(stdout);
+    return 0;
+}
