@@ -210,6 +210,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     } else {
         m_pModelInfo = options.registry;
         m_pNetworkManager = options.network;
+        m_pSnapshot = options.snapshot;
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
@@ -502,12 +503,12 @@ void QVZmonitor::keyPressEvent(QKeyEvent *event)
 
 void QVZmonitor::mousePressEvent(QMouseEvent *) {}
 
-void QVZmonitor::timerEvent(QTimerEvent *) {}
-
 bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.tableWidget || watched == ui.pushButtonClear || watched == ui.widgetPortState)
-        return false; // the views' own filters come with their issues
+    if (watched == ui.tableWidget)
+        return eventFilter_tablewidget(watched, event);
+    if (watched == ui.pushButtonClear || watched == ui.widgetPortState)
+        return false; // the panel's own filters come with its issue
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
@@ -661,14 +662,11 @@ QVZmonitor::~QVZmonitor()
         // Injected components belong to the test that made them.
         m_pModelInfo = nullptr;
         m_pNetworkManager = nullptr;
+        m_pSnapshot = nullptr;
     }
 
-    for (CPingExecuteThread *thread : qAsConst(m_pingThreads)) {
-        thread->StopRequest();
-        if (thread->wait(kThreadStopWaitMs))
-            delete thread;
-    }
-    m_pingThreads.clear();
+    // The ping threads write the registry and reach the window: they end first.
+    QvzStopPingThreads(PingThreadInfoList, kThreadStopWaitMs);
     if (m_pNotifyAddrChangeThread) {
         m_pNotifyAddrChangeThread->quit();
         if (m_pNotifyAddrChangeThread->wait(kThreadStopWaitMs))

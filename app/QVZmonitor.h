@@ -27,7 +27,11 @@
 #include "network/IQvzNetworkHost.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
+#include "views/CPingExecuteThread.h"
+#include "views/PoePause.h"
 #include "views/TreeRules.h"
+#include "views/DeviceListRules.h"
+#include "common/CStringResorceCommon.h"
 
 #include "app/forms/QVZmonitorForm.h"
 
@@ -53,9 +57,14 @@
 #include <string>
 
 class CMessageArea;
+class QCheckBox;
+class QTableWidget;
+class QTableWidgetItem;
 class CSnapshot;
 class QLocalServer;
 class QLocalSocket;
+class QCheckBox;
+class QLabel;
 class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
@@ -78,9 +87,14 @@ struct StQvzMonitorOptions {
     // which the views read.
     CModelInfo *registry = nullptr;
     CNetworkManager *network = nullptr;
+    CSnapshot *snapshot = nullptr;
 };
 
-class QVZmonitor : public QMainWindow, public IQvzHost, public IQvzNetworkHost
+class QVZmonitor : public QMainWindow,
+                   public IQvzHost,
+                   public IQvzNetworkHost,
+                   public IQvzKeepAliveHost,
+                   public IQvzPoePauseHost
 {
     Q_OBJECT
 
@@ -129,9 +143,9 @@ public:
     int GetMonitoringTimeIntervalBandwidthUsage() override { return m_settings.MoniTimeIntBandwidthusage; }
     int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_settings.MoniNumTimeLossDetectSlave; }
     int GetMonitoringTimeIntervalTerminalInfo() override { return m_settings.MoniTimeIntTermInfo; }
-    int GetMonitoringTimeIntervalExecution() { return m_settings.MoniTimeIntExecution; }
-    int GetMonitoringTimeWaitResponce() { return m_settings.MoniTimeWaitResponse; }
-    int GetMonitoringNumDownDetect() { return m_settings.MoniNumDownDetect; }
+    int GetMonitoringTimeIntervalExecution() override { return m_settings.MoniTimeIntExecution; }
+    int GetMonitoringTimeWaitResponce() override { return m_settings.MoniTimeWaitResponse; }
+    int GetMonitoringNumDownDetect() override { return m_settings.MoniNumDownDetect; }
     int GetMonitoringTimeStopPoe() { return m_settings.MoniTimeStopPoe; }
     bool IsCompTargetDevice() override { return m_settings.CompTargetDevice; }
     StMonitoringSettings MonitoringSettings() const { return m_settings; }
@@ -206,14 +220,10 @@ public:
     int InitTree();
     int InitTab();
     int InitWidgetDANTE();
-    int InitList();
     int InitList_Slaves();
     int InitList_Slaves_FwUp();
     int InitList_Slaves_Config();
-    int DispConnectDevice(const QByteArray &mac);
-    int DispList();
     int UpdateInformationDeviceSelectTree();
-    void ClearList();
     void ClearList_Slaves();
     void ClearList_Slaves_FwUp();
     void ClearList_Slaves_Config();
@@ -225,6 +235,7 @@ public:
     int HidePortIcon();
     int UpdateSlavesInfo();
     int DispSlaves(bool stamp);
+    int DispList_Slaves();
     int DispList_Slaves_Config();
     int DispList_Slaves_FwUp();
     void jxq4700SeriesListUpdate();
@@ -331,6 +342,101 @@ private:
     IQvzTreeFacts *m_redrawFacts = nullptr;
     // ---- end of the network tree ----
 
+    // ---- Connected-device list, its cell widgets and the in-place editing ----
+public:
+    int InitList();
+    int ClearList();
+    int DispConnectDevice(const QByteArray &mac);
+    int ClearConnectDevice();
+    int DispList(const QByteArray &mac);
+    QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled);
+    void SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour);
+    QWidget *AddBrowserOpen(QByteArray mac, QString address, bool highlighted, QColor colour);
+    void ChangeSnapshot(QByteArray mac, QCheckBox *box);
+    // Every key press of the device list; true when it was consumed.
+    bool eventFilter_tablewidget(QObject *watched, QEvent *event);
+
+public slots:
+    void requestListUpdate();
+    QList<CIconItem> GetIconList(QString selected);
+    void clickedOpenBrowse(QByteArray mac);
+    void UpdateLabel(QByteArray mac, QString label);
+    void UpdateComment(QByteArray mac, QString comment);
+    void UpdateMaker(QByteArray mac, QString maker);
+    void UpdateModelName(QByteArray mac, QString modelName);
+    void UpdatePowerConsumption(QByteArray mac, QString power);
+
+private slots:
+    void on_tableWidget_cellDoubleClicked(int row, int column);
+    void on_tableWidget_Slaves_cellDoubleClicked(int row, int column);
+
+private:
+    // Connected by the cell builders, not by name.
+    void on_checkboxSnapshotUse_btnClicked();
+    void on_clickedOpenBrowse_ToolButton();
+    void on_clickedOpenBrowse_Action();
+    void on_clickedOpenBrowseGUI();
+    // The keep-alive pings' addresses, by terminal.
+    QvzPingAddresses PingAddresses() const;
+    QString BrowseAddress(const QByteArray &mac);
+    void FillKeepAliveCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
+                           const CModelPoeInfo &poe, bool possible, bool coloured, const QColor &colour,
+                           QTableWidgetItem *item);
+    void FillPoePauseCell(int row, const QByteArray &child, unsigned port, const CModelLabelInfo &label,
+                          const CModelPoeInfo &poe, bool possible, QTableWidgetItem *item);
+    void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
+    void EnsureLabelEntry(const QByteArray &mac);
+    QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
+    bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
+                      const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,
+                      QVariant &value);
+    // ---- end of the connected-device list ----
+
+    // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----
+    int ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe);
+    int ChangeConfirmExistAuto(QByteArray mac, unsigned port);
+    int ChangeConfirmExistManual(QByteArray mac, QCheckBox *box);
+    QWidget *AddConfirmExistCell(QByteArray mac, bool rowColoured, QColor rowColour, CModelPoeInfo *poe);
+    int makeConfirmExistStatePixmap(EPingResultState state, QLabel *label, QColor colour);
+    void poeTemporaryPause(QByteArray switchMac, unsigned port, QByteArray terminalMac);
+    int ChangePoeSupplyPause(QByteArray mac, QCheckBox *box, CModelPoeInfo *poe);
+    int ChangePoeSupplyPauseAuto(QByteArray mac, QCheckBox *box, unsigned port);
+    int ChangePoeSupplyPauseManual(QByteArray mac, QCheckBox *box);
+    QWidget *AddPoePauseCell(QByteArray mac, CModelPoeInfo *poe);
+    // One entry per keep-alive ping thread; touched on the GUI thread only.
+    QList<_PingThreadInfo *> PingThreadInfoList;
+    const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_poePause.PoePauseInfoList(); }
+    // The runner new ping threads get (null: the system's ping); for tests.
+    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory) { m_pingRunnerFactory = std::move(factory); }
+
+    // IQvzPoePauseHost
+    IQvzNetworkController *PoePauseFacade() override;
+    CModelInfo *PoePauseRegistry() override { return m_pModelInfo; }
+    CNetworkManager *PoePauseNetwork() override { return m_pNetworkManager; }
+    int StartPoePauseTimer(int ms) override;
+    void StopPoePauseTimer(int timerId) override;
+    void PoePausePingDown(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac) override;
+    void PoePauseStepDone(const QByteArray &switchMac) override;
+    int PoePauseSeconds() override { return m_settings.MoniTimeStopPoe; }
+    // The row of "tableWidget" whose item in `column` names the MAC, with the port of
+    // its column 0; -1 without such a row or when its text is no port.
+    int FindListRowPort(const QByteArray &mac, int column, quint32 *port);
+    // Redraws the connected-device list of the switch after a keep-alive or pause step.
+    void RedrawKeepAliveList(const QByteArray &switchMac);
+
+public slots:
+    void on_checkboxConfirmExistExec_btnClicked();
+    void pingStateUpdate(QByteArray mac);
+    void pingThreadFinished(uint threadID);
+    void pingStateChanged(QByteArray mac, uint portNum, EPingResultState state, QByteArray portMac);
+    void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, uint portNum);
+    void changedSlaveIPAddress(QByteArray macAddr, QString ipAddr);
+    void on_checkboxPoeFeedingAuto_btnClicked();
+    void on_pushButtonPoeManualExec_btnClicked();
+    void pingStateDownReceived(QByteArray mac, uint portNum, QByteArray childMac);
+
+public:
+
 public slots:
     // Runs without a shell: the command's first word is the program, the rest its
     // arguments. 0, or -1 when it did not finish within a second.
@@ -345,11 +451,8 @@ public slots:
     void updateConnectPortInfo();
     void updateDANTEInfo();
     void updateWirelessAPInfo();
-    void requestListUpdate();
-    void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, unsigned int port);
     void UpdateSlaveList();
     void UpdateSelectedSlaveInfo();
-    void changedSlaveIPAddress(QByteArray mac, QString ip);
     void updateImageDevice();
     void testButtonClicked();
     void testButtonClickedBook();
@@ -544,7 +647,9 @@ private:
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
-    QList<CPingExecuteThread *> m_pingThreads;
+    // Keep-alive and PoE pause.
+    CPoePauseList m_poePause{this};
+    std::function<IQvzPingRunner *()> m_pingRunnerFactory;
     QList<QThread *> m_danteInterfaceJobs;
 
     QList<vlanData_t> m_vlanList;

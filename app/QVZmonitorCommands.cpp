@@ -180,7 +180,7 @@ void QVZmonitor::RedisplaySnapshotChange()
     if (m_pNetworkManager)
         m_pNetworkManager->GetNetworkTreeInfo(rows);
     ProcTreeDisp(GetMACAddressReferenceNode(ui.comboBoxReferenceNode->currentIndex()), rows, selected);
-    DispList();
+    DispList(selected);
     if (m_messageArea && ui.pushButtonNotify->isChecked()) {
         m_messageArea->DispNotifyMessage();
         if (ui.pushButtonNotify->isChecked() && m_messageArea->tableWidgetMessage()->rowCount() == 0)

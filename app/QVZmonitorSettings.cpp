@@ -148,8 +148,10 @@ void QVZmonitor::ApplyMonitoringSettings(const StMonitoringSettings &v)
         if (m_pNetworkManager)
             m_pNetworkManager->NotifyNetworkDownDetectNumChange();
     }
-    // The PoE-pause timers (restarted with the new duration) come with the device list.
-    s.MoniTimeStopPoe = v.MoniTimeStopPoe;
+    if (v.MoniTimeStopPoe != s.MoniTimeStopPoe) {
+        s.MoniTimeStopPoe = v.MoniTimeStopPoe;
+        m_poePause.RestartTimers();
+    }
     if (v.CompTargetDevice != s.CompTargetDevice) {
         s.CompTargetDevice = v.CompTargetDevice;
         RedisplaySnapshotChange();

@@ -682,7 +682,7 @@ int QVZmonitor::DispNoSelectTree()
     ui.tabWidgetSlaveImage->show();
     ClearFormatDetailImageDevice4Slave(ui.tabWidgetSlaveImage->currentIndex());
     HidePortIcon();
-    ClearList();
+    ClearConnectDevice();
     return 0;
 }
 

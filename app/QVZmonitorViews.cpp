@@ -49,11 +49,6 @@ int QVZmonitor::InitWidgetDANTE()
     return 0;
 }
 
-int QVZmonitor::InitList()
-{
-    return 0;
-}
-
 int QVZmonitor::InitList_Slaves()
 {
     return 0;
@@ -69,26 +64,11 @@ int QVZmonitor::InitList_Slaves_Config()
     return 0;
 }
 
-int QVZmonitor::DispConnectDevice(const QByteArray &)
-{
-    return 0;
-}
-
-int QVZmonitor::DispList()
-{
-    return 0;
-}
-
 int QVZmonitor::UpdateInformationDeviceSelectTree()
 {
     if (m_pModelInfo)
         m_pModelInfo->NotifyPortConnectUpdateRequest();
     return 0;
-}
-
-void QVZmonitor::ClearList()
-{
-    ui.tableWidget->setRowCount(0);
 }
 
 void QVZmonitor::ClearList_Slaves()
@@ -120,11 +100,8 @@ void QVZmonitor::updateDetailDevInfo() {}
 void QVZmonitor::updateConnectPortInfo() {}
 void QVZmonitor::updateDANTEInfo() {}
 void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::requestListUpdate() {}
-void QVZmonitor::requestConfirmExecutionThreadInfChange(QByteArray, QByteArray, unsigned int) {}
 void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::UpdateSelectedSlaveInfo() {}
-void QVZmonitor::changedSlaveIPAddress(QByteArray, QString) {}
 void QVZmonitor::updateImageDevice() {}
 void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
@@ -186,6 +163,11 @@ int QVZmonitor::UpdateSlavesInfo()
 }
 
 int QVZmonitor::DispSlaves(bool)
+{
+    return 0;
+}
+
+int QVZmonitor::DispList_Slaves()
 {
     return 0;
 }

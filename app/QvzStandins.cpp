@@ -3,6 +3,7 @@
 #include "common/QvzTiming.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -52,6 +53,16 @@ void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
     show();
 }
 
+CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,
+                                                 const QString &address)
+    : QDialog(parent), m_registry(registry), m_mac(mac)
+{
+    setObjectName(QStringLiteral("CQVZAccessBrowseSetting"));
+    setWindowTitle(QCoreApplication::translate("CQVZAccessBrowseSetting", "アクセス先URLの設定 - [%1]").arg(address));
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay()
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));
@@ -70,12 +81,6 @@ CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)
 }
 
 void CSlaveInfoUpdateThread::run()
-{
-    while (!m_stop)
-        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
-}
-
-void CPingExecuteThread::run()
 {
     while (!m_stop)
         msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));

@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+class CModelInfo;
 class QVZmonitor;
 
 // The monitoring-settings dialog: the thirteen values in, the edited values out.
@@ -84,6 +85,20 @@ public:
     void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
 };
 
+// The web-access URL dialog of one device (address shown in its title); modal, and
+// gone when closed.
+class CQVZAccessBrowseSetting : public QDialog
+{
+    Q_OBJECT
+public:
+    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
+    QByteArray Mac() const { return m_mac; }
+
+private:
+    CModelInfo *m_registry;
+    QByteArray m_mac;
+};
+
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
 class CJXQ4700SettingDisplay : public QWidget
 {
@@ -130,20 +145,6 @@ class CSlaveInfoUpdateThread : public QThread
     Q_OBJECT
 public:
     explicit CSlaveInfoUpdateThread(QVZmonitor *window);
-    void StopRequest() { m_stop = true; }
-
-protected:
-    void run() override;
-
-private:
-    std::atomic<bool> m_stop{false};
-};
-
-// The keep-alive ping of one terminal.
-class CPingExecuteThread : public QThread
-{
-    Q_OBJECT
-public:
     void StopRequest() { m_stop = true; }
 
 protected:

@@ -32,6 +32,9 @@ constexpr int kBase[IdCount] = {
     2000, // BulkEndAckTimeout
     30000, // SearchSenderExpiry
     500,  // PollerTick
+    500,  // KeepAliveWaitStep
+    50,   // PingProcessStep
+    3000, // PoeRestartRetry
 };
 
 int InitialScale()

@@ -255,6 +255,11 @@ int CSnapshot::NotifyNetworkIFChange()
     return ClearSnapShotData(QStringLiteral("Network IF Change."));
 }
 
+bool CSnapshot::IsSnapshotReadFromFile()
+{
+    return m_readFromFile;
+}
+
 bool CSnapshot::GetSnapshotStatus()
 {
     return m_saveThread && m_saveThread->isRunning();
@@ -336,7 +341,11 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
             m_commentMacs.insert(mac);
         }
     }
-    SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    // Without a snapshot read from the file, a rewrite would make an empty snapshot
+    // out of nothing (every device then shows as new), or replace a file that could
+    // not be read; the comment is kept and goes out with the next snapshot save.
+    if (m_readFromFile)
+        SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
     return 0;
 }
 
@@ -527,6 +536,7 @@ int CSnapshot::ClearSnapShotData(QString reason)
         ModelCommentInfoList.clear();
         m_commentMacs.clear();
     }
+    m_readFromFile = false;
     m_cancel = false;
     if (m_saveThread)
         m_saveThread->Stop();

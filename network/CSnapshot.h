@@ -94,6 +94,9 @@ public:
     int NotifySnapshotFileDelete();
     int NotifyNetworkIFChange();
     bool GetSnapshotStatus();
+    // Whether what the store holds was read from "snapshot.nms" (or written to it and
+    // read back): only then may a comment change rewrite the file.
+    bool IsSnapshotReadFromFile();
     // The user's cancel of a running re-read: reported as event 32.
     void CancelSnapshotFileSaveRequest();
     // Stops a running re-read (reported as event 33). 0.
@@ -175,6 +178,7 @@ private slots:
 private:
     CModelInfo *Registry() const;
     QByteArray OwnMac() const;
+    quint32 ReadSnapshotFileData();
     void Notify(unsigned bits, const QString &reason);
 
     IQvzNetworkHost *m_host;
@@ -187,6 +191,8 @@ private:
     QSet<QByteArray> m_commentMacs;
     // The user's cancel of the running re-read; GUI thread only.
     bool m_cancel = false;
+    // What the store holds came from the file; GUI thread only, as the file is.
+    bool m_readFromFile = false;
     CSnapshotSaveThread *m_saveThread = nullptr;
     QMutex m_snapMutex;
     QMutex m_commentMutex;

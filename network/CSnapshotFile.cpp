@@ -95,6 +95,15 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
 
 quint32 CSnapshot::ReadSnapshotFile()
 {
+    const quint32 code = ReadSnapshotFileData();
+    // Lines applied from a file with faults still came from it; a file that was not
+    // read leaves the store with nothing of it.
+    m_readFromFile = code == 0 || code == QvzSnapshotFile::kWarData || code == QvzSnapshotFile::kOverlap;
+    return code;
+}
+
+quint32 CSnapshot::ReadSnapshotFileData()
+{
     QFile file(SnapshotFilePath());
     if (!file.exists()) {
         // No file, no snapshot.

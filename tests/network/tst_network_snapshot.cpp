@@ -483,7 +483,21 @@ void TestNetworkSnapshot::commentChanges()
 {
     Fixture f;
     const QString path = f.snapshot->SnapshotFilePath();
-    // Before any snapshot: the file is made, with an empty connection section.
+    // Before any snapshot was read: the comment is kept, but no file is made (an empty
+    // snapshot would show every device as new at the next start).
+    QVERIFY(!f.snapshot->IsSnapshotReadFromFile());
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()), QStringList{"00a0de000001=rack 2"});
+    // A file that cannot be read is not replaced by a comment change either.
+    QVERIFY(WriteAll(path, "not a snapshot\n"));
+    QVERIFY(f.snapshot->ReadSnapshotFile() != 0);
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2b"));
+    QCOMPARE(ReadAll(path), QByteArray("not a snapshot\n"));
+    // Once a snapshot was read from the file, a change rewrites it.
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QVERIFY(f.snapshot->IsSnapshotReadFromFile());
     f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 3\"\n"));
     // The same text again: the file is not written.

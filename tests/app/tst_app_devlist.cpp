@@ -1,0 +1,739 @@
+// The connected-device list of the main window, built without components and handed
+// a real registry, network model and snapshot store: its rows and columns, sorting
+// kept over rebuilds, the restored current cell, the cell widgets (snapshot box,
+// browser button with its URL check), the cell edit popup opened by double-click or
+// F2, and each in-place edit stored through the registry or the snapshot store.
+
+#include "DeviceListNetwork.h"
+
+#include "app/QVZmonitor.h"
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "views/CTableWidgetItemChangeDialog.h"
+#include "views/ViewShared.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace DeviceListTest;
+
+namespace {
+
+// Records the boxes and the URLs the window opens; answers OK.
+class CRecordingDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList log;
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &,
+                                               const QString &text, QMessageBox::StandardButtons) override
+    {
+        log.append(QStringLiteral("box:%1:%2").arg(static_cast<int>(icon)).arg(text));
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return QDialog::Rejected; }
+    void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
+};
+
+// A model whose switches show the power, keep-alive and PoE-pause columns.
+EModelNameType FullColumnModel()
+{
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (int i = 1; i < 57; ++i) {
+        const auto type = static_cast<EModelNameType>(i);
+        if (catalogue->isPowerConsumptionColVisible(type) && catalogue->isArriveStatusColVisible(type)
+            && catalogue->isPoePauseColVisible(type) && catalogue->getMaxPort(type) >= 10)
+            return type;
+    }
+    return MODELNAME_TERMINAL;
+}
+
+// The popup the next double-click opens: `act` answers it (and must press OK or
+// Cancel); *opened tells whether one came.
+void AnswerPopup(bool *opened, const std::function<void(CTableWidgetItemChangeDialog *)> &act)
+{
+    *opened = false;
+    QTimer::singleShot(0, [opened, act] {
+        auto *popup = qobject_cast<CTableWidgetItemChangeDialog *>(QApplication::activeModalWidget());
+        if (!popup)
+            return;
+        *opened = true;
+        act(popup);
+    });
+}
+
+void TypeAndOk(CTableWidgetItemChangeDialog *popup, const QString &text)
+{
+    popup->form().lineEdit->setText(text);
+    popup->form().OK->click();
+}
+
+} // namespace
+
+class TestAppDevList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void columnsAndHeaders();
+    void rowsOfASwitch();
+    void vlanAndPowerColumns();
+    void sortOrderSurvivesARebuild();
+    void currentCellIsRestored();
+    void listUpdateRequestAndNoSelection();
+    void snapshotBoxToggles();
+    void browserButton_data();
+    void browserButton();
+    void doubleClickEdits_data();
+    void doubleClickEdits();
+    void iconEditStoresTheFileName();
+    void cancelStoresNothing();
+    void editTitles();
+    void editsCreateTheMissingLabelEntry_data();
+    void editsCreateTheMissingLabelEntry();
+    void powerEdits_data();
+    void powerEdits();
+    void labelEditRenamesTreeAndReferenceNode();
+    void commentWithoutSnapshotWritesNoFile();
+    void keys();
+    void agentListEdits();
+
+private:
+    void Build(const QList<int> &terminals);
+    int RowOf(const QByteArray &mac);
+    QTableWidget *Table() { return m_window->Form().tableWidget; }
+    QString Text(const QByteArray &mac, int column) { return Table()->item(RowOf(mac), column)->text(); }
+    CModelLabelInfo Label(const QByteArray &mac)
+    {
+        CModelLabelInfo label;
+        m_net->registry->GetModelLabelInfo(mac, label);
+        return label;
+    }
+
+    QTemporaryDir m_home;
+    CRecordingDialogs m_dialogs;
+    std::unique_ptr<StListNetwork> m_net;
+    std::unique_ptr<QVZmonitor> m_window;
+    QList<QByteArray> m_switches;
+    EModelNameType m_model = MODELNAME_TERMINAL;
+};
+
+void TestAppDevList::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
+    m_model = FullColumnModel();
+    QVERIFY(m_model != MODELNAME_TERMINAL);
+}
+
+void TestAppDevList::init()
+{
+    m_dialogs.log.clear();
+}
+
+void TestAppDevList::cleanup()
+{
+    m_window.reset();
+    m_net.reset();
+    QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).clear();
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+// Switch 0 has the computer on port 1, switch 1 on port 2 and its terminals from port
+// 3. The window's interface is the computer's, and its tree is drawn from switch 0
+// with switch 0 selected, as a redraw leaves it.
+void TestAppDevList::Build(const QList<int> &terminals)
+{
+    m_net.reset(new StListNetwork);
+    const QByteArray name = CAddDeviceInfoManager::getInstance()->getModelName(m_model).toLatin1();
+    m_switches = m_net->Build(terminals, 10, name.constData());
+    const QByteArray pc = MacOf(0xcc, 1);
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &m_dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.captureDevices = [pc](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("cap0");
+        memcpy(dev.mac, pc.constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [pc] {
+        return QList<StSystemInterface>{
+            {QStringLiteral("eth0"), QVZCMN_ConvertMACAddress4Display(pc),
+             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
+    };
+    options.registry = m_net->registry.get();
+    options.network = m_net->network.get();
+    options.snapshot = m_net->snapshot.get();
+    m_window.reset(new QVZmonitor(options));
+    QCOMPARE(m_window->GetSelectIFMacAddr(), pc);
+    QComboBox *reference = m_window->Form().comboBoxReferenceNode;
+    {
+        const QSignalBlocker block(reference);
+        reference->addItem(QStringLiteral("switch 0"), m_switches.first());
+        reference->setCurrentIndex(0);
+    }
+    QList<CCompareMatchInfo> rows;
+    m_net->network->GetNetworkTreeInfo(rows);
+    QVERIFY(!rows.isEmpty());
+    m_window->ProcTreeDisp(m_switches.first(), rows, m_switches.first());
+    QCOMPARE(m_window->GetMACAddressSelectTree(), m_switches.first());
+}
+
+int TestAppDevList::RowOf(const QByteArray &mac)
+{
+    const QString text = QVZCMN_ConvertMACAddress4Display(mac);
+    for (int row = 0; row < Table()->rowCount(); ++row) {
+        if (Table()->item(row, 10) && Table()->item(row, 10)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+void TestAppDevList::columnsAndHeaders()
+{
+    Build({1});
+    QStringList headers;
+    for (int column = 0; column < Table()->columnCount(); ++column)
+        headers.append(Table()->horizontalHeaderItem(column)->text());
+    QCOMPARE(headers, (QStringList{"ポート", "VLAN ID", "Snapshot", "種類", "機器ラベル", "機種名", "コメント",
+                                   "メーカー", "消費電力(Ｗ)", "IPアドレス", "MACアドレス", "生存確認",
+                                   "PoE給電一時停止"}));
+}
+
+void TestAppDevList::rowsOfASwitch()
+{
+    Build({3, 1});
+    const QByteArray pc = MacOf(0xcc, 1);
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispConnectDevice(m_switches.first());
+
+    // The computer, the child switch and three terminals, by port.
+    QCOMPARE(Table()->rowCount(), 5);
+    QStringList ports;
+    for (int row = 0; row < 5; ++row)
+        ports.append(Table()->item(row, 0)->text());
+    QCOMPARE(ports, (QStringList{"1", "2", "3", "4", "5"}));
+    QCOMPARE(Table()->rowHeight(0), 35);
+
+    // Snapshot column: "----" for the computer, a ticked disabled box for the switch,
+    // an enabled box by the label's flag for a terminal.
+    QCOMPARE(Text(pc, 2), QStringLiteral("----"));
+    QCOMPARE(Table()->item(RowOf(pc), 2)->data(kRoleSortKey).toString(), QStringLiteral("----"));
+    auto *agentBox = Table()->cellWidget(RowOf(m_switches.at(1)), 2)->findChild<QCheckBox *>("SnapshotCheckbox");
+    QVERIFY(agentBox && agentBox->isChecked() && !agentBox->isEnabled());
+    auto *box = Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox");
+    QVERIFY(box && box->isChecked() && box->isEnabled());
+    QCOMPARE(QvzMacFromCellName(box->accessibleName()), t0);
+    QCOMPARE(Table()->item(RowOf(t0), 2)->data(kRoleSortKey).toString(), QStringLiteral("ON"));
+
+    // Kind: the item names the device and opens the icon choice; the label carries no edit type.
+    const QTableWidgetItem *kind = Table()->item(RowOf(t0), 3);
+    QCOMPARE(kind->data(kRoleDeviceMac).toByteArray(), t0);
+    QCOMPARE(kind->data(kRoleEditType).value<eEditType>(), eEditType_Icon);
+    QVERIFY(kind->flags() & Qt::ItemIsEditable);
+    QVERIFY(!Table()->item(RowOf(t0), 4)->data(kRoleEditType).isValid());
+    QVERIFY(!(Table()->item(RowOf(t0), 4)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(Table()->item(RowOf(t0), 6)->data(kRoleEditType).value<eEditType>(), eEditType_Text);
+    QVERIFY(qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3)));
+
+    // A terminal without an address: "----" address, keep-alive and PoE pause.
+    QCOMPARE(Table()->cellWidget(RowOf(t0), 9)->findChild<QLabel *>()->text(), QStringLiteral("----"));
+    QVERIFY(!Table()->cellWidget(RowOf(t0), 9)->findChild<QToolButton *>());
+    QCOMPARE(Table()->item(RowOf(t0), 11)->data(kRoleSortKey).toInt(), 0);
+    QCOMPARE(Table()->item(RowOf(t0), 12)->data(kRoleSortKey).toInt(), 0);
+    QCOMPARE(Table()->item(RowOf(t0), 11)->data(kRoleDeviceMac).toByteArray(), t0);
+
+    // Every listed port now has a PoE record (not watched).
+    CModelDataInfo record;
+    m_net->registry->GetModelDataInfo(t0, record);
+    QCOMPARE(record.GetModelPoeInfoList().size(), 1);
+    QCOMPARE(record.GetModelPoeInfoList().first().GetPortNum(), 3u);
+
+    // The child switch lists its own terminal.
+    m_window->DispList(m_switches.at(1));
+    QCOMPARE(Table()->rowCount(), 2);
+}
+
+void TestAppDevList::vlanAndPowerColumns()
+{
+    Build({2});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    const QByteArray t1 = MacOf(0x7e, 1);
+    m_net->registry->UpdateModelVlanInfo(
+        m_switches.first(),
+        {CModelVlanInfo(3, {CModelVlanPortInfo(1, VLAN_PORT_KIND_ACCESS), CModelVlanPortInfo(10, VLAN_PORT_KIND_TAGGED)})},
+        false);
+    m_net->registry->ChangeModelPowerConsumption(t0, true, 12.345);
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Text(t0, 1), QStringLiteral("1(A),10(T)"));
+    QCOMPARE(Text(t1, 1), QStringLiteral("..."));
+    QVERIFY(!Table()->isColumnHidden(8));
+    QCOMPARE(Text(t0, 8), QStringLiteral("12.3"));
+    QCOMPARE(Table()->item(RowOf(t0), 8)->data(kRoleSortKey).toDouble(), 12.345);
+    QCOMPARE(Text(t1, 8), QString());
+    QCOMPARE(Table()->item(RowOf(t1), 8)->data(kRoleSortKey), QVariant(-1));
+}
+
+void TestAppDevList::sortOrderSurvivesARebuild()
+{
+    Build({4});
+    m_window->DispList(m_switches.first());
+    Table()->sortItems(0, Qt::DescendingOrder);
+    m_window->DispList(m_switches.first());
+    QStringList ports;
+    for (int row = 0; row < Table()->rowCount(); ++row)
+        ports.append(Table()->item(row, 0)->text());
+    QCOMPARE(ports, (QStringList{"6", "5", "4", "3", "1"}));
+}
+
+void TestAppDevList::currentCellIsRestored()
+{
+    Build({6, 1});
+    m_window->DispList(m_switches.first());
+    // No cell was ever current: none becomes current.
+    QCOMPARE(Table()->currentRow(), -1);
+    const int rows = Table()->rowCount();
+    Table()->setCurrentCell(rows - 1, 4);
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Table()->currentRow(), rows - 1);
+    QCOMPARE(Table()->currentColumn(), 4);
+
+    // Fewer rows: the last one.
+    m_window->DispList(m_switches.at(1));
+    QVERIFY(Table()->rowCount() < rows);
+    QCOMPARE(Table()->currentRow(), Table()->rowCount() - 1);
+    // None: row 0 is remembered and no cell is current.
+    m_window->DispList(MacOf(0x7e, 0));
+    QCOMPARE(Table()->rowCount(), 0);
+    QCOMPARE(m_window->CurrentListRow(), 0);
+    QCOMPARE(m_window->CurrentListColumn(), 4);
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Table()->currentRow(), 0);
+    QCOMPARE(Table()->currentColumn(), 4);
+}
+
+void TestAppDevList::listUpdateRequestAndNoSelection()
+{
+    Build({2});
+    emit m_window->NotifyListUpdateRequest();
+    QCOMPARE(Table()->rowCount(), 3);
+    m_window->DispNoSelectTree();
+    QCOMPARE(Table()->rowCount(), 0);
+    QCOMPARE(m_window->Form().labelGetDateTime->text(), QString());
+    // Nothing selected: nothing listed.
+    emit m_window->NotifyListUpdateRequest();
+    QCOMPARE(Table()->rowCount(), 0);
+}
+
+void TestAppDevList::snapshotBoxToggles()
+{
+    Build({2});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispList(m_switches.first());
+    const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QFile::remove(file);
+
+    // The click redraws the list, box and all.
+    QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"), Qt::LeftButton);
+    QVERIFY(!Label(t0).GetSnapShotUse());
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(Table()->item(RowOf(t0), 2)->data(kRoleSortKey).toString(), QStringLiteral("OFF"));
+    QVERIFY(!Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox")->isChecked());
+
+    // An agent's box changes nothing.
+    QFile::remove(file);
+    m_window->ChangeSnapshot(m_switches.at(0), nullptr);
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestAppDevList::browserButton_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("urlTemplate");
+    QTest::addColumn<QString>("opened"); // empty: a warning, nothing opened
+    QTest::newRow("default page") << "192.168.0.20" << "" << "http://192.168.0.20";
+    QTest::newRow("template") << "192.168.0.20" << "https://<IP_ADDR>:8443/" << "https://192.168.0.20:8443/";
+    QTest::newRow("other scheme refused") << "192.168.0.20" << "file:///<IP_ADDR>" << "";
+    QTest::newRow("address not IPv4 refused") << "gw.example/x" << "" << "";
+}
+
+void TestAppDevList::browserButton()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, urlTemplate);
+    QFETCH(QString, opened);
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->SetModelDataIpAddr(t0, address);
+    m_net->registry->ChangeAccessBrowseUrl(t0, urlTemplate);
+    m_window->DispList(m_switches.first());
+    QWidget *cell = Table()->cellWidget(RowOf(t0), 9);
+    QCOMPARE(cell->findChild<QLabel *>()->text(), address);
+    QCOMPARE(Table()->item(RowOf(t0), 9)->data(kRoleSortKey).toString(), address);
+    auto *button = cell->findChild<QToolButton *>();
+    QVERIFY(button);
+    button->click();
+    if (opened.isEmpty()) {
+        QCOMPARE(m_dialogs.log.size(), 1);
+        QVERIFY(m_dialogs.log.first().startsWith(QStringLiteral("box:%1:").arg(int(QMessageBox::Warning))));
+    } else {
+        QCOMPARE(m_dialogs.log, QStringList{"url:" + opened});
+    }
+    // The menu's first action opens the same page.
+    m_dialogs.log.clear();
+    button->menu()->actions().first()->trigger();
+    QCOMPARE(m_dialogs.log.size(), 1);
+}
+
+void TestAppDevList::doubleClickEdits_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("onSwitch");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("label of a terminal") << 4 << false << true;
+    QTest::newRow("label of a switch") << 4 << true << true;
+    QTest::newRow("model name of a terminal") << 5 << false << true;
+    QTest::newRow("model name of a switch") << 5 << true << false;
+    QTest::newRow("comment of a switch") << 6 << true << true;
+    QTest::newRow("maker of a terminal") << 7 << false << true;
+    QTest::newRow("maker of a switch") << 7 << true << false;
+    QTest::newRow("kind of a switch") << 3 << true << false;
+    QTest::newRow("port") << 0 << false << false;
+    QTest::newRow("MAC") << 10 << false << false;
+}
+
+void TestAppDevList::doubleClickEdits()
+{
+    QFETCH(int, column);
+    QFETCH(bool, onSwitch);
+    QFETCH(bool, opens);
+    Build({1, 0});
+    const QByteArray device = onSwitch ? m_switches.at(1) : MacOf(0x7e, 0);
+    m_window->DispList(m_switches.first());
+    const QString style = Table()->styleSheet();
+
+    bool opened = false;
+    QString editingStyle;
+    int editingMode = -1;
+    const QString typed = QString(200, QLatin1Char('x'));
+    AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
+        editingStyle = Table()->styleSheet();
+        editingMode = Table()->selectionMode();
+        TypeAndOk(popup, typed);
+    });
+    emit Table()->cellDoubleClicked(RowOf(device), column);
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, opens);
+    QCOMPARE(Table()->styleSheet(), style);
+    QCOMPARE(Table()->selectionMode(), QAbstractItemView::NoSelection);
+    if (!opens)
+        return;
+    QVERIFY(editingStyle.contains(QStringLiteral("selection-background-color:rgb(96, 96, 96)")));
+    QCOMPARE(editingMode, int(QAbstractItemView::SingleSelection));
+
+    // Stored cut to 128 characters, and shown by the final redraw.
+    const QString stored = QString(128, QLatin1Char('x'));
+    CModelCommentInfo comment;
+    m_net->snapshot->GetModelCommentInfo(device, comment);
+    const QString actual = column == 4 ? Label(device).GetModelLabel()
+        : column == 5                  ? Label(device).GetModelName()
+        : column == 6                  ? comment.GetModelComment()
+                                       : Label(device).GetModelMaker();
+    QCOMPARE(actual, stored);
+    QCOMPARE(Text(device, column), stored);
+}
+
+void TestAppDevList::iconEditStoresTheFileName()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispList(m_switches.first());
+    bool opened = false;
+    int entries = 0;
+    bool black = false;
+    AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
+        entries = popup->form().comboBox->count();
+        black = !popup->form().comboBox->styleSheet().isEmpty();
+        popup->form().comboBox->setCurrentIndex(entries - 1);
+        popup->form().OK->click();
+    });
+    emit Table()->cellDoubleClicked(RowOf(t0), 3);
+    QVERIFY(opened);
+    QVERIFY(entries >= 1);
+    QVERIFY(black);
+    QCOMPARE(Label(t0).GetModelIconFile(), QStringLiteral("others.png"));
+    QCOMPARE(Table()->item(RowOf(t0), 3)->data(kRoleSortKey).toString(), QStringLiteral("others.png"));
+}
+
+void TestAppDevList::cancelStoresNothing()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelPowerConsumption(t0, true, 7.5);
+    m_window->DispList(m_switches.first());
+    bool opened = false;
+    QString initial;
+    AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
+        initial = popup->form().lineEdit->text();
+        popup->form().lineEdit->setText(QStringLiteral("80"));
+        popup->form().Cancel->click();
+    });
+    emit Table()->cellDoubleClicked(RowOf(t0), 8);
+    QVERIFY(opened);
+    QCOMPARE(initial, QStringLiteral("7.5"));
+    QCOMPARE(Label(t0).GetPowerConsumption(), 7.5);
+    QCOMPARE(Table()->rowCount(), 2);
+    QCOMPARE(Table()->selectionMode(), QAbstractItemView::NoSelection);
+}
+
+void TestAppDevList::editTitles()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispList(m_switches.first());
+    const QString macText = QVZCMN_ConvertMacAddr(t0).toUpper();
+    QStringList titles;
+    const auto titleOf = [&](int column) {
+        bool opened = false;
+        AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
+            titles.append(popup->windowTitle());
+            popup->form().Cancel->click();
+        });
+        emit Table()->cellDoubleClicked(RowOf(t0), column);
+    };
+    titleOf(6);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    titleOf(4);
+    m_net->registry->ChangeModelLabel(t0, QStringLiteral("backup"));
+    titleOf(7);
+    QCOMPARE(titles, (QStringList{"コメントの変更-[" + macText + " ]", "機器ラベルの変更-[NAS-1 (" + macText + ")]",
+                                  "メーカーの変更-[NAS-1 (backup)]"}));
+}
+
+void TestAppDevList::editsCreateTheMissingLabelEntry_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("label") << 0;
+    QTest::newRow("maker") << 1;
+    QTest::newRow("model name") << 2;
+}
+
+void TestAppDevList::editsCreateTheMissingLabelEntry()
+{
+    QFETCH(int, what);
+    Build({0});
+    const QByteArray stranger = QByteArray::fromHex("0200000a0b0c");
+    QVERIFY(Label(stranger).GetMacAddr().isEmpty());
+    if (what == 0)
+        m_window->UpdateLabel(stranger, QStringLiteral("printer"));
+    else if (what == 1)
+        m_window->UpdateMaker(stranger, QStringLiteral("printer"));
+    else
+        m_window->UpdateModelName(stranger, QStringLiteral("printer"));
+    const CModelLabelInfo label = Label(stranger);
+    QCOMPARE(label.GetMacAddr(), stranger);
+    QCOMPARE(what == 0 ? label.GetModelLabel() : what == 1 ? label.GetModelMaker() : label.GetModelName(),
+             QStringLiteral("printer"));
+    // An empty MAC stores nothing.
+    m_window->UpdateLabel(QByteArray(), QStringLiteral("x"));
+    m_window->UpdatePowerConsumption(QByteArray(), QStringLiteral("5"));
+    CModelLabelInfo none;
+    m_net->registry->GetModelLabelInfo(QByteArray(), none);
+    QVERIFY(none.GetMacAddr().isEmpty());
+}
+
+void TestAppDevList::powerEdits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("entered");
+    QTest::addColumn<double>("watts");
+    QTest::newRow("12.345") << "12.345" << true << 12.3;
+    QTest::newRow("12.39") << "12.39" << true << 12.3;
+    QTest::newRow("-5") << "-5" << true << 0.0;
+    QTest::newRow("120") << "120" << true << 90.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("1,5") << "1,5" << false << 0.0;
+    QTest::newRow("12.3x") << "12.3x" << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << 0.0;
+}
+
+void TestAppDevList::powerEdits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, entered);
+    QFETCH(double, watts);
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelPowerConsumption(t0, true, 50.0);
+    m_window->UpdatePowerConsumption(t0, text);
+    QCOMPARE(Label(t0).GetPowerInputted(), entered);
+    if (entered)
+        QCOMPARE(Label(t0).GetPowerConsumption(), watts);
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Text(t0, 8), entered ? QString::number(watts, 'f', 1) : QString());
+}
+
+void TestAppDevList::labelEditRenamesTreeAndReferenceNode()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    auto *item = new QTreeWidgetItem(tree->topLevelItem(0));
+    item->setData(0, kRoleDeviceMac, t0);
+    item->setText(0, QStringLiteral("old"));
+    QComboBox *box = m_window->Form().comboBoxReferenceNode;
+    const int first = box->count();
+    box->addItem(QStringLiteral("other"), QByteArray::fromHex("0200000a0b0c"));
+    box->addItem(QStringLiteral("old"), t0);
+
+    m_window->UpdateLabel(t0, QString(200, QLatin1Char('p')));
+    const QString text = m_net->registry->GetTreeLabel(t0);
+    QVERIFY(text.contains(QString(128, QLatin1Char('p')) + QLatin1Char(')')));
+    QCOMPARE(item->text(0), text);
+    QCOMPARE(box->itemText(first + 1), text);
+    QCOMPARE(box->itemText(first), QStringLiteral("other"));
+
+    // The same label again renames nothing and writes no file.
+    const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(QFile::remove(file));
+    item->setText(0, QStringLiteral("kept"));
+    m_window->UpdateLabel(t0, QString(200, QLatin1Char('p')));
+    QCOMPARE(item->text(0), QStringLiteral("kept"));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestAppDevList::commentWithoutSnapshotWritesNoFile()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    const QString file = m_net->snapshot->SnapshotFilePath();
+    m_window->UpdateComment(t0, QStringLiteral("rack 3"));
+    QVERIFY(!QFile::exists(file));
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Text(t0, 6), QStringLiteral("rack 3"));
+
+    // With a snapshot read from the file, a comment is written at once.
+    QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(m_net->snapshot->ReadSnapshotFile(), 0u);
+    m_window->UpdateComment(t0, QStringLiteral("rack 4"));
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\"rack 4\""));
+}
+
+void TestAppDevList::keys()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispList(m_switches.first());
+    const int row = RowOf(t0);
+
+    // F2 on the label cell opens the same popup as a double-click.
+    bool opened = false;
+    AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("nas")); });
+    Table()->setCurrentCell(row, 4);
+    QTest::keyClick(Table(), Qt::Key_F2);
+    QVERIFY(opened);
+    QCOMPARE(Label(t0).GetModelLabel(), QStringLiteral("nas"));
+
+    // Consumed or not, by the filter's own answer.
+    const auto consumed = [this](int column, Qt::Key key) {
+        Table()->setCurrentCell(RowOf(MacOf(0x7e, 0)), column);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        return m_window->eventFilter_tablewidget(Table(), &press);
+    };
+    bool none = false;
+    AnswerPopup(&none, [](CTableWidgetItemChangeDialog *popup) { popup->form().Cancel->click(); });
+    QVERIFY(consumed(0, Qt::Key_F2));
+    QCoreApplication::processEvents();
+    QVERIFY(!none);
+    QVERIFY(!consumed(4, Qt::Key_Return));
+    QVERIFY(!consumed(11, Qt::Key_Space)); // no box there
+    QVERIFY(!consumed(4, Qt::Key_A));
+
+    // Space on the snapshot column works its box.
+    QVERIFY(consumed(2, Qt::Key_Space));
+    QVERIFY(!Label(t0).GetSnapShotUse());
+    QVERIFY(consumed(2, Qt::Key_Return));
+    QVERIFY(Label(t0).GetSnapShotUse());
+}
+
+void TestAppDevList::agentListEdits()
+{
+    Build({0, 0});
+    const QByteArray agent = m_switches.at(1);
+    QTableWidget *agents = m_window->Form().tableWidget_Slaves;
+    agents->setColumnCount(13);
+    agents->setRowCount(1);
+    for (int column : {4, 12, 2}) {
+        auto *item = new QTableWidgetItem();
+        item->setData(kRoleDeviceMac, agent);
+        item->setData(kRoleAgentColumn, column == 2 ? 1 : column);
+        agents->setItem(0, column, item);
+    }
+    bool opened = false;
+    QString title;
+    AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
+        title = popup->windowTitle();
+        TypeAndOk(popup, QStringLiteral("core"));
+    });
+    emit agents->cellDoubleClicked(0, 4);
+    QVERIFY(opened);
+    QCOMPARE(Label(agent).GetModelLabel(), QStringLiteral("core"));
+    QVERIFY(title.startsWith(QStringLiteral("機器ラベルの変更-[")));
+
+    AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("rack 1")); });
+    emit agents->cellDoubleClicked(0, 12);
+    QVERIFY(opened);
+    CModelCommentInfo comment;
+    m_net->snapshot->GetModelCommentInfo(agent, comment);
+    QCOMPARE(comment.GetModelComment(), QStringLiteral("rack 1"));
+
+    // Other columns open nothing; F2 opens the current cell's popup.
+    AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { popup->form().Cancel->click(); });
+    emit agents->cellDoubleClicked(0, 2);
+    QCoreApplication::processEvents();
+    QVERIFY(!opened);
+    AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { popup->form().Cancel->click(); });
+    agents->setCurrentCell(0, 4);
+    QTest::keyClick(agents, Qt::Key_F2);
+    QVERIFY(opened);
+}
+
+QTEST_MAIN(TestAppDevList)
+#include "tst_app_devlist.moc"

@@ -1,0 +1,216 @@
+#include "views/CPingExecuteThread.h"
+
+#include "common/QvzHost.h"
+#include "common/QvzTiming.h"
+#include "events/ENetworkEventNum.h"
+#include "network/CNetworkManager.h"
+#include "registry/CModelInfo.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
+#include <cstring>
+
+namespace {
+
+CModelPoeInfo LastRecordOfPort(const CModelDataInfo &record, unsigned port)
+{
+    CModelPoeInfo found;
+    for (const CModelPoeInfo &poe : record.GetModelPoeInfoList()) {
+        if (poe.GetPortNum() == port)
+            found = poe;
+    }
+    return found;
+}
+
+int SecondsToMs(int seconds)
+{
+    return qMax(0, seconds) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+} // namespace
+
+CPingExecuteThread::CPingExecuteThread(QObject *parent, QByteArray switchMac, QByteArray terminalMac, unsigned port,
+                                       QByteArray address, unsigned threadId)
+    : QThread(parent),
+      m_switchMac(switchMac),
+      m_terminalMac(terminalMac),
+      m_address(address),
+      m_port(port),
+      m_runner(new CQvzPingProcessRunner),
+      m_threadId(threadId)
+{
+    qRegisterMetaType<EPingResultState>("EPingResultState");
+    setObjectName(QStringLiteral("CPingExecuteThread"));
+    m_host = dynamic_cast<IQvzKeepAliveHost *>(GetQVZmonitorWindow());
+    if (IQvzKeepAliveHost *host = m_host.load())
+        m_counter = CQvzDownCounter(host->GetMonitoringNumDownDetect());
+}
+
+CPingExecuteThread::~CPingExecuteThread() = default;
+
+void CPingExecuteThread::SetPingRunner(std::unique_ptr<IQvzPingRunner> runner)
+{
+    if (runner && !isRunning())
+        m_runner = std::move(runner);
+}
+
+int CPingExecuteThread::StartRequest()
+{
+    m_stop = false;
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CPingExecuteThread::StopRequest()
+{
+    // The runner watches the flag: a running ping is ended on the ping thread itself.
+    if (isRunning())
+        m_stop = true;
+    return 0;
+}
+
+void CPingExecuteThread::ChangeTarget(QByteArray switchMac, QByteArray terminalMac, unsigned port, QByteArray address)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_switchMac = switchMac;
+        m_terminalMac = terminalMac;
+        m_port = port;
+        m_address = address;
+    }
+    m_reportAgain = true;
+}
+
+void CPingExecuteThread::DetachHost()
+{
+    m_host = nullptr;
+    m_stop = true;
+}
+
+IQvzKeepAliveHost *CPingExecuteThread::Host()
+{
+    return m_host.load();
+}
+
+int CPingExecuteThread::ExecPing(const QByteArray &address, int waitMs)
+{
+    m_outcome = m_runner->Ping(address, waitMs, m_stop);
+    if (m_outcome == EPingOutcome::NotRun || m_outcome == EPingOutcome::Stopped)
+        return -1;
+    processFinished();
+    return 0;
+}
+
+void CPingExecuteThread::processFinished()
+{
+    if (m_outcome != EPingOutcome::Reply && m_outcome != EPingOutcome::NoReply)
+        return;
+    m_cycleResult = m_counter.Judge(m_outcome == EPingOutcome::Reply);
+}
+
+void CPingExecuteThread::run()
+{
+    QByteArray switchMac;
+    QByteArray terminalMac;
+    QByteArray address;
+    unsigned port = 0;
+    auto copyTarget = [&] {
+        QMutexLocker lock(&m_lock);
+        switchMac = m_switchMac;
+        terminalMac = m_terminalMac;
+        address = m_address;
+        port = m_port;
+    };
+    copyTarget();
+    if (IQvzKeepAliveHost *host = Host()) {
+        if (CModelInfo *registry = host->GetCModelInfo())
+            registry->SetModelPortInfoConfirmationSurveivalState(terminalMac, port, true, PING_RESULT_CHECKING);
+        emit PingStateUpdate(switchMac);
+    }
+
+    while (!m_stop) {
+        IQvzKeepAliveHost *host = Host();
+        if (!host)
+            break;
+        const int intervalMs = SecondsToMs(host->GetMonitoringTimeIntervalExecution());
+        m_counter.SetLimit(host->GetMonitoringNumDownDetect());
+        const int waitMs = SecondsToMs(host->GetMonitoringTimeWaitResponce());
+        copyTarget();
+
+        QElapsedTimer cycle;
+        cycle.start();
+        if (ExecPing(address, waitMs) == 0 && m_cycleResult != CQvzDownCounter::NothingToReport) {
+            CModelInfo *registry = host->GetCModelInfo();
+            CModelDataInfo record;
+            if (registry)
+                registry->GetModelDataInfo(terminalMac, record);
+            const EPingResultState state = static_cast<EPingResultState>(m_cycleResult);
+            if (registry && (LastRecordOfPort(record, port).GetConfirmationSurvivalState() != state
+                             || m_reportAgain.load())) {
+                registry->SetModelPortInfoConfirmationSurveivalState(terminalMac, port, true, state);
+                emit PingStateUpdate(switchMac);
+                emit PingStateChanged(switchMac, port, state, terminalMac);
+                if (state == PING_RESULT_DOWN)
+                    emit PingDownStateUpdate(switchMac, port, terminalMac);
+                m_reportAgain = false;
+            }
+        }
+        m_cycleResult = CQvzDownCounter::NothingToReport;
+
+        // The next ping starts one interval after this one started; a cycle that
+        // could not ping waits all the same, so no pings run back to back.
+        const int step = QvzTiming::Ms(QvzTiming::KeepAliveWaitStep);
+        do {
+            if (m_stop)
+                break;
+            msleep(static_cast<unsigned long>(qMin<qint64>(step, qMax<qint64>(1, intervalMs - cycle.elapsed()))));
+        } while (cycle.elapsed() < intervalMs);
+    }
+    emit PingThreadFinished(m_threadId);
+}
+
+void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
+{
+    for (_PingThreadInfo *entry : qAsConst(list)) {
+        if (entry->PingThread)
+            entry->PingThread->StopRequest();
+    }
+    QDeadlineTimer deadline(static_cast<qint64>(boundMs));
+    for (_PingThreadInfo *entry : qAsConst(list)) {
+        CPingExecuteThread *thread = entry->PingThread;
+        if (thread) {
+            thread->disconnect();
+            if (thread->wait(deadline)) {
+                delete thread;
+            } else {
+                // A running QThread is never deleted: it is left to end on its own.
+                thread->DetachHost();
+                thread->setParent(nullptr);
+                qDebug() << "keep-alive ping thread" << entry->ThreadId << "still runs; left alive";
+            }
+        }
+        delete entry;
+    }
+    list.clear();
+}
+
+unsigned QvzReportPingState(CNetworkManager *network, const QByteArray &switchMac, unsigned port,
+                            EPingResultState state, const QByteArray &terminalMac)
+{
+    if (!network)
+        return 0;
+    StEventData data;
+    memset(&data, 0, sizeof data);
+    unsigned result = 0;
+    constexpr unsigned kEventValue = 11;
+    if (state == PING_RESULT_DOWN)
+        result = network->UpdateEventInfo(switchMac, ENetworkEventNum::PingDetectedDown, port, kEventValue, data,
+                                          terminalMac);
+    else if (state == PING_RESULT_UP)
+        result = network->UpdateEventInfo(switchMac, ENetworkEventNum::PingDetectedUp, port, kEventValue, data,
+                                          terminalMac);
+    network->SendNetworkUpdateEventNotify(result, QStringLiteral("Ping State Changed."));
+    return result;
+}

@@ -1,0 +1,61 @@
+#include "views/PingRunner.h"
+
+#include "views/KeepAliveRules.h"
+
+#include "common/QvzTiming.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+namespace {
+
+// Starting "ping" is quick; a start slower than this counts as failed.
+constexpr int kStartWaitMs = 5000;
+// A ping ends by itself after its wait; past this margin on top it is taken as hung.
+// Not scaled with the timing table: a loaded machine may be slow to start it.
+constexpr int kHangMarginMs = 5000;
+
+} // namespace
+
+QStringList CQvzPingProcessRunner::Arguments(const QString &address, int waitMs)
+{
+    // iputils' ping takes its wait in seconds and reads a fraction with a point in
+    // any locale; 0 would mean "wait for ever", so the wait is at least a millisecond.
+    const int ms = qMax(1, waitMs);
+    const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000)
+                                           : QString::number(ms / 1000.0, 'f', 3);
+    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), seconds, address};
+}
+
+EPingOutcome CQvzPingProcessRunner::Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop)
+{
+    QString target;
+    if (!QvzNormalisePingAddress(QString::fromUtf8(address), &target))
+        return EPingOutcome::NoReply;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
+    if (!process.waitForStarted(kStartWaitMs)) {
+        qDebug() << "keep-alive ping did not start:" << process.errorString();
+        return EPingOutcome::NotRun;
+    }
+    // The ping's own wait bounds it; this bound only catches a ping that hangs.
+    const qint64 limit = qint64(qMax(1, waitMs)) + kHangMarginMs;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(QvzTiming::Ms(QvzTiming::PingProcessStep))) {
+        if (stop.load() || clock.elapsed() > limit) {
+            process.kill();
+            process.waitForFinished(QvzTiming::Ms(QvzTiming::ThreadStopWait));
+            return stop.load() ? EPingOutcome::Stopped : EPingOutcome::NotRun;
+        }
+    }
+    if (stop.load())
+        return EPingOutcome::Stopped;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return EPingOutcome::NotRun;
+    return process.exitCode() == 0 ? EPingOutcome::Reply : EPingOutcome::NoReply;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// One keep-alive echo request, behind a seam: the ping thread asks a runner, the
+// program's runner starts the system's ping, tests give a scripted one.
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+enum class EPingOutcome {
+    Reply,   // a reply came within the wait
+    NoReply, // no reply, or an address that cannot be pinged (nothing was run)
+    NotRun,  // the ping could not be started or did not finish: not judged
+    Stopped, // the stop flag ended it: not judged
+};
+
+class IQvzPingRunner
+{
+public:
+    virtual ~IQvzPingRunner() = default;
+    // Sends one echo request to `address` and waits up to `waitMs` for the reply.
+    // Returns early with Stopped once `stop` is set. Called on the ping thread only.
+    virtual EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) = 0;
+};
+
+// The system's "ping", run without a shell: "-c 1 -W <seconds> <address>", the
+// address validated and normalised first; its exit status decides (0 a reply).
+class CQvzPingProcessRunner : public IQvzPingRunner
+{
+public:
+    EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) override;
+
+    // The argument list for an address already normalised.
+    static QStringList Arguments(const QString &address, int waitMs);
+};
