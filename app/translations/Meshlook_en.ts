@@ -411,6 +411,18 @@ Make sure the CONFIG files are in the selected folder.</translation>
 <context>
     <name>QMainWindow</name>
     <message>
+        <source>自動</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>手動実行</source>
+        <translation>Run now</translation>
+    </message>
+    <message>
+        <source>停止中</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
         <source>コルヴァンスイッチのファンが停止しています。</source>
         <translation>Korvane switch: a fan has stopped.</translation>
     </message>
