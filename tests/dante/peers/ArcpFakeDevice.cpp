@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,32 @@ int BoundSocket(const char *address, uint16_t port)
     return s;
 }
 
+// A local datagram socket bound at path, or without a path when path is empty.
+int LocalSocket(const std::string &path)
+{
+    const int s = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    if (s < 0 || path.empty())
+        return s;
+    sockaddr_un un = {};
+    un.sun_family = AF_UNIX;
+    if (path.size() >= sizeof un.sun_path) {
+        close(s);
+        return -1;
+    }
+    memcpy(un.sun_path, path.c_str(), path.size() + 1);
+    unlink(path.c_str());
+    if (bind(s, reinterpret_cast<sockaddr *>(&un), sizeof un) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+std::string OtherPath(const std::string &path)
+{
+    return path + ".other";
+}
+
 } // namespace
 
 ArcpFakeDevice::ArcpFakeDevice() = default;
@@ -50,6 +77,10 @@ ArcpFakeDevice::~ArcpFakeDevice()
     for (int s : {m_socket, m_otherPort, m_otherAddress}) {
         if (s >= 0)
             close(s);
+    }
+    if (!m_path.empty()) {
+        unlink(m_path.c_str());
+        unlink(OtherPath(m_path).c_str());
     }
 }
 
@@ -63,6 +94,16 @@ bool ArcpFakeDevice::Open()
     getsockname(m_socket, reinterpret_cast<sockaddr *>(&in), &length);
     m_port = ntohs(in.sin_port);
     return true;
+}
+
+bool ArcpFakeDevice::OpenPath(const std::string &path)
+{
+    if (m_socket >= 0)
+        close(m_socket);
+    m_port = 0;
+    m_path = path;
+    m_socket = LocalSocket(path);
+    return m_socket >= 0;
 }
 
 void ArcpFakeDevice::Script(uint16_t opcode, Mode mode, uint16_t status)
@@ -126,11 +167,11 @@ void ArcpFakeDevice::Answer(const uint8_t *request, size_t size, const void *fro
     int via = m_socket;
     if (rule.mode == Mode::OtherPort) {
         if (m_otherPort < 0)
-            m_otherPort = SideSocket("127.0.0.1", 0);
+            m_otherPort = m_path.empty() ? SideSocket("127.0.0.1", 0) : LocalSocket(OtherPath(m_path));
         via = m_otherPort;
     } else if (rule.mode == Mode::OtherAddress) {
         if (m_otherAddress < 0)
-            m_otherAddress = SideSocket("127.0.0.2", m_port);
+            m_otherAddress = m_path.empty() ? SideSocket("127.0.0.2", m_port) : LocalSocket(std::string());
         via = m_otherAddress;
     }
     sendto(via, out, length, 0, static_cast<const sockaddr *>(from), from_length);
@@ -232,7 +273,8 @@ size_t ArcpFakeDevice::Build(const uint8_t *request, uint8_t *out, size_t room)
     case ARCP_OP_RX_FLOW_ERROR_FIELD_3:
     case ARCP_OP_RX_FLOW_ERROR_FIELD_4: {
         const unsigned width = dgcp_opcode(request) == ARCP_OP_RX_FLOW_ERROR_FLAGS ? 2 : 4;
-        const unsigned entries = unsigned(n.max_rx_flows) * n.interfaces;
+        const unsigned all = unsigned(n.max_rx_flows) * n.interfaces;
+        const unsigned entries = all - std::min<unsigned>(all, n.error_values_missing);
         dgcp_set_msg_size(buf, 28 + entries * width);
         memset(buf->packet + DGCP_HEADER_SIZE, 0, 18 + entries * width);
         aud_put_u16_be(buf->packet + 10, 28);
@@ -320,6 +362,27 @@ uint16_t WriteFormat(dgcp_packet_buf *buf)
 
 } // namespace
 
+uint16_t ArcpFakeDevice::FormatFor(dgcp_packet_buf *buf, unsigned id, uint16_t format)
+{
+    if (id != m_node.bad_format_channel)
+        return format;
+    switch (m_node.bad_format) {
+    case BadFormat::Beyond:
+        return dgcp_htons(0x7FFC);
+    case BadFormat::IntoTable:
+        return dgcp_htons(DGCP_HEADER_SIZE + 2);
+    case BadFormat::Misaligned:
+        return dgcp_htons(uint16_t(dgcp_ntohs(format) + 2));
+    case BadFormat::Overlong:
+        break;
+    }
+    // A block of its own that claims 255 encodings where it has room for one.
+    const uint16_t own = WriteFormat(buf);
+    if (own)
+        buf->packet[dgcp_ntohs(own) + 4] = 0xFF;
+    return own;
+}
+
 void ArcpFakeDevice::BuildTxChannels(dgcp_packet_buf *buf, const uint8_t *request)
 {
     const unsigned first = FirstAsked(request);
@@ -328,7 +391,7 @@ void ArcpFakeDevice::BuildTxChannels(dgcp_packet_buf *buf, const uint8_t *reques
     const uint16_t format = WriteFormat(buf);
     for (unsigned id = first; id <= last; ++id) {
         const std::string name = "Out " + std::to_string(id);
-        arcp_204_tx_channels_alloc(buf, uint16_t(id), ARCP_TX_CHANNEL_FLAG_ENABLED, format,
+        arcp_204_tx_channels_alloc(buf, uint16_t(id), ARCP_TX_CHANNEL_FLAG_ENABLED, FormatFor(buf, id, format),
                                    dgcp_store_string(buf, name.c_str()));
     }
     if (last < m_node.tx_channels)
@@ -346,7 +409,7 @@ void ArcpFakeDevice::BuildRxChannels(dgcp_packet_buf *buf, const uint8_t *reques
         if (!entry)
             break;
         const std::string name = "In " + std::to_string(id);
-        dgcp_set_raw16(entry + 4, format);
+        dgcp_set_raw16(entry + 4, FormatFor(buf, id, format));
         if (id == 1) {
             dgcp_set_raw16(entry + 6, dgcp_store_string(buf, "Out 1"));
             dgcp_set_raw16(entry + 8, dgcp_store_string(buf, "far-dev"));

@@ -3,7 +3,8 @@
 // answers each ARCP request from the address and port it was sent to, echoing the
 // sequence number and opcode, in its own ARCP version. Per opcode a test can script
 // silence, an error status, the bare empty error head, or an answer sent from another
-// port or another loopback address. Writes change what it holds: labels, transmit and
+// port or another loopback address. It can also stand for the device on this computer
+// at a local datagram socket path. Writes change what it holds: labels, transmit and
 // receive flows (set and delete), properties (echoed, some keys refusable) and receive
 // templates (kept whole and answered to template queries). Driven by the test's own
 // loop (no thread).
@@ -23,8 +24,19 @@ public:
         ErrorStatus,    // a head with the scripted status and no body
         EmptyErrorHead, // the bare head with status 0x0601 (a device without routing)
         OtherPort,      // the right answer, sent from another port of the same address
+                        // (at a local path: from another path)
         OtherAddress,   // the right answer, sent from 127.0.0.2 at the device's port
+                        // (at a local path: from a socket without a path)
         KeepAnswering   // the right answer, sent again every 100 ms for repeat_ms
+    };
+
+    // How the format block of one channel record is made not to resolve.
+    enum class BadFormat
+    {
+        Beyond,     // its offset points past the message's end
+        IntoTable,  // its offset points into the record table
+        Misaligned, // its offset is not 32-bit aligned
+        Overlong    // its encodings would run past the message's end
     };
 
     struct TxFlow
@@ -76,6 +88,9 @@ public:
         // Channel records per answer; beyond it the answer says 0x112 (more to ask).
         unsigned channels_per_answer = 64;
         int16_t reflevel = 0x10;
+        // The channel record with this id (0: none) gets a format that does not resolve.
+        uint16_t bad_format_channel = 0;
+        BadFormat bad_format = BadFormat::Beyond;
         // Property values; latencies in nanoseconds.
         uint32_t tx_latency_ns = 1999999;
         uint32_t rx_latency_ns = 1000000;
@@ -95,6 +110,7 @@ public:
         uint16_t error_fields_mask = 0;
         uint16_t error_flows_reported = 0; // 0: the maximum of receive flows
         uint32_t error_value_base = 1;
+        uint16_t error_values_missing = 0; // entries left off the end of the value array
         std::vector<RxFlow> rx_flows = {{1, 0x0002, {{1}}, "127.0.0.1", 14400, 2000000},
                                         {2, 0x0001, {{2}}, "239.1.2.4", 5004, 1000000}};
         // Property set answers name these keys in error entries instead of taking them.
@@ -114,6 +130,8 @@ public:
 
     // Binds 127.0.0.1 on a free port; false when that fails.
     bool Open();
+    // Moves the device to a local datagram socket bound at path; false when that fails.
+    bool OpenPath(const std::string &path);
     uint16_t Port() const { return m_port; }
     int Socket() const { return m_socket; }
 
@@ -152,12 +170,14 @@ private:
     void SetProperties(struct dgcp_packet_buf *buf, const uint8_t *request);
     void Templates(struct dgcp_packet_buf *buf, const uint8_t *request);
     int SideSocket(const char *address, uint16_t port);
+    uint16_t FormatFor(struct dgcp_packet_buf *buf, unsigned id, uint16_t format);
 
     Node m_node;
     int m_socket = -1;
     int m_otherPort = -1;
     int m_otherAddress = -1;
     uint16_t m_port = 0;
+    std::string m_path;
     std::map<uint16_t, Rule> m_scripts;
     std::vector<uint16_t> m_opcodes;
     std::vector<std::vector<uint8_t>> m_requests;

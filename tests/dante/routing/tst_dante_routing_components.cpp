@@ -6,6 +6,7 @@
 #include "RoutingDeviceHarness.h"
 
 #include "dante/src/routing/arcp.h"
+#include "dante/src/routing/bundle.h"
 #include "dante/src/routing/rx_channel.h"
 #include "dante/src/routing_device/dr_batch.h"
 #include "dante/src/routing_device/dr_channels.h"
@@ -22,6 +23,10 @@
 #include <cstring>
 
 using Mode = ArcpFakeDevice::Mode;
+using BadFormat = ArcpFakeDevice::BadFormat;
+
+Q_DECLARE_METATYPE(ArcpFakeDevice::BadFormat)
+Q_DECLARE_METATYPE(dr_device_component_t)
 
 namespace {
 
@@ -66,6 +71,8 @@ private slots:
     void partialAnswersAskAgainFromFirstStale();
     void signalReferenceLevels();
     void receiveChannels();
+    void unresolvedChannelFormats_data();
+    void unresolvedChannelFormats();
     void nothingStaleSendsNothing();
     void channelRequests();
     void properties();
@@ -86,6 +93,7 @@ private slots:
     void errorStatistics();
     void enableAnswerSetsTheFlag();
     void deviceWrites();
+    void batchTxFlows_data();
     void batchTxFlows();
 };
 
@@ -215,6 +223,55 @@ void TestRoutingComponents::receiveChannels()
     for (uint32_t mask : h.changes)
         QVERIFY(!(mask & (1u << DR_DEVICE_COMPONENT_RXCHANNELS)));
     QVERIFY(!dr_rxchannel_is_stale(first));
+    dr_device_close(device);
+}
+
+void TestRoutingComponents::unresolvedChannelFormats_data()
+{
+    QTest::addColumn<dr_device_component_t>("component");
+    QTest::addColumn<BadFormat>("bad");
+    const std::pair<const char *, BadFormat> formats[] = {{"offset beyond the message", BadFormat::Beyond},
+                                                          {"offset into the record table", BadFormat::IntoTable},
+                                                          {"offset not aligned", BadFormat::Misaligned},
+                                                          {"encodings past the end", BadFormat::Overlong}};
+    for (const auto &format : formats) {
+        QTest::addRow("transmit, %s", format.first) << DR_DEVICE_COMPONENT_TXCHANNELS << format.second;
+        QTest::addRow("receive, %s", format.first) << DR_DEVICE_COMPONENT_RXCHANNELS << format.second;
+    }
+}
+
+// The second channel's record has a format block that cannot be read: the answer is
+// refused there, the first channel keeps what it got and the rest stay stale.
+void TestRoutingComponents::unresolvedChannelFormats()
+{
+    QFETCH(dr_device_component_t, component);
+    QFETCH(BadFormat, bad);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.node().bad_format_channel = 2;
+    h.fake.node().bad_format = bad;
+    dr_device_t *device = OpenActive(h);
+    QVERIFY(device);
+    QCOMPARE(h.Refresh(device, component), int(AUD_ERR_INVALIDDATA));
+    QVERIFY(dr_device_is_component_stale(device, component));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
+    if (component == DR_DEVICE_COMPONENT_TXCHANNELS) {
+        dr_txchannel_t *first = dr_device_txchannel_with_id(device, 1);
+        dr_txchannel_t *second = dr_device_txchannel_with_id(device, 2);
+        QVERIFY(!dr_txchannel_is_stale(first));
+        QCOMPARE(dr_txchannel_get_sample_rate(first), 48000u);
+        QVERIFY(dr_txchannel_is_stale(second));
+        QCOMPARE(dr_txchannel_get_sample_rate(second), 0u);
+        QCOMPARE(QString(dr_txchannel_get_canonical_name(second)), QString());
+    } else {
+        dr_rxchannel_t *first = dr_device_rxchannel_with_id(device, 1);
+        dr_rxchannel_t *second = dr_device_rxchannel_with_id(device, 2);
+        QVERIFY(!dr_rxchannel_is_stale(first));
+        QCOMPARE(dr_rxchannel_get_sample_rate(first), 48000u);
+        QVERIFY(dr_rxchannel_is_stale(second));
+        QCOMPARE(dr_rxchannel_get_sample_rate(second), 0u);
+        QCOMPARE(QString(dr_rxchannel_get_name(second)), QString());
+    }
     dr_device_close(device);
 }
 
@@ -747,14 +804,18 @@ void TestRoutingComponents::labels()
 void TestRoutingComponents::errorStatistics_data()
 {
     QTest::addColumn<int>("flowsReported");
+    QTest::addColumn<int>("valuesMissing");
     QTest::addColumn<int>("result");
-    QTest::newRow("an answer for every flow and interface") << 0 << int(AUD_SUCCESS);
-    QTest::newRow("another flow count changes nothing") << 15 << int(AUD_ERR_INVALIDDATA);
+    QTest::newRow("an answer for every flow and interface") << 0 << 0 << int(AUD_SUCCESS);
+    QTest::newRow("another flow count changes nothing") << 15 << 0 << int(AUD_ERR_INVALIDDATA);
+    QTest::newRow("a value array one short changes nothing") << 0 << 1 << int(AUD_ERR_INVALIDDATA);
+    QTest::newRow("the head without values changes nothing") << 0 << 32 << int(AUD_ERR_INVALIDDATA);
 }
 
 void TestRoutingComponents::errorStatistics()
 {
     QFETCH(int, flowsReported);
+    QFETCH(int, valuesMissing);
     QFETCH(int, result);
     RoutingDeviceHarness h;
     QVERIFY(h.Setup());
@@ -764,6 +825,7 @@ void TestRoutingComponents::errorStatistics()
     node.error_flags_mask = 0x0003;
     node.error_fields_mask = 0x0011; // early packets and maximum latency
     node.error_flows_reported = uint16_t(flowsReported);
+    node.error_values_missing = uint16_t(valuesMissing);
     dr_device_t *device = OpenActive(h);
     QVERIFY(device);
     QCOMPARE(dr_device_available_rxflow_error_fields(device), uint16_t(0x0011));
@@ -853,8 +915,19 @@ void TestRoutingComponents::deviceWrites()
     dr_device_close(device);
 }
 
+void TestRoutingComponents::batchTxFlows_data()
+{
+    QTest::addColumn<int>("slotCount");
+    QTest::addColumn<QVector<int>>("messages");
+    QTest::newRow("70 items of 2 slots go as 32, 32 and 6") << 2 << QVector<int>{32, 32, 6};
+    // 52 bytes a record: 25 fill a message, the 26th goes in the next.
+    QTest::newRow("70 items of 16 slots go as 25, 25 and 20") << 16 << QVector<int>{25, 25, 20};
+}
+
 void TestRoutingComponents::batchTxFlows()
 {
+    QFETCH(int, slotCount);
+    QFETCH(QVector<int>, messages);
     RoutingDeviceHarness h;
     QVERIFY(h.Setup());
     h.fake.node().max_tx_flows = 80;
@@ -864,25 +937,37 @@ void TestRoutingComponents::batchTxFlows()
     for (size_t i = 0; i < items.size(); ++i) {
         memset(&items[i], 0, sizeof items[i]);
         items[i].flow_id = uint16_t(i + 1);
-        items[i].num_slots = 2;
-        items[i].channels[0] = 1;
-        items[i].channels[1] = 2;
+        items[i].num_slots = uint16_t(slotCount);
+        for (int slot = 0; slot < slotCount; ++slot)
+            items[i].channels[slot] = uint16_t(slot % 4 + 1);
     }
     dr_request_id_t request = nullptr;
     items[5].num_slots = 17;
     QCOMPARE(dr_device_batch_txflow(device, &RoutingDeviceHarness::OnCompleted, &request, 70, items.data()),
              AUD_ERR_INVALIDPARAMETER);
-    items[5].num_slots = 2;
+    items[5].num_slots = uint16_t(slotCount);
     QCOMPARE(dr_device_batch_txflow(device, &RoutingDeviceHarness::OnCompleted, &request, 70, items.data()),
              AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
     QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
     QVector<int> sent;
+    QVector<int> ids;
     for (const std::vector<uint8_t> &message : h.fake.Requests()) {
-        if (dgcp_opcode(message.data()) == ARCP_OP_TX_FLOW_SET)
-            sent << int(dgcp_array_msg_count(message.data()));
+        if (dgcp_opcode(message.data()) != ARCP_OP_TX_FLOW_SET)
+            continue;
+        sent << int(dgcp_array_msg_count(message.data()));
+        for (unsigned i = 0; i < dgcp_array_msg_count(message.data()); ++i) {
+            const uint8_t *block = arcp_204_tx_bundles_at_index(message.data(), i);
+            QVERIFY(block);
+            QCOMPARE(int(arcp_204_tx_bundle_num_slots(block)), slotCount);
+            ids << int(arcp_204_tx_bundle_id(block));
+        }
     }
-    QCOMPARE(sent, (QVector<int>{32, 32, 6}));
+    QCOMPARE(sent, messages);
+    // Every item went once, in order.
+    QCOMPARE(ids.size(), 70);
+    for (int i = 0; i < ids.size(); ++i)
+        QCOMPARE(ids[i], i + 1);
     QVERIFY(dr_device_is_component_stale(device, DR_DEVICE_COMPONENT_TXFLOWS));
     dr_device_close(device);
 }

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include <arpa/inet.h>
 
 #include <map>
@@ -41,6 +43,8 @@ private slots:
     void textRecordVersions();
     void answersFromStrangersLeaveTheRequestPending_data();
     void answersFromStrangersLeaveTheRequestPending();
+    void localPathAnswers_data();
+    void localPathAnswers();
     void emptyErrorHeadMeansNoRouting();
     void errorStatusEndsInError_data();
     void errorStatusEndsInError();
@@ -227,6 +231,48 @@ void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending()
     h.fake.ClearScripts();
     QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::localPathAnswers_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("from the device's own path") << Mode::Answer << true;
+    QTest::newRow("from another path") << Mode::OtherPort << false;
+    QTest::newRow("from a socket without a path") << Mode::OtherAddress << false;
+}
+
+// The device on this computer at a local socket path: only answers from that path
+// complete its requests.
+void TestRoutingOpening::localPathAnswers()
+{
+    QFETCH(Mode, mode);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("arcp")));
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    QVERIFY(h.fake.OpenPath(path.toStdString()));
+    h.fake.Script(ARCP_OP_NODE_QUERY, mode);
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_path(h.devices, path.constData(), 0, &device), AUD_SUCCESS);
+    QVERIFY(dr_device_is_local(device));
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVED);
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    if (taken) {
+        QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+        QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
+        QCOMPARE(dr_device_num_txchannels(device), uint16_t(4));
+    } else {
+        QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
+        h.PumpFor(100);
+        QVERIFY(h.completions.isEmpty());
+        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_QUERYING);
+        QVERIFY(dr_device_is_request_active(device, request));
+    }
     dr_device_close(device);
 }
 
