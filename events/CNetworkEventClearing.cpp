@@ -94,7 +94,42 @@ quint32 CNetworkEventHandlers::DeleteEventInfo(const QByteArray &mac, quint32 nu
         return DeleteEventQosRecvHi(mac, number, port);
     case E::QosRecvOver:
         return DeleteEventQosRecvOver(mac, number, port);
-    default:
+    // Nothing to end: their handlers do nothing, so the answer is given here.
+    case E::None:
+    case E::PoeTrapTerminate:
+    case E::PoeTrapSupply0:
+    case E::PoeTrapSupply1:
+    case E::PoeTrapSupply2:
+    case E::PoeTrapSupply3:
+    case E::PoeTrapSupply4:
+    case E::PoeTrapSupply5:
+    case E::PoeTrapSupply6:
+    case E::PoeTrapSupply7:
+    case E::PoeTrapSupply8:
+    case E::PoeTrapClassFailure:
+    case E::PoeTrapForcedTerminate:
+    case E::PoeTrapOverTemp:
+    case E::PoeTrapFanLock:
+    case E::PoeTrapPowerFailure:
+    case E::BkupTrapActive:
+    case E::LinkDownTrap:
+    case E::SnapMatchOk:
+    case E::SnapFileCreateStart:
+    case E::SnapFileComplete:
+    case E::SnapFileCreateStop:
+    case E::SnapFileCreateFail:
+    case E::DanteWordClkLocked:
+    case E::DantePrimaryActive:
+    case E::DanteSecondaryActive:
+    case E::SfpRecvNormal:
+    case E::QosRecvNormal:
+    case E::PoeTrapOverGuardBand:
+    case E::PoeSupplyOver:
+    case E::PoeSupplyStopped:
+    case E::PoeSupplyStarted:
+    case E::PoeSupplyTotalOver:
+        return 0;
+    default: // 31, 55, 56, 57, 61 and 62 have no handler here
         return 0;
     }
 }
@@ -266,7 +301,63 @@ quint32 CNetworkEventHandlers::CheckEventInfo(const QByteArray &mac, quint32 num
         return CheckEventPoeContTrapOverSupply(mac, number, port);
     case E::BkupTrapBlocking:
         return CheckEventBkupTrapBlocking(mac, number, port);
-    default:
+    // Nothing to test again: their handlers do nothing, so the answer is given here.
+    case E::None:
+    case E::PoeTrapTerminate:
+    case E::PoeTrapSupply0:
+    case E::PoeTrapSupply1:
+    case E::PoeTrapSupply2:
+    case E::PoeTrapSupply3:
+    case E::PoeTrapSupply4:
+    case E::PoeTrapSupply5:
+    case E::PoeTrapSupply6:
+    case E::PoeTrapSupply7:
+    case E::PoeTrapSupply8:
+    case E::PoeTrapClassFailure:
+    case E::PoeTrapForcedTerminate:
+    case E::PoeTrapOverTemp:
+    case E::PoeTrapFanLock:
+    case E::PoeTrapPowerFailure:
+    case E::BkupTrapActive:
+    case E::LinkUpTrap:
+    case E::LinkDownTrap:
+    case E::SnapMatchOk:
+    case E::SnapMatchPortUnMatch:
+    case E::SnapMatchModelUnMatch:
+    case E::SnapMatchUnknow:
+    case E::SnapMathcLack:
+    case E::SnapFileNone:
+    case E::SnapFileCreateStart:
+    case E::SnapFileComplete:
+    case E::SnapFileCreateStop:
+    case E::SnapFileCreateFail:
+    case E::SnapFileReadFormatFail:
+    case E::SnapFileReadIllegalValue:
+    case E::SnapFileReadOverlapValue:
+    case E::LabelFileReadFormatFail:
+    case E::LabelFileReadIllegalValue:
+    case E::LabelFileReadOverlapValue:
+    case E::DanteWordClkUnlocked:
+    case E::DanteWordClkLocked:
+    case E::DantePrimaryNoneActive:
+    case E::DanteSecondaryNoneActive:
+    case E::DantePrimaryActive:
+    case E::DanteSecondaryActive:
+    case E::DanteSafemode:
+    case E::SfpRecvUnder:
+    case E::SfpRecvOver:
+    case E::SfpRecvNormal:
+    case E::QosRecvHi:
+    case E::QosRecvOver:
+    case E::QosRecvNormal:
+    case E::PoeTrapOverGuardBand:
+    case E::PoeSupplyOver:
+    case E::PingDetectedUp:
+    case E::PoeSupplyStopped:
+    case E::PoeSupplyStarted:
+    case E::PoeSupplyTotalOver:
+        return 0;
+    default: // 31, 55, 56, 61 and 62 have no handler here
         return 0;
     }
 }

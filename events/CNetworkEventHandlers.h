@@ -201,6 +201,40 @@ public:
     quint32 DeleteEventSfpRecvOver(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventQosRecvHi(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventQosRecvOver(const QByteArray &mac, quint32 number, quint32 port);
+    // Numbers with nothing to end; the dispatcher answers 0 for them itself.
+    quint32 DeleteEventNone(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapTerminate(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply0(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply1(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply2(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply3(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply4(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply5(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply6(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply7(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapSupply8(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapClassFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapForcedTerminate(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapFanLock(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventBkupTrapActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventLinkDownTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapMatchOk(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileCreateStart(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileComplete(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileCreateStop(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSnapFileCreateFail(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventDanteWordClkLocked(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventDantePrimaryActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventDanteSecondaryActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventSfpRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventQosRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeTrapOverGuardBand(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeSupplyOver(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeSupplyStopped(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeSupplyStarted(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 DeleteEventPoeSupplyTotalOver(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventPingDetectedDown(const QByteArray &mac, quint32 number, quint32 port,
                                         const QByteArray &terminalMac);
     quint32 DeleteEventPingDetectedUp(const QByteArray &mac, quint32 number, quint32 port,
@@ -220,6 +254,62 @@ public:
     quint32 CheckEventBkupTrapBlocking(const QByteArray &mac, quint32 number, quint32 port);
     quint32 CheckEventPingDetectedDown(const QByteArray &mac, quint32 number, quint32 port,
                                        const QByteArray &terminalMac);
+
+    // Numbers with nothing to test again; the dispatcher answers 0 for them itself.
+    quint32 CheckEventNone(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapTerminate(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply0(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply1(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply2(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply3(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply4(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply5(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply6(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply7(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapSupply8(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapClassFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapForcedTerminate(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapFanLock(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventBkupTrapActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventLinkUpTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventLinkDownTrap(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapMatchOk(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapMatchPortUnMatch(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapMatchModelUnMatch(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapMatchUnknow(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapMathcLack(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileNone(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileCreateStart(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileComplete(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileCreateStop(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileCreateFail(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSnapFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventLabelFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventLabelFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventLabelFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDanteWordClkUnlocked(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDanteWordClkLocked(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDantePrimaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDanteSecondaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDantePrimaryActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDanteSecondaryActive(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventDanteSafemode(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSfpRecvUnder(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSfpRecvOver(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventSfpRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventQosRecvHi(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventQosRecvOver(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventQosRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeTrapOverGuardBand(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeSupplyOver(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPingDetectedUp(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeSupplyStopped(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeSupplyStarted(const QByteArray &mac, quint32 number, quint32 port);
+    quint32 CheckEventPoeSupplyTotalOver(const QByteArray &mac, quint32 number, quint32 port);
 
 private:
     // The shapes most handlers share.

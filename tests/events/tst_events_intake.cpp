@@ -182,6 +182,8 @@ private slots:
     void recheckAsksTheSwitch();
     void recheckReceiveMarks();
     void recheckPingAndLinkTest();
+    void recheckNumbersWithoutACheck_data();
+    void recheckNumbersWithoutACheck();
     void stackLinks();
     void otherManagers();
     void unknownSwitchRepeatsNoEvent();
@@ -389,6 +391,18 @@ void TestEventsIntake::clearing_data()
     QTest::newRow("PoE controller supply back") << L{{18, 0}} << 18u << 0u << 6u << QStringList{}
                                                 << QStringList{"18:0", "18:"};
     QTest::newRow("number without clearing") << L{{3, 5}} << 3u << 5u << 0u << QStringList{} << QStringList{"3:5"};
+    // The good state a caution ends with has nothing to end of its own; the caution of
+    // its port stays.
+    QTest::newRow("route restored leaves the blocking") << L{{19, 5}} << 20u << 5u << 0u << QStringList{"19:5"}
+                                                        << QStringList{"19:5"};
+    QTest::newRow("SFP normal leaves the SFP caution") << L{{47, 5}} << 49u << 5u << 0u << QStringList{"47:5"}
+                                                       << QStringList{"47:5"};
+    QTest::newRow("QoS normal leaves the QoS caution") << L{{50, 5}} << 52u << 5u << 0u << QStringList{"50:5"}
+                                                       << QStringList{"50:5"};
+    QTest::newRow("class 5 start leaves the over-current") << L{{11, 5}} << 63u << 5u << 0u
+                                                           << QStringList{"11:5/20 off"} << QStringList{"11:5"};
+    QTest::newRow("number 0 leaves the loop") << L{{2, 5}} << 0u << 5u << 0u << QStringList{"2:5"}
+                                              << QStringList{"2:5"};
 }
 
 void TestEventsIntake::clearing()
@@ -557,6 +571,48 @@ void TestEventsIntake::recheckPingAndLinkTest()
     QCOMPARE(b.handlers->CheckEventInfo(kSwitch, E::PingDetectedUp, 5, kTerminal), 0u);
     QCOMPARE(b.handlers->CheckEventInfo(kSwitch, 67, 5), 0u);
     QCOMPARE(b.handlers->CheckEventInfo(kSwitch, E::PoeTrapOverTemp, 5), 0u);
+}
+
+// A number without a check of its own leaves its port's cautions alone, although the
+// switch would answer that every condition has ended.
+void TestEventsIntake::recheckNumbersWithoutACheck_data()
+{
+    QTest::addColumn<Raised>("raised");
+    QTest::addColumn<quint32>("number");
+
+    using L = Raised;
+    QTest::newRow("SFP receive under") << L{{47, 5}} << 47u;
+    QTest::newRow("QoS send load high") << L{{50, 5}} << 50u;
+    QTest::newRow("word clock unlocked") << L{{40, 5}} << 40u;
+    QTest::newRow("route restored beside a blocking") << L{{19, 5}} << 20u;
+    QTest::newRow("PoE class 0 start beside an over-current") << L{{11, 5}} << 4u;
+    QTest::newRow("ping up beside a ping down") << L{{56, 5}} << 57u;
+}
+
+void TestEventsIntake::recheckNumbersWithoutACheck()
+{
+    QFETCH(Raised, raised);
+    QFETCH(quint32, number);
+
+    Bench b;
+    b.SwitchWithTerminal();
+    FakeNetworkController::Device device;
+    device.fanStatus = 0;
+    device.poeStatus = {{5, 3}};
+    device.backupState = {{5, 1}};
+    b.facade.SetDevice(kSwitch, device);
+    for (const auto &event : raised)
+        b.Intake(kSwitch, event.first, event.second, Record(),
+                 event.first == E::PingDetectedDown ? kTerminal : QByteArray());
+    const QStringList cautions = b.Cautions();
+    const QStringList events = b.Events();
+    const QStringList asked = b.facade.calls();
+    QCOMPARE(cautions.size(), 1);
+
+    QCOMPARE(b.handlers->CheckEventInfo(kSwitch, number, 5), 0u);
+    QCOMPARE(b.Cautions(), cautions);
+    QCOMPARE(b.Events(), events);
+    QCOMPARE(b.facade.calls(), asked);
 }
 
 // ---- Stack links ----
