@@ -445,15 +445,17 @@ public:
     // Redraws the connected-device list of the switch after a keep-alive or pause step.
     void RedrawKeepAliveList(const QByteArray &switchMac);
 
-public slots:
+    // The cells' slots, connected by the cell builders, not by name.
     void on_checkboxConfirmExistExec_btnClicked();
+    void on_checkboxPoeFeedingAuto_btnClicked();
+    void on_pushButtonPoeManualExec_btnClicked();
+
+public slots:
     void pingStateUpdate(QByteArray mac);
     void pingThreadFinished(uint threadID);
     void pingStateChanged(QByteArray mac, uint portNum, EPingResultState state, QByteArray portMac);
     void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, uint portNum);
     void changedSlaveIPAddress(QByteArray macAddr, QString ipAddr);
-    void on_checkboxPoeFeedingAuto_btnClicked();
-    void on_pushButtonPoeManualExec_btnClicked();
     void pingStateDownReceived(QByteArray mac, uint portNum, QByteArray childMac);
 
 public:
