@@ -12,6 +12,7 @@
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
+#include "support/ModelStack.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -34,45 +35,8 @@ inline QByteArray MacOf(quint8 kind, int n)
     return mac;
 }
 
-struct StListNetwork {
-    QTemporaryDir dir;
-    FakeNetworkHost host;
-    FakeNetworkController facade;
-    std::unique_ptr<CModelInfo> registry;
-    std::unique_ptr<CKeepAliveStateManager> keepAlive;
-    std::unique_ptr<CNetworkManager> network;
-    std::unique_ptr<CSnapshot> snapshot;
-
-    StListNetwork()
-    {
-        host.controller = &facade;
-        registry.reset(new CModelInfo(&host, nullptr));
-        host.registry = registry.get();
-        keepAlive.reset(new CKeepAliveStateManager(&host));
-        host.keepAlive = keepAlive.get();
-        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
-        host.network = network.get();
-        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
-        host.snapshot = snapshot.get();
-        host.SetOwnInterface(MacOf(0xcc, 1));
-    }
-    ~StListNetwork()
-    {
-        snapshot->End();
-        network->End();
-        registry->End();
-        for (int i = 0; i < 1000 && !(snapshot->IsEndComplete() && network->IsEndComplete() && registry->IsEndComplete());
-             ++i)
-            QThread::msleep(10);
-        host.snapshot = nullptr;
-        snapshot.reset();
-        host.network = nullptr;
-        network.reset();
-        host.keepAlive = nullptr;
-        keepAlive.reset();
-        host.registry = nullptr;
-        registry.reset();
-    }
+struct StListNetwork : StModelStack {
+    StListNetwork() { host.SetOwnInterface(MacOf(0xcc, 1)); }
 
     // `switches` switches of `model` in a chain below the computer; switch i has
     // terminals[i] terminals on ports 3, 4, ... (several on a port beyond the last one,

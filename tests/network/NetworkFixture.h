@@ -15,6 +15,7 @@
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
+#include "support/ModelStack.h"
 
 #include <QHash>
 #include <QMap>
@@ -161,42 +162,20 @@ inline void ClearNetworkLog()
     NetworkLog().lines.clear();
 }
 
-struct Fixture {
+// Test paths before the registry reads its data folder; the program's finish flag,
+// which ending the components raises, lowered again once they are gone.
+struct StTestGlobals {
+    StTestGlobals() { QStandardPaths::setTestModeEnabled(true); }
+    ~StTestGlobals() { bAppFinishRequest.store(false); }
+};
+
+struct Fixture : StTestGlobals, StModelStack {
     explicit Fixture(bool start = false)
     {
-        QStandardPaths::setTestModeEnabled(true);
-        host.controller = &facade;
-        registry.reset(new CModelInfo(&host));
-        host.registry = registry.get();
-        keepAlive.reset(new CKeepAliveStateManager(&host));
-        host.keepAlive = keepAlive.get();
-        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
-        host.network = network.get();
-        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
-        host.snapshot = snapshot.get();
         if (start)
             network->Start();
     }
-    ~Fixture()
-    {
-        if (snapshot) { // a test may have destroyed the store itself
-            snapshot->End();
-            QTRY_VERIFY_WITH_TIMEOUT(snapshot->IsEndComplete(), 10000);
-        }
-        network->End();
-        QTRY_VERIFY_WITH_TIMEOUT(network->IsEndComplete(), 10000);
-        registry->End();
-        QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
-        host.snapshot = nullptr;
-        snapshot.reset();
-        host.network = nullptr;
-        network.reset();
-        host.keepAlive = nullptr;
-        keepAlive.reset();
-        host.registry = nullptr;
-        registry.reset();
-        bAppFinishRequest.store(false);
-    }
+    ~Fixture() { QVERIFY(EndAll()); }
 
     // The registry learns a switch (or access point) of this model.
     void Switch(const QByteArray &mac, const char *model = "JXQ4710-8G", int ports = 8)
@@ -222,14 +201,6 @@ struct Fixture {
         network->GetNetworkEventInfo(list);
         return list;
     }
-
-    QTemporaryDir dir;
-    FakeNetworkHost host;
-    FakeNetworkController facade;
-    std::unique_ptr<CModelInfo> registry;
-    std::unique_ptr<CKeepAliveStateManager> keepAlive;
-    std::unique_ptr<CNetworkManager> network;
-    std::unique_ptr<CSnapshot> snapshot;
 };
 
 } // namespace NetworkTest

@@ -18,6 +18,7 @@
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
+#include "support/ModelStack.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,34 +65,12 @@ double Least(const QList<double> &values)
     return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
-struct StNetwork {
-    QTemporaryDir dir;
-    FakeNetworkHost host;
-    FakeNetworkController facade;
-    std::unique_ptr<CModelInfo> registry;
-    std::unique_ptr<CKeepAliveStateManager> keepAlive;
-    std::unique_ptr<CNetworkManager> network;
-    std::unique_ptr<CSnapshot> snapshot;
-
-    StNetwork()
-    {
-        host.controller = &facade;
-        registry.reset(new CModelInfo(&host));
-        host.registry = registry.get();
-        keepAlive.reset(new CKeepAliveStateManager(&host));
-        host.keepAlive = keepAlive.get();
-        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
-        host.network = network.get();
-        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
-        host.snapshot = snapshot.get();
-    }
+// A large network's threads can take long to end: wait for them as long as it takes.
+struct StNetwork : StModelStack {
     ~StNetwork()
     {
-        snapshot->End();
-        network->End();
-        registry->End();
-        while (!snapshot->IsEndComplete() || !network->IsEndComplete() || !registry->IsEndComplete())
-            QThread::msleep(10);
+        while (!EndAll())
+            ;
     }
 };
 
