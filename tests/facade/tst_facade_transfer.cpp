@@ -14,6 +14,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QList<QList<qint64>>)
+
 namespace {
 
 const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
@@ -578,8 +580,6 @@ void TestFacadeTransfer::configReadBlockSizes()
         QCOMPARE(out.size(), kBlocks);
     }
 }
-
-Q_DECLARE_METATYPE(QList<QList<qint64>>)
 
 QTEST_GUILESS_MAIN(TestFacadeTransfer)
 #include "tst_facade_transfer.moc"

@@ -18,6 +18,10 @@
 
 using namespace VrmpTest;
 
+Q_DECLARE_METATYPE(std::shared_ptr<void>)
+Q_DECLARE_METATYPE(QVector<ExtFuncStdValue>)
+Q_DECLARE_METATYPE(QList<QVector<ExtFuncStdValue>>)
+
 namespace {
 
 const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
@@ -893,10 +897,6 @@ void TestProtocolExtended::recordReadsAndWrites()
              quint32(QVZ_ERR_NTWK_TIMEOUT));
     QCOMPARE(sw.Seen().size() - before, 6);
 }
-
-Q_DECLARE_METATYPE(std::shared_ptr<void>)
-Q_DECLARE_METATYPE(QVector<ExtFuncStdValue>)
-Q_DECLARE_METATYPE(QList<QVector<ExtFuncStdValue>>)
 
 QTEST_GUILESS_MAIN(TestProtocolExtended)
 #include "tst_protocol_extended.moc"
