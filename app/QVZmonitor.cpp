@@ -509,8 +509,10 @@ bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui.tableWidget)
         return eventFilter_tablewidget(watched, event);
-    if (watched == ui.pushButtonClear || watched == ui.widgetPortState)
-        return false; // the panel's own filters come with its issue
+    if (watched == ui.pushButtonClear)
+        return eventFilter_pushButtonClear(watched, event);
+    if (watched == ui.widgetPortState || (watched && (watched == m_tabUsage.container || watched == m_tabPoE.container)))
+        return eventFilter_scrollArea(watched, event);
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);

@@ -67,6 +67,8 @@ class QLocalServer;
 class QLocalSocket;
 class QCheckBox;
 class QLabel;
+class QPushButton;
+class QScrollArea;
 class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
@@ -218,23 +220,15 @@ public:
     // Activation messages read from later starts.
     int ActivationCount() const { return m_activationCount; }
 
-    // ---- Views of the tree, list and panel (stand-ins until their issues land) ----
+    // ---- Views of the tree and the agent lists (stand-ins until their issues land) ----
     int InitTree();
-    int InitTab();
-    int InitWidgetDANTE();
     int InitList_Slaves();
     int InitList_Slaves_FwUp();
     int InitList_Slaves_Config();
-    int UpdateInformationDeviceSelectTree();
     void ClearList_Slaves();
     void ClearList_Slaves_FwUp();
     void ClearList_Slaves_Config();
     void SetSearchWordSlaves(int tab);
-    // The detail pane, the panel and the agent lists as the tree calls them.
-    int SelectTree(const QByteArray &mac, bool check);
-    int ClearDetailInfoDevice();
-    int ClearFormatDetailImageDevice4Slave(int tab);
-    int HidePortIcon();
     int UpdateSlavesInfo();
     int DispSlaves(bool stamp);
     int DispList_Slaves();
@@ -413,6 +407,121 @@ private:
 public:
     // ---- end of the connected-device list ----
 
+    // ---- Detail pane: the selection shown, its detail text and the pane's buttons (app/QVZmonitorDetail.cpp) ----
+public:
+    int SelectTree(const QByteArray &mac, bool newSelection);
+    int ClearDetailInfoDevice();
+    int UpdateInformationDeviceSelectTree();
+
+public slots:
+    void updateDetailDevInfo();
+    void UpdateSelectedSlaveInfo();
+
+private slots:
+    void DeviceDetailHideButtonClicked();
+
+private:
+    // Resize events of the port tabs' containers; true when consumed.
+    bool eventFilter_scrollArea(QObject *watched, QEvent *event);
+    bool m_detailHidden = false;   // the detail text folded away
+    QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
+    // ---- end of the detail pane ----
+
+public:
+    // ---- Front panel: picture, port-state tab, stack members, tab dispatch (app/QVZmonitorPanel.cpp) ----
+    int InitTab();
+    int ProcTabChange(int index);
+    int DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab);
+    int DispDetailImageDevice4Slave(const QByteArray &mac);
+    int HidePortIcon();
+    int ClearFormatDetailImageDevice4Slave(int tab);
+    int HidePortStateIcon();
+    QString GetPathPanelIcon(const QByteArray &mac);
+    QRect GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState);
+    bool IsPortIconDisp(unsigned portStatus, bool loop);
+    // True when the device selected in the tree is stacked, with its chosen member.
+    bool JdgDispStack(int *member);
+
+public slots:
+    void updateConnectPortInfo();
+    void updateWirelessAPInfo();
+    void updateImageDevice();
+    void stackNumberDisplay(QByteArray mac);
+    void stackIDDisplay(QByteArray mac);
+
+private slots:
+    void on_tabWidgetSlaveImage_currentChanged(int index);
+
+private:
+    // Connected by the constructor, not by name.
+    void on_PushStack1Button();
+    void on_PushStack2Button();
+    void on_PushStack3Button();
+    void on_PushStack4Button();
+    int m_detailTab = 0; // the tab last passed to ProcTabChange
+    // ---- end of the front panel ----
+
+public:
+    // ---- Bandwidth and PoE tabs (app/QVZmonitorPanelTabs.cpp) ----
+    // The widgets of one built tab; all null while the tab does not exist, and reset
+    // whole when it is torn down.
+    struct StPanelTabWidgets {
+        QWidget *page = nullptr;
+        QWidget *container = nullptr;
+        QPushButton *hideButton = nullptr;
+        QScrollArea *scrollArea = nullptr;
+        QWidget *contents = nullptr;
+        QLabel *picture = nullptr;
+        QLabel *ports[52] = {};
+        QLabel *stackNo = nullptr;
+        QLabel *stackLabel = nullptr;
+        QPushButton *stackButtons[4] = {};
+    };
+    const StPanelTabWidgets &UsageTab() const { return m_tabUsage; }
+    const StPanelTabWidgets &PoETab() const { return m_tabPoE; }
+    int AddTabBandwidthUsage();
+    int AddTabPoEFeedingCondition();
+    int ClearTabBandwidthUsage();
+    int ClearTabPoEFeedingCondition();
+    int DispBandwidthUsage(const QByteArray &mac);
+    int HideBandwidthUsageIcon();
+    int HideBandwidthUsageIconStack();
+    int DispPoEFeedingCondition(const QByteArray &mac);
+    int DispPoEFeedingConditionSFP(const QByteArray &mac);
+    int DispPoEFeedingConditionQSFP(const QByteArray &mac);
+    int DispPoEFeedingConditionComboSFP(const QByteArray &mac);
+    int HidePoEFeedingClassIcon();
+    int HidePoEFeedingClassIconStack();
+
+private:
+    StPanelTabWidgets m_tabUsage;
+    StPanelTabWidgets m_tabPoE;
+    // ---- end of the bandwidth and PoE tabs ----
+
+public:
+    // ---- Dante panel and the device action buttons (app/QVZmonitorDante.cpp) ----
+    int InitWidgetDANTE();
+    int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info);
+    int ClearDANTEInfo();
+    void SlaveBaseSetting(QByteArray mac);
+    void DeleteSlaveSettingDialog();
+
+public slots:
+    void updateDANTEInfo();
+
+private slots:
+    void processFinishedDANTE(int exitCode, QProcess::ExitStatus status);
+    void processErrorDANTE(QProcess::ProcessError error);
+    void on_pushButtonClear_pressed();
+    void on_pushButtonClear_released();
+
+private:
+    // Hover pictures of the clear button; true when consumed.
+    bool eventFilter_pushButtonClear(QObject *watched, QEvent *event);
+    // ---- end of the Dante panel and the action buttons ----
+
+public:
+
     // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----
     int ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe);
     int ChangeConfirmExistAuto(QByteArray mac, unsigned port);
@@ -469,14 +578,8 @@ public slots:
     void updateIpAddrDisp();
     void completeSnapshotFileSave();
 
-    // Stand-ins of the views' slots (their issues fill them in).
-    void updateDetailDevInfo();
-    void updateConnectPortInfo();
-    void updateDANTEInfo();
-    void updateWirelessAPInfo();
+    // Stand-ins of the agent list's slots (its issue fills them in).
     void UpdateSlaveList();
-    void UpdateSelectedSlaveInfo();
-    void updateImageDevice();
     void testButtonClicked();
     void testButtonClickedBook();
     void testButtonClickedMouth();
@@ -535,21 +638,12 @@ private slots:
     void on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
     void on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
     void on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
-    void processFinishedDANTE(int exitCode, QProcess::ExitStatus status);
-    void processErrorDANTE(QProcess::ProcessError error);
-    void DeviceDetailHideButtonClicked();
-    void on_pushButtonClear_pressed();
-    void on_pushButtonClear_released();
 
 private:
     // Named like by-name slots but connected by the constructor: plain members, so the
     // form's connection by name passes them by.
     void on_FactoryTestButton();
     void on_WholeMapButton();
-    void on_PushStack1Button();
-    void on_PushStack2Button();
-    void on_PushStack3Button();
-    void on_PushStack4Button();
     void on_pushButton_Search();
     void on_pushButton_Search_FwUp();
     void on_pushButton_Search_Config();
@@ -685,7 +779,6 @@ private:
     QString m_searchWord;
     QMutex m_slavesMutex;
     int m_dispStatus = 0;
-    QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
 
     QSocketNotifier *m_testHooks = nullptr;
 };

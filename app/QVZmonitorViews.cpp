@@ -1,7 +1,6 @@
-// The main window's share of the tree, list, panel and agent-list views: the
-// operations its own commands call, kept as small stand-ins until the issues of the
-// network tree, the device panel and the agent list fill them in. Also the test
-// harness's control of a running window.
+// The main window's share of the agent-list views: the operations its own commands
+// call, kept as small stand-ins until the agent list's issue fills them in. Also the
+// test harness's control of a running window.
 
 #include "QVZmonitor.h"
 
@@ -35,20 +34,6 @@ int QVZmonitor::InitTree()
     return 0;
 }
 
-int QVZmonitor::InitTab()
-{
-    ui.tabWidgetSlaveImage->setStyleSheet(QStringLiteral(
-        "QTabWidget::pane{border:0px}QTabBar::tab{background:rgb(56, 56, 56);color:white;margin-right:5px;min-height:"
-        "30px;min-width:80px;padding: 5px;}QTabBar::tab:selected, QTabBar::tab:hover{background:rgb(96, 96, "
-        "96);color:white;}QTabBar::tab:selected{background:rgb(76, 76, 76);color:white;}"));
-    return 0;
-}
-
-int QVZmonitor::InitWidgetDANTE()
-{
-    return 0;
-}
-
 int QVZmonitor::InitList_Slaves()
 {
     return 0;
@@ -61,13 +46,6 @@ int QVZmonitor::InitList_Slaves_FwUp()
 
 int QVZmonitor::InitList_Slaves_Config()
 {
-    return 0;
-}
-
-int QVZmonitor::UpdateInformationDeviceSelectTree()
-{
-    if (m_pModelInfo)
-        m_pModelInfo->NotifyPortConnectUpdateRequest();
     return 0;
 }
 
@@ -94,15 +72,9 @@ void QVZmonitor::SetSearchWordSlaves(int tab)
     m_searchWord = edit->text();
 }
 
-// ---- Slots of the views (stand-ins) ----
+// ---- Slots of the agent list (stand-ins) ----
 
-void QVZmonitor::updateDetailDevInfo() {}
-void QVZmonitor::updateConnectPortInfo() {}
-void QVZmonitor::updateDANTEInfo() {}
-void QVZmonitor::updateWirelessAPInfo() {}
 void QVZmonitor::UpdateSlaveList() {}
-void QVZmonitor::UpdateSelectedSlaveInfo() {}
-void QVZmonitor::updateImageDevice() {}
 void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
 void QVZmonitor::testButtonClickedMouth() {}
@@ -110,15 +82,6 @@ void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidget
 void QVZmonitor::on_tableWidget_Slaves_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_FwUp_currentCellChanged(int, int, int, int) {}
 void QVZmonitor::on_tableWidget_Slaves_Config_currentCellChanged(int, int, int, int) {}
-void QVZmonitor::processFinishedDANTE(int, QProcess::ExitStatus) {}
-void QVZmonitor::processErrorDANTE(QProcess::ProcessError) {}
-void QVZmonitor::DeviceDetailHideButtonClicked() {}
-void QVZmonitor::on_pushButtonClear_pressed() {}
-void QVZmonitor::on_pushButtonClear_released() {}
-void QVZmonitor::on_PushStack1Button() {}
-void QVZmonitor::on_PushStack2Button() {}
-void QVZmonitor::on_PushStack3Button() {}
-void QVZmonitor::on_PushStack4Button() {}
 void QVZmonitor::on_pushButton_Search() {}
 void QVZmonitor::on_pushButton_Search_FwUp() {}
 void QVZmonitor::on_pushButton_Search_Config() {}
@@ -132,30 +95,7 @@ void QVZmonitor::on_pushButton_Config_Save() {}
 void QVZmonitor::on_pushButton_ExportCsv() {}
 void QVZmonitor::on_pushButtonRefresh_Slaves() {}
 
-// ---- The detail pane, the panel and the agent lists as the tree calls them (stand-ins) ----
-
-int QVZmonitor::SelectTree(const QByteArray &mac, bool)
-{
-    m_lastSelectTreeMac = mac;
-    DispConnectDevice(mac);
-    return 0;
-}
-
-int QVZmonitor::ClearDetailInfoDevice()
-{
-    ui.plainTextEditDetailInfo->setPlainText(QString());
-    return 0;
-}
-
-int QVZmonitor::ClearFormatDetailImageDevice4Slave(int)
-{
-    return 0;
-}
-
-int QVZmonitor::HidePortIcon()
-{
-    return 0;
-}
+// ---- The agent lists as the tree calls them (stand-ins) ----
 
 int QVZmonitor::UpdateSlavesInfo()
 {
