@@ -442,6 +442,20 @@ public:
     bool IsPortIconDisp(unsigned portStatus, bool loop);
     // True when the device selected in the tree is stacked, with its chosen member.
     bool JdgDispStack(int *member);
+    QString GetModelNameWithColorInformation(CModelDataInfo *record);
+    QPixmap GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
+                             unsigned transmitLoadStatus, EModelNameType model, unsigned comboState);
+    QPixmap RotateIcon(EModelNameType model, int port, QPixmap pixmap);
+    QString GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState);
+    QString GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState);
+    QString GetPathWarningIcon(EModelNameType model, int port, unsigned comboState);
+    PosPortTable GetPosModel(EModelNameType model);
+    int DispPortState(const QByteArray &mac);
+    int SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model);
+    int SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios);
+    int HidePortStateIconStack();
+    // The icon label of port 1 … 53 of the port-state tab; null outside.
+    QLabel *PortStateLabel(int port);
 
 public slots:
     void updateConnectPortInfo();
@@ -449,6 +463,21 @@ public slots:
     void updateImageDevice();
     void stackNumberDisplay(QByteArray mac);
     void stackIDDisplay(QByteArray mac);
+    void UpdateStackIDCheckedPortState();
+    void UpdateStackIDCheckedUsage();
+    void UpdateStackIDCheckedPoE();
+
+public:
+    // The stack buttons of the bandwidth and PoE tabs, connected when their tab is
+    // built: plain members, so the form's connection by name passes them by.
+    void on_PushUsageStack1Button();
+    void on_PushUsageStack2Button();
+    void on_PushUsageStack3Button();
+    void on_PushUsageStack4Button();
+    void on_PushPoEStack1Button();
+    void on_PushPoEStack2Button();
+    void on_PushPoEStack3Button();
+    void on_PushPoEStack4Button();
 
 private slots:
     void on_tabWidgetSlaveImage_currentChanged(int index);
@@ -460,6 +489,13 @@ private:
     void on_PushStack3Button();
     void on_PushStack4Button();
     int m_detailTab = 0; // the tab last passed to ProcTabChange
+    // Stores the member of stack button `button` (1-4) of tab `tab` and redraws.
+    void PushStackButton(int tab, int button);
+    // Checks and styles the chosen member's button among four.
+    void MarkStackButtons(QPushButton *const buttons[4], int chosen);
+    // Lays a panel picture on a tab's picture label and sizes it and its container.
+    void PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap);
+    QLabel *m_portStateLabels[53] = {};
     // ---- end of the front panel ----
 
 public:
