@@ -53,6 +53,7 @@
 #include <QProcess>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -528,8 +529,24 @@ public:
     int DispPoEFeedingConditionComboSFP(const QByteArray &mac);
     int HidePoEFeedingClassIcon();
     int HidePoEFeedingClassIconStack();
+    QPixmap GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
+                                      unsigned qosSendStatus, ETrafficeVolume level, EModelNameType model,
+                                      unsigned comboState, bool stackLinkPort);
+    QPixmap GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model, unsigned comboState);
+    ETrafficeVolume GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b);
+    QString GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model, int port,
+                                          unsigned comboState, bool stackLinkPort);
+    bool JdgStackPortNum(int port, int member);
+    bool IsRotateIcon(EModelNameType model, int port);
+    bool IsUpIcon(EModelNameType model, int port);
+    bool IsIconSizeNormal(EModelNameType model);
 
 private:
+    struct StPanelTabNames;
+    StPanelTabWidgets BuildPanelTab(const StPanelTabNames &names, const QString &title,
+                                    const std::array<void (QVZmonitor::*)(), 4> &stackSlots);
+    void TearDownPanelTab(StPanelTabWidgets &tab);
+    int DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const char *function);
     StPanelTabWidgets m_tabUsage;
     StPanelTabWidgets m_tabPoE;
     // ---- end of the bandwidth and PoE tabs ----

@@ -1215,6 +1215,17 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
 </context>
 <context>
+    <name>QVZmonitor</name>
+    <message>
+        <source>帯域使用量(％)</source>
+        <translation>Bandwidth usage (%)</translation>
+    </message>
+    <message>
+        <source>PoE給電状態(クラス)</source>
+        <translation>PoE supply (class)</translation>
+    </message>
+</context>
+<context>
     <name>QVZmonitorClass</name>
     <message>
         <source>Korvane Meshlook</source>
