@@ -298,15 +298,24 @@ int QVZmonitor::SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType mo
 {
     int member = 0;
     const bool stacked = JdgDispStack(&member);
+    // The registry drops the record of a port whose link went down (a port with a
+    // loop keeps it): a label left without a record now is hidden, or a port that went
+    // down would keep showing its link until the device is selected again.
+    bool drawn[kQvzPanelPortLabels + 1] = {};
     for (const CModelPortInfo &port : qAsConst(ports)) {
         const int n = QvzPanelLabelPort(stacked, member, port.GetPortNum(), kQvzPanelPortLabels);
         QLabel *label = PortStateLabel(n);
         if (!label)
             continue;
+        drawn[n] = true;
         label->setPixmap(GetIconPortSpeed(n, port.GetPortStatus(), port.GetLoopStatus(), port.GetSfpRecvPortStatus(),
                                           port.GetSfpSendPortStatus(), model, port.GetComboStatus()));
         label->setGeometry(GetGeometryPortIcon(model, n, port.GetComboStatus()));
         label->setVisible(IsPortIconDisp(port.GetPortStatus(), port.GetLoopStatus()));
+    }
+    for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
+        if (!drawn[n])
+            PortStateLabel(n)->hide();
     }
     return 0;
 }
@@ -315,14 +324,21 @@ int QVZmonitor::SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radi
 {
     const EModelNameType model =
         m_pModelInfo ? EModelNameType(m_pModelInfo->GetModelNameType(GetMACAddressSelectTree())) : MODELNAME_UNKNOWN;
+    bool drawn[3] = {};
     for (const CModelPortInfo &port : qAsConst(ports)) {
         const quint32 n = port.GetPortNum();
         if (n != 1 && n != 2)
             continue;
+        drawn[n] = true;
         QLabel *label = PortStateLabel(int(n));
         label->setPixmap(GetIconPortSpeed(int(n), port.GetPortStatus(), false, 0, 0, model, 0));
         label->setGeometry(GetGeometryPortIcon(model, int(n), 0));
         label->setVisible(QvzPanelIsApPortIconDisp(port.GetPortStatus()));
+    }
+    // As on a switch: a LAN port whose record went with its link shows nothing.
+    for (int n = 1; n <= 2; ++n) {
+        if (!drawn[n])
+            PortStateLabel(n)->hide();
     }
     const StQvzRadioEntries entries = QvzPanelRadioEntries(model);
     bool enabled[3];
