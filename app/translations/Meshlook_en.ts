@@ -1332,6 +1332,14 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <source>  Power slot %1 : %2(FAN : %3rpm)</source>
         <translation>  Power slot %1 : %2(FAN : %3rpm)</translation>
     </message>
+    <message>
+        <source>帯域使用量(％)</source>
+        <translation>Bandwidth usage (%)</translation>
+    </message>
+    <message>
+        <source>PoE給電状態(クラス)</source>
+        <translation>PoE supply (class)</translation>
+    </message>
 </context>
 <context>
     <name>QVZmonitorClass</name>
