@@ -398,6 +398,16 @@ void TestAppDantePanel::screenshot()
     const QString path = folder + QStringLiteral("/dante_panel.png");
     QVERIFY(image.save(path));
     qInfo().noquote() << "screenshot of the Dante panel:" << path;
+
+    // A name longer than its label is cut at the right end.
+    CDanteInfo longName = Record(kStage);
+    longName.SetDeviceName(QStringLiteral("Front-of-house stage box with a very long Dante device name"));
+    m_f->registry->SetDanteInfo(M("D1"), longName);
+    m_window->updateDANTEInfo();
+    QLabel *name = m_window->Form().labelDeviceName;
+    QVERIFY2(name->text().endsWith(QChar(0x2026)), qPrintable(name->text()));
+    QVERIFY(longName.GetDeviceName().startsWith(name->text().chopped(1)));
+    QVERIFY(name->fontMetrics().horizontalAdvance(name->text()) <= name->width());
 }
 
 void TestAppDantePanel::clearButton_data()
