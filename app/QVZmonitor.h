@@ -52,8 +52,11 @@
 #include <QNetworkConfigurationManager>
 #include <QPointer>
 #include <QProcess>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -426,6 +429,38 @@ private:
     bool eventFilter_scrollArea(QObject *watched, QEvent *event);
     bool m_detailHidden = false;   // the detail text folded away
     QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
+
+public:
+    int DispDetailInfoDevice(const QByteArray &mac, bool newSelection);
+    void BaseButtonShwAndHide(const QByteArray &mac);
+    int ControlShowConnectDevice(bool show);
+    bool IsDetailHidden() const { return m_detailHidden; }
+
+    // The detail text (the rules live in views/DetailText).
+    QString CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac);
+    QString CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac);
+    QString CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac);
+    QString CreateStrLabel(const QString &label);
+    QString CreateStrDeviceName(const QString &name);
+    QString CreateStrComment(const QString &comment);
+    QString CreateStrMaker(const QString &maker);
+    QString CreateStrMACAddress(const QString &mac);
+    QString CreateStrSnapshotFunc(bool on);
+    QString CreateStringEnergySave(EModelNameType type, int value);
+    QString CreateLeaderFollower(const QList<QString> &states);
+    int GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac);
+    int GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info);
+    int GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info);
+    int ConvertPowerConsumption(double &watts, unsigned poeClass);
+
+private:
+    // The button row's geometry while the detail text is folded away.
+    QRect m_savedButtonRowGeometry{0, 0, 0, 0};
+    // The device whose text the box holds, and the scroll values (vertical,
+    // horizontal) the box had when the tree rebuild emptied it: the redraw that puts
+    // the same device back keeps the reader's place.
+    QByteArray m_detailTextMac;
+    QPoint m_scrollBeforeClear{-1, -1};
     // ---- end of the detail pane ----
 
 public:
@@ -442,6 +477,20 @@ public:
     bool IsPortIconDisp(unsigned portStatus, bool loop);
     // True when the device selected in the tree is stacked, with its chosen member.
     bool JdgDispStack(int *member);
+    QString GetModelNameWithColorInformation(CModelDataInfo *record);
+    QPixmap GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
+                             unsigned transmitLoadStatus, EModelNameType model, unsigned comboState);
+    QPixmap RotateIcon(EModelNameType model, int port, QPixmap pixmap);
+    QString GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState);
+    QString GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState);
+    QString GetPathWarningIcon(EModelNameType model, int port, unsigned comboState);
+    PosPortTable GetPosModel(EModelNameType model);
+    int DispPortState(const QByteArray &mac);
+    int SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model);
+    int SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios);
+    int HidePortStateIconStack();
+    // The icon label of port 1 … 53 of the port-state tab; null outside.
+    QLabel *PortStateLabel(int port);
 
 public slots:
     void updateConnectPortInfo();
@@ -449,6 +498,21 @@ public slots:
     void updateImageDevice();
     void stackNumberDisplay(QByteArray mac);
     void stackIDDisplay(QByteArray mac);
+    void UpdateStackIDCheckedPortState();
+    void UpdateStackIDCheckedUsage();
+    void UpdateStackIDCheckedPoE();
+
+public:
+    // The stack buttons of the bandwidth and PoE tabs, connected when their tab is
+    // built: plain members, so the form's connection by name passes them by.
+    void on_PushUsageStack1Button();
+    void on_PushUsageStack2Button();
+    void on_PushUsageStack3Button();
+    void on_PushUsageStack4Button();
+    void on_PushPoEStack1Button();
+    void on_PushPoEStack2Button();
+    void on_PushPoEStack3Button();
+    void on_PushPoEStack4Button();
 
 private slots:
     void on_tabWidgetSlaveImage_currentChanged(int index);
@@ -460,6 +524,13 @@ private:
     void on_PushStack3Button();
     void on_PushStack4Button();
     int m_detailTab = 0; // the tab last passed to ProcTabChange
+    // Stores the member of stack button `button` (1-4) of tab `tab` and redraws.
+    void PushStackButton(int tab, int button);
+    // Checks and styles the chosen member's button among four.
+    void MarkStackButtons(QPushButton *const buttons[4], int chosen);
+    // Lays a panel picture on a tab's picture label and sizes it and its container.
+    void PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap);
+    QLabel *m_portStateLabels[53] = {};
     // ---- end of the front panel ----
 
 public:
@@ -493,8 +564,24 @@ public:
     int DispPoEFeedingConditionComboSFP(const QByteArray &mac);
     int HidePoEFeedingClassIcon();
     int HidePoEFeedingClassIconStack();
+    QPixmap GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
+                                      unsigned qosSendStatus, ETrafficeVolume level, EModelNameType model,
+                                      unsigned comboState, bool stackLinkPort);
+    QPixmap GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model, unsigned comboState);
+    ETrafficeVolume GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b);
+    QString GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model, int port,
+                                          unsigned comboState, bool stackLinkPort);
+    bool JdgStackPortNum(int port, int member);
+    bool IsRotateIcon(EModelNameType model, int port);
+    bool IsUpIcon(EModelNameType model, int port);
+    bool IsIconSizeNormal(EModelNameType model);
 
 private:
+    struct StPanelTabNames;
+    StPanelTabWidgets BuildPanelTab(const StPanelTabNames &names, const QString &title,
+                                    const std::array<void (QVZmonitor::*)(), 4> &stackSlots);
+    void TearDownPanelTab(StPanelTabWidgets &tab);
+    int DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const char *function);
     StPanelTabWidgets m_tabUsage;
     StPanelTabWidgets m_tabPoE;
     // ---- end of the bandwidth and PoE tabs ----

@@ -1,9 +1,20 @@
 // The front panel of the selected switch or access point: the tab set, the panel
 // picture, the dispatch of the current tab's port icons, the port-state tab, the
 // stack member shown and its buttons, and the slots of the registry's notices.
+//
+// The rules (icon choice, placement, member filter, badge, radios) are the free
+// functions of views/PanelRules; the members here read the records and set widgets.
+// Lock order: the view mutex (m_mutex) is taken only by the three notice slots and
+// the tab change, never by anything they call; GetMACAddressSelectTree takes the
+// selection mutex inside it.
 
 #include "QVZmonitor.h"
 
+#include "views/PanelRules.h"
+
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPushButton>
 #include <QRect>
 
 int QVZmonitor::InitTab()
@@ -24,64 +35,535 @@ int QVZmonitor::InitTab()
     return 0;
 }
 
+// ---- Tab change and the panel picture ----
+
 int QVZmonitor::ProcTabChange(int index)
 {
     m_detailTab = index;
+    HidePortIcon();
+    const QByteArray mac = GetMACAddressSelectTree();
+    if (!mac.isEmpty()) {
+        DispFormatDetailImageDevice4Slave(mac, index);
+        DispDetailImageDevice4Slave(mac);
+    } else {
+        ClearFormatDetailImageDevice4Slave(index);
+    }
     return 0;
 }
 
-int QVZmonitor::DispFormatDetailImageDevice4Slave(const QByteArray &, int)
+void QVZmonitor::PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap)
 {
+    const int width = pixmap.width() + 15;
+    container->setMinimumWidth(width);
+    picture->setMinimumWidth(width);
+    // The port-position tables are in the picture's own pixels and the icon labels
+    // share the picture's parent: the picture's top-left corner must be that parent's
+    // origin, whole, for the icons to land on its sockets.
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setGeometry(0, 0, qMax(width, picture->width()), qMax(pixmap.height(), picture->height()));
+    picture->setPixmap(pixmap);
+}
+
+int QVZmonitor::DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab)
+{
+    ui.widgetDANTEImage->hide();
+    ui.tabWidgetSlaveImage->show();
+    const QString path = GetPathPanelIcon(mac);
+    const QPixmap pixmap = path.isEmpty() ? QPixmap() : QPixmap(path);
+    QLabel *picture = nullptr;
+    QWidget *container = nullptr;
+    switch (tab) {
+    case 0:
+        picture = ui.labelPortState;
+        container = ui.scrollAreaWidgetContents;
+        break;
+    case 1:
+        picture = m_tabUsage.picture;
+        container = m_tabUsage.contents;
+        break;
+    case 2:
+        picture = m_tabPoE.picture;
+        container = m_tabPoE.contents;
+        break;
+    default:
+        return 0;
+    }
+    if (picture && container)
+        PlacePanelPicture(picture, container, pixmap);
+    stackNumberDisplay(mac);
+    stackIDDisplay(mac);
     return 0;
 }
 
 int QVZmonitor::DispDetailImageDevice4Slave(const QByteArray &mac)
 {
-    return mac.isEmpty() ? 0x10000001 : 0;
+    if (mac.isEmpty())
+        return 0x10000001;
+    // The tab widget's own index, not the remembered tab: a tab removed with its
+    // signals blocked leaves the remembered one behind.
+    switch (ui.tabWidgetSlaveImage->currentIndex()) {
+    case 0:
+        DispPortState(mac);
+        break;
+    case 1:
+        DispBandwidthUsage(mac);
+        break;
+    case 2:
+        DispPoEFeedingCondition(mac);
+        DispPoEFeedingConditionSFP(mac);
+        DispPoEFeedingConditionQSFP(mac);
+        DispPoEFeedingConditionComboSFP(mac);
+        break;
+    default:
+        break;
+    }
+    return 0;
 }
 
 int QVZmonitor::HidePortIcon()
 {
+    HidePortStateIcon();
+    HideBandwidthUsageIcon();
+    HidePoEFeedingClassIcon();
+    HidePortStateIconStack();
+    for (const StPanelTabWidgets *tab : {&m_tabUsage, &m_tabPoE}) {
+        if (tab->stackLabel)
+            tab->stackLabel->hide();
+        for (QPushButton *button : tab->stackButtons) {
+            if (button)
+                button->hide();
+        }
+    }
     return 0;
 }
 
-int QVZmonitor::ClearFormatDetailImageDevice4Slave(int)
+int QVZmonitor::ClearFormatDetailImageDevice4Slave(int tab)
 {
+    switch (tab) {
+    case 0:
+        ui.labelPortState->setPixmap(QPixmap());
+        ui.labelPortState->setMinimumWidth(0);
+        ui.scrollAreaWidgetContents->setMinimumWidth(0);
+        ui.labelStackNo->hide();
+        HidePortStateIcon();
+        HidePortStateIconStack();
+        break;
+    case 1:
+    case 2: {
+        const StPanelTabWidgets &w = tab == 1 ? m_tabUsage : m_tabPoE;
+        if (w.picture) {
+            w.picture->setPixmap(QPixmap());
+            w.picture->setMinimumWidth(0);
+        }
+        if (w.contents)
+            w.contents->setMinimumWidth(0);
+        if (w.stackNo)
+            w.stackNo->hide();
+        if (tab == 1)
+            HideBandwidthUsageIcon();
+        else
+            HidePoEFeedingClassIcon();
+        if (w.stackLabel)
+            w.stackLabel->hide();
+        for (QPushButton *button : w.stackButtons) {
+            if (button)
+                button->hide();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+QString QVZmonitor::GetPathPanelIcon(const QByteArray &mac)
+{
+    if (!m_pModelInfo)
+        return QString();
+    CModelDataInfo record;
+    CWirelessInfo wireless;
+    m_pModelInfo->GetModelDataInfo(mac, record);
+    m_pModelInfo->GetWlessApInfo(mac, wireless);
+    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    return CAddDeviceInfoManager::getInstance()->getDetailViewIconImageName(model, record.GetColorModelName(),
+                                                                           wireless.GetZone60GHzBinding());
+}
+
+QString QVZmonitor::GetModelNameWithColorInformation(CModelDataInfo *record)
+{
+    if (!record)
+        return QString();
+    const QString colour = record->GetColorModelName();
+    if (!colour.isEmpty() || !m_pModelInfo)
+        return colour;
+    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(record->GetMacAddr()));
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    if (!catalogue->getColorInfoAvailable(model))
+        return QString();
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDetailInfo(record->GetMacAddr(), detail);
+    return catalogue->getColorModelName(model, detail.GetSerialNumber());
+}
+
+// ---- Port icons ----
+
+QPixmap QVZmonitor::GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
+                                     unsigned transmitLoadStatus, EModelNameType model, unsigned comboState)
+{
+    const StQvzPortIcon icon =
+        QvzPanelPortStateIcon(port, portStatus, loop, sfpRecvStatus, transmitLoadStatus, model, comboState);
+    const QPixmap pixmap(icon.path);
+    return icon.rotate ? QvzPanelRotatePixmap(pixmap) : pixmap;
+}
+
+QPixmap QVZmonitor::RotateIcon(EModelNameType model, int port, QPixmap pixmap)
+{
+    if (port >= 0 && CAddDeviceInfoManager::getInstance()->isIconRotatePort(model, unsigned(port)))
+        return QvzPanelRotatePixmap(pixmap);
+    return pixmap;
+}
+
+QString QVZmonitor::GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState)
+{
+    return CAddDeviceInfoManager::getInstance()->getNormalIconImageName(model, port < 0 ? 0u : unsigned(port),
+                                                                       comboState, portStatus);
+}
+
+QString QVZmonitor::GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState)
+{
+    return CAddDeviceInfoManager::getInstance()->getAbnormalIconImageName(model, port < 0 ? 0u : unsigned(port),
+                                                                         comboState);
+}
+
+QString QVZmonitor::GetPathWarningIcon(EModelNameType model, int port, unsigned comboState)
+{
+    return CAddDeviceInfoManager::getInstance()->getWarningIconImageName(model, port < 0 ? 0u : unsigned(port),
+                                                                        comboState);
+}
+
+PosPortTable QVZmonitor::GetPosModel(EModelNameType model)
+{
+    return CAddDeviceInfoManager::getInstance()->getPosPortTable(model);
+}
+
+QRect QVZmonitor::GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState)
+{
+    return QvzPanelPortIconRect(model, port, comboState);
+}
+
+bool QVZmonitor::IsPortIconDisp(unsigned portStatus, bool loop)
+{
+    return QvzPanelIsPortIconDisp(portStatus, loop);
+}
+
+QLabel *QVZmonitor::PortStateLabel(int port)
+{
+    if (port < 1 || port > kQvzPanelPortLabels)
+        return nullptr;
+    if (!m_portStateLabels[0]) {
+        for (int n = 1; n <= kQvzPanelPortLabels; ++n)
+            m_portStateLabels[n - 1] = ui.scrollAreaWidgetContents->findChild<QLabel *>(
+                QStringLiteral("labelPort%1").arg(n), Qt::FindDirectChildrenOnly);
+    }
+    return m_portStateLabels[port - 1];
+}
+
+// ---- Port-state tab ----
+
+int QVZmonitor::DispPortState(const QByteArray &mac)
+{
+    if (!m_pModelInfo)
+        return 0;
+    QList<CModelPortInfo> ports;
+    m_pModelInfo->GetModelPortInfo(mac, ports);
+    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    switch (CAddDeviceInfoManager::getInstance()->getModelType(model)) {
+    case MODELTYPE_SWITCH:
+        SetPortStateSlave(ports, model);
+        break;
+    case MODELTYPE_ACCESS_POINT: {
+        CWirelessInfo radios;
+        m_pModelInfo->GetWlessApInfo(mac, radios);
+        SetPortStateWLAN(ports, radios);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int QVZmonitor::SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model)
+{
+    int member = 0;
+    const bool stacked = JdgDispStack(&member);
+    // The registry drops the record of a port whose link went down (a port with a
+    // loop keeps it): a label left without a record now is hidden, or a port that went
+    // down would keep showing its link until the device is selected again.
+    bool drawn[kQvzPanelPortLabels + 1] = {};
+    for (const CModelPortInfo &port : qAsConst(ports)) {
+        const int n = QvzPanelLabelPort(stacked, member, port.GetPortNum(), kQvzPanelPortLabels);
+        QLabel *label = PortStateLabel(n);
+        if (!label)
+            continue;
+        drawn[n] = true;
+        label->setPixmap(GetIconPortSpeed(n, port.GetPortStatus(), port.GetLoopStatus(), port.GetSfpRecvPortStatus(),
+                                          port.GetSfpSendPortStatus(), model, port.GetComboStatus()));
+        label->setGeometry(GetGeometryPortIcon(model, n, port.GetComboStatus()));
+        label->setVisible(IsPortIconDisp(port.GetPortStatus(), port.GetLoopStatus()));
+    }
+    for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
+        if (!drawn[n])
+            PortStateLabel(n)->hide();
+    }
+    return 0;
+}
+
+int QVZmonitor::SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios)
+{
+    const EModelNameType model =
+        m_pModelInfo ? EModelNameType(m_pModelInfo->GetModelNameType(GetMACAddressSelectTree())) : MODELNAME_UNKNOWN;
+    bool drawn[3] = {};
+    for (const CModelPortInfo &port : qAsConst(ports)) {
+        const quint32 n = port.GetPortNum();
+        if (n != 1 && n != 2)
+            continue;
+        drawn[n] = true;
+        QLabel *label = PortStateLabel(int(n));
+        label->setPixmap(GetIconPortSpeed(int(n), port.GetPortStatus(), false, 0, 0, model, 0));
+        label->setGeometry(GetGeometryPortIcon(model, int(n), 0));
+        label->setVisible(QvzPanelIsApPortIconDisp(port.GetPortStatus()));
+    }
+    // As on a switch: a LAN port whose record went with its link shows nothing.
+    for (int n = 1; n <= 2; ++n) {
+        if (!drawn[n])
+            PortStateLabel(n)->hide();
+    }
+    const StQvzRadioEntries entries = QvzPanelRadioEntries(model);
+    bool enabled[3];
+    QvzPanelRadioEnabled(model, radios, enabled);
+    QLabel *const labels[3] = {ui.labelPort24GHz, ui.labelPort5GHz, ui.labelPort5GHz_2};
+    for (int i = 0; i < 3; ++i) {
+        if (entries.entry[i] < 0)
+            continue;
+        if (enabled[i]) {
+            labels[i]->setGeometry(QvzPanelRadioRect(model, entries.entry[i]));
+            labels[i]->show();
+        } else {
+            labels[i]->hide();
+        }
+    }
     return 0;
 }
 
 int QVZmonitor::HidePortStateIcon()
 {
+    for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
+        if (QLabel *label = PortStateLabel(n))
+            label->hide();
+    }
+    ui.labelPort24GHz->hide();
+    ui.labelPort5GHz->hide();
+    ui.labelPort5GHz_2->hide();
     return 0;
 }
 
-QString QVZmonitor::GetPathPanelIcon(const QByteArray &)
+int QVZmonitor::HidePortStateIconStack()
 {
-    return QString();
+    ui.labelStackID->hide();
+    ui.pushButtonStack1->hide();
+    ui.pushButtonStack2->hide();
+    ui.pushButtonStack3->hide();
+    ui.pushButtonStack4->hide();
+    return 0;
 }
 
-QRect QVZmonitor::GetGeometryPortIcon(EModelNameType, int, unsigned)
+// ---- Stack members ----
+
+bool QVZmonitor::JdgDispStack(int *member)
 {
-    return QRect();
+    if (!m_pModelInfo)
+        return false;
+    const QByteArray mac = GetMACAddressSelectTree();
+    CModelDataInfo record;
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDataInfo(mac, record);
+    m_pModelInfo->GetModelDetailInfo(mac, detail);
+    if (record.GetStackInfo().StackMode != 2)
+        return false;
+    if (member)
+        *member = detail.GetChoiceStackID();
+    return true;
 }
 
-bool QVZmonitor::IsPortIconDisp(unsigned, bool)
+void QVZmonitor::stackNumberDisplay(QByteArray mac)
 {
-    return false;
+    if (!m_pModelInfo)
+        return;
+    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    ui.labelStackNo->hide();
+    if (m_tabUsage.stackNo)
+        m_tabUsage.stackNo->hide();
+    if (m_tabPoE.stackNo)
+        m_tabPoE.stackNo->hide();
+    if (!CAddDeviceInfoManager::getInstance()->isStackUse(model))
+        return;
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDetailInfo(mac, detail);
+    const QString image = QvzPanelStackBadgeImage(m_pModelInfo->GetStackNo(mac), detail.GetChoiceStackID());
+    QLabel *badge = nullptr;
+    switch (ui.tabWidgetSlaveImage->currentIndex()) {
+    case 0: badge = ui.labelStackNo; break;
+    case 1: badge = m_tabUsage.stackNo; break;
+    case 2: badge = m_tabPoE.stackNo; break;
+    default: return;
+    }
+    if (!badge)
+        return;
+    badge->setGeometry(QvzPanelStackBadgeRect(model));
+    badge->show();
+    badge->setPixmap(image.isEmpty() ? QPixmap() : QPixmap(image));
 }
 
-bool QVZmonitor::JdgDispStack(int *)
+void QVZmonitor::stackIDDisplay(QByteArray mac)
 {
-    return false;
+    HidePortStateIconStack();
+    if (!m_pModelInfo)
+        return;
+    CModelDataInfo record;
+    m_pModelInfo->GetModelDataInfo(mac, record);
+    const StackInfo stack = record.GetStackInfo();
+    const int tab = ui.tabWidgetSlaveImage->currentIndex();
+    if (stack.StackMode != 2 || tab < 0 || tab > 2)
+        return;
+    QLabel *label = ui.labelStackID;
+    QPushButton *const *buttons = nullptr;
+    QPushButton *const formButtons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
+                                         ui.pushButtonStack4};
+    if (tab == 0) {
+        buttons = formButtons;
+    } else {
+        const StPanelTabWidgets &w = tab == 1 ? m_tabUsage : m_tabPoE;
+        label = w.stackLabel;
+        buttons = w.stackButtons;
+    }
+    if (label)
+        label->show();
+    const unsigned shown = QvzPanelStackButtonMask(stack);
+    for (int k = 0; k < 4; ++k) {
+        if ((shown & (1u << k)) && buttons[k])
+            buttons[k]->show();
+    }
+    if (tab == 0)
+        UpdateStackIDCheckedPortState();
+    else if (tab == 1)
+        UpdateStackIDCheckedUsage();
+    else
+        UpdateStackIDCheckedPoE();
 }
 
-void QVZmonitor::updateConnectPortInfo() {}
-void QVZmonitor::updateWirelessAPInfo() {}
-void QVZmonitor::updateImageDevice() {}
-void QVZmonitor::stackNumberDisplay(QByteArray) {}
-void QVZmonitor::stackIDDisplay(QByteArray) {}
-void QVZmonitor::on_tabWidgetSlaveImage_currentChanged(int) {}
-void QVZmonitor::on_PushStack1Button() {}
-void QVZmonitor::on_PushStack2Button() {}
-void QVZmonitor::on_PushStack3Button() {}
-void QVZmonitor::on_PushStack4Button() {}
+void QVZmonitor::MarkStackButtons(QPushButton *const buttons[4], int chosen)
+{
+    if (chosen < 0 || chosen > 3)
+        return;
+    for (int k = 0; k < 4; ++k) {
+        if (buttons[k])
+            buttons[k]->setChecked(k == chosen);
+    }
+    const QString chosenStyle = QvzPanelStackButtonChosenStyle();
+    const QString otherStyle = QvzPanelStackButtonOtherStyle();
+    for (int k = 0; k < 4; ++k) {
+        if (buttons[k])
+            buttons[k]->setStyleSheet(k == chosen ? chosenStyle : otherStyle);
+    }
+}
+
+void QVZmonitor::UpdateStackIDCheckedPortState()
+{
+    if (!m_pModelInfo)
+        return;
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    QPushButton *const buttons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
+                                     ui.pushButtonStack4};
+    MarkStackButtons(buttons, detail.GetChoiceStackID());
+}
+
+void QVZmonitor::UpdateStackIDCheckedUsage()
+{
+    if (!m_pModelInfo)
+        return;
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    MarkStackButtons(m_tabUsage.stackButtons, detail.GetChoiceStackID());
+}
+
+void QVZmonitor::UpdateStackIDCheckedPoE()
+{
+    if (!m_pModelInfo)
+        return;
+    CModelDetailInfo detail;
+    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    MarkStackButtons(m_tabPoE.stackButtons, detail.GetChoiceStackID());
+}
+
+void QVZmonitor::PushStackButton(int tab, int button)
+{
+    QPushButton *const formButtons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
+                                         ui.pushButtonStack4};
+    QPushButton *const *buttons = tab == 0 ? formButtons : tab == 1 ? m_tabUsage.stackButtons : m_tabPoE.stackButtons;
+    MarkStackButtons(buttons, button - 1);
+    const QByteArray mac = GetMACAddressSelectTree();
+    if (m_pModelInfo && !mac.isEmpty()) {
+        CModelDetailInfo detail;
+        m_pModelInfo->GetModelDetailInfo(mac, detail);
+        detail.SetChoiceStackID(button - 1);
+        m_pModelInfo->SetModelDetailInfo(mac, detail);
+    }
+    // The bandwidth and PoE drawings hide their own icons before they draw.
+    HidePortStateIcon();
+    DispDetailImageDevice4Slave(mac);
+    stackNumberDisplay(mac);
+}
+
+void QVZmonitor::on_PushStack1Button() { PushStackButton(0, 1); }
+void QVZmonitor::on_PushStack2Button() { PushStackButton(0, 2); }
+void QVZmonitor::on_PushStack3Button() { PushStackButton(0, 3); }
+void QVZmonitor::on_PushStack4Button() { PushStackButton(0, 4); }
+void QVZmonitor::on_PushUsageStack1Button() { PushStackButton(1, 1); }
+void QVZmonitor::on_PushUsageStack2Button() { PushStackButton(1, 2); }
+void QVZmonitor::on_PushUsageStack3Button() { PushStackButton(1, 3); }
+void QVZmonitor::on_PushUsageStack4Button() { PushStackButton(1, 4); }
+void QVZmonitor::on_PushPoEStack1Button() { PushStackButton(2, 1); }
+void QVZmonitor::on_PushPoEStack2Button() { PushStackButton(2, 2); }
+void QVZmonitor::on_PushPoEStack3Button() { PushStackButton(2, 3); }
+void QVZmonitor::on_PushPoEStack4Button() { PushStackButton(2, 4); }
+
+// ---- The registry's notices and the tab widget ----
+
+void QVZmonitor::on_tabWidgetSlaveImage_currentChanged(int index)
+{
+    QMutexLocker view(&m_mutex);
+    ProcTabChange(index);
+}
+
+void QVZmonitor::updateConnectPortInfo()
+{
+    QMutexLocker view(&m_mutex);
+    const QByteArray mac = GetMACAddressSelectTree();
+    // Icons only: the picture and the member controls stay as they are.
+    if (IsSlave(mac))
+        DispDetailImageDevice4Slave(mac);
+}
+
+void QVZmonitor::updateWirelessAPInfo()
+{
+    QMutexLocker view(&m_mutex);
+    ProcTabChange(0);
+}
+
+void QVZmonitor::updateImageDevice()
+{
+    ProcTabChange(m_detailTab);
+}

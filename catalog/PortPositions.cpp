@@ -1,7 +1,7 @@
 #include "PortPositions.h"
 
-// Coordinates are pixels on the model's panel picture, top-left corner of the
-// port icon. Copper ports sit in columns 30 px apart, odd port above even port;
+// Coordinates are pixels on the model's panel picture: a port's icon lies
+// PortIconLift pixels above its position (see PortPositions.h). Copper ports sit in columns 30 px apart, odd port above even port;
 // a wider gap separates groups of ports and the uplinks.
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // Where each model's panel picture shows its ports, and what it shows there.
 //
-// The device panel lays a port icon over every position of a model's table,
-// with the icon's top-left corner at (x, y) on the panel picture. The picture
+// The device panel lays a port icon over every port position (x, y) of a model's
+// table with the icon's top-left corner at (x, y - PortIconLift) on the panel
+// picture, and the stack-number badge and the radio indicators with theirs at (x, y). The picture
 // generator (resources/) draws the panel pictures from these same tables, so a
 // socket on a picture always sits exactly under the icon that covers it.
 //
@@ -70,6 +71,9 @@ QStringList GetPanelPictureNames(int modelNameType);
 QStringList GetTreeIconNames(int modelNameType);
 // Size of the icon laid on a slot, and so of the socket drawn under it; empty for an unknown letter.
 QSize GetSlotSize(char slot);
+
+// How far above its table position a port's icon, and so its socket, lies.
+constexpr int PortIconLift = 5;
 
 // Sizes of the pictures that are not panels.
 constexpr int TreeIconWidth = 65;

@@ -118,8 +118,12 @@ Socket socketOf(char slot)
 
 QRect slotRect(const stPanelLayout &l, int row)
 {
-    const QSize size = PortPositions::GetSlotSize(l.slotKinds[row]);
-    return QRect(QPoint(l.positions[row][0], l.positions[row][1]), size);
+    const char slot = l.slotKinds[row];
+    const QSize size = PortPositions::GetSlotSize(slot);
+    // The panel lays a port's icon 5 pixels above its table position (the stack
+    // number and the radio indicators at it): the socket goes under the icon.
+    const int lift = (isPort(slot) || isFibreSide(slot)) ? PortPositions::PortIconLift : 0;
+    return QRect(QPoint(l.positions[row][0], l.positions[row][1] - lift), size);
 }
 
 void drawHousing(QPainter &p, const stPanelLayout &l, const Finish &f)

@@ -92,8 +92,12 @@ QString expectedSlots(int type)
 
 QRect slotRect(const stPanelLayout &layout, int row)
 {
-    return QRect(QPoint(layout.positions[row][0], layout.positions[row][1]),
-                 PortPositions::GetSlotSize(layout.slotKinds[row]));
+    // Sockets lie under the port icons, which the panel lifts above their position;
+    // the stack number and the radios sit at theirs.
+    const char kind = layout.slotKinds[row];
+    const int lift = QByteArray("nabc").contains(kind) ? 0 : PortPositions::PortIconLift;
+    return QRect(QPoint(layout.positions[row][0], layout.positions[row][1] - lift),
+                 PortPositions::GetSlotSize(kind));
 }
 
 } // namespace
