@@ -51,6 +51,8 @@
 #include <QNetworkConfigurationManager>
 #include <QPointer>
 #include <QProcess>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -426,6 +428,38 @@ private:
     bool eventFilter_scrollArea(QObject *watched, QEvent *event);
     bool m_detailHidden = false;   // the detail text folded away
     QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
+
+public:
+    int DispDetailInfoDevice(const QByteArray &mac, bool newSelection);
+    void BaseButtonShwAndHide(const QByteArray &mac);
+    int ControlShowConnectDevice(bool show);
+    bool IsDetailHidden() const { return m_detailHidden; }
+
+    // The detail text (the rules live in views/DetailText).
+    QString CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac);
+    QString CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac);
+    QString CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac);
+    QString CreateStrLabel(const QString &label);
+    QString CreateStrDeviceName(const QString &name);
+    QString CreateStrComment(const QString &comment);
+    QString CreateStrMaker(const QString &maker);
+    QString CreateStrMACAddress(const QString &mac);
+    QString CreateStrSnapshotFunc(bool on);
+    QString CreateStringEnergySave(EModelNameType type, int value);
+    QString CreateLeaderFollower(const QList<QString> &states);
+    int GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac);
+    int GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info);
+    int GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info);
+    int ConvertPowerConsumption(double &watts, unsigned poeClass);
+
+private:
+    // The button row's geometry while the detail text is folded away.
+    QRect m_savedButtonRowGeometry{0, 0, 0, 0};
+    // The device whose text the box holds, and the scroll values (vertical,
+    // horizontal) the box had when the tree rebuild emptied it: the redraw that puts
+    // the same device back keeps the reader's place.
+    QByteArray m_detailTextMac;
+    QPoint m_scrollBeforeClear{-1, -1};
     // ---- end of the detail pane ----
 
 public:

@@ -1217,6 +1217,122 @@ Make sure the CONFIG files are in the selected folder.</translation>
 <context>
     <name>QVZmonitor</name>
     <message>
+        <source>接続機器</source>
+        <translation>Connected devices</translation>
+    </message>
+    <message>
+        <source>ラベル：%1</source>
+        <translation>Label: %1</translation>
+    </message>
+    <message>
+        <source>機種名：%1</source>
+        <translation>Model: %1</translation>
+    </message>
+    <message>
+        <source>コメント：%1</source>
+        <translation>Comment: %1</translation>
+    </message>
+    <message>
+        <source>メーカー：%1</source>
+        <translation>Maker: %1</translation>
+    </message>
+    <message>
+        <source>MACアドレス：%1</source>
+        <translation>MAC address: %1</translation>
+    </message>
+    <message>
+        <source>IPアドレス：%1</source>
+        <translation>IP address: %1</translation>
+    </message>
+    <message>
+        <source>シリアル番号：%1</source>
+        <translation>Serial number: %1</translation>
+    </message>
+    <message>
+        <source>ファームウェア：%1</source>
+        <translation>Firmware: %1</translation>
+    </message>
+    <message>
+        <source>スナップショット機能：%1</source>
+        <translation>Snapshot: %1</translation>
+    </message>
+    <message>
+        <source>On</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>ファンの状態：</source>
+        <translation>Fan status: </translation>
+    </message>
+    <message>
+        <source>正常</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>異常</source>
+        <translation>Abnormal</translation>
+    </message>
+    <message>
+        <source>ファン%1回転数：%2rpm</source>
+        <translation>Fan %1 speed: %2 rpm</translation>
+    </message>
+    <message>
+        <source>内部温度：%1℃</source>
+        <translation>Internal temperature: %1 °C</translation>
+    </message>
+    <message>
+        <source>接続機器への最大供給電力量の合計：%1</source>
+        <translation>Total maximum power to connected devices: %1</translation>
+    </message>
+    <message>
+        <source>接続機器への最大供給電力量の合計：%1W</source>
+        <translation>Total maximum power to connected devices: %1 W</translation>
+    </message>
+    <message>
+        <source>取得中</source>
+        <translation>Retrieving</translation>
+    </message>
+    <message>
+        <source>供給電力量：%1W / %2W</source>
+        <translation>Power supplied: %1 W / %2 W</translation>
+    </message>
+    <message>
+        <source>    ポート%1：%2W (クラス%3)</source>
+        <translation>    Port %1: %2 W (class %3)</translation>
+    </message>
+    <message>
+        <source>リンクアグリゲーション：%1</source>
+        <translation>Link aggregation: %1</translation>
+    </message>
+    <message>
+        <source>タイプA (ポート21-22)</source>
+        <translation>Type A (ports 21-22)</translation>
+    </message>
+    <message>
+        <source>タイプB (ポート21-22・ポート23-24)</source>
+        <translation>Type B (ports 21-22, ports 23-24)</translation>
+    </message>
+    <message>
+        <source>タイプC (ポート21-24)</source>
+        <translation>Type C (ports 21-24)</translation>
+    </message>
+    <message>
+        <source>無効 </source>
+        <translation>Disabled </translation>
+    </message>
+    <message>
+        <source>電源ユニット</source>
+        <translation>Power supply unit</translation>
+    </message>
+    <message>
+        <source>  Power slot %1 : %2(FAN : %3rpm)</source>
+        <translation>  Power slot %1 : %2(FAN : %3rpm)</translation>
+    </message>
+    <message>
         <source>帯域使用量(％)</source>
         <translation>Bandwidth usage (%)</translation>
     </message>

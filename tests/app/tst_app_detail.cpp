@@ -1,0 +1,515 @@
+// The detail pane of the main window, built offscreen without its own components over
+// the real registry and network model: the tab set a selection leaves per device kind,
+// the Dante device that folds the text back in, the repeated selection that does
+// nothing, the kept scroll position, the device buttons, the fold of the text, the
+// port tabs' scroll areas, the PoE budget event, and a selection that removes the
+// current tab without running the tab-change slot under the held view mutex.
+
+#include "app/QVZmonitor.h"
+
+#include "network/NetworkFixture.h"
+
+#include "common/QvzFolders.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTransform>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace NetworkTest;
+
+namespace {
+
+class CQuietDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                                               QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return QDialog::Rejected; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+// Ends the test process when the GUI thread has not got past a step in time: a
+// self-deadlock fails the test instead of hanging it.
+class CWatchdog
+{
+public:
+    CWatchdog(int ms, const char *what)
+        : m_thread([this, ms, what] {
+              std::unique_lock<std::mutex> lock(m_lock);
+              if (!m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_done; })) {
+                  std::fprintf(stderr, "deadlock: %s did not return within %d ms\n", what, ms);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~CWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+QImage IconImage(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
+}
+
+constexpr int kRetNotDrawn = 0x10000001;
+
+} // namespace
+
+class TestAppDetail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tabSetPerDeviceKind_data();
+    void tabSetPerDeviceKind();
+    void removingTheCurrentTabRunsNoTabSlot_data();
+    void removingTheCurrentTabRunsNoTabSlot();
+    void danteDeviceFoldsTheTextBackIn();
+    void repeatedSelectionDoesNothing();
+    void redrawKeepsTheScrollPosition();
+    void buttons_data();
+    void buttons();
+    void foldAndUnfold();
+    void scrollAreaFollowsItsContainer();
+    void poeBudgetEvent();
+    void refreshWithNothingSelected();
+
+private:
+    // S1 (a PoE switch) with the computer on port 1, the plain switch S2 on 2, the
+    // access point A1 on 3, the unsupported switch U1 on 4, the Dante device D1 on 5,
+    // the terminal T1 on 6; S3 hangs from S2 and reports nothing itself.
+    void BuildNetwork();
+    void Select(const QString &name);
+    QTabWidget *Tabs() { return m_window->Form().tabWidgetSlaveImage; }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<Fixture> m_f;
+    std::unique_ptr<QVZmonitor> m_window;
+    CQuietDialogs m_dialogs;
+};
+
+void TestAppDetail::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    qputenv("MESHLOOK_DANTE", "1");
+    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(1);
+    for (const char *name : {"PC", "S1", "S2", "S3", "A1", "U1", "D1", "T1"})
+        M(QString::fromLatin1(name));
+}
+
+void TestAppDetail::init()
+{
+    m_f.reset(new Fixture);
+    m_f->host.danteEnabled = true;
+    m_f->host.SetOwnInterface(M("PC"));
+    m_f->Switch(M("S3"));
+    m_f->Switch(M("U1"), "XS-9000");
+    m_f->registry->SetDanteDeviceName(M("D1"), QStringLiteral("Amp"));
+
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &m_dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.registry = m_f->registry.get();
+    options.network = m_f->network.get();
+    options.snapshot = m_f->snapshot.get();
+    options.captureDevices = [](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("capPC");
+        memcpy(dev.mac, M("PC").constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [] {
+        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
+    };
+    m_window.reset(new QVZmonitor(options));
+    BuildNetwork();
+}
+
+void TestAppDetail::cleanup()
+{
+    m_window.reset();
+    m_f.reset();
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+void TestAppDetail::BuildNetwork()
+{
+    const QMap<int, QByteArray> s1Ports{{1, M("PC")}, {2, M("S2")}, {3, M("A1")},
+                                        {4, M("U1")}, {5, M("D1")}, {6, M("T1")}};
+    for (StSearchReply reply : {Reply(M("S1"), s1Ports, 10, "JXQ4710P-10G"),
+                                Reply(M("S2"), {{1, M("S1")}, {2, M("S3")}}, 8, "JXQ4710-8G"),
+                                Reply(M("A1"), {{1, M("S1")}}, 1, "JQZ512")})
+        m_f->network->UpdateNetworkInfo(&reply);
+    m_window->updateNetworkState();
+}
+
+void TestAppDetail::Select(const QString &name)
+{
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toByteArray() == M(name)) {
+            CWatchdog watchdog(20000, "a selection in the tree");
+            tree->setCurrentItem(*it);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("%1 is not in the tree").arg(name)));
+}
+
+void TestAppDetail::tabSetPerDeviceKind_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<bool>("dantePanel");
+    QTest::addColumn<bool>("connectedArea");
+    QTest::addColumn<QString>("firstLine");
+
+    const QStringList all{"ポート状態", "帯域使用量(％)", "PoE給電状態(クラス)"};
+    QTest::newRow("PoE switch: all three tabs") << "S1" << all << false << true << "ラベル：";
+    QTest::newRow("plain switch: no PoE tab") << "S2" << QStringList(all.mid(0, 2)) << false << true << "ラベル：";
+    QTest::newRow("access point: the port-state tab alone") << "A1" << QStringList(all.mid(0, 1)) << false << true << "ラベル：";
+    QTest::newRow("unsupported switch: bandwidth left, PoE gone")
+        << "U1" << QStringList(all.mid(0, 2)) << false << true << "ラベル：";
+    QTest::newRow("other device: bandwidth left, PoE gone, empty text") << "T1" << QStringList(all.mid(0, 2)) << false << true
+                                                                        << "";
+    QTest::newRow("Dante device: the tabs as they were, the Dante panel instead")
+        << "D1" << all << true << false << "ラベル：";
+}
+
+void TestAppDetail::tabSetPerDeviceKind()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, tabs);
+    QFETCH(bool, dantePanel);
+    QFETCH(bool, connectedArea);
+    QFETCH(QString, firstLine);
+
+    QCOMPARE(Tabs()->count(), 3); // both optional tabs are built at start
+    if (device == QLatin1String("T1"))
+        QCOMPARE(m_window->SelectTree(M(device), true), 0); // a terminal is not in the tree
+    else
+        Select(device);
+
+    QStringList titles;
+    for (int i = 0; i < Tabs()->count(); ++i)
+        titles.append(Tabs()->tabText(i));
+    QCOMPARE(titles, tabs);
+    QCOMPARE(Tabs()->currentIndex(), 0);
+    QCOMPARE(Tabs()->isHidden(), dantePanel);
+    QCOMPARE(m_window->Form().widgetDANTEImage->isHidden(), !dantePanel);
+    QCOMPARE(m_window->Form().tableWidget->isHidden(), !connectedArea);
+    QCOMPARE(m_window->Form().labelConnectDevice->text().isEmpty(), !connectedArea);
+    QCOMPARE(m_window->Form().plainTextEditDetailInfo->toPlainText().section(QLatin1Char('\n'), 0, 0), firstLine);
+
+    // A removed tab forgets its widgets, and a later model that needs it builds it anew.
+    Select(QStringLiteral("S1"));
+    QCOMPARE(Tabs()->count(), 3);
+    QVERIFY(m_window->UsageTab().page && m_window->PoETab().page);
+    QCOMPARE(Tabs()->indexOf(m_window->PoETab().page), 2);
+}
+
+void TestAppDetail::removingTheCurrentTabRunsNoTabSlot_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("tabsLeft");
+    QTest::newRow("bandwidth tab current, access point selected") << 1 << "A1" << 1;
+    QTest::newRow("PoE tab current, access point selected") << 2 << "A1" << 1;
+    QTest::newRow("PoE tab current, plain switch selected") << 2 << "S2" << 2;
+}
+
+void TestAppDetail::removingTheCurrentTabRunsNoTabSlot()
+{
+    QFETCH(int, current);
+    QFETCH(QString, device);
+    QFETCH(int, tabsLeft);
+    Select(QStringLiteral("S1"));
+    QCOMPARE(Tabs()->count(), 3);
+    Tabs()->setCurrentIndex(current); // the slot runs here, outside any selection
+    QCOMPARE(Tabs()->currentIndex(), current);
+
+    // The selection holds the view mutex; a tab-change slot run inside it would lock
+    // it again and never return.
+    QSignalSpy changes(Tabs(), &QTabWidget::currentChanged);
+    Select(device);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(Tabs()->count(), tabsLeft);
+    QCOMPARE(Tabs()->currentIndex(), 0);
+
+    // Back to the PoE switch: the tabs come back, the port-state tab stays current.
+    Select(QStringLiteral("S1"));
+    QCOMPARE(Tabs()->count(), 3);
+    QCOMPARE(Tabs()->currentIndex(), 0);
+}
+
+void TestAppDetail::danteDeviceFoldsTheTextBackIn()
+{
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    Select(QStringLiteral("S1"));
+    ui.pushButtonDeviceDetailHide->click();
+    QVERIFY(m_window->IsDetailHidden());
+    QVERIFY(ui.plainTextEditDetailInfo->isHidden());
+
+    // Another switch keeps it folded away, its text refreshed all the same.
+    Select(QStringLiteral("S2"));
+    QVERIFY(m_window->IsDetailHidden());
+    QVERIFY(ui.plainTextEditDetailInfo->isHidden());
+    QVERIFY(ui.pushButtonBaseSetting->isHidden());
+    QVERIFY(ui.plainTextEditDetailInfo->toPlainText().contains(QStringLiteral("02:00:00:00:00:03")));
+
+    Select(QStringLiteral("D1"));
+    QVERIFY(!m_window->IsDetailHidden());
+    QVERIFY(!ui.plainTextEditDetailInfo->isHidden());
+    QVERIFY(!ui.labelDeviceDetail->isHidden());
+    QVERIFY(!ui.pushButtonDANTEController->isHidden());
+    QVERIFY(ui.pushButtonBaseSetting->isHidden());
+    QVERIFY(ui.pushButtonWebSetting->isHidden());
+    QVERIFY(ui.plainTextEditDetailInfo->toPlainText().endsWith(QStringLiteral("Secondary v2 Multicast : -")));
+}
+
+void TestAppDetail::repeatedSelectionDoesNothing()
+{
+    QCOMPARE(m_window->SelectTree(QByteArray(), true), kRetNotDrawn);
+    Select(QStringLiteral("S1"));
+    QPlainTextEdit *box = m_window->Form().plainTextEditDetailInfo;
+    box->setPlainText(QStringLiteral("marker"));
+    QCOMPARE(m_window->SelectTree(M("S1"), true), kRetNotDrawn);
+    QCOMPARE(box->toPlainText(), QStringLiteral("marker"));
+    // A redraw of the tree puts the same device back and draws it again.
+    QCOMPARE(m_window->SelectTree(M("S1"), false), 0);
+    QVERIFY(box->toPlainText().startsWith(QStringLiteral("ラベル：")));
+    // After the tree was emptied, the first selection is drawn again.
+    m_window->updateNetworkState();
+    box->setPlainText(QStringLiteral("marker"));
+    QCOMPARE(m_window->SelectTree(M("S1"), true), kRetNotDrawn); // the redraw drew it already
+    m_window->DispNoSelectTree();
+    QCOMPARE(m_window->SelectTree(M("S1"), true), 0);
+    QVERIFY(box->toPlainText().startsWith(QStringLiteral("ラベル：")));
+}
+
+void TestAppDetail::redrawKeepsTheScrollPosition()
+{
+    CModelDetailInfo detail;
+    QList<stPeripheralPsu> psus;
+    for (int i = 1; i <= 40; ++i) {
+        stPeripheralPsu psu;
+        psu.SlotId = i;
+        psu.PsuStatusText = QStringLiteral("Powered");
+        psus.append(psu);
+    }
+    stPeripheralInfo unit;
+    unit.UnitId = 1;
+    unit.Temperature = 30;
+    unit.PsuList = psus;
+    detail.SetPeripheralInfo({unit});
+    m_f->registry->SetModelDetailInfo(M("S2"), detail);
+
+    m_window->resize(1400, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    Select(QStringLiteral("S2"));
+    QScrollBar *bar = m_window->Form().plainTextEditDetailInfo->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 20, qPrintable(QString::number(bar->maximum())));
+    bar->setValue(20);
+
+    // The tree redraw selects it again: the reader's place is kept.
+    m_window->updateNetworkState();
+    QCOMPARE(m_window->GetMACAddressCurrentSelectTree(), M("S2"));
+    QCOMPARE(bar->value(), 20);
+    // So is it on the registry's notice.
+    emit m_window->NotifyDetailDevInfoUpdate();
+    QCOMPARE(bar->value(), 20);
+    // A new selection starts at the top.
+    Select(QStringLiteral("S1"));
+    Select(QStringLiteral("S2"));
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestAppDetail::buttons_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("base");
+    QTest::addColumn<bool>("web");
+    QTest::addColumn<bool>("dante");
+    QTest::newRow("switch with devices below: the catalogue's buttons") << "S1" << true << true << false;
+    QTest::newRow("switch without a row below it: neither") << "S3" << false << false << false;
+    QTest::newRow("access point with its uplink row: the catalogue's buttons") << "A1" << true << true << false;
+    QTest::newRow("unsupported switch: none") << "U1" << false << false << false;
+    QTest::newRow("Dante device: the Dante Controller only") << "D1" << false << false << true;
+}
+
+void TestAppDetail::buttons()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, base);
+    QFETCH(bool, web);
+    QFETCH(bool, dante);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    const auto catalog = CAddDeviceInfoManager::getInstance();
+    const auto nameType = static_cast<EModelNameType>(m_f->registry->GetModelNameType(M(device)));
+    Select(device);
+    QCOMPARE(!ui.pushButtonBaseSetting->isHidden(), base && catalog->isBaseConfigButtonVisible(nameType));
+    QCOMPARE(!ui.pushButtonWebSetting->isHidden(), web && catalog->isWebConfigButtonVisible(nameType));
+    QCOMPARE(!ui.pushButtonDANTEController->isHidden(), dante);
+}
+
+void TestAppDetail::foldAndUnfold()
+{
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    Select(QStringLiteral("S1"));
+    QVERIFY(!ui.pushButtonBaseSetting->isHidden());
+    const QRect row(7, 9, 300, 28);
+    ui.horizontalLayoutBaseSetting->setGeometry(row);
+    const QImage arrow(QStringLiteral(":/QVZmonitor/Resources/arrow.png"));
+    QVERIFY(!arrow.isNull());
+    const QImage turned = arrow.transformed(QTransform().rotate(180));
+    QVERIFY(turned != arrow);
+
+    ui.pushButtonDeviceDetailHide->click();
+    QVERIFY(m_window->IsDetailHidden());
+    QVERIFY(ui.plainTextEditDetailInfo->isHidden());
+    QVERIFY(ui.labelDeviceDetail->isHidden());
+    QVERIFY(ui.pushButtonBaseSetting->isHidden() && ui.pushButtonWebSetting->isHidden());
+    QCOMPARE(ui.horizontalLayoutBaseSetting->geometry(), QRect(0, 0, 0, 0));
+    QCOMPARE(IconImage(ui.pushButtonDeviceDetailHide->icon()).convertToFormat(QImage::Format_ARGB32),
+             turned.convertToFormat(QImage::Format_ARGB32));
+    for (const QPushButton *tabButton : {m_window->UsageTab().hideButton, m_window->PoETab().hideButton}) {
+        if (tabButton)
+            QCOMPARE(IconImage(tabButton->icon()).convertToFormat(QImage::Format_ARGB32),
+                     turned.convertToFormat(QImage::Format_ARGB32));
+    }
+
+    // The row as it was at the fold comes back with the buttons of the selected switch.
+    ui.pushButtonDeviceDetailHide->click();
+    QVERIFY(!m_window->IsDetailHidden());
+    QVERIFY(!ui.plainTextEditDetailInfo->isHidden());
+    QVERIFY(!ui.labelDeviceDetail->isHidden());
+    QVERIFY(!ui.pushButtonBaseSetting->isHidden());
+    QCOMPARE(ui.horizontalLayoutBaseSetting->geometry(), row);
+    QCOMPARE(IconImage(ui.pushButtonDeviceDetailHide->icon()).convertToFormat(QImage::Format_ARGB32),
+             arrow.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestAppDetail::scrollAreaFollowsItsContainer()
+{
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    QObject *filter = m_window.get();
+    ui.scrollArea->setGeometry(32, 4, 500, 110);
+    QResizeEvent resize(QSize(300, 117), QSize(600, 117));
+    QVERIFY(filter->eventFilter(ui.widgetPortState, &resize)); // consumed
+    QCOMPARE(ui.scrollArea->geometry(), QRect(32, 4, 265, 110));
+
+    // Other events, and other objects, pass.
+    QEvent other(QEvent::Show);
+    QVERIFY(!filter->eventFilter(ui.widgetPortState, &other));
+    QVERIFY(!filter->eventFilter(ui.scrollArea, &resize));
+    QCOMPARE(ui.scrollArea->geometry(), QRect(32, 4, 265, 110));
+
+    // The built tabs' containers drive their own scroll areas.
+    for (const QVZmonitor::StPanelTabWidgets *tab : {&m_window->UsageTab(), &m_window->PoETab()}) {
+        QVERIFY(tab->container && tab->scrollArea);
+        const QRect before = tab->scrollArea->geometry();
+        QResizeEvent wide(QSize(435, 117), QSize(300, 117));
+        QVERIFY(filter->eventFilter(tab->container, &wide));
+        QCOMPARE(tab->scrollArea->geometry(), QRect(before.x(), before.y(), 400, before.height()));
+    }
+}
+
+void TestAppDetail::poeBudgetEvent()
+{
+    auto events60 = [this] {
+        QList<unsigned> levels;
+        for (const CNetworkEventInfo &event : m_f->Events()) {
+            if (event.GetEventNum() == ENetworkEventNum::PoeSupplyTotalOver && event.GetParentMacAddr() == M("S1"))
+                levels.append(event.GetMaxSupplyLevel());
+        }
+        return levels;
+    };
+    // T1 on port 6 may draw 130 W; the switch supplies 124 W at most.
+    m_f->registry->SetModelPortInfo(M("S1"), 6, 5, 0, 0, 5, 0, 25.0, 0, SET_PORT_INFO_PORT_THREAD);
+    m_f->registry->ChangeModelPowerConsumption(M("T1"), true, 130.0);
+    m_f->host.Clear();
+    Select(QStringLiteral("S1"));
+    QVERIFY(m_window->Form().plainTextEditDetailInfo->toPlainText().contains(
+        QStringLiteral("接続機器への最大供給電力量の合計：130W\n供給電力量：25W / 124W\n    ポート6：25W (クラス4)")));
+    QCOMPARE(events60(), QList<unsigned>{1});
+    QCOMPARE(m_f->host.count(QStringLiteral("NotifyHistoryMessageDispRequest")), 1);
+
+    // The same level again adds nothing; a lower demand ends it.
+    m_window->updateDetailDevInfo();
+    QCOMPARE(events60(), QList<unsigned>{1});
+    m_f->registry->ChangeModelPowerConsumption(M("T1"), true, 124.0);
+    m_window->updateDetailDevInfo();
+    QCOMPARE(events60(), (QList<unsigned>{1, 0}));
+    QCOMPARE(m_f->host.count(QStringLiteral("NotifyHistoryMessageDispRequest")), 2);
+
+    // A switch that does not report its supply per port leaves the event alone.
+    Select(QStringLiteral("S2"));
+    QCOMPARE(events60(), (QList<unsigned>{1, 0}));
+    QVERIFY(!m_window->Form().plainTextEditDetailInfo->toPlainText().contains(QStringLiteral("供給電力量")));
+}
+
+void TestAppDetail::refreshWithNothingSelected()
+{
+    Select(QStringLiteral("S1"));
+    QVERIFY(!m_window->Form().plainTextEditDetailInfo->toPlainText().isEmpty());
+    {
+        const QSignalBlocker block(m_window->Form().treeWidget);
+        m_window->Form().treeWidget->clearSelection();
+    }
+    emit m_window->NotifyDetailDevInfoUpdate();
+    QVERIFY(m_window->Form().plainTextEditDetailInfo->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(TestAppDetail)
+#include "tst_app_detail.moc"
