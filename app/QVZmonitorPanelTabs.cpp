@@ -96,10 +96,8 @@ QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &n
     }
     for (int i = 0; i < 4; ++i)
         tab.stackButtons[i]->setStyleSheet(formButtons[i]->styleSheet());
-    for (int i = 0; i < 4; ++i) {
-        if (stackSlots[static_cast<size_t>(i)])
-            connect(tab.stackButtons[i], &QPushButton::clicked, this, stackSlots[static_cast<size_t>(i)]);
-    }
+    for (int i = 0; i < 4; ++i)
+        connect(tab.stackButtons[i], &QPushButton::clicked, this, stackSlots[static_cast<size_t>(i)]);
     memberRow->addItem(new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     memberRow->addItem(new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     pageLayout->addLayout(memberRow);
