@@ -136,7 +136,9 @@ int QVZmonitor::DispConnectDevice(const QByteArray &mac)
         m_pModelInfo->GetModelDataInfo(mac, record);
     ui.labelGetDateTime->setText(QLocale::system().toString(record.GetUpdateTime(), QLocale::LongFormat));
     DispList(mac);
-    // The panel's picture of the remembered tab is redrawn here once the panel exists.
+    // A Dante device shows its own panel in place of the front panel.
+    if (!m_pModelInfo || m_pModelInfo->GetModelType(mac) != 1)
+        ProcTabChange(m_detailTab);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
+#include "support/BenchFigures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,6 +35,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+
+using namespace BenchFigures;
 
 namespace {
 
@@ -63,18 +66,6 @@ QPair<double, double> Memory()
         }
     }
     return qMakePair(peak, now);
-}
-
-double Median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
-// The fastest round: on a machine busy with other work, the closest to the pass's own cost.
-double Least(const QList<double> &values)
-{
-    return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 // A large network's threads can take long to end: wait for them as long as it takes.
@@ -132,15 +123,6 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     for (int i = 0; i < switches; ++i)
         n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
     n.facade.clearCalls();
-}
-
-// The CPU time of this thread in ms: what a pass costs on one core, whatever else
-// the machine is doing meanwhile.
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 template <typename Pass>

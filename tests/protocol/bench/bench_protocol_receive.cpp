@@ -11,6 +11,7 @@
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
 #include "protocol/link/CWinPcapNIF.h"
+#include "support/BenchFigures.h"
 
 #include <QCoreApplication>
 #include <QCommandLineParser>
@@ -25,6 +26,8 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+using namespace BenchFigures;
 
 using namespace VrmpTest;
 
@@ -48,12 +51,6 @@ void PinToCpu(int cpu)
     CPU_ZERO(&set);
     CPU_SET(cpu, &set);
     pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/BenchFigures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +32,8 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+using namespace BenchFigures;
 
 namespace {
 
@@ -53,12 +56,6 @@ auto OffThread(Call call) -> decltype(call())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     worker.join();
     return done.get();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

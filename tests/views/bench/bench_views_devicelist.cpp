@@ -16,6 +16,7 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzTiming.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,6 +32,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+using namespace BenchFigures;
 
 using namespace DeviceListTest;
 
@@ -50,21 +53,6 @@ public:
     int Exec(QDialog *) override { return 0; }
     void OpenUrl(const QUrl &) override {}
 };
-
-// The CPU time of this thread in ms: what a redraw costs the GUI thread, whatever else
-// the machine is doing meanwhile.
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
 
 } // namespace
 
@@ -184,7 +172,7 @@ int main(int argc, char **argv)
     std::printf("list redraw of the largest switch, GUI thread CPU: median %.1f ms (least %.1f), with the event "
                 "loop and the paint median %.1f ms (least %.1f); wall clock: median %.1f ms, with the event loop and "
                 "the paint %.1f ms; %d rounds\n",
-                Median(buildCpu), *std::min_element(buildCpu.begin(), buildCpu.end()), Median(wholeCpu),
-                *std::min_element(wholeCpu.begin(), wholeCpu.end()), Median(build), Median(whole), rounds);
+                Median(buildCpu), Least(buildCpu), Median(wholeCpu),
+                Least(wholeCpu), Median(build), Median(whole), rounds);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
+#include "support/BenchFigures.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +36,8 @@
 #include <ctime>
 #include <memory>
 
+using namespace BenchFigures;
+
 namespace {
 
 QByteArray MacOf(quint8 kind, int n)
@@ -45,24 +48,6 @@ QByteArray MacOf(quint8 kind, int n)
     mac[4] = static_cast<char>((n >> 8) & 0xFF);
     mac[5] = static_cast<char>(n & 0xFF);
     return mac;
-}
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
-}
-
-double Least(const QList<double> &values)
-{
-    return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 // A large network's threads can take long to end: wait for them as long as it takes.
