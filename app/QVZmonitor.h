@@ -16,6 +16,7 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "QvzMonitorSettings.h"
 #include "QvzStandins.h"
@@ -605,6 +606,30 @@ private slots:
 private:
     // Hover pictures of the clear button; true when consumed.
     bool eventFilter_pushButtonClear(QObject *watched, QEvent *event);
+
+public:
+    // Starts the Dante Controller through the launcher; 0.
+    int startDANTEController();
+    // Replaces the launcher (QvzLaunchDanteController); for tests.
+    void SetDanteControllerLauncher(QvzDanteControllerLauncher launcher) { m_danteControllerLauncher = std::move(launcher); }
+    QProcess *DanteControllerProcess() const { return m_danteControllerProcess; }
+    // Named like a by-name slot, but the agent list connects its rows' buttons to it:
+    // a plain member, so the form's connection by name passes it by.
+    void on_pushButtonBaseSetting_Slaves_clicked();
+
+private slots:
+    void on_pushButtonClear_clicked();
+    void on_pushButtonRefresh_clicked();
+    void on_pushButtonBaseSetting_clicked();
+    void on_pushButtonWebSetting_clicked();
+    void on_pushButtonDANTE_clicked();
+    void on_pushButtonDANTEController_clicked();
+
+private:
+    QvzDanteControllerLauncher m_danteControllerLauncher = QvzLaunchDanteController;
+    // The agent settings dialog made for the current opening of the switch settings
+    // window; the window's close deletes only this one.
+    QPointer<SlaveSettingDialog> m_settingWindowDialog;
     // ---- end of the Dante panel and the action buttons ----
 
 public:

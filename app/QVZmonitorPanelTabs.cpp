@@ -96,10 +96,8 @@ QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &n
     }
     for (int i = 0; i < 4; ++i)
         tab.stackButtons[i]->setStyleSheet(formButtons[i]->styleSheet());
-    for (int i = 0; i < 4; ++i) {
-        if (stackSlots[static_cast<size_t>(i)])
-            connect(tab.stackButtons[i], &QPushButton::clicked, this, stackSlots[static_cast<size_t>(i)]);
-    }
+    for (int i = 0; i < 4; ++i)
+        connect(tab.stackButtons[i], &QPushButton::clicked, this, stackSlots[static_cast<size_t>(i)]);
     memberRow->addItem(new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     memberRow->addItem(new QSpacerItem(100, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     pageLayout->addLayout(memberRow);
@@ -176,7 +174,9 @@ int QVZmonitor::AddTabBandwidthUsage()
         "tabBandwidthUsage", "widgetBandwidt",    "scrollAreaWidgetContentsUsage", "labelBandwidthUsage",
         "labelUsagePort",    "labelUsageStackNo", "labelUsageStackID",             "pushButtonUsageStack",
         "pushButtonUsageDeviceDetailHide"};
-    m_tabUsage = BuildPanelTab(names, tr("帯域使用量(％)"), {});
+    m_tabUsage = BuildPanelTab(names, tr("帯域使用量(％)"),
+                               {&QVZmonitor::on_PushUsageStack1Button, &QVZmonitor::on_PushUsageStack2Button,
+                                &QVZmonitor::on_PushUsageStack3Button, &QVZmonitor::on_PushUsageStack4Button});
     return 0;
 }
 
@@ -188,7 +188,9 @@ int QVZmonitor::AddTabPoEFeedingCondition()
         "tabPoEFeeding",       "widgetPoEFeeding",       "scrollAreaWidgetContentsPoE", "labelPoEFeeding",
         "labelPoEFeedingPort", "labelPoEFeedingStackNo", "labelPoEStackID",             "pushButtonPoEStack",
         "pushButtonPoEDeviceDetailHide"};
-    m_tabPoE = BuildPanelTab(names, tr("PoE給電状態(クラス)"), {});
+    m_tabPoE = BuildPanelTab(names, tr("PoE給電状態(クラス)"),
+                             {&QVZmonitor::on_PushPoEStack1Button, &QVZmonitor::on_PushPoEStack2Button,
+                              &QVZmonitor::on_PushPoEStack3Button, &QVZmonitor::on_PushPoEStack4Button});
     return 0;
 }
 

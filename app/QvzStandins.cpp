@@ -1,5 +1,8 @@
 #include "QvzStandins.h"
 
+#include "QVZmonitor.h"
+
+#include "common/QvzHost.h"
 #include "common/QvzTiming.h"
 
 #include <QCloseEvent>
@@ -72,7 +75,15 @@ void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
 {
     // The real window stops its reader and lets go of its dialogs here.
     ++m_closes;
+    if (auto *window = dynamic_cast<QVZmonitor *>(GetQVZmonitorWindow()))
+        window->DeleteSlaveSettingDialog();
     QWidget::closeEvent(event);
+}
+
+SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent)
+    : QDialog(parent), m_mac(mac), m_index(index), m_snapshotUse(snapshotUse)
+{
+    setObjectName(QStringLiteral("SlaveSettingDialog"));
 }
 
 CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)

@@ -6,6 +6,8 @@
 
 #include "QvzMonitorSettings.h"
 
+#include "catalog/CAddDeviceInfoManager.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -116,7 +118,8 @@ public:
             m_others.append(mac);
     }
     QList<QByteArray> OtherJXQ4700MacAddr() const { return m_others; }
-    // How often its close handling ran.
+    // How often its close handling ran. Closing ends the agent settings dialog the
+    // main window keeps for it (QVZmonitor::DeleteSlaveSettingDialog).
     int CloseCount() const { return m_closes; }
 
 protected:
@@ -128,11 +131,24 @@ private:
     int m_closes = 0;
 };
 
-// The agent settings and batch firmware-update dialogs (only their pointers are kept).
+// The agent settings dialog of one device: run modally by the settings button, or
+// kept hidden beside the switch settings window.
 class SlaveSettingDialog : public QDialog
 {
     Q_OBJECT
+public:
+    SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent);
+    QByteArray Mac() const { return m_mac; }
+    EModelNameType ModelNameType() const { return m_index; }
+    bool SnapshotUse() const { return m_snapshotUse; }
+
+private:
+    QByteArray m_mac;
+    EModelNameType m_index;
+    bool m_snapshotUse;
 };
+
+// The batch firmware-update dialog (only its pointer is kept).
 
 class SlavesFwupDialog : public QDialog
 {

@@ -1187,6 +1187,14 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <translation>Warning</translation>
     </message>
     <message>
+        <source>IPアドレスが不正なためWeb設定画面を開けません。</source>
+        <translation>The web settings page cannot be opened because the IP address is invalid.</translation>
+    </message>
+    <message>
+        <source>Dante Controllerが見つかりません。Dante Controllerをインストールしてください。</source>
+        <translation>Dante Controller was not found. Please install Dante Controller.</translation>
+    </message>
+    <message>
         <source>開く</source>
         <translation>Open</translation>
     </message>
@@ -1212,6 +1220,13 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>無効</source>
         <translation>Disabled</translation>
+    </message>
+</context>
+<context>
+    <name>QPaintLabel</name>
+    <message>
+        <source>QPaintLabel</source>
+        <translation>QPaintLabel</translation>
     </message>
 </context>
 <context>

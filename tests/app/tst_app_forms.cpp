@@ -182,20 +182,20 @@ void TstAppForms::namedObjects_data()
     rows("QFrame", {"frameKorvane", "horizontalFrameToolBar", "frameMessage", "frameMain", "frameDeviceDetail",
                     "frameTree", "frameConnectDevice", "frameConnectDevice_2", "frameSlaves"});
     rows("QSplitter", {"splitter_2", "splitter", "splitter_6"});
-    // labelTransmitFlows and labelReceiveFlows are the device panel's flow bars; until
-    // that panel's painted label exists they are plain labels.
     rows("QLabel",
          {"label_12", "label_2", "label_IpAddr", "labelNotifyHistory", "labelDeviceDetail", "labelDantePanel",
           "labelDeviceName", "labelTransmitFlowsMax", "labelTransmitFlowsUnicast", "labelTransmitFlowsMulticast",
           "labelTransmitFlowsFree", "labelDanteData", "labelUtilizationTx", "labelUtilizationRx", "labelErrosTx",
           "labelErrosRx", "labelMute", "labelDanteLockState", "labelReceiveFlowsMax", "labelReceiveFlowsUnicast",
-          "labelReceiveFlowsMulticast", "labelReceiveFlowsFree", "labelTransmitFlows", "labelReceiveFlows", "label",
+          "labelReceiveFlowsMulticast", "labelReceiveFlowsFree", "label",
           "labelPullUpDown", "labelDANTENodeMode", "labelDANTEPrimary", "labelDANTESecondary", "labelStackID",
           "labelPortState", "labelPort24GHz", "labelPort5GHz", "labelPort5GHz_2", "labelStackNo", "labelTree",
           "labelConnectDevice", "labelGetDateTimeTitle", "labelGetDateTime", "labelDispSlaveNum_List",
           "labelGetDateTimeTitle_3", "labelGetDateTime_Slaves", "labelSearchDisp_1", "labelConnectDevice_16",
           "labelDispSlaveNum", "labelSearchDisp_2", "labelConnectDevice_10", "labelDispSlaveNum_Config",
           "labelSearchDisp_3"});
+    // The Dante panel's flow bars.
+    rows("QPaintLabel", {"labelTransmitFlows", "labelReceiveFlows"});
     QStringList ports;
     for (int n = 1; n <= 53; ++n)
         ports << QStringLiteral("labelPort%1").arg(n);

@@ -63,6 +63,29 @@ bool ConnectedToWindow(QPushButton *button, QObject *window)
     return QObject::disconnect(button, &QPushButton::clicked, window, nullptr);
 }
 
+// The "setting-info" and "stack-info" replies of a stack of these units.
+stSettingInfoRep StackedSetting()
+{
+    stSettingInfoRep rep;
+    for (int i = 0; i < 13; ++i)
+        rep.settingValues[i] = ExtFuncIntegerValue(i == 2 ? 2 : 0);
+    return rep;
+}
+
+stStackInfoRep StackOf(const QList<int> &units)
+{
+    stStackInfoRep stack;
+    stack.firstValue = ExtFuncIntegerValue(1);
+    stack.stackMode = ExtFuncIntegerValue(2);
+    stack.unitCount = ExtFuncIntegerValue(units.size());
+    for (const int id : units) {
+        stStackInfoUnitRep unit;
+        unit.unitId = ExtFuncIntegerValue(id);
+        stack.units.append(unit);
+    }
+    return stack;
+}
+
 using LabelPictures = QMap<int, QString>;
 using LabelPlaces = QMap<int, QPoint>;
 
@@ -108,9 +131,17 @@ private slots:
     void poePassResults_data();
     void poePassResults();
 
+    void stackedBandwidth_data();
+    void stackedBandwidth();
+    void stackedPoE();
+
 private:
-    // A switch of `model` with these port records, selected in the tree.
-    QByteArray SelectSwitch(const char *model, int ports, const QList<StPort> &records);
+    // A switch of `model` with these port records, selected in the tree; with units, a
+    // stack of them.
+    QByteArray SelectSwitch(const char *model, int ports, const QList<StPort> &records,
+                            const QList<int> &units = {});
+    // Labels shown with their pictures ("" for none); every other label is hidden.
+    void CheckLabels(const QVZmonitor::StPanelTabWidgets &tab, const LabelPictures &shown);
     QTabWidget *Tabs() { return m_window->Form().tabWidgetSlaveImage; }
 
     QTemporaryDir m_home;
@@ -177,10 +208,23 @@ void TestAppPanelTabs::cleanupTestCase()
     QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
 }
 
-QByteArray TestAppPanelTabs::SelectSwitch(const char *model, int ports, const QList<StPort> &records)
+QByteArray TestAppPanelTabs::SelectSwitch(const char *model, int ports, const QList<StPort> &records,
+                                          const QList<int> &units)
 {
     const QByteArray mac = M(QStringLiteral("SW%1").arg(++m_switchCount));
-    m_f->Switch(mac, model, ports);
+    StSearchReply reply = Reply(mac, {}, ports, model);
+    for (int i = 1; i < units.size(); ++i)
+        qstrncpy(reply.stackModelName[i], model, sizeof reply.stackModelName[i]);
+    reply.stacked = units.isEmpty() ? 0 : 1;
+    m_f->registry->SetModelDataInfoList(&reply);
+    if (!units.isEmpty()) {
+        FakeNetworkController::Device device;
+        device.offered = {QStringLiteral("setting-info"), QStringLiteral("stack-info")};
+        device.settingInfo = {StackedSetting()};
+        device.stackInfo = {StackOf(units)};
+        m_f->facade.SetDevice(mac, device);
+        m_f->registry->SetModelDataInfoList_Stack(mac);
+    }
     for (const StPort &p : records) {
         m_f->registry->SetModelPortInfo(mac, p.port, p.status, 0, 0, 0, p.poe, 0.0, p.combo,
                                         SET_PORT_INFO_PORT_THREAD);
@@ -195,6 +239,17 @@ QByteArray TestAppPanelTabs::SelectSwitch(const char *model, int ports, const QL
     m_window->ProcTreeDisp(mac, {row}, mac);
     [&] { QCOMPARE(m_window->GetMACAddressSelectTree(), mac); }();
     return mac;
+}
+
+void TestAppPanelTabs::CheckLabels(const QVZmonitor::StPanelTabWidgets &tab, const LabelPictures &shown)
+{
+    for (int n = 1; n <= 52; ++n) {
+        const QLabel *l = tab.ports[n - 1];
+        const QByteArray where = QByteArray("label ") + QByteArray::number(n);
+        QVERIFY2(l->isHidden() == !shown.contains(n), where.constData());
+        if (shown.contains(n))
+            QVERIFY2(Shown(l) == Picture(shown.value(n)), where.constData());
+    }
 }
 
 // ---- Building and tearing down ----
@@ -307,6 +362,10 @@ void TestAppPanelTabs::rebuiltTabsKeepTheirIndexAndConnections()
     QCOMPARE(m_window->AddTabPoEFeedingCondition(), 0);
     QCOMPARE(Tabs()->indexOf(m_window->UsageTab().page), 1);
     QCOMPARE(Tabs()->indexOf(m_window->PoETab().page), 2);
+    for (const QVZmonitor::StPanelTabWidgets *tab : {&m_window->UsageTab(), &m_window->PoETab()}) {
+        for (QPushButton *button : tab->stackButtons)
+            QVERIFY(ConnectedToWindow(button, m_window.get()));
+    }
     // The copies take the form's member buttons as they are now.
     const QString formStyle = m_window->Form().pushButtonStack3->styleSheet();
     m_window->Form().pushButtonStack3->setStyleSheet(QStringLiteral("QPushButton{color: rgb(1, 2, 3);}"));
@@ -524,18 +583,11 @@ void TestAppPanelTabs::poePasses()
     m_window->DispPoEFeedingConditionSFP(mac);
     m_window->DispPoEFeedingConditionQSFP(mac);
     m_window->DispPoEFeedingConditionComboSFP(mac);
-    for (int n = 1; n <= 52; ++n) {
-        QLabel *l = tab.ports[n - 1];
-        if (!shown.contains(n)) {
-            QVERIFY2(l->isHidden(), qPrintable(QString::number(n)));
-            continue;
-        }
-        QVERIFY2(!l->isHidden(), qPrintable(QString::number(n)));
-        QVERIFY2(Shown(l) == Picture(shown.value(n)), qPrintable(QString::number(n)));
-        if (places.contains(n)) {
-            const QPoint place = places.value(n);
-            QCOMPARE(l->geometry(), m_window->GetGeometryPortIcon(type, place.x(), static_cast<unsigned>(place.y())));
-        }
+    CheckLabels(tab, shown);
+    for (auto it = places.constBegin(); it != places.constEnd(); ++it) {
+        const QRect place = m_window->GetGeometryPortIcon(type, it.value().x(), static_cast<unsigned>(it.value().y()));
+        QVERIFY(!place.isEmpty());
+        QCOMPARE(tab.ports[it.key() - 1]->geometry(), place);
     }
 }
 
@@ -573,6 +625,70 @@ void TestAppPanelTabs::poePassResults()
         for (QLabel *l : m_window->PoETab().ports)
             QVERIFY(!l->isHidden());
     }
+}
+
+// ---- Stacks ----
+
+void TestAppPanelTabs::stackedBandwidth_data()
+{
+    QTest::addColumn<int>("member");
+    QTest::addColumn<LabelPictures>("shown");
+    // A stack of JXQ4810-28GT: ports 27 and 28 of each member are its stack links.
+    QTest::newRow("member 1, chosen by the bandwidth tab's button 2")
+        << 1
+        << LabelPictures{{1, "bandwidth_up_5.png"}, {26, "sfp_bandwidth_5.png"}, {27, "sfp_color_stop.png"},
+                         {28, "sfp_!.png"}};
+    QTest::newRow("member 0") << 0 << LabelPictures{{1, "bandwidth_up_5.png"}, {2, "bandwidth_down_5.png"}};
+    QTest::newRow("member 3 from port 601 on") << 3 << LabelPictures{{1, "bandwidth_up_5.png"}};
+    QTest::newRow("member 5: nothing") << 5 << LabelPictures{};
+}
+
+void TestAppPanelTabs::stackedBandwidth()
+{
+    QFETCH(int, member);
+    QFETCH(LabelPictures, shown);
+    // 200 and 400 are number 0 of their member; 228 loops.
+    const QByteArray mac = SelectSwitch("JXQ4810-28GT", 28,
+                                        {{1, 6, 0, 0, false, 0, 0}, {2, 6, 0, 0, false, 0, 0},
+                                         {200, 6, 0, 0, false, 0, 0}, {201, 6, 0, 0, false, 0, 0},
+                                         {226, 7, 0, 0, false, 0, 0}, {227, 7, 0, 0, false, 0, 0},
+                                         {228, 7, 0, 0, true, 0, 0}, {400, 6, 0, 0, false, 0, 0},
+                                         {801, 6, 0, 0, false, 0, 0}},
+                                        {1, 2});
+    Tabs()->setCurrentIndex(1);
+    if (member == 1) {
+        m_window->UsageTab().stackButtons[1]->click();
+    } else {
+        CModelDetailInfo detail;
+        m_f->registry->GetModelDetailInfo(mac, detail);
+        detail.SetChoiceStackID(member);
+        m_f->registry->SetModelDetailInfo(mac, detail);
+        QCOMPARE(m_window->DispBandwidthUsage(mac), 0);
+    }
+    CModelDetailInfo detail;
+    m_f->registry->GetModelDetailInfo(mac, detail);
+    QCOMPARE(detail.GetChoiceStackID(), member);
+    CheckLabels(m_window->UsageTab(), shown);
+}
+
+void TestAppPanelTabs::stackedPoE()
+{
+    const QByteArray mac = SelectSwitch("JXQ4810P-28GT", 28,
+                                        {{5, 6, 4, 0, false, 0, 0}, {201, 6, 4, 0, false, 0, 0},
+                                         {224, 6, 18, 0, false, 0, 0}, {226, 7, 2, 0, false, 0, 0}},
+                                        {1, 2});
+    Tabs()->setCurrentIndex(2);
+    m_window->PoETab().stackButtons[1]->click();
+    CModelDetailInfo detail;
+    m_f->registry->GetModelDetailInfo(mac, detail);
+    QCOMPARE(detail.GetChoiceStackID(), 1);
+    // Member 1's records on ports 1-24; the SFP ports whatever the member.
+    CheckLabels(m_window->PoETab(), {{1, "poe_class2.png"}, {24, "poe_class5_r.png"}, {25, "sfp_color_stop.png"},
+                                     {26, "sfp_color_stop.png"}, {27, "sfp_color_stop.png"},
+                                     {28, "sfp_color_stop.png"}});
+    // The copper pass refreshed the member controls of the PoE tab.
+    QVERIFY(m_window->PoETab().stackLabel->isVisibleTo(m_window.get()));
+    QVERIFY(m_window->PoETab().stackButtons[1]->isChecked());
 }
 
 QTEST_MAIN(TestAppPanelTabs)
