@@ -10,6 +10,7 @@
 
 #include "app/QVZmonitor.h"
 
+#include "support/BenchFigures.h"
 #include "support/ModelStack.h"
 
 #include "common/QvzTiming.h"
@@ -23,10 +24,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -44,13 +43,6 @@ public:
     int Exec(QDialog *) override { return 0; }
     void OpenUrl(const QUrl &) override {}
 };
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 QByteArray Mac(int n)
 {
@@ -108,11 +100,10 @@ struct StFigures {
     double wallLeast = 0;
 };
 
-StFigures Summarise(QVector<double> cpu, QVector<double> wall)
+StFigures Summarise(const QVector<double> &cpu, const QVector<double> &wall)
 {
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    return {cpu.at(cpu.size() / 2), cpu.first(), wall.at(wall.size() / 2), wall.first()};
+    return {BenchFigures::Median(cpu), BenchFigures::Least(cpu), BenchFigures::Median(wall),
+            BenchFigures::Least(wall)};
 }
 
 } // namespace
@@ -211,10 +202,10 @@ int main(int argc, char **argv)
                                              SET_PORT_INFO_SW_DETAIL);
             QElapsedTimer clock;
             clock.start();
-            const double start = ThreadCpuMs();
+            const double start = BenchFigures::ThreadCpuMs();
             emit window->NotifyConnectPortInfoUpdate();
             QApplication::processEvents(); // and its paint
-            cpuTotal += ThreadCpuMs() - start;
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
             wallTotal += double(clock.nsecsElapsed()) / 1e6;
         }
         cpu.append(cpuTotal / repeat);
@@ -236,10 +227,10 @@ int main(int argc, char **argv)
             select(mac);
             QElapsedTimer clock;
             clock.start();
-            const double start = ThreadCpuMs();
+            const double start = BenchFigures::ThreadCpuMs();
             window->SelectTree(mac, true);
             QApplication::processEvents();
-            cpuTotal += ThreadCpuMs() - start;
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
             wallTotal += double(clock.nsecsElapsed()) / 1e6;
         }
         cpu.append(cpuTotal / selections);
