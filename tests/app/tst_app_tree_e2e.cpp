@@ -84,6 +84,15 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
                    + "_7 = " + hex(missing) + "\n");
     snapshot.close();
 
+    // The tree pane as wide as a user would drag it, so that the screenshot shows
+    // the tree's count column beside the list.
+    const QString config = home.filePath(QStringLiteral(".config/Korvane"));
+    QVERIFY(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/Meshlook.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nsplitter1=560\nsplitter2=1000\n");
+    settings.close();
+
     CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
     QVERIFY(app.Start(appNetns.Name()));
     QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
