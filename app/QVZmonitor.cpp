@@ -213,6 +213,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_pModelInfo = options.registry;
         m_pNetworkManager = options.network;
         m_pSnapshot = options.snapshot;
+        m_pKeepAliveStateManager = options.keepAlive;
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
@@ -667,6 +668,7 @@ QVZmonitor::~QVZmonitor()
         m_pModelInfo = nullptr;
         m_pNetworkManager = nullptr;
         m_pSnapshot = nullptr;
+        m_pKeepAliveStateManager = nullptr;
     }
 
     // The ping threads write the registry and reach the window: they end first.

@@ -96,6 +96,9 @@ struct StQvzMonitorOptions {
     CModelInfo *registry = nullptr;
     CNetworkManager *network = nullptr;
     CSnapshot *snapshot = nullptr;
+    CKeepAliveStateManager *keepAlive = nullptr;
+    // Without components: the facade the PoE pause asks (not owned); null: the window's own.
+    IQvzNetworkController *poeFacade = nullptr;
 };
 
 class QVZmonitor : public QMainWindow,
@@ -218,6 +221,7 @@ public:
     void StartTestHooks();
     // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
     QJsonArray TreeHookItems();
+    QJsonArray ListHookRows();
 
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }

@@ -341,6 +341,8 @@ void QVZmonitor::pingStateDownReceived(QByteArray mac, uint portNum, QByteArray 
 
 IQvzNetworkController *QVZmonitor::PoePauseFacade()
 {
+    if (m_options.poeFacade)
+        return m_options.poeFacade;
     return m_networkController.get();
 }
 

@@ -224,7 +224,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
 
         // 0: port; it also leads to the row's cell widgets.
         auto *portItem = new QPortNumberSortTableWidgetItem(
-            port == 0xFFFFFFFFu ? Tr("-") : QVZCMN_PortNumToStr(selected, port));
+            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(selected, port));
         Finish(portItem, true, coloured, colour);
         portItem->setData(kRoleListCells, m_listCells.size());
         table->setItem(row, kListColumnPort, portItem);
@@ -268,7 +268,8 @@ int QVZmonitor::DispList(const QByteArray &mac)
         }
         auto pictureIt = pictures.constFind(picture);
         if (pictureIt == pictures.constEnd())
-            pictureIt = pictures.insert(picture, QPixmap(picture));
+            pictureIt = pictures.insert(
+                picture, QPixmap(QvzIconPicturePath(picture, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))));
         cells.picture = *pictureIt;
         auto *kindItem = new QDataSortTableWidgetItem();
         kindItem->setData(kRoleDeviceMac, child);
@@ -505,8 +506,10 @@ void QVZmonitor::clickedOpenBrowse(QByteArray mac)
         // http or https.
         qWarning().noquote() << "web page of" << QVZCMN_ConvertMACAddress4Display(mac) << "not opened:"
                              << QvzBrowseUrlText(label.GetAccessBrowseURL(), address);
-        m_dialogs->ShowMessageBox(this, QMessageBox::Warning, Tr("警告"),
-                                  Tr("アクセス先URLが正しくないため、Webブラウザで開けません。"), QMessageBox::Ok);
+        m_dialogs->ShowMessageBox(
+            this, QMessageBox::Warning, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "警告")),
+            Tr(QT_TRANSLATE_NOOP("QVZmonitor", "アクセス先URLが正しくないため、Webブラウザで開けません。")),
+            QMessageBox::Ok);
         return;
     }
     m_dialogs->OpenUrl(url);

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTableWidget>
@@ -188,9 +189,31 @@ QJsonArray QVZmonitor::TreeHookItems()
     return items;
 }
 
+QJsonArray QVZmonitor::ListHookRows()
+{
+    const auto text = [this](int row, int column) {
+        const QTableWidgetItem *item = ui.tableWidget->item(row, column);
+        return item ? item->text() : QString();
+    };
+    QJsonArray rows;
+    for (int row = 0; row < ui.tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem *port = ui.tableWidget->item(row, 0);
+        const QVariant colour = port ? port->data(Qt::BackgroundRole) : QVariant();
+        const auto *kind = qobject_cast<const QLabel *>(ui.tableWidget->cellWidget(row, 3));
+        rows.append(QJsonObject{{"port", text(row, 0)},
+                                {"mac", text(row, 10)},
+                                {"colour", colour.isValid() ? colour.value<QColor>().name() : QString()},
+                                {"picture", kind && !kind->pixmap(Qt::ReturnByValue).isNull()}});
+    }
+    return rows;
+}
+
 void QVZmonitor::StartTestHooks()
 {
-    // Lines on standard input: "state" writes the window's state, "close" closes it.
+    // Lines on standard input: "state" writes the window's state, "tree" the tree's
+    // items, "select <mac in hex>" selects that device's tree item, "list" writes the
+    // connected-device list's rows, "resize <width> <height>" sizes the window,
+    // "screenshot <path>" saves the window as drawn, "close" closes it.
     m_testHooks = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_testHooks, &QSocketNotifier::activated, this, &QVZmonitor::TestHookCommand);
     installEventFilter(new CFirstPaintWatch(this));
@@ -215,16 +238,16 @@ void QVZmonitor::TestHookCommand()
         } else if (command == "tree") {
             WriteHookEvent({{"event", "tree"}, {"items", TreeHookItems()}});
         } else if (command.startsWith("select ")) {
-            // Selects the tree item of a MAC (12 hex digits) as a click would.
+            // As a click on the item: the selection handler fills the list.
             const QByteArray mac = QByteArray::fromHex(command.mid(7).trimmed());
-            bool found = false;
+            QTreeWidgetItem *found = nullptr;
             for (QTreeWidgetItemIterator it(ui.treeWidget); *it && !found; ++it) {
-                if ((*it)->data(0, Qt::UserRole).toByteArray() == mac) {
-                    ui.treeWidget->setCurrentItem(*it);
-                    found = true;
-                }
+                if ((*it)->data(0, Qt::UserRole).toByteArray() == mac)
+                    found = *it;
             }
-            WriteHookEvent({{"event", "select"}, {"found", found}});
+            if (found)
+                ui.treeWidget->setCurrentItem(found);
+            WriteHookEvent({{"event", "select"}, {"mac", QString::fromLatin1(mac.toHex())}, {"found", found != nullptr}});
         } else if (command.startsWith("click ")) {
             // Clicks a button of the window by its object name.
             QAbstractButton *button = findChild<QAbstractButton *>(QString::fromLatin1(command.mid(6).trimmed()));
@@ -235,6 +258,13 @@ void QVZmonitor::TestHookCommand()
             QJsonObject panel = PanelHookState();
             panel.insert(QStringLiteral("event"), QStringLiteral("panel"));
             WriteHookEvent(panel);
+        } else if (command == "list") {
+            WriteHookEvent({{"event", "list"}, {"rows", ListHookRows()}});
+        } else if (command.startsWith("resize ")) {
+            const QList<QByteArray> size = command.mid(7).simplified().split(' ');
+            if (size.size() == 2)
+                resize(size.at(0).toInt(), size.at(1).toInt());
+            WriteHookEvent({{"event", "resize"}, {"width", width()}, {"height", height()}});
         } else if (command.startsWith("screenshot ")) {
             // The window as it is drawn now, as a PNG at the path given.
             const QString path = QString::fromUtf8(command.mid(11).trimmed());

@@ -42,7 +42,7 @@ const StQvzListColumn *QvzDeviceListColumns()
 QString QvzVlanText(const QList<CModelVlanPortInfo> &memberships)
 {
     if (memberships.isEmpty())
-        return Tr("...");
+        return Tr(QT_TRANSLATE_NOOP("QVZmonitor", "..."));
     bool access = false;
     bool tagged = false;
     for (const CModelVlanPortInfo &entry : memberships) {
@@ -55,11 +55,11 @@ QString QvzVlanText(const QList<CModelVlanPortInfo> &memberships)
     for (int k = 0; k < n; ++k) {
         const CModelVlanPortInfo &entry = memberships.at(k);
         if (entry.GetVlanId() == -1) {
-            text = Tr("不明");
+            text = Tr(QT_TRANSLATE_NOOP("QVZmonitor", "不明"));
             break;
         }
         if (entry.GetVlanId() == -2) {
-            text = Tr("取得失敗");
+            text = Tr(QT_TRANSLATE_NOOP("QVZmonitor", "取得失敗"));
             break;
         }
         if (entry.GetVlanPortKind() == VLAN_PORT_KIND_ACCESS)
@@ -69,7 +69,7 @@ QString QvzVlanText(const QList<CModelVlanPortInfo> &memberships)
         else
             continue;
         if (k < n - 1)
-            text += Tr(",");
+            text += Tr(QT_TRANSLATE_NOOP("QVZmonitor", ","));
     }
     return text;
 }
@@ -137,6 +137,13 @@ QString QvzChosenIconPath(const QList<CIconItem> &icons)
             return icon.getIconPath();
     }
     return QLatin1String(kDefaultIcon);
+}
+
+QString QvzIconPicturePath(const QString &path, const QString &applicationFolder)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(path))
+        return path;
+    return QDir(applicationFolder).filePath(path);
 }
 
 QString QvzBrowseUrlText(const QString &urlTemplate, const QString &address)

@@ -69,6 +69,10 @@ QList<CIconItem> QvzIconList(const QString &folder, const QString &selected);
 // The icon path the kind column shows for a device whose own picture is the
 // user's choice: the first selected entry's, else "icon/A00_default.png".
 QString QvzChosenIconPath(const QList<CIconItem> &icons);
+// Where a picture path of the kind column is loaded from: the catalogue names the
+// terminal picture relative to the application folder ("icon/A00_default.png"),
+// which is not the working directory; resource and absolute paths stay as they are.
+QString QvzIconPicturePath(const QString &path, const QString &applicationFolder);
 
 // The web page of a device: the template with every "<IP_ADDR>" replaced by the
 // address, or "http://<address>" without a template.

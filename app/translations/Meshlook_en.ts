@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>CQVZAccessBrowseSetting</name>
+    <message>
+        <source>アクセス先URLの設定 - [%1]</source>
+        <translation>Set access URL - [%1]</translation>
+    </message>
+</context>
+<context>
     <name>CStringResorceCommon</name>
     <message>
         <source>不明なエラー(%1)</source>
@@ -1355,6 +1362,94 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <source>PoE給電状態(クラス)</source>
         <translation>PoE supply (class)</translation>
     </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>アクセス先URLが正しくないため、Webブラウザで開けません。</source>
+        <translation>The access URL is not valid, so it cannot be opened in a web browser.</translation>
+    </message>
+    <message>
+        <source>Webブラウザでアクセス</source>
+        <translation>Open in web browser</translation>
+    </message>
+    <message>
+        <source>アクセス先URLの設定</source>
+        <translation>Set access URL</translation>
+    </message>
+    <message>
+        <source>ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>VLAN ID</source>
+        <translation>VLAN ID</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>機器ラベル</source>
+        <translation>Device label</translation>
+    </message>
+    <message>
+        <source>機種名</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>メーカー</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>消費電力(Ｗ)</source>
+        <translation>Power (W)</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>MACアドレス</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>生存確認</source>
+        <translation>Keep-alive</translation>
+    </message>
+    <message>
+        <source>PoE給電一時停止</source>
+        <translation>PoE pause</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>不明</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>取得失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <translation>,</translation>
+    </message>
 </context>
 <context>
     <name>QVZmonitorClass</name>
@@ -1601,6 +1696,21 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>VLANの登録</source>
         <translation>VLAN registration</translation>
+    </message>
+</context>
+<context>
+    <name>TableWidgetItemChangeDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 </TS>

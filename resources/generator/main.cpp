@@ -5,6 +5,9 @@
 // the main window's own pictures and program icon.
 //
 // Usage: meshlook_picture_generator <output folder>
+//        meshlook_picture_generator --terminal-icons <icon folder>
+// The second form writes the terminal icons a user may choose (plain PNG files,
+// no .qrc) into the folder that ships next to the executable.
 // The output depends on nothing but this program: same build, same bytes.
 
 #include <QBuffer>
@@ -19,6 +22,7 @@
 
 #include "PanelPictures.h"
 #include "PictureKit.h"
+#include "TerminalIcons.h"
 #include "WindowPictures.h"
 #include "catalog/PortPositions.h"
 
@@ -288,12 +292,35 @@ void addWindowPictures(Pictures &pictures)
     pictures.addFile(icon, WindowPictures::DrawProgramIcon());
 }
 
+bool writeTerminalIcons(const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder));
+        return false;
+    }
+    for (const auto &icon : TerminalIcons::DrawAll()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (icon.second.isNull() || !icon.second.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG")) {
+            std::fprintf(stderr, "cannot encode %s\n", qPrintable(icon.first));
+            return false;
+        }
+        if (!writeFile(folder + QLatin1Char('/') + icon.first, png))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--terminal-icons")
+        return writeTerminalIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argc > 0 ? argv[0] : "generator");
+        std::fprintf(stderr, "usage: %s <output folder> | --terminal-icons <icon folder>\n",
+                     argc > 0 ? argv[0] : "generator");
         return 2;
     }
     Pictures pictures;

@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -121,7 +122,9 @@ private slots:
     void browserButton();
     void doubleClickEdits_data();
     void doubleClickEdits();
+    void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
+    void terminalKindShowsItsPicture();
     void cancelStoresNothing();
     void editTitles();
     void editsCreateTheMissingLabelEntry_data();
@@ -135,6 +138,7 @@ private slots:
     void keepAliveAndPauseCells();
     void keepAliveFollowsTheLabel();
     void longListMakesCellsNearTheView();
+    void englishTexts();
 
 private:
     void Build(const QList<int> &terminals);
@@ -160,6 +164,7 @@ void TestAppDevList::initTestCase()
 {
     QVERIFY(m_home.isValid());
     QStandardPaths::setTestModeEnabled(true);
+    qputenv("HOME", m_home.path().toUtf8()); // data folder of its own, apart from tests running beside it
     qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
@@ -501,26 +506,81 @@ void TestAppDevList::doubleClickEdits()
     QCOMPARE(Text(device, column), stored);
 }
 
+// The popup offers the icons of the folder next to the executable, the device's
+// own pre-selected, then the built-in one; the choice is stored by file name, also
+// for a terminal that had no label entry yet.
+void TestAppDevList::iconEditStoresTheFileName_data()
+{
+    QTest::addColumn<bool>("labelEntry");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("built-in icon for a terminal with a label entry") << true << "A02_speaker.png" << "others.png";
+    QTest::newRow("folder icon for a terminal without a label entry") << false << "" << "A03_mixer.png";
+}
+
 void TestAppDevList::iconEditStoresTheFileName()
 {
+    QFETCH(bool, labelEntry);
+    QFETCH(QString, current);
+    QFETCH(QString, choice);
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);
+    if (labelEntry) {
+        m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+        m_net->registry->ChangeModelIcon(t0, current);
+    }
+    QCOMPARE(Label(t0).GetMacAddr().isEmpty(), !labelEntry);
     m_window->DispList(m_switches.first());
     bool opened = false;
-    int entries = 0;
+    QStringList offered;
+    QString preselected;
     bool black = false;
     AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
-        entries = popup->form().comboBox->count();
-        black = !popup->form().comboBox->styleSheet().isEmpty();
-        popup->form().comboBox->setCurrentIndex(entries - 1);
+        QComboBox *box = popup->form().comboBox;
+        for (int i = 0; i < box->count(); ++i)
+            offered.append(QFileInfo(box->itemData(i).toString()).fileName());
+        preselected = QFileInfo(box->currentData().toString()).fileName();
+        black = !box->styleSheet().isEmpty();
+        box->setCurrentIndex(offered.lastIndexOf(choice));
         popup->form().OK->click();
     });
     emit Table()->cellDoubleClicked(RowOf(t0), 3);
     QVERIFY(opened);
-    QVERIFY(entries >= 1);
+    QCOMPARE(offered, (QStringList{"A00_default.png", "A01_computer.png", "A02_speaker.png", "A03_mixer.png",
+                                   "A04_camera.png", "A05_printer.png", "others.png"}));
+    // Without an icon of its own the first entry is current.
+    QCOMPARE(preselected, labelEntry ? current : offered.first());
     QVERIFY(black);
-    QCOMPARE(Label(t0).GetModelIconFile(), QStringLiteral("others.png"));
-    QCOMPARE(Table()->item(RowOf(t0), 3)->data(kRoleSortKey).toString(), QStringLiteral("others.png"));
+    QCOMPARE(Label(t0).GetModelIconFile(), choice);
+    QCOMPARE(Table()->item(RowOf(t0), 3)->data(kRoleSortKey).toString(), choice);
+}
+
+// A plain terminal's kind cell shows its picture from the icon folder next to the
+// executable, whatever the working directory: the default one, or the user's choice.
+void TestAppDevList::terminalKindShowsItsPicture()
+{
+    Build({2});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    const QByteArray t1 = MacOf(0x7e, 1);
+    m_net->registry->ChangeModelName(t1, QStringLiteral("PC-1"));
+    m_net->registry->ChangeModelIcon(t1, QStringLiteral("A01_computer.png"));
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_home.path()));
+    m_window->DispList(m_switches.first());
+    QVERIFY(QDir::setCurrent(cwd));
+
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
+    const auto shown = [this](const QByteArray &mac) {
+        auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(mac), 3));
+        return label ? label->pixmap(Qt::ReturnByValue).toImage() : QImage();
+    };
+    const QImage expected0(folder + QStringLiteral("A00_default.png"));
+    const QImage expected1(folder + QStringLiteral("A01_computer.png"));
+    QVERIFY(!expected0.isNull() && !expected1.isNull());
+    QVERIFY(expected0 != expected1);
+    QCOMPARE(shown(t0).convertToFormat(QImage::Format_ARGB32), expected0.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(shown(t1).convertToFormat(QImage::Format_ARGB32), expected1.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(Table()->item(RowOf(t1), 3)->data(kRoleSortKey).toString(), QStringLiteral("A01_computer.png"));
 }
 
 void TestAppDevList::cancelStoresNothing()
@@ -848,6 +908,43 @@ void TestAppDevList::longListMakesCellsNearTheView()
     Table()->sortItems(10, Qt::DescendingOrder);
     QVERIFY(Table()->cellWidget(0, 9));
     QVERIFY(Table()->cellWidget(1, 3));
+}
+
+// With the English translation loaded the list's own texts have no Japanese left:
+// headers, VLAN texts, the browser menu and the URL warning.
+void TestAppDevList::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QCoreApplication::applicationDirPath() + QStringLiteral("/Meshlook_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    const auto japanese = [](const QString &text) {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x3000)
+                return true;
+        }
+        return false;
+    };
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.0.20"));
+    m_net->registry->ChangeAccessBrowseUrl(t0, QStringLiteral("file:///<IP_ADDR>"));
+    m_window->DispList(m_switches.first());
+    QStringList texts;
+    for (int column = 0; column < Table()->columnCount(); ++column)
+        texts.append(Table()->horizontalHeaderItem(column)->text());
+    auto *button = Table()->cellWidget(RowOf(t0), 9)->findChild<QToolButton *>();
+    QVERIFY(button);
+    for (const QAction *action : button->menu()->actions())
+        texts.append(action->text());
+    for (qint32 id : {-1, -2})
+        texts.append(QvzVlanText({CModelVlanPortInfo(id, VLAN_PORT_KIND_ACCESS)}));
+    texts.append(QvzVlanText({CModelVlanPortInfo(1, VLAN_PORT_KIND_ACCESS), CModelVlanPortInfo(2, VLAN_PORT_KIND_ACCESS)}));
+    button->click();
+    texts.append(m_dialogs.log);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(texts.first(), QStringLiteral("Port"));
+    for (const QString &text : qAsConst(texts))
+        QVERIFY2(!japanese(text), qPrintable(text));
 }
 
 QTEST_MAIN(TestAppDevList)

@@ -4,7 +4,9 @@
 // that expects the first terminal and a fourth device on A's port 7 but not the
 // second terminal. The tree shows the three switches in their chain, each counting
 // what is found behind its ports, A alerted for the missing device, C informed of
-// the new terminal. A screenshot of the window is written under the build folder.
+// the new terminal. Selecting a switch lists the devices behind its ports with
+// their statuses. A screenshot of the window with a switch selected is written
+// under the build folder.
 // Needs root; elsewhere it skips with the reason.
 
 #include "MeshlookProcess.h"
@@ -82,6 +84,15 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
                    + "_7 = " + hex(missing) + "\n");
     snapshot.close();
 
+    // The tree pane as wide as a user would drag it, so that the screenshot shows
+    // the tree's count column beside the list.
+    const QString config = home.filePath(QStringLiteral(".config/Korvane"));
+    QVERIFY(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/Meshlook.conf"));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nsplitter1=560\nsplitter2=1000\n");
+    settings.close();
+
     CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
     QVERIFY(app.Start(appNetns.Name()));
     QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
@@ -111,17 +122,58 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     const bool drawn = QTest::qWaitFor([&] { return (got = outline()) == expected; }, 90000);
     QVERIFY2(drawn, qPrintable(got.join(QLatin1String(" | ")) + QLatin1Char('\n') + app.StandardError().right(3000)));
 
-    // The window as drawn, for a person to look at.
+    // Selecting a switch lists what is behind its ports: each device by port, with
+    // its kind picture and the colour of its status (the new terminal behind C blue,
+    // "other" is the computer).
+    auto list = [&](const QByteArray &mac) {
+        int from = app.Events().size();
+        app.Send("select " + mac.toHex());
+        const QJsonObject selected = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("select")), 5000, from);
+        if (!selected.value(QStringLiteral("found")).toBool())
+            return QStringList{QStringLiteral("not in the tree")};
+        from = app.Events().size();
+        app.Send("list");
+        const QJsonObject rows = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("list")), 5000, from);
+        QStringList lines;
+        for (const QJsonValue &value : rows.value(QStringLiteral("rows")).toArray()) {
+            const QJsonObject row = value.toObject();
+            const QByteArray m =
+                QByteArray::fromHex(row.value(QStringLiteral("mac")).toString().remove(QLatin1Char(':')).toLatin1());
+            const QString name = m == a ? "A" : m == b ? "B" : m == c ? "C" : m == t1 ? "T1" : m == t2 ? "T2"
+                : m == missing ? "missing" : "other";
+            const QString colour = row.value(QStringLiteral("colour")).toString();
+            lines.append(row.value(QStringLiteral("port")).toString() + QLatin1Char(' ') + name
+                         + (colour.isEmpty() ? QString() : QLatin1Char(' ') + colour)
+                         + (row.value(QStringLiteral("picture")).toBool() ? QString() : QStringLiteral(" no picture")));
+        }
+        return lines;
+    };
+    const QStringList expectedC{"1 B", "4 T2 #007ee6"};
+    got.clear();
+    QVERIFY2(QTest::qWaitFor([&] { return (got = list(c)) == expectedC; }, 30000),
+             qPrintable(got.join(QLatin1String(" | "))));
+    // On A: the computer, B, T1 as expected, and the device the snapshot expects on
+    // port 7 missing, in red.
+    const QStringList expectedA{"1 other", "2 B", "5 T1", "7 missing #f41400"};
+    QVERIFY2(QTest::qWaitFor([&] { return (got = list(a)) == expectedA; }, 30000),
+             qPrintable(got.join(QLatin1String(" | "))));
+
+    // The window as drawn with A selected, wide enough for the tree's counts and the
+    // list, for a person to look at.
+    int from = app.Events().size();
+    app.Send("resize 1600 900");
+    QVERIFY(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 5000, from).isEmpty());
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/tree_e2e.png");
     QFile::remove(path);
-    const int from = app.Events().size();
+    from = app.Events().size();
     app.Send(QByteArray("screenshot ") + path.toUtf8());
     const QJsonObject shot = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("screenshot")), 10000, from);
     QVERIFY(shot.value(QStringLiteral("saved")).toBool());
     QImage image(path);
     QVERIFY(!image.isNull());
+    QVERIFY(image.width() >= 1600);
     qInfo().noquote() << "screenshot of the window:" << path;
 
     app.Send("close");

@@ -151,6 +151,23 @@ private slots:
         QVERIFY(!icons.first().getSelected());
     }
 
+    // The terminal picture is found next to the executable, whatever the working directory.
+    void iconPicturePath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("loaded");
+        QTest::newRow("catalogue's relative path") << "icon/A00_default.png" << "/opt/meshlook/bin/icon/A00_default.png";
+        QTest::newRow("chosen icon, already absolute") << "/opt/meshlook/bin/icon/b.png" << "/opt/meshlook/bin/icon/b.png";
+        QTest::newRow("built-in picture") << ":/QVZmonitor/Resources/others.png" << ":/QVZmonitor/Resources/others.png";
+        QTest::newRow("none") << "" << "";
+    }
+    void iconPicturePath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, loaded);
+        QCOMPARE(QvzIconPicturePath(path, QStringLiteral("/opt/meshlook/bin")), loaded);
+    }
+
     void browseUrl_data()
     {
         QTest::addColumn<QString>("urlTemplate");
