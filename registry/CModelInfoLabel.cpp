@@ -14,14 +14,18 @@
 
 bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
 {
+    // Labels are kept for six-byte MACs only; anything else is looked for the long way.
+    if (mac.size() != 6)
+        return SearchModelLabelInfo(mac, &ModelLabelInfoList, it);
     if (m_labelIndexed > ModelLabelInfoList.size())
         ResetModelLabelIndex();
     for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
-        const QByteArray key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
-        if (!m_labelIndex.contains(key))
-            m_labelIndex.insert(key, m_labelIndexed);
+        const QByteArray &key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
+        if (key.size() == 6)
+            m_labelIndex.Insert(QvzMacValue(key), m_labelIndexed);
     }
-    const int position = m_labelIndex.value(mac, -1);
+    const int *indexed = m_labelIndex.Find(QvzMacValue(mac));
+    const int position = indexed ? *indexed : -1;
     if (position >= 0 && ModelLabelInfoList.at(position).GetMacAddr() == mac) {
         if (it)
             *it = ModelLabelInfoList.begin() + position;
@@ -38,7 +42,7 @@ bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo
 
 void CModelInfo::ResetModelLabelIndex()
 {
-    m_labelIndex.clear();
+    m_labelIndex = CQvzFlatHash<quint64, int, StLabelKeyHash>();
     m_labelIndexed = 0;
 }
 
