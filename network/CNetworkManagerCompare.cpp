@@ -12,59 +12,65 @@
 #include "CSnapshot.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 
 #include <QHash>
-#include <QSet>
-#include <QVarLengthArray>
 #include <QVector>
 
 namespace {
 
 constexpr unsigned kNetworkState = 1;
 
-// Entries with one key, in list order, and how many of the first ones are taken.
-// Most keys have one entry: it is kept inline, without an allocation of its own.
-struct StBucket {
-    QVarLengthArray<int, 2> positions;
-    int cursor = 0;
-};
-
-template <typename Key>
+// Entries with one key, in list order, chained through one array; each key's head
+// moves past the entries that are taken, so "the first one still there" costs no
+// more than the entries taken before it.
+template <typename Key, typename Hash>
 class CBuckets
 {
 public:
-    void Reserve(int count) { m_buckets.reserve(count); }
-    void Add(const Key &key, int position) { m_buckets[key].positions.append(position); }
+    void Reserve(int count) { m_ends.Reserve(count); }
+    // Positions are added in increasing order.
+    void Add(const Key &key, int position)
+    {
+        if (m_next.size() <= static_cast<size_t>(position))
+            m_next.resize(static_cast<size_t>(position) + 1, -1);
+        const auto added = m_ends.Insert(key, StEnds{position, position});
+        if (added.second)
+            return;
+        m_next[static_cast<size_t>(added.first->tail)] = position;
+        added.first->tail = position;
+    }
     // The first entry with the key that is still there, or -1.
     int FirstAlive(const Key &key, const QVector<bool> &alive)
     {
-        auto it = m_buckets.find(key);
-        if (it == m_buckets.end())
+        StEnds *ends = m_ends.Find(key);
+        if (!ends)
             return -1;
-        StBucket &bucket = it.value();
-        while (bucket.cursor < bucket.positions.size() && !alive.at(bucket.positions.at(bucket.cursor)))
-            ++bucket.cursor;
-        return bucket.cursor < bucket.positions.size() ? bucket.positions.at(bucket.cursor) : -1;
+        while (ends->head >= 0 && !alive.at(ends->head))
+            ends->head = m_next[static_cast<size_t>(ends->head)];
+        return ends->head;
     }
-    // Every entry with the key that is still there, in list order.
-    QVector<int> AllAlive(const Key &key, const QVector<bool> &alive)
+    // Every entry with the key that is still there, in list order, into `found`.
+    void AllAlive(const Key &key, const QVector<bool> &alive, QVector<int> *found)
     {
-        QVector<int> found;
-        auto it = m_buckets.find(key);
-        if (it == m_buckets.end())
-            return found;
-        for (int i = it->cursor; i < it->positions.size(); ++i) {
-            if (alive.at(it->positions.at(i)))
-                found.append(it->positions.at(i));
+        found->clear();
+        const int first = FirstAlive(key, alive);
+        for (int i = first; i >= 0; i = m_next[static_cast<size_t>(i)]) {
+            if (alive.at(i))
+                found->append(i);
         }
-        return found;
     }
 
 private:
-    QHash<Key, StBucket> m_buckets;
+    struct StEnds {
+        int head = -1;
+        int tail = -1;
+    };
+    CQvzFlatHash<Key, StEnds, Hash> m_ends;
+    std::vector<int> m_next;
 };
 
 const char *StatusName(ENetWorkStatus status)
@@ -86,58 +92,44 @@ const char *StatusName(ENetWorkStatus status)
 
 } // namespace
 
-// Every MAC of one comparison gets a small number, so the keys of the look-ups are
-// plain integers: no byte arrays are copied or hashed once the lists are read in. A
-// MAC of six bytes is found by its value; anything else (never seen from a switch)
-// through a hash of its bytes.
-class CMacIds
+// Every MAC of one comparison as a number, so the look-ups hash plain integers and
+// never touch the byte arrays again once the lists are read in. A MAC of six bytes
+// is its own value (48 bits); anything else (never seen from a switch) gets a
+// number above those through a hash of its bytes.
+class CMacKeys
 {
 public:
-    explicit CMacIds(int expected) { m_ids.reserve(expected); }
-    quint32 Of(const QByteArray &mac)
+    quint64 Of(const QByteArray &mac)
     {
-        if (mac.size() != 6)
-            return OfOther(mac);
-        const auto *b = reinterpret_cast<const quint8 *>(mac.constData());
-        const quint64 value = (quint64(b[0]) << 40) | (quint64(b[1]) << 32) | (quint64(b[2]) << 24)
-            | (quint64(b[3]) << 16) | (quint64(b[4]) << 8) | quint64(b[5]);
-        auto it = m_ids.constFind(value);
-        if (it != m_ids.constEnd())
-            return it.value();
-        return m_ids.insert(value, Next()).value();
+        if (mac.size() == 6)
+            return QvzMacValue(mac);
+        auto it = m_others.constFind(mac);
+        if (it == m_others.constEnd())
+            it = m_others.insert(mac, (quint64(1) << 63) | quint64(m_others.size()));
+        return it.value();
     }
-    int Count() const { return static_cast<int>(m_count); }
 
 private:
-    quint32 OfOther(const QByteArray &mac)
-    {
-        auto it = m_otherIds.constFind(mac);
-        if (it != m_otherIds.constEnd())
-            return it.value();
-        return m_otherIds.insert(mac, Next()).value();
-    }
-    quint32 Next() { return m_count++; }
-
-    QHash<quint64, quint32> m_ids;
-    QHash<QByteArray, quint32> m_otherIds;
-    quint32 m_count = 0;
+    QHash<QByteArray, quint64> m_others;
 };
 
 struct StIdPlace {
-    quint32 parent = 0;
+    quint64 parent = 0;
+    quint64 mac = 0;
     quint32 port = 0;
-    quint32 mac = 0;
 };
 
 inline bool operator==(const StIdPlace &a, const StIdPlace &b)
 {
-    return a.parent == b.parent && a.port == b.port && a.mac == b.mac;
+    return a.mac == b.mac && a.parent == b.parent && a.port == b.port;
 }
 
-inline uint qHash(const StIdPlace &key, uint seed = 0)
-{
-    return qHash((static_cast<quint64>(key.parent) << 32) | key.mac, seed) ^ (key.port * 0x9E3779B1u);
-}
+struct StIdPlaceHash {
+    quint64 operator()(const StIdPlace &key) const
+    {
+        return QvzMix64((key.parent * 0x9E3779B97F4A7C15ULL) ^ key.mac ^ (quint64(key.port) << 47));
+    }
+};
 
 // A row as the duplicate removal compares it: place and status.
 struct StIdRow {
@@ -150,63 +142,87 @@ inline bool operator==(const StIdRow &a, const StIdRow &b)
     return a.status == b.status && a.place == b.place;
 }
 
-inline uint qHash(const StIdRow &key, uint seed = 0)
+struct StIdRowHash {
+    quint64 operator()(const StIdRow &key) const { return StIdPlaceHash()(key.place) ^ quint64(key.status); }
+};
+
+// (parent, MAC) or (parent, port).
+struct StIdPair {
+    quint64 parent = 0;
+    quint64 second = 0;
+};
+
+inline bool operator==(const StIdPair &a, const StIdPair &b)
 {
-    return qHash(key.place, seed) ^ static_cast<uint>(key.status);
+    return a.second == b.second && a.parent == b.parent;
 }
 
-inline quint64 IdPair(quint32 high, quint32 low)
-{
-    return (static_cast<quint64>(high) << 32) | low;
-}
+struct StIdPairHash {
+    quint64 operator()(const StIdPair &key) const
+    {
+        return QvzMix64((key.parent * 0x9E3779B97F4A7C15ULL) ^ key.second);
+    }
+};
+
+struct StMacHash {
+    quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+};
 
 // One connection or snapshot entry: its MACs in the record it came from (the lists
 // are not changed while the comparison runs) and as numbers.
 struct StIdEntry {
     const QByteArray *parentMac = nullptr;
     const QByteArray *macAddr = nullptr;
-    quint32 parent = 0;
+    quint64 parent = 0;
+    quint64 mac = 0;
     quint32 port = 0;
-    quint32 mac = 0;
 };
 
-// The working state of one comparison with a snapshot.
+// The working state of one comparison with a snapshot. The indexes a step needs are
+// built when it starts, over what is still there: when the network matches its
+// snapshot, the exact-match step places everything and the later ones build nothing.
 struct StCompareState {
-    explicit StCompareState(int expected) : ids(expected) {}
-
-    CMacIds ids;
+    CMacKeys keys;
     QVector<StIdEntry> work;
     QVector<bool> workAlive;
     QVector<StIdEntry> snap;
     QVector<bool> snapAlive;
-    QVector<int> workMacCount; // connections still there, per MAC number
-    QVector<int> snapMacCount; // snapshot entries still there, per MAC number
-    CBuckets<StIdPlace> snapByPlace;
-    CBuckets<quint64> snapByPair; // (parent, MAC)
-    CBuckets<quint64> snapByPort; // (parent, port)
+    int workLeft = 0;
+    int snapLeft = 0;
+    QVector<int> expected; // the model-mismatch step's entries of one port
     QList<CCompareMatchInfo> *tree = nullptr;
-    QByteArray own;
+    quint64 own = 0;
+    bool hasOwn = false;
 
     StIdEntry Ids(const QByteArray &parent, quint32 port, const QByteArray &mac)
     {
-        return StIdEntry{&parent, &mac, ids.Of(parent), port, ids.Of(mac)};
+        return StIdEntry{&parent, &mac, keys.Of(parent), keys.Of(mac), port};
     }
     void TakeWork(int i)
     {
         workAlive[i] = false;
-        --workMacCount[static_cast<int>(work.at(i).mac)];
+        --workLeft;
     }
     void TakeSnap(int j)
     {
         snapAlive[j] = false;
-        --snapMacCount[static_cast<int>(snap.at(j).mac)];
+        --snapLeft;
     }
     void Row(const StIdEntry &entry, ENetWorkStatus status, int pass)
     {
         tree->append(CCompareMatchInfo(*entry.parentMac, entry.port, *entry.macAddr, status));
         tree->last().m_passNum = pass;
     }
-    int Alive(const QVector<bool> &alive) const { return static_cast<int>(alive.count(true)); }
+    // The snapshot entries still there, by a key of each, in list order.
+    template <typename Key, typename Hash, typename KeyOf>
+    void IndexSnap(CBuckets<Key, Hash> *index, KeyOf keyOf) const
+    {
+        index->Reserve(snapLeft);
+        for (int j = 0; j < snap.size(); ++j) {
+            if (snapAlive.at(j))
+                index->Add(keyOf(snap.at(j)), j);
+        }
+    }
 };
 
 bool CNetworkManager::IsEligibleTerminal(const CTermConnectInfo &terminal)
@@ -258,22 +274,20 @@ int CNetworkManager::UpdateConnectMatchList(LinkList *links, TermList *terminals
 
 int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList *terminals, MatchList *tree)
 {
-    CMacIds ids(2 * (links->size() + terminals->size()));
-    QSet<StIdPlace> rows;
-    rows.reserve(links->size() + terminals->size());
+    CMacKeys keys;
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> rows(links->size() + terminals->size());
     tree->reserve(tree->size() + links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         tree->append(CCompareMatchInfo(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr(),
                                        NETWORK_STATUS_OK));
-        rows.insert(StIdPlace{ids.Of(link.GetParentMacAddr()), link.GetPortNum(), ids.Of(link.GetMacAddr())});
+        rows.Insert(StIdPlace{keys.Of(link.GetParentMacAddr()), keys.Of(link.GetMacAddr()), link.GetPortNum()}, true);
     }
     for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
         if (!IsEligibleTerminal(terminal))
             continue;
-        const StIdPlace key{ids.Of(terminal.GetParentMacAddr()), terminal.GetPortNum(), ids.Of(terminal.GetMacAddr())};
-        if (rows.contains(key))
+        const StIdPlace key{keys.Of(terminal.GetParentMacAddr()), keys.Of(terminal.GetMacAddr()), terminal.GetPortNum()};
+        if (!rows.Insert(key, true).second)
             continue;
-        rows.insert(key);
         tree->append(CCompareMatchInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(),
                                        NETWORK_STATUS_OK));
     }
@@ -283,52 +297,40 @@ int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList
 int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals,
                                                       QList<CSnapConnectInfo> *snapshot, MatchList *tree)
 {
-    StCompareState state(2 * (links->size() + terminals->size() + snapshot->size()));
+    StCompareState state;
     state.tree = tree;
-    state.own = OwnMac();
+    const QByteArray own = OwnMac();
+    state.hasOwn = !own.isEmpty();
+    state.own = state.hasOwn ? state.keys.Of(own) : 0;
     tree->reserve(tree->size() + links->size() + terminals->size() + snapshot->size());
 
-    QSet<StIdPlace> linkPlaces;
-    linkPlaces.reserve(links->size());
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> linkPlaces(links->size());
     state.work.reserve(links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
         state.work.append(ids);
-        linkPlaces.insert(StIdPlace{ids.parent, ids.port, ids.mac});
+        linkPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true);
     }
     for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
         if (!IsEligibleTerminal(terminal))
             continue;
         const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
-        if (linkPlaces.contains(StIdPlace{ids.parent, ids.port, ids.mac}))
+        if (linkPlaces.Find(StIdPlace{ids.parent, ids.mac, ids.port}))
             continue;
         state.work.append(ids);
     }
     state.workAlive = QVector<bool>(state.work.size(), true);
+    state.workLeft = state.work.size();
 
     state.snap.reserve(snapshot->size());
-    state.snapByPlace.Reserve(snapshot->size());
-    state.snapByPair.Reserve(snapshot->size());
-    state.snapByPort.Reserve(snapshot->size());
-    for (const CSnapConnectInfo &entry : qAsConst(*snapshot)) {
-        const int j = state.snap.size();
-        const StIdEntry ids = state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
-        state.snap.append(ids);
-        state.snapByPlace.Add(StIdPlace{ids.parent, ids.port, ids.mac}, j);
-        state.snapByPair.Add(IdPair(ids.parent, ids.mac), j);
-        state.snapByPort.Add(IdPair(ids.parent, ids.port), j);
-    }
+    for (const CSnapConnectInfo &entry : qAsConst(*snapshot))
+        state.snap.append(state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()));
     state.snapAlive = QVector<bool>(state.snap.size(), true);
-    state.workMacCount = QVector<int>(state.ids.Count(), 0);
-    state.snapMacCount = QVector<int>(state.ids.Count(), 0);
-    for (const StIdEntry &ids : qAsConst(state.work))
-        ++state.workMacCount[static_cast<int>(ids.mac)];
-    for (const StIdEntry &ids : qAsConst(state.snap))
-        ++state.snapMacCount[static_cast<int>(ids.mac)];
+    state.snapLeft = state.snap.size();
 
     auto trace = [&state](int step) {
-        qCDebug(lcNetwork, "[%d] Cnct:%d  Snap:%d  Match:%d", step, state.Alive(state.workAlive),
-                state.Alive(state.snapAlive), static_cast<int>(state.tree->size()));
+        qCDebug(lcNetwork, "[%d] Cnct:%d  Snap:%d  Match:%d", step, state.workLeft, state.snapLeft,
+                static_cast<int>(state.tree->size()));
     };
     UpdateConnectMatchListSelectIFCheck(state);
     trace(1);
@@ -349,7 +351,7 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
 
     // What is left of the snapshot goes back to the caller, as the steps left it.
     QList<CSnapConnectInfo> remaining;
-    for (int j = 0; j < state.snap.size(); ++j) {
+    for (int j = 0; j < state.snap.size() && state.snapLeft > 0; ++j) {
         if (state.snapAlive.at(j))
             remaining.append(snapshot->at(j));
     }
@@ -359,11 +361,11 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
 
 void CNetworkManager::UpdateConnectMatchListSelectIFCheck(StCompareState &state)
 {
-    if (state.own.isEmpty())
+    if (!state.hasOwn)
         return;
     for (int i = 0; i < state.work.size(); ++i) {
         const StIdEntry &w = state.work.at(i);
-        if (!state.workAlive.at(i) || *w.macAddr != state.own)
+        if (!state.workAlive.at(i) || w.mac != state.own)
             continue;
         state.Row(w, NETWORK_STATUS_OK, 1);
         state.TakeWork(i);
@@ -374,7 +376,7 @@ void CNetworkManager::UpdateConnectMatchListSelectIFCheck(StCompareState &state)
 void CNetworkManager::UpdateConnectMatchListWLAPConnect(StCompareState &state)
 {
     CModelInfo *registry = Registry();
-    QHash<quint32, bool> accessPoint;
+    QHash<quint64, bool> accessPoint;
     for (int i = 0; i < state.work.size(); ++i) {
         const StIdEntry &w = state.work.at(i);
         if (!state.workAlive.at(i) || w.port != 0xFFFFFFFFu)
@@ -396,11 +398,15 @@ void CNetworkManager::UpdateConnectMatchListWLAPConnect(StCompareState &state)
 
 void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
 {
+    if (state.workLeft == 0 || state.snapLeft == 0)
+        return;
+    CBuckets<StIdPlace, StIdPlaceHash> byPlace;
+    state.IndexSnap(&byPlace, [](const StIdEntry &e) { return StIdPlace{e.parent, e.mac, e.port}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
         const StIdEntry &w = state.work.at(i);
-        const int j = state.snapByPlace.FirstAlive(StIdPlace{w.parent, w.port, w.mac}, state.snapAlive);
+        const int j = byPlace.FirstAlive(StIdPlace{w.parent, w.mac, w.port}, state.snapAlive);
         if (j < 0)
             continue;
         state.Row(w, NETWORK_STATUS_OK, 3);
@@ -411,11 +417,15 @@ void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
 
 void CNetworkManager::UpdateConnectMatchListPortUnMatchCheck(StCompareState &state)
 {
+    if (state.workLeft == 0 || state.snapLeft == 0)
+        return;
+    CBuckets<StIdPair, StIdPairHash> byPair;
+    state.IndexSnap(&byPair, [](const StIdEntry &e) { return StIdPair{e.parent, e.mac}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
         const StIdEntry &w = state.work.at(i);
-        const int j = state.snapByPair.FirstAlive(IdPair(w.parent, w.mac), state.snapAlive);
+        const int j = byPair.FirstAlive(StIdPair{w.parent, w.mac}, state.snapAlive);
         if (j < 0)
             continue;
         state.Row(w, NETWORK_STATUS_PORT_UNMATCH, 4);
@@ -426,14 +436,18 @@ void CNetworkManager::UpdateConnectMatchListPortUnMatchCheck(StCompareState &sta
 
 void CNetworkManager::UpdateConnectMatchListModelUnMatchCheck(StCompareState &state)
 {
+    if (state.workLeft == 0 || state.snapLeft == 0)
+        return;
+    CBuckets<StIdPair, StIdPairHash> byPort;
+    state.IndexSnap(&byPort, [](const StIdEntry &e) { return StIdPair{e.parent, e.port}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
         const StIdEntry &w = state.work.at(i);
-        const QVector<int> expected = state.snapByPort.AllAlive(IdPair(w.parent, w.port), state.snapAlive);
-        if (expected.isEmpty())
+        byPort.AllAlive(StIdPair{w.parent, w.port}, state.snapAlive, &state.expected);
+        if (state.expected.isEmpty())
             continue;
-        for (int j : expected) {
+        for (int j : qAsConst(state.expected)) {
             state.Row(state.snap.at(j), NETWORK_STATUS_MODEL_UNMATCH, 5);
             state.TakeSnap(j);
         }
@@ -444,11 +458,19 @@ void CNetworkManager::UpdateConnectMatchListModelUnMatchCheck(StCompareState &st
 
 void CNetworkManager::UpdateConnectMatchListUnknowCheck(StCompareState &state)
 {
+    if (state.workLeft == 0)
+        return;
+    // The snapshot does not change in this step: which MACs it still has is read once.
+    CQvzFlatHash<quint64, bool, StMacHash> snapMacs(state.snapLeft);
+    for (int j = 0; j < state.snap.size(); ++j) {
+        if (state.snapAlive.at(j))
+            snapMacs.Insert(state.snap.at(j).mac, true);
+    }
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
             continue;
         const StIdEntry &w = state.work.at(i);
-        if (state.snapMacCount.at(static_cast<int>(w.mac)) > 0)
+        if (snapMacs.Find(w.mac))
             continue;
         state.Row(w, NETWORK_STATUS_UNKNOW, 6);
         state.TakeWork(i);
@@ -457,11 +479,19 @@ void CNetworkManager::UpdateConnectMatchListUnknowCheck(StCompareState &state)
 
 void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
 {
+    if (state.snapLeft == 0)
+        return;
+    // Nor does the working list in this one.
+    CQvzFlatHash<quint64, bool, StMacHash> workMacs(state.workLeft);
+    for (int i = 0; i < state.work.size(); ++i) {
+        if (state.workAlive.at(i))
+            workMacs.Insert(state.work.at(i).mac, true);
+    }
     for (int j = 0; j < state.snap.size(); ++j) {
         if (!state.snapAlive.at(j))
             continue;
         const StIdEntry &s = state.snap.at(j);
-        if (state.workMacCount.at(static_cast<int>(s.mac)) > 0)
+        if (workMacs.Find(s.mac))
             continue;
         state.Row(s, NETWORK_STATUS_LACK, 7);
         state.TakeSnap(j);
@@ -470,11 +500,11 @@ void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
 
 void CNetworkManager::UpdateConnectMatchListOther(StCompareState &state)
 {
-    for (int i = 0; i < state.work.size(); ++i) {
+    for (int i = 0; i < state.work.size() && state.workLeft > 0; ++i) {
         if (state.workAlive.at(i))
             state.Row(state.work.at(i), NETWORK_STATUS_UNKNOW, 8);
     }
-    for (int j = 0; j < state.snap.size(); ++j) {
+    for (int j = 0; j < state.snap.size() && state.snapLeft > 0; ++j) {
         if (state.snapAlive.at(j))
             state.Row(state.snap.at(j), NETWORK_STATUS_LACK, 9);
     }
@@ -588,18 +618,15 @@ int CNetworkManager::UpdateConnectMatchListKeepAliveConnect(MatchList *tree)
 int CNetworkManager::DeleteCompareMatchInfoListOverlap(MatchList *tree)
 {
     // Usually nothing repeats: the list is only rebuilt when a repeat is found.
-    CMacIds ids(2 * tree->size());
-    QSet<StIdRow> seen;
-    seen.reserve(tree->size());
+    CMacKeys keys;
+    CQvzFlatHash<StIdRow, bool, StIdRowHash> seen(tree->size());
     QVector<int> repeats;
     for (int i = 0; i < tree->size(); ++i) {
         const CCompareMatchInfo &row = tree->at(i);
-        const StIdRow key{StIdPlace{ids.Of(row.GetParentMacAddr()), row.GetPortNum(), ids.Of(row.GetMacAddr())},
+        const StIdRow key{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
                           static_cast<int>(row.GetStatusFlg())};
-        if (seen.contains(key))
+        if (!seen.Insert(key, true).second)
             repeats.append(i);
-        else
-            seen.insert(key);
     }
     if (repeats.isEmpty())
         return 0;

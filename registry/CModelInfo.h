@@ -18,6 +18,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDataInfo.h"
 #include "catalog/CModelLabelInfo.h"
+#include "common/QvzFlatHash.h"
 #include "common/QvzHost.h"
 #include "dante/layer/CDanteController.h"
 #include "facade/IQvzNetworkController.h"
@@ -352,7 +353,11 @@ private:
     QList<CModelLabelInfo> ModelLabelInfoList;
     // MAC -> position in ModelLabelInfoList, as for the device list; emptied whenever the
     // list is emptied or sorted. Under the label-list mutex.
-    QHash<QByteArray, int> m_labelIndex;
+    // Keyed by the six bytes as a number: a tree pass looks every row's MAC up here.
+    struct StLabelKeyHash {
+        quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+    };
+    CQvzFlatHash<quint64, int, StLabelKeyHash> m_labelIndex;
     int m_labelIndexed = 0;
     QList<CModelDataInfo> ModelDataInfoList;
     // MAC -> position in ModelDataInfoList, for its first `m_dataIndexed` records.

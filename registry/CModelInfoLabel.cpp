@@ -4,6 +4,7 @@
 #include "CModelInfo.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
 
 #include <QHash>
@@ -13,14 +14,18 @@
 
 bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
 {
+    // Labels are kept for six-byte MACs only; anything else is looked for the long way.
+    if (mac.size() != 6)
+        return SearchModelLabelInfo(mac, &ModelLabelInfoList, it);
     if (m_labelIndexed > ModelLabelInfoList.size())
         ResetModelLabelIndex();
     for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
-        const QByteArray key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
-        if (!m_labelIndex.contains(key))
-            m_labelIndex.insert(key, m_labelIndexed);
+        const QByteArray &key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
+        if (key.size() == 6)
+            m_labelIndex.Insert(QvzMacValue(key), m_labelIndexed);
     }
-    const int position = m_labelIndex.value(mac, -1);
+    const int *indexed = m_labelIndex.Find(QvzMacValue(mac));
+    const int position = indexed ? *indexed : -1;
     if (position >= 0 && ModelLabelInfoList.at(position).GetMacAddr() == mac) {
         if (it)
             *it = ModelLabelInfoList.begin() + position;
@@ -37,7 +42,7 @@ bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo
 
 void CModelInfo::ResetModelLabelIndex()
 {
-    m_labelIndex.clear();
+    m_labelIndex = CQvzFlatHash<quint64, int, StLabelKeyHash>();
     m_labelIndexed = 0;
 }
 
@@ -249,86 +254,120 @@ quint64 MacKey(const QByteArray &mac)
 
 int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
 {
-    // The device kinds and the computer's own MAC are read first: the kind of a device
-    // may ask the Dante layer, which must not wait while the label list is held. Each
-    // MAC is looked up once, whatever the number of rows naming it, and the device
-    // list is held once for all of them: a tree of thousands of rows costs one pass.
+    // A row's kinds matter only when its entry could end up out of the snapshot: a
+    // wireless client, the computer itself, or an entry already out. Only those
+    // devices are classified, before the label list is held: the kind of a device may
+    // ask the Dante layer, which must not wait while the label list is held. Should
+    // another thread take an entry out meanwhile, the pass stops at its row, lets go
+    // of the list, classifies the rest and goes on from there.
     const QByteArray ownMac = m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
-    struct StDevice {
-        QByteArray mac;
-        QString modelName;
-        bool dante = false;
-        EModelType kind = MODELTYPE_OTHER;
+    struct StMacHash {
+        quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
     };
-    QVector<StDevice> devices;
-    QHash<quint64, int> deviceOf;
-    devices.reserve(rows.size() + 1);
-    deviceOf.reserve(rows.size() + 1);
-    auto slotOf = [&](const QByteArray &mac) {
-        const quint64 key = MacKey(mac);
-        auto it = deviceOf.constFind(key);
-        if (it != deviceOf.constEnd())
-            return it.value();
-        deviceOf.insert(key, devices.size());
-        devices.append(StDevice{mac, QString(), false, MODELTYPE_OTHER});
-        return devices.size() - 1;
-    };
-    struct StRowSlots {
-        int parent;
-        int device;
-    };
-    QVector<StRowSlots> rowSlots;
-    rowSlots.reserve(rows.size());
-    for (const CCompareMatchInfo &row : qAsConst(rows))
-        rowSlots.append({slotOf(row.GetParentMacAddr()), slotOf(row.GetMacAddr())});
-
-    // What the kinds are made of (model name, Dante mark), copied under the device-list
-    // mutex; the kinds are worked out after it is released.
-    {
-        QMutexLocker lock(&m_dataListMutex);
-        for (StDevice &device : devices) {
-            QList<CModelDataInfo>::iterator it;
-            if (!QVZCMN_IsEnableMacAddress(device.mac) || !FindModelDataInfo(device.mac, &it))
-                continue;
-            device.modelName = it->GetModelName();
-            device.dante = it->GetModelTypeDante();
-        }
-    }
+    CQvzFlatHash<quint64, EModelType, StMacHash> kinds;
     // Only the Dante check reads the MAC; the others depend on the model name alone,
     // so they are asked once per name, on one record per name and mark.
     QHash<QString, CModelDataInfo> factsOf[2];
     QHash<QString, EModelType> kindOfName;
-    for (StDevice &device : devices) {
-        if (!QVZCMN_IsEnableMacAddress(device.mac))
-            continue;
-        QHash<QString, CModelDataInfo> &shared = factsOf[device.dante ? 1 : 0];
-        auto facts = shared.find(device.modelName);
-        if (facts == shared.end()) {
-            CModelDataInfo record;
-            record.SetModelName(device.modelName);
-            record.SetModelTypeDante(device.dante);
-            facts = shared.insert(device.modelName, record);
+    auto classify = [&](const QVector<QByteArray> &macs) {
+        struct StFacts {
+            QString modelName;
+            bool dante = false;
+        };
+        QVector<StFacts> facts(macs.size());
+        {
+            QMutexLocker lock(&m_dataListMutex);
+            for (int i = 0; i < macs.size(); ++i) {
+                QList<CModelDataInfo>::iterator it;
+                if (!FindModelDataInfo(macs.at(i), &it))
+                    continue;
+                facts[i].modelName = it->GetModelName();
+                facts[i].dante = it->GetModelTypeDante();
+            }
         }
-        if (IsModelKindDante(device.mac, &facts.value()) == 0) {
-            device.kind = MODELTYPE_DANTE;
-            continue;
+        for (int i = 0; i < macs.size(); ++i) {
+            QHash<QString, CModelDataInfo> &shared = factsOf[facts.at(i).dante ? 1 : 0];
+            auto record = shared.find(facts.at(i).modelName);
+            if (record == shared.end()) {
+                CModelDataInfo made;
+                made.SetModelName(facts.at(i).modelName);
+                made.SetModelTypeDante(facts.at(i).dante);
+                record = shared.insert(facts.at(i).modelName, made);
+            }
+            EModelType kind = MODELTYPE_DANTE;
+            if (IsModelKindDante(macs.at(i), &record.value()) != 0) {
+                auto known = kindOfName.constFind(facts.at(i).modelName);
+                if (known == kindOfName.constEnd())
+                    known = kindOfName.insert(facts.at(i).modelName, ModelTypeOf(macs.at(i), record.value()));
+                kind = known.value();
+            }
+            kinds.Insert(MacKey(macs.at(i)), kind);
         }
-        auto known = kindOfName.constFind(device.modelName);
-        if (known == kindOfName.constEnd())
-            known = kindOfName.insert(device.modelName, ModelTypeOf(device.mac, facts.value()));
-        device.kind = known.value();
-    }
+    };
+    // The kind of a MAC, or false when it is not classified yet.
+    auto kindOf = [&kinds](const QByteArray &mac, EModelType *kind) {
+        const quint64 key = MacKey(mac);
+        if (key == kNoMac) {
+            *kind = MODELTYPE_OTHER;
+            return true;
+        }
+        const EModelType *known = kinds.Find(key);
+        if (known)
+            *kind = *known;
+        return known != nullptr;
+    };
+    // Collects the MACs not classified yet, each once.
+    CQvzFlatHash<quint64, bool, StMacHash> asked;
+    auto ask = [&](const QByteArray &mac, QVector<QByteArray> *macs) {
+        const quint64 key = MacKey(mac);
+        if (key != kNoMac && !kinds.Find(key) && asked.Insert(key, true).second)
+            macs->append(mac);
+    };
 
-    auto snapshotUse = [&ownMac](bool start, const CCompareMatchInfo &row, EModelType parentKind, EModelType kind) {
+    // The snapshot use of a row's entry, from its current one; false in *known when a
+    // kind it needs is not classified yet.
+    auto snapshotUse = [&](bool start, const CCompareMatchInfo &row, bool *known) {
         bool use = start;
-        if (parentKind == MODELTYPE_ACCESS_POINT && row.GetPortNum() == 0xFFFFFFFFu)
-            use = false; // a wireless client
+        EModelType kind = MODELTYPE_OTHER;
+        if (row.GetPortNum() == 0xFFFFFFFFu) {
+            if (!kindOf(row.GetParentMacAddr(), &kind)) {
+                *known = false;
+                return false;
+            }
+            if (kind == MODELTYPE_ACCESS_POINT)
+                use = false; // a wireless client
+        }
         if (!ownMac.isEmpty() && row.GetMacAddr() == ownMac)
             use = false; // the computer itself
-        if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT || kind == MODELTYPE_UNSUPPORTED_SWITCH)
-            use = true; // the maker's switches always take part
-        return use;
+        if (use)
+            return true;
+        if (!kindOf(row.GetMacAddr(), &kind)) {
+            *known = false;
+            return false;
+        }
+        // The maker's switches always take part.
+        return kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT || kind == MODELTYPE_UNSUPPORTED_SWITCH;
     };
+
+    // The entries out of the snapshot now, then the devices whose kinds may count.
+    CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
+    {
+        QMutexLocker lock(&m_labelListMutex);
+        for (const CModelLabelInfo &entry : qAsConst(ModelLabelInfoList)) {
+            if (!entry.GetSnapShotUse())
+                outOfSnapshot.Insert(MacKey(entry.GetMacAddr()), true);
+        }
+    }
+    QVector<QByteArray> first;
+    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+        const bool wireless = row.GetPortNum() == 0xFFFFFFFFu;
+        if (wireless)
+            ask(row.GetParentMacAddr(), &first);
+        if (wireless || row.GetMacAddr() == ownMac || outOfSnapshot.Find(MacKey(row.GetMacAddr())))
+            ask(row.GetMacAddr(), &first);
+    }
+    classify(first);
+
     // The maker of an OUI, asked once per OUI.
     QHash<quint64, QString> makerOf;
     auto makerFor = [&](const QByteArray &mac) {
@@ -339,23 +378,37 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
         return known.value();
     };
 
-    QMutexLocker lock(&m_labelListMutex);
-    for (int i = 0; i < rows.size(); ++i) {
-        const CCompareMatchInfo &row = rows.at(i);
-        const QByteArray mac = row.GetMacAddr();
-        const EModelType kind = devices.at(rowSlots.at(i).device).kind;
-        const EModelType parentKind = devices.at(rowSlots.at(i).parent).kind;
-        QList<CModelLabelInfo>::iterator it;
-        if (FindModelLabelInfo(mac, &it)) {
-            if (it->GetModelMaker().isEmpty())
-                it->SetModelMaker(makerFor(mac));
-            it->SetSnapShotUse(snapshotUse(it->GetSnapShotUse(), row, parentKind, kind));
-        } else {
-            // Every new entry starts from "takes part", whatever the entry before it got.
-            ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""), makerFor(mac),
-                                                      QStringLiteral(""), snapshotUse(true, row, parentKind, kind),
-                                                      0.0, false, false, false, QString(), QString(), QString()));
+    int next = 0;
+    while (next < rows.size()) {
+        {
+            QMutexLocker lock(&m_labelListMutex);
+            for (; next < rows.size(); ++next) {
+                const CCompareMatchInfo &row = rows.at(next);
+                const QByteArray &mac = row.GetMacAddr();
+                QList<CModelLabelInfo>::iterator it;
+                const bool found = FindModelLabelInfo(mac, &it);
+                bool known = true;
+                // Every new entry starts from "takes part", whatever the entry before it got.
+                const bool use = snapshotUse(found ? it->GetSnapShotUse() : true, row, &known);
+                if (!known)
+                    break;
+                if (found) {
+                    if (it->GetModelMaker().isEmpty())
+                        it->SetModelMaker(makerFor(mac));
+                    it->SetSnapShotUse(use);
+                } else {
+                    ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
+                                                              makerFor(mac), QStringLiteral(""), use, 0.0, false, false,
+                                                              false, QString(), QString(), QString()));
+                }
+            }
         }
+        QVector<QByteArray> rest;
+        for (int i = next; i < rows.size(); ++i) {
+            ask(rows.at(i).GetParentMacAddr(), &rest);
+            ask(rows.at(i).GetMacAddr(), &rest);
+        }
+        classify(rest);
     }
     return 0;
 }

@@ -1,0 +1,103 @@
+#pragma once
+// An open-addressing hash table in one array, for the passes that look up tens of
+// thousands of MACs and places at once (the tree comparison, the label upkeep): a
+// node-based QHash allocates and frees one node per entry, which costs those passes
+// more than the look-ups themselves. Entries are only added, never removed; the
+// table lives for one pass.
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+// A MAC of six bytes as a number (the bytes in order); only valid for size 6.
+inline quint64 QvzMacValue(const QByteArray &mac)
+{
+    const auto *b = reinterpret_cast<const quint8 *>(mac.constData());
+    return (quint64(b[0]) << 40) | (quint64(b[1]) << 32) | (quint64(b[2]) << 24) | (quint64(b[3]) << 16)
+        | (quint64(b[4]) << 8) | quint64(b[5]);
+}
+
+// Spreads a number over all 64 bits, so consecutive MACs do not share probe runs.
+inline quint64 QvzMix64(quint64 x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// Key needs ==; Hash is a callable giving a quint64 for a key.
+template <typename Key, typename Value, typename Hash>
+class CQvzFlatHash
+{
+public:
+    explicit CQvzFlatHash(int expected = 0) { Reserve(expected); }
+
+    void Reserve(int expected)
+    {
+        int capacity = 16;
+        while (capacity < 2 * expected)
+            capacity *= 2;
+        if (capacity > static_cast<int>(m_slots.size()))
+            Rehash(capacity);
+    }
+    int Size() const { return m_size; }
+
+    // The value of the key, or null.
+    Value *Find(const Key &key)
+    {
+        const quint64 mask = m_slots.size() - 1;
+        for (quint64 i = Hash()(key) & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+    // The value of the key, added with `initial` when it is new; the flag says whether
+    // it was added.
+    std::pair<Value *, bool> Insert(const Key &key, const Value &initial)
+    {
+        if (2 * (m_size + 1) > static_cast<int>(m_slots.size()))
+            Rehash(static_cast<int>(m_slots.size()) * 2);
+        const quint64 mask = m_slots.size() - 1;
+        for (quint64 i = Hash()(key) & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot.used = true;
+                slot.key = key;
+                slot.value = initial;
+                ++m_size;
+                return {&slot.value, true};
+            }
+            if (slot.key == key)
+                return {&slot.value, false};
+        }
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        Value value{};
+        bool used = false;
+    };
+
+    void Rehash(int capacity)
+    {
+        std::vector<Slot> old(static_cast<size_t>(capacity));
+        old.swap(m_slots);
+        m_size = 0;
+        for (Slot &slot : old) {
+            if (slot.used)
+                Insert(slot.key, slot.value);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    int m_size = 0;
+};
