@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMutexLocker>
 
+#include <chrono>
 #include <cstring>
 
 bool NetworkSleep(int ms, const std::atomic<bool> &stop)
@@ -297,8 +298,10 @@ CTermConnectUpdateThread::CTermConnectUpdateThread(CNetworkManager *owner, const
 
 int CTermConnectUpdateThread::StopRequest()
 {
-    if (isRunning())
+    if (isRunning()) {
         m_stop.store(true);
+        Wake();
+    }
     return 0;
 }
 
@@ -307,8 +310,23 @@ int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
     if (isRunning()) {
         m_delayMs.store(delayMs);
         m_force.store(true);
+        Wake();
     }
     return 0;
+}
+
+void CTermConnectUpdateThread::Wake()
+{
+    // Taking the mutex orders the flag written before it with the waiter's check.
+    { std::lock_guard<std::mutex> lock(m_wakeMutex); }
+    m_wake.notify_one();
+}
+
+void CTermConnectUpdateThread::WaitForRequest()
+{
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::WorkerTick) * 100),
+                    [this] { return m_stop.load() || m_force.load(); });
 }
 
 int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
@@ -338,7 +356,7 @@ void CTermConnectUpdateThread::run()
             if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT)
                 m_owner->UpdateTermConnectInfo(&m_stop, &m_force, m_mac);
         }
-        NetworkSleep(tick, m_stop);
+        WaitForRequest();
     }
     m_stop.store(false);
 }

@@ -19,6 +19,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDataInfo.h"
@@ -126,6 +128,13 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_force{false};
     std::atomic<unsigned> m_delayMs{0};
+    // Between passes the thread sleeps until a force or a stop wakes it: a large
+    // network has one such thread per switch, and a thousand threads turning every
+    // few milliseconds would keep the machine busy doing nothing.
+    void WaitForRequest();
+    void Wake();
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
 };
 
 class CIpAddrUpdateThread : public QThread
