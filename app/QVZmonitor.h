@@ -491,6 +491,9 @@ public:
     int HidePortStateIconStack();
     // The icon label of port 1 … 53 of the port-state tab; null outside.
     QLabel *PortStateLabel(int port);
+    // The port-state tab as the test harness reads it: the device drawn, the picture,
+    // each shown port icon (port, rectangle, picture's key), badge and stack buttons.
+    QJsonObject PanelHookState();
 
 public slots:
     void updateConnectPortInfo();

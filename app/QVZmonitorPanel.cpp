@@ -12,6 +12,8 @@
 
 #include "views/PanelRules.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
@@ -267,6 +269,35 @@ QLabel *QVZmonitor::PortStateLabel(int port)
                 QStringLiteral("labelPort%1").arg(n), Qt::FindDirectChildrenOnly);
     }
     return m_portStateLabels[port - 1];
+}
+
+QJsonObject QVZmonitor::PanelHookState()
+{
+    auto key = [](const QLabel *label) {
+        const QImage image = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
+        return image.isNull() ? QString() : QString::number(qHashBits(image.constBits(), size_t(image.sizeInBytes())), 16);
+    };
+    auto rect = [](const QRect &r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+    QJsonArray ports;
+    for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
+        const QLabel *label = PortStateLabel(n);
+        if (label && label->isVisibleTo(this))
+            ports.append(QJsonObject{{"port", n}, {"rect", rect(label->geometry())}, {"key", key(label)}});
+    }
+    QJsonArray buttons;
+    const QPushButton *const stack[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
+                                         ui.pushButtonStack4};
+    for (int k = 0; k < 4; ++k) {
+        if (stack[k]->isVisibleTo(this))
+            buttons.append(QJsonObject{{"button", k + 1}, {"checked", stack[k]->isChecked()}});
+    }
+    const QPixmap picture = ui.labelPortState->pixmap(Qt::ReturnByValue);
+    return QJsonObject{{"mac", QString::fromLatin1(GetMACAddressSelectTree().toHex())},
+                       {"tab", ui.tabWidgetSlaveImage->currentIndex()},
+                       {"picture", QJsonArray{picture.width(), picture.height()}},
+                       {"ports", ports},
+                       {"badge", ui.labelStackNo->isVisibleTo(this) ? key(ui.labelStackNo) : QString()},
+                       {"stackButtons", buttons}};
 }
 
 // ---- Port-state tab ----

@@ -8,6 +8,7 @@
 #include "events/CMessageArea.h"
 #include "network/CSnapshot.h"
 
+#include <QAbstractButton>
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
@@ -213,6 +214,27 @@ void QVZmonitor::TestHookCommand()
             close();
         } else if (command == "tree") {
             WriteHookEvent({{"event", "tree"}, {"items", TreeHookItems()}});
+        } else if (command.startsWith("select ")) {
+            // Selects the tree item of a MAC (12 hex digits) as a click would.
+            const QByteArray mac = QByteArray::fromHex(command.mid(7).trimmed());
+            bool found = false;
+            for (QTreeWidgetItemIterator it(ui.treeWidget); *it && !found; ++it) {
+                if ((*it)->data(0, Qt::UserRole).toByteArray() == mac) {
+                    ui.treeWidget->setCurrentItem(*it);
+                    found = true;
+                }
+            }
+            WriteHookEvent({{"event", "select"}, {"found", found}});
+        } else if (command.startsWith("click ")) {
+            // Clicks a button of the window by its object name.
+            QAbstractButton *button = findChild<QAbstractButton *>(QString::fromLatin1(command.mid(6).trimmed()));
+            if (button)
+                button->click();
+            WriteHookEvent({{"event", "click"}, {"found", button != nullptr}});
+        } else if (command == "panel") {
+            QJsonObject panel = PanelHookState();
+            panel.insert(QStringLiteral("event"), QStringLiteral("panel"));
+            WriteHookEvent(panel);
         } else if (command.startsWith("screenshot ")) {
             // The window as it is drawn now, as a PNG at the path given.
             const QString path = QString::fromUtf8(command.mid(11).trimmed());

@@ -264,6 +264,26 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
         speedFromTable = true;
     }
 
+    // The statuses stored now: a port whose link came or went is shown at once on the
+    // front panel, not at the next detail poll.
+    QHash<quint32, quint32> storedStatus;
+    {
+        QList<CModelPortInfo> stored;
+        registry->GetModelPortInfo(mac, stored);
+        for (const CModelPortInfo &p : qAsConst(stored))
+            storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
+    }
+    // Told on every way out, a read cut short included: what it stored is shown.
+    struct StPortNotice {
+        CModelInfo *registry;
+        const QByteArray &mac;
+        bool changed;
+        ~StPortNotice()
+        {
+            if (changed)
+                registry->NotifyPortInfoChanged(mac);
+        }
+    } notice{registry, mac, false};
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
@@ -286,6 +306,8 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
             registry->SetModelPortInfo(mac, port, speed, 0, 0, 0, 1, 0.0, 0, SET_PORT_INFO_TERMINAL);
         else
             registry->DelModelPortInfo(mac, port, false);
+        if (storedStatus.value(port, 0) != quint32(speed))
+            notice.changed = true;
         if (linkPorts.contains(port))
             continue;
         std::list<StMacAddr> learned;
@@ -382,6 +404,26 @@ int CNetworkManager::UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<boo
             status.insert(port.GetPortNum(), port.GetPortStatus());
     }
 
+    // The statuses stored now: a port whose link came or went is shown at once on the
+    // front panel, not at the next detail poll.
+    QHash<quint32, quint32> storedStatus;
+    {
+        QList<CModelPortInfo> stored;
+        registry->GetModelPortInfo(mac, stored);
+        for (const CModelPortInfo &p : qAsConst(stored))
+            storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
+    }
+    // Told on every way out, a read cut short included: what it stored is shown.
+    struct StPortNotice {
+        CModelInfo *registry;
+        const QByteArray &mac;
+        bool changed;
+        ~StPortNotice()
+        {
+            if (changed)
+                registry->NotifyPortInfoChanged(mac);
+        }
+    } notice{registry, mac, false};
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);

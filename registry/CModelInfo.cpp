@@ -691,6 +691,14 @@ int CModelInfo::SetModelPortInfo(const QByteArray &mac, unsigned port, int portS
     return 0;
 }
 
+void CModelInfo::NotifyPortInfoChanged(const QByteArray &mac)
+{
+    if (m_host && IsSelected(mac)) {
+        qCDebug(lcRegistry) << "** [Emit] NotifyConnectPortInfoUpdate *****";
+        m_host->NotifyConnectPortInfoUpdate();
+    }
+}
+
 int CModelInfo::DelModelPortInfo(const QByteArray &mac, unsigned port, bool keepLoopPort)
 {
     QMutexLocker lock(&m_dataListMutex);

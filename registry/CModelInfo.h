@@ -155,6 +155,9 @@ public:
                          unsigned long long rxOctets, int poeClass, int poeStatus, double suppliedPower,
                          int comboStatus, eSetModelPortInfoType type);
     int DelModelPortInfo(const QByteArray &mac, unsigned port, bool keepLoopPort);
+    // Port records of `mac` were rewritten by another reader (the terminal read after a
+    // link trap): the window is told when it shows that device.
+    void NotifyPortInfoChanged(const QByteArray &mac);
     int SetModelPortInfoSfpRecvPortStatus(const QByteArray &mac, unsigned port, unsigned status);
     int SetModelPortInfoSfpSendPortStatus(const QByteArray &mac, unsigned port, unsigned status);
     int SetModelPortInfoConfirmationSurveivalState(const QByteArray &mac, unsigned port, bool enable,

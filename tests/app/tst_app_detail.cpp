@@ -108,6 +108,7 @@ private slots:
     void redrawKeepsTheScrollPosition();
     void buttons_data();
     void buttons();
+    void lackingChildHidesTheButtons();
     void foldAndUnfold();
     void scrollAreaFollowsItsContainer();
     void poeBudgetEvent();
@@ -401,6 +402,33 @@ void TestAppDetail::buttons()
     QCOMPARE(!ui.pushButtonBaseSetting->isHidden(), base && catalog->isBaseConfigButtonVisible(nameType));
     QCOMPARE(!ui.pushButtonWebSetting->isHidden(), web && catalog->isWebConfigButtonVisible(nameType));
     QCOMPARE(!ui.pushButtonDANTEController->isHidden(), dante);
+}
+
+void TestAppDetail::lackingChildHidesTheButtons()
+{
+    // The snapshot says S3 had a terminal on port 1 that is gone: S3, which now
+    // reports nothing on its ports, has a LACK row first below it.
+    m_f->snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("PC")), CSnapConnectInfo(M("S1"), 2, M("S2")),
+                                        CSnapConnectInfo(M("S2"), 1, M("S1")), CSnapConnectInfo(M("S2"), 2, M("S3")),
+                                        CSnapConnectInfo(M("S3"), 1, M("T1"))});
+    StSearchReply s3 = Reply(M("S3"), {}, 8, "JXQ4710-8G");
+    m_f->network->UpdateNetworkInfo(&s3);
+    BuildNetwork();
+    QList<CCompareMatchInfo> rows;
+    m_f->network->GetNetworkTreeInfo(rows);
+    QStringList below;
+    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+        if (row.GetParentMacAddr() == M("S3"))
+            below.append(RowText(row).section(QLatin1Char(' '), 0, 2));
+    }
+    QCOMPARE(below.value(0), QStringLiteral("S3.1 T1 4"));
+
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    Select(QStringLiteral("S2"));
+    QVERIFY(!ui.pushButtonBaseSetting->isHidden());
+    Select(QStringLiteral("S3"));
+    QVERIFY(ui.pushButtonBaseSetting->isHidden());
+    QVERIFY(ui.pushButtonWebSetting->isHidden());
 }
 
 void TestAppDetail::foldAndUnfold()

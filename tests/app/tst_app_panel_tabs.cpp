@@ -120,6 +120,9 @@ private slots:
     void tearingDownTheCurrentTabIsSilent();
     void drawingAfterTearDownTouchesNoRemovedWidget();
     void translatedTitles();
+    void containersKeepTheirScrollAreasWide();
+    void foldedDetailTurnsTheHideArrow_data();
+    void foldedDetailTurnsTheHideArrow();
 
     void bandwidthIcons_data();
     void bandwidthIcons();
@@ -435,6 +438,47 @@ void TestAppPanelTabs::translatedTitles()
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(Tabs()->tabText(1), QStringLiteral("Bandwidth usage (%)"));
     QCOMPARE(Tabs()->tabText(2), QStringLiteral("PoE supply (class)"));
+}
+
+void TestAppPanelTabs::containersKeepTheirScrollAreasWide()
+{
+    for (const QVZmonitor::StPanelTabWidgets *tab : {&m_window->UsageTab(), &m_window->PoETab()}) {
+        const QRect before = tab->scrollArea->geometry();
+        QResizeEvent resize(QSize(500, 126), tab->container->size());
+        QCoreApplication::sendEvent(tab->container, &resize);
+        QCOMPARE(tab->scrollArea->geometry(), QRect(before.x(), before.y(), 465, before.height()));
+        QCOMPARE(before.x(), 32);
+    }
+}
+
+void TestAppPanelTabs::foldedDetailTurnsTheHideArrow_data()
+{
+    QTest::addColumn<bool>("poe");
+    QTest::addColumn<bool>("folded");
+    QTest::newRow("bandwidth, folded") << false << true;
+    QTest::newRow("bandwidth, shown") << false << false;
+    QTest::newRow("PoE, folded") << true << true;
+    QTest::newRow("PoE, shown") << true << false;
+}
+
+void TestAppPanelTabs::foldedDetailTurnsTheHideArrow()
+{
+    QFETCH(bool, poe);
+    QFETCH(bool, folded);
+    const QByteArray mac = SelectSwitch("JXQ4810P-28GT", 28, {{1, 6, 4, 0, false, 0, 0}});
+    const QVZmonitor::StPanelTabWidgets &tab = poe ? m_window->PoETab() : m_window->UsageTab();
+    if (folded)
+        tab.hideButton->click();
+    const QImage arrow = Picture(QStringLiteral("arrow.png"));
+    const QImage turned = arrow.transformed(QTransform().rotate(180));
+    QImage marker(arrow.size(), QImage::Format_ARGB32_Premultiplied);
+    marker.fill(Qt::red);
+    tab.hideButton->setIcon(QIcon(QPixmap::fromImage(marker)));
+    QCOMPARE(poe ? m_window->DispPoEFeedingCondition(mac) : m_window->DispBandwidthUsage(mac), 0);
+    const QImage shown = tab.hideButton->icon().pixmap(arrow.size()).toImage().convertToFormat(turned.format());
+    QCOMPARE(shown == turned, folded);
+    if (folded)
+        tab.hideButton->click();
 }
 
 // ---- Bandwidth tab ----

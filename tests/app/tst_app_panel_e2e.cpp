@@ -1,0 +1,196 @@
+// End to end: the Meshlook executable, offscreen in a network namespace with one end
+// of a veth pair, against a simulated stack of two JXQ4810-28GT switches that the
+// computer hangs from. Selecting it in the tree shows its front panel with the
+// first member's linked ports and the stack buttons of both members; the second
+// button shows the second member's ports; a link-down trap from the stack takes the
+// port's icon away within a second. A screenshot of the window is written under the
+// build folder. Needs root; elsewhere it skips with the reason.
+
+#include "MeshlookProcess.h"
+
+#include "protocol/netns/VrmpTestNetwork.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace AppTest;
+
+namespace {
+
+// The ports a "panel" event shows, in order.
+QList<int> ShownPorts(const QJsonObject &panel)
+{
+    QList<int> ports;
+    for (const QJsonValue &value : panel.value(QStringLiteral("ports")).toArray())
+        ports.append(value.toObject().value(QStringLiteral("port")).toInt());
+    return ports;
+}
+
+QList<int> StackButtons(const QJsonObject &panel)
+{
+    QList<int> buttons;
+    for (const QJsonValue &value : panel.value(QStringLiteral("stackButtons")).toArray())
+        buttons.append(value.toObject().value(QStringLiteral("button")).toInt());
+    return buttons;
+}
+
+QJsonArray StackUnit(int unit)
+{
+    return QJsonArray{unit, 1, 2, QStringLiteral("JXQ4810-28GT"), QJsonObject{{"hex", "020000000a0b"}},
+                      QStringLiteral("SN%1").arg(unit), 3, 4, 5};
+}
+
+} // namespace
+
+class TestAppPanelE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stackedSwitchPanelFollowsItsLinks();
+};
+
+void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
+{
+    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    CAppNamespace appNetns(QStringLiteral("p"));
+    if (!appNetns.Make(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QString error;
+    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x56, 1);
+    const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x56, 11);
+    const QString aText = VrmpTestNetwork::MacText(a);
+    // Member 1 has ports 1 (the computer) and 3 linked, member 2 its port 5 (205).
+    QJsonObject speeds;
+    for (int unit = 0; unit < 2; ++unit) {
+        for (int port = 1; port <= 28; ++port)
+            speeds.insert(QString::number(unit * 200 + port), 0);
+    }
+    for (int port : {1, 3, 205})
+        speeds.insert(QString::number(port), 5);
+    QJsonArray settingWords;
+    for (int i = 0; i < 13; ++i)
+        settingWords.append(i == 2 ? 2 : 0); // word 2: stacking
+    QJsonArray stackPage{1, 2, 2};
+    for (int unit : {1, 2})
+        for (const QJsonValue &v : StackUnit(unit))
+            stackPage.append(v);
+    const QJsonObject sw{
+        {"mac", aText},
+        {"stack", QJsonArray{"JXQ4810-28GT", "JXQ4810-28GT"}},
+        {"ports", 56},
+        {"systemName", "Stack"},
+        {"firmwareRevision", "Rev.1.00.00"},
+        {"portMacs", QJsonObject{{"1", "manager"}}},
+        {"perIndex", QJsonObject{{"status-port-speed", speeds}}},
+        {"learnedMacs", QJsonObject{{"3", QJsonArray{VrmpTestNetwork::MacText(t1)}}}},
+        {"extended", QJsonArray{QJsonObject{{"function", "setting-info"}, {"pages", QJsonArray{settingWords}}},
+                                QJsonObject{{"function", "stack-info"}, {"pages", QJsonArray{stackPage}}}}}};
+    SimSwitchProcess *peer = net.StartPeer(
+        {QStringLiteral("--switch"), QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact))}, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
+    QVERIFY(app.Start(appNetns.Name()));
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+
+    auto ask = [&](const QByteArray &command, const QString &event) {
+        const int from = app.Events().size();
+        app.Send(command);
+        return app.WaitFor(CMeshlookProcess::Event(event), 5000, from);
+    };
+    // The stack in the tree, then selected as a click selects it.
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            for (const QJsonValue &item : ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+                if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
+                    return true;
+            }
+            return false;
+        },
+        90000);
+    QVERIFY2(listed, app.StandardError().right(3000));
+    QVERIFY(ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
+
+    // Its front panel: the 28-port picture, member 1's linked ports, both members' buttons.
+    QJsonObject panel;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            panel = ask("panel", QStringLiteral("panel"));
+            return ShownPorts(panel) == QList<int>{1, 3} && StackButtons(panel) == QList<int>{1, 2};
+        },
+        30000);
+    QVERIFY2(shown, QJsonDocument(panel).toJson(QJsonDocument::Compact) + '\n' + app.StandardError().right(3000));
+    QCOMPARE(panel.value(QStringLiteral("mac")).toString(), QString::fromLatin1(a.toHex()));
+    QCOMPARE(panel.value(QStringLiteral("picture")).toArray(), (QJsonArray{650, 112}));
+    QVERIFY(!panel.value(QStringLiteral("badge")).toString().isEmpty());
+    // Port 3 sits over its socket: (x, y − 5) of the 28GT's table row for port 3.
+    QCOMPARE(panel.value(QStringLiteral("ports")).toArray().at(1).toObject().value(QStringLiteral("rect")).toArray(),
+             (QJsonArray{170, 34, 26, 21}));
+
+    // The second member's button shows its port 205 on label 5.
+    QVERIFY(ask("click pushButtonStack2", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    panel = ask("panel", QStringLiteral("panel"));
+    QCOMPARE(ShownPorts(panel), QList<int>{5});
+    const QString badgeOfMember2 = panel.value(QStringLiteral("badge")).toString();
+    QVERIFY(ask("click pushButtonStack1", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    panel = ask("panel", QStringLiteral("panel"));
+    QCOMPARE(ShownPorts(panel), (QList<int>{1, 3}));
+    QVERIFY(panel.value(QStringLiteral("badge")).toString() != badgeOfMember2);
+
+    // Port 3 goes down: the switch says so, then sends the trap.
+    QJsonObject down = speeds;
+    down.insert(QStringLiteral("3"), 0);
+    QCOMPARE(peer->Command({{"cmd", "update"},
+                            {"mac", aText},
+                            {"switch", QJsonObject{{"perIndex", QJsonObject{{"status-port-speed", down}}},
+                                                   {"learnedMacs", QJsonObject{{"3", QJsonArray{}}}}}}})
+                 .value(QStringLiteral("event"))
+                 .toString(),
+             QStringLiteral("ack"));
+    QElapsedTimer sinceTrap;
+    sinceTrap.start();
+    QCOMPARE(peer->Command({{"cmd", "trap"}, {"mac", aText}, {"trap", "linkDown"}, {"port", 3}})
+                 .value(QStringLiteral("event"))
+                 .toString(),
+             QStringLiteral("ack"));
+    qint64 changedAfter = -1;
+    (void)QTest::qWaitFor(
+        [&] {
+            panel = ask("panel", QStringLiteral("panel"));
+            if (ShownPorts(panel) == QList<int>{1}) {
+                changedAfter = sinceTrap.elapsed();
+                return true;
+            }
+            return false;
+        },
+        10000);
+    QVERIFY2(changedAfter >= 0, QJsonDocument(panel).toJson(QJsonDocument::Compact));
+    qInfo().noquote() << "port icon changed" << changedAfter << "ms after the link-down trap";
+    QVERIFY2(changedAfter <= 1000, qPrintable(QString::number(changedAfter)));
+
+    // The window as drawn, for a person to look at.
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/panel_e2e.png");
+    QFile::remove(path);
+    const QJsonObject shot = ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"));
+    QVERIFY(shot.value(QStringLiteral("saved")).toBool());
+    qInfo().noquote() << "screenshot of the window:" << path;
+
+    app.Send("close");
+    QVERIFY(app.WaitForExit(10000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAppPanelE2e)
+#include "tst_app_panel_e2e.moc"
