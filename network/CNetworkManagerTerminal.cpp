@@ -273,17 +273,28 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
         for (const CModelPortInfo &p : qAsConst(stored))
             storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
     }
-    // Told on every way out, a read cut short included: what it stored is shown.
+    // The first change is told at once (a link trap usually changes one port), later
+    // ones once on the way out, a read cut short included.
     struct StPortNotice {
         CModelInfo *registry;
         const QByteArray &mac;
-        bool changed;
+        bool told;
+        bool pending;
+        void Changed()
+        {
+            if (told) {
+                pending = true;
+                return;
+            }
+            told = true;
+            registry->NotifyPortInfoChanged(mac);
+        }
         ~StPortNotice()
         {
-            if (changed)
+            if (pending)
                 registry->NotifyPortInfoChanged(mac);
         }
-    } notice{registry, mac, false};
+    } notice{registry, mac, false, false};
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
@@ -307,7 +318,7 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
         else
             registry->DelModelPortInfo(mac, port, false);
         if (storedStatus.value(port, 0) != quint32(speed))
-            notice.changed = true;
+            notice.Changed();
         if (linkPorts.contains(port))
             continue;
         std::list<StMacAddr> learned;
@@ -413,17 +424,28 @@ int CNetworkManager::UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<boo
         for (const CModelPortInfo &p : qAsConst(stored))
             storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
     }
-    // Told on every way out, a read cut short included: what it stored is shown.
+    // The first change is told at once (a link trap usually changes one port), later
+    // ones once on the way out, a read cut short included.
     struct StPortNotice {
         CModelInfo *registry;
         const QByteArray &mac;
-        bool changed;
+        bool told;
+        bool pending;
+        void Changed()
+        {
+            if (told) {
+                pending = true;
+                return;
+            }
+            told = true;
+            registry->NotifyPortInfoChanged(mac);
+        }
         ~StPortNotice()
         {
-            if (changed)
+            if (pending)
                 registry->NotifyPortInfoChanged(mac);
         }
-    } notice{registry, mac, false};
+    } notice{registry, mac, false, false};
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);

@@ -1,0 +1,250 @@
+// The front panel of a four-unit stack of JXQ4810-28GT switches (offscreen): the
+// redraw after one port's state changed (the registry's notice of new port
+// information, as the window gets it), and a whole selection of a switch (detail
+// text, tab set, picture, badge, buttons and port icons). GUI-thread CPU time and
+// wall clock per operation, the median and the least of the rounds.
+//
+//   bench_views_panel [--rounds 7] [--repeat 200]
+//
+// Meaningful only from a Release build without sanitizers. Not run by CTest.
+
+#include "app/QVZmonitor.h"
+
+#include "support/BenchFigures.h"
+#include "support/ModelStack.h"
+
+#include "common/QvzTiming.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+class CSilentDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                                               QMessageBox::StandardButtons) override
+    {
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return 0; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+QByteArray Mac(int n)
+{
+    return QByteArray::fromHex(QByteArray("0200000000") + QByteArray::number(n, 16).rightJustified(2, '0'));
+}
+
+StSearchReply Reply(const QByteArray &mac, int members, int stacked)
+{
+    StSearchReply reply;
+    memset(&reply, 0, sizeof reply);
+    memcpy(reply.mac, mac.constData(), 6);
+    qstrncpy(reply.modelName, "JXQ4810-28GT", sizeof reply.modelName);
+    for (int i = 0; i < members; ++i)
+        qstrncpy(reply.stackModelName[i], "JXQ4810-28GT", sizeof reply.stackModelName[i]);
+    reply.stacked = stacked;
+    reply.portCount = quint32(28 * members);
+    return reply;
+}
+
+// A stack of four: setting word 2 says stacked, the stack information lists units 1-4,
+// and every port of every member has a link record.
+void AddStack(StModelStack &stack, const QByteArray &mac)
+{
+    const StSearchReply reply = Reply(mac, 4, 1);
+    stack.registry->SetModelDataInfoList(&reply);
+    FakeNetworkController::Device d;
+    d.offered = {QStringLiteral("setting-info"), QStringLiteral("stack-info")};
+    stSettingInfoRep setting;
+    for (int i = 0; i < 13; ++i)
+        setting.settingValues[i] = ExtFuncIntegerValue(i == 2 ? 2 : 0);
+    d.settingInfo = {setting};
+    stStackInfoRep info;
+    info.firstValue = ExtFuncIntegerValue(1);
+    info.stackMode = ExtFuncIntegerValue(2);
+    info.unitCount = ExtFuncIntegerValue(4);
+    for (int id = 1; id <= 4; ++id) {
+        stStackInfoUnitRep unit;
+        unit.unitId = ExtFuncIntegerValue(id);
+        info.units.append(unit);
+    }
+    d.stackInfo = {info};
+    stack.facade.SetDevice(mac, d);
+    stack.registry->SetModelDataInfoList_Stack(mac);
+    for (unsigned member = 0; member < 4; ++member) {
+        for (unsigned port = 1; port <= 28; ++port)
+            stack.registry->SetModelPortInfo(mac, member * 200 + port, port > 24 ? 7 : 6, 0, 0, 0, 0, 0.0, 0,
+                                             SET_PORT_INFO_SW_DETAIL);
+    }
+}
+
+struct StFigures {
+    double cpuMedian = 0;
+    double cpuLeast = 0;
+    double wallMedian = 0;
+    double wallLeast = 0;
+};
+
+StFigures Summarise(const QVector<double> &cpu, const QVector<double> &wall)
+{
+    return {BenchFigures::Median(cpu), BenchFigures::Least(cpu), BenchFigures::Median(wall),
+            BenchFigures::Least(wall)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption roundsOpt(QStringLiteral("rounds"), QStringLiteral("Rounds."), QStringLiteral("n"),
+                                       QStringLiteral("7"));
+    const QCommandLineOption repeatOpt(QStringLiteral("repeat"), QStringLiteral("Operations per round."),
+                                       QStringLiteral("n"), QStringLiteral("200"));
+    parser.addOptions({roundsOpt, repeatOpt});
+    parser.process(app);
+    const int rounds = qMax(1, parser.value(roundsOpt).toInt());
+    const int repeat = qMax(1, parser.value(repeatOpt).toInt());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QStandardPaths::setTestModeEnabled(true);
+    QvzTiming::SetScalePercent(1);
+
+    StModelStack stack;
+    const QByteArray pc = Mac(1);
+    const QByteArray top = Mac(2);
+    const QByteArray stacked = Mac(3);
+    const QByteArray other = Mac(4);
+    stack.host.SetOwnInterface(pc);
+    const StSearchReply topReply = Reply(top, 1, 0);
+    stack.registry->SetModelDataInfoList(&topReply);
+    AddStack(stack, stacked);
+    AddStack(stack, other);
+
+    CSilentDialogs dialogs;
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("bench_views_panel")};
+    options.registry = stack.registry.get();
+    options.network = stack.network.get();
+    options.captureDevices = [pc](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("capPC");
+        memcpy(dev.mac, pc.constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [] {
+        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
+    };
+    auto *window = new QVZmonitor(options);
+    window->resize(1400, 900);
+    window->show();
+    QApplication::processEvents();
+
+    // The tree: the computer and both stacks below the top switch; the stack selected.
+    const QList<CCompareMatchInfo> rows{CCompareMatchInfo(top, 1, pc, ENetWorkStatus(0)),
+                                        CCompareMatchInfo(top, 2, stacked, ENetWorkStatus(0)),
+                                        CCompareMatchInfo(top, 3, other, ENetWorkStatus(0))};
+    auto select = [&](const QByteArray &mac) {
+        const QSignalBlocker block(window->Form().treeWidget);
+        for (QTreeWidgetItemIterator it(window->Form().treeWidget); *it; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toByteArray() == mac) {
+                window->Form().treeWidget->setCurrentItem(*it);
+                (*it)->setSelected(true);
+            }
+        }
+    };
+    {
+        const QSignalBlocker block(window->Form().treeWidget);
+        window->ProcTreeDisp(top, rows, QByteArray());
+    }
+    select(stacked);
+    window->SelectTree(stacked, true);
+    // Member 4 shown: its ports are the last block of the list.
+    window->Form().pushButtonStack4->click();
+    QApplication::processEvents();
+
+    // 1. A port changes, the registry tells the window, the panel redraws.
+    QVector<double> cpu;
+    QVector<double> wall;
+    for (int r = 0; r < rounds; ++r) {
+        double cpuTotal = 0;
+        double wallTotal = 0;
+        for (int i = 0; i < repeat; ++i) {
+            stack.registry->SetModelPortInfo(stacked, 605, (i % 2) ? 4 : 6, 0, 0, 0, 0, 0.0, 0,
+                                             SET_PORT_INFO_SW_DETAIL);
+            QElapsedTimer clock;
+            clock.start();
+            const double start = BenchFigures::ThreadCpuMs();
+            emit window->NotifyConnectPortInfoUpdate();
+            QApplication::processEvents(); // and its paint
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
+            wallTotal += double(clock.nsecsElapsed()) / 1e6;
+        }
+        cpu.append(cpuTotal / repeat);
+        wall.append(wallTotal / repeat);
+        QApplication::processEvents();
+    }
+    const StFigures redraw = Summarise(cpu, wall);
+
+    // 2. A whole selection, alternately of the two stacks (a new selection each time),
+    //    with the paint that follows it.
+    cpu.clear();
+    wall.clear();
+    const int selections = qMax(1, repeat / 10);
+    for (int r = 0; r < rounds; ++r) {
+        double cpuTotal = 0;
+        double wallTotal = 0;
+        for (int i = 0; i < selections; ++i) {
+            const QByteArray mac = (i % 2) ? stacked : other;
+            select(mac);
+            QElapsedTimer clock;
+            clock.start();
+            const double start = BenchFigures::ThreadCpuMs();
+            window->SelectTree(mac, true);
+            QApplication::processEvents();
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
+            wallTotal += double(clock.nsecsElapsed()) / 1e6;
+        }
+        cpu.append(cpuTotal / selections);
+        wall.append(wallTotal / selections);
+    }
+    const StFigures selection = Summarise(cpu, wall);
+
+    std::printf("front panel of a four-unit stack, %d rounds\n", rounds);
+    std::printf("redraw on a port change with its paint (%d per round): cpu median %.3f ms, least %.3f ms; wall median %.3f ms, "
+                "least %.3f ms\n",
+                repeat, redraw.cpuMedian, redraw.cpuLeast, redraw.wallMedian, redraw.wallLeast);
+    std::printf("selection of a switch with its paint (%d per round): cpu median %.3f ms, least %.3f ms; wall median "
+                "%.3f ms, least %.3f ms\n",
+                selections, selection.cpuMedian, selection.cpuLeast, selection.wallMedian, selection.wallLeast);
+    delete window;
+    return 0;
+}
