@@ -158,6 +158,7 @@ private slots:
     void screenshot();
     void clearButton_data();
     void clearButton();
+    void refreshButton();
     void settings_data();
     void settings();
     void settingsWindowReopenedAndClosed();
@@ -213,7 +214,7 @@ void TestAppDantePanel::init()
     // for its interface and waits for it a while, so the rest runs with Dante off.
     const QByteArray function(QTest::currentTestFunction());
     Build(function != "settings" && !function.startsWith("settingsWindow") && function != "webPage"
-          && function != "clearButton" && function != "danteController");
+          && function != "clearButton" && function != "refreshButton" && function != "danteController");
 }
 
 void TestAppDantePanel::Build(bool dante)
@@ -466,6 +467,16 @@ void TestAppDantePanel::clearButton()
     QCOMPARE(IconName(button), icon);
     if (step != 0)
         QVERIFY(!m_f->registry->GetDanteTrafficClearFlg());
+}
+
+// The refresh button asks the registry to read the selected device again (the
+// registry learns which one from its host).
+void TestAppDantePanel::refreshButton()
+{
+    Select(M("S1"));
+    const int before = m_f->host.selectionReads;
+    m_window->Form().pushButtonRefresh->click();
+    QVERIFY(m_f->host.selectionReads > before);
 }
 
 void TestAppDantePanel::settings_data()
