@@ -6,6 +6,7 @@
 // current tab without running the tab-change slot under the held view mutex.
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
 
@@ -131,15 +132,8 @@ private:
 void TestAppDetail::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
+    WindowTest::UseOwnHome(m_home);
     qputenv("MESHLOOK_DANTE", "1");
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1);
     for (const char *name : {"PC", "S1", "S2", "S3", "A1", "U1", "D1", "T1"})
         M(QString::fromLatin1(name));
 }
@@ -153,25 +147,11 @@ void TestAppDetail::init()
     m_f->Switch(M("U1"), "XS-9000");
     m_f->registry->SetDanteDeviceName(M("D1"), QStringLiteral("Amp"));
 
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.dialogs = &m_dialogs;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
     options.registry = m_f->registry.get();
     options.network = m_f->network.get();
     options.snapshot = m_f->snapshot.get();
-    options.captureDevices = [](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("capPC");
-        memcpy(dev.mac, M("PC").constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [] {
-        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
-        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
-    };
     m_window.reset(new QVZmonitor(options));
     BuildNetwork();
 }

@@ -7,6 +7,7 @@
 #include "DeviceListNetwork.h"
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 #include "app/QvzStandins.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
@@ -163,16 +164,8 @@ private:
 void TestAppDevList::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", m_home.path().toUtf8()); // data folder of its own, apart from tests running beside it
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WindowTest::UseOwnHome(m_home);
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
-    QvzTiming::SetScalePercent(1);
     m_model = FullColumnModel();
     QVERIFY(m_model != MODELNAME_TERMINAL);
 }
@@ -199,23 +192,7 @@ void TestAppDevList::Build(const QList<int> &terminals)
     const QByteArray name = CAddDeviceInfoManager::getInstance()->getModelName(m_model).toLatin1();
     m_switches = m_net->Build(terminals, 10, name.constData());
     const QByteArray pc = MacOf(0xcc, 1);
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.dialogs = &m_dialogs;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
-    options.captureDevices = [pc](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("cap0");
-        memcpy(dev.mac, pc.constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [pc] {
-        return QList<StSystemInterface>{
-            {QStringLiteral("eth0"), QVZCMN_ConvertMACAddress4Display(pc),
-             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
-    };
+    StQvzMonitorOptions options = WindowTest::Options(&m_dialogs, pc);
     options.registry = m_net->registry.get();
     options.network = m_net->network.get();
     options.snapshot = m_net->snapshot.get();

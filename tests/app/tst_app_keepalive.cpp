@@ -8,6 +8,7 @@
 #include "DeviceListNetwork.h"
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
@@ -167,16 +168,8 @@ private:
 void TestAppKeepAlive::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", m_home.path().toUtf8()); // data folder of its own, apart from tests running beside it
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", m_home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    WindowTest::UseOwnHome(m_home);
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
-    QvzTiming::SetScalePercent(1);
     m_model = PauseColumnModel();
     QVERIFY(m_model != MODELNAME_TERMINAL);
 }
@@ -210,22 +203,7 @@ void TestAppKeepAlive::Build(const QList<int> &terminals)
     for (int t = 0; t < count; ++t)
         m_net->registry->SetModelDataIpAddr(MacOf(0x7e, t), QStringLiteral("192.168.0.%1").arg(20 + t));
     const QByteArray pc = MacOf(0xcc, 1);
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
-    options.captureDevices = [pc](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("cap0");
-        memcpy(dev.mac, pc.constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [pc] {
-        return QList<StSystemInterface>{
-            {QStringLiteral("eth0"), QVZCMN_ConvertMACAddress4Display(pc),
-             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
-    };
+    StQvzMonitorOptions options = WindowTest::Options(nullptr, pc);
     options.registry = m_net->registry.get();
     options.network = m_net->network.get();
     options.snapshot = m_net->snapshot.get();

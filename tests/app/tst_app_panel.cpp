@@ -5,6 +5,7 @@
 // Screenshots of three panels are written under the build folder's "artefacts".
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
 #include "views/PanelRules.h"
@@ -121,14 +122,7 @@ private:
 void TestAppPanel::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1);
+    WindowTest::UseOwnHome(m_home);
     for (const char *name : {"PC", "S1", "SW", "ST", "AP", "T1"})
         M(QString::fromLatin1(name));
 }
@@ -141,24 +135,10 @@ void TestAppPanel::init()
     m_f->Switch(M("SW"), "JXQ4810-28GT", 28);
     m_f->Switch(M("AP"), "JQZ802", 2);
 
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.dialogs = &m_dialogs;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
     options.registry = m_f->registry.get();
     options.network = m_f->network.get();
-    options.captureDevices = [](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("capPC");
-        memcpy(dev.mac, M("PC").constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [] {
-        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
-        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
-    };
     m_window.reset(new QVZmonitor(options));
 }
 

@@ -5,6 +5,7 @@
 // registry's port records, with stacks shown member by member.
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
 
@@ -157,36 +158,15 @@ private:
 void TestAppPanelTabs::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1);
+    WindowTest::UseOwnHome(m_home);
     QCOMPARE(M("PC"), QByteArray::fromHex("020000000001"));
 
     m_f.reset(new Fixture);
     m_f->host.SetOwnInterface(M("PC"));
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.dialogs = &m_dialogs;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
     options.registry = m_f->registry.get();
     options.network = m_f->network.get();
-    options.captureDevices = [](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("capPC");
-        memcpy(dev.mac, M("PC").constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [] {
-        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
-        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
-    };
     m_window.reset(new QVZmonitor(options));
 }
 

@@ -6,6 +6,7 @@
 // step.
 
 #include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
 
@@ -94,14 +95,7 @@ void TestAppTree::initTestCase()
     // A home of its own: the window's data, settings and activation socket never meet
     // those of other tests running beside this one.
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1);
+    WindowTest::UseOwnHome(m_home);
     // PC first: 02:00:00:00:00:01, the window's interface.
     for (const char *name : {"PC", "S1", "S2", "S3", "S4", "S5", "A1", "D1", "D2", "T1", "T2", "T3"})
         M(QString::fromLatin1(name));
@@ -119,24 +113,10 @@ void TestAppTree::init()
     m_f->registry->SetDanteDeviceName(M("D1"), QStringLiteral("Amp"));
     m_f->registry->SetDanteDeviceName(M("D2"), QStringLiteral("Desk"));
 
-    StQvzMonitorOptions options;
-    options.startComponents = false;
-    options.dialogs = &m_dialogs;
-    options.useArguments = true;
-    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
     options.registry = m_f->registry.get();
     options.network = m_f->network.get();
-    options.captureDevices = [](QList<StAllDevs> *list) {
-        StAllDevs dev;
-        dev.name = QStringLiteral("capPC");
-        memcpy(dev.mac, M("PC").constData(), 6);
-        *list = {dev};
-        return 0;
-    };
-    options.systemInterfaces = [] {
-        const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
-        return QList<StSystemInterface>{{"ethPC", "02:00:00:00:00:01", up}};
-    };
     m_window.reset(new QVZmonitor(options));
     QCOMPARE(m_window->Form().comboBoxNetworkIF->currentData().toByteArray(), M("PC"));
 }
