@@ -21,6 +21,30 @@
 
 namespace {
 
+// Hides each port icon of a built tab; the references of a torn-down tab are null.
+void HideTabPortIcons(const QVZmonitor::StPanelTabWidgets &tab)
+{
+    for (QLabel *label : tab.ports) {
+        if (label)
+            label->hide();
+    }
+}
+
+void HideTabStackControls(const QVZmonitor::StPanelTabWidgets &tab)
+{
+    if (tab.stackLabel)
+        tab.stackLabel->hide();
+    for (QPushButton *button : tab.stackButtons) {
+        if (button)
+            button->hide();
+    }
+}
+
+} // namespace
+
+
+namespace {
+
 constexpr int kRetNotDrawn = 0x10000001;
 const char kArrowPicture[] = ":/QVZmonitor/Resources/arrow.png";
 
@@ -257,21 +281,13 @@ int QVZmonitor::DispBandwidthUsage(const QByteArray &mac)
 
 int QVZmonitor::HideBandwidthUsageIcon()
 {
-    for (QLabel *label : m_tabUsage.ports) {
-        if (label)
-            label->hide();
-    }
+    HideTabPortIcons(m_tabUsage);
     return 0;
 }
 
 int QVZmonitor::HideBandwidthUsageIconStack()
 {
-    if (m_tabUsage.stackLabel)
-        m_tabUsage.stackLabel->hide();
-    for (QPushButton *button : m_tabUsage.stackButtons) {
-        if (button)
-            button->hide();
-    }
+    HideTabStackControls(m_tabUsage);
     return 0;
 }
 
@@ -373,21 +389,13 @@ int QVZmonitor::DispPoEFeedingConditionComboSFP(const QByteArray &mac)
 
 int QVZmonitor::HidePoEFeedingClassIcon()
 {
-    for (QLabel *label : m_tabPoE.ports) {
-        if (label)
-            label->hide();
-    }
+    HideTabPortIcons(m_tabPoE);
     return 0;
 }
 
 int QVZmonitor::HidePoEFeedingClassIconStack()
 {
-    if (m_tabPoE.stackLabel)
-        m_tabPoE.stackLabel->hide();
-    for (QPushButton *button : m_tabPoE.stackButtons) {
-        if (button)
-            button->hide();
-    }
+    HideTabStackControls(m_tabPoE);
     return 0;
 }
 

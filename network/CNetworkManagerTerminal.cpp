@@ -42,6 +42,47 @@ QByteArray MacOf(const StMacAddr &learned)
     return QByteArray(reinterpret_cast<const char *>(learned.addr), 6);
 }
 
+// The port statuses the registry holds for a switch now, by port number.
+QHash<quint32, quint32> StoredPortStatuses(CModelInfo *registry, const QByteArray &mac)
+{
+    QHash<quint32, quint32> statuses;
+    QList<CModelPortInfo> stored;
+    registry->GetModelPortInfo(mac, stored);
+    for (const CModelPortInfo &p : qAsConst(stored))
+        statuses.insert(p.GetPortNum(), p.GetPortStatus());
+    return statuses;
+}
+
+// Tells the window of a switch's changed ports: the first change at once (a link trap
+// usually changes one port), later ones once on the way out, a read cut short included.
+class CPortChangeNotice
+{
+public:
+    CPortChangeNotice(CModelInfo *registry, const QByteArray &mac) : m_registry(registry), m_mac(mac) {}
+    CPortChangeNotice(const CPortChangeNotice &) = delete;
+    CPortChangeNotice &operator=(const CPortChangeNotice &) = delete;
+    ~CPortChangeNotice()
+    {
+        if (m_pending)
+            m_registry->NotifyPortInfoChanged(m_mac);
+    }
+    void Changed()
+    {
+        if (m_told) {
+            m_pending = true;
+            return;
+        }
+        m_told = true;
+        m_registry->NotifyPortInfoChanged(m_mac);
+    }
+
+private:
+    CModelInfo *m_registry;
+    const QByteArray &m_mac;
+    bool m_told = false;
+    bool m_pending = false;
+};
+
 } // namespace
 
 int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
@@ -266,35 +307,8 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
 
     // The statuses stored now: a port whose link came or went is shown at once on the
     // front panel, not at the next detail poll.
-    QHash<quint32, quint32> storedStatus;
-    {
-        QList<CModelPortInfo> stored;
-        registry->GetModelPortInfo(mac, stored);
-        for (const CModelPortInfo &p : qAsConst(stored))
-            storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
-    }
-    // The first change is told at once (a link trap usually changes one port), later
-    // ones once on the way out, a read cut short included.
-    struct StPortNotice {
-        CModelInfo *registry;
-        const QByteArray &mac;
-        bool told;
-        bool pending;
-        void Changed()
-        {
-            if (told) {
-                pending = true;
-                return;
-            }
-            told = true;
-            registry->NotifyPortInfoChanged(mac);
-        }
-        ~StPortNotice()
-        {
-            if (pending)
-                registry->NotifyPortInfoChanged(mac);
-        }
-    } notice{registry, mac, false, false};
+    const QHash<quint32, quint32> storedStatus = StoredPortStatuses(registry, mac);
+    CPortChangeNotice notice(registry, mac);
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
@@ -417,35 +431,8 @@ int CNetworkManager::UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<boo
 
     // The statuses stored now: a port whose link came or went is shown at once on the
     // front panel, not at the next detail poll.
-    QHash<quint32, quint32> storedStatus;
-    {
-        QList<CModelPortInfo> stored;
-        registry->GetModelPortInfo(mac, stored);
-        for (const CModelPortInfo &p : qAsConst(stored))
-            storedStatus.insert(p.GetPortNum(), p.GetPortStatus());
-    }
-    // The first change is told at once (a link trap usually changes one port), later
-    // ones once on the way out, a read cut short included.
-    struct StPortNotice {
-        CModelInfo *registry;
-        const QByteArray &mac;
-        bool told;
-        bool pending;
-        void Changed()
-        {
-            if (told) {
-                pending = true;
-                return;
-            }
-            told = true;
-            registry->NotifyPortInfoChanged(mac);
-        }
-        ~StPortNotice()
-        {
-            if (pending)
-                registry->NotifyPortInfoChanged(mac);
-        }
-    } notice{registry, mac, false, false};
+    const QHash<quint32, quint32> storedStatus = StoredPortStatuses(registry, mac);
+    CPortChangeNotice notice(registry, mac);
     const unsigned count = registry->GetModelDataInfoPortCnt(mac);
     for (unsigned i = 1; i <= count; ++i) {
         const quint32 port = QVZCMN_ChgPortNumStack(i, sizes, ends);
