@@ -18,7 +18,7 @@
 
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
-#include "QvzMonitorSettings.h"
+#include "MonitoringSettingsStore.h"
 #include "QvzStandins.h"
 #include "QvzUserDialogs.h"
 
