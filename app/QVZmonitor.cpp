@@ -9,7 +9,7 @@
 #include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
 #include "views/DeviceListRules.h"
