@@ -224,7 +224,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
 
         // 0: port; it also leads to the row's cell widgets.
         auto *portItem = new QPortNumberSortTableWidgetItem(
-            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(selected, port));
+            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(m_pModelInfo, selected, port));
         Finish(portItem, true, coloured, colour);
         portItem->setData(kRoleListCells, m_listCells.size());
         table->setItem(row, kListColumnPort, portItem);

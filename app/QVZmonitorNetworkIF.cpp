@@ -333,7 +333,7 @@ void QVZmonitor::updateIpAddrDisp()
     QString text;
     if (m_pNetworkManager) {
         m_pNetworkManager->ClearCmdResult();
-        text = m_pNetworkManager->GetIpAddr(QVZCMN_GetSelectIFMacAddr());
+        text = m_pNetworkManager->GetIpAddr(QVZCMN_GetSelectIFMacAddr(this));
     }
     ui.label_IpAddr->setText(text.isEmpty() ? QStringLiteral("----") : text);
 }
