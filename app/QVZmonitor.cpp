@@ -687,10 +687,6 @@ QVZmonitor::~QVZmonitor()
             m_pSlaveInfoUpdateThread->setParent(nullptr);
         m_pSlaveInfoUpdateThread = nullptr;
     }
-    for (QThread *job : qAsConst(m_danteInterfaceJobs)) {
-        if (job->wait(kThreadStopWaitMs))
-            delete job;
-    }
 
     delete m_localServer;
     m_localServer = nullptr;
