@@ -1,7 +1,7 @@
 #include "NetworkIFList.h"
 
 #include "common/QvzConvert.h"
-#include "facade/CNetworkController.h"
+#include "facade/IQvzNetworkController.h"
 
 #include <net/if.h>
 

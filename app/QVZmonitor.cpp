@@ -9,7 +9,7 @@
 #include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
 #include <QApplication>
@@ -686,10 +686,6 @@ QVZmonitor::~QVZmonitor()
         else
             m_pSlaveInfoUpdateThread->setParent(nullptr);
         m_pSlaveInfoUpdateThread = nullptr;
-    }
-    for (QThread *job : qAsConst(m_danteInterfaceJobs)) {
-        if (job->wait(kThreadStopWaitMs))
-            delete job;
     }
 
     delete m_localServer;

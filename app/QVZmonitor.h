@@ -18,7 +18,7 @@
 
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
-#include "QvzMonitorSettings.h"
+#include "MonitoringSettingsStore.h"
 #include "QvzStandins.h"
 #include "QvzUserDialogs.h"
 
@@ -138,7 +138,7 @@ public:
     int AdjustScreen();
 
     // ---- Host: components ----
-    CNetworkController *GetCNetworkController() override { return m_networkController.get(); }
+    IQvzNetworkController *GetCNetworkController() override { return m_networkController.get(); }
     CNetworkManager *GetCNetworkManager() override { return m_pNetworkManager; }
     CModelInfo *GetCModelInfo() override { return m_pModelInfo; }
     CSnapshot *GetCSnapshot() override { return m_pSnapshot; }
@@ -886,7 +886,6 @@ private:
     // Keep-alive and PoE pause.
     CPoePauseList m_poePause{this};
     std::function<IQvzPingRunner *()> m_pingRunnerFactory;
-    QList<QThread *> m_danteInterfaceJobs;
 
     QList<vlanData_t> m_vlanList;
     QMap<INI_KEYDEF_E, QString> m_settingIni;

@@ -7,7 +7,7 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
 #include <QDebug>

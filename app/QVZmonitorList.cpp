@@ -13,7 +13,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
 #include "views/DeviceListRules.h"
@@ -224,7 +224,7 @@ int QVZmonitor::DispList(const QByteArray &mac)
 
         // 0: port; it also leads to the row's cell widgets.
         auto *portItem = new QPortNumberSortTableWidgetItem(
-            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(selected, port));
+            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(m_pModelInfo, selected, port));
         Finish(portItem, true, coloured, colour);
         portItem->setData(kRoleListCells, m_listCells.size());
         table->setItem(row, kListColumnPort, portItem);

@@ -7,17 +7,14 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
-#include "dante/layer/cmm_interfaces.h"
 #include "network/CSnapshot.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -28,10 +25,6 @@ QString TrMain(const char *text)
 }
 
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
-
-// The GUI thread waits this long for the local Dante interface manager; an answer
-// that comes later is left to its worker.
-constexpr unsigned long kDanteManagerGuiWaitMs = 3000;
 
 } // namespace
 
@@ -72,18 +65,13 @@ int QVZmonitor::SetStartNetworkIFStartup()
     SetNetworkIFComboBox(list);
 
     if (IsEnableDante()) {
-        // The interface the local Dante software uses wins over the saved one.
-        auto macs = std::make_shared<std::vector<unsigned char>>(12, 0);
-        QThread *job = QThread::create([macs] { cmm_get_interfaces(macs->data(), macs->data() + 6); });
-        job->start();
-        if (job->wait(kDanteManagerGuiWaitMs)) {
-            delete job;
-            const QByteArray primary(reinterpret_cast<const char *>(macs->data()), 6);
-            if (primary != QByteArray(6, '\0') && primary != m_networkIF)
-                m_networkIF = primary;
-        } else {
-            m_danteInterfaceJobs.append(job);
-        }
+        // The interface the local Dante software uses wins over the saved one. The
+        // facade bounds the wait; a manager that answers later changes nothing.
+        QByteArray primary;
+        QByteArray secondary;
+        if (m_networkController->GetDanteManagerInterfaces(&primary, &secondary) == 0
+            && primary != QByteArray(6, '\0') && primary != m_networkIF)
+            m_networkIF = primary;
     }
 
     if (!list.isEmpty()) {
@@ -210,16 +198,11 @@ int QVZmonitor::ProcChangeNewtworkIF(int index, const QByteArray &mac)
 void QVZmonitor::SwitchDanteInterface(int index)
 {
     const QString name = index >= 0 ? ui.comboBoxNetworkIF->itemText(index) : QString();
+    // The manager may never answer: the facade bounds the wait, its worker goes on.
+    m_networkController->SetDanteManagerInterfaces(name);
     std::vector<wchar_t> wide(128, L'\0');
     const std::wstring text = name.left(127).toStdWString();
     std::copy(text.begin(), text.end(), wide.begin());
-    // The manager may never answer: the GUI waits a bounded time, the worker goes on.
-    QThread *job = QThread::create([wide] { cmm_set_interfaces(wide.data(), nullptr); });
-    job->start();
-    if (job->wait(kDanteManagerGuiWaitMs))
-        delete job;
-    else
-        m_danteInterfaceJobs.append(job);
     int ifIndex = 0;
     GetInterfaceId(wide.data(), &ifIndex);
     m_networkController->Reset();
@@ -333,7 +316,7 @@ void QVZmonitor::updateIpAddrDisp()
     QString text;
     if (m_pNetworkManager) {
         m_pNetworkManager->ClearCmdResult();
-        text = m_pNetworkManager->GetIpAddr(QVZCMN_GetSelectIFMacAddr());
+        text = m_pNetworkManager->GetIpAddr(QVZCMN_GetSelectIFMacAddr(this));
     }
     ui.label_IpAddr->setText(text.isEmpty() ? QStringLiteral("----") : text);
 }

@@ -10,7 +10,7 @@
 #include "QVZmonitor.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "views/ViewShared.h"
 
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "QVZmonitor.h"
 
 #include "common/QvzConvert.h"
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 // creates and connects. Each keeps the name and the operations the window calls;
 // its issue replaces it with the real class.
 
-#include "QvzMonitorSettings.h"
+#include "MonitoringSettingsStore.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "CAddDeviceInfoManager.h"
 
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
 #include "common/QvzRevision.h"
 
 int QVZCMN_JdgBulkTranOfModel(const QString &revision, int modelNameType)
@@ -25,10 +25,4 @@ int QVZCMN_JdgBulkTranOfModel(const QString &revision, int modelNameType)
 int QVZCMN_JdgBulkTran(const QString &revision, const QByteArray &mac, IQvzModelRegistry *registry)
 {
     return QVZCMN_JdgBulkTranOfModel(revision, registry ? registry->GetModelNameType(mac) : 0);
-}
-
-int QVZCMN_JdgBulkTran(const QString &revision, const QByteArray &mac)
-{
-    IQvzHost *host = GetQVZmonitorWindow();
-    return QVZCMN_JdgBulkTran(revision, mac, host ? host->GetCModelInfo() : nullptr);
 }

@@ -14,8 +14,7 @@ enum : int {
 };
 
 // 0 bulk, 1 no bulk, 2 the revision is needed and empty. The model comes from the
-// registry (the main window's when none is given; no registry counts as no model).
+// given registry (no registry counts as no model).
 int QVZCMN_JdgBulkTran(const QString &revision, const QByteArray &mac, IQvzModelRegistry *registry);
-int QVZCMN_JdgBulkTran(const QString &revision, const QByteArray &mac);
 // The same judgement for a known catalogue index.
 int QVZCMN_JdgBulkTranOfModel(const QString &revision, int modelNameType);

@@ -1,6 +1,6 @@
 #include "QvzConvert.h"
 
-#include "QvzHost.h"
+#include "QvzSeams.h"
 
 #include <QStringList>
 
@@ -175,13 +175,12 @@ int QVZCMN_ChgCharToStr(const unsigned char *buffer, QByteArray &out, int length
     return 0;
 }
 
-QByteArray QVZCMN_GetSelectIFMacAddr()
+QByteArray QVZCMN_GetSelectIFMacAddr(IQvzSelectedInterface *selection)
 {
-    IQvzHost *host = GetQVZmonitorWindow();
-    if (host == nullptr)
+    if (selection == nullptr)
         return QByteArray();
     QByteArray mac;
-    host->GetMACAddressSelectNetworkIF(mac);
+    selection->GetMACAddressSelectNetworkIF(mac);
     if (mac.size() != 6)
         return QByteArray();
     return mac;

@@ -13,6 +13,8 @@
 
 #include <string>
 
+class IQvzSelectedInterface;
+
 // ---- MAC checks and conversions ----
 
 // true when text is a MAC text: 12 hex digits (colonForm false) or six hex pairs
@@ -43,8 +45,8 @@ QString QVZCMN_ConvertMACAddress4Display(const QByteArray &mac);
 // 0 and out replaced by the first length bytes of buffer (empty for length <= 0);
 // -1 and out emptied when buffer is null and length > 0. The caller vouches for the buffer's size.
 int QVZCMN_ChgCharToStr(const unsigned char *buffer, QByteArray &out, int length);
-// The six-byte MAC of the interface chosen in the main window; empty when none (or no window).
-QByteArray QVZCMN_GetSelectIFMacAddr();
+// The six-byte MAC of the chosen interface; empty when none is chosen (or no selection).
+QByteArray QVZCMN_GetSelectIFMacAddr(IQvzSelectedInterface *selection);
 
 // ---- IPv4 ----
 

@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include "CStringResorceCommon.h"
-#include "QvzHost.h"
 #include "QvzLog.h"
 
 QString QVZCMN_GetSpecialFolder(_KIND_SPECIAL_FOLDER kind)
@@ -87,10 +86,7 @@ QString CreateLogMsgReason(_eGeneralError code)
     return CStringResorceCommon::getMsgString(QVariant::fromValue(code), number);
 }
 
-bool IsGetAll(const QByteArray &mac)
+bool IsGetAll(int dispStatus, const QByteArray &mac)
 {
-    IQvzHost *host = GetQVZmonitorWindow();
-    if (host && host->GetDispStatus() == 1)
-        return false;
-    return !mac.isEmpty();
+    return dispStatus != 1 && !mac.isEmpty();
 }

@@ -40,5 +40,5 @@ QString CreateLogMsgReason(_eSwitchResult code);
 QString CreateLogMsgReason(_eGeneralError code);
 
 // Whether full device information may be fetched now: not while the main window
-// shows the agent list, not for an empty MAC (raw six bytes).
-bool IsGetAll(const QByteArray &mac);
+// shows the agent list (dispStatus 1), not for an empty MAC (raw six bytes).
+bool IsGetAll(int dispStatus, const QByteArray &mac);

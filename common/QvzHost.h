@@ -9,7 +9,7 @@
 
 #include "QvzSeams.h"
 
-class CNetworkController;
+class IQvzNetworkController;
 
 // Keys of "setting.ini" values kept by the main window.
 enum INI_KEYDEF_E {
@@ -56,7 +56,9 @@ class IQvzHost : public IQvzSelectedInterface,
 public:
     ~IQvzHost() override = default;
 
-    virtual CNetworkController *GetCNetworkController() = 0;
+    // The device-access facade as the layers above it use it (its interface, so a
+    // fake can stand in).
+    virtual IQvzNetworkController *GetCNetworkController() = 0;
     virtual IQvzNetworkManager *GetCNetworkManager() = 0;
     virtual IQvzModelRegistry *GetCModelInfo() = 0;
 };

@@ -35,6 +35,7 @@ constexpr int kBase[IdCount] = {
     500,  // KeepAliveWaitStep
     50,   // PingProcessStep
     3000, // PoeRestartRetry
+    3000, // DanteManagerCallerWait
 };
 
 int InitialScale()

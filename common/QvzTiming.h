@@ -37,6 +37,7 @@ enum Id {
     KeepAliveWaitStep,      // a keep-alive ping thread's sleep between two looks at its stop flag
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again
+    DanteManagerCallerWait, // the caller's (the GUI thread's) wait for an interface operation on the ConMon manager; the operation goes on behind it
     IdCount
 };
 

@@ -45,6 +45,7 @@ CNetworkController::~CNetworkController()
     End();
     if (m_fwUpdateWorker.joinable())
         m_fwUpdateWorker.join();
+    ReapDanteManagerJobs(true);
 }
 
 int CNetworkController::Initialize()

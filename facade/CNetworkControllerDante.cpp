@@ -1,9 +1,19 @@
 // Dante reads of the facade: a device is found by its MAC among the browsed Dante
-// devices, then asked by its Dante name.
+// devices, then asked by its Dante name. The local Dante software's interfaces, through
+// its ConMon manager, with a bounded wait for the caller.
 
 #include "CNetworkController.h"
 
 #include "common/QvzResult.h"
+#include "common/QvzTiming.h"
+#include "dante/layer/cmm_interfaces.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <vector>
 
 quint32 CNetworkController::GetDanteDeviceName(const unsigned char *mac, std::string *name)
 {
@@ -117,4 +127,101 @@ quint32 CNetworkController::GetDantePullUpDown(const unsigned char *mac, quint32
 bool CNetworkController::IsDanteAlive(const unsigned char *mac)
 {
     return m_danteController.IsAlive(mac);
+}
+
+// ---- The ConMon manager's interfaces ----
+
+// A manager operation on a worker of its own: the caller waits a bounded time, and a
+// worker still talking to a silent manager outlives that wait with its own copies.
+struct CNetworkController::StDanteManagerJob {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    quint32 result = 0;
+    std::thread worker;
+};
+
+quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &work)
+{
+    ReapDanteManagerJobs(false);
+    auto job = std::make_shared<StDanteManagerJob>();
+    job->worker = std::thread([job, work] {
+        const quint32 result = work();
+        std::lock_guard<std::mutex> lock(job->lock);
+        job->result = result;
+        job->finished = true;
+        job->done.notify_all();
+    });
+    bool finished = false;
+    quint32 result = QVZ_ERR_NTWK_TIMEOUT;
+    {
+        std::unique_lock<std::mutex> lock(job->lock);
+        finished = job->done.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteManagerCallerWait)),
+                                      [&] { return job->finished; });
+        if (finished)
+            result = job->result;
+    }
+    if (finished) {
+        job->worker.join();
+    } else {
+        qDebug("[%s][%d] the ConMon manager did not answer in time; its worker goes on", __func__, __LINE__);
+        std::lock_guard<std::mutex> lock(m_danteManagerJobsLock);
+        m_danteManagerJobs.push_back(job);
+    }
+    return result;
+}
+
+void CNetworkController::ReapDanteManagerJobs(bool finalWait)
+{
+    std::list<std::shared_ptr<StDanteManagerJob>> jobs;
+    {
+        std::lock_guard<std::mutex> lock(m_danteManagerJobsLock);
+        jobs.swap(m_danteManagerJobs);
+    }
+    std::list<std::shared_ptr<StDanteManagerJob>> running;
+    for (const auto &job : jobs) {
+        bool finished = false;
+        {
+            std::unique_lock<std::mutex> lock(job->lock);
+            finished = finalWait ? job->done.wait_for(lock,
+                                                      std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::ThreadStopWait)),
+                                                      [&] { return job->finished; })
+                                 : job->finished;
+        }
+        if (finished) {
+            job->worker.join();
+        } else if (finalWait) {
+            // The worker holds only its own copies; it ends within the manager's bound.
+            qDebug("[%s][%d] a ConMon manager worker still runs; left to end alone", __func__, __LINE__);
+            job->worker.detach();
+        } else {
+            running.push_back(job);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_danteManagerJobsLock);
+    m_danteManagerJobs.splice(m_danteManagerJobs.end(), running);
+}
+
+quint32 CNetworkController::GetDanteManagerInterfaces(QByteArray *primary, QByteArray *secondary)
+{
+    if (!primary || !secondary)
+        return QVZ_ERR_PARAM;
+    auto macs = std::make_shared<std::vector<unsigned char>>(2 * WPC_MAC_LEN, 0);
+    const quint32 result = RunDanteManagerJob([macs] {
+        return static_cast<quint32>(cmm_get_interfaces(macs->data(), macs->data() + WPC_MAC_LEN));
+    });
+    if (result != 0)
+        return result;
+    *primary = QByteArray(reinterpret_cast<const char *>(macs->data()), WPC_MAC_LEN);
+    *secondary = QByteArray(reinterpret_cast<const char *>(macs->data() + WPC_MAC_LEN), WPC_MAC_LEN);
+    return 0;
+}
+
+quint32 CNetworkController::SetDanteManagerInterfaces(const QString &primary)
+{
+    // The manager takes interface names of at most 127 wide characters.
+    std::vector<wchar_t> wide(128, L'\0');
+    const std::wstring text = primary.left(127).toStdWString();
+    std::copy(text.begin(), text.end(), wide.begin());
+    return RunDanteManagerJob([wide] { return static_cast<quint32>(cmm_set_interfaces(wide.data(), nullptr)); });
 }

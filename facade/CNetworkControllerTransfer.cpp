@@ -114,6 +114,12 @@ StQvzRetWithSwitchResult CNetworkController::UpdateFirmware(const unsigned char 
     return Result(0, 0, 0);
 }
 
+StQvzRetWithSwitchResult CNetworkController::ExecuteFwUpdate(const unsigned char *mac, const unsigned char *image,
+                                                             int length)
+{
+    return ExecuteFwUpdate(this, mac, image, length);
+}
+
 StQvzRetWithSwitchResult CNetworkController::ExecuteFwUpdate(void *controller, const unsigned char *mac,
                                                              const unsigned char *image, int length)
 {

@@ -1,13 +1,16 @@
 #pragma once
 // The device-access facade as the layers above it use it.
 //
-// The registry (and later the network model, the events and the views) reach the
+// Every layer above the facade (the composition root, the registry, the network
+// model, the events, the views and the windows and tools after them) reaches the
 // switches and the Dante layer through this interface, never through the facade's
 // class itself, so a scriptable fake can stand in for unit tests and the real
-// CNetworkController for the end-to-end ones. It holds the operations the device
-// registry and the network model call (the model's monitor thread drains the search
-// replies, the other managers' search requests and the events through it); the
-// callers above add theirs as they are built.
+// CNetworkController for the end-to-end ones. It holds every operation of the facade
+// that a layer above calls: the lifecycle and interface choice, the registry's and
+// the network model's reads (the model's monitor thread drains the search replies,
+// the other managers' search requests and the events through it), and the settings,
+// transfers and function requests of the agent list, the batch operations, the
+// settings window, its editors and the tools.
 //
 // Every device request takes the device's six raw MAC bytes first, blocks its caller
 // until the switch (or the Dante layer) answers, and returns 0 with the value filled,
@@ -21,12 +24,14 @@
 // values in the order the switch sends them, each an ExtFuncStdValue whose INTEGER is
 // a signed 64-bit number at the start of its value area (host byte order).
 
+#include "common/QvzResult.h"
 #include "common/SwitchFunctionTable.h"
 #include "dante/layer/CDanteController.h"
 #include "protocol/codec/WinPcapExtendedRecords.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
 #include "protocol/codec/WinPcapMessage.h"
+#include "protocol/engine/WinPcapRequestPolicy.h"
 #include "protocol/engine/WinPcapSwitchSettings.h"
 
 #include <QByteArray>
@@ -38,6 +43,13 @@
 #include <cstring>
 #include <list>
 #include <string>
+
+// One capture interface as the main window lists it.
+struct StAllDevs {
+    QString name;        // the capture device name
+    QString description; // may be empty
+    quint8 mac[WPC_MAC_LEN] = {};
+};
 
 // ---- The interface ------------------------------------------------------------------
 
@@ -133,6 +145,15 @@ public:
     virtual quint32 GetDantePullUpDown(const unsigned char *mac, quint32 *pull) = 0;
     // True when the Dante browser lists the MAC as alive; false with Dante off.
     virtual bool IsDanteAlive(const unsigned char *mac) = 0;
+    // The interfaces of the local Dante software, through its ConMon manager. The
+    // caller waits at most QvzTiming DanteManagerCallerWait (the GUI thread calls
+    // these); a manager that answers later is left to a worker of the facade, bounded
+    // by the manager's own waits, and its answer dropped. Get: 0 and the MACs of the
+    // manager's first two slots (six raw bytes each, zeros where a slot is missing);
+    // 2 for a missing output. Set: the named interface as the primary one (empty:
+    // none), 0 or the manager operation's error. Both: 0x50000002 when the wait ended.
+    virtual quint32 GetDanteManagerInterfaces(QByteArray *primary, QByteArray *secondary) = 0;
+    virtual quint32 SetDanteManagerInterfaces(const QString &primary) = 0;
 
     // ---- Search cycle and events (the network model's monitor thread) ----
     // 0; -1 when ending or no interface is selected; or the send result.
@@ -159,4 +180,197 @@ public:
     virtual quint32 GetVlanId(const unsigned char *mac, int port, std::list<StWPCVlan> *list) = 0;
     // "vlan-port-vlan-all": 0 and one entry per port (split replies merged by port).
     virtual quint32 GetVlanPortVlanAll(const unsigned char *mac, std::list<stVlanPortVlanAllRep> *list) = 0;
+
+    // ---- Lifecycle (the composition root, on the GUI thread; each gives 0) ----
+    // Initialize and Start once at start-up; End, then IsEndComplete until true, then
+    // SendRelease once at shutdown. Reset and SetUseIfIndexNum come before a Start
+    // that follows a change of the Dante interface; Start leaves running threads alone.
+    virtual int Initialize() = 0;
+    virtual int Start() = 0;
+    virtual int End() = 0;
+    virtual bool IsEndComplete() = 0;
+    virtual int Reset() = 0;
+    virtual int SetUseIfIndexNum(int index) = 0;
+
+    // ---- Interface and devices ----
+    // While suspended, device requests are refused and a waiting one gives up.
+    // NotifyNetworkIFChange reopens the capture on the selected interface: 0 (also with
+    // none selected), -1 or 2 as the open gives. GetAllDevs appends the capture
+    // interfaces: 0; 2 for a missing list; -1 when none can be listed.
+    virtual int SetSuspendCommandRequest(bool suspend) = 0;
+    virtual int NotifyNetworkIFChange() = 0;
+    virtual int GetAllDevs(QList<StAllDevs> *list) = 0;
+
+    // ---- Messages: the Release message (0, or 0x50000001), and the init exchange
+    // with one switch (0; 2 no MAC; -1 no usable reply) ----
+    virtual quint32 SendRelease() = 0;
+    virtual quint32 InitRequest(const unsigned char *mac) = 0;
+
+    // ---- Switch functions by key ----
+    // One function request each (index kind and indexes as sent), the reply judged:
+    // 0 (reply type 6 when the model does not offer the function, nothing sent); 2 no
+    // MAC, a bad index kind or reply type 8; -1 an unknown key, a text over 71 octets,
+    // a read of another value kind, a firmware transfer running or monitoring held
+    // idle; 0x50000002 no reply; 0x50000003 an unexpected reply; 0x50000004 type 9.
+    virtual quint32 FunctionRequestGet(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                       int index1, int index2, StWPCFunctionReply &reply,
+                                       EWPCIdlePass idle = EWPCIdlePass::Hold) = 0;
+    virtual quint32 FunctionRequestSetInteger(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                              int index1, int index2, qint64 value,
+                                              StWPCFunctionReply *reply = nullptr) = 0;
+    virtual quint32 FunctionRequestSetText(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                           int index1, int index2, const QByteArray &text,
+                                           StWPCFunctionReply *reply = nullptr) = 0;
+    virtual quint32 FunctionRequestReset(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                         int index1, int index2, StWPCFunctionReply *reply = nullptr) = 0;
+    virtual quint32 FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32 indexKind,
+                                        int index1, int index2, StWPCFunctionReply *reply = nullptr) = 0;
+
+    // ---- Extended functions of the whole switch ----
+    // As the extended reads above. An unanswered flow-control write counts as 0 (the
+    // switch restarts its ports); the port-mode and mirroring records are not offered
+    // (2, nothing sent); execColdStart is the function request "cold-start".
+    virtual quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value) = 0;
+    virtual quint32 SetFlowControlSystemUse(const unsigned char *mac, int value) = 0;
+    virtual quint32 GetQosSystemUse(const unsigned char *mac, int *value) = 0;
+    virtual quint32 SetQoSSystemUse(const unsigned char *mac, int value) = 0;
+    virtual quint32 GetLoopDetectSystemUse(const unsigned char *mac, int *value) = 0;
+    virtual quint32 SetLoopDetectSystemUse(const unsigned char *mac, int value) = 0;
+    virtual quint32 GetIGMPSnoopingSystemUse(const unsigned char *mac, int *value) = 0;
+    virtual quint32 SetIGMPSnoopingSystemUse(const unsigned char *mac, int value) = 0;
+    virtual quint32 GetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record) = 0;
+    virtual quint32 SetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record) = 0;
+    virtual quint32 GetMirroringAll(const unsigned char *mac, stMirroringAll *record) = 0;
+    virtual quint32 SetMirroringAll(const unsigned char *mac, stMirroringAll *record) = 0;
+    virtual quint32 execColdStart(const unsigned char *mac) = 0;
+
+    // ---- Firmware and file transfers ----
+    // Results are {program result, the switch's last status, program-side error}.
+    // UpdateFirmware starts the transfer on the facade's worker and returns at once
+    // ({0,0,0} started; {2,0,0} bad arguments; {-1,0,9} one already runs; MAC and image
+    // are copied); ExecuteFwUpdate runs a whole transfer on the calling thread (the
+    // batch firmware thread). CancelUpdateFirmware asks the running transfer to stop and
+    // tells the switch, without waiting (0; 2 null MAC; -1 ended or suspended;
+    // 0x50000001 not sent). SetBulkFile, GetConfigFile and SetConfigFile give {0,
+    // status, 0} or the failure (with what was read so far; 0x50000003 past 8 MiB);
+    // setInitRequest puts the switch back to its initial settings (0; 2; -1).
+    virtual StQvzRetWithSwitchResult UpdateFirmware(const unsigned char *mac, const unsigned char *image,
+                                                    int length) = 0;
+    virtual StQvzRetWithSwitchResult ExecuteFwUpdate(const unsigned char *mac, const unsigned char *image,
+                                                     int length) = 0;
+    virtual quint32 CancelUpdateFirmware(const unsigned char *mac) = 0;
+    virtual bool IsUpdateFirmwareRunning() const = 0;
+    virtual StQvzRetWithSwitchResult SetBulkFile(const unsigned char *mac, const unsigned char *data, int length,
+                                                 int fileType) = 0;
+    virtual quint32 GetBulkFile(const unsigned char *mac, QString *out) = 0;
+    virtual quint32 BulkFileInitRequest(const unsigned char *mac, StBulkFileInitRequest request,
+                                        StBulkFileInitReply *out) = 0;
+    virtual quint32 BulkFileTransferRequest(const unsigned char *mac, StBulkFileTransferRequest request,
+                                            StBulkFileTransferReply *out, int retries, int timeoutMs) = 0;
+    virtual StQvzRetWithSwitchResult GetConfigFile(const unsigned char *mac, QByteArray *out) = 0;
+    virtual StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data,
+                                                   int length) = 0;
+    virtual quint32 ApFileInitRequest(const unsigned char *mac, StApFileInitRequest request,
+                                      StApFileInitReply *out) = 0;
+    virtual quint32 ApFileTransferRequest(const unsigned char *mac, StApFileTransferRequest request,
+                                          StApFileTransferReply *out) = 0;
+    virtual quint32 setInitRequest(const unsigned char *mac) = 0;
+
+    // ---- Events: a copy into the bounded queue (a record without a MAC is dropped,
+    // except the Dante safe-mode event; the oldest goes when full). Always 0. ----
+    virtual int SetEventData(const StEventData &record) = 0;
+
+    // ---- Further status reads (text buffers longer than 64 octets). SetEnergySaving
+    // is sent once: a switch applying it drops its link, so a time-out counts as 0. ----
+    virtual quint32 GetMacAddr(const unsigned char *mac, char *buffer, int length) = 0;
+    virtual quint32 SetEnergySaving(const unsigned char *mac, int *value) = 0;
+    virtual quint32 GetLoopStatus(const unsigned char *mac, int port, int *out) = 0;
+    virtual quint32 GetPoeConnectDeviceClass(const unsigned char *mac, int port, int *out) = 0;
+    virtual quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac) = 0;
+
+    // ---- Actions and settings of the switch and its ports (the settings window and
+    // its editors, the tools). Outputs are written only on 0. ----
+    virtual quint32 ReqRestart(const unsigned char *mac) = 0;
+    virtual quint32 ClearCounter(const unsigned char *mac) = 0;
+    virtual quint32 ChangeSwitchName(QString name, const unsigned char *mac) = 0;
+    virtual quint32 SetPSMode(int mode, const unsigned char *mac) = 0;
+    virtual quint32 GetPSMode(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetLedBrightness(int level, const unsigned char *mac) = 0;
+    virtual quint32 GetLedBrightness(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetLoopdetectCount(int count, const unsigned char *mac) = 0;
+    virtual quint32 GetLoopdetectCount(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetLoopdetectRecovery_timer(int seconds, const unsigned char *mac) = 0;
+    virtual quint32 GetLoopdetectRecovery_timer(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetLoopdetectLinkdown(int value, const unsigned char *mac) = 0;
+    virtual quint32 GetLoopdetectLinkdown(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMirroringUse(bool on, const unsigned char *mac) = 0;
+    virtual quint32 GetMirroringUse(bool *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMirroringDest(int port, const unsigned char *mac) = 0;
+    virtual quint32 GetMirroringDest(int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMirroringSrcRx(int portIndex, bool on, const unsigned char *mac) = 0;
+    virtual quint32 GetMirroringSrcRx(int *portIndex, bool *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMirroringSrcTx(int portIndex, bool on, const unsigned char *mac) = 0;
+    virtual quint32 GetMirroringSrcTx(int *portIndex, bool *out, const unsigned char *mac) = 0;
+    virtual quint32 SetPoeClassSetting(int port, int value, const unsigned char *mac) = 0;
+    virtual quint32 GetPoeClassSetting(int port, int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetTxFrameCounter(int first, int second, int value, const unsigned char *mac) = 0;
+    virtual quint32 GetTxFrameCounter(int first, int second, int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetRxFrameCounter(int first, int second, int value, const unsigned char *mac) = 0;
+    virtual quint32 GetRxFrameCounter(int first, int second, int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMultipleVLANUse(bool on, const unsigned char *mac) = 0;
+    virtual quint32 GetMultipleVLANUse(bool *out, const unsigned char *mac) = 0;
+    virtual quint32 SetMultipleVLAN(int first, int value, int second, const unsigned char *mac) = 0;
+    virtual quint32 GetMultipleVLAN(int first, int *out, int second, const unsigned char *mac) = 0;
+    virtual quint32 SetTagVLANId(int vlanId, int registerNumber, const unsigned char *mac) = 0;
+    virtual quint32 GetTagVLANId(int *vlanId, int registerNumber, const unsigned char *mac) = 0;
+    virtual quint32 SetTagVLANMode(int port, int mode, const unsigned char *mac) = 0;
+    virtual quint32 GetTagVLANMode(int port, int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetTagVLANAccess(int port, int registerNumber, const unsigned char *mac) = 0;
+    virtual quint32 GetTagVLANAccess(int port, int *out, const unsigned char *mac) = 0;
+    virtual quint32 SetTagVLANTrunk(int port, int value, int registerNumber, const unsigned char *mac) = 0;
+    virtual quint32 GetTagVLANTrunk(int port, int *out, int registerNumber, const unsigned char *mac) = 0;
+    virtual quint32 SetPortAction(bool enabled, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetPortAction(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetClossStraightAutoCorrect(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetClossStraightAutoCorrect(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetSpeed(EPortSpeed speed, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetSpeed(EPortSpeed *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetLinkSpeedDownShift(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetLinkSpeedDownShift(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetFlowControl(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetFlowControl(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetLoopDetect_Port(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetLoopDetect_Port(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetShutoutSwitchControlPacket(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetShutoutSwitchControlPacket(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetShutoutDataPacket(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetShutoutDataPacket(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetDscpRemarkingType(eQos_Dscp_Type type, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetDscpRemarkingType(eQos_Dscp_Type *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetDscpRemarkingClass(eQos_Dscp_class dscpClass, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetDscpRemarkingClass(eQos_Dscp_class *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetQosSpeedUnit(eQos_Speed_Unit unit, const unsigned char *mac) = 0;
+    virtual quint32 GetQosSpeedUnit(eQos_Speed_Unit *out, const unsigned char *mac) = 0;
+    virtual quint32 SetQosShapingUse(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetQosShapingUse(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetQosShapingSpeed(eShaping_Speed speed, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetQosShapingSpeed(eShaping_Speed *out, eQos_Speed_Unit unit, int port,
+                                       const unsigned char *mac) = 0;
+    virtual quint32 SetQosPolicingUse(bool on, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetQosPolicingUse(bool *out, int port, const unsigned char *mac) = 0;
+    virtual quint32 SetQosPolicingSpeed(ePolicing_Speed speed, int port, const unsigned char *mac) = 0;
+    virtual quint32 GetQosPolicingSpeed(ePolicing_Speed *out, eQos_Speed_Unit unit, int port,
+                                        const unsigned char *mac) = 0;
+
+    // ---- VLAN registers and the management address ----
+    // GetVlanIdFromVlanRegsiterNumber appends the VLAN of each register (0 skipped; -1
+    // or a register without a VLAN leaves only {-1, -1}); the first failing read's
+    // result. GetIPAddressSetting splits the setting into VLAN number and DHCP or
+    // address and mask (-1 when the prefix does not convert).
+    virtual quint32 GetVlanIdFromVlanRegsiterNumber(const unsigned char *mac, std::list<StVlanRegNo> &registers,
+                                                    std::list<StWPCVlan> *list) = 0;
+    virtual quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask,
+                                        bool *dhcp, int *vlanNumber) = 0;
+    virtual quint32 SetIPAddress(const unsigned char *mac, std::string address, std::string mask, int vlanNumber,
+                                 bool dhcp) = 0;
 };

@@ -9,6 +9,7 @@
 #include "NeighbourListing.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
@@ -209,9 +210,7 @@ bool CNetworkManager::IsIdle() const
 
 bool CNetworkManager::IsGetAll(const QByteArray &mac) const
 {
-    if (m_host && m_host->GetDispStatus() == 1)
-        return false;
-    return !mac.isEmpty();
+    return ::IsGetAll(m_host ? m_host->GetDispStatus() : 0, mac);
 }
 
 // ---- Indexes of the model's own lists ----

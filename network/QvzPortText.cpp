@@ -2,18 +2,6 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDataInfo.h"
-#include "registry/CModelInfo.h"
-
-QString QVZCMN_PortNumToStr(CModelInfo *registry, const QByteArray &parentMac, unsigned port)
-{
-    CModelDataInfo record;
-    int modelNameType = MODELNAME_TERMINAL;
-    if (registry) {
-        registry->GetModelDataInfo(parentMac, record);
-        modelNameType = registry->GetModelNameType(parentMac);
-    }
-    return QVZCMN_PortNumToStr(record, modelNameType, port);
-}
 
 QString QvzModelNameWithColorInformation(const CModelDataInfo &record)
 {

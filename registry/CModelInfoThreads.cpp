@@ -2,6 +2,7 @@
 
 #include "CModelInfo.h"
 #include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "registry/QvzStackPort.h"
@@ -22,14 +23,6 @@ void Tick()
 qint64 IntervalMs(int seconds)
 {
     return static_cast<qint64>(seconds) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
-}
-
-// Whether the selected device may be polled now: not while the agent list is shown.
-bool IsGetAllFor(IQvzRegistryHost *host, const QByteArray &mac)
-{
-    if (host && host->GetDispStatus() == 1)
-        return false;
-    return !mac.isEmpty();
 }
 
 } // namespace
@@ -193,7 +186,7 @@ void CModelCmnInfoUpdateThread::run()
                 } else {
                     IQvzRegistryHost *host = m_owner->Host();
                     const QByteArray mac = host ? host->GetMACAddressCurrentSelectTree() : QByteArray();
-                    if (IsGetAllFor(host, mac))
+                    if (IsGetAll(host ? host->GetDispStatus() : 0, mac))
                         GetCmnInfo1st(mac);
                     period = IntervalMs(ReadInterval());
                 }

@@ -1,7 +1,9 @@
 #pragma once
 // Stack port numbering of a search reply: the per-unit port counts of a switch before
-// the registry holds a record of it. The record-based forms and the display texts are
-// the catalogue's (catalog/QvzStackPortText.h), included here for the callers of both.
+// the registry holds a record of it, a thin wrapper that reads the reply's member names
+// for the catalogue's rule. The rules themselves, the record-based forms and the
+// display texts are the catalogue's (catalog/QvzStackPortText.h), included here for
+// the callers of both.
 
 #include "catalog/QvzStackPortText.h"
 

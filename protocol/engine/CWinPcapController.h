@@ -57,10 +57,6 @@ struct StWPCExchange {
     }
 };
 
-// Whether a function request is let through while a batch operation holds
-// monitoring idle (only firmware-revision reads that ask for it are).
-enum class EWPCIdlePass { Hold, LetThrough };
-
 // What one bulk read request brought back: the frames of its window, in order of
 // arrival.
 struct StWPCBulkReadWindow {

@@ -10,6 +10,10 @@
 
 #include <QtGlobal>
 
+// Whether a function request is let through while a batch operation holds
+// monitoring idle (only firmware-revision reads that ask for it are).
+enum class EWPCIdlePass { Hold, LetThrough };
+
 class IWinPcapRequestPolicy
 {
 public:

@@ -3,7 +3,7 @@
 // label commands, the interface list and the single-instance message.
 
 #include "app/NetworkIFList.h"
-#include "app/QvzMonitorSettings.h"
+#include "app/MonitoringSettingsStore.h"
 #include "app/QvzSingleApplication.h"
 #include "app/WindowSettingFiles.h"
 

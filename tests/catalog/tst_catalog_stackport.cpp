@@ -5,7 +5,6 @@
 
 #include <QtTest>
 
-#include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "catalog/CModelDataInfo.h"
 #include "catalog/QvzStackPortText.h"
@@ -47,7 +46,6 @@ private slots:
     void parse();
 
 private:
-    FakeHost m_host;
     FakeModelRegistry m_records;
 };
 
@@ -66,7 +64,6 @@ void TestCatalogStackPort::initTestCase()
         record.stackMode = sw.stackMode;
         m_records.SetRecord(sw.mac, record);
     }
-    m_host.registry = &m_records;
 }
 
 void TestCatalogStackPort::portSizes_data()
@@ -165,7 +162,7 @@ void TestCatalogStackPort::displayText()
     QFETCH(QByteArray, mac);
     QFETCH(quint32, port);
     QFETCH(QString, text);
-    QCOMPARE(QVZCMN_PortNumToStr(mac, port), text);
+    QCOMPARE(QVZCMN_PortNumToStr(&m_records, mac, port), text);
 }
 
 void TestCatalogStackPort::parse_data()

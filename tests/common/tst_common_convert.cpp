@@ -239,18 +239,17 @@ void TestCommonConvert::nullPointersFailSafely()
 
 void TestCommonConvert::selectedInterfaceMac()
 {
-    // No main window installed: treated as no interface chosen.
-    QVERIFY(GetQVZmonitorWindow() == nullptr);
-    QVERIFY(QVZCMN_GetSelectIFMacAddr().isEmpty());
+    // No selection given: treated as no interface chosen.
+    QVERIFY(QVZCMN_GetSelectIFMacAddr(nullptr).isEmpty());
 
     FakeHost host;
-    QVERIFY(QVZCMN_GetSelectIFMacAddr().isEmpty());
+    QVERIFY(QVZCMN_GetSelectIFMacAddr(&host).isEmpty());
     host.selected.Set(QStringLiteral("veth0"), Hex("0a0b0c0d0e0f"));
-    QCOMPARE(QVZCMN_GetSelectIFMacAddr(), Hex("0a0b0c0d0e0f"));
+    QCOMPARE(QVZCMN_GetSelectIFMacAddr(&host), Hex("0a0b0c0d0e0f"));
     host.selected.Set(QStringLiteral("veth0"), Hex("0a0b0c")); // a host handing out a bad MAC
-    QVERIFY(QVZCMN_GetSelectIFMacAddr().isEmpty());
+    QVERIFY(QVZCMN_GetSelectIFMacAddr(&host).isEmpty());
     host.selected.Clear();
-    QVERIFY(QVZCMN_GetSelectIFMacAddr().isEmpty());
+    QVERIFY(QVZCMN_GetSelectIFMacAddr(&host).isEmpty());
 }
 
 void TestCommonConvert::ipText_data()

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include "common/QvzFolders.h"
-#include "support/FakeHost.h"
 #include "support/Latin1Locale.h"
 
 #include <QTextCodec>
@@ -43,6 +42,7 @@ private slots:
     void reasonTexts_data();
     void reasonTexts();
     void reasonWithoutTextLogsOnce();
+    void getAllOnlyOnTheMapWithAMac_data();
     void getAllOnlyOnTheMapWithAMac();
 
 private:
@@ -217,17 +217,25 @@ void TestCommonFolders::reasonWithoutTextLogsOnce()
     QCOMPARE(CreateLogMsgReason(static_cast<_eGeneralError>(6)), QString());
 }
 
+void TestCommonFolders::getAllOnlyOnTheMapWithAMac_data()
+{
+    QTest::addColumn<int>("dispStatus");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<bool>("getAll");
+    const QByteArray mac = QByteArray::fromHex("00a0de123456");
+    QTest::newRow("the map with a MAC") << 0 << mac << true;
+    QTest::newRow("the map without a MAC") << 0 << QByteArray() << false;
+    QTest::newRow("the map with an empty MAC") << 0 << QByteArray("") << false;
+    QTest::newRow("the agent list with a MAC") << 1 << mac << false;
+    QTest::newRow("the agent list without a MAC") << 1 << QByteArray() << false;
+}
+
 void TestCommonFolders::getAllOnlyOnTheMapWithAMac()
 {
-    FakeHost host;
-    const QByteArray mac = QByteArray::fromHex("00a0de123456");
-    host.dispStatus = 0;
-    QVERIFY(IsGetAll(mac));
-    QVERIFY(!IsGetAll(QByteArray()));
-    QVERIFY(!IsGetAll(QByteArray("")));
-    host.dispStatus = 1;
-    QVERIFY(!IsGetAll(mac));
-    QVERIFY(!IsGetAll(QByteArray()));
+    QFETCH(int, dispStatus);
+    QFETCH(QByteArray, mac);
+    QFETCH(bool, getAll);
+    QCOMPARE(IsGetAll(dispStatus, mac), getAll);
 }
 
 QTEST_GUILESS_MAIN(TestCommonFolders)

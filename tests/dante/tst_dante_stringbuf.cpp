@@ -1,7 +1,7 @@
 // The chunked string buffer: chunk growth, inserts that split chunks, access,
 // formatting, compaction and the raw view.
 
-#include "dante/src/dt_stringbuf.h"
+#include "dante/src/tools/dt_stringbuf.h"
 
 #include "dante/platform_shared/aud_list.h"
 

@@ -1,7 +1,7 @@
 // Text scanning, prefix matching, hex conversions in their four tolerances,
 // and EUI-48 / EUI-64 text forms.
 
-#include "dante/src/dt_text.h"
+#include "dante/src/tools/dt_text.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 
 #include "DanteCapture.h"
 
-#include "dante/src/dt_log.h"
-#include "dante/src/dt_stringbuf.h"
+#include "dante/src/tools/dt_log.h"
+#include "dante/src/tools/dt_stringbuf.h"
 
 #include "dante/platform_shared/aud_socket.h"
 

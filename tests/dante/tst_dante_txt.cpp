@@ -3,7 +3,7 @@
 
 #include "DanteCapture.h"
 
-#include "dante/src/dt_dnssd_txt.h"
+#include "dante/src/tools/dt_dnssd_txt.h"
 
 #include <QtTest>
 

@@ -20,7 +20,7 @@ public:
             SetQVZmonitorWindow(nullptr);
     }
 
-    CNetworkController *GetCNetworkController() override { return controller; }
+    IQvzNetworkController *GetCNetworkController() override { return controller; }
     IQvzNetworkManager *GetCNetworkManager() override { return networkManager; }
     IQvzModelRegistry *GetCModelInfo() override { return registry; }
 
@@ -44,7 +44,7 @@ public:
     void SetConfigMaxReplyCount(int count) override { configMaxReplyCounts.append(count); }
     void SetConfigReplyCount(int count) override { configReplyCounts.append(count); }
 
-    CNetworkController *controller = nullptr;
+    IQvzNetworkController *controller = nullptr;
     IQvzNetworkManager *networkManager = nullptr;
     IQvzModelRegistry *registry = nullptr;
     CSelectedNetworkIF selected;

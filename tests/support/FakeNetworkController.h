@@ -1,5 +1,6 @@
 #pragma once
-// A scriptable stand-in for the device-access facade as the registry sees it.
+// A scriptable stand-in for the device-access facade, answering every operation of
+// its interface.
 //
 // Each device is a Device record keyed by its six-byte MAC: the values its reads
 // answer. A read of a MAC without a record fails as a silent switch does
@@ -20,9 +21,11 @@
 #include <QMutexLocker>
 #include <QSet>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 class FakeNetworkController : public IQvzNetworkController
 {
@@ -83,6 +86,13 @@ public:
         bool vlanIdGet = true;
         QMap<int, std::list<StWPCVlan>> vlans;
         std::list<stVlanPortVlanAllRep> vlanPortVlanAll;
+        // The reads of the settings, the function requests and the transfers: the
+        // value each read answers by its call text ("GetPSMode", "GetSpeed:3",
+        // "GetTxFrameCounter:1,2"); an enumeration as its number.
+        QHash<QString, QVariant> values;
+        QHash<QString, StWPCFunctionReply> functionReplies; // by key
+        QByteArray configFile;
+        QString bulkFile;
     };
 
     // ---- The search cycle: what the switches answered and the traps they sent ----
@@ -491,6 +501,508 @@ public:
         return Read(QStringLiteral("GetVlanPortVlanAll"), mac, -1, [&](const Device &d) { *list = d.vlanPortVlanAll; });
     }
 
+    // ---- The rest of the facade: lifecycle, function requests, settings, transfers ----
+    // Each call is logged as above ("Operation", "Operation:port", or
+    // "Operation:first,second" for two indexes; a function request as
+    // "FunctionRequestGet:<key>"). A device operation of a MAC without a record answers
+    // kSilent; Fail() scripts a code. A read answers the device's `values` entry under
+    // its call text (see Device::values; missing: 0, false or empty); a write that
+    // succeeds keeps its value under its call text in written().
+
+    // The capture interfaces GetAllDevs lists.
+    void SetCaptureDevices(const QList<StAllDevs> &devices)
+    {
+        QMutexLocker lock(&m_lock);
+        m_captureDevices = devices;
+    }
+    // What GetDanteManagerInterfaces answers (six raw bytes each).
+    void ScriptDanteManagerInterfaces(const QByteArray &primary, const QByteArray &secondary)
+    {
+        QMutexLocker lock(&m_lock);
+        m_danteManagerPrimary = primary;
+        m_danteManagerSecondary = secondary;
+    }
+    void SetFirmwareRunning(bool running)
+    {
+        QMutexLocker lock(&m_lock);
+        m_firmwareRunning = running;
+    }
+    // The value the last successful write of this call text wrote (invalid when none).
+    QVariant written(const QString &call) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_written.value(call);
+    }
+
+    int Initialize() override { return static_cast<int>(Plain(QStringLiteral("Initialize"))); }
+    int Start() override { return static_cast<int>(Plain(QStringLiteral("Start"))); }
+    int End() override { return static_cast<int>(Plain(QStringLiteral("End"))); }
+    bool IsEndComplete() override { return Plain(QStringLiteral("IsEndComplete")) == 0; }
+    int Reset() override { return static_cast<int>(Plain(QStringLiteral("Reset"))); }
+    int SetUseIfIndexNum(int index) override { return static_cast<int>(Plain(At(QStringLiteral("SetUseIfIndexNum"), index))); }
+    int SetSuspendCommandRequest(bool suspend) override
+    {
+        return static_cast<int>(Plain(At(QStringLiteral("SetSuspendCommandRequest"), suspend ? 1 : 0)));
+    }
+    int NotifyNetworkIFChange() override { return static_cast<int>(Plain(QStringLiteral("NotifyNetworkIFChange"))); }
+    int GetAllDevs(QList<StAllDevs> *list) override
+    {
+        const quint32 rc = Plain(QStringLiteral("GetAllDevs"));
+        if (!list)
+            return 2;
+        if (rc != 0)
+            return static_cast<int>(rc);
+        QMutexLocker lock(&m_lock);
+        list->append(m_captureDevices);
+        return 0;
+    }
+    quint32 SendRelease() override { return Plain(QStringLiteral("SendRelease")); }
+    quint32 InitRequest(const unsigned char *mac) override { return Set(QStringLiteral("InitRequest"), mac, QVariant()); }
+    int SetEventData(const StEventData &record) override
+    {
+        Log(QStringLiteral("SetEventData"), record.mac);
+        QueueEvent(record);
+        return 0;
+    }
+
+    quint32 FunctionRequestGet(const unsigned char *mac, const std::string &key, quint32, int, int,
+                               StWPCFunctionReply &reply, EWPCIdlePass = EWPCIdlePass::Hold) override
+    {
+        const QString call = QStringLiteral("FunctionRequestGet:") + QString::fromStdString(key);
+        return Scripted(call, mac, [&](Device &d) {
+            if (d.functionReplies.contains(QString::fromStdString(key)))
+                reply = d.functionReplies.value(QString::fromStdString(key));
+        });
+    }
+    quint32 FunctionRequestSetInteger(const unsigned char *mac, const std::string &key, quint32, int, int,
+                                      qint64 value, StWPCFunctionReply * = nullptr) override
+    {
+        return Set(QStringLiteral("FunctionRequestSetInteger:") + QString::fromStdString(key), mac, value);
+    }
+    quint32 FunctionRequestSetText(const unsigned char *mac, const std::string &key, quint32, int, int,
+                                   const QByteArray &text, StWPCFunctionReply * = nullptr) override
+    {
+        return Set(QStringLiteral("FunctionRequestSetText:") + QString::fromStdString(key), mac, text);
+    }
+    quint32 FunctionRequestReset(const unsigned char *mac, const std::string &key, quint32, int, int,
+                                 StWPCFunctionReply * = nullptr) override
+    {
+        return Set(QStringLiteral("FunctionRequestReset:") + QString::fromStdString(key), mac, QVariant());
+    }
+    quint32 FunctionRequestExec(const unsigned char *mac, const std::string &key, quint32, int, int,
+                                StWPCFunctionReply * = nullptr) override
+    {
+        return Set(QStringLiteral("FunctionRequestExec:") + QString::fromStdString(key), mac, QVariant());
+    }
+
+    quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value) override
+    {
+        return Get(QStringLiteral("GetFlowControlSystemUse"), mac, value);
+    }
+    quint32 SetFlowControlSystemUse(const unsigned char *mac, int value) override
+    {
+        return Set(QStringLiteral("SetFlowControlSystemUse"), mac, value);
+    }
+    quint32 GetQosSystemUse(const unsigned char *mac, int *value) override { return Get(QStringLiteral("GetQosSystemUse"), mac, value); }
+    quint32 SetQoSSystemUse(const unsigned char *mac, int value) override { return Set(QStringLiteral("SetQoSSystemUse"), mac, value); }
+    quint32 GetLoopDetectSystemUse(const unsigned char *mac, int *value) override
+    {
+        return Get(QStringLiteral("GetLoopDetectSystemUse"), mac, value);
+    }
+    quint32 SetLoopDetectSystemUse(const unsigned char *mac, int value) override
+    {
+        return Set(QStringLiteral("SetLoopDetectSystemUse"), mac, value);
+    }
+    quint32 GetIGMPSnoopingSystemUse(const unsigned char *mac, int *value) override
+    {
+        return Get(QStringLiteral("GetIGMPSnoopingSystemUse"), mac, value);
+    }
+    quint32 SetIGMPSnoopingSystemUse(const unsigned char *mac, int value) override
+    {
+        return Set(QStringLiteral("SetIGMPSnoopingSystemUse"), mac, value);
+    }
+    // Not offered by the facade either: 2, nothing asked.
+    quint32 GetVlanPortModeAll(const unsigned char *, stVlanPortModeAll *) override { return Plain(QStringLiteral("GetVlanPortModeAll"), 2); }
+    quint32 SetVlanPortModeAll(const unsigned char *, stVlanPortModeAll *) override { return Plain(QStringLiteral("SetVlanPortModeAll"), 2); }
+    quint32 GetMirroringAll(const unsigned char *, stMirroringAll *) override { return Plain(QStringLiteral("GetMirroringAll"), 2); }
+    quint32 SetMirroringAll(const unsigned char *, stMirroringAll *) override { return Plain(QStringLiteral("SetMirroringAll"), 2); }
+    quint32 execColdStart(const unsigned char *mac) override { return Set(QStringLiteral("execColdStart"), mac, QVariant()); }
+
+    // Transfers: the image or file written is kept in written(); a read answers the
+    // device's configFile or bulkFile. A scripted code comes back as the program result.
+    StQvzRetWithSwitchResult UpdateFirmware(const unsigned char *mac, const unsigned char *image, int length) override
+    {
+        return Transfer(Set(QStringLiteral("UpdateFirmware"), mac, Bytes(image, length)));
+    }
+    StQvzRetWithSwitchResult ExecuteFwUpdate(const unsigned char *mac, const unsigned char *image, int length) override
+    {
+        return Transfer(Set(QStringLiteral("ExecuteFwUpdate"), mac, Bytes(image, length)));
+    }
+    quint32 CancelUpdateFirmware(const unsigned char *mac) override
+    {
+        return Set(QStringLiteral("CancelUpdateFirmware"), mac, QVariant());
+    }
+    bool IsUpdateFirmwareRunning() const override
+    {
+        QMutexLocker lock(&m_lock);
+        return m_firmwareRunning;
+    }
+    StQvzRetWithSwitchResult SetBulkFile(const unsigned char *mac, const unsigned char *data, int length,
+                                         int fileType) override
+    {
+        return Transfer(Set(At(QStringLiteral("SetBulkFile"), fileType), mac, Bytes(data, length)));
+    }
+    quint32 GetBulkFile(const unsigned char *mac, QString *out) override
+    {
+        if (!out)
+            return 2;
+        return Scripted(QStringLiteral("GetBulkFile"), mac, [&](Device &d) { *out = d.bulkFile; });
+    }
+    quint32 BulkFileInitRequest(const unsigned char *mac, StBulkFileInitRequest, StBulkFileInitReply *) override
+    {
+        return Set(QStringLiteral("BulkFileInitRequest"), mac, QVariant());
+    }
+    quint32 BulkFileTransferRequest(const unsigned char *mac, StBulkFileTransferRequest, StBulkFileTransferReply *,
+                                    int, int) override
+    {
+        return Set(QStringLiteral("BulkFileTransferRequest"), mac, QVariant());
+    }
+    StQvzRetWithSwitchResult GetConfigFile(const unsigned char *mac, QByteArray *out) override
+    {
+        if (!out)
+            return Transfer(2);
+        return Transfer(Scripted(QStringLiteral("GetConfigFile"), mac, [&](Device &d) { *out = d.configFile; }));
+    }
+    StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data, int length) override
+    {
+        return Transfer(Set(QStringLiteral("SetConfigFile"), mac, Bytes(data, length)));
+    }
+    quint32 ApFileInitRequest(const unsigned char *mac, StApFileInitRequest, StApFileInitReply *) override
+    {
+        return Set(QStringLiteral("ApFileInitRequest"), mac, QVariant());
+    }
+    quint32 ApFileTransferRequest(const unsigned char *mac, StApFileTransferRequest, StApFileTransferReply *) override
+    {
+        return Set(QStringLiteral("ApFileTransferRequest"), mac, QVariant());
+    }
+    quint32 setInitRequest(const unsigned char *mac) override { return Set(QStringLiteral("setInitRequest"), mac, QVariant()); }
+
+    quint32 GetMacAddr(const unsigned char *mac, char *buffer, int length) override
+    {
+        if (length <= 64)
+            return 2;
+        return Scripted(QStringLiteral("GetMacAddr"), mac, [&](Device &d) {
+            const QByteArray text = d.values.value(QStringLiteral("GetMacAddr")).toByteArray();
+            memset(buffer, 0, static_cast<size_t>(length));
+            memcpy(buffer, text.constData(), static_cast<size_t>(qMin(text.size(), length - 1)));
+        });
+    }
+    quint32 SetEnergySaving(const unsigned char *mac, int *value) override
+    {
+        return value ? Set(QStringLiteral("SetEnergySaving"), mac, *value) : 2;
+    }
+    quint32 GetLoopStatus(const unsigned char *mac, int port, int *out) override { return Get(At(QStringLiteral("GetLoopStatus"), port), mac, out); }
+    quint32 GetPoeConnectDeviceClass(const unsigned char *mac, int port, int *out) override
+    {
+        return Get(At(QStringLiteral("GetPoeConnectDeviceClass"), port), mac, out);
+    }
+    quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac) override
+    {
+        return Set(QStringLiteral("SetJXQ4610FactoryLED"), mac, static_cast<int>(pattern));
+    }
+
+    quint32 ReqRestart(const unsigned char *mac) override { return Set(QStringLiteral("ReqRestart"), mac, QVariant()); }
+    quint32 ClearCounter(const unsigned char *mac) override { return Set(QStringLiteral("ClearCounter"), mac, QVariant()); }
+    quint32 ChangeSwitchName(QString name, const unsigned char *mac) override { return Set(QStringLiteral("ChangeSwitchName"), mac, name); }
+    quint32 SetPSMode(int mode, const unsigned char *mac) override { return Set(QStringLiteral("SetPSMode"), mac, mode); }
+    quint32 GetPSMode(int *out, const unsigned char *mac) override { return Get(QStringLiteral("GetPSMode"), mac, out); }
+    quint32 SetLedBrightness(int level, const unsigned char *mac) override { return Set(QStringLiteral("SetLedBrightness"), mac, level); }
+    quint32 GetLedBrightness(int *out, const unsigned char *mac) override { return Get(QStringLiteral("GetLedBrightness"), mac, out); }
+    quint32 SetLoopdetectCount(int count, const unsigned char *mac) override { return Set(QStringLiteral("SetLoopdetectCount"), mac, count); }
+    quint32 GetLoopdetectCount(int *out, const unsigned char *mac) override { return Get(QStringLiteral("GetLoopdetectCount"), mac, out); }
+    quint32 SetLoopdetectRecovery_timer(int seconds, const unsigned char *mac) override
+    {
+        return Set(QStringLiteral("SetLoopdetectRecovery_timer"), mac, seconds);
+    }
+    quint32 GetLoopdetectRecovery_timer(int *out, const unsigned char *mac) override
+    {
+        return Get(QStringLiteral("GetLoopdetectRecovery_timer"), mac, out);
+    }
+    quint32 SetLoopdetectLinkdown(int value, const unsigned char *mac) override { return Set(QStringLiteral("SetLoopdetectLinkdown"), mac, value); }
+    quint32 GetLoopdetectLinkdown(int *out, const unsigned char *mac) override { return Get(QStringLiteral("GetLoopdetectLinkdown"), mac, out); }
+    quint32 SetMirroringUse(bool on, const unsigned char *mac) override { return Set(QStringLiteral("SetMirroringUse"), mac, on); }
+    quint32 GetMirroringUse(bool *out, const unsigned char *mac) override { return Get(QStringLiteral("GetMirroringUse"), mac, out); }
+    quint32 SetMirroringDest(int port, const unsigned char *mac) override { return Set(QStringLiteral("SetMirroringDest"), mac, port); }
+    quint32 GetMirroringDest(int *out, const unsigned char *mac) override { return Get(QStringLiteral("GetMirroringDest"), mac, out); }
+    quint32 SetMirroringSrcRx(int portIndex, bool on, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetMirroringSrcRx"), portIndex), mac, on);
+    }
+    quint32 GetMirroringSrcRx(int *portIndex, bool *out, const unsigned char *mac) override
+    {
+        return portIndex ? Get(At(QStringLiteral("GetMirroringSrcRx"), *portIndex), mac, out) : 2;
+    }
+    quint32 SetMirroringSrcTx(int portIndex, bool on, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetMirroringSrcTx"), portIndex), mac, on);
+    }
+    quint32 GetMirroringSrcTx(int *portIndex, bool *out, const unsigned char *mac) override
+    {
+        return portIndex ? Get(At(QStringLiteral("GetMirroringSrcTx"), *portIndex), mac, out) : 2;
+    }
+    quint32 SetPoeClassSetting(int port, int value, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetPoeClassSetting"), port), mac, value);
+    }
+    quint32 GetPoeClassSetting(int port, int *out, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetPoeClassSetting"), port), mac, out);
+    }
+    quint32 SetTxFrameCounter(int first, int second, int value, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetTxFrameCounter"), first, second), mac, value);
+    }
+    quint32 GetTxFrameCounter(int first, int second, int *out, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetTxFrameCounter"), first, second), mac, out);
+    }
+    quint32 SetRxFrameCounter(int first, int second, int value, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetRxFrameCounter"), first, second), mac, value);
+    }
+    quint32 GetRxFrameCounter(int first, int second, int *out, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetRxFrameCounter"), first, second), mac, out);
+    }
+    quint32 SetMultipleVLANUse(bool on, const unsigned char *mac) override { return Set(QStringLiteral("SetMultipleVLANUse"), mac, on); }
+    quint32 GetMultipleVLANUse(bool *out, const unsigned char *mac) override { return Get(QStringLiteral("GetMultipleVLANUse"), mac, out); }
+    quint32 SetMultipleVLAN(int first, int value, int second, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetMultipleVLAN"), first, second), mac, value);
+    }
+    quint32 GetMultipleVLAN(int first, int *out, int second, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetMultipleVLAN"), first, second), mac, out);
+    }
+    quint32 SetTagVLANId(int vlanId, int registerNumber, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetTagVLANId"), registerNumber), mac, vlanId);
+    }
+    quint32 GetTagVLANId(int *vlanId, int registerNumber, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetTagVLANId"), registerNumber), mac, vlanId);
+    }
+    quint32 SetTagVLANMode(int port, int mode, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetTagVLANMode"), port), mac, mode);
+    }
+    quint32 GetTagVLANMode(int port, int *out, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetTagVLANMode"), port), mac, out);
+    }
+    quint32 SetTagVLANAccess(int port, int registerNumber, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetTagVLANAccess"), port), mac, registerNumber);
+    }
+    quint32 GetTagVLANAccess(int port, int *out, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetTagVLANAccess"), port), mac, out);
+    }
+    quint32 SetTagVLANTrunk(int port, int value, int registerNumber, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetTagVLANTrunk"), port, registerNumber), mac, value);
+    }
+    quint32 GetTagVLANTrunk(int port, int *out, int registerNumber, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetTagVLANTrunk"), port, registerNumber), mac, out);
+    }
+    quint32 SetPortAction(bool enabled, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetPortAction"), port), mac, enabled);
+    }
+    quint32 GetPortAction(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetPortAction"), port), mac, out);
+    }
+    quint32 SetClossStraightAutoCorrect(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetClossStraightAutoCorrect"), port), mac, on);
+    }
+    quint32 GetClossStraightAutoCorrect(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetClossStraightAutoCorrect"), port), mac, out);
+    }
+    quint32 SetSpeed(EPortSpeed speed, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetSpeed"), port), mac, static_cast<int>(speed));
+    }
+    quint32 GetSpeed(EPortSpeed *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetSpeed"), port), mac, out);
+    }
+    quint32 SetLinkSpeedDownShift(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetLinkSpeedDownShift"), port), mac, on);
+    }
+    quint32 GetLinkSpeedDownShift(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetLinkSpeedDownShift"), port), mac, out);
+    }
+    quint32 SetFlowControl(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetFlowControl"), port), mac, on);
+    }
+    quint32 GetFlowControl(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetFlowControl"), port), mac, out);
+    }
+    quint32 SetLoopDetect_Port(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetLoopDetect_Port"), port), mac, on);
+    }
+    quint32 GetLoopDetect_Port(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetLoopDetect_Port"), port), mac, out);
+    }
+    quint32 SetShutoutSwitchControlPacket(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetShutoutSwitchControlPacket"), port), mac, on);
+    }
+    quint32 GetShutoutSwitchControlPacket(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetShutoutSwitchControlPacket"), port), mac, out);
+    }
+    quint32 SetShutoutDataPacket(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetShutoutDataPacket"), port), mac, on);
+    }
+    quint32 GetShutoutDataPacket(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetShutoutDataPacket"), port), mac, out);
+    }
+    quint32 SetDscpRemarkingType(eQos_Dscp_Type type, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetDscpRemarkingType"), port), mac, static_cast<int>(type));
+    }
+    quint32 GetDscpRemarkingType(eQos_Dscp_Type *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetDscpRemarkingType"), port), mac, out);
+    }
+    quint32 SetDscpRemarkingClass(eQos_Dscp_class dscpClass, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetDscpRemarkingClass"), port), mac, static_cast<int>(dscpClass));
+    }
+    quint32 GetDscpRemarkingClass(eQos_Dscp_class *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetDscpRemarkingClass"), port), mac, out);
+    }
+    quint32 SetQosSpeedUnit(eQos_Speed_Unit unit, const unsigned char *mac) override
+    {
+        return Set(QStringLiteral("SetQosSpeedUnit"), mac, static_cast<int>(unit));
+    }
+    quint32 GetQosSpeedUnit(eQos_Speed_Unit *out, const unsigned char *mac) override
+    {
+        return Get(QStringLiteral("GetQosSpeedUnit"), mac, out);
+    }
+    quint32 SetQosShapingUse(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetQosShapingUse"), port), mac, on);
+    }
+    quint32 GetQosShapingUse(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetQosShapingUse"), port), mac, out);
+    }
+    quint32 SetQosShapingSpeed(eShaping_Speed speed, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetQosShapingSpeed"), port), mac, static_cast<int>(speed));
+    }
+    quint32 GetQosShapingSpeed(eShaping_Speed *out, eQos_Speed_Unit, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetQosShapingSpeed"), port), mac, out);
+    }
+    quint32 SetQosPolicingUse(bool on, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetQosPolicingUse"), port), mac, on);
+    }
+    quint32 GetQosPolicingUse(bool *out, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetQosPolicingUse"), port), mac, out);
+    }
+    quint32 SetQosPolicingSpeed(ePolicing_Speed speed, int port, const unsigned char *mac) override
+    {
+        return Set(At(QStringLiteral("SetQosPolicingSpeed"), port), mac, static_cast<int>(speed));
+    }
+    quint32 GetQosPolicingSpeed(ePolicing_Speed *out, eQos_Speed_Unit, int port, const unsigned char *mac) override
+    {
+        return Get(At(QStringLiteral("GetQosPolicingSpeed"), port), mac, out);
+    }
+
+    // The VLAN of each register from the device's `vlans` entry under the register
+    // number (its first entry; none: {-1, -1}); register 0 is skipped.
+    quint32 GetVlanIdFromVlanRegsiterNumber(const unsigned char *mac, std::list<StVlanRegNo> &registers,
+                                            std::list<StWPCVlan> *list) override
+    {
+        if (!list)
+            return 2;
+        return Scripted(QStringLiteral("GetVlanIdFromVlanRegsiterNumber"), mac, [&](Device &d) {
+            for (const StVlanRegNo &reg : registers) {
+                if (reg.registerNumber == 0)
+                    continue;
+                const std::list<StWPCVlan> found = d.vlans.value(reg.registerNumber);
+                list->push_back(found.empty() ? StWPCVlan{-1, -1} : found.front());
+            }
+        });
+    }
+    // The device's `ip`, its mask and VLAN from values "GetIPAddressSetting:mask" and
+    // "GetIPAddressSetting:vlan"; DHCP from "GetIPAddressSetting:dhcp".
+    quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask, bool *dhcp,
+                                int *vlanNumber) override
+    {
+        if (!address || !mask || !dhcp || !vlanNumber)
+            return 2;
+        return Scripted(QStringLiteral("GetIPAddressSetting"), mac, [&](Device &d) {
+            *address = d.ip;
+            *mask = d.values.value(QStringLiteral("GetIPAddressSetting:mask")).toByteArray().toStdString();
+            *dhcp = d.values.value(QStringLiteral("GetIPAddressSetting:dhcp")).toBool();
+            *vlanNumber = d.values.value(QStringLiteral("GetIPAddressSetting:vlan")).toInt();
+        });
+    }
+    // Written as "address/mask/vlan/dhcp"; the device's `ip` follows.
+    quint32 SetIPAddress(const unsigned char *mac, std::string address, std::string mask, int vlanNumber,
+                         bool dhcp) override
+    {
+        const QString value = QStringLiteral("%1/%2/%3/%4")
+                                  .arg(QString::fromStdString(address), QString::fromStdString(mask))
+                                  .arg(vlanNumber)
+                                  .arg(dhcp ? 1 : 0);
+        return Scripted(QStringLiteral("SetIPAddress"), mac, [&](Device &d) {
+            d.ip = address;
+            m_written.insert(QStringLiteral("SetIPAddress"), value);
+        });
+    }
+
+    quint32 GetDanteManagerInterfaces(QByteArray *primary, QByteArray *secondary) override
+    {
+        const quint32 rc = Plain(QStringLiteral("GetDanteManagerInterfaces"));
+        if (!primary || !secondary)
+            return 2;
+        if (rc != 0)
+            return rc;
+        QMutexLocker lock(&m_lock);
+        *primary = m_danteManagerPrimary;
+        *secondary = m_danteManagerSecondary;
+        return 0;
+    }
+    quint32 SetDanteManagerInterfaces(const QString &primary) override
+    {
+        const quint32 rc = Plain(QStringLiteral("SetDanteManagerInterfaces"));
+        if (rc == 0) {
+            QMutexLocker lock(&m_lock);
+            m_written.insert(QStringLiteral("SetDanteManagerInterfaces"), primary);
+        }
+        return rc;
+    }
+
     bool lastClearErrors() const
     {
         QMutexLocker lock(&m_lock);
@@ -502,6 +1014,71 @@ private:
     {
         return index < 0 ? operation : operation + QLatin1Char(':') + QString::number(index);
     }
+    static QString At(const QString &operation, int index) { return Key(operation, index); }
+    static QString At(const QString &operation, int first, int second)
+    {
+        return operation + QLatin1Char(':') + QString::number(first) + QLatin1Char(',') + QString::number(second);
+    }
+    static QVariant Bytes(const unsigned char *data, int length)
+    {
+        return (data && length > 0) ? QByteArray(reinterpret_cast<const char *>(data), length) : QByteArray();
+    }
+    static StQvzRetWithSwitchResult Transfer(quint32 code)
+    {
+        StQvzRetWithSwitchResult result;
+        result.eQvzRet = static_cast<EQvzRet>(code);
+        return result;
+    }
+    // A scripted failure of a call: by its whole text, else by its operation.
+    quint32 FailureOf(const QString &call) const
+    {
+        if (m_failures.contains(call))
+            return m_failures.value(call);
+        return m_failures.value(call.section(QLatin1Char(':'), 0, 0), 0);
+    }
+    // An operation without a device: logged, 0 or the scripted code (`answer` when none).
+    quint32 Plain(const QString &call, quint32 answer = 0)
+    {
+        Log(call);
+        QMutexLocker lock(&m_lock);
+        const quint32 failure = FailureOf(call);
+        return failure != 0 ? failure : answer;
+    }
+    // A device operation: logged; 2 without a MAC; the scripted code; kSilent for a
+    // MAC without a record; else `act` on the record (under the fake's lock) and 0.
+    quint32 Scripted(const QString &call, const unsigned char *mac, const std::function<void(Device &)> &act)
+    {
+        Log(call, mac);
+        if (!mac)
+            return 2;
+        QMutexLocker lock(&m_lock);
+        const quint32 failure = FailureOf(call);
+        if (failure != 0)
+            return failure;
+        auto it = m_devices.find(QByteArray(reinterpret_cast<const char *>(mac), 6));
+        if (it == m_devices.end())
+            return kSilent;
+        act(*it);
+        return 0;
+    }
+    template <typename T>
+    quint32 Get(const QString &call, const unsigned char *mac, T *out)
+    {
+        if (!out)
+            return 2;
+        return Scripted(call, mac, [&](Device &d) {
+            const QVariant value = d.values.value(call);
+            if constexpr (std::is_same_v<T, bool>)
+                *out = value.toBool();
+            else
+                *out = static_cast<T>(value.toLongLong());
+        });
+    }
+    quint32 Set(const QString &call, const unsigned char *mac, const QVariant &value)
+    {
+        return Scripted(call, mac, [&](Device &) { m_written.insert(call, value); });
+    }
+
     void Log(const QString &call, const unsigned char *mac = nullptr)
     {
         std::function<void(const QString &)> hook;
@@ -575,4 +1152,9 @@ private:
     QList<StEventData> m_events;
     quint32 m_senderResult = 0;
     std::function<void()> m_onSearch;
+    QList<StAllDevs> m_captureDevices;
+    QByteArray m_danteManagerPrimary = QByteArray(6, '\0');
+    QByteArray m_danteManagerSecondary = QByteArray(6, '\0');
+    bool m_firmwareRunning = false;
+    QHash<QString, QVariant> m_written;
 };

@@ -7,8 +7,8 @@
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/platform_shared/aud_string.h"
-#include "dante/src/dt_dnssd_txt.h"
-#include "dante/src/dt_text.h"
+#include "dante/src/tools/dt_dnssd_txt.h"
+#include "dante/src/tools/dt_text.h"
 
 #include <arpa/inet.h>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/platform_shared/aud_time.h"
-#include "dante/src/dt_log.h"
+#include "dante/src/tools/dt_log.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "packet.h"
 
-#include "dante/src/dt_log.h"
+#include "dante/src/tools/dt_log.h"
 
 #include <cstdlib>
 #include <cstring>

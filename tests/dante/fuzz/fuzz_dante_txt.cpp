@@ -4,7 +4,7 @@
 // In the fuzzing build it is a libFuzzer target; otherwise FuzzCorpusMain.h
 // replays the seed corpus.
 
-#include "dante/src/dt_dnssd_txt.h"
+#include "dante/src/tools/dt_dnssd_txt.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // sanitizer) and a capture of the tool log's lines.
 
 #include "dante/src/routing/packet.h"
-#include "dante/src/dt_log.h"
+#include "dante/src/tools/dt_log.h"
 
 #include <QByteArray>
 #include <QStringList>

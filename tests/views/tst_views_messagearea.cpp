@@ -1,9 +1,9 @@
 // The message area offscreen: its modes, the order and colours of its rows, the
 // rows it leaves out, deleting and saving the history, and a screenshot.
 
-#include "FakeEventContext.h"
+#include "events/FakeEventContext.h"
 
-#include "events/CMessageArea.h"
+#include "views/CMessageArea.h"
 
 #include "common/QvzFolders.h"
 
@@ -286,13 +286,13 @@ void TestMessageArea::screenshots()
     const QString folder = qEnvironmentVariable("MESHLOOK_BIN_DIR", QDir::tempPath());
     m_area->requestNotifyMessageDisp();
     const QImage notify = m_area->grab().toImage();
-    QVERIFY(notify.save(folder + QStringLiteral("/tst_events_messagearea_notify.png")));
+    QVERIFY(notify.save(folder + QStringLiteral("/tst_views_messagearea_notify.png")));
     m_history->click();
     const QImage history = m_area->grab().toImage();
-    QVERIFY(history.save(folder + QStringLiteral("/tst_events_messagearea_history.png")));
+    QVERIFY(history.save(folder + QStringLiteral("/tst_views_messagearea_history.png")));
     QCOMPARE(notify.size(), QSize(1100, 150) * notify.devicePixelRatio());
     QVERIFY(notify != history);
 }
 
 QTEST_MAIN(TestMessageArea)
-#include "tst_events_messagearea.moc"
+#include "tst_views_messagearea.moc"

@@ -1,6 +1,6 @@
 #include "CMessageArea.h"
 
-#include "EventMessageText.h"
+#include "events/EventMessageText.h"
 
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"

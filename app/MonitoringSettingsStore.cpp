@@ -1,4 +1,4 @@
-#include "QvzMonitorSettings.h"
+#include "MonitoringSettingsStore.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -10,8 +10,8 @@
 // requestHistoryMessageDisp(). Everything here runs on the GUI thread; the lists
 // are copies taken under the store's mutexes.
 
-#include "CNetworkEventStore.h"
-#include "IQvzEventContext.h"
+#include "events/CNetworkEventStore.h"
+#include "events/IQvzEventContext.h"
 
 #include <QColor>
 #include <QFrame>

@@ -1,0 +1,126 @@
+// The local Dante software's interfaces through the facade, against our own ConMon
+// manager on 127.0.0.1:8850 in a network namespace of its own: the caller gets the
+// manager's answer, and a manager that never answers costs the caller no more than
+// the timing table's caller wait, never the manager's own connection wait.
+
+#include "common/QvzTiming.h"
+#include "dante/peers/CmmTestManager.h"
+#include "dante/peers/NetnsLoopback.h"
+#include "facade/CNetworkController.h"
+
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::string g_skipReason;
+
+const uint8_t kMacEn0[6] = {0x00, 0x1D, 0xC1, 0xAA, 0xBB, 0xCC};
+const uint8_t kMacEn1[6] = {0x00, 0x1D, 0xC1, 0xAA, 0xBB, 0xCD};
+
+QByteArray Mac(const uint8_t *mac)
+{
+    return QByteArray(reinterpret_cast<const char *>(mac), 6);
+}
+
+} // namespace
+
+class TestFacadeDanteManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void answersThroughTheInterface();
+    void silentManagerEndsTheCallersWaitFirst_data();
+    void silentManagerEndsTheCallersWaitFirst();
+
+private:
+    std::unique_ptr<CmmTestManager> m_manager;
+};
+
+void TestFacadeDanteManager::initTestCase()
+{
+    if (!g_skipReason.empty())
+        QSKIP(g_skipReason.c_str());
+    // The caller waits 3 s, the manager's connection 5 s: real time, so a loaded
+    // machine cannot bring the silent manager's end before the caller's.
+    QvzTiming::SetScalePercent(100);
+    QVERIFY(QvzTiming::Ms(QvzTiming::DanteManagerCallerWait) < QvzTiming::Ms(QvzTiming::DanteManagerConnect));
+}
+
+void TestFacadeDanteManager::init()
+{
+    m_manager.reset(new CmmTestManager);
+    cmm_options_t options;
+    memset(&options, 0, sizeof options);
+    options.num_interfaces = 2;
+    options.interfaces[0] = CmmTestManager::makeInterface(L"en0", kMacEn0);
+    options.interfaces[1] = CmmTestManager::makeInterface(L"en1", kMacEn1);
+    m_manager->setOptions(options);
+    cmm_config_t config;
+    memset(&config, 0, sizeof config);
+    config.num_interfaces = 1;
+    config.interfaces[0] = CmmTestManager::makeInterface(L"en0", kMacEn0);
+    m_manager->setCurrentConfig(config);
+}
+
+void TestFacadeDanteManager::cleanup()
+{
+    m_manager.reset();
+}
+
+void TestFacadeDanteManager::answersThroughTheInterface()
+{
+    QVERIFY(m_manager->start());
+    CNetworkController controller;
+    IQvzNetworkController *facade = &controller;
+    QByteArray primary;
+    QByteArray secondary;
+    QCOMPARE(facade->GetDanteManagerInterfaces(&primary, &secondary), 0u);
+    QCOMPARE(primary, Mac(kMacEn0));
+    QCOMPARE(secondary, QByteArray(6, '\0'));
+    QCOMPARE(facade->SetDanteManagerInterfaces(QStringLiteral("en1")), 0u);
+    QCOMPARE(facade->GetDanteManagerInterfaces(nullptr, &secondary), 2u);
+}
+
+void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::newRow("reading the interfaces") << false;
+    QTest::newRow("choosing an interface") << true;
+}
+
+void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst()
+{
+    QFETCH(bool, set);
+    m_manager->setMode(CmmTestManager::Mode::Silent);
+    QVERIFY(m_manager->start());
+    QByteArray primary("unchanged");
+    QByteArray secondary("unchanged");
+    {
+        CNetworkController controller;
+        IQvzNetworkController *facade = &controller;
+        const quint32 result = set ? facade->SetDanteManagerInterfaces(QStringLiteral("en0"))
+                                   : facade->GetDanteManagerInterfaces(&primary, &secondary);
+        QCOMPARE(result, 0x50000002u);
+        // The late worker is the facade's: it is joined (or left, bounded) when the facade goes.
+    }
+    QCOMPARE(primary, QByteArray("unchanged"));
+    QCOMPARE(secondary, QByteArray("unchanged"));
+}
+
+int main(int argc, char **argv)
+{
+    // Before any thread exists, so the whole process moves.
+    g_skipReason = enterLoopbackNamespace();
+    QCoreApplication app(argc, argv);
+    TestFacadeDanteManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_facade_dantemanager.moc"
