@@ -157,8 +157,9 @@ public:
 
     // ---- The file ----
     // 0, 0x30000001 no file (the store then has no snapshot), 0x30000002 cannot be
-    // opened and 0x30000003 bad head (the store keeps what it had), 0x30000004 and
-    // 0x30000005 (the valid lines are applied). Writes nothing.
+    // opened and 0x30000003 bad head or more rows than kMaxSnapshotRows (the store
+    // keeps what it had), 0x30000004 and 0x30000005 (the valid lines are applied).
+    // Writes nothing.
     quint32 ReadSnapshotFile();
     quint32 CheckSnapshotFile(QTextStream &in);
     int CheckSnapshotFileSection(const QString &line);

@@ -9,6 +9,7 @@
 #include "SnapshotFileFormat.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
 #include "common/QvzSavedFiles.h"
 #include "registry/CModelInfo.h"
@@ -69,6 +70,13 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
 {
     QvzSnapshotFile::StData data;
     const quint32 result = QvzSnapshotFile::ReadData(in, &data);
+    if (data.tooLarge) {
+        // Refused whole: nothing of it reaches the store or the registry.
+        qCDebug(lcNetwork, "[CSnapshot] the snapshot file holds more than %d rows of a kind; refused, the snapshot "
+                           "in memory is kept",
+                kMaxSnapshotRows);
+        return result;
+    }
     {
         QMutexLocker snapLock(&m_snapMutex);
         QMutexLocker commentLock(&m_commentMutex);
@@ -137,6 +145,13 @@ quint32 CSnapshot::ReadSnapshotFileData()
         return QvzSnapshotFile::kNone;
     }
     // A file that cannot be read as a whole leaves the snapshot in memory as it was.
+    // One larger than any the system could write is not read at all.
+    if (file.size() > kMaxSnapshotFileBytes) {
+        qCDebug(lcNetwork, "[CSnapshot] %s is %lld bytes, more than a snapshot can be; refused, the snapshot in memory "
+                           "is kept",
+                qPrintable(file.fileName()), static_cast<long long>(file.size()));
+        return QvzSnapshotFile::kFormat;
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
                 qPrintable(file.fileName()));
