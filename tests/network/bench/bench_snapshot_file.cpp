@@ -58,7 +58,7 @@ QByteArray SnapshotFile(int rows)
         const QByteArray parent = Hex12(0x5c, i / kRowsPerSwitch);
         const QByteArray device = Hex12(0x7e, i);
         connections += parent + '_' + QByteArray::number(i % kRowsPerSwitch + 1) + " = " + device + '\n';
-        comments += device + " = \"rack " + QByteArray::number(i / 40) + ", slot " + QByteArray::number(i % 40) + "\"\n";
+        comments += device + " = \"rack " + QByteArray::number(i / 40) + " slot " + QByteArray::number(i % 40) + "\"\n";
     }
     for (int s = 0; s < switches; ++s) {
         types += Hex12(0x5c, s) + " = \"JXQ4810-52GT\"\n";
