@@ -9,6 +9,7 @@
 #include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzSavedFiles.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
@@ -320,6 +321,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         if (!QDir().mkpath(dataFolder))
             CriticalBox(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "データフォルダを作成できませんでした。")));
     }
+    QvzRemoveSaveLeftovers(dataFolder, QvzSavedDataFiles());
     const QStringList arguments = options.useArguments ? options.arguments : QCoreApplication::arguments();
     if (arguments.size() == 2) {
         qDebug().noquote() << QVZ_WHERE << "スナップショットファイルから起動した";

@@ -207,7 +207,7 @@ void CSnapshot::Notify(unsigned bits, const QString &reason)
 
 int CSnapshot::Initialize()
 {
-    const quint32 code = ReadSnapshotFile();
+    const quint32 code = ReloadSnapshotFile();
     unsigned bits = 0;
     if (code != 0)
         bits |= RegistSnapshotFileEvent(code);
@@ -236,7 +236,7 @@ int CSnapshot::NotifySnapshotFileOpenRequest()
     unsigned bits = DeleteSnapshotFileEvent();
     if (m_network)
         bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
-    const quint32 code = ReadSnapshotFile();
+    const quint32 code = ReloadSnapshotFile();
     if (code != 0)
         bits |= RegistSnapshotFileEvent(code);
     if (m_network)
@@ -253,11 +253,6 @@ int CSnapshot::NotifySnapshotFileDelete()
 int CSnapshot::NotifyNetworkIFChange()
 {
     return ClearSnapShotData(QStringLiteral("Network IF Change."));
-}
-
-bool CSnapshot::IsSnapshotReadFromFile()
-{
-    return m_readFromFile;
 }
 
 bool CSnapshot::GetSnapshotStatus()
@@ -341,11 +336,9 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
             m_commentMacs.insert(mac);
         }
     }
-    // Without a snapshot read from the file, a rewrite would make an empty snapshot
-    // out of nothing (every device then shows as new), or replace a file that could
-    // not be read; the comment is kept and goes out with the next snapshot save.
-    if (m_readFromFile)
-        SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    // Also without a snapshot: the file is made with no connections, which the
+    // comparison takes for no snapshot.
+    SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
     return 0;
 }
 
@@ -463,7 +456,7 @@ int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
         if (m_network)
             bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
         // Memory follows the file just written (or, after a failed write, the old one).
-        const quint32 read = ReadSnapshotFile();
+        const quint32 read = ReloadSnapshotFile();
         if (read != 0)
             bits |= RegistSnapshotFileEvent(read);
         if (m_network)
@@ -536,7 +529,8 @@ int CSnapshot::ClearSnapShotData(QString reason)
         ModelCommentInfoList.clear();
         m_commentMacs.clear();
     }
-    m_readFromFile = false;
+    // The file, if any, stays as it is, and is no longer what the store holds.
+    m_fileUnheld = true;
     m_cancel = false;
     if (m_saveThread)
         m_saveThread->Stop();

@@ -17,6 +17,13 @@
 // Events: 29 save started, 30 written, 32 cancelled by the user, 33 failed or stopped;
 // cautions 28, 34, 35, 36 for a file that could not be read as a whole.
 //
+// The file and the store agree: a comment entered before any snapshot creates the
+// file (with no connections, which the comparison takes for no snapshot). A file that
+// was not read whole, or that the store let go of (an interface change), is kept as
+// "snapshot.nms.bad" before anything is written over it; one that gave nothing while
+// the store kept its snapshot is replaced by that snapshot at once, so a restart finds
+// what is in use now.
+//
 // Locks: the snapshot-list mutex, then the comment-list mutex, each guarding its list;
 // neither is held while the registry, the network model or the event store is called.
 
@@ -94,9 +101,6 @@ public:
     int NotifySnapshotFileDelete();
     int NotifyNetworkIFChange();
     bool GetSnapshotStatus();
-    // Whether what the store holds was read from "snapshot.nms" (or written to it and
-    // read back): only then may a comment change rewrite the file.
-    bool IsSnapshotReadFromFile();
     // The user's cancel of a running re-read: reported as event 32.
     void CancelSnapshotFileSaveRequest();
     // Stops a running re-read (reported as event 33). 0.
@@ -153,15 +157,17 @@ public:
 
     // ---- The file ----
     // 0, 0x30000001 no file (the store then has no snapshot), 0x30000002 cannot be
-    // opened and 0x30000003 bad head (the store keeps what it had), 0x30000004 and
-    // 0x30000005 (the valid lines are applied).
+    // opened and 0x30000003 bad head or more rows than kMaxSnapshotRows (the store
+    // keeps what it had), 0x30000004 and 0x30000005 (the valid lines are applied).
+    // Writes nothing.
     quint32 ReadSnapshotFile();
     quint32 CheckSnapshotFile(QTextStream &in);
     int CheckSnapshotFileSection(const QString &line);
     bool CheckSnapshotFileTypeLabel(const QString &line);
     bool CheckSnapshotFileVersionLabel(const QString &line);
     quint32 SetSnapshotFileData(QTextStream &in);
-    // 0, or 0x30000001 when the file cannot be written whole (the old one then stays).
+    // 0, or 0x30000001 when the file cannot be written whole, or when a file the store
+    // does not hold cannot be kept as "snapshot.nms.bad" first (the old one then stays).
     quint32 SaveSnapshotFile(ESnapBaseData base);
     int SaveSnapshotFileFormatSection(QTextStream &out);
     int SaveSnapshotFileConnectionSection(QTextStream &out, ESnapBaseData base);
@@ -179,6 +185,9 @@ private:
     CModelInfo *Registry() const;
     QByteArray OwnMac() const;
     quint32 ReadSnapshotFileData();
+    // ReadSnapshotFile for the flows: a file that gave nothing while the store kept what
+    // it had is replaced by that.
+    quint32 ReloadSnapshotFile();
     void Notify(unsigned bits, const QString &reason);
 
     IQvzNetworkHost *m_host;
@@ -191,8 +200,10 @@ private:
     QSet<QByteArray> m_commentMacs;
     // The user's cancel of the running re-read; GUI thread only.
     bool m_cancel = false;
-    // What the store holds came from the file; GUI thread only, as the file is.
-    bool m_readFromFile = false;
+    // The file holds what the store does not (it was not read whole, or the store let
+    // go of it): it is kept aside before it is written over. GUI thread only, as the
+    // file is.
+    bool m_fileUnheld = false;
     CSnapshotSaveThread *m_saveThread = nullptr;
     QMutex m_snapMutex;
     QMutex m_commentMutex;

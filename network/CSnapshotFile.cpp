@@ -9,7 +9,9 @@
 #include "SnapshotFileFormat.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
+#include "common/QvzSavedFiles.h"
 #include "registry/CModelInfo.h"
 
 #include <QFile>
@@ -68,6 +70,13 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
 {
     QvzSnapshotFile::StData data;
     const quint32 result = QvzSnapshotFile::ReadData(in, &data);
+    if (data.tooLarge) {
+        // Refused whole: nothing of it reaches the store or the registry.
+        qCDebug(lcNetwork, "[CSnapshot] the snapshot file holds more than %d rows of a kind; refused, the snapshot "
+                           "in memory is kept",
+                kMaxSnapshotRows);
+        return result;
+    }
     {
         QMutexLocker snapLock(&m_snapMutex);
         QMutexLocker commentLock(&m_commentMutex);
@@ -96,9 +105,30 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
 quint32 CSnapshot::ReadSnapshotFile()
 {
     const quint32 code = ReadSnapshotFileData();
-    // Lines applied from a file with faults still came from it; a file that was not
-    // read leaves the store with nothing of it.
-    m_readFromFile = code == 0 || code == QvzSnapshotFile::kWarData || code == QvzSnapshotFile::kOverlap;
+    // Read whole, or not there: the store holds all the file holds. Otherwise the file
+    // holds lines, or a whole snapshot, that the store does not.
+    m_fileUnheld = code != 0 && code != QvzSnapshotFile::kNone;
+    return code;
+}
+
+quint32 CSnapshot::ReloadSnapshotFile()
+{
+    const quint32 code = ReadSnapshotFile();
+    if (code != QvzSnapshotFile::kOpen && code != QvzSnapshotFile::kFormat)
+        return code;
+    bool holds = false;
+    {
+        QMutexLocker lock(&m_snapMutex);
+        holds = !SnapConnectInfoList.isEmpty();
+    }
+    {
+        QMutexLocker lock(&m_commentMutex);
+        holds = holds || !ModelCommentInfoList.isEmpty();
+    }
+    // The store goes on with what it had, which a restart would not find in the file:
+    // the file is kept aside and the store's snapshot written in its place.
+    if (holds && SaveSnapshotFile(ESnapBaseData::StoredSnapshot) == 0)
+        qCDebug(lcNetwork, "[CSnapshot] the snapshot in use was written over the file that could not be read");
     return code;
 }
 
@@ -115,6 +145,13 @@ quint32 CSnapshot::ReadSnapshotFileData()
         return QvzSnapshotFile::kNone;
     }
     // A file that cannot be read as a whole leaves the snapshot in memory as it was.
+    // One larger than any the system could write is not read at all.
+    if (file.size() > kMaxSnapshotFileBytes) {
+        qCDebug(lcNetwork, "[CSnapshot] %s is %lld bytes, more than a snapshot can be; refused, the snapshot in memory "
+                           "is kept",
+                qPrintable(file.fileName()), static_cast<long long>(file.size()));
+        return QvzSnapshotFile::kFormat;
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
                 qPrintable(file.fileName()));
@@ -141,6 +178,13 @@ quint32 CSnapshot::ReadSnapshotFileData()
 
 quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
 {
+    // What the file holds beyond the store is kept before anything replaces it; if it
+    // cannot be, the file stays as it is.
+    if (m_fileUnheld && !QvzKeepFileAsBad(SnapshotFilePath())) {
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be kept aside; it is not written over",
+                qPrintable(SnapshotFilePath()));
+        return QvzSnapshotFile::kNone;
+    }
     QSaveFile file(SnapshotFilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be written", qPrintable(file.fileName()));
@@ -165,6 +209,7 @@ quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
                 qPrintable(file.errorString()));
         return QvzSnapshotFile::kNone;
     }
+    m_fileUnheld = false;
     return 0;
 }
 

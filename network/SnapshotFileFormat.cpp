@@ -106,16 +106,26 @@ quint32 CheckHead(QTextStream &in)
     return 0;
 }
 
-quint32 ReadData(QTextStream &in, StData *data)
+quint32 ReadData(QTextStream &in, StData *data, int maxRows)
 {
     int mode = SectionNone;
     quint32 result = 0;
+    // Data lines per mode (SectionFormat to SectionNone), then empty lines and headers.
+    constexpr int kEmptyLines = SectionNone + 1;
+    constexpr int kHeaders = SectionNone + 2;
+    int rows[kHeaders + 1] = {};
     QString line;
     while (ReadLine(in, &line)) {
+        const int kind = line.isEmpty() ? SectionNone : CheckSection(line);
+        const int counted = line.isEmpty() ? kEmptyLines : kind == SectionNone ? mode : kHeaders;
+        if (++rows[counted] > maxRows) {
+            *data = StData();
+            data->tooLarge = true;
+            return kFormat;
+        }
         if (line.isEmpty())
             continue;
         quint32 code = 0;
-        const int kind = CheckSection(line);
         if (kind >= SectionConnection && kind <= SectionSystemName) {
             mode = kind;
         } else if (kind == SectionFormat || kind == SectionUnknown) {
@@ -234,14 +244,14 @@ quint32 AnalyzeSystemName(const QString &line, StData *data)
     return 0;
 }
 
-quint32 Parse(const QByteArray &bytes, StData *data)
+quint32 Parse(const QByteArray &bytes, StData *data, int maxRows)
 {
     QTextStream in(bytes, QIODevice::ReadOnly);
     in.setCodec("UTF-8");
     const quint32 head = CheckHead(in);
     if (head != 0)
         return head;
-    return ReadData(in, data);
+    return ReadData(in, data, maxRows);
 }
 
 } // namespace QvzSnapshotFile

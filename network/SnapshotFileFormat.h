@@ -13,12 +13,18 @@
 //   [MODELTYPE]   <MAC> = "<model name, or colour model name>"
 //   [SYSTEMNAME]  <MAC> = "<system name>"
 //
-// Result codes: 0 read; 0x30000003 the head is wrong (nothing is used); 0x30000004 a
-// data line is invalid (the valid ones count); 0x30000005 a comment repeats an
-// earlier MAC (the earlier one counts). With several faults the first one's code is
-// the result.
+// Result codes: 0 read; 0x30000003 the head is wrong, or the file holds more than a
+// network served can (nothing is used); 0x30000004 a data line is invalid (the valid
+// ones count); 0x30000005 a comment repeats an earlier MAC (the earlier one counts).
+// With several faults the first one's code is the result.
+//
+// Bound: no section may hold more than kMaxSnapshotRows lines (common/QvzFileLimits.h),
+// nor may the lines outside the known sections, the empty lines or the section
+// headers. Reading stops at the first line beyond it.
 
 #include "NetworkModelRecords.h"
+
+#include "common/QvzFileLimits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,6 +69,7 @@ struct StData {
     QList<StModelType> modelTypes;
     QList<StSystemName> systemNames;
     QSet<QByteArray> commentMacs; // the MACs of `comments`, for the repeat test
+    bool tooLarge = false;        // refused for its size: every list above is empty
 };
 
 // One line without its line end, cut at its first NUL; false at the end of the stream.
@@ -72,13 +79,14 @@ bool CheckTypeLabel(const QString &line);
 bool CheckVersionLabel(const QString &line);
 // The three head lines: 0 or kFormat.
 quint32 CheckHead(QTextStream &in);
-// The data lines after the head: 0 or the first failing line's code.
-quint32 ReadData(QTextStream &in, StData *data);
+// The data lines after the head: 0 or the first failing line's code; kFormat, with
+// `data` emptied and tooLarge set, at the first line beyond `maxRows` of its kind.
+quint32 ReadData(QTextStream &in, StData *data, int maxRows = kMaxSnapshotRows);
 quint32 AnalyzeConnection(const QString &line, StData *data);
 quint32 AnalyzeComment(const QString &line, StData *data);
 quint32 AnalyzeModelType(const QString &line, StData *data);
 quint32 AnalyzeSystemName(const QString &line, StData *data);
 // A whole file's bytes: the head's code, or the data's.
-quint32 Parse(const QByteArray &bytes, StData *data);
+quint32 Parse(const QByteArray &bytes, StData *data, int maxRows = kMaxSnapshotRows);
 
 } // namespace QvzSnapshotFile

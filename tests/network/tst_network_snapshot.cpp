@@ -1,12 +1,16 @@
 // The snapshot file and the snapshot store: the bytes a save writes against a
 // checked-in file, written and read back identical, a system name that cannot add a
 // section, a table of files the reader is given (with the code each gives and what
-// the store keeps), the save flows with their events and cautions, the comments, the
-// reachability filter, and a kill during a save that leaves the old or the new file.
+// the store keeps), the bound on what the reader takes, a faulty file kept aside while
+// the store and the file agree, the save flows with their events and cautions, the
+// comments, the reachability filter, and a kill during a save that leaves the old or
+// the new file.
 
 #include "NetworkFixture.h"
 
 #include "network/SnapshotFileFormat.h"
+
+#include "common/QvzFileLimits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,6 +81,39 @@ QList<int> CautionNumbers(const QList<CNetworkCautionInfo> &cautions)
 
 const QByteArray kHead = "[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.1\n";
 
+// `count` lines of one kind, each from `line` with %1 the line's number as six
+// hexadecimal digits.
+QByteArray Lines(int count, const char *line)
+{
+    QByteArray bytes;
+    const QByteArray pattern(line);
+    const int at = pattern.indexOf("%1");
+    bytes.reserve(count * (pattern.size() + 4));
+    for (int i = 0; i < count; ++i) {
+        if (at < 0) {
+            bytes += pattern;
+            continue;
+        }
+        bytes += pattern.left(at);
+        bytes += QByteArray::number(i + 1, 16).rightJustified(6, '0');
+        bytes += pattern.mid(at + 2);
+    }
+    return bytes;
+}
+
+// The comments that carry a text, in MAC order (records with an empty text are the
+// tree's upkeep, written only with the next save).
+QStringList TextComments(QList<CModelCommentInfo> comments)
+{
+    QStringList texts;
+    for (const CModelCommentInfo &c : comments) {
+        if (!c.GetModelComment().isEmpty())
+            texts.append(QString::fromLatin1(c.GetMacAddr().toHex()) + QLatin1Char('=') + c.GetModelComment());
+    }
+    texts.sort();
+    return texts;
+}
+
 // The child of the kill test: saves two different snapshots in turn until killed.
 int RunWriterChild(const QString &folder)
 {
@@ -115,6 +152,12 @@ private slots:
     void readerCodes_data();
     void readerCodes();
     void unreadableOrHeadlessFileKeepsTheSnapshot();
+    void readerBound_data();
+    void readerBound();
+    void storeAndFileAgreeAfterAFileFails_data();
+    void storeAndFileAgreeAfterAFileFails();
+    void fileLargerThanAnySnapshotIsNotRead();
+    void fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
     void saveWithRereadRegistersCautionWhileRunning();
@@ -294,6 +337,164 @@ void TestNetworkSnapshot::unreadableOrHeadlessFileKeepsTheSnapshot()
     QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000001);
     QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
     QVERIFY(f.Cautions().isEmpty());
+}
+
+void TestNetworkSnapshot::readerBound_data()
+{
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<int>("connections");
+
+    // A small bound stands for the real one in the first rows; the last two use it.
+    constexpr int b = 4;
+    const char *connection = "00a0de%1_1 = 00a0de000002\n";
+    QTest::newRow("every kind of line at the bound")
+        << b
+        << kHead + "[CONNECTION]\n" + Lines(b, connection) + "\n[COMMENT]\n" + Lines(b, "00a0de%1 = \"c\"\n")
+               + "\n[MODELTYPE]\n" + Lines(b, "00a0de%1 = \"m\"\n") + "\n[SYSTEMNAME]\n" + Lines(b, "00a0de%1 = \"s\"\n")
+               + "\n"
+        << 0u << b;
+    QTest::newRow("a section beyond it") << b << kHead + "[CONNECTION]\n" + Lines(b + 1, connection) << 0x30000003u << 0;
+    QTest::newRow("a section beyond it in two parts")
+        << b << kHead + "[CONNECTION]\n" + Lines(2, connection) + "[COMMENT]\n[CONNECTION]\n" + Lines(b - 1, connection)
+        << 0x30000003u << 0;
+    QTest::newRow("comments beyond it") << b << kHead + "[COMMENT]\n" + Lines(b + 1, "00a0de%1 = \"c\"\n")
+                                        << 0x30000003u << 0;
+    QTest::newRow("lines without = count") << b << kHead + "[CONNECTION]\n" + Lines(b + 1, "no equals\n")
+                                           << 0x30000003u << 0;
+    QTest::newRow("lines of an unknown section") << b << kHead + "[OTHER]\n" + Lines(b + 1, "x = %1\n") << 0x30000003u
+                                                 << 0;
+    QTest::newRow("lines before any section") << b << kHead + Lines(b + 1, "x = %1\n") << 0x30000003u << 0;
+    QTest::newRow("empty lines beyond it") << b << kHead + Lines(b + 1, "\n") + "[CONNECTION]\n" + Lines(1, connection)
+                                           << 0x30000003u << 0;
+    QTest::newRow("headers beyond it") << b << kHead + Lines(b + 1, "[CONNECTION]\n") << 0x30000003u << 0;
+    QTest::newRow("the largest network's snapshot")
+        << kMaxSnapshotRows << kHead + "[CONNECTION]\n" + Lines(kMaxSnapshotRows, connection) << 0u << kMaxSnapshotRows;
+    QTest::newRow("one row more") << kMaxSnapshotRows
+                                  << kHead + "[CONNECTION]\n" + Lines(kMaxSnapshotRows + 1, connection)
+                                  << 0x30000003u << 0;
+}
+
+void TestNetworkSnapshot::readerBound()
+{
+    QFETCH(int, maxRows);
+    QFETCH(QByteArray, file);
+    QFETCH(quint32, code);
+    QFETCH(int, connections);
+    QvzSnapshotFile::StData data;
+    if (maxRows == kMaxSnapshotRows)
+        QCOMPARE(QvzSnapshotFile::Parse(file, &data), code);
+    else
+        QCOMPARE(QvzSnapshotFile::Parse(file, &data, maxRows), code);
+    QCOMPARE(data.connections.size(), connections);
+    QCOMPARE(data.tooLarge, code == 0x30000003u);
+    if (data.tooLarge)
+        QVERIFY(data.comments.isEmpty() && data.modelTypes.isEmpty() && data.systemNames.isEmpty());
+}
+
+void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails_data()
+{
+    QTest::addColumn<QByteArray>("faulty");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<int>("caution");
+    QTest::addColumn<QStringList>("inUse");
+    QTest::addColumn<bool>("keptAtOnce");
+
+    const QStringList first{"00a0de000001_3=00a0de000002"};
+    QTest::newRow("no head: the snapshot in use replaces it at once")
+        << QByteArray("not a snapshot\n") << 0x30000003u << 34 << first << true;
+    QTest::newRow("head cut short") << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\n") << 0x30000003u << 34 << first
+                                    << true;
+    QTest::newRow("more rows than the largest network has")
+        << kHead + "[CONNECTION]\n" + Lines(kMaxSnapshotRows + 1, "00a0de%1_1 = 00a0de000002\n") << 0x30000003u << 34
+        << first << true;
+    QTest::newRow("a bad line: the rest in use, the file kept at the next write")
+        << kHead + "[CONNECTION]\n00a0de000005_1 = 00a0de000006\nbad = line\n" << 0x30000004u << 35
+        << QStringList{"00a0de000005_1=00a0de000006"} << false;
+    QTest::newRow("a repeated comment")
+        << kHead + "[CONNECTION]\n00a0de000005_1 = 00a0de000006\n[COMMENT]\n00a0de000006 = \"a\"\n00a0de000006 = \"b\"\n"
+        << 0x30000005u << 36 << QStringList{"00a0de000005_1=00a0de000006"} << false;
+}
+
+void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails()
+{
+    QFETCH(QByteArray, faulty);
+    QFETCH(quint32, code);
+    QFETCH(int, caution);
+    QFETCH(QStringList, inUse);
+    QFETCH(bool, keptAtOnce);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QString bad = path + QStringLiteral(".bad");
+    QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n[COMMENT]\n00a0de000002 = \"rack 1\"\n"));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+
+    // What a restart would find is what the store uses.
+    auto agree = [&f] {
+        CSnapshot restarted(nullptr, nullptr, nullptr, f.dir.path());
+        QCOMPARE(restarted.ReadSnapshotFile(), 0u);
+        QCOMPARE(SnapTexts(restarted.GetSnapConnectInfoList()), SnapTexts(f.snapshot->GetSnapConnectInfoList()));
+        QCOMPARE(TextComments(restarted.GetModelCommentInfoList()), TextComments(f.snapshot->GetModelCommentInfoList()));
+    };
+
+    // The user opens a faulty file.
+    QVERIFY(WriteAll(path, faulty));
+    QCOMPARE(static_cast<quint32>(f.snapshot->NotifySnapshotFileOpenRequest()), code);
+    QVERIFY(CautionNumbers(f.Cautions()).contains(caution));
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), inUse);
+    if (keptAtOnce) {
+        QCOMPARE(ReadAll(bad), faulty);
+        agree();
+        if (QTest::currentTestFailed())
+            return;
+    } else {
+        QVERIFY(!QFile::exists(bad));
+        QCOMPARE(ReadAll(path), faulty);
+    }
+
+    // The next comment change writes what the store holds, the faulty file kept.
+    f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("rack 9"));
+    QCOMPARE(ReadAll(bad), faulty);
+    agree();
+    QVERIFY(TextComments(f.snapshot->GetModelCommentInfoList()).contains(QStringLiteral("00a0de000002=rack 9")));
+}
+
+void TestNetworkSnapshot::fileLargerThanAnySnapshotIsNotRead()
+{
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    // A head and then nothing but zeros (a sparse file: no disk is used).
+    QVERIFY(WriteAll(path, kHead));
+    QVERIFY(QFile::resize(path, kMaxSnapshotFileBytes + 1));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000003);
+    QVERIFY(CautionNumbers(f.Cautions()).contains(34));
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), QStringList{"00a0de000001_3=00a0de000002"});
+    QCOMPARE(QFileInfo(path + QStringLiteral(".bad")).size(), kMaxSnapshotFileBytes + 1);
+    QVERIFY(ReadAll(path).contains("00a0de000001_3 = 00a0de000002\n"));
+}
+
+void TestNetworkSnapshot::fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver()
+{
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QByteArray saved = kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
+    QVERIFY(WriteAll(path, saved));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    // Another interface: the store lets go of the snapshot, the file stays.
+    f.snapshot->NotifyNetworkIFChange();
+    QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
+    QCOMPARE(ReadAll(path), saved);
+    // A comment then writes what the store holds, the snapshot of the other network kept.
+    f.snapshot->ChangeModelComment(Hex("00a0de000009"), QStringLiteral("new network"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), saved);
+    QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000009 = \"new network\"\n"));
+    // Written once, the file is the store's: the next change does not touch the copy.
+    QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
+    f.snapshot->ChangeModelComment(Hex("00a0de000009"), QStringLiteral("again"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
 }
 
 void TestNetworkSnapshot::savingFromTheNetworkFiltersWhatTheComputerCannotReach()
@@ -483,21 +684,24 @@ void TestNetworkSnapshot::commentChanges()
 {
     Fixture f;
     const QString path = f.snapshot->SnapshotFilePath();
-    // Before any snapshot was read: the comment is kept, but no file is made (an empty
-    // snapshot would show every device as new at the next start).
-    QVERIFY(!f.snapshot->IsSnapshotReadFromFile());
+    // Before any snapshot exists: the file is made, with no connections, and the
+    // comment is there after a restart; no connections is no snapshot in use.
     f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2"));
-    QVERIFY(!QFile::exists(path));
-    QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()), QStringList{"00a0de000001=rack 2"});
-    // A file that cannot be read is not replaced by a comment change either.
-    QVERIFY(WriteAll(path, "not a snapshot\n"));
-    QVERIFY(f.snapshot->ReadSnapshotFile() != 0);
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2b"));
-    QCOMPARE(ReadAll(path), QByteArray("not a snapshot\n"));
-    // Once a snapshot was read from the file, a change rewrites it.
-    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 2\"\n"));
+    {
+        CSnapshot restarted(nullptr, nullptr, nullptr, f.dir.path());
+        QCOMPARE(restarted.ReadSnapshotFile(), 0u);
+        QVERIFY(restarted.GetSnapConnectInfoList().isEmpty());
+        QCOMPARE(CommentTexts(restarted.GetModelCommentInfoList()), QStringList{"00a0de000001=rack 2"});
+    }
     QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
-    QVERIFY(f.snapshot->IsSnapshotReadFromFile());
+    // A file that cannot be read is kept as .bad before the change is written.
+    QVERIFY(WriteAll(path, "not a snapshot\n"));
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0x30000003u);
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2b"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("not a snapshot\n"));
+    QVERIFY(ReadAll(path).contains("00a0de000001 = \"rack 2b\"\n"));
+    // A change rewrites the file.
     f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 3\"\n"));
     // The same text again: the file is not written.

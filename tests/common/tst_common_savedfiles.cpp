@@ -1,0 +1,207 @@
+// The leftovers of saves cut short, told from the user's own files in the data folder,
+// and a faulty file kept aside before it is written over.
+
+#include <QtTest>
+
+#include "common/QvzSavedFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<cannot open>");
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Saved the way every saved file is: a temporary renamed over the file.
+bool Save(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+class TestCommonSavedFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftoverNames_data();
+    void leftoverNames();
+    void removesOnlyLeftoverFiles();
+    void temporariesQtMakesAreTakenForLeftovers();
+    void keepFileAsBad_data();
+    void keepFileAsBad();
+    void keptCopyOutlivesTheNextSave();
+};
+
+void TestCommonSavedFiles::leftoverNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("leftover");
+
+    // Cut-short saves (the first two as found after killed saves).
+    QTest::newRow("snapshot save") << "snapshot.nms.xlhMMl" << true;
+    QTest::newRow("history save") << "history.csv.iyMtWE" << true;
+    QTest::newRow("history text save") << "history.txt.aBcDeF" << true;
+    QTest::newRow("label file save") << "label_setting.nml.QwErTy" << true;
+    QTest::newRow("settings save") << "setting.ini.zZzZzZ" << true;
+    QTest::newRow("VLAN list save") << "vlan_setting.ini.mnoPqr" << true;
+    QTest::newRow("upper-case run inside") << "snapshot.nms.bACKUP" << true;
+
+    // The files themselves and what the system or the user keeps beside them.
+    QTest::newRow("the snapshot itself") << "snapshot.nms" << false;
+    QTest::newRow("a faulty file kept aside") << "snapshot.nms.bad" << false;
+    QTest::newRow("the snapshot kept at an interface change") << "snapshot.nms.bak" << false;
+    QTest::newRow("the user's backup") << "snapshot.nms.backup" << false;
+    QTest::newRow("the user's BACKUP") << "snapshot.nms.BACKUP" << false;
+    QTest::newRow("the user's Backup") << "history.csv.Backup" << false;
+    QTest::newRow("five letters") << "snapshot.nms.xlhMM" << false;
+    QTest::newRow("seven letters") << "snapshot.nms.xlhMMlq" << false;
+    QTest::newRow("a digit") << "snapshot.nms.xlh1Ml" << false;
+    QTest::newRow("a sign") << "snapshot.nms.xlh-Ml" << false;
+    QTest::newRow("a letter beyond ASCII") << "snapshot.nms.xlhMM\u00e9" << false;
+    QTest::newRow("no point before the letters") << "snapshot.nmsaxlhMMl" << false;
+    QTest::newRow("a file not saved by us") << "notes.nms.xlhMMl" << false;
+    QTest::newRow("a name differing in case") << "Snapshot.nms.xlhMMl" << false;
+    QTest::newRow("behind the kept copy") << "snapshot.nms.bad.xlhMMl" << false;
+    QTest::newRow("a hidden copy's temporary") << ".snapshot.nms.xlhMMl" << false;
+    QTest::newRow("the letters alone") << "xlhMMl" << false;
+}
+
+void TestCommonSavedFiles::leftoverNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, leftover);
+    QCOMPARE(QvzIsSaveLeftover(name, QvzSavedDataFiles()), leftover);
+}
+
+void TestCommonSavedFiles::removesOnlyLeftoverFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList files{"snapshot.nms",        "snapshot.nms.xlhMMl", "snapshot.nms.bad", "snapshot.nms.backup",
+                            "history.csv",         "history.csv.iyMtWE",  "setting.ini.zZzZzZ", "notes.txt",
+                            ".snapshot.nms.xlhMMl"};
+    for (const QString &name : files)
+        QVERIFY(WriteAll(dir.filePath(name), name.toUtf8()));
+    // Only files: a folder, and a link (whose target must stay), of the same form.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("history.txt.FoLdEr")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("history.csv.LiNkEd"))));
+
+    QStringList removed = QvzRemoveSaveLeftovers(dir.path(), QvzSavedDataFiles());
+    removed.sort();
+    QCOMPARE(removed, (QStringList{"history.csv.iyMtWE", "setting.ini.zZzZzZ", "snapshot.nms.xlhMMl"}));
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{".snapshot.nms.xlhMMl", "history.csv", "history.csv.LiNkEd", "history.txt.FoLdEr",
+                                "notes.txt", "snapshot.nms", "snapshot.nms.backup", "snapshot.nms.bad"}));
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("notes.txt"))), QByteArray("notes.txt"));
+    // Nothing left to do the second time.
+    QVERIFY(QvzRemoveSaveLeftovers(dir.path(), QvzSavedDataFiles()).isEmpty());
+    // A folder that does not exist: nothing, no failure.
+    QVERIFY(QvzRemoveSaveLeftovers(dir.filePath(QStringLiteral("missing")), QvzSavedDataFiles()).isEmpty());
+}
+
+void TestCommonSavedFiles::temporariesQtMakesAreTakenForLeftovers()
+{
+    // QSaveFile and QTemporaryFile draw their names alike: "<file>." and six letters.
+    // The rule leaves a drawn name that reads as a word (3 in 64); of 200 drawn names
+    // it must take nearly all, and every name must have the form the rule expects.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("snapshot.nms"));
+    const QRegularExpression form(QStringLiteral("^snapshot\\.nms\\.[A-Za-z]{6}$"));
+    int taken = 0;
+    for (int i = 0; i < 200; ++i) {
+        QTemporaryFile temporary(target);
+        QVERIFY(temporary.open());
+        const QString name = QFileInfo(temporary.fileName()).fileName();
+        QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+        if (QvzIsSaveLeftover(name, QvzSavedDataFiles()))
+            ++taken;
+    }
+    QVERIFY2(taken >= 170, qPrintable(QString::number(taken)));
+}
+
+void TestCommonSavedFiles::keepFileAsBad_data()
+{
+    QTest::addColumn<QByteArray>("file");   // "" for none, "<dir>" for a folder in its place
+    QTest::addColumn<QByteArray>("older");  // an older kept copy, "" for none
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QByteArray>("bad");    // the kept copy afterwards, "" for none
+
+    QTest::newRow("a file is kept") << QByteArray("faulty") << QByteArray() << true << QByteArray("faulty");
+    QTest::newRow("an older copy is replaced") << QByteArray("faulty 2") << QByteArray("faulty 1") << true
+                                               << QByteArray("faulty 2");
+    QTest::newRow("an empty file is kept") << QByteArray("<empty>") << QByteArray() << true << QByteArray("<empty>");
+    QTest::newRow("no file: nothing to keep") << QByteArray() << QByteArray("faulty 1") << true << QByteArray("faulty 1");
+    QTest::newRow("a folder cannot be kept; the older copy stays")
+        << QByteArray("<dir>") << QByteArray("faulty 1") << false << QByteArray("faulty 1");
+}
+
+void TestCommonSavedFiles::keepFileAsBad()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, older);
+    QFETCH(bool, kept);
+    QFETCH(QByteArray, bad);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
+    if (file == "<dir>")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("snapshot.nms")));
+    else if (file == "<empty>")
+        QVERIFY(WriteAll(path, QByteArray()));
+    else if (!file.isEmpty())
+        QVERIFY(WriteAll(path, file));
+    if (!older.isEmpty())
+        QVERIFY(WriteAll(path + QStringLiteral(".bad"), older));
+
+    QCOMPARE(QvzKeepFileAsBad(path), kept);
+    if (bad.isEmpty())
+        QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+    else
+        QCOMPARE(ReadAll(path + QStringLiteral(".bad")), bad == "<empty>" ? QByteArray() : bad);
+    // The file itself is where it was, and nothing else is left beside it.
+    if (!file.isEmpty() && file != "<dir>")
+        QCOMPARE(ReadAll(path), file == "<empty>" ? QByteArray() : file);
+    QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("snapshot.nms"));
+    names.removeAll(QStringLiteral("snapshot.nms.bad"));
+    QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(' '))));
+}
+
+void TestCommonSavedFiles::keptCopyOutlivesTheNextSave()
+{
+    // The kept copy may share the file's bytes; the save that follows must not reach it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
+    QVERIFY(WriteAll(path, "faulty"));
+    QVERIFY(QvzKeepFileAsBad(path));
+    QVERIFY(Save(path, "written"));
+    QCOMPARE(ReadAll(path), QByteArray("written"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("faulty"));
+    // Kept again: the copy follows the file as it is now.
+    QVERIFY(QvzKeepFileAsBad(path));
+    QVERIFY(Save(path, "written again"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("written"));
+}
+
+QTEST_GUILESS_MAIN(TestCommonSavedFiles)
+
+#include "tst_common_savedfiles.moc"
