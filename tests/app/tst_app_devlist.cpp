@@ -918,6 +918,25 @@ void TestAppDevList::englishTexts()
     texts.append(QvzVlanText({CModelVlanPortInfo(1, VLAN_PORT_KIND_ACCESS), CModelVlanPortInfo(2, VLAN_PORT_KIND_ACCESS)}));
     button->click();
     texts.append(m_dialogs.log);
+
+    // As the user sees it: the longest address whole beside its browser button.
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.100.200"));
+    m_window->resize(1400, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->DispList(m_switches.first());
+    QCoreApplication::processEvents();
+    QLabel *address = Table()->cellWidget(RowOf(t0), 9)->findChild<QLabel *>();
+    QVERIFY(address);
+    QCOMPARE(address->text(), QStringLiteral("192.168.100.200"));
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+    QVERIFY(QDir().mkpath(folder));
+    Table()->scrollToItem(Table()->item(RowOf(t0), 9), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    QVERIFY(Table()->grab().save(folder + QStringLiteral("/devlist_english_address.png")));
+    QVERIFY2(address->width() >= address->fontMetrics().horizontalAdvance(address->text()),
+             qPrintable(QStringLiteral("%1 < %2").arg(address->width()).arg(
+                 address->fontMetrics().horizontalAdvance(address->text()))));
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(texts.first(), QStringLiteral("Port"));
     for (const QString &text : qAsConst(texts))
