@@ -246,7 +246,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
             &QVZmonitor::processFinishedDANTE);
     connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
 
-    if (start)
+    // A window under test that was handed a network model shows its events as well.
+    if (m_pNetworkManager)
         ReplaceMessageFrame();
     ui.frameMessage->hide();
     if (m_messageArea)
