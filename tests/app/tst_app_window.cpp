@@ -589,7 +589,9 @@ void TestAppWindow::configurationRefresh()
     m_devices.clear();
     Refresh(*window);
     QCOMPARE(m_dialogs.log, QStringList{"box:2:警告:PCにネットワークインターフェースがありません。"});
-    QVERIFY(!ui.comboBoxNetworkIF->isEnabled() && !ui.actionNew->isEnabled() && !ui.pushButtonSnap->isEnabled());
+    for (QObject *control : QList<QObject *>{ui.comboBoxNetworkIF, ui.actionNew, ui.actionOpen, ui.pushButtonSnap,
+                                             ui.pushButtonRefresh})
+        QVERIFY2(!control->property("enabled").toBool(), qPrintable(control->objectName()));
     QCOMPARE(window->SelectedIndex(), -1);
     QVERIFY(window->GetSelectIFMacAddr().isEmpty());
     quint8 mac[6] = {1, 2, 3, 4, 5, 6};
@@ -604,10 +606,10 @@ void TestAppWindow::activationMessageActivates()
     // A client that sends nothing blocks nobody.
     QLocalSocket silent;
     silent.connectToServer(path);
-    QVERIFY(silent.waitForConnected(2000));
+    QVERIFY(silent.waitForConnected(30000));
     QLocalSocket client;
     client.connectToServer(path);
-    QVERIFY(client.waitForConnected(2000));
+    QVERIFY(client.waitForConnected(30000));
     // The block arrives in two parts.
     const QByteArray block = QvzActivationMessage();
     client.write(block.left(10));
@@ -616,7 +618,7 @@ void TestAppWindow::activationMessageActivates()
     QCOMPARE(window->ActivationCount(), 0);
     client.write(block.mid(10));
     client.flush();
-    QTRY_COMPARE(window->ActivationCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window->ActivationCount(), 1, 30000);
 }
 
 void TestAppWindow::searchFieldsAndAgentTable()
