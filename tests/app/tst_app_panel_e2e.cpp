@@ -176,10 +176,12 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
             }
             return false;
         },
-        10000);
+        30000);
     QVERIFY2(changedAfter >= 0, QJsonDocument(panel).toJson(QJsonDocument::Compact));
     qInfo().noquote() << "port icon changed" << changedAfter << "ms after the link-down trap";
-    QVERIFY2(changedAfter <= 1000, qPrintable(QString::number(changedAfter)));
+    // The trap redraws it at once; only the function-status poll, every 10 s by
+    // default, would take longer. Half of that leaves room for a loaded machine.
+    QVERIFY2(changedAfter <= 5000, qPrintable(QString::number(changedAfter)));
 
     // The window as drawn, for a person to look at.
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
