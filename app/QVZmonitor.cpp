@@ -9,6 +9,7 @@
 #include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "common/QvzSavedFiles.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
@@ -22,7 +23,9 @@
 #include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -244,7 +247,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
             &QVZmonitor::processFinishedDANTE);
     connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
 
-    if (start)
+    // A window under test that was handed a network model shows its events as well.
+    if (m_pNetworkManager)
         ReplaceMessageFrame();
     ui.frameMessage->hide();
     if (m_messageArea)
@@ -317,20 +321,20 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     // The data folder, and a snapshot file named on the command line.
     const QString dataFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
     if (!QDir(dataFolder).exists()) {
-        qDebug().noquote() << QVZ_WHERE << "アプリケーションデータフォルダなし";
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "アプリケーションデータフォルダなし";
         if (!QDir().mkpath(dataFolder))
             CriticalBox(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "データフォルダを作成できませんでした。")));
     }
     QvzRemoveSaveLeftovers(dataFolder, QvzSavedDataFiles());
     const QStringList arguments = options.useArguments ? options.arguments : QCoreApplication::arguments();
     if (arguments.size() == 2) {
-        qDebug().noquote() << QVZ_WHERE << "スナップショットファイルから起動した";
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "スナップショットファイルから起動した";
         if (QDir(dataFolder).exists()) {
             if (CopySnapshotfile(arguments.at(1), DataFilePath(QStringLiteral("snapshot.nms"))) != 0)
                 CriticalBox(TrMain(
                     QT_TRANSLATE_NOOP("QMainWindow", "指定されたスナップショットファイルからの起動に失敗しました。")));
         } else {
-            qDebug().noquote() << dataFolder << "データフォルダがないのでスナップショットファイルをコピー出来ない";
+            qCDebug(lcDebug).noquote() << dataFolder << "データフォルダがないのでスナップショットファイルをコピー出来ない";
         }
     }
 
@@ -378,6 +382,10 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.labelDispSlaveNum_Config->setText(count);
 
     ReadSettingIniFile(m_settingIni);
+
+    connect(ui.splitter, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
+    connect(ui.splitter_2, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
+    m_settingsWritable = true;
 }
 
 void QVZmonitor::ReplaceMessageFrame()
@@ -399,7 +407,7 @@ void QVZmonitor::LoadDanteLibrary()
     // The Audinate software this depends on does not exist on Linux: Dante is on only
     // when asked for.
     m_danteEnabled = qEnvironmentVariable("MESHLOOK_DANTE") == QLatin1String("1");
-    qDebug() << (m_danteEnabled ? "Dante Is Enable" : "Dante Is Disable");
+    qCDebug(lcDebug) << (m_danteEnabled ? "Dante Is Enable" : "Dante Is Disable");
 }
 
 int QVZmonitor::CopySnapshotfile(const QString &source, const QString &destination)
@@ -489,7 +497,7 @@ void QVZmonitor::ReadActivation(QLocalSocket *connection)
         return; // the rest of the block is still on its way
     disconnect(connection, nullptr, this, nullptr);
     const int zero = text.indexOf('\0');
-    qDebug().noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
+    qCDebug(lcDebug).noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
     connection->close();
     connection->deleteLater();
     activateWindow();
@@ -500,7 +508,7 @@ void QVZmonitor::ReadActivation(QLocalSocket *connection)
 
 void QVZmonitor::keyPressEvent(QKeyEvent *event)
 {
-    qDebug().noquote() << QStringLiteral("%1 0x%2").arg(QLatin1String(Q_FUNC_INFO)).arg(event->key(), 0, 16);
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QLatin1String(Q_FUNC_INFO)).arg(event->key(), 0, 16);
     const QByteArray mac = GetMACAddressSelectTree();
     if (!mac.isEmpty() && event->key() == Qt::Key_F5)
         UpdateInformationDeviceSelectTree();
@@ -579,6 +587,10 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The program ends with its main window: any other window of ours (the whole
+    // map, the settings window, a batch dialog) would keep the process, its pollers
+    // and its single-instance socket alive with nothing of it on screen.
+    CloseOtherWindows();
     if (m_pModelInfo)
         m_pModelInfo->End();
     if (m_pSnapshot)
@@ -592,13 +604,12 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
     unsigned mask = 0;
     for (;;) {
         mask |= QueryEndMask();
-        qDebug().noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
+        qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
         if ((mask & kEndAll) == kEndAll)
             break;
         QThread::msleep(kEndPollMs);
         if (elapsed.elapsed() > kEndLimitMs) {
-            qDebug().noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
-            emit quit();
+            qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
             break;
         }
     }
@@ -606,6 +617,23 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
     m_endMask = mask;
     SendReleaseOnce();
     QMainWindow::closeEvent(event);
+    // Whether or not every component ended in time and whatever window is left,
+    // the event loop ends now.
+    emit quit();
+}
+
+void QVZmonitor::CloseOtherWindows()
+{
+    QList<QPointer<QWidget>> others;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget != this && widget->isWindow() && widget->isVisible())
+            others.append(widget);
+    }
+    // Closing one may close or delete another: each is looked at again first.
+    for (const QPointer<QWidget> &widget : qAsConst(others)) {
+        if (widget && widget->isVisible())
+            widget->close();
+    }
 }
 
 void QVZmonitor::DeleteComponents(unsigned endMask)
@@ -706,7 +734,7 @@ QVZmonitor::~QVZmonitor()
     ClearList_Slaves();
     ClearList_Slaves_FwUp();
     ClearList_Slaves_Config();
-    qDebug().noquote() << QStringLiteral("%1[line:%2] Destructor Finish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1[line:%2] Destructor Finish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
     // Nothing may reach this window once it is gone.
     if (GetQVZmonitorWindow() == static_cast<IQvzHost *>(this))
         SetQVZmonitorWindow(nullptr);

@@ -73,6 +73,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QSettings;
 class QJsonArray;
 class QTreeWidgetItem;
 class QSocketNotifier;
@@ -191,6 +192,12 @@ public:
     // ---- Settings ----
     int readSettings();
     void writeSettings();
+    // Which settings SaveChangedSettings writes.
+    enum : unsigned { kSettingsLayout = 0x1, kSettingsInterface = 0x2, kSettingsMonitoring = 0x4 };
+    void SaveChangedSettings(unsigned which);
+    void ScheduleLayoutSave();
+    void WriteLayoutSettings(QSettings &store);
+    void WriteInterfaceSetting(QSettings &store);
     int ReadSettingIniFile(QMap<INI_KEYDEF_E, QString> &map);
     int ReadVlanSettingFile(QList<vlanData_t> &list);
 
@@ -217,6 +224,8 @@ public:
     int GetToolInformation(_FileVersionInfo &info);
     QString LastFolder() const { return m_lastFolder; }
 
+    // The application's top-level windows on screen, this one included.
+    int VisibleTopLevelWindows() const;
     // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
     void StartTestHooks();
     // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
@@ -730,6 +739,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // Closes every other shown top-level window of the application.
+    void CloseOtherWindows();
 
 private slots:
     void slotConnectionEstablished();
@@ -860,6 +874,9 @@ private:
     std::unique_ptr<StFacadeSeams> m_seams;
     std::unique_ptr<CNetworkController> m_networkController;
     bool m_closed = false;
+    // Set once the constructor has read the store: from then on a change is written at once.
+    bool m_settingsWritable = false;
+    bool m_layoutSavePending = false;
     unsigned m_endMask = 0;
 
     CModelInfo *m_pModelInfo = nullptr;

@@ -7,6 +7,7 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
@@ -86,7 +87,7 @@ void QVZmonitor::NewClicked()
     if (!ConfirmSnapshotFunctionRunning())
         return;
     if (!QFile::exists(DataFilePath(QStringLiteral("snapshot.nms")))) {
-        qDebug().noquote() << QVZ_WHERE << "無ければ何もしない";
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "無ければ何もしない";
         return;
     }
     if (DispMessageBoxInformation(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "現在のスナップショットを初期化しますか？")))
@@ -175,7 +176,7 @@ void QVZmonitor::ExportClicked()
 void QVZmonitor::RedisplaySnapshotChange()
 {
     const QByteArray selected = GetMACAddressSelectTree();
-    qDebug().noquote() << QStringLiteral("%1 mac=%2").arg(QVZ_WHERE, QVZCMN_ConvertMACAddress4Display(selected));
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 mac=%2").arg(QVZ_WHERE, QVZCMN_ConvertMACAddress4Display(selected));
     QList<CCompareMatchInfo> rows;
     if (m_pNetworkManager)
         m_pNetworkManager->GetNetworkTreeInfo(rows);
@@ -190,7 +191,7 @@ void QVZmonitor::RedisplaySnapshotChange()
 
 void QVZmonitor::completeSnapshotFileSave()
 {
-    qDebug().noquote() << QVZ_WHERE;
+    qCDebug(lcDebug).noquote() << QVZ_WHERE;
 }
 
 // ---- Views and toolbar ----

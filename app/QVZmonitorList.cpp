@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -94,6 +95,16 @@ int QVZmonitor::InitList()
     for (int i = 0; i < kListColumnCount; ++i) {
         table->setColumnWidth(columns[i].column, columns[i].width);
         headers.append(Tr(columns[i].header));
+    }
+    // The address shares its cell with the browser button: the column takes the
+    // longest address whole beside it, whatever the font.
+    {
+        const StQvzBrowserCell probe = QvzNewBrowserCell(table, QString(), QStringLiteral("255.255.255.255"));
+        probe.container->ensurePolished();
+        const int needed = probe.container->sizeHint().width() + 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        delete probe.container;
+        if (needed > table->columnWidth(kListColumnAddress))
+            table->setColumnWidth(kListColumnAddress, needed);
     }
     table->setHorizontalHeaderLabels(headers);
     // The cell widgets of a long list are made for the rows that come into view: on a

@@ -6,6 +6,7 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "network/CSnapshot.h"
 
@@ -179,6 +180,7 @@ int QVZmonitor::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
         : ui.comboBoxNetworkIF->currentData(Qt::UserRole + 1).toString();
     // Name and MAC change together, under the selection's own lock.
     m_seams->selected.Set(captureName, mac);
+    SaveChangedSettings(kSettingsInterface);
     return 0;
 }
 
@@ -225,9 +227,9 @@ void QVZmonitor::ProcChangeNewtworkIFAll(int index, const QByteArray &)
 
 void QVZmonitor::on_comboBoxNetworkIF_currentIndexChanged(int index)
 {
-    qDebug().noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
     if (index == m_selectedIndex) {
-        qDebug().noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
         return;
     }
     if (index >= 0 && m_selectedIndex != -1) {
@@ -247,10 +249,10 @@ void QVZmonitor::on_comboBoxNetworkIF_currentIndexChanged(int index)
     if (QFile::exists(snapshot) && ReplaceFileWithCopy(snapshot, snapshot + QStringLiteral(".bak")) != 0)
         qWarning().noquote() << QVZ_WHERE << "cannot keep a copy of" << snapshot;
     RemoveSnapshotFile();
-    qDebug().noquote() << QVZ_WHERE << "m_mutex.lock()";
+    qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.lock()";
     m_mutex.lock();
     DispNoSelectTree();
-    qDebug().noquote() << QVZ_WHERE << "m_mutex.unlock()";
+    qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.unlock()";
     m_mutex.unlock();
     ProcChangeNewtworkIFAll(index, ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray());
     updateIpAddrDisp();
@@ -259,9 +261,9 @@ void QVZmonitor::on_comboBoxNetworkIF_currentIndexChanged(int index)
 void QVZmonitor::on_comboBoxNetworkIF_activated(int index)
 {
     if (index == m_selectedIndex)
-        qDebug().noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
     else
-        qDebug().noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
+        qCDebug(lcDebug).noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
 }
 
 QT_WARNING_PUSH
@@ -281,7 +283,7 @@ int QVZmonitor::ProcNetworkConfigChanged(const QNetworkConfiguration &)
 
 void QVZmonitor::configurationAdded(const QNetworkConfiguration &config)
 {
-    qDebug().noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
                               .arg(QVZ_WHERE)
                               .arg(static_cast<int>(config.state()), 0, 16)
                               .arg(static_cast<int>(config.bearerType()), 0, 16);
@@ -301,7 +303,7 @@ void QVZmonitor::configurationRemoved(const QNetworkConfiguration &config)
 
 void QVZmonitor::configurationChanged(const QNetworkConfiguration &config)
 {
-    qDebug().noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
                               .arg(QVZ_WHERE)
                               .arg(static_cast<int>(config.state()), 0, 16)
                               .arg(static_cast<int>(config.bearerType()), 0, 16);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTimer>
 
 // The store is opened under the application name in effect at the moment: the
 // default one while the constructor reads, "Meshlook" when the destructor writes.
@@ -33,17 +34,77 @@ int QVZmonitor::readSettings()
 void QVZmonitor::writeSettings()
 {
     QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
+    WriteLayoutSettings(store);
+    WriteInterfaceSetting(store);
+    WriteMonitoringSettings(store, m_settings);
+    WriteListDisplaySettings(store, m_listDisp);
+}
+
+void QVZmonitor::WriteLayoutSettings(QSettings &store)
+{
     store.setValue(QStringLiteral("geometry"), saveGeometry());
     store.setValue(QStringLiteral("windowState"), saveState(0));
-    store.setValue(QStringLiteral("NetworkIF"), ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray());
     const QList<int> sizes = ui.splitter->sizes();
     const QList<int> sizes2 = ui.splitter_2->sizes();
     store.setValue(QStringLiteral("splitter1"), sizes.value(0));
     store.setValue(QStringLiteral("splitter2"), sizes.value(1));
     store.setValue(QStringLiteral("splitter3"), sizes2.value(0));
     store.setValue(QStringLiteral("splitter4"), sizes2.value(1));
-    WriteMonitoringSettings(store, m_settings);
-    WriteListDisplaySettings(store, m_listDisp);
+}
+
+void QVZmonitor::WriteInterfaceSetting(QSettings &store)
+{
+    store.setValue(QStringLiteral("NetworkIF"), ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray());
+}
+
+// A killed or crashed program keeps every setting changed before: each is on disk
+// as soon as it changes. What the constructor sets up while it reads the store is
+// not a change of the user's.
+void QVZmonitor::SaveChangedSettings(unsigned which)
+{
+    if (!m_settingsWritable)
+        return;
+    QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
+    if (which & kSettingsLayout)
+        WriteLayoutSettings(store);
+    if (which & kSettingsInterface)
+        WriteInterfaceSetting(store);
+    if (which & kSettingsMonitoring)
+        WriteMonitoringSettings(store, m_settings);
+    store.sync();
+    if (store.status() != QSettings::NoError)
+        qWarning().noquote() << "the settings could not be written to" << store.fileName();
+}
+
+// A drag resizes or moves many times a second: one write after the events of a pass.
+void QVZmonitor::ScheduleLayoutSave()
+{
+    if (!m_settingsWritable || m_layoutSavePending)
+        return;
+    m_layoutSavePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_layoutSavePending = false;
+        SaveChangedSettings(kSettingsLayout);
+    });
+}
+
+void QVZmonitor::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    ScheduleLayoutSave();
+}
+
+void QVZmonitor::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    ScheduleLayoutSave();
+}
+
+void QVZmonitor::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        ScheduleLayoutSave();
 }
 
 int QVZmonitor::ReadSettingIniFile(QMap<INI_KEYDEF_E, QString> &map)
@@ -158,4 +219,5 @@ void QVZmonitor::ApplyMonitoringSettings(const StMonitoringSettings &v)
     }
     // Only A4 (0) and A6 (1) exist.
     s.WholeMapPrintSize = (v.WholeMapPrintSize == 0 || v.WholeMapPrintSize == 1) ? v.WholeMapPrintSize : 0;
+    SaveChangedSettings(kSettingsMonitoring);
 }

@@ -9,6 +9,7 @@
 #include "network/CSnapshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QHeaderView>
@@ -208,6 +209,14 @@ QJsonArray QVZmonitor::ListHookRows()
     return rows;
 }
 
+int QVZmonitor::VisibleTopLevelWindows() const
+{
+    int shown = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        shown += widget->isWindow() && widget->isVisible();
+    return shown;
+}
+
 void QVZmonitor::StartTestHooks()
 {
     // Lines on standard input: "state" writes the window's state, "tree" the tree's
@@ -296,6 +305,7 @@ void QVZmonitor::TestHookCommand()
                               {"messageRows", ui.tableWidgetMessage->rowCount()},
                               {"messages", messages},
                               {"activations", m_activationCount},
+                              {"windows", VisibleTopLevelWindows()},
                               {"active", isActiveWindow()}};
             WriteHookEvent(state);
         }

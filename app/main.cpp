@@ -5,6 +5,7 @@
 #include "QvzSingleApplication.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -23,7 +24,7 @@ int main(int argc, char *argv[])
         const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
             + QCoreApplication::applicationName() + QStringLiteral("_en");
         if (!translator.load(file))
-            qDebug() << "翻訳ファイルのロードに失敗";
+            qCDebug(lcDebug) << "翻訳ファイルのロードに失敗";
         app.installTranslator(&translator);
     }
 

@@ -207,7 +207,11 @@ unsigned QvzPanelStackButtonMask(const StackInfo &stack)
 
 QString QvzPanelStackButtonChosenStyle()
 {
-    return QString::fromLatin1(kButtonBase);
+    // Light on the dark panel, with a frame of its own: a checked button left to the
+    // platform's frame is drawn sunken and darker than the others, which reads as
+    // the one unit not chosen.
+    return QStringLiteral("QPushButton{background-color: rgb(240, 240, 240);color: rgb(40, 40, 40);"
+                          "border: 1px solid rgb(255, 255, 255);border-radius: 3px;}");
 }
 
 QString QvzPanelStackButtonOtherStyle()

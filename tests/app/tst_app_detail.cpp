@@ -382,6 +382,11 @@ void TestAppDetail::buttons()
     QCOMPARE(!ui.pushButtonBaseSetting->isHidden(), base && catalog->isBaseConfigButtonVisible(nameType));
     QCOMPARE(!ui.pushButtonWebSetting->isHidden(), web && catalog->isWebConfigButtonVisible(nameType));
     QCOMPARE(!ui.pushButtonDANTEController->isHidden(), dante);
+    // Then nothing selected: no device's buttons are left.
+    m_window->DispNoSelectTree();
+    QVERIFY(ui.pushButtonBaseSetting->isHidden());
+    QVERIFY(ui.pushButtonWebSetting->isHidden());
+    QVERIFY(ui.pushButtonDANTEController->isHidden());
 }
 
 void TestAppDetail::lackingChildHidesTheButtons()

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -140,6 +141,13 @@ private slots:
     void keepAliveFollowsTheLabel();
     void longListMakesCellsNearTheView();
     void englishTexts();
+    void f5RefreshesTheSelectedDevice_data();
+    void f5RefreshesTheSelectedDevice();
+    void acquisitionTimeInTheLongFormat();
+    void labelEditRefillsTheOpenNotificationList();
+    void keepAliveToggleMakesItsCellCurrent();
+    void closingDuringASnapshotSave_data();
+    void closingDuringASnapshotSave();
 
 private:
     void Build(const QList<int> &terminals);
@@ -918,10 +926,162 @@ void TestAppDevList::englishTexts()
     texts.append(QvzVlanText({CModelVlanPortInfo(1, VLAN_PORT_KIND_ACCESS), CModelVlanPortInfo(2, VLAN_PORT_KIND_ACCESS)}));
     button->click();
     texts.append(m_dialogs.log);
+
+    // As the user sees it: the longest address whole beside its browser button.
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.100.200"));
+    m_window->resize(1400, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->DispList(m_switches.first());
+    QCoreApplication::processEvents();
+    QLabel *address = Table()->cellWidget(RowOf(t0), 9)->findChild<QLabel *>();
+    QVERIFY(address);
+    QCOMPARE(address->text(), QStringLiteral("192.168.100.200"));
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+    QVERIFY(QDir().mkpath(folder));
+    Table()->scrollToItem(Table()->item(RowOf(t0), 9), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    QVERIFY(Table()->grab().save(folder + QStringLiteral("/devlist_english_address.png")));
+    QVERIFY2(address->width() >= address->fontMetrics().horizontalAdvance(address->text()),
+             qPrintable(QStringLiteral("%1 < %2").arg(address->width()).arg(
+                 address->fontMetrics().horizontalAdvance(address->text()))));
     QCoreApplication::removeTranslator(&english);
     QCOMPARE(texts.first(), QStringLiteral("Port"));
     for (const QString &text : qAsConst(texts))
         QVERIFY2(!japanese(text), qPrintable(text));
+}
+
+// F5 asks the registry to read the selected device again (its update time is set
+// anew); with nothing selected, or another key, nothing is asked.
+void TestAppDevList::f5RefreshesTheSelectedDevice_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("F5 with the switch selected") << true << int(Qt::Key_F5) << true;
+    QTest::newRow("F5 with nothing selected") << false << int(Qt::Key_F5) << false;
+    QTest::newRow("F6 with the switch selected") << true << int(Qt::Key_F6) << false;
+}
+
+void TestAppDevList::f5RefreshesTheSelectedDevice()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, key);
+    QFETCH(bool, refreshed);
+    Build({1});
+    const QByteArray s = m_switches.first();
+    m_net->host.Select(s);
+    if (!selected)
+        m_window->DispNoSelectTree();
+    const auto updated = [this, s] {
+        CModelDataInfo record;
+        m_net->registry->GetModelDataInfo(s, record);
+        return record.GetUpdateTime();
+    };
+    const QDateTime before = updated();
+    // A refresh now must give a later time than the one read.
+    QTRY_VERIFY(QDateTime::currentDateTime() > before || !before.isValid());
+    QTest::keyClick(m_window.get(), Qt::Key(key));
+    QCOMPARE(updated() != before, refreshed);
+}
+
+// The time the shown device was read, in the locale's long format (with seconds).
+void TestAppDevList::acquisitionTimeInTheLongFormat()
+{
+    Build({1});
+    const QByteArray s = m_switches.first();
+    m_net->registry->SetModelUpdateTime(s);
+    CModelDataInfo record;
+    m_net->registry->GetModelDataInfo(s, record);
+    QVERIFY(record.GetUpdateTime().isValid());
+    m_window->DispConnectDevice(s);
+    const QString shown = m_window->Form().labelGetDateTime->text();
+    QCOMPARE(shown, QLocale::system().toString(record.GetUpdateTime(), QLocale::LongFormat));
+    QVERIFY2(shown != QLocale::system().toString(record.GetUpdateTime(), QLocale::ShortFormat), qPrintable(shown));
+}
+
+// The notification list names devices by their labels: a label edited while the
+// list is open shows in it at once.
+void TestAppDevList::labelEditRefillsTheOpenNotificationList()
+{
+    Build({1});
+    const QByteArray s = m_switches.first();
+    m_net->network->RegistNetworkCautionInfoListCmn(s, ENetworkEventNum::StackLinkDownNotice, 3, 0, 0);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    ui.pushButtonNotify->click();
+    QVERIFY(ui.pushButtonNotify->isChecked());
+    QTableWidget *messages = m_window->findChild<QTableWidget *>(QStringLiteral("tableWidgetMessage"));
+    QVERIFY(messages);
+    const auto texts = [messages] {
+        QStringList rows;
+        for (int row = 0; row < messages->rowCount(); ++row)
+            rows.append(messages->item(row, 1) ? messages->item(row, 1)->text() : QString());
+        return rows;
+    };
+    CNetworkEventStore::CautionList cautions;
+    m_net->network->EventStore().GetNetowrkCautionInfo(cautions);
+    QCOMPARE(cautions.size(), 1);
+    QCOMPARE(texts().size(), 1);
+    QVERIFY(!texts().first().contains(QStringLiteral("core-7")));
+    m_window->UpdateLabel(s, QStringLiteral("core-7"));
+    QCOMPARE(texts().size(), 1);
+    QVERIFY2(texts().first().contains(QStringLiteral("core-7")), qPrintable(texts().first()));
+}
+
+// A click on a keep-alive box makes its cell the current one, as a keyboard user
+// would find it again after the redraw.
+void TestAppDevList::keepAliveToggleMakesItsCellCurrent()
+{
+    Build({2});
+    const QByteArray t1 = MacOf(0x7e, 1);
+    m_net->registry->SetModelDataIpAddr(t1, QStringLiteral("192.168.0.21"));
+    m_window->DispList(m_switches.first());
+    QCOMPARE(Table()->currentRow(), -1);
+    QCheckBox *box = Table()->cellWidget(RowOf(t1), 11)->findChild<QCheckBox *>("ConfirmExistCheckbox");
+    QVERIFY(box);
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(Label(t1).GetConfirmExist());
+    QCOMPARE(Table()->currentRow(), RowOf(t1));
+    QCOMPARE(Table()->currentColumn(), 11);
+}
+
+// While a snapshot is being taken the close asks first; an answer other than Yes
+// cancels the snapshot and keeps the window open. Without one it asks nothing.
+void TestAppDevList::closingDuringASnapshotSave_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("snapshot being taken: asked, window kept") << true;
+    QTest::newRow("no snapshot being taken: closed without a question") << false;
+}
+
+void TestAppDevList::closingDuringASnapshotSave()
+{
+    QFETCH(bool, saving);
+    Build({1});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The snapshot's read of the switches waits at its first request until let go.
+    QSemaphore entered;
+    QSemaphore go;
+    m_net->facade.SetOnCall([&entered, &go](const QString &) {
+        entered.release();
+        go.acquire();
+    });
+    if (saving) {
+        QCOMPARE(m_net->snapshot->NotifySnapShotSaveRequest(true), 0);
+        QVERIFY(entered.tryAcquire(1, 30000));
+        QVERIFY(m_net->snapshot->GetSnapshotStatus());
+    }
+    m_dialogs.log.clear();
+    const bool closed = m_window->close();
+    m_net->facade.SetOnCall(nullptr);
+    go.release(1000);
+    const QString question = QStringLiteral("スナップショット機能が動作中です。アプリを終了してもよろしいですか？");
+    QCOMPARE(m_dialogs.log.filter(question).size(), saving ? 1 : 0);
+    QCOMPARE(closed, !saving);
+    QCOMPARE(m_window->isVisible(), saving);
+    if (saving)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_net->snapshot->GetSnapshotStatus(), 30000);
 }
 
 QTEST_MAIN(TestAppDevList)

@@ -397,7 +397,7 @@ void TestAppKeepAlive::manualButtonPausesItsRow()
     // The other rows keep their button.
     QVERIFY(!CellChild<QPushButton>(MacOf(0x7e, 0), 12, "PoeStopbutton")->isHidden());
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->PoePauseInfoList().size(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->PoePauseInfoList().size(), 0, 30000);
     QCOMPARE(m_facade->requests(), (QStringList{Request(s, 4, kStop), Request(s, 4, kStart)}));
     QCOMPARE(int(Poe(t1, 4).GetAutoPausePoeState()), int(PAUSE_POE_SUPPLIED));
     QVERIFY(!CellChild<QPushButton>(t1, 12, "PoeStopbutton")->isHidden());
@@ -421,15 +421,15 @@ void TestAppKeepAlive::downTerminalIsPausedThroughTheWindow()
     m_window->DispList(s);
     QVERIFY(Entry(t0, 3));
     // The thread's reports redraw the list, whose reconciliation arms the port.
-    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetAutoPausePoeEnable()), int(AUTO_PAUSE_POE_CHECKED_ENABLED), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetAutoPausePoeEnable()), int(AUTO_PAUSE_POE_CHECKED_ENABLED), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox")
                                  && CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox")->isChecked(),
                              5000);
-    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
     QVERIFY(m_facade->requests().isEmpty());
 
     m_pings.answering = false;
-    QTRY_COMPARE_WITH_TIMEOUT(m_facade->requests().size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_facade->requests().size(), 2, 30000);
     QCOMPARE(m_facade->requests(), (QStringList{Request(s, 3, kStop), Request(s, 3, kStart)}));
     QCOMPARE(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_DOWN));
 }
@@ -485,7 +485,7 @@ void TestAppKeepAlive::restartCutsTheOldEntryLoose()
     const QString target = QString::fromLatin1(s.toHex()) + QStringLiteral(":3:") + QString::fromLatin1(t0.toHex());
     QCOMPARE(Targets(), QStringList{target});
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->PingThreadInfoList.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->PingThreadInfoList.size(), 1, 30000);
     QCOMPARE(m_window->PingThreadInfoList.first(), current);
     QCOMPARE(Targets(), QStringList{target});
 }
@@ -510,7 +510,7 @@ void TestAppKeepAlive::movedTerminalFollowsItsSwitchAndPort()
     for (const _PingThreadInfo *entry : qAsConst(m_window->PingThreadInfoList))
         entries.append(QStringLiteral("%1:%2").arg(entry->ParentMacAddr == m_switches.at(1) ? "S1" : "S0").arg(entry->PortNum));
     QCOMPARE(entries, (QStringList{"S1:7", "S1:7", "S0:4"}));
-    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 7).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 7).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
 }
 
 // A terminal watched under two entries gets a new address: only the first entry

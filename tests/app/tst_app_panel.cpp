@@ -97,6 +97,8 @@ private slots:
     void stackMembers_data();
     void stackMembers();
     void badgeFollowsTheStackNumber();
+    void chosenStackButtonStandsOut_data();
+    void chosenStackButtonStandsOut();
     void accessPoint_data();
     void accessPoint();
     void portThatGoesDownLosesItsIcon();
@@ -350,6 +352,54 @@ void TestAppPanel::stackMembers()
     QVERIFY(ui.labelStackNo->isVisibleTo(m_window.get()));
     QCOMPARE(ui.labelStackNo->geometry(), QvzPanelStackBadgeRect(MODELNAME_JXQ4810_28GT));
     QCOMPARE(Image(ui.labelStackNo), Expected(badge, false));
+}
+
+// The chosen unit's button reads as chosen: drawn lighter than the other units'
+// buttons, never darker (a pressed, sunken look reads as the opposite).
+void TestAppPanel::chosenStackButtonStandsOut_data()
+{
+    QTest::addColumn<int>("unit");
+    for (int unit = 1; unit <= 4; ++unit)
+        QTest::addRow("unit %d of 4", unit) << unit;
+}
+
+void TestAppPanel::chosenStackButtonStandsOut()
+{
+    QFETCH(int, unit);
+    m_window->resize(1400, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    Stacked(M("ST"), {1, 2, 3, 4});
+    Ports(M("ST"), {{5, 6, false, 0, 0, 0}});
+    Select(M("ST"));
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    QPushButton *const buttons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
+                                     ui.pushButtonStack4};
+    buttons[unit - 1]->click();
+    // Lightness of the button as drawn, away from the pointer.
+    const auto lightness = [](QPushButton *button) {
+        const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                sum += qGray(image.pixel(x, y));
+        }
+        return image.isNull() ? 0.0 : double(sum) / (image.width() * image.height());
+    };
+    QTest::mouseMove(m_window.get(), QPoint(1, 1));
+    const double chosen = lightness(buttons[unit - 1]);
+    for (int k = 0; k < 4; ++k) {
+        if (k == unit - 1)
+            continue;
+        QVERIFY(buttons[k]->isVisibleTo(m_window.get()));
+        QVERIFY2(chosen > lightness(buttons[k]) + 30,
+                 qPrintable(QStringLiteral("chosen %1, unit %2: %3").arg(chosen).arg(k + 1).arg(lightness(buttons[k]))));
+    }
+    if (unit == 3) {
+        const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(ui.tabWidgetSlaveImage->grab().save(folder + QStringLiteral("/panel_stack_4_units.png")));
+    }
 }
 
 void TestAppPanel::badgeFollowsTheStackNumber()

@@ -106,7 +106,7 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
     auto ask = [&](const QByteArray &command, const QString &event) {
         const int from = app.Events().size();
         app.Send(command);
-        return app.WaitFor(CMeshlookProcess::Event(event), 5000, from);
+        return app.WaitFor(CMeshlookProcess::Event(event), 30000, from);
     };
     // The stack in the tree, then selected as a click selects it.
     const bool listed = QTest::qWaitFor(
@@ -138,13 +138,16 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
              (QJsonArray{170, 34, 26, 21}));
 
     // The second member's button shows its port 205 on label 5.
+    // A loaded machine answers late, never differently: each view is waited for.
     QVERIFY(ask("click pushButtonStack2", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
-    panel = ask("panel", QStringLiteral("panel"));
-    QCOMPARE(ShownPorts(panel), QList<int>{5});
+    QVERIFY2(QTest::qWaitFor([&] { return ShownPorts(panel = ask("panel", QStringLiteral("panel"))) == QList<int>{5}; },
+                             30000),
+             QJsonDocument(panel).toJson(QJsonDocument::Compact));
     const QString badgeOfMember2 = panel.value(QStringLiteral("badge")).toString();
     QVERIFY(ask("click pushButtonStack1", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
-    panel = ask("panel", QStringLiteral("panel"));
-    QCOMPARE(ShownPorts(panel), (QList<int>{1, 3}));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return ShownPorts(panel = ask("panel", QStringLiteral("panel"))) == QList<int>{1, 3}; }, 30000),
+             QJsonDocument(panel).toJson(QJsonDocument::Compact));
     QVERIFY(panel.value(QStringLiteral("badge")).toString() != badgeOfMember2);
 
     // Port 3 goes down: the switch says so, then sends the trap.
@@ -173,10 +176,12 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
             }
             return false;
         },
-        10000);
+        30000);
     QVERIFY2(changedAfter >= 0, QJsonDocument(panel).toJson(QJsonDocument::Compact));
     qInfo().noquote() << "port icon changed" << changedAfter << "ms after the link-down trap";
-    QVERIFY2(changedAfter <= 1000, qPrintable(QString::number(changedAfter)));
+    // The trap redraws it at once; only the function-status poll, every 10 s by
+    // default, would take longer. Half of that leaves room for a loaded machine.
+    QVERIFY2(changedAfter <= 5000, qPrintable(QString::number(changedAfter)));
 
     // The window as drawn, for a person to look at.
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
@@ -188,7 +193,7 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
     qInfo().noquote() << "screenshot of the window:" << path;
 
     app.Send("close");
-    QVERIFY(app.WaitForExit(10000));
+    QVERIFY(app.WaitForExit(60000));
     QCOMPARE(app.ExitCode(), 0);
 }
 

@@ -49,6 +49,7 @@ private slots:
     void initTestCase();
     void secondStartHandsOverToTheFirst();
     void staleSocketsBlockNothing();
+    void closeEndsTheProgramWithOtherWindowsOpen();
     void startUpTime();
 
 private:
@@ -128,6 +129,34 @@ void TestAppSingle::staleSocketsBlockNothing()
     QVERIFY(first.WaitForExit(30000));
     if (sharedMade)
         QFile::remove(shared);
+}
+
+// The whole map is a window of its own: closing the main window while it is open
+// still ends the process, within the shutdown's limit, and the next start is the
+// first instance again (no process left behind holding the single-instance socket).
+void TestAppSingle::closeEndsTheProgramWithOtherWindowsOpen()
+{
+    const QString home = m_dir.filePath(QStringLiteral("other-windows"));
+    const QString runtime = home + QStringLiteral("/run");
+    CMeshlookProcess first(home, runtime);
+    QVERIFY(first.Start(m_netns->Name()));
+    QVERIFY2(!first.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), first.StandardError());
+    const int from = first.Events().size();
+    first.Send("click pushButtonWholemap");
+    QVERIFY(first.WaitFor(CMeshlookProcess::Event(QStringLiteral("click")), 30000, from).value("found").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(first.State(30000).value("windows").toInt() >= 2, 30000);
+
+    first.Send("close");
+    // A hang shows as a process still running long after the 3 s limit.
+    QVERIFY2(first.WaitForExit(60000), first.StandardError().right(3000));
+    QCOMPARE(first.ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(first.ExitCode(), 0);
+
+    CMeshlookProcess next(home, runtime);
+    QVERIFY(next.Start(m_netns->Name()));
+    QVERIFY2(!next.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), next.StandardError());
+    next.Send("close");
+    QVERIFY(next.WaitForExit(60000));
 }
 
 void TestAppSingle::startUpTime()

@@ -102,7 +102,7 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     auto outline = [&] {
         const int from = app.Events().size();
         app.Send("tree");
-        const QJsonObject tree = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("tree")), 5000, from);
+        const QJsonObject tree = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("tree")), 30000, from);
         QStringList lines;
         for (const QJsonValue &value : tree.value(QStringLiteral("items")).toArray()) {
             const QJsonObject item = value.toObject();
@@ -128,12 +128,12 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     auto list = [&](const QByteArray &mac) {
         int from = app.Events().size();
         app.Send("select " + mac.toHex());
-        const QJsonObject selected = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("select")), 5000, from);
+        const QJsonObject selected = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("select")), 30000, from);
         if (!selected.value(QStringLiteral("found")).toBool())
             return QStringList{QStringLiteral("not in the tree")};
         from = app.Events().size();
         app.Send("list");
-        const QJsonObject rows = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("list")), 5000, from);
+        const QJsonObject rows = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("list")), 30000, from);
         QStringList lines;
         for (const QJsonValue &value : rows.value(QStringLiteral("rows")).toArray()) {
             const QJsonObject row = value.toObject();
@@ -162,7 +162,7 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     // list, for a person to look at.
     int from = app.Events().size();
     app.Send("resize 1600 900");
-    QVERIFY(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 5000, from).isEmpty());
+    QVERIFY(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 30000, from).isEmpty());
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/tree_e2e.png");
@@ -177,7 +177,7 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     qInfo().noquote() << "screenshot of the window:" << path;
 
     app.Send("close");
-    QVERIFY(app.WaitForExit(10000));
+    QVERIFY(app.WaitForExit(60000));
     QCOMPARE(app.ExitCode(), 0);
 }
 

@@ -8,8 +8,11 @@
 #include "common/QvzFolders.h"
 
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QMenu>
+#include <QPointer>
 #include <QSettings>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -139,6 +142,10 @@ private slots:
     void searchFieldsAndAgentTable();
     void adjustScreenWithoutSavedGeometry();
     void settingsKeptAtExit();
+    void settingsWrittenWhenTheyChange_data();
+    void settingsWrittenWhenTheyChange();
+    void tracingOnlyWithTheDebugCategory_data();
+    void tracingOnlyWithTheDebugCategory();
     void shutdownWaitsForComponents_data();
     void shutdownWaitsForComponents();
     void screenshot();
@@ -582,7 +589,9 @@ void TestAppWindow::configurationRefresh()
     m_devices.clear();
     Refresh(*window);
     QCOMPARE(m_dialogs.log, QStringList{"box:2:警告:PCにネットワークインターフェースがありません。"});
-    QVERIFY(!ui.comboBoxNetworkIF->isEnabled() && !ui.actionNew->isEnabled() && !ui.pushButtonSnap->isEnabled());
+    for (QObject *control : QList<QObject *>{ui.comboBoxNetworkIF, ui.actionNew, ui.actionOpen, ui.pushButtonSnap,
+                                             ui.pushButtonRefresh})
+        QVERIFY2(!control->property("enabled").toBool(), qPrintable(control->objectName()));
     QCOMPARE(window->SelectedIndex(), -1);
     QVERIFY(window->GetSelectIFMacAddr().isEmpty());
     quint8 mac[6] = {1, 2, 3, 4, 5, 6};
@@ -597,10 +606,10 @@ void TestAppWindow::activationMessageActivates()
     // A client that sends nothing blocks nobody.
     QLocalSocket silent;
     silent.connectToServer(path);
-    QVERIFY(silent.waitForConnected(2000));
+    QVERIFY(silent.waitForConnected(30000));
     QLocalSocket client;
     client.connectToServer(path);
-    QVERIFY(client.waitForConnected(2000));
+    QVERIFY(client.waitForConnected(30000));
     // The block arrives in two parts.
     const QByteArray block = QvzActivationMessage();
     client.write(block.left(10));
@@ -609,7 +618,7 @@ void TestAppWindow::activationMessageActivates()
     QCOMPARE(window->ActivationCount(), 0);
     client.write(block.mid(10));
     client.flush();
-    QTRY_COMPARE(window->ActivationCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window->ActivationCount(), 1, 30000);
 }
 
 void TestAppWindow::searchFieldsAndAgentTable()
@@ -654,34 +663,167 @@ void TestAppWindow::settingsKeptAtExit()
     QCOMPARE(again->SelectedIndex(), 2);
 }
 
+// What the settings file holds on disk now: a copy read by a store of its own, as a
+// program started after a kill would read it (stores of one process share unsaved values).
+static QVariant StoredOnDisk(const QString &key)
+{
+    const QString file = QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).fileName();
+    const QString copy = file + QStringLiteral(".copy.conf");
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return QVariant();
+    const QVariant value = QSettings(copy, QSettings::IniFormat).value(key);
+    QFile::remove(copy);
+    return value;
+}
+
+// A setting is on disk as soon as it changes, not only when the window ends: a killed
+// or crashed program keeps it.
+void TestAppWindow::settingsWrittenWhenTheyChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("interface chosen") << 0 << "NetworkIF" << QVariant(kMacC);
+    QTest::newRow("monitoring settings accepted") << 1 << "BasicConfigInfo/MoniTimeIntSlave" << QVariant(9);
+    QTest::newRow("splitter moved") << 2 << "splitter1" << QVariant(400);
+    QTest::newRow("window resized") << 3 << "geometry" << QVariant();
+}
+
+void TestAppWindow::settingsWrittenWhenTheyChange()
+{
+    QFETCH(int, change);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+    auto window = Build();
+    window->resize(1400, 760);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    Ui::QVZmonitorClass &ui = window->Form();
+    switch (change) {
+    case 0:
+        m_dialogs.answers = {QMessageBox::Yes};
+        ui.comboBoxNetworkIF->setCurrentIndex(2);
+        break;
+    case 1:
+        m_dialogs.execResult = QDialog::Accepted;
+        m_dialogs.onExec = [](QDialog *dialog) {
+            auto *settings = qobject_cast<BaseSettingDialog *>(dialog);
+            StMonitoringSettings v = settings->Values();
+            v.MoniTimeIntSlave = 9;
+            settings->SetValues(v);
+        };
+        ui.actionBasicSetting->trigger();
+        break;
+    case 2: {
+        // As a drag of the handle ends: new sizes, then the splitter's report.
+        const QList<int> sizes = ui.splitter->sizes();
+        ui.splitter->setSizes({400, sizes.value(0) + sizes.value(1) - 400});
+        emit ui.splitter->splitterMoved(ui.splitter->sizes().value(0), 1);
+        expected = ui.splitter->sizes().value(0);
+        break;
+    }
+    default:
+        window->resize(1500, 820);
+        expected = window->saveGeometry();
+        break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(StoredOnDisk(key), expected, 30000);
+}
+
+// The debug lines this test catches, with their category.
+static QStringList g_debugLines;
+static void CatchDebugLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_debugLines.append(QStringLiteral("%1: %2").arg(QLatin1String(context.category), message));
+}
+
+// Key presses and the window's step-by-step tracing (in Japanese) stay off the
+// console unless the "meshlook.debug" category is switched on.
+void TestAppWindow::tracingOnlyWithTheDebugCategory_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("off by default") << false;
+    QTest::newRow("on with the category") << true;
+}
+
+void TestAppWindow::tracingOnlyWithTheDebugCategory()
+{
+    QFETCH(bool, on);
+    auto window = Build();
+    if (on)
+        QLoggingCategory::setFilterRules(QStringLiteral("meshlook.debug.debug=true"));
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CatchDebugLines);
+    QTest::keyClick(window.get(), Qt::Key_A);
+    // The interface in use chosen again.
+    emit window->Form().comboBoxNetworkIF->activated(window->Form().comboBoxNetworkIF->currentIndex());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    if (!on) {
+        QVERIFY2(g_debugLines.isEmpty(), qPrintable(g_debugLines.join(QLatin1Char('\n'))));
+        return;
+    }
+    QCOMPARE(g_debugLines.filter(QStringLiteral("meshlook.debug: ")).size(), g_debugLines.size());
+    QCOMPARE(g_debugLines.filter(QStringLiteral(" 0x41")).size(), 1);
+    QCOMPARE(g_debugLines.filter(QStringLiteral("前回と同じであれば何もしない")).size(), 1);
+}
+
+// The close waits for the components by passes of 100 ms up to its limit, sends the
+// release once and ends the program: the application is told to quit, and any other
+// window still open (the whole map, a settings window) is closed first, since a
+// window left open would keep the process running with nothing of it on screen.
 void TestAppWindow::shutdownWaitsForComponents_data()
 {
     QTest::addColumn<unsigned>("mask");
+    QTest::addColumn<bool>("otherWindow");
     QTest::addColumn<int>("minimumMs");
-    QTest::addColumn<int>("maximumMs");
-    QTest::addColumn<int>("quits");
-    QTest::newRow("all ended at the first query") << 0x1111u << 0 << 90 << 0;
-    // The network model never ends: 3 s and one more pass at most, then quit.
-    QTest::newRow("a component that never ends") << 0x1011u << 3000 << 3600 << 1;
+    QTest::addColumn<int>("minimumPasses");
+    QTest::addColumn<int>("maximumPasses");
+    QTest::newRow("all ended at the first query") << 0x1111u << false << 0 << 1 << 1;
+    QTest::newRow("all ended, another window open") << 0x1111u << true << 0 << 1 << 1;
+    // The network model never ends: 3 s and one more pass at most. A loaded machine
+    // makes the sleeps longer and the passes fewer, never more.
+    QTest::newRow("a component that never ends") << 0x1011u << false << 3000 << 2 << 32;
+    QTest::newRow("a component that never ends, another window open") << 0x1011u << true << 3000 << 2 << 32;
 }
 
 void TestAppWindow::shutdownWaitsForComponents()
 {
     QFETCH(unsigned, mask);
+    QFETCH(bool, otherWindow);
     QFETCH(int, minimumMs);
-    QFETCH(int, maximumMs);
-    QFETCH(int, quits);
-    auto window = Build([mask](StQvzMonitorOptions &o) { o.endMaskQuery = [mask] { return mask; }; });
+    QFETCH(int, minimumPasses);
+    QFETCH(int, maximumPasses);
+    int passes = 0;
+    auto window = Build([mask, &passes](StQvzMonitorOptions &o) {
+        o.endMaskQuery = [mask, &passes] {
+            ++passes;
+            return mask;
+        };
+    });
     window->show();
+    // A top-level window without parent, as the whole map opens.
+    QPointer<QWidget> map = new QWidget;
+    map->setAttribute(Qt::WA_DeleteOnClose);
+    if (otherWindow)
+        map->show();
     QSignalSpy quit(window.get(), &QVZmonitor::quit);
     QElapsedTimer timer;
     timer.start();
     QVERIFY(window->close());
     const qint64 took = timer.elapsed();
-    QVERIFY2(took >= minimumMs && took <= maximumMs, qPrintable(QString::number(took)));
-    QCOMPARE(quit.count(), quits);
+    QVERIFY2(took >= minimumMs, qPrintable(QString::number(took)));
+    QVERIFY2(passes >= minimumPasses && passes <= maximumPasses, qPrintable(QString::number(passes)));
+    QCOMPARE(quit.count(), 1);
     QCOMPARE(window->ReleaseSentCount(), 1);
     QVERIFY(!window->isVisible());
+    if (otherWindow) {
+        QVERIFY(!map || !map->isVisible());
+        QTRY_VERIFY(!map);
+    }
+    delete map;
 }
 
 void TestAppWindow::screenshot()

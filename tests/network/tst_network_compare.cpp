@@ -89,6 +89,7 @@ private slots:
     void returnToTheSnapshotIsToldOncePerSwitch();
     void lastingMismatchIsEnteredInTheHistoryOnce();
     void flagsWithoutBit0KeepTheTreeButCleanPortCautions();
+    void keepAliveTargetFollowsItsTerminal_data();
     void keepAliveTargetFollowsItsTerminal();
     void keepAliveTargetWithoutRowStaysAtItsPlace();
     void duplicateRowsAreRemoved();
@@ -255,8 +256,21 @@ void TestNetworkCompare::flagsWithoutBit0KeepTheTreeButCleanPortCautions()
     QVERIFY(f.Cautions().isEmpty());
 }
 
+// The watched terminal T turns up on port 7. A new place that the snapshot has (OK)
+// replaces the old target; one with any other status (here not in the snapshot)
+// is watched besides the old one, which stays in the list.
+void TestNetworkCompare::keepAliveTargetFollowsItsTerminal_data()
+{
+    QTest::addColumn<QStringList>("snapshot");
+    QTest::addColumn<QList<unsigned>>("targetPorts");
+    QTest::newRow("moved to a place the snapshot has") << QStringList{"S1.1 S2", "S1.7 T"} << QList<unsigned>{7};
+    QTest::newRow("moved to a place the snapshot lacks") << QStringList{"S1.1 S2"} << QList<unsigned>{3, 7};
+}
+
 void TestNetworkCompare::keepAliveTargetFollowsItsTerminal()
 {
+    QFETCH(QStringList, snapshot);
+    QFETCH(QList<unsigned>, targetPorts);
     Fixture f;
     f.Switch(M("S1"));
     // T is watched on port 3; the registry knows its address and that watch.
@@ -271,16 +285,18 @@ void TestNetworkCompare::keepAliveTargetFollowsItsTerminal()
     f.keepAlive->SetKeepAliveConnectInfoList({target});
     f.keepAlive->isInformationUpdate();
 
-    // T now hangs on port 7 and the snapshot has it there: it has moved to an OK place.
-    Compare(f, {"S1.1 S2"}, {"S1.7 T"}, {"S1.1 S2", "S1.7 T"});
+    Compare(f, {"S1.1 S2"}, {"S1.7 T"}, snapshot);
     const QList<FakeNetworkHost::ConfirmMove> moves = f.host.Moves();
     QCOMPARE(moves.size(), 1);
     QCOMPARE(moves.first().mac, M("T"));
     QCOMPARE(moves.first().parent, M("S1"));
     QCOMPARE(moves.first().port, 7u);
-    const QList<CKeepAliveConnectInfo> targets = f.keepAlive->GetKeepAliveConnectInfoList();
-    QCOMPARE(targets.size(), 1);
-    QCOMPARE(targets.first().GetPortNum(), 7u);
+    QList<unsigned> ports;
+    for (const CKeepAliveConnectInfo &watched : f.keepAlive->GetKeepAliveConnectInfoList()) {
+        QCOMPARE(watched.GetMacAddr(), M("T"));
+        ports.append(watched.GetPortNum());
+    }
+    QCOMPARE(ports, targetPorts);
     QVERIFY(f.keepAlive->isInformationUpdate());
 
     CModelDataInfo record;
