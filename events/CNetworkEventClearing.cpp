@@ -371,12 +371,24 @@ quint32 CNetworkEventHandlers::CheckEventInfo(const QByteArray &mac, quint32 num
 }
 
 // A switch that does not answer says nothing about its condition: the caution stays
-// (and is asked again next cycle) rather than being reported ended.
+// (and is asked again next cycle) rather than being reported ended. Only a switch that
+// answers the search is asked at all: one that has left the network would hold the
+// cycle for a whole request time-out each time, and its cautions end when the lost
+// detection removes it.
+
+namespace {
+
+IQvzNetworkController *SwitchToAsk(IQvzEventContext *context, const QByteArray &mac)
+{
+    return context && context->IsAgent(mac) ? context->GetNetworkController() : nullptr;
+}
+
+} // namespace
 
 quint32 CNetworkEventHandlers::CheckEventFanTrap(const QByteArray &mac, quint32 number, quint32 port)
 {
     IQvzModelRegistry *registry = m_context ? m_context->GetModelRegistry() : nullptr;
-    IQvzNetworkController *facade = m_context ? m_context->GetNetworkController() : nullptr;
+    IQvzNetworkController *facade = SwitchToAsk(m_context, mac);
     unsigned char raw[6];
     if (!registry || !facade || QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
         return 0;
@@ -428,7 +440,7 @@ quint32 CNetworkEventHandlers::CheckEventLoopTrap(const QByteArray &mac, quint32
 
 quint32 CNetworkEventHandlers::CheckPoePort(const char *name, const QByteArray &mac, quint32 number, quint32 port)
 {
-    IQvzNetworkController *facade = m_context ? m_context->GetNetworkController() : nullptr;
+    IQvzNetworkController *facade = SwitchToAsk(m_context, mac);
     unsigned char raw[6];
     if (!facade || QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
         return 0;
@@ -480,7 +492,7 @@ quint32 CNetworkEventHandlers::CheckEventPoeContTrapOverSupply(const QByteArray 
 
 quint32 CNetworkEventHandlers::CheckEventBkupTrapBlocking(const QByteArray &mac, quint32 number, quint32 port)
 {
-    IQvzNetworkController *facade = m_context ? m_context->GetNetworkController() : nullptr;
+    IQvzNetworkController *facade = SwitchToAsk(m_context, mac);
     unsigned char raw[6];
     if (!facade || QVZCMN_ChgMacAddrStrToChar(mac, raw) != 0)
         return 0;

@@ -74,6 +74,9 @@ public:
     // The event intake's known-device test: a tree row has the MAC as its own or as
     // its parent's. Takes the tree mutex only for the search.
     virtual bool IsTreeDevice(const QByteArray &mac) = 0;
+    // Whether the switch answers the search (is in the agent list): the re-check asks
+    // no other switch. Takes the agent mutex only for the search.
+    virtual bool IsAgent(const QByteArray &mac) = 0;
     // The MAC of the device selected in the network tree; empty when none is.
     virtual QByteArray GetMACAddressCurrentSelectTree() = 0;
     // The facade and the registry's record seam; null while they are not built.

@@ -130,6 +130,11 @@ bool CNetworkEventContext::IsTreeDevice(const QByteArray &mac)
     return false;
 }
 
+bool CNetworkEventContext::IsAgent(const QByteArray &mac)
+{
+    return m_owner->IsAgent(mac);
+}
+
 QByteArray CNetworkEventContext::GetMACAddressCurrentSelectTree()
 {
     return m_owner->SelectedMac();

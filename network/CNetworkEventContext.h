@@ -27,6 +27,7 @@ public:
     bool IsCompTargetDevice() override;
 
     bool IsTreeDevice(const QByteArray &mac) override;
+    bool IsAgent(const QByteArray &mac) override;
     QByteArray GetMACAddressCurrentSelectTree() override;
     IQvzNetworkController *GetNetworkController() override;
     IQvzModelRegistry *GetModelRegistry() override;

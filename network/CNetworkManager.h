@@ -341,8 +341,11 @@ public:
     unsigned UpdatePortEventInfo(LinkList links, TermList terminals);
     unsigned DeleteCautionEventTermLinkdown(QByteArray mac);
     // Once per search cycle: agents without a reply for the set number of cycles are
-    // removed with what hangs from them. The change bits.
+    // removed with what hangs from them, and the cautions only they could end end
+    // with them. The change bits.
     unsigned DeleteConnectInfoListLostCntOver();
+    // Whether the switch is in the agent list (answers the search).
+    bool IsAgent(const QByteArray &mac);
     int DeleteDeviceFromCompareMatchList();
 
     // ---- Terminals behind switch ports ----
@@ -451,6 +454,9 @@ private:
     // Removes the terminals of a lost agent, its own cautions and its links (the
     // topology mutexes are held). The change bits.
     unsigned RemoveLostAgent(const QByteArray &mac);
+    // Ends the fan, PoE-port and route-backup cautions of a switch that has left the
+    // network, as a failed request of the re-check ends them (no list mutex held).
+    unsigned DeleteSwitchFaultCautions(const QByteArray &mac);
     // Fill the cached listings; the caller holds the command-output mutex.
     int FillIpConfigCache();
     int FillArpCache();

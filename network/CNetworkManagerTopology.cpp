@@ -15,6 +15,7 @@
 #include "registry/QvzStackPort.h"
 
 #include <QMutexLocker>
+#include <QSet>
 
 namespace {
 
@@ -372,38 +373,70 @@ unsigned CNetworkManager::RemoveLostAgent(const QByteArray &mac)
 unsigned CNetworkManager::DeleteConnectInfoListLostCntOver()
 {
     const int threshold = m_host ? m_host->GetMonitoringNumTimesUntilDetectLossSlave() : 3;
-    QMutexLocker agents(&m_slaveMutex);
-    QMutexLocker links(&m_connectMutex);
-    QMutexLocker terminals(&m_termMutex);
-    QMutexLocker tree(&m_matchMutex);
-
+    QList<QByteArray> lost;
     unsigned bits = 0;
-    if (SlaveConnectInfoList.isEmpty()) {
-        if (!m_emptyNetwork) {
-            m_emptyNetwork = true;
-            bits = kNetworkState;
-        }
-    } else {
-        for (auto it = SlaveConnectInfoList.begin(); it != SlaveConnectInfoList.end();) {
-            if (it->GetFindFlg()) {
-                it->SetFindFlg(false);
-                it->SetLostCnt(0);
-                ++it;
-                continue;
+    {
+        QMutexLocker agents(&m_slaveMutex);
+        QMutexLocker links(&m_connectMutex);
+        QMutexLocker terminals(&m_termMutex);
+        QMutexLocker tree(&m_matchMutex);
+
+        if (SlaveConnectInfoList.isEmpty()) {
+            if (!m_emptyNetwork) {
+                m_emptyNetwork = true;
+                bits = kNetworkState;
             }
-            it->SetLostCnt(it->GetLostCnt() + 1);
-            if (it->GetLostCnt() < threshold) {
-                ++it;
-                continue;
+        } else {
+            for (auto it = SlaveConnectInfoList.begin(); it != SlaveConnectInfoList.end();) {
+                if (it->GetFindFlg()) {
+                    it->SetFindFlg(false);
+                    it->SetLostCnt(0);
+                    ++it;
+                    continue;
+                }
+                it->SetLostCnt(it->GetLostCnt() + 1);
+                if (it->GetLostCnt() < threshold) {
+                    ++it;
+                    continue;
+                }
+                lost.append(it->GetParentMacAddr());
+                bits |= RemoveLostAgent(it->GetParentMacAddr());
+                it = SlaveConnectInfoList.erase(it);
+                m_agentIndex.Invalidate();
             }
-            bits |= RemoveLostAgent(it->GetParentMacAddr());
-            it = SlaveConnectInfoList.erase(it);
-            m_agentIndex.Invalidate();
+            m_emptyNetwork = false;
         }
-        m_emptyNetwork = false;
+        QList<CSnapConnectInfo> snapshot = SnapConnectList();
+        bits |= UpdateLatestNetwork(bits, &ConnectInfoList, &TermConnectInfoList, &snapshot, &CompareMatchInfoList);
     }
-    QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    return UpdateLatestNetwork(bits, &ConnectInfoList, &TermConnectInfoList, &snapshot, &CompareMatchInfoList) | bits;
+    for (const QByteArray &mac : qAsConst(lost))
+        bits |= DeleteSwitchFaultCautions(mac);
+    return bits;
+}
+
+unsigned CNetworkManager::DeleteSwitchFaultCautions(const QByteArray &mac)
+{
+    // The faults that only the switch itself can say have ended. The re-check asks
+    // only agents, so these would outlive a switch that has left the network; they
+    // end as a switch that does not answer ends them, with the same history lines.
+    static const QSet<quint32> asked{ENetworkEventNum::FanTrap, ENetworkEventNum::PoeTrapOverCurrent,
+                                     ENetworkEventNum::PoeTrapOverSupply, ENetworkEventNum::BkupTrapBlocking};
+    QList<CNetworkCautionInfo> cautions;
+    GetNetowrkCautionInfo(cautions);
+    unsigned bits = 0;
+    for (const CNetworkCautionInfo &caution : qAsConst(cautions)) {
+        if (caution.GetParentMacAddr() != mac || !asked.contains(caution.GetCautionNum()))
+            continue;
+        for (quint32 port : caution.GetPortNum())
+            bits |= DeleteEventInfo(mac, caution.GetCautionNum(), port);
+    }
+    return bits;
+}
+
+bool CNetworkManager::IsAgent(const QByteArray &mac)
+{
+    QMutexLocker lock(&m_slaveMutex);
+    return m_agentIndex.Find(SlaveConnectInfoList, mac) >= 0;
 }
 
 int CNetworkManager::DeleteDeviceFromCompareMatchList()

@@ -80,7 +80,10 @@ void CNetworkMonitorThread::run()
         } else {
             RecvNetworkCtrlReply();
             if (!clock.isValid() || clock.elapsed() >= intervalMs) {
-                const unsigned bits = m_owner->DeleteConnectInfoListLostCntOver() | m_owner->UpdateEventInfo();
+                // In this order: the re-check asks only the switches the lost
+                // detection has left in the agent list.
+                unsigned bits = m_owner->DeleteConnectInfoListLostCntOver();
+                bits |= m_owner->UpdateEventInfo();
                 m_owner->SendNetworkUpdateEventNotify(bits, QStringLiteral("Retry Over."));
                 send = true;
             }

@@ -194,6 +194,8 @@ int CModelInfo::NotifyNetworkIFChange()
     StopAndWait(cmn, "common-information thread");
     StopAndWait(detail, "detail-information thread");
     StopAndWait(connect, "connect-model thread");
+    // A poller still inside a slow request when the wait gave up takes the start
+    // below as a new beginning once that request has ended (CThreadRunGate).
     QMutexLocker lock(&m_threadObjectsMutex);
     if (m_allUpdateThread)
         m_allUpdateThread->StartRequest();

@@ -27,6 +27,49 @@ qint64 IntervalMs(int seconds)
 
 } // namespace
 
+// ---- Start and stop of the long-lived threads -----------------------------------------------
+
+void CThreadRunGate::Start(QThread *thread, const std::atomic<bool> &stop)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_leaving) {
+        // The old run() has decided to end and is only returning; QThread::start()
+        // would find it still running and do nothing.
+        if (!thread->wait(static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500))))
+            qCDebug(lcRegistry, "[CModelInfo] a thread ending its run did not return in time; not started again");
+        m_leaving = false;
+    }
+    if (!thread->isRunning()) {
+        m_again = false;
+        thread->start(QThread::InheritPriority);
+        return;
+    }
+    if (stop.load())
+        m_again = true;
+}
+
+void CThreadRunGate::Stop(QThread *thread, std::atomic<bool> &stop)
+{
+    QMutexLocker lock(&m_lock);
+    if (thread->isRunning() && !m_leaving) {
+        stop = true;
+        m_again = false;
+    }
+}
+
+bool CThreadRunGate::Again(std::atomic<bool> &stop, std::atomic<bool> &restart, bool passPending)
+{
+    QMutexLocker lock(&m_lock);
+    const bool stopped = stop.exchange(false);
+    if (m_again || (passPending && !stopped && restart.load())) {
+        m_again = false;
+        restart = true;
+        return true;
+    }
+    m_leaving = true;
+    return false;
+}
+
 // ---- Controller ---------------------------------------------------------------------------
 
 CModelThreadController::CModelThreadController(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
@@ -62,21 +105,26 @@ CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : QThrea
 int CModelInfoAllUpdateThread::StartRequest()
 {
     m_restart = true;
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    m_gate.Start(this, m_stop);
     return 0;
 }
 
 int CModelInfoAllUpdateThread::StopRequest()
 {
-    if (isRunning())
-        m_stop = true;
+    m_gate.Stop(this, m_stop);
     return 0;
 }
 
 void CModelInfoAllUpdateThread::run()
 {
-    if (m_stop.exchange(false))
+    do
+        RunLoop();
+    while (m_gate.Again(m_stop, m_restart));
+}
+
+void CModelInfoAllUpdateThread::RunLoop()
+{
+    if (m_stop.load())
         return;
     IQvzRegistryHost *host = m_owner->Host();
     auto interval = [host]() { return host ? IntervalMs(host->GetMonitoringTimeIntervalTerminalInfo()) : 0; };
@@ -100,7 +148,6 @@ void CModelInfoAllUpdateThread::run()
             break;
         Tick();
     }
-    m_stop = false;
 }
 
 int CModelInfoAllUpdateThread::GetModelInfoAllUpdate2nd(const QList<CConnectInfo> &links)
@@ -128,15 +175,13 @@ CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : QThrea
 int CModelCmnInfoUpdateThread::StartRequest()
 {
     m_restart = true;
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    m_gate.Start(this, m_stop);
     return 0;
 }
 
 int CModelCmnInfoUpdateThread::StopRequest()
 {
-    if (isRunning())
-        m_stop = true;
+    m_gate.Stop(this, m_stop);
     return 0;
 }
 
@@ -155,7 +200,14 @@ int CModelCmnInfoUpdateThread::ReadInterval() const
 
 void CModelCmnInfoUpdateThread::run()
 {
-    if (m_stop.exchange(false))
+    do
+        RunLoop();
+    while (m_gate.Again(m_stop, m_restart));
+}
+
+void CModelCmnInfoUpdateThread::RunLoop()
+{
+    if (m_stop.load())
         return;
     QElapsedTimer timer;
     timer.start();
@@ -196,7 +248,6 @@ void CModelCmnInfoUpdateThread::run()
             break;
         Tick();
     }
-    m_stop = false;
 }
 
 bool CModelCmnInfoUpdateThread::IsConnectedMac(const QByteArray &mac)
@@ -244,15 +295,13 @@ CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : 
 int CModelDetailInfoUpdateThread::StartRequest()
 {
     m_restart = true;
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    m_gate.Start(this, m_stop);
     return 0;
 }
 
 int CModelDetailInfoUpdateThread::StopRequest()
 {
-    if (isRunning())
-        m_stop = true;
+    m_gate.Stop(this, m_stop);
     return 0;
 }
 
@@ -272,7 +321,14 @@ int CModelDetailInfoUpdateThread::ReadInterval() const
 
 void CModelDetailInfoUpdateThread::run()
 {
-    if (m_stop.exchange(false))
+    do
+        RunLoop();
+    while (m_gate.Again(m_stop, m_restart));
+}
+
+void CModelDetailInfoUpdateThread::RunLoop()
+{
+    if (m_stop.load())
         return;
     QByteArray target;
     EModelType kind = MODELTYPE_OTHER;
@@ -306,7 +362,6 @@ void CModelDetailInfoUpdateThread::run()
             break;
         Tick();
     }
-    m_stop = false;
 }
 
 int CModelDetailInfoUpdateThread::GetDetailInfo(const QByteArray &mac, EModelType kind, bool first)
@@ -341,21 +396,27 @@ int CModelConnectModelUpdateThread::StartRequest(const QByteArray &mac)
         m_mac = mac;
     }
     m_restart = true;
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    m_gate.Start(this, m_stop);
     return 0;
 }
 
 int CModelConnectModelUpdateThread::StopRequest()
 {
-    if (isRunning())
-        m_stop = true;
+    m_gate.Stop(this, m_stop);
     return 0;
 }
 
 void CModelConnectModelUpdateThread::run()
 {
-    if (m_stop.exchange(false))
+    // A request that came after the last pass's look at the restart flag is a new pass.
+    do
+        RunLoop();
+    while (m_gate.Again(m_stop, m_restart, true));
+}
+
+void CModelConnectModelUpdateThread::RunLoop()
+{
+    if (m_stop.load())
         return;
     for (;;) {
         if (m_owner->IsIdle()) {
@@ -373,7 +434,6 @@ void CModelConnectModelUpdateThread::run()
             break;
         Tick();
     }
-    m_stop = false;
 }
 
 int CModelConnectModelUpdateThread::GetConnectModelUpdate1st(QByteArray *mac, QList<CConnectInfo> *links)

@@ -16,6 +16,12 @@
 // thread that leaves run() clears its stop flag, so it can be started again. The
 // polling bodies are handed the stop and restart flags and give up as soon as either
 // is set, so a new start request or a stop cuts a running pass short.
+//
+// A body can sit in one request for longer than anyone waits for the stop (a switch
+// that stops answering mid-request). A start asked while that stop is still pending
+// must not be lost to a thread on its way out: the long-lived threads decide whether
+// to leave run() under one lock with their start and stop requests (CThreadRunGate),
+// and begin again once the old pass has ended.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,6 +35,29 @@
 #include "registry/NetworkRecords.h"
 
 class CModelInfo;
+
+// The start and stop requests of a long-lived thread and its own decision to leave
+// run(), taken under one lock so that no request falls between them. The last
+// request wins: a start after a stop that has not yet taken effect makes the thread
+// end its old pass and begin again; a stop after that start cancels it.
+class CThreadRunGate
+{
+public:
+    // StartRequest's share, after the restart flag is set: starts the thread, or has
+    // a thread whose stop is still pending begin again.
+    void Start(QThread *thread, const std::atomic<bool> &stop);
+    // StopRequest's share: sets the stop flag while the thread runs.
+    void Stop(QThread *thread, std::atomic<bool> &stop);
+    // The end of run()'s loop: clears the stop flag; true when the loop is to begin
+    // again, with the restart flag set for it. With passPending, a loop that ended
+    // without a stop begins again when its restart flag is set (a new pass was asked).
+    bool Again(std::atomic<bool> &stop, std::atomic<bool> &restart, bool passPending = false);
+
+private:
+    QMutex m_lock;
+    bool m_again = false;   // a start came after the pending stop
+    bool m_leaving = false; // run() has decided to end and is returning
+};
 
 class CModelThreadController : public QThread
 {
@@ -60,7 +89,10 @@ protected:
     void run() override;
 
 private:
+    void RunLoop();
+
     CModelInfo *m_owner;
+    CThreadRunGate m_gate;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
 };
@@ -81,9 +113,11 @@ protected:
     void run() override;
 
 private:
+    void RunLoop();
     int ReadInterval() const;
 
     CModelInfo *m_owner;
+    CThreadRunGate m_gate;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
@@ -104,9 +138,11 @@ protected:
     void run() override;
 
 private:
+    void RunLoop();
     int ReadInterval() const;
 
     CModelInfo *m_owner;
+    CThreadRunGate m_gate;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
@@ -128,7 +164,10 @@ protected:
     void run() override;
 
 private:
+    void RunLoop();
+
     CModelInfo *m_owner;
+    CThreadRunGate m_gate;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     QMutex m_macLock;

@@ -150,6 +150,14 @@ bool CPoePauseList::TimerFired(int timerId)
             m_host->PoePauseStepDone(switchMac);
             return true;
         }
+        // Given up: this pause no longer holds the port. Whatever the switch now
+        // reports for it is what the panel shows, read afresh, and the user can ask
+        // for the start again with the manual button.
+        if (registry) {
+            registry->SetModelPortInfoPoEAutoPauseState(pause->MacAddr, pause->PortNum, poe.GetAutoPausePoeEnable(),
+                                                        PAUSE_POE_SUPPLIED);
+            registry->ForceUpdateModelDetailInfo();
+        }
     } else {
         if (registry)
             registry->SetModelPortInfoPoEAutoPauseState(pause->MacAddr, pause->PortNum, poe.GetAutoPausePoeEnable(),

@@ -3,7 +3,8 @@
 // stopped, and a timer of the main window starts it again after MoniTimeStopPoe
 // seconds. A restart the switch refuses is asked again a few seconds later, up to
 // kPoeRestartRetries times, and the port keeps showing "paused" meanwhile: the
-// supply is only shown back once the switch took the start.
+// supply is only shown back once the switch took the start. After the last refusal
+// the port is shown as the switch reports it and the manual pause is offered again.
 //
 // Everything here runs on the GUI thread; the stop and start requests block it for
 // one switch request each.

@@ -23,6 +23,7 @@ struct FakeDevice {
     QString modelLabel;
     QString treeLabel;
     bool snapshotEnable = true;
+    bool agent = true; // answers the search
     bool stacked = false;
     bool hasGuardBand = false;
     double guardBand = 0.0;
@@ -78,6 +79,7 @@ public:
         }
         return false;
     }
+    bool IsAgent(const QByteArray &mac) override { return device(mac).agent; }
     QByteArray GetMACAddressCurrentSelectTree() override
     {
         QMutexLocker lock(&dataMutex);

@@ -180,6 +180,8 @@ private slots:
     void overCurrentEndRemovesItsCaution();
     void recheckAsksTheSwitch_data();
     void recheckAsksTheSwitch();
+    void recheckAsksOnlyAgents_data();
+    void recheckAsksOnlyAgents();
     void recheckReceiveMarks();
     void recheckPingAndLinkTest();
     void recheckNumbersWithoutACheck_data();
@@ -523,6 +525,48 @@ void TestEventsIntake::recheckAsksTheSwitch()
         QCOMPARE(b.Cautions(), cautionsBefore);
         QCOMPARE(b.Events(), eventsBefore);
     }
+}
+
+void TestEventsIntake::recheckAsksOnlyAgents_data()
+{
+    QTest::addColumn<quint32>("number");
+    QTest::addColumn<QString>("request");
+
+    QTest::newRow("fan") << 1u << QStringLiteral("GetFanStatus");
+    QTest::newRow("over-current") << 11u << QStringLiteral("GetPoeStatus:5");
+    QTest::newRow("over-supply") << 12u << QStringLiteral("GetPoeStatus:5");
+    QTest::newRow("route backup") << 19u << QStringLiteral("GetBackupPortStatus:5");
+}
+
+void TestEventsIntake::recheckAsksOnlyAgents()
+{
+    // A switch that no longer answers the search is not asked: each request would
+    // wait out its time-out in every cycle. Its caution waits for the lost detection.
+    QFETCH(quint32, number);
+    QFETCH(QString, request);
+
+    Bench b;
+    b.SwitchWithTerminal();
+    FakeNetworkController::Device device; // would report every condition ended
+    device.poeStatus = {{5, 3}};
+    device.backupState = {{5, 1}};
+    b.facade.SetDevice(kSwitch, device);
+    if (number == E::PoeTrapOverSupply)
+        b.handlers->UpdateEventPoeTrapOverCurrent(kSwitch, number, 5, 0);
+    else
+        b.Intake(kSwitch, number, 5);
+    const QStringList cautionsBefore = b.Cautions();
+    const QStringList eventsBefore = b.Events();
+    QCOMPARE(cautionsBefore.size(), 1);
+    FakeDevice gone;
+    gone.modelType = 0;
+    gone.agent = false;
+    b.context.SetDevice(kSwitch, gone);
+
+    QCOMPARE(b.handlers->UpdateEventInfo(), 0u);
+    QCOMPARE(b.facade.count(request), 0);
+    QCOMPARE(b.Cautions(), cautionsBefore);
+    QCOMPARE(b.Events(), eventsBefore);
 }
 
 void TestEventsIntake::recheckReceiveMarks()

@@ -77,6 +77,8 @@ private slots:
     void nullReplyRebuildsTheTreeOnly();
     void zeroMacReplyIsIgnored();
     void switchIsLostAfterTheSetNumberOfSilentCycles();
+    void lostSwitchTakesItsFaultCautions_data();
+    void lostSwitchTakesItsFaultCautions();
     void emptyNetworkRecomputesOnce();
     void searchSwitchInfoNamesTheFirstAgent();
     void readsCopyAndFilter();
@@ -255,6 +257,79 @@ void TestNetworkTopology::switchIsLostAfterTheSetNumberOfSilentCycles()
     QVERIFY(TermTexts(*f.network).isEmpty());
     QVERIFY(!HasPortRecord(*f.registry, M("S1"), 1));
     QVERIFY(f.Tree().isEmpty());
+}
+
+void TestNetworkTopology::lostSwitchTakesItsFaultCautions_data()
+{
+    // Faults that only the switch can say have ended, on a switch that then leaves
+    // the network while they last.
+    QTest::addColumn<quint32>("number");
+    QTest::addColumn<quint32>("port");
+    QTest::addColumn<QString>("request");   // what the re-check asks the switch
+    QTest::addColumn<quint32>("endNumber"); // the history line of the end
+
+    QTest::newRow("fan stopped") << quint32(ENetworkEventNum::FanTrap) << 0u << QStringLiteral("GetFanStatus")
+                                 << quint32(ENetworkEventNum::FanTrap);
+    QTest::newRow("PoE over-current") << quint32(ENetworkEventNum::PoeTrapOverCurrent) << 3u
+                                      << QStringLiteral("GetPoeStatus:3")
+                                      << quint32(ENetworkEventNum::PoeTrapOverCurrent);
+    QTest::newRow("route backup blocking") << quint32(ENetworkEventNum::BkupTrapBlocking) << 5u
+                                           << QStringLiteral("GetBackupPortStatus:5")
+                                           << quint32(ENetworkEventNum::BkupTrapActive);
+}
+
+void TestNetworkTopology::lostSwitchTakesItsFaultCautions()
+{
+    QFETCH(quint32, number);
+    QFETCH(quint32, port);
+    QFETCH(QString, request);
+    QFETCH(quint32, endNumber);
+
+    Fixture f;
+    f.host.lossCount = 2;
+    // S2 reports the condition as lasting for as long as it answers.
+    FakeNetworkController::Device lasting;
+    lasting.fanStatus = 1;
+    lasting.poeStatus = {{3, 0}};
+    lasting.backupState = {{5, 2}};
+    f.facade.SetDevice(M("S2"), lasting);
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}}, 10, kTenPorts);
+    // A PoE condition names the device the tree shows on its port.
+    StSearchReply s2 = Reply(M("S2"), {{2, M("S1")}, {3, M("P3")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    f.network->DeleteConnectInfoListLostCntOver(); // both answered in this cycle
+    StEventData event;
+    memset(&event, 0, sizeof event);
+    f.network->UpdateEventInfo(M("S2"), number, port, 11, event, QByteArray());
+    QCOMPARE(f.Cautions().size(), 1);
+    auto asked = [&f, &request]() { return f.facade.macsOf(request).count(M("S2")); };
+
+    // One cycle without S2's reply: still an agent, still asked, the caution stays.
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->DeleteConnectInfoListLostCntOver();
+    f.network->UpdateEventInfo();
+    QCOMPARE(asked(), 1);
+    QCOMPARE(f.Cautions().size(), 1);
+    const int eventsBefore = f.Events().size();
+
+    // The second: S2 is lost, and its caution ends with it as an unanswered request ends it.
+    f.network->UpdateNetworkInfo(&s1);
+    QVERIFY(f.network->DeleteConnectInfoListLostCntOver() & 2);
+    QVERIFY(f.Cautions().isEmpty());
+    const QList<CNetworkEventInfo> events = f.Events();
+    QCOMPARE(events.size(), eventsBefore + 1);
+    QCOMPARE(events.last().GetEventNum(), endNumber);
+    QCOMPARE(N(events.last().GetParentMacAddr()), QStringLiteral("S2"));
+
+    // Later cycles send the absent switch nothing.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        f.network->UpdateNetworkInfo(&s1);
+        f.network->DeleteConnectInfoListLostCntOver();
+        f.network->UpdateEventInfo();
+    }
+    QCOMPARE(asked(), 1);
+    QVERIFY(f.Cautions().isEmpty());
 }
 
 void TestNetworkTopology::emptyNetworkRecomputesOnce()

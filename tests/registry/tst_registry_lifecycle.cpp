@@ -93,6 +93,8 @@ private slots:
     void nothingSelectedChangesNothing();
     void interfaceChangeKeepsRecordsAndRestartsThreads();
     void interfaceChangeWaitsWithABound();
+    void threadBeginsAgainAfterASlowRequest_data();
+    void threadBeginsAgainAfterASlowRequest();
     void destructorStopsHeldThreads();
     void noLeakGuardAfterACompleteEnd();
     void idleHoldsEveryPollingThread();
@@ -248,6 +250,48 @@ void TestRegistryLifecycle::interfaceChangeWaitsWithABound()
     QCOMPARE(notStopped, 1);
     m_f->host.funcStatusSeconds = 0;
     gate.Release();
+}
+
+void TestRegistryLifecycle::threadBeginsAgainAfterASlowRequest_data()
+{
+    // A start asked while the thread is still inside the request that its stop must
+    // wait for: once that request ends, the thread runs again instead of leaving.
+    QTest::addColumn<bool>("interfaceChange");
+    QTest::addColumn<QString>("heldCall");
+    QTest::addColumn<int>("callsAfter"); // at least, once the held call has ended
+    QTest::newRow("common-information poller after an interface change: it polls again")
+        << true << QStringLiteral("GetSystemName") << 2;
+    QTest::newRow("detail thread after a deselection and a new selection: it fetches the new one")
+        << false << QStringLiteral("GetPortSpeed:1") << 1;
+}
+
+void TestRegistryLifecycle::threadBeginsAgainAfterASlowRequest()
+{
+    QFETCH(bool, interfaceChange);
+    QFETCH(QString, heldCall);
+    QFETCH(int, callsAfter);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(11);
+    m_f->facade.SetDevice(mac, Switch());
+    const StSearchReply reply = Reply(mac, "JXQ4700-8G", 8);
+    r.SetModelDataInfoList(&reply);
+    CallGate gate(m_f->facade, heldCall);
+    m_f->host.Select(mac);
+    if (interfaceChange)
+        m_f->host.funcStatusSeconds = 1;
+    else
+        r.NotifyPortConnectUpdateRequest();
+    QVERIFY(gate.WaitEntered());
+    if (interfaceChange) {
+        QCOMPARE(r.NotifyNetworkIFChange(), 0); // gives up waiting for the held request
+    } else {
+        r.CancelModelDetailInfoUpdateRequest();
+        r.NotifyPortConnectUpdateRequest();
+    }
+    const int before = m_f->facade.count(heldCall);
+    gate.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(heldCall) >= before + callsAfter, 10000);
+    m_f->host.funcStatusSeconds = 0;
 }
 
 void TestRegistryLifecycle::destructorStopsHeldThreads()

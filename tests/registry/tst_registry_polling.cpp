@@ -111,6 +111,8 @@ private slots:
     void peripheralsInOneExtendedRequest();
     void detailPerPortRequests();
     void detailFromStatusPortAll();
+    void detailPoeStates_data();
+    void detailPoeStates();
     void detailWithAFailedStatusPortAllRemovesPorts();
     void detailComboAndSfp();
     void detailStopsAfterTheCurrentRequest();
@@ -415,6 +417,83 @@ void TestRegistryPolling::detailFromStatusPortAll()
     QCOMPARE(p1.GetComboStatus(), 1u); // port type 5 on a link-up port
     const CModelPortInfo p3 = ports.at(0).GetPortNum() == 3 ? ports.at(0) : ports.at(1);
     QCOMPARE(p3.GetPoeStatus(), 17u); // PoE function kind 0: 17
+}
+
+void TestRegistryPolling::detailPoeStates_data()
+{
+    // Every PoE state the detail poll can meet, asked per port and decoded from the
+    // attribute words: the state stored, the class it gives and whether the port's
+    // supplied power is read.
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("storedByRequest");
+    QTest::addColumn<int>("storedFromAttribute");
+    QTest::addColumn<int>("poeClass");
+    QTest::addColumn<bool>("supplies");
+
+    const QMap<int, int> classes{{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {18, 6}, {19, 7}, {20, 8}, {21, 9}};
+    for (int state = 0; state <= 23; ++state) {
+        const bool supplies = classes.contains(state);
+        // The attribute word has no room for 15 and nothing above 21: both read as 15.
+        const int fromAttribute = (state == 15 || state > 21) ? 15 : state;
+        QTest::addRow("state %d%s", state, supplies ? ", supplying" : "")
+            << state << state << fromAttribute << classes.value(state, 0) << supplies;
+    }
+}
+
+void TestRegistryPolling::detailPoeStates()
+{
+    QFETCH(int, state);
+    QFETCH(int, storedByRequest);
+    QFETCH(int, storedFromAttribute);
+    QFETCH(int, poeClass);
+    QFETCH(bool, supplies);
+    CModelInfo &r = *m_f->registry;
+    auto port1 = [&r](const QByteArray &mac) {
+        QList<CModelPortInfo> ports;
+        r.GetModelPortInfo(mac, ports);
+        for (const CModelPortInfo &p : qAsConst(ports)) {
+            if (p.GetPortNum() == 1)
+                return p;
+        }
+        return CModelPortInfo();
+    };
+
+    // Asked per port.
+    const QByteArray asked = Mac(20);
+    FakeNetworkController::Device d;
+    d.portSpeed = {{1, 6}};
+    d.poeStatus = {{1, state}};
+    d.poeSupplyDetail = {{1, 6.5}};
+    m_f->facade.SetDevice(asked, d);
+    const StSearchReply reply = Reply(asked, "JXQ4600-5PoE", 5);
+    r.SetModelDataInfoList(&reply);
+    QCOMPARE(r.GetSwDetailInfo(&g_stop, &g_restart, asked), 0);
+    CModelPortInfo p = port1(asked);
+    QCOMPARE(p.GetPortNum(), 1u);
+    QCOMPARE(int(p.GetPoeStatus()), storedByRequest);
+    QCOMPARE(int(p.GetPoeClass()), poeClass);
+    QCOMPARE(p.GetPortSupplyElectricEnergy(), supplies ? 6.5 : 0.0);
+    QCOMPARE(m_f->facade.count(QStringLiteral("GetPoeSupplyDetailStatus:1")), supplies ? 1 : 0);
+
+    // Decoded from "status-port-all": PoE function kind 2 carries the state.
+    const QByteArray decoded = Mac(21);
+    FakeNetworkController::Device a;
+    a.offered = {QStringLiteral("setting-info"), QStringLiteral("status-port-all")};
+    a.settingInfo = {Setting({{3, 7}})};
+    a.statusPortAll.insert(0, PortAll(1, {LinkWord(7, 17, 0)}));
+    a.statusPortAll.insert(1, PortAll(1, {(static_cast<quint32>(state) << 16) | 2u}));
+    a.statusPortAll.insert(2, PortAll(1, {65u}));
+    m_f->facade.SetDevice(decoded, a);
+    const StSearchReply second = Reply(decoded, "JXQ4810P-10G", 10);
+    r.SetModelDataInfoList(&second);
+    QCOMPARE(r.SetModelDataInfoList_Stack(decoded), 0);
+    QCOMPARE(r.GetSwDetailInfo(&g_stop, &g_restart, decoded), 0);
+    p = port1(decoded);
+    QCOMPARE(p.GetPortNum(), 1u);
+    QCOMPARE(int(p.GetPoeStatus()), storedFromAttribute);
+    QCOMPARE(int(p.GetPoeClass()), poeClass);
+    QCOMPARE(p.GetPortSupplyElectricEnergy(), supplies ? 6.5 : 0.0);
+    QCOMPARE(m_f->facade.count(QStringLiteral("GetPoeStatus:1")), 1); // only the switch asked per port
 }
 
 void TestRegistryPolling::detailWithAFailedStatusPortAllRemovesPorts()

@@ -2,9 +2,17 @@
 // supply answers are scripted: one stop and one start per pause on the terminal's
 // own port, nothing for a terminal the tree does not show there, a refused restart
 // asked again a few seconds later (up to three times) while the port stays shown as
-// paused, and the events 56, 58 and 59 through the network model's intake.
+// paused, then given up with the switch's own state read afresh, and the events 56,
+// 58 and 59 through the network model's intake.
 
 #include "PoePauseHost.h"
+
+#include "views/KeepAliveCells.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
 
 using namespace NetworkTest;
 
@@ -76,6 +84,7 @@ private slots:
     void pause_data();
     void pause();
     void refusedRestartShowsPausedUntilTaken();
+    void givenUpRestartReadsTheSwitchAgain();
     void newLengthRunsFromTheChange();
     void twoPausesOfOnePort();
 };
@@ -115,11 +124,11 @@ void TestViewsPoePause::pause_data()
     QTest::newRow("a refused restart is asked again")
         << M("A") << 5u << int(PING_RESULT_DOWN) << ok << QList<quint32>{0x50000002}
         << QStringList{"stop:S1:5", "start:S1:5", "start:S1:5"} << QList<unsigned>{58, 59} << 0;
-    QTest::newRow("a restart refused four times is given up, the port still shown paused")
+    QTest::newRow("a restart refused four times is given up: no longer shown paused, the button offered")
         << M("A") << 5u << int(PING_RESULT_DOWN) << ok
         << QList<quint32>{0x50000002, 0x50000002, 0x50000002, 0x50000002}
         << QStringList{"stop:S1:5", "start:S1:5", "start:S1:5", "start:S1:5", "start:S1:5"}
-        << QList<unsigned>{58} << 1;
+        << QList<unsigned>{58} << 0;
 }
 
 void TestViewsPoePause::pause()
@@ -179,6 +188,34 @@ void TestViewsPoePause::refusedRestartShowsPausedUntilTaken()
     QvzTiming::SetScalePercent(1);
     QCOMPARE(facade.Log().size(), 5);
     QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_SUPPLIED);
+}
+
+void TestViewsPoePause::givenUpRestartReadsTheSwitchAgain()
+{
+    Fixture f;
+    BuildTree(f);
+    // S1 shown in the panel, its details read once when it was selected. The agent
+    // list is in front, so the periodic common poll does not tell the panel either.
+    f.host.dispStatus = 1;
+    f.host.Select(M("S1"));
+    f.registry->NotifyPortConnectUpdateRequest();
+    const QString detailRead = QStringLiteral("NotifyDetailDevInfoUpdate");
+    QTRY_COMPARE_WITH_TIMEOUT(f.host.count(detailRead), 1, 10000);
+    CPoeFacade facade;
+    facade.startAnswers = {0x50000002, 0x50000002, 0x50000002, 0x50000002};
+    CPauseHost host(f, &facade);
+    host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 10000);
+    // Given up: the port's supply is read as the switch now has it, not left as the
+    // pause assumed it.
+    QTRY_COMPARE_WITH_TIMEOUT(f.host.count(detailRead), 2, 10000);
+    // And the row offers the manual pause again in place of "停止中".
+    const CModelPoeInfo poe = Record(f, M("A"), 5);
+    QCOMPARE(poe.GetAutoPausePoeState(), PAUSE_POE_SUPPLIED);
+    const StPoePauseCell cell = QvzBuildPoePauseCell(M("A"), &poe, QPalette());
+    std::unique_ptr<QWidget> owner(cell.container);
+    QVERIFY(cell.button->isVisibleTo(cell.container));
+    QVERIFY(!cell.stopped->isVisibleTo(cell.container));
 }
 
 void TestViewsPoePause::newLengthRunsFromTheChange()
