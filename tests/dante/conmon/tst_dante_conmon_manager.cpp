@@ -314,12 +314,17 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("bound");
     QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("result");
     const int connect = QvzTiming::DanteManagerConnect;
-    QTest::newRow("no manager running") << -1 << connect << kUnansweredScale;
-    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing) << connect << kUnansweredScale;
-    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent) << connect << kUnansweredScale;
+    const int timedOut = AUD_ERR_TIMEDOUT;
+    // Nothing on the port: the refused datagram says so at once, so the calls end
+    // long before the whole connection wait, which is kept at its real 5 s.
+    QTest::newRow("no manager running") << -1 << -1 << 100 << int(AUD_ERR_CONNREFUSED);
+    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing) << connect << kUnansweredScale
+                                      << timedOut;
+    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent) << connect << kUnansweredScale << timedOut;
     QTest::newRow("connected, never any options or state")
-        << int(CmmTestManager::Mode::Mute) << int(QvzTiming::DanteManagerTotal) << kWholeWaitScale;
+        << int(CmmTestManager::Mode::Mute) << int(QvzTiming::DanteManagerTotal) << kWholeWaitScale << timedOut;
 }
 
 void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
@@ -327,6 +332,7 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
     QFETCH(int, mode);
     QFETCH(int, bound);
     QFETCH(int, scale);
+    QFETCH(int, result);
     QvzTiming::SetScalePercent(scale);
     if (mode >= 0) {
         m_manager->setMode(CmmTestManager::Mode(mode));
@@ -339,13 +345,22 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
     DanteCapture out(stdout);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(cmm_get_interfaces(primary, secondary), 0);
-    QCOMPARE(cmm_set_interfaces(L"en0", nullptr), aud_error_t(AUD_ERR_TIMEDOUT));
+    const int got = cmm_get_interfaces(primary, secondary);
+    const aud_error_t set = cmm_set_interfaces(L"en0", nullptr);
     const qint64 elapsed = timer.elapsed();
     const QByteArray printed = out.take();
+    QCOMPARE(got, 0);
+    QCOMPARE(set, aud_error_t(result));
     QCOMPARE(QByteArray(reinterpret_cast<char *>(primary), 6), QByteArray(6, char(0xAB)));
     QCOMPARE(QByteArray(reinterpret_cast<char *>(secondary), 6), QByteArray(6, char(0xAB)));
     QVERIFY(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).empty());
+    if (bound < 0) {
+        // Both calls together, on a machine as busy as it gets, well inside one wait.
+        const qint64 limit = QvzTiming::Ms(QvzTiming::DanteManagerConnect);
+        QVERIFY2(elapsed < limit, qPrintable(QString::number(elapsed)));
+        QVERIFY(!printed.contains("  Client connection state is now CONNECTED\n"));
+        return;
+    }
     // Only the manager that answers the connect gets the whole wait.
     const bool total = bound == QvzTiming::DanteManagerTotal;
     QCOMPARE(printed.contains("  Client connection state is now CONNECTED\n"), total);
