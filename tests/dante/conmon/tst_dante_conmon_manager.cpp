@@ -16,7 +16,10 @@
 #include <QtTest>
 
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <memory>
 #include <unistd.h>
 
@@ -426,6 +429,19 @@ void TestDanteConmonManager::clientConnectsAndFollowsTheManager()
     QCOMPARE(QByteArray(process.name), QByteArray("test"));
     QCOMPARE(process.id, int32_t(getpid()));
     QCOMPARE(process.locking_configuration, 0);
+    // Every head names the client by its socket's local port, on no device: the
+    // manager tells its clients apart by that id.
+    sockaddr_in local;
+    socklen_t length = sizeof local;
+    QCOMPARE(getsockname(cmm_client_get_socket(m_client), reinterpret_cast<sockaddr *>(&local), &length), 0);
+    const std::vector<CmmTestManager::Bytes> heads = m_manager->received();
+    QVERIFY(!heads.empty());
+    for (const CmmTestManager::Bytes &message : heads) {
+        QVERIFY(message.size() >= DGCP2_HEAD2_SIZE);
+        const auto *head = reinterpret_cast<const dgcp2_head2_t *>(message.data());
+        QCOMPARE(dgcp2_head2_get_process_id(head), ntohs(local.sin_port));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(head->device_id), 8), QByteArray(8, '\0'));
+    }
 
     // The same options again change nothing; other options are reported once.
     events.list.clear();

@@ -67,6 +67,8 @@ private slots:
     void repeatedCapabilities();
     void capabilityCeilings_data();
     void capabilityCeilings();
+    void capabilityMaximaByRequestVersion_data();
+    void capabilityMaximaByRequestVersion();
     void identityAnswerNames();
     void requestTableLimit();
     void openRefusals();
@@ -511,6 +513,46 @@ void TestRoutingOpening::capabilityCeilings()
         QCOMPARE(h.fake.Opcodes(), std::vector<uint16_t>{ARCP_OP_NODE_QUERY});
         QVERIFY(!dr_device_rxchannel_with_id(device, 1));
         QCOMPARE(dr_device_get_rxflow_error_flags(device, nullptr, nullptr), AUD_ERR_NOTSUPPORTED);
+    }
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::capabilityMaximaByRequestVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("maxima");
+    QTest::newRow("0x25FF: counts only, one interface") << 0x25FF << false;
+    QTest::newRow("0x2600: maxima and interfaces") << 0x2600 << true;
+    QTest::newRow("0x2601: maxima and interfaces") << 0x2601 << true;
+}
+
+// The flow and label maxima and the interface count of a capabilities answer are read
+// only from a device asked in a request version that carries them.
+void TestRoutingOpening::capabilityMaximaByRequestVersion()
+{
+    QFETCH(int, version);
+    QFETCH(bool, maxima);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    ArcpFakeDevice::Node &node = h.fake.node();
+    node.version = uint16_t(version);
+    node.interfaces = 2;
+    dr_device_t *device = h.OpenActive(true, uint16_t(version));
+    QVERIFY(device);
+    QCOMPARE(int(dr_device_get_request_version(device)), version);
+    QCOMPARE(dr_device_num_interfaces(device), uint16_t(maxima ? 2 : 1));
+    QCOMPARE(dr_device_num_txchannels(device), node.tx_channels);
+    uint16_t flows = 0xFFFF;
+    uint16_t receive = 0xFFFF;
+    uint16_t labels = 0xFFFF;
+    const aud_error_t expected = maxima ? AUD_SUCCESS : AUD_ERR_VERSION;
+    QCOMPARE(dr_device_max_txflows(device, &flows), expected);
+    QCOMPARE(dr_device_max_rxflows(device, &receive), expected);
+    QCOMPARE(dr_device_max_txlabels(device, &labels), expected);
+    if (maxima) {
+        QCOMPARE(flows, node.max_tx_flows);
+        QCOMPARE(receive, node.max_rx_flows);
+        QCOMPARE(labels, node.max_tx_labels);
     }
     dr_device_close(device);
 }
