@@ -397,12 +397,14 @@ void TestRoutingOpening::answersThatKeepComingAreDropped()
     QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
     QCOMPARE(dr_device_ping(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
-    // The device goes on answering the finished ping for more than 2 s; meanwhile the
-    // capabilities sequence runs to its end and the ping completes only once.
+    // The device goes on answering the finished ping, 22 times 100 ms or more apart;
+    // meanwhile the capabilities sequence runs to its end and the ping completes only
+    // once.
     QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
-    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 5000));
+    // A bound that only a hang reaches, even with every core busy.
+    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 30000));
     QCOMPARE(h.completions, (QVector<aud_error_t>{AUD_SUCCESS, AUD_SUCCESS}));
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
     QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
