@@ -25,6 +25,7 @@ constexpr int kBase[IdCount] = {
     5000, // DanteManagerConnect
     31000, // DanteManagerTotal: the manager's own keepalive receive time-out
     1000, // DanteManagerPollStep
+    1000, // DanteRoutingRequest: the routing reader gives a whole read 2 s
     2000, // ExtendedFunctionTimeout
     2000, // FlowControlSetPause
     1000, // FwBusyPause

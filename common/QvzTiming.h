@@ -26,6 +26,7 @@ enum Id {
     DanteManagerConnect,    // an interface operation's wait for the ConMon manager's connection
     DanteManagerTotal,      // an interface operation's whole wait on the ConMon manager
     DanteManagerPollStep,   // one wait of an interface operation on the manager's socket
+    DanteRoutingRequest,    // a Dante device's routing control answer to one request of ours
     // Extended functions and file transfers
     ExtendedFunctionTimeout,   // one page of an extended-function exchange
     FlowControlSetPause,       // the pause after an unanswered flow-control write (the switch restarts its ports)

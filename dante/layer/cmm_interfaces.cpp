@@ -40,10 +40,19 @@ struct Session
     Clock::time_point deadline(QvzTiming::Id id) const { return start + std::chrono::milliseconds(QvzTiming::Ms(id)); }
 };
 
+// How a wait on the manager ended.
+enum class Waited
+{
+    Done,
+    TimedOut,
+    NoManager, // the manager's port refused our datagram: nothing listens there
+};
+
 // One processing step: wait up to the poll step (never past the deadline) for the
 // socket to be readable, then let the client process. False when the socket cannot
-// be watched.
-bool processingStep(cmm_client *client, Clock::time_point deadline)
+// be watched; *refused when the client's socket reported that nothing listens on the
+// manager's port (the refusal of a datagram it sent).
+bool processingStep(cmm_client *client, Clock::time_point deadline, bool *refused)
 {
     const aud_socket_t socket = cmm_client_get_socket(client);
     if (socket < 0 || socket >= FD_SETSIZE)
@@ -61,19 +70,36 @@ bool processingStep(cmm_client *client, Clock::time_point deadline)
     // A failed wait (a signal, most likely) skips this step's processing.
     if (select(socket + 1, &readable, nullptr, nullptr, &timeout) < 0)
         return true;
-    cmm_client_process(client, nullptr);
+    *refused = cmm_client_process(client, nullptr) == AUD_ERR_CONNREFUSED;
     return true;
 }
 
-// Processing steps until done() holds; false when the deadline passed first.
+// Processing steps until done() holds, the deadline passes or the manager's port
+// refuses us. A refusal is an answer: waiting on would only sit out the deadline.
 template <typename Done>
-bool waitUntil(cmm_client *client, Clock::time_point deadline, Done done)
+Waited waitUntil(cmm_client *client, Clock::time_point deadline, Done done)
 {
     while (!done()) {
-        if (Clock::now() >= deadline || !processingStep(client, deadline))
-            return false;
+        bool refused = false;
+        if (Clock::now() >= deadline || !processingStep(client, deadline, &refused))
+            return Waited::TimedOut;
+        if (refused)
+            return Waited::NoManager;
     }
-    return true;
+    return Waited::Done;
+}
+
+aud_error_t resultOf(Waited waited)
+{
+    switch (waited) {
+    case Waited::Done:
+        return AUD_SUCCESS;
+    case Waited::NoManager:
+        return AUD_ERR_CONNREFUSED;
+    case Waited::TimedOut:
+        break;
+    }
+    return AUD_ERR_TIMEDOUT;
 }
 
 // The common start: environment, client "test", connection, options and state.
@@ -96,15 +122,14 @@ aud_error_t start(Session &session)
     cmm_client_set_event_cb(client, cmm_client_test_event);
     if ((result = cmm_client_connect(client)) != AUD_SUCCESS)
         return result;
-    const bool connected = waitUntil(client, session.deadline(QvzTiming::DanteManagerConnect), [client] {
+    const Waited connected = waitUntil(client, session.deadline(QvzTiming::DanteManagerConnect), [client] {
         return cmm_client_get_connection_state(client) == CMM_CLIENT_STATE_CONNECTED;
     });
-    if (!connected)
-        return AUD_ERR_TIMEDOUT;
-    const bool known = waitUntil(client, session.deadline(QvzTiming::DanteManagerTotal), [client] {
+    if (connected != Waited::Done)
+        return resultOf(connected);
+    return resultOf(waitUntil(client, session.deadline(QvzTiming::DanteManagerTotal), [client] {
         return cmm_client_get_system_options(client) && cmm_client_get_system_state(client);
-    });
-    return known ? AUD_SUCCESS : AUD_ERR_TIMEDOUT;
+    }));
 }
 
 // Looks up an offered interface by name and appends it; 4 for an unknown name.
@@ -286,11 +311,11 @@ aud_error_t cmm_set_interfaces(const wchar_t *primary, const wchar_t *secondary)
         return AUD_SUCCESS;
     }
     puts("Action complete, waiting for pending configuration to be applied..");
-    const bool applied = waitUntil(client, session.deadline(QvzTiming::DanteManagerTotal), [client] {
+    const Waited applied = waitUntil(client, session.deadline(QvzTiming::DanteManagerTotal), [client] {
         return !cmm_state_get_pending_config(cmm_client_get_system_state(client));
     });
-    if (!applied)
-        return AUD_ERR_TIMEDOUT;
+    if (applied != Waited::Done)
+        return resultOf(applied);
     puts("Action complete, configuration has been applied!");
     return AUD_SUCCESS;
 }

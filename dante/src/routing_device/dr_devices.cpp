@@ -6,7 +6,10 @@
 #include "dante/platform_shared/aud_list.h"
 #include "dante/platform_shared/aud_log.h"
 #include "dante/platform_shared/aud_socket.h"
+#include "dante/platform_shared/aud_time.h"
 #include "dante/src/routing/arcp.h"
+
+#include "common/QvzTiming.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +107,36 @@ aud_error_t ReadSocket(dr_devices_t *devices, aud_socket_t socket, const dante_s
             return result;
         }
         dr_devices_process_message(devices, size);
+    }
+}
+
+bool IsOpen(const dr_devices_t *devices, const dr_device_t *device)
+{
+    for (const aud_list_node_t *node = devices->devices.head; node; node = node->next) {
+        if (node->owner == device)
+            return true;
+    }
+    return false;
+}
+
+// Ends every request whose message has waited its time: a device that stays silent,
+// or whose answers come only from strangers, fails like a device answering from the
+// wrong port. Answers already read were handled before this.
+void ExpireRequests(dr_devices_t *devices)
+{
+    aud_utime_t now = {0, 0};
+    aud_utime_get(&now);
+    for (unsigned i = 0; i < devices->request_limit; ++i) {
+        dr_request *slot = &devices->requests[i];
+        if (!slot->active || !slot->timed || aud_utime_compare(&slot->deadline, &now) > 0)
+            continue;
+        dr_device_t *device = slot->device;
+        aud_log(Log(devices), AUD_LOGLEVEL_ERROR, "%s: no answer to seqnum=0x%04x opcode=0x%04x\n", __func__,
+                slot->seqnum, slot->opcode);
+        dr_devices_complete_request(devices, slot, AUD_ERR_TIMEDOUT);
+        // The completion may have closed the device.
+        if (IsOpen(devices, device))
+            dr_device_set_state(device, DR_DEVICE_STATE_ERROR, AUD_ERR_TIMEDOUT, "No answer to request");
     }
 }
 
@@ -293,6 +326,7 @@ aud_error_t dr_devices_process(dr_devices_t *devices, dante_sockets_t *ready)
     aud_error_t result = ReadSocket(devices, devices->comms_socket, ready);
     if (result == AUD_SUCCESS && aud_socket_is_valid(devices->unix_socket))
         result = ReadSocket(devices, devices->unix_socket, ready);
+    ExpireRequests(devices);
     devices->processing = 0;
     if (devices->sockets_changed_pending) {
         devices->sockets_changed_pending = 0;
@@ -300,6 +334,24 @@ aud_error_t dr_devices_process(dr_devices_t *devices, dante_sockets_t *ready)
             devices->sockets_changed(devices);
     }
     return result;
+}
+
+aud_error_t dr_devices_get_next_action_time(const dr_devices_t *devices, aud_utime_t *when)
+{
+    if (!devices || !when)
+        return AUD_ERR_INVALIDPARAMETER;
+    when->tv_sec = 0;
+    when->tv_usec = 0;
+    bool any = false;
+    for (unsigned i = 0; i < devices->request_limit; ++i) {
+        const dr_request *slot = &devices->requests[i];
+        if (!slot->active || !slot->timed)
+            continue;
+        if (!any || aud_utime_compare(&slot->deadline, when) < 0)
+            *when = slot->deadline;
+        any = true;
+    }
+    return AUD_SUCCESS;
 }
 
 // ---- Device list ---------------------------------------------------------------------
@@ -439,6 +491,11 @@ aud_error_t dr_devices_send_message(dr_devices_t *devices, dr_request_id_t reque
     if (request) {
         request->seqnum = seqnum;
         request->opcode = dgcp_opcode(message);
+        const int ms = QvzTiming::Ms(QvzTiming::DanteRoutingRequest);
+        const aud_utime_t wait = {ms / 1000, int32_t(ms % 1000) * 1000};
+        aud_utime_get(&request->deadline);
+        aud_utime_add(&request->deadline, &wait);
+        request->timed = 1;
     }
     const aud_sockaddr_t *first = dr_device_addresses_address_at_index(addresses, 0);
     if (first && first->sa.family == AUD_AF_UNIX) {

@@ -6,7 +6,12 @@
 // texts, state, component, change and property names, and the DGCP status conversion.
 //
 // The registry starts no thread and takes no lock: its owner collects its sockets
-// (dr_devices_get_sockets), waits on them and calls dr_devices_process.
+// (dr_devices_get_sockets), waits on them no longer than the next action time
+// (dr_devices_get_next_action_time) and calls dr_devices_process, also when the wait
+// ended without a ready socket. A request whose answer does not come within the
+// timing table's DanteRoutingRequest completes with 10 (TIMEDOUT) and puts its device
+// in ERROR: an answer that only a stranger sent, or none at all, never leaves the
+// request waiting for ever.
 
 #include "dante/platform_shared/aud_env.h"
 #include "dante/platform_shared/aud_error.h"
@@ -72,9 +77,13 @@ unsigned dr_devices_get_num_handles(const dr_devices_t *devices);
 aud_error_t dr_devices_set_num_handles(dr_devices_t *devices, unsigned count);
 
 aud_error_t dr_devices_get_sockets(dr_devices_t *devices, dante_sockets_t *sockets);
-// 0, 40 (NOTCONN) when the comms socket is closed, 7 when a read is interrupted, or
-// the read error.
+// Reads the ready sockets (ready may be null: time only), then ends the requests
+// whose time is up. 0, 40 (NOTCONN) when the comms socket is closed, 7 when a read is
+// interrupted, or the read error.
 aud_error_t dr_devices_process(dr_devices_t *devices, dante_sockets_t *ready);
+// The time by which dr_devices_process must run again to end a request that is not
+// answered; zeros while no request waits. 3 without devices or when.
+aud_error_t dr_devices_get_next_action_time(const dr_devices_t *devices, aud_utime_t *when);
 
 // ---- Called by the device objects ----------------------------------------------------
 void dr_devices_on_device_created(dr_devices_t *devices, dr_device_t *device);

@@ -195,6 +195,11 @@ void TestDanteConmonIpc::validate_data()
     row("connect response size not its records", ipc(0x1500, 0x100, 1, Bytes().zeros(300).u16(1).u16(36).u16(324).zeros(8)), 7);
     row("connect response records in announced steps",
         ipc(0x1500, 0x100, 1, Bytes().zeros(300).u16(2).u16(40).u16(324).zeros(88)), 0);
+    // The records' own layout from 0x1200 on, the fixed one below it.
+    row("connect response at 0x1200", ipc(0x1200, 0x100, 1, Bytes().zeros(300).u16(0).u16(36).u16(324).zeros(8)), 0);
+    row("old-layout connect response at 0x1200", ipc(0x1200, 0x100, 1, Bytes().zeros(44).u16(1).raw(QByteArray(88, '\0'))), 4);
+    row("old connect response at 0x11FF", ipc(0x11FF, 0x100, 1, Bytes().zeros(44).u16(1).raw(QByteArray(88, '\0'))), 0);
+    row("new-layout connect response at 0x11FF", ipc(0x11FF, 0x100, 1, Bytes().zeros(300).u16(0).u16(36).u16(324).zeros(8)), 7);
     row("old connect response", ipc(0x1100, 0x100, 1, Bytes().zeros(44).u16(1).raw(QByteArray(88, '\0'))), 0);
     row("old connect response short", ipc(0x1100, 0x100, 1, Bytes().zeros(45)), 4);
     row("old connect response size not its records", ipc(0x1100, 0x100, 1, Bytes().zeros(44).u16(2).zeros(88)), 7);

@@ -16,7 +16,10 @@
 #include <QtTest>
 
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <memory>
 #include <unistd.h>
 
@@ -314,12 +317,17 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("bound");
     QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("result");
     const int connect = QvzTiming::DanteManagerConnect;
-    QTest::newRow("no manager running") << -1 << connect << kUnansweredScale;
-    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing) << connect << kUnansweredScale;
-    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent) << connect << kUnansweredScale;
+    const int timedOut = AUD_ERR_TIMEDOUT;
+    // Nothing on the port: the refused datagram says so at once, so the calls end
+    // long before the whole connection wait, which is kept at its real 5 s.
+    QTest::newRow("no manager running") << -1 << -1 << 100 << int(AUD_ERR_CONNREFUSED);
+    QTest::newRow("manager refusing") << int(CmmTestManager::Mode::Refusing) << connect << kUnansweredScale
+                                      << timedOut;
+    QTest::newRow("manager silent") << int(CmmTestManager::Mode::Silent) << connect << kUnansweredScale << timedOut;
     QTest::newRow("connected, never any options or state")
-        << int(CmmTestManager::Mode::Mute) << int(QvzTiming::DanteManagerTotal) << kWholeWaitScale;
+        << int(CmmTestManager::Mode::Mute) << int(QvzTiming::DanteManagerTotal) << kWholeWaitScale << timedOut;
 }
 
 void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
@@ -327,6 +335,7 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
     QFETCH(int, mode);
     QFETCH(int, bound);
     QFETCH(int, scale);
+    QFETCH(int, result);
     QvzTiming::SetScalePercent(scale);
     if (mode >= 0) {
         m_manager->setMode(CmmTestManager::Mode(mode));
@@ -339,13 +348,22 @@ void TestDanteConmonManager::boundedWithoutAnAnsweringManager()
     DanteCapture out(stdout);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(cmm_get_interfaces(primary, secondary), 0);
-    QCOMPARE(cmm_set_interfaces(L"en0", nullptr), aud_error_t(AUD_ERR_TIMEDOUT));
+    const int got = cmm_get_interfaces(primary, secondary);
+    const aud_error_t set = cmm_set_interfaces(L"en0", nullptr);
     const qint64 elapsed = timer.elapsed();
     const QByteArray printed = out.take();
+    QCOMPARE(got, 0);
+    QCOMPARE(set, aud_error_t(result));
     QCOMPARE(QByteArray(reinterpret_cast<char *>(primary), 6), QByteArray(6, char(0xAB)));
     QCOMPARE(QByteArray(reinterpret_cast<char *>(secondary), 6), QByteArray(6, char(0xAB)));
     QVERIFY(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).empty());
+    if (bound < 0) {
+        // Both calls together, on a machine as busy as it gets, well inside one wait.
+        const qint64 limit = QvzTiming::Ms(QvzTiming::DanteManagerConnect);
+        QVERIFY2(elapsed < limit, qPrintable(QString::number(elapsed)));
+        QVERIFY(!printed.contains("  Client connection state is now CONNECTED\n"));
+        return;
+    }
     // Only the manager that answers the connect gets the whole wait.
     const bool total = bound == QvzTiming::DanteManagerTotal;
     QCOMPARE(printed.contains("  Client connection state is now CONNECTED\n"), total);
@@ -411,6 +429,19 @@ void TestDanteConmonManager::clientConnectsAndFollowsTheManager()
     QCOMPARE(QByteArray(process.name), QByteArray("test"));
     QCOMPARE(process.id, int32_t(getpid()));
     QCOMPARE(process.locking_configuration, 0);
+    // Every head names the client by its socket's local port, on no device: the
+    // manager tells its clients apart by that id.
+    sockaddr_in local;
+    socklen_t length = sizeof local;
+    QCOMPARE(getsockname(cmm_client_get_socket(m_client), reinterpret_cast<sockaddr *>(&local), &length), 0);
+    const std::vector<CmmTestManager::Bytes> heads = m_manager->received();
+    QVERIFY(!heads.empty());
+    for (const CmmTestManager::Bytes &message : heads) {
+        QVERIFY(message.size() >= DGCP2_HEAD2_SIZE);
+        const auto *head = reinterpret_cast<const dgcp2_head2_t *>(message.data());
+        QCOMPARE(dgcp2_head2_get_process_id(head), ntohs(local.sin_port));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(head->device_id), 8), QByteArray(8, '\0'));
+    }
 
     // The same options again change nothing; other options are reported once.
     events.list.clear();

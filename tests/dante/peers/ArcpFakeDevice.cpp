@@ -179,7 +179,7 @@ void ArcpFakeDevice::Answer(const uint8_t *request, size_t size, const void *fro
         const uint8_t *to = static_cast<const uint8_t *>(from);
         const long long now = NowMs();
         m_repeats.push_back({std::vector<uint8_t>(out, out + length), std::vector<uint8_t>(to, to + from_length),
-                             now + 100, now + repeat_ms});
+                             now + 100, repeat_count});
     }
 }
 
@@ -187,8 +187,10 @@ void ArcpFakeDevice::Tick()
 {
     const long long now = NowMs();
     for (Repeat &repeat : m_repeats) {
-        if (now < repeat.next_ms || now > repeat.end_ms)
+        // Counted, not timed: a busy machine that ticks late still gets every repeat.
+        if (now < repeat.next_ms || repeat.left == 0)
             continue;
+        --repeat.left;
         sendto(m_socket, repeat.answer.data(), repeat.answer.size(), 0,
                reinterpret_cast<const sockaddr *>(repeat.to.data()), socklen_t(repeat.to.size()));
         repeat.next_ms = now + 100;

@@ -27,7 +27,7 @@ public:
                         // (at a local path: from another path)
         OtherAddress,   // the right answer, sent from 127.0.0.2 at the device's port
                         // (at a local path: from a socket without a path)
-        KeepAnswering   // the right answer, sent again every 100 ms for repeat_ms
+        KeepAnswering   // the right answer, sent again repeat_count times, 100 ms or more apart
     };
 
     // How the format block of one channel record is made not to resolve.
@@ -144,7 +144,7 @@ public:
     // Sends the repeated answers that are due; call it from the test's loop.
     void Tick();
     int Repeated() const { return m_repeated; }
-    unsigned repeat_ms = 2200;
+    unsigned repeat_count = 22;
 
     const std::vector<uint16_t> &Opcodes() const { return m_opcodes; }
     // Every request received, whole, in order.
@@ -186,7 +186,7 @@ private:
         std::vector<uint8_t> answer;
         std::vector<uint8_t> to;
         long long next_ms;
-        long long end_ms;
+        unsigned left;
     };
     std::vector<Repeat> m_repeats;
     int m_repeated = 0;

@@ -7,6 +7,7 @@
 
 #include "dante/platform_shared/aud_env.h"
 #include "dante/platform_shared/aud_interface.h"
+#include "dante/platform_shared/aud_time.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/routing_device/dr_channels.h"
 #include "dante/src/routing_device/dr_device.h"
@@ -84,7 +85,9 @@ struct RoutingDeviceHarness
                                fake.Port(), dnssd::ScriptedDaemon::Txt(txt));
     }
 
-    // One pass of the owner's loop: wait up to 10 ms, let the fake answer, process.
+    // One pass of the owner's loop: wait up to 10 ms, never past the registry's next
+    // action time, let the fake answer, process (also when nothing was ready, so that
+    // requests run out of time as they do under their real owner).
     void Step()
     {
         dante_sockets_t ready;
@@ -92,14 +95,23 @@ struct RoutingDeviceHarness
         dr_devices_get_sockets(devices, &ready);
         dante_sockets_add_read(&ready, fake.Socket());
         timeval timeout = {0, 10000};
+        aud_utime_t next = {0, 0};
+        if (dr_devices_get_next_action_time(devices, &next) == AUD_SUCCESS && (next.tv_sec || next.tv_usec)) {
+            aud_utime_t now = {0, 0};
+            aud_utime_get(&now);
+            const int64_t left = (next.tv_sec - now.tv_sec) * 1000000 + (next.tv_usec - now.tv_usec);
+            if (left < 10000)
+                timeout.tv_usec = left > 0 ? suseconds_t(left) : 0;
+        }
         fake.Tick();
-        if (select(ready.n, &ready.read_fds, nullptr, nullptr, &timeout) <= 0)
+        const int selected = select(ready.n, &ready.read_fds, nullptr, nullptr, &timeout);
+        if (selected < 0)
             return;
-        if (FD_ISSET(fake.Socket(), &ready.read_fds)) {
+        if (selected > 0 && FD_ISSET(fake.Socket(), &ready.read_fds)) {
             fake.Process();
             FD_CLR(fake.Socket(), &ready.read_fds);
         }
-        dr_devices_process(devices, &ready);
+        dr_devices_process(devices, selected > 0 ? &ready : nullptr);
     }
 
     bool PumpUntil(const std::function<bool()> &done, int ms = 3000)

@@ -1,10 +1,12 @@
 // The routing device registry and its devices against our fake ARCP device on
 // loopback, found through the scripted DNS-SD daemon: opening by name through
-// RESOLVING, RESOLVED, QUERYING to ACTIVE; address queries; answers from strangers;
-// error answers, silence and the empty error head; the request table's limit; and the
+// RESOLVING, RESOLVED, QUERYING to ACTIVE; address queries; answers from strangers and
+// silence, which end in a time-out; error answers and the empty error head; the request table's limit; and the
 // tables of the registry's texts and conversions.
 
 #include "RoutingDeviceHarness.h"
+
+#include "common/QvzTiming.h"
 
 #include "dante/src/routing/arcp.h"
 #include "dante/src/routing_device/dr_properties.h"
@@ -30,6 +32,18 @@ uint32_t Loopback()
     return htonl(INADDR_LOOPBACK);
 }
 
+// The routing request time-out at a fifth of its real length for the cases that sit
+// it out, back to real time afterwards.
+struct ScaledRequestTime
+{
+    const int before = QvzTiming::ScalePercent();
+    ScaledRequestTime() { QvzTiming::SetScalePercent(20); }
+    ~ScaledRequestTime() { QvzTiming::SetScalePercent(before); }
+    int Bound() const { return QvzTiming::Ms(QvzTiming::DanteRoutingRequest); }
+    // Room for a machine with every core busy.
+    int Generous() const { return 10 * Bound() + 5000; }
+};
+
 } // namespace
 
 class TestRoutingOpening : public QObject
@@ -41,18 +55,20 @@ private slots:
     void openByNameThroughAddressQuery();
     void textRecordVersions_data();
     void textRecordVersions();
-    void answersFromStrangersLeaveTheRequestPending_data();
-    void answersFromStrangersLeaveTheRequestPending();
+    void unansweredRequestsTimeOut_data();
+    void unansweredRequestsTimeOut();
     void localPathAnswers_data();
     void localPathAnswers();
     void emptyErrorHeadMeansNoRouting();
     void errorStatusEndsInError_data();
     void errorStatusEndsInError();
-    void silenceKeepsTheRequestUntilClose();
+    void closingDropsAPendingRequest();
     void answersThatKeepComingAreDropped();
     void repeatedCapabilities();
     void capabilityCeilings_data();
     void capabilityCeilings();
+    void capabilityMaximaByRequestVersion_data();
+    void capabilityMaximaByRequestVersion();
     void identityAnswerNames();
     void requestTableLimit();
     void openRefusals();
@@ -199,16 +215,20 @@ void TestRoutingOpening::textRecordVersions()
     dr_device_close(device);
 }
 
-void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending_data()
+void TestRoutingOpening::unansweredRequestsTimeOut_data()
 {
     QTest::addColumn<Mode>("mode");
-    QTest::newRow("another port") << Mode::OtherPort;
-    QTest::newRow("another address") << Mode::OtherAddress;
+    QTest::newRow("silent device") << Mode::Silence;
+    QTest::newRow("answer from another port") << Mode::OtherPort;
+    QTest::newRow("answer from another address") << Mode::OtherAddress;
 }
 
-void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending()
+// Only the device itself may answer its request; when it does not, the request ends
+// with a time-out and the device in ERROR, so that the reader above never waits for ever.
+void TestRoutingOpening::unansweredRequestsTimeOut()
 {
     QFETCH(Mode, mode);
+    ScaledRequestTime scaled;
     RoutingDeviceHarness h;
     QVERIFY(h.Setup());
     h.fake.Script(ARCP_OP_NODE_QUERY, mode);
@@ -217,20 +237,32 @@ void TestRoutingOpening::answersFromStrangersLeaveTheRequestPending()
     dr_device_t *device = nullptr;
     QCOMPARE(dr_device_open_addresses_ports(h.devices, 1, addresses, ports, &device), AUD_SUCCESS);
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_RESOLVED);
+    h.Watch(device);
+    QElapsedTimer timer;
+    timer.start();
     dr_request_id_t request = nullptr;
     QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
-    QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
-    h.PumpFor(100);
-    QVERIFY(h.completions.isEmpty());
-    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_QUERYING);
-    QVERIFY(dr_device_is_request_active(device, request));
-    QCOMPARE(dr_devices_num_requests_pending(h.devices), 1u);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }, scaled.Generous()));
+    const qint64 elapsed = timer.elapsed();
+    // Whatever the stranger said was not taken for the device's answer.
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_TIMEDOUT});
+    QVERIFY2(elapsed >= scaled.Bound(), qPrintable(QString::number(elapsed)));
+    QCOMPARE(h.fake.Count(ARCP_OP_NODE_QUERY), 1);
+    QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
+    QCOMPARE(h.states.last(), DR_DEVICE_STATE_ERROR);
+    QCOMPARE(dr_device_get_error_state_error(device), AUD_ERR_TIMEDOUT);
+    QCOMPARE(QString(dr_device_get_error_state_action(device)), QString("No answer to request"));
+    QVERIFY(!dr_device_is_request_active(device, request));
+    QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
+    aud_utime_t next = {1, 1};
+    QCOMPARE(dr_devices_get_next_action_time(h.devices, &next), AUD_SUCCESS);
+    QVERIFY(next.tv_sec == 0 && next.tv_usec == 0);
+    dr_device_close(device);
 
-    // The device itself may still answer the next query.
-    dr_device_cancel_request(device, request);
+    // The registry stays usable: the device opened again answers for itself.
     h.fake.ClearScripts();
-    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
-    QVERIFY(h.PumpUntil([&] { return dr_device_get_state(device) == DR_DEVICE_STATE_ACTIVE; }));
+    device = h.OpenActive(false);
+    QVERIFY(device);
     dr_device_close(device);
 }
 
@@ -244,11 +276,12 @@ void TestRoutingOpening::localPathAnswers_data()
 }
 
 // The device on this computer at a local socket path: only answers from that path
-// complete its requests.
+// complete its requests; a request answered from elsewhere runs out of time.
 void TestRoutingOpening::localPathAnswers()
 {
     QFETCH(Mode, mode);
     QFETCH(bool, taken);
+    ScaledRequestTime scaled;
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("arcp")));
@@ -267,11 +300,11 @@ void TestRoutingOpening::localPathAnswers()
         QCOMPARE(h.completions, QVector<aud_error_t>{AUD_SUCCESS});
         QCOMPARE(dr_device_num_txchannels(device), uint16_t(4));
     } else {
-        QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
-        h.PumpFor(100);
-        QVERIFY(h.completions.isEmpty());
-        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_QUERYING);
-        QVERIFY(dr_device_is_request_active(device, request));
+        QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }, scaled.Generous()));
+        QCOMPARE(h.fake.Count(ARCP_OP_NODE_QUERY), 1);
+        QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_TIMEDOUT});
+        QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ERROR);
+        QVERIFY(!dr_device_is_request_active(device, request));
     }
     dr_device_close(device);
 }
@@ -337,7 +370,9 @@ void TestRoutingOpening::errorStatusEndsInError()
     dr_device_close(device);
 }
 
-void TestRoutingOpening::silenceKeepsTheRequestUntilClose()
+// A request still waiting for its answer keeps the registry from being deleted;
+// closing its device drops it without a callback.
+void TestRoutingOpening::closingDropsAPendingRequest()
 {
     RoutingDeviceHarness h;
     QVERIFY(h.Setup());
@@ -346,7 +381,6 @@ void TestRoutingOpening::silenceKeepsTheRequestUntilClose()
     QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
     QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return h.fake.Count(ARCP_OP_NODE_QUERY) == 1; }));
-    h.PumpFor(50);
     QCOMPARE(dr_devices_num_requests_pending(h.devices), 1u);
     QCOMPARE(dr_devices_delete(h.devices), AUD_ERR_INVALIDSTATE);
     dr_device_close(device);
@@ -363,12 +397,14 @@ void TestRoutingOpening::answersThatKeepComingAreDropped()
     QCOMPARE(dr_device_open_local_extended(h.devices, h.fake.Port(), 0, &device), AUD_SUCCESS);
     QCOMPARE(dr_device_ping(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }));
-    // The device goes on answering the finished ping for more than 2 s; meanwhile the
-    // capabilities sequence runs to its end and the ping completes only once.
+    // The device goes on answering the finished ping, 22 times 100 ms or more apart;
+    // meanwhile the capabilities sequence runs to its end and the ping completes only
+    // once.
     QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, nullptr), AUD_SUCCESS);
     QVERIFY(h.PumpUntil([&] { return h.completions.size() == 2; }));
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
-    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 5000));
+    // A bound that only a hang reaches, even with every core busy.
+    QVERIFY(h.PumpUntil([&] { return h.fake.Repeated() >= 20; }, 30000));
     QCOMPARE(h.completions, (QVector<aud_error_t>{AUD_SUCCESS, AUD_SUCCESS}));
     QCOMPARE(dr_device_get_state(device), DR_DEVICE_STATE_ACTIVE);
     QCOMPARE(dr_devices_num_requests_pending(h.devices), 0u);
@@ -479,6 +515,46 @@ void TestRoutingOpening::capabilityCeilings()
         QCOMPARE(h.fake.Opcodes(), std::vector<uint16_t>{ARCP_OP_NODE_QUERY});
         QVERIFY(!dr_device_rxchannel_with_id(device, 1));
         QCOMPARE(dr_device_get_rxflow_error_flags(device, nullptr, nullptr), AUD_ERR_NOTSUPPORTED);
+    }
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::capabilityMaximaByRequestVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("maxima");
+    QTest::newRow("0x25FF: counts only, one interface") << 0x25FF << false;
+    QTest::newRow("0x2600: maxima and interfaces") << 0x2600 << true;
+    QTest::newRow("0x2601: maxima and interfaces") << 0x2601 << true;
+}
+
+// The flow and label maxima and the interface count of a capabilities answer are read
+// only from a device asked in a request version that carries them.
+void TestRoutingOpening::capabilityMaximaByRequestVersion()
+{
+    QFETCH(int, version);
+    QFETCH(bool, maxima);
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    ArcpFakeDevice::Node &node = h.fake.node();
+    node.version = uint16_t(version);
+    node.interfaces = 2;
+    dr_device_t *device = h.OpenActive(true, uint16_t(version));
+    QVERIFY(device);
+    QCOMPARE(int(dr_device_get_request_version(device)), version);
+    QCOMPARE(dr_device_num_interfaces(device), uint16_t(maxima ? 2 : 1));
+    QCOMPARE(dr_device_num_txchannels(device), node.tx_channels);
+    uint16_t flows = 0xFFFF;
+    uint16_t receive = 0xFFFF;
+    uint16_t labels = 0xFFFF;
+    const aud_error_t expected = maxima ? AUD_SUCCESS : AUD_ERR_VERSION;
+    QCOMPARE(dr_device_max_txflows(device, &flows), expected);
+    QCOMPARE(dr_device_max_rxflows(device, &receive), expected);
+    QCOMPARE(dr_device_max_txlabels(device, &labels), expected);
+    if (maxima) {
+        QCOMPARE(flows, node.max_tx_flows);
+        QCOMPARE(receive, node.max_rx_flows);
+        QCOMPARE(labels, node.max_tx_labels);
     }
     dr_device_close(device);
 }
