@@ -2,6 +2,8 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
+#include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
 
 #include <algorithm>
@@ -16,6 +18,8 @@ namespace {
 constexpr int kColumns = 11;
 constexpr double kMaxPower = 90.0;
 constexpr int kMaxVlanId = 9999;
+// Every VLAN ID once: more VLAN rows than that are no list of ours.
+constexpr int kMaxVlanRows = kMaxVlanId + 1;
 
 QString Quoted(const QString &text)
 {
@@ -59,6 +63,10 @@ bool IsOwnDevice(const QByteArray &mac, const MakerLookup &maker)
 {
     return maker && maker(mac) == QLatin1String(kOwnMaker);
 }
+
+struct StMacKeyHash {
+    quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+};
 
 } // namespace
 
@@ -293,12 +301,30 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     vlans->append(defaultVlan);
     *vlanSeen = false;
 
-    QList<int> unnumbered; // VLAN rows without a registration number, by position
+    // The MACs taken so far: one look-up per row, whatever the file's size.
+    CQvzFlatHash<quint64, bool, StMacKeyHash> known;
+    for (const CModelLabelInfo &label : *labels) {
+        if (label.GetMacAddr().size() == 6)
+            known.Insert(QvzMacValue(label.GetMacAddr()), true);
+    }
+    const int labelsBefore = labels->size();
+    int labelRows = 0;
+    int vlanRows = 0;
+
+    QList<int> unnumbered; // VLAN rows without a registration number, by position, ascending
     int current = -1;      // no section yet
     quint32 result = 0;
     auto note = [&result](quint32 code) {
         if (result == 0)
             result = code;
+    };
+    // A file of more rows than any network of ours needs is not taken at all.
+    auto refuse = [&](const char *what, int bound) {
+        qCDebug(lcRegistry) << "label-setting file refused: more than" << bound << what;
+        labels->erase(labels->begin() + labelsBefore, labels->end());
+        vlans->erase(vlans->begin() + 1, vlans->end());
+        *vlanSeen = false;
+        return kErrFormat;
     };
 
     for (QString line = ReadLine(in); !line.isNull(); line = ReadLine(in)) {
@@ -320,20 +346,20 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
             break;
         default:
             if (current == SectionUserSetting) {
+                if (++labelRows > kMaxLabelRows)
+                    return refuse("label rows", kMaxLabelRows);
                 CModelLabelInfo label;
                 const quint32 code = ParseUserRow(line, label, maker);
                 if (code != 0) {
                     note(code);
+                } else if (!known.Insert(QvzMacValue(label.GetMacAddr()), true).second) {
+                    note(kErrOverlap);
                 } else {
-                    const QByteArray mac = label.GetMacAddr();
-                    const bool known = std::any_of(labels->cbegin(), labels->cend(),
-                                                   [&mac](const CModelLabelInfo &l) { return l.GetMacAddr() == mac; });
-                    if (known)
-                        note(kErrOverlap);
-                    else
-                        labels->append(label);
+                    labels->append(label);
                 }
             } else if (current == SectionVlanList) {
+                if (++vlanRows > kMaxVlanRows)
+                    return refuse("VLAN rows", kMaxVlanRows);
                 vlanData_t vlan;
                 bool numbered = false;
                 note(ParseVlanRow(line, vlan, &numbered));
@@ -350,8 +376,11 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     // A row without a registration number takes the next free one after the largest read.
     if (!unnumbered.isEmpty()) {
         int largest = 0;
+        int next = 0; // the next unnumbered position
         for (int i = 0; i < vlans->size(); ++i) {
-            if (!unnumbered.contains(i))
+            if (next < unnumbered.size() && unnumbered.at(next) == i)
+                ++next;
+            else
                 largest = qMax(largest, vlans->at(i).registNum);
         }
         for (int index : unnumbered)

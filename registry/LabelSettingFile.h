@@ -69,6 +69,9 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 // MAC is there already (kErrOverlap); `vlans` gets the "default" entry and every
 // VLAN row; `vlanSeen` tells whether a [VLAN_LIST] section was there. Reads to the
 // end and returns the first fault's code, or 0.
+// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h) or more VLAN
+// rows than there are VLAN IDs is refused as a whole: kErrFormat, nothing appended to
+// `labels`, `vlans` only the "default" entry, `vlanSeen` false.
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
                   const MakerLookup &maker);
 
