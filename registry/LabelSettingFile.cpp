@@ -64,6 +64,30 @@ bool IsOwnDevice(const QByteArray &mac, const MakerLookup &maker)
     return maker && maker(mac) == QLatin1String(kOwnMaker);
 }
 
+// A trimmed column that is a quoted text whose closing quote is not escaped.
+bool IsClosedQuoted(const QString &column)
+{
+    if (column.size() < 2 || !column.startsWith(QLatin1Char('"')) || !column.endsWith(QLatin1Char('"')))
+        return false;
+    int backslashes = 0;
+    for (int i = column.size() - 2; i >= 1 && column.at(i) == QLatin1Char('\\'); --i)
+        ++backslashes;
+    return backslashes % 2 == 0;
+}
+
+// A row that the end of the file may have cut: whole only when it reaches its last
+// column and that column's closing quote. The writer ends every row so, and ends the
+// file with a line feed after it; a row short of it would be taken with its missing
+// columns as empty ones ("-" and no maker), and written back so.
+bool IsWholeRow(const QString &line, int lastColumn)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QStringList columns = SplitColumns(line.mid(eq + 1));
+    return columns.size() >= lastColumn && IsClosedQuoted(columns.at(lastColumn - 1));
+}
+
 struct StMacKeyHash {
     quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
 };
@@ -291,7 +315,7 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
 }
 
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
-                  const MakerLookup &maker)
+                  const MakerLookup &maker, bool endsWithLineFeed)
 {
     vlans->clear();
     vlanData_t defaultVlan;
@@ -330,6 +354,7 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     for (QString line = ReadLine(in); !line.isNull(); line = ReadLine(in)) {
         if (line.isEmpty())
             continue;
+        const bool cut = !endsWithLineFeed && in.atEnd();
         const int section = CheckSection(line);
         switch (section) {
         case SectionFormat:
@@ -349,7 +374,9 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
                 if (++labelRows > kMaxLabelRows)
                     return refuse("label rows", kMaxLabelRows);
                 CModelLabelInfo label;
-                const quint32 code = ParseUserRow(line, label, maker);
+                quint32 code = ParseUserRow(line, label, maker);
+                if (code == 0 && cut && !IsWholeRow(line, kColumns))
+                    code = kErrIllegalValue;
                 if (code != 0) {
                     note(code);
                 } else if (!known.Insert(QvzMacValue(label.GetMacAddr()), true).second) {
@@ -362,7 +389,10 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
                     return refuse("VLAN rows", kMaxVlanRows);
                 vlanData_t vlan;
                 bool numbered = false;
-                note(ParseVlanRow(line, vlan, &numbered));
+                quint32 code = ParseVlanRow(line, vlan, &numbered);
+                if (code == 0 && cut && !IsWholeRow(line, 2))
+                    code = kErrIllegalValue;
+                note(code);
                 if (!numbered)
                     unnumbered.append(vlans->size());
                 vlans->append(vlan);
