@@ -25,6 +25,18 @@ bool ListsPort(const QList<quint32> &ports, quint32 port)
     return ports.contains(port);
 }
 
+// Moves a file that is about to be discarded to "<name>.bad", in place of an older
+// copy. A rename needs no room on the disk and leaves no half copy.
+void KeepAside(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (!QFile::rename(path, bad))
+        qCDebug(lcEvents) << "could not keep" << path << "aside as" << bad;
+}
+
 } // namespace
 
 CNetworkEventStore::CNetworkEventStore(IQvzEventContext *context, const QString &historyFolder)
@@ -791,6 +803,9 @@ quint32 CNetworkEventStore::ReadHistoryFile()
 
     if (result == QVZ_ERR_HISTORY_DATA) {
         qCDebug(lcEvents) << "ReadHistoryFile: history file invalid, discarded";
+        // The user's history is not ours to destroy: both files are kept aside.
+        KeepAside(HistoryCsvPath());
+        KeepAside(HistoryTextPath());
         DeleteAllNetworkEventInfo();
         QMutexLocker lock(&m_eventMutex);
         AppendEventInfoList(&m_eventList,

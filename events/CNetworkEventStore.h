@@ -167,7 +167,8 @@ public:
     // Loads "history.csv" into the event list: 0 (also for a missing file),
     // 0x60000001 the file exists but cannot be opened, 0x60000002 it was invalid
     // (a line of 15 fields or more): the history is then discarded and event 61
-    // recorded.
+    // recorded, both files being kept first as "history.csv.bad" and
+    // "history.txt.bad".
     quint32 ReadHistoryFile();
     // Removes "history.csv" and "history.txt" (missing ones are passed over).
     void DeleteHistoryFile();

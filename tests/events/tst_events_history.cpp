@@ -138,6 +138,8 @@ private slots:
     void corruptFiles_data();
     void corruptFiles();
     void invalidFileLeavesOneEvent61InBothFiles();
+    void invalidFileIsKeptAside_data();
+    void invalidFileIsKeptAside();
     void byteErrorMutation();
     void missingFileStartsEmptyAndWritesNothing();
     void freeTextsCannotSplitALine();
@@ -355,6 +357,57 @@ void TestEventHistory::invalidFileLeavesOneEvent61InBothFiles()
     const QByteArray text = ReadAll(Txt());
     QCOMPARE(text.count('\n'), 1);
     QVERIFY(text.contains("Historyファイルが不正です。Historyファイルを破棄しました。"));
+}
+
+void TestEventHistory::invalidFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("txt");   // null: no such file
+    QTest::addColumn<QByteArray>("older"); // an older copy of both; null: none
+
+    QByteArray good;
+    QByteArray text("\xEF\xBB\xBF");
+    for (int i = 0; i < 8; ++i) {
+        good += "2024010100000" + QByteArray::number(i) + ",3,02000000000a,,1,,0,0,,0,0,,0,0\n";
+        text += "2024/01/01 00:00:0" + QByteArray::number(i) + ": [02:00:00:00:00:0a] core:line\n";
+    }
+    const QByteArray sixteen = "20240101000009,3,02000000000a,,1,,0,0,,0,0,,0,0,x,y\n";
+    QTest::newRow("16 fields after 8 good events") << QByteArray("\xEF\xBB\xBF" + good + sixteen) << text
+                                                   << QByteArray();
+    QTest::newRow("15 fields on line 1, no text file") << QByteArray(sixteen.left(sixteen.size() - 3) + "\n" + good)
+                                                       << QByteArray() << QByteArray();
+    QTest::newRow("an older copy is replaced") << QByteArray(good + sixteen) << text << QByteArray("older");
+}
+
+// Discarding the history in memory keeps both files aside first: what the user's
+// history held is never lost with a line the reader cannot take.
+void TestEventHistory::invalidFileIsKeptAside()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, txt);
+    QFETCH(QByteArray, older);
+    WriteAll(Csv(), csv);
+    if (!txt.isNull())
+        WriteAll(Txt(), txt);
+    if (!older.isNull()) {
+        WriteAll(Csv() + ".bad", older);
+        WriteAll(Txt() + ".bad", older);
+    }
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_ERR_HISTORY_DATA));
+    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
+    if (txt.isNull())
+        QCOMPARE(QFile::exists(Txt() + ".bad"), !older.isNull());
+    else
+        QCOMPARE(ReadAll(Txt() + ".bad"), txt);
+
+    // In memory and in the files, the history is event 61 alone.
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.at(0).GetEventNum(), quint32(ENetworkEventNum::HistoryFileInvalid));
+    Drain(m_store->GetHistoryFileWriteThread());
+    QCOMPARE(ReadAll(Csv()).mid(3).split(',').at(1), QByteArray("61"));
+    QCOMPARE(ReadAll(Txt()).count('\n'), 1);
+    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
 }
 
 // A valid file with 2 % of its bytes changed: either it still loads, line for
