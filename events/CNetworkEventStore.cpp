@@ -81,12 +81,15 @@ int CNetworkEventStore::GetNetworkEventInfo(EventList &list)
     return GetNetworkEventInfo(list, nullptr);
 }
 
-int CNetworkEventStore::GetNetworkEventInfo(EventList &list, quint64 *generation)
+int CNetworkEventStore::GetNetworkEventInfo(EventList &list, quint64 *generation,
+                                            QHash<QByteArray, QString> *storedTexts)
 {
     QMutexLocker lock(&m_eventMutex);
     list = m_eventList;
     if (generation)
         *generation = m_historyGeneration.load();
+    if (storedTexts)
+        *storedTexts = m_storedTexts;
     return 0;
 }
 
@@ -799,6 +802,15 @@ quint32 CNetworkEventStore::ReadHistoryFile()
         AppendEventInfoList(&m_eventList, event);
     });
     file.close();
+
+    if (result == QVZ_SUCCESS) {
+        QFile text(HistoryTextPath());
+        if (text.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QvzHistoryFile::ReadDisplayLines(text, kMaxListCount);
+            QMutexLocker lock(&m_eventMutex);
+            m_storedTexts = QvzHistoryFile::MatchDisplayTexts(m_eventList, lines);
+        }
+    }
     m_writer->SetExecRead(false);
 
     if (result == QVZ_ERR_HISTORY_DATA) {
@@ -831,6 +843,7 @@ int CNetworkEventStore::DeleteAllNetworkEventInfo()
 {
     QMutexLocker lock(&m_eventMutex);
     m_eventList.clear();
+    m_storedTexts.clear();
     // Outdates every copy the writer has taken so far: none may write the deleted
     // events back into the files removed here.
     m_historyGeneration.fetch_add(1);
