@@ -1,7 +1,9 @@
 // The label-setting file as the registry reads it at start, before the main window
 // first paints, over files of many rows: the reader alone (the rows parsed into the
-// label list), and the registry's whole start-up read (the OUI list, the label file
-// and its rewrite in the current form). Prints the wall time and the CPU time of the
+// label list), the writer alone (the list sorted and turned into the file's bytes),
+// and the registry's start-up read of the label file (with its rewrite in the current
+// form, saved whole), beside its read of the OUI list next to the executable; and the
+// whole save that every label change makes. Prints the wall time and the CPU time of the
 // calling thread (the median and the least of the rounds) and the peak memory.
 //
 //   bench_registry_labelfile [--rows 20000,100000,200000] [--rounds 5]
@@ -32,19 +34,19 @@ using namespace BenchFigures;
 
 namespace {
 
-// A file as the writer writes it: rows of distinct MACs, one in ten of the maker's own
-// devices with a colour model name, a few VLANs.
+// A file as the writer writes it, rows sorted by MAC: distinct MACs, the last tenth the
+// maker's own devices with a colour model name, a few VLANs.
 QByteArray LabelFile(int rows)
 {
     QByteArray bytes("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
     bytes.reserve(rows * 140 + 200);
     for (int i = 0; i < rows; ++i) {
-        const bool own = i % 10 == 0;
+        const bool own = i >= rows - rows / 10;
         const qint64 base = own ? 0x024b7c000000LL : 0x020000000000LL;
         bytes += QByteArray::number(base + i, 16).rightJustified(12, '0');
         bytes += " = \"Rack " + QByteArray::number(i / 48) + " port " + QByteArray::number(i % 48) + "\", \"\", ";
         bytes += own ? "\"\", \"JQZ512_W\", on, \"\", off, off, \"\", \"-\", \"-\"\n"
-                     : "\"Example Networks\", \"Speaker, \\\"small\\\"\", on, \"12.5\", on, off, "
+                     : "\"Example Networks\", \"Speaker\\, \\\"small\\\"\", on, \"12.5\", on, off, "
                        "\"http://192.168.0.1/\", \"-\", \"-\"\n";
     }
     bytes += "\n[VLAN_LIST]\n10 = \"Audio\", \"2\"\n20 = \"Video\", \"3\"\n\n";
@@ -93,6 +95,7 @@ void Run(int rows, int rounds)
 
     StTimes parse;
     int parsed = 0;
+    QList<CModelLabelInfo> list;
     for (int r = 0; r < rounds; ++r) {
         QByteArray bytes = file;
         QList<CModelLabelInfo> labels;
@@ -108,9 +111,27 @@ void Run(int rows, int rounds)
                 });
         });
         parsed = labels.size();
+        if (r == 0)
+            list = labels;
     }
 
+    StTimes write;
+    for (int r = 0; r < rounds; ++r) {
+        QList<CModelLabelInfo> labels = list;
+        labels.detach();
+        QList<vlanData_t> vlans;
+        Time(write, [&] {
+            LabelSettingFile::SortByMac(labels);
+            LabelSettingFile::Write(labels, vlans, [](const QByteArray &mac) {
+                return mac.startsWith(QByteArray::fromHex("024b7c")) ? QString::fromLatin1(LabelSettingFile::kOwnMaker)
+                                                                     : QString();
+            });
+        });
+    }
+
+    StTimes oui;
     StTimes start;
+    StTimes save;
     int read = 0;
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(path);
@@ -125,12 +146,23 @@ void Run(int rows, int rounds)
         host.controller = &facade;
         CModelInfo registry(&host);
         host.saveHook = [&registry]() { return registry.writeVlanIdToFile(); };
-        Time(start, [&] { registry.Initialize(); });
+        // What the registry's initialisation does, step by step.
+        Time(oui, [&] { registry.ReadOuiFile(); });
+        Time(start, [&] {
+            const quint32 code = registry.ReadLabelSettingFile();
+            if (code != 0)
+                registry.RegistLabelSettingFileEvent(code);
+        });
         read = registry.GetModelLabelInfoList().size();
+        // Every label change saves the whole file again.
+        Time(save, [&] { registry.SaveLabelSettingFile(); });
     }
     printf("%7d rows, %.1f MB (%d parsed, %d read at start)\n", rows, file.size() / 1e6, parsed, read);
     Print("reader: rows into the label list", parse);
-    Print("start: OUI list, label file, rewrite", start);
+    Print("writer: the list sorted and written", write);
+    Print("start: the label file and its rewrite", start);
+    Print("start: the OUI list beside it", oui);
+    Print("a label change: the file saved whole", save);
     printf("      memory: peak %.1f MiB\n", PeakMiB());
     fflush(stdout);
 }
