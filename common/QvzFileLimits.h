@@ -14,3 +14,10 @@ constexpr int kMaxSnapshotRows = 200000;
 // three UTF-8 bytes each, is about 400), and four sections of kMaxSnapshotRows such
 // lines come to about 410 MB: no file the system could have written is this large.
 constexpr long long kMaxSnapshotFileBytes = 512LL * 1024 * 1024;
+
+// Label rows of "label_setting.nml". Labels are kept per device MAC, and the label
+// upkeep adds one for every device the tree shows, switches and terminals alike,
+// keeping those of devices gone since. The largest network we serve is 2,000
+// switches of 52 ports with their terminals, about 100,000 devices; twice that
+// leaves room for devices replaced over the years.
+constexpr int kMaxLabelRows = 200000;

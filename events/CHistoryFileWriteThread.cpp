@@ -108,7 +108,8 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
     qCDebug(lcEvents) << "CHistoryFileWriteThread::run History File Write Start";
     QList<CNetworkEventInfo> events;
     quint64 generation = 0;
-    m_store->GetNetworkEventInfo(events, &generation);
+    QHash<QByteArray, QString> storedTexts;
+    m_store->GetNetworkEventInfo(events, &generation, &storedTexts);
     if (events.isEmpty())
         return QVZ_SUCCESS;
 
@@ -147,11 +148,17 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
         textBytes = QvzHistoryFile::ByteOrderMark();
     IQvzEventContext *context = m_store->GetContext();
     for (const CNetworkEventInfo &event : events) {
+        const QByteArray line = QvzHistoryFile::FormatHistoryLine(event);
         if (csv)
-            csvBytes += QvzHistoryFile::FormatHistoryLine(event);
+            csvBytes += line;
         if (text) {
+            // A loaded event keeps the text it was stored with: made now, before the
+            // devices are known again, it would lose what only they tell.
+            const auto stored = storedTexts.constFind(line);
             QString message;
-            if (context)
+            if (stored != storedTexts.constEnd())
+                message = stored.value();
+            else if (context)
                 ConvertEventMessage(*context, message, event);
             textBytes += QvzHistoryFile::FormatDisplayLine(event, message);
         }

@@ -25,6 +25,18 @@ bool ListsPort(const QList<quint32> &ports, quint32 port)
     return ports.contains(port);
 }
 
+// Moves a file that is about to be discarded to "<name>.bad", in place of an older
+// copy. A rename needs no room on the disk and leaves no half copy.
+void KeepAside(const QString &path)
+{
+    if (!QFile::exists(path))
+        return;
+    const QString bad = path + QStringLiteral(".bad");
+    QFile::remove(bad);
+    if (!QFile::rename(path, bad))
+        qCDebug(lcEvents) << "could not keep" << path << "aside as" << bad;
+}
+
 } // namespace
 
 CNetworkEventStore::CNetworkEventStore(IQvzEventContext *context, const QString &historyFolder)
@@ -69,12 +81,15 @@ int CNetworkEventStore::GetNetworkEventInfo(EventList &list)
     return GetNetworkEventInfo(list, nullptr);
 }
 
-int CNetworkEventStore::GetNetworkEventInfo(EventList &list, quint64 *generation)
+int CNetworkEventStore::GetNetworkEventInfo(EventList &list, quint64 *generation,
+                                            QHash<QByteArray, QString> *storedTexts)
 {
     QMutexLocker lock(&m_eventMutex);
     list = m_eventList;
     if (generation)
         *generation = m_historyGeneration.load();
+    if (storedTexts)
+        *storedTexts = m_storedTexts;
     return 0;
 }
 
@@ -787,10 +802,22 @@ quint32 CNetworkEventStore::ReadHistoryFile()
         AppendEventInfoList(&m_eventList, event);
     });
     file.close();
+
+    if (result == QVZ_SUCCESS) {
+        QFile text(HistoryTextPath());
+        if (text.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QvzHistoryFile::ReadDisplayLines(text, kMaxListCount);
+            QMutexLocker lock(&m_eventMutex);
+            m_storedTexts = QvzHistoryFile::MatchDisplayTexts(m_eventList, lines);
+        }
+    }
     m_writer->SetExecRead(false);
 
     if (result == QVZ_ERR_HISTORY_DATA) {
         qCDebug(lcEvents) << "ReadHistoryFile: history file invalid, discarded";
+        // The user's history is not ours to destroy: both files are kept aside.
+        KeepAside(HistoryCsvPath());
+        KeepAside(HistoryTextPath());
         DeleteAllNetworkEventInfo();
         QMutexLocker lock(&m_eventMutex);
         AppendEventInfoList(&m_eventList,
@@ -816,6 +843,7 @@ int CNetworkEventStore::DeleteAllNetworkEventInfo()
 {
     QMutexLocker lock(&m_eventMutex);
     m_eventList.clear();
+    m_storedTexts.clear();
     // Outdates every copy the writer has taken so far: none may write the deleted
     // events back into the files removed here.
     m_historyGeneration.fetch_add(1);

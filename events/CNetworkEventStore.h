@@ -26,6 +26,7 @@
 #include "facade/CEventDataQueue.h" // StEventData
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QSet>
@@ -58,8 +59,9 @@ public:
     // ---- Copies of the lists, in list order (oldest first) ----
     int GetNetowrkCautionInfo(CautionList &list);
     int GetNetworkEventInfo(EventList &list);
-    // The same with the history generation taken under the same lock (the writer).
-    int GetNetworkEventInfo(EventList &list, quint64 *generation);
+    // The same with the history generation taken under the same lock (the writer),
+    // and the display texts "history.txt" held for the loaded events (by history line).
+    int GetNetworkEventInfo(EventList &list, quint64 *generation, QHash<QByteArray, QString> *storedTexts = nullptr);
 
     // ---- List primitives (the caller holds the list's mutex) ----
     int AppendCautionInfoList(CautionList *list, const CNetworkCautionInfo &caution);
@@ -167,7 +169,10 @@ public:
     // Loads "history.csv" into the event list: 0 (also for a missing file),
     // 0x60000001 the file exists but cannot be opened, 0x60000002 it was invalid
     // (a line of 15 fields or more): the history is then discarded and event 61
-    // recorded.
+    // recorded, both files being kept first as "history.csv.bad" and
+    // "history.txt.bad". The texts "history.txt" holds for the loaded events are
+    // kept, so that its rewrites write them again instead of texts made before the
+    // devices are known.
     quint32 ReadHistoryFile();
     // Removes "history.csv" and "history.txt" (missing ones are passed over).
     void DeleteHistoryFile();
@@ -195,6 +200,9 @@ private:
     QMutex m_historyFileMutex;
     CautionList m_cautionList;
     EventList m_eventList;
+    // The display texts of the events loaded at start, by history line; under the
+    // event mutex.
+    QHash<QByteArray, QString> m_storedTexts;
     std::atomic<quint64> m_historyGeneration{0};
     CHistoryFileWriteThread *m_writer;
 };

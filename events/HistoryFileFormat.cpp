@@ -23,6 +23,12 @@ quint32 UnsignedField(const QString &text)
     return ok ? v : 0;
 }
 
+// What a display line holds before its message: the date and ": ".
+QString DisplayPrefix(const CNetworkEventInfo &event)
+{
+    return event.GetDate().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + QStringLiteral(": ");
+}
+
 } // namespace
 
 QByteArray ByteOrderMark()
@@ -72,8 +78,63 @@ QByteArray FormatDisplayLine(const CNetworkEventInfo &event, const QString &mess
     // The message is ours, but it carries labels and names from devices and users.
     QString text = message;
     text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return (event.GetDate().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) + QStringLiteral(": ") + text).toUtf8()
-        + '\n';
+    return (DisplayPrefix(event) + text).toUtf8() + '\n';
+}
+
+QStringList ReadDisplayLines(QIODevice &in, int maxLines)
+{
+    QStringList lines;
+    bool first = true;
+    while (!in.atEnd()) {
+        QByteArray raw = in.readLine();
+        if (first) {
+            if (raw.startsWith(ByteOrderMark()))
+                raw.remove(0, 3);
+            first = false;
+        }
+        if (raw.endsWith('\n'))
+            raw.chop(1);
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        lines.append(QString::fromUtf8(raw));
+        if (lines.size() > maxLines)
+            lines.removeFirst();
+    }
+    return lines;
+}
+
+QHash<QByteArray, QString> MatchDisplayTexts(const QList<CNetworkEventInfo> &events, const QStringList &lines)
+{
+    QStringList prefixes;
+    prefixes.reserve(events.size());
+    for (const CNetworkEventInfo &event : events)
+        prefixes.append(DisplayPrefix(event));
+    const int eventCount = prefixes.size();
+    const int lineCount = lines.size();
+
+    // Line i + offset is event i's. The offset with the largest overlap wins.
+    int bestOffset = 0;
+    int bestOverlap = 0;
+    for (int offset = -(eventCount - 1); offset < lineCount; ++offset) {
+        const int from = qMax(0, -offset);
+        const int to = qMin(eventCount, lineCount - offset);
+        if (to - from <= bestOverlap)
+            continue;
+        bool matches = true;
+        for (int i = from; i < to && matches; ++i)
+            matches = lines.at(i + offset).startsWith(prefixes.at(i));
+        if (matches) {
+            bestOverlap = to - from;
+            bestOffset = offset;
+        }
+    }
+
+    QHash<QByteArray, QString> texts;
+    if (bestOverlap == 0)
+        return texts;
+    for (int i = qMax(0, -bestOffset); i < qMin(eventCount, lineCount - bestOffset); ++i)
+        texts.insert(FormatHistoryLine(events.at(i)), lines.at(i + bestOffset).mid(prefixes.at(i).size()));
+    return texts;
 }
 
 bool CHistoryLineReader::ReadLine(const QString &line, CNetworkEventInfo *event)

@@ -16,8 +16,10 @@
 #include "CNetworkEventRecords.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -50,6 +52,22 @@ private:
     CNetworkEventInfo m_event;
     CCorrectRouteInfo m_route;
 };
+
+// The display lines of a "history.txt" stream, oldest first: UTF-8, a leading
+// byte-order mark skipped, line ends dropped; only its last `maxLines` lines are kept.
+QStringList ReadDisplayLines(QIODevice &in, int maxLines);
+
+// The message texts that "history.txt" holds for the events loaded from
+// "history.csv", keyed by each event's history line (FormatHistoryLine).
+//
+// Both files are written from one copy of the event list, so line for line they
+// are the same events; but a kill between their two saves can leave the text one
+// event behind, cut at the front by the 1000 cap. The two lists are lined up at the
+// offset where the most lines overlap and every overlapping text line carries its
+// event's date; the events that then have no line get no text. A text made when the
+// devices were known is richer than one made at start, before the registry knows
+// any device (serial numbers, stack port names), so the loaded history keeps these.
+QHash<QByteArray, QString> MatchDisplayTexts(const QList<CNetworkEventInfo> &events, const QStringList &lines);
 
 // Reads a whole history stream: UTF-8, a leading byte-order mark skipped, lines
 // ended by LF (CRs dropped, the last line needs no LF, a final LF adds no line).

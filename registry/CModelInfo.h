@@ -304,7 +304,9 @@ public:
     unsigned DeleteLabelSettingFileEvent();
     int ImportLabelSettingFile();
     quint32 CheckLabelSettingFile(QTextStream &in);
-    quint32 SetLabelSettingFileData(QTextStream &in);
+    // endsWithLineFeed: false when the file's last byte is not a line feed, so that
+    // its last row may have been cut short.
+    quint32 SetLabelSettingFileData(QTextStream &in, bool endsWithLineFeed = true);
     int CheckLabelSettingFileSection(const QString &line);
     bool CheckLabelSettingFileTypeLabel(const QString &line);
     bool CheckLabelSettingFileVersionLabel(const QString &line);

@@ -43,11 +43,17 @@ quint32 CModelInfo::ReadLabelSettingFile()
     QFile file(LabelSettingFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return LabelSettingFile::kErrOpen;
+    // The writer ends the file with a line feed; without one the last row may be cut.
+    char last = '\n';
+    if (file.size() > 0 && file.seek(file.size() - 1) && !file.getChar(&last))
+        last = '\n';
+    if (!file.seek(0))
+        return LabelSettingFile::kErrOpen;
     QTextStream in(&file);
     in.setCodec("UTF-8");
     quint32 code = CheckLabelSettingFile(in);
     if (code == 0)
-        code = SetLabelSettingFileData(in);
+        code = SetLabelSettingFileData(in, last == '\n');
     file.close();
     if (IsFaultCode(code)) {
         qCDebug(lcRegistry, "[CModelInfo] label-setting file faulty (code:0x%08X)", code);
@@ -61,15 +67,16 @@ quint32 CModelInfo::CheckLabelSettingFile(QTextStream &in)
     return LabelSettingFile::CheckHead(in);
 }
 
-quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in)
+quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in, bool endsWithLineFeed)
 {
     QList<vlanData_t> vlans;
     bool vlanSeen = false;
     quint32 code = 0;
     {
         QMutexLocker lock(&m_labelListMutex);
-        code = LabelSettingFile::ParseBody(in, &ModelLabelInfoList, &vlans, &vlanSeen,
-                                           [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); });
+        code = LabelSettingFile::ParseBody(
+            in, &ModelLabelInfoList, &vlans, &vlanSeen,
+            [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, endsWithLineFeed);
     }
     if (code != 0)
         return code;

@@ -2,7 +2,11 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
+#include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -16,42 +20,82 @@ namespace {
 constexpr int kColumns = 11;
 constexpr double kMaxPower = 90.0;
 constexpr int kMaxVlanId = 9999;
+// Every VLAN ID once: more VLAN rows than that are no list of ours.
+constexpr int kMaxVlanRows = kMaxVlanId + 1;
 
 QString Quoted(const QString &text)
 {
     return QLatin1Char('"') + QVZCMN_EnCodeEscapeString(QVZCMN_ChangeCtrlcodeString(text)) + QLatin1Char('"');
 }
 
-// Columns run to a comma that is not escaped; the escapes stay for the decoder.
-QStringList SplitColumns(const QString &text)
+// Quoted(text) appended to out, without the copies in between.
+void AppendQuoted(QString &out, const QString &text)
 {
-    QStringList columns;
-    QString current;
+    out += QLatin1Char('"');
     for (const QChar c : text) {
-        if (c == QLatin1Char(',') && !current.endsWith(QLatin1Char('\\'))) {
-            columns.append(current.trimmed());
-            current.clear();
-            continue;
-        }
-        current.append(c);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char(','))
+            out += QLatin1Char('\\');
+        out += (c.unicode() < 32 || c.unicode() == 127) ? QChar(QLatin1Char(' ')) : c;
     }
-    columns.append(current.trimmed());
+    out += QLatin1Char('"');
+}
+
+// Columns run to a comma that is not escaped; the escapes stay for the decoder. The
+// columns of line from position `from` on, trimmed, as pieces of line.
+using Columns = QVarLengthArray<QStringRef, 16>;
+Columns SplitColumns(const QString &line, int from)
+{
+    Columns columns;
+    const QChar *data = line.constData();
+    const int size = line.size();
+    int start = from;
+    for (int i = from; i < size; ++i) {
+        if (data[i] == QLatin1Char(',') && !(i > start && data[i - 1] == QLatin1Char('\\'))) {
+            columns.append(line.midRef(start, i - start).trimmed());
+            start = i + 1;
+        }
+    }
+    columns.append(line.midRef(start).trimmed());
     return columns;
+}
+
+// The text between a quoted column's quotes with its control characters as blanks
+// and its escapes removed, in one pass.
+QString DecodeQuoted(const QStringRef &column)
+{
+    const QStringRef inner = column.mid(1, column.size() - 2);
+    bool plain = true;
+    for (const QChar c : inner) {
+        if (c == QLatin1Char('\\') || c.unicode() < 32 || c.unicode() == 127) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return inner.toString();
+    QString out;
+    out.reserve(inner.size());
+    for (int i = 0; i < inner.size(); ++i) {
+        if (inner.at(i) == QLatin1Char('\\') && ++i >= inner.size())
+            break;
+        const QChar c = inner.at(i);
+        out += (c.unicode() < 32 || c.unicode() == 127) ? QChar(QLatin1Char(' ')) : c;
+    }
+    return out;
 }
 
 enum class Column { Empty, Quoted, Bare };
 
 // Classifies a trimmed column; for a quoted one *text becomes its decoded content.
-Column ReadQuoted(const QString &column, QString *text)
+Column ReadQuoted(const QStringRef &column, QString *text)
 {
     if (column.isEmpty()) {
         text->clear();
         return Column::Empty;
     }
-    QString inner = column;
-    if (!QVZCMN_CutBothEndsOneChar(&inner))
+    if (column.size() < 2 || !column.startsWith(QLatin1Char('"')) || !column.endsWith(QLatin1Char('"')))
         return Column::Bare;
-    *text = QVZCMN_DecodeEscapeString(QVZCMN_ChangeCtrlcodeString(inner));
+    *text = DecodeQuoted(column);
     return Column::Quoted;
 }
 
@@ -59,6 +103,34 @@ bool IsOwnDevice(const QByteArray &mac, const MakerLookup &maker)
 {
     return maker && maker(mac) == QLatin1String(kOwnMaker);
 }
+
+// A trimmed column that is a quoted text whose closing quote is not escaped.
+bool IsClosedQuoted(const QStringRef &column)
+{
+    if (column.size() < 2 || !column.startsWith(QLatin1Char('"')) || !column.endsWith(QLatin1Char('"')))
+        return false;
+    int backslashes = 0;
+    for (int i = column.size() - 2; i >= 1 && column.at(i) == QLatin1Char('\\'); --i)
+        ++backslashes;
+    return backslashes % 2 == 0;
+}
+
+// A row that the end of the file may have cut: whole only when it reaches its last
+// column and that column's closing quote. The writer ends every row so, and ends the
+// file with a line feed after it; a row short of it would be taken with its missing
+// columns as empty ones ("-" and no maker), and written back so.
+bool IsWholeRow(const QString &line, int lastColumn)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const Columns columns = SplitColumns(line, eq + 1);
+    return columns.size() >= lastColumn && IsClosedQuoted(columns.at(lastColumn - 1));
+}
+
+struct StMacKeyHash {
+    quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+};
 
 } // namespace
 
@@ -138,9 +210,9 @@ quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLooku
     const QByteArray mac = QVZCMN_ConvertMacAddr(macText);
     out.SetMacAddr(mac);
 
-    QStringList columns = SplitColumns(line.mid(eq + 1));
+    Columns columns = SplitColumns(line, eq + 1);
     while (columns.size() < kColumns)
-        columns.append(QString());
+        columns.append(QStringRef());
 
     bool valid = true;
     QString text;
@@ -186,7 +258,7 @@ quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLooku
     case Column::Bare: valid = false; break;
     }
     // 5 snapshot use
-    const QString snap = columns.at(4);
+    const QStringRef snap = columns.at(4);
     if (snap.isEmpty() || snap.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
         out.SetSnapShotUse(true);
     else if (snap.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
@@ -195,7 +267,7 @@ quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLooku
         valid = false;
     // 6 power consumption
     {
-        QString power = columns.at(5);
+        QString power = columns.at(5).toString();
         if (power.isEmpty()) {
             out.SetPowerInputted(false);
         } else {
@@ -260,9 +332,9 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
         return kErrIllegalValue;
     out.vlanId = id;
 
-    QStringList columns = SplitColumns(line.mid(eq + 1));
+    Columns columns = SplitColumns(line, eq + 1);
     while (columns.size() < 2)
-        columns.append(QString());
+        columns.append(QStringRef());
     bool valid = true;
     QString text;
     switch (ReadQuoted(columns.at(0), &text)) {
@@ -283,7 +355,7 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
 }
 
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
-                  const MakerLookup &maker)
+                  const MakerLookup &maker, bool endsWithLineFeed)
 {
     vlans->clear();
     vlanData_t defaultVlan;
@@ -293,17 +365,36 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     vlans->append(defaultVlan);
     *vlanSeen = false;
 
-    QList<int> unnumbered; // VLAN rows without a registration number, by position
+    // The MACs taken so far: one look-up per row, whatever the file's size.
+    CQvzFlatHash<quint64, bool, StMacKeyHash> known;
+    for (const CModelLabelInfo &label : *labels) {
+        if (label.GetMacAddr().size() == 6)
+            known.Insert(QvzMacValue(label.GetMacAddr()), true);
+    }
+    const int labelsBefore = labels->size();
+    int labelRows = 0;
+    int vlanRows = 0;
+
+    QList<int> unnumbered; // VLAN rows without a registration number, by position, ascending
     int current = -1;      // no section yet
     quint32 result = 0;
     auto note = [&result](quint32 code) {
         if (result == 0)
             result = code;
     };
+    // A file of more rows than any network of ours needs is not taken at all.
+    auto refuse = [&](const char *what, int bound) {
+        qCDebug(lcRegistry) << "label-setting file refused: more than" << bound << what;
+        labels->erase(labels->begin() + labelsBefore, labels->end());
+        vlans->erase(vlans->begin() + 1, vlans->end());
+        *vlanSeen = false;
+        return kErrFormat;
+    };
 
     for (QString line = ReadLine(in); !line.isNull(); line = ReadLine(in)) {
         if (line.isEmpty())
             continue;
+        const bool cut = !endsWithLineFeed && in.atEnd();
         const int section = CheckSection(line);
         switch (section) {
         case SectionFormat:
@@ -320,23 +411,28 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
             break;
         default:
             if (current == SectionUserSetting) {
+                if (++labelRows > kMaxLabelRows)
+                    return refuse("label rows", kMaxLabelRows);
                 CModelLabelInfo label;
-                const quint32 code = ParseUserRow(line, label, maker);
+                quint32 code = ParseUserRow(line, label, maker);
+                if (code == 0 && cut && !IsWholeRow(line, kColumns))
+                    code = kErrIllegalValue;
                 if (code != 0) {
                     note(code);
+                } else if (!known.Insert(QvzMacValue(label.GetMacAddr()), true).second) {
+                    note(kErrOverlap);
                 } else {
-                    const QByteArray mac = label.GetMacAddr();
-                    const bool known = std::any_of(labels->cbegin(), labels->cend(),
-                                                   [&mac](const CModelLabelInfo &l) { return l.GetMacAddr() == mac; });
-                    if (known)
-                        note(kErrOverlap);
-                    else
-                        labels->append(label);
+                    labels->append(label);
                 }
             } else if (current == SectionVlanList) {
+                if (++vlanRows > kMaxVlanRows)
+                    return refuse("VLAN rows", kMaxVlanRows);
                 vlanData_t vlan;
                 bool numbered = false;
-                note(ParseVlanRow(line, vlan, &numbered));
+                quint32 code = ParseVlanRow(line, vlan, &numbered);
+                if (code == 0 && cut && !IsWholeRow(line, 2))
+                    code = kErrIllegalValue;
+                note(code);
                 if (!numbered)
                     unnumbered.append(vlans->size());
                 vlans->append(vlan);
@@ -350,8 +446,11 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     // A row without a registration number takes the next free one after the largest read.
     if (!unnumbered.isEmpty()) {
         int largest = 0;
+        int next = 0; // the next unnumbered position
         for (int i = 0; i < vlans->size(); ++i) {
-            if (!unnumbered.contains(i))
+            if (next < unnumbered.size() && unnumbered.at(next) == i)
+                ++next;
+            else
                 largest = qMax(largest, vlans->at(i).registNum);
         }
         for (int index : unnumbered)
@@ -362,22 +461,29 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
 
 void SortByMac(QList<CModelLabelInfo> &labels)
 {
-    std::stable_sort(labels.begin(), labels.end(), [](const CModelLabelInfo &a, const CModelLabelInfo &b) {
-        return a.GetMacAddr() < b.GetMacAddr();
-    });
+    const auto byMac = [](const CModelLabelInfo &a, const CModelLabelInfo &b) { return a.GetMacAddr() < b.GetMacAddr(); };
+    // A list read from a file we wrote is in order already: one pass tells.
+    if (std::is_sorted(labels.cbegin(), labels.cend(), byMac))
+        return;
+    std::stable_sort(labels.begin(), labels.end(), byMac);
 }
 
 QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker)
 {
-    QString text;
-    text += QStringLiteral("[FORMAT]\n");
-    text += QStringLiteral("TYPE = LANMAP_LABEL_KT\n");
-    text += QStringLiteral("VERSION = 1.3\n");
-    text += QStringLiteral("\n");
-    text += QStringLiteral("[USER_SETTING]\n");
+    // Row by row into the UTF-8 bytes: a large list never holds its whole text twice.
+    QByteArray bytes("\xEF\xBB\xBF", 3);
+    bytes.reserve(256 + labels.size() * 128);
+    bytes += "[FORMAT]\n";
+    bytes += "TYPE = LANMAP_LABEL_KT\n";
+    bytes += "VERSION = 1.3\n";
+    bytes += "\n";
+    bytes += "[USER_SETTING]\n";
     const QString sep = QStringLiteral(", ");
+    const QString on = QStringLiteral("on");
+    const QString off = QStringLiteral("off");
+    QString text;
     for (const CModelLabelInfo &label : labels) {
-        const QByteArray mac = label.GetMacAddr();
+        const QByteArray &mac = label.GetMacAddr();
         if (!QVZCMN_IsEnableMacAddress(mac)) {
             // Its row could never be read back and would make the whole file faulty.
             qCDebug(lcRegistry) << "label of a MAC that is not six bytes left out of the file:" << mac.toHex();
@@ -393,20 +499,34 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
             const double rounded = qBound(0.0, std::round(watts * 10.0) / 10.0, kMaxPower);
             power = QString::number(rounded, 'g', 6);
         }
-        QString row = QVZCMN_ConvertMacAddr(mac) + QStringLiteral(" = ");
-        row += Quoted(label.GetModelLabel()) + sep;
-        row += Quoted(label.GetModelIconFile()) + sep;
-        row += Quoted(label.GetModelMaker()) + sep;
-        row += Quoted(modelColumn) + sep;
-        row += (label.GetSnapShotUse() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
-        row += QLatin1Char('"') + power + QLatin1Char('"') + sep;
-        row += (label.GetConfirmExist() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
-        row += (label.GetPoEPause() ? QStringLiteral("on") : QStringLiteral("off")) + sep;
-        row += Quoted(label.GetAccessBrowseURL()) + sep;
-        row += Quoted(label.GetConfigApplyFile()) + sep;
-        row += Quoted(label.GetConfigApplyTime());
-        text += row + QLatin1Char('\n');
+        text.resize(0); // keeps its room for the next row
+        text += QLatin1String(mac.toHex());
+        text += QStringLiteral(" = ");
+        AppendQuoted(text, label.GetModelLabel());
+        text += sep;
+        AppendQuoted(text, label.GetModelIconFile());
+        text += sep;
+        AppendQuoted(text, label.GetModelMaker());
+        text += sep;
+        AppendQuoted(text, modelColumn);
+        text += sep;
+        text += label.GetSnapShotUse() ? on : off;
+        text += sep;
+        text += QLatin1Char('"') + power + QLatin1Char('"');
+        text += sep;
+        text += label.GetConfirmExist() ? on : off;
+        text += sep;
+        text += label.GetPoEPause() ? on : off;
+        text += sep;
+        AppendQuoted(text, label.GetAccessBrowseURL());
+        text += sep;
+        AppendQuoted(text, label.GetConfigApplyFile());
+        text += sep;
+        AppendQuoted(text, label.GetConfigApplyTime());
+        text += QLatin1Char('\n');
+        bytes += text.toUtf8();
     }
+    text.clear();
     text += QStringLiteral("\n");
     text += QStringLiteral("[VLAN_LIST]\n");
     for (const vlanData_t &vlan : vlans) {
@@ -420,7 +540,8 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
             + QLatin1Char('"') + QString::number(vlan.registNum) + QLatin1Char('"') + QLatin1Char('\n');
     }
     text += QStringLiteral("\n");
-    return QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8();
+    bytes += text.toUtf8();
+    return bytes;
 }
 
 } // namespace LabelSettingFile

@@ -69,8 +69,14 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 // MAC is there already (kErrOverlap); `vlans` gets the "default" entry and every
 // VLAN row; `vlanSeen` tells whether a [VLAN_LIST] section was there. Reads to the
 // end and returns the first fault's code, or 0.
+// endsWithLineFeed: whether the file's last byte is a line feed. When it is not, a
+// row on the last line that stops short of its last column's closing quote was cut
+// by the end of the file: an invalid row (kErrIllegalValue).
+// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h) or more VLAN
+// rows than there are VLAN IDs is refused as a whole: kErrFormat, nothing appended to
+// `labels`, `vlans` only the "default" entry, `vlanSeen` false.
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
-                  const MakerLookup &maker);
+                  const MakerLookup &maker, bool endsWithLineFeed = true);
 
 // The bytes of a whole file. `labels` must be sorted by MAC already.
 QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker);

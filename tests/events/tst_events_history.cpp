@@ -6,6 +6,7 @@
 #include "FakeEventContext.h"
 
 #include "events/CNetworkEventStore.h"
+#include "events/EventMessageText.h"
 #include "events/HistoryFileFormat.h"
 
 #include "common/QvzResult.h"
@@ -138,6 +139,10 @@ private slots:
     void corruptFiles_data();
     void corruptFiles();
     void invalidFileLeavesOneEvent61InBothFiles();
+    void invalidFileIsKeptAside_data();
+    void invalidFileIsKeptAside();
+    void restartKeepsTheStoredTexts_data();
+    void restartKeepsTheStoredTexts();
     void byteErrorMutation();
     void missingFileStartsEmptyAndWritesNothing();
     void freeTextsCannotSplitALine();
@@ -355,6 +360,136 @@ void TestEventHistory::invalidFileLeavesOneEvent61InBothFiles()
     const QByteArray text = ReadAll(Txt());
     QCOMPARE(text.count('\n'), 1);
     QVERIFY(text.contains("Historyファイルが不正です。Historyファイルを破棄しました。"));
+}
+
+void TestEventHistory::invalidFileIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QByteArray>("txt");   // null: no such file
+    QTest::addColumn<QByteArray>("older"); // an older copy of both; null: none
+
+    QByteArray good;
+    QByteArray text("\xEF\xBB\xBF");
+    for (int i = 0; i < 8; ++i) {
+        good += "2024010100000" + QByteArray::number(i) + ",3,02000000000a,,1,,0,0,,0,0,,0,0\n";
+        text += "2024/01/01 00:00:0" + QByteArray::number(i) + ": [02:00:00:00:00:0a] core:line\n";
+    }
+    const QByteArray sixteen = "20240101000009,3,02000000000a,,1,,0,0,,0,0,,0,0,x,y\n";
+    QTest::newRow("16 fields after 8 good events") << QByteArray("\xEF\xBB\xBF" + good + sixteen) << text
+                                                   << QByteArray();
+    QTest::newRow("15 fields on line 1, no text file") << QByteArray(sixteen.left(sixteen.size() - 3) + "\n" + good)
+                                                       << QByteArray() << QByteArray();
+    QTest::newRow("an older copy is replaced") << QByteArray(good + sixteen) << text << QByteArray("older");
+}
+
+// Discarding the history in memory keeps both files aside first: what the user's
+// history held is never lost with a line the reader cannot take.
+void TestEventHistory::invalidFileIsKeptAside()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QByteArray, txt);
+    QFETCH(QByteArray, older);
+    WriteAll(Csv(), csv);
+    if (!txt.isNull())
+        WriteAll(Txt(), txt);
+    if (!older.isNull()) {
+        WriteAll(Csv() + ".bad", older);
+        WriteAll(Txt() + ".bad", older);
+    }
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_ERR_HISTORY_DATA));
+    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
+    if (txt.isNull())
+        QCOMPARE(QFile::exists(Txt() + ".bad"), !older.isNull());
+    else
+        QCOMPARE(ReadAll(Txt() + ".bad"), txt);
+
+    // In memory and in the files, the history is event 61 alone.
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(loaded.at(0).GetEventNum(), quint32(ENetworkEventNum::HistoryFileInvalid));
+    Drain(m_store->GetHistoryFileWriteThread());
+    QCOMPARE(ReadAll(Csv()).mid(3).split(',').at(1), QByteArray("61"));
+    QCOMPARE(ReadAll(Txt()).count('\n'), 1);
+    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
+}
+
+void TestEventHistory::restartKeepsTheStoredTexts_data()
+{
+    QTest::addColumn<int>("events");   // the events of "history.csv"
+    QTest::addColumn<int>("first");    // the first event "history.txt" holds (-1: one the cap dropped)
+    QTest::addColumn<int>("lines");    // how many it holds; 0: no file
+    QTest::addColumn<bool>("dated");   // its dates are those of the events
+    QTest::addColumn<int>("kept");     // the texts kept, from event `first` on
+
+    QTest::newRow("both files of one list") << 5 << 0 << 5 << true << 5;
+    QTest::newRow("text one event behind") << 5 << 0 << 4 << true << 4;
+    QTest::newRow("text one event behind a capped list") << 5 << -1 << 5 << true << 4;
+    QTest::newRow("text of another history") << 5 << 0 << 5 << false << 0;
+    QTest::newRow("no text file") << 5 << 0 << 0 << true << 0;
+    QTest::newRow("one event") << 1 << 0 << 1 << true << 1;
+}
+
+// "history.txt" written while the devices were known (their serials, a stacked
+// switch's port names) is written again at start, before the registry knows any
+// device: the texts it held must come back as they were.
+void TestEventHistory::restartKeepsTheStoredTexts()
+{
+    QFETCH(int, events);
+    QFETCH(int, first);
+    QFETCH(int, lines);
+    QFETCH(bool, dated);
+    QFETCH(int, kept);
+
+    FakeEventContext known;
+    FakeDevice sw;
+    sw.modelType = 0;
+    sw.messageLabel = QStringLiteral("S2W0001");
+    sw.stacked = true;
+    known.SetDevice(kSwitch, sw);
+    HookContext blank; // the registry at start: no device yet
+
+    // Event -1 is an older one that only the text file still holds (the cap dropped it).
+    const auto eventAt = [](int i) {
+        return CNetworkEventInfo(At(10 * i + 20), 3, kSwitch, kSwitch, Ports{quint32(201 + i)}, CCorrectRouteInfo(), 0,
+                                 QString(), 0);
+    };
+    const auto textOf = [](IQvzEventContext &context, const CNetworkEventInfo &e) {
+        QString message;
+        ConvertEventMessage(context, message, e);
+        return message;
+    };
+    QList<CNetworkEventInfo> list;
+    for (int i = 0; i < events; ++i)
+        list.append(eventAt(i));
+    WriteAll(Csv(), FileOf(list));
+    if (lines > 0) {
+        QByteArray text = QvzHistoryFile::ByteOrderMark();
+        for (int i = first; i < first + lines; ++i) {
+            CNetworkEventInfo e = eventAt(i);
+            if (!dated)
+                e.SetDate(At(100000 + i));
+            text += QvzHistoryFile::FormatDisplayLine(e, textOf(known, e));
+        }
+        WriteAll(Txt(), text);
+    }
+    QVERIFY(textOf(known, list.first()) != textOf(blank, list.first())); // the fixture shows the loss
+
+    CNetworkEventStore store(&blank, m_dir->path());
+    QCOMPARE(store.ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    Drain(store.GetHistoryFileWriteThread());
+    // And the next event's full rewrite keeps them too.
+    store.RegistNetworkEventInfoListCmn(kSwitch, 3, 1, 11, 0);
+    Drain(store.GetHistoryFileWriteThread());
+
+    const QList<QByteArray> written = ReadAll(Txt()).mid(3).split('\n');
+    QCOMPARE(written.size(), events + 2); // and the new event, and the empty rest after the last LF
+    const int keptFrom = qMax(first, 0);
+    for (int i = 0; i < events; ++i) {
+        const bool keeps = i >= keptFrom && i < keptFrom + kept;
+        const QString expected = textOf(keeps ? static_cast<IQvzEventContext &>(known) : blank, list.at(i));
+        QCOMPARE(QString::fromUtf8(written.at(i)),
+                 QString::fromUtf8(QvzHistoryFile::FormatDisplayLine(list.at(i), expected)).chopped(1));
+    }
 }
 
 // A valid file with 2 % of its bytes changed: either it still loads, line for

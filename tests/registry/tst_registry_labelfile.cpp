@@ -177,6 +177,7 @@ private slots:
     void readerCases();
     void mutatedFilesNeverCrash_data();
     void mutatedFilesNeverCrash();
+    void faultyFileIsKeptAsideBeforeItIsOverwritten_data();
     void faultyFileIsKeptAsideBeforeItIsOverwritten();
     void importReplacesTheFileEvent();
     void saveThatCannotBeWrittenReportsIt();
@@ -338,6 +339,26 @@ void TestRegistryLabelFile::readerCases_data()
     QTest::newRow("no VLAN section: the window's list is written")
         << user + row << 0u << 1 << "rewritten with window list";
     QTest::newRow("another section") << user + row + "[OTHER]\n" << 0x20000006u << 1 << "";
+    // The end of the file cuts the last row: without a line feed a row is whole only up
+    // to its last column's closing quote.
+    const QByteArray whole = row.left(row.size() - 1);
+    QTest::newRow("last row cut after its icon") << user + row + "020000000002 = \"Stage\", \"speaker.png\", "
+                                                  << 0x20000006u << 1 << "not rewritten";
+    QTest::newRow("last row cut before its last column")
+        << user + row + "020000000002 = \"L\", \"\", \"\", \"M\", on, \"\", off, off, \"\", \"-\""
+        << 0x20000006u << 1 << "";
+    QTest::newRow("last row cut inside its last column") << user + row + whole.left(whole.size() - 1)
+                                                         .replace("000001", "000002")
+                                                         << 0x20000006u << 1 << "";
+    QTest::newRow("last row cut, NUL bytes after it")
+        << user + row + "020000000002 = \"L\", \"\"" + QByteArray(4, '\0') << 0x20000006u << 1 << "";
+    QTest::newRow("last row whole without a line feed") << user + whole << 0u << 1 << "";
+    QTest::newRow("last row ends in an escaped quote")
+        << user + whole.left(whole.size() - 1) + "\\\"" << 0x20000006u << 0 << "";
+    QTest::newRow("last VLAN row cut after its name")
+        << user + row + "\n[VLAN_LIST]\n10 = \"ten\"," << 0x20000006u << 1 << "vlans kept";
+    QTest::newRow("last VLAN row whole without a line feed")
+        << user + row + "\n[VLAN_LIST]\n10 = \"ten\", \"5\"" << 0u << 1 << "";
     QTest::newRow("[FORMAT] again") << user + row + "[FORMAT]\n" << 0x20000006u << 1 << "";
 }
 
@@ -444,15 +465,23 @@ void TestRegistryLabelFile::mutatedFilesNeverCrash()
     QCOMPARE(r.ReadLabelSettingFile(), 0u);
 }
 
+void TestRegistryLabelFile::faultyFileIsKeptAsideBeforeItIsOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("faulty");
+    const QByteArray user = QByteArray("\xEF\xBB\xBF") + kHead + "[USER_SETTING]\n" + kRow;
+    QTest::newRow("unquoted row") << user + "020000000002 = unquoted\n";
+    QTest::newRow("last row cut by the end of the file") << user + "020000000002 = \"Stage\", \"speaker.png\", ";
+}
+
 void TestRegistryLabelFile::faultyFileIsKeptAsideBeforeItIsOverwritten()
 {
+    QFETCH(QByteArray, faulty);
     CModelInfo &r = *m_f->registry;
     const QString path = CModelInfo::LabelSettingFilePath();
-    const QByteArray faulty = QByteArray("\xEF\xBB\xBF") + kHead + "[USER_SETTING]\n" + kRow
-        + "020000000002 = unquoted\n";
     QVERIFY(WriteAll(path, faulty));
     QCOMPARE(r.ReadLabelSettingFile(), 0x20000006u);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+    QCOMPARE(ReadAll(path), faulty);
     QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("changed")));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), faulty);
     QVERIFY(ReadAll(path).contains("\"changed\""));

@@ -29,12 +29,13 @@ QString Maker(const QByteArray &mac)
 
 quint32 Parse(QByteArray bytes, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen)
 {
+    const bool endsWithLineFeed = bytes.isEmpty() || bytes.endsWith('\n');
     QTextStream in(&bytes);
     in.setCodec("UTF-8");
     const quint32 head = LabelSettingFile::CheckHead(in);
     if (head != 0)
         return head;
-    return LabelSettingFile::ParseBody(in, labels, vlans, vlanSeen, &Maker);
+    return LabelSettingFile::ParseBody(in, labels, vlans, vlanSeen, &Maker, endsWithLineFeed);
 }
 
 } // namespace

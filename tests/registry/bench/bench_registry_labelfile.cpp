@@ -1,0 +1,194 @@
+// The label-setting file as the registry reads it at start, before the main window
+// first paints, over files of many rows: the reader alone (the rows parsed into the
+// label list), the writer alone (the list sorted and turned into the file's bytes),
+// and the registry's start-up read of the label file (with its rewrite in the current
+// form, saved whole), beside its read of the OUI list next to the executable; and the
+// whole save that every label change makes. Prints the wall time and the CPU time of the
+// calling thread (the median and the least of the rounds) and the peak memory.
+//
+//   bench_registry_labelfile [--rows 20000,100000,200000] [--rounds 5]
+//
+// Meaningful only from a Release build without sanitizers. Not run by CTest.
+
+#include "registry/CModelInfo.h"
+#include "registry/LabelSettingFile.h"
+
+#include "common/QvzTiming.h"
+#include "support/BenchFigures.h"
+#include "support/FakeNetworkController.h"
+#include "support/FakeRegistryHost.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace BenchFigures;
+
+namespace {
+
+// A file as the writer writes it, rows sorted by MAC: distinct MACs, the last tenth the
+// maker's own devices with a colour model name, a few VLANs.
+QByteArray LabelFile(int rows)
+{
+    QByteArray bytes("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
+    bytes.reserve(rows * 140 + 200);
+    for (int i = 0; i < rows; ++i) {
+        const bool own = i >= rows - rows / 10;
+        const qint64 base = own ? 0x024b7c000000LL : 0x020000000000LL;
+        bytes += QByteArray::number(base + i, 16).rightJustified(12, '0');
+        bytes += " = \"Rack " + QByteArray::number(i / 48) + " port " + QByteArray::number(i % 48) + "\", \"\", ";
+        bytes += own ? "\"\", \"JQZ512_W\", on, \"\", off, off, \"\", \"-\", \"-\"\n"
+                     : "\"Example Networks\", \"Speaker\\, \\\"small\\\"\", on, \"12.5\", on, off, "
+                       "\"http://192.168.0.1/\", \"-\", \"-\"\n";
+    }
+    bytes += "\n[VLAN_LIST]\n10 = \"Audio\", \"2\"\n20 = \"Video\", \"3\"\n\n";
+    return bytes;
+}
+
+double PeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
+            return parts.at(1).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+struct StTimes {
+    QList<double> wall;
+    QList<double> cpu;
+};
+
+template <typename Pass>
+void Time(StTimes &times, const Pass &pass)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = ThreadCpuMs();
+    pass();
+    times.cpu.append(ThreadCpuMs() - cpu);
+    times.wall.append(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+}
+
+void Print(const char *what, const StTimes &times)
+{
+    printf("      %-34s wall %8.1f ms (least %8.1f)   cpu %8.1f ms (least %8.1f)\n", what, Median(times.wall),
+           Least(times.wall), Median(times.cpu), Least(times.cpu));
+}
+
+void Run(int rows, int rounds)
+{
+    const QByteArray file = LabelFile(rows);
+    const QString path = CModelInfo::LabelSettingFilePath();
+
+    StTimes parse;
+    int parsed = 0;
+    QList<CModelLabelInfo> list;
+    for (int r = 0; r < rounds; ++r) {
+        QByteArray bytes = file;
+        QList<CModelLabelInfo> labels;
+        QList<vlanData_t> vlans;
+        bool vlanSeen = false;
+        Time(parse, [&] {
+            QTextStream in(&bytes);
+            in.setCodec("UTF-8");
+            if (LabelSettingFile::CheckHead(in) == 0)
+                LabelSettingFile::ParseBody(in, &labels, &vlans, &vlanSeen, [](const QByteArray &mac) {
+                    return mac.startsWith(QByteArray::fromHex("024b7c")) ? QString::fromLatin1(LabelSettingFile::kOwnMaker)
+                                                                         : QString();
+                });
+        });
+        parsed = labels.size();
+        if (r == 0)
+            list = labels;
+    }
+
+    StTimes write;
+    for (int r = 0; r < rounds; ++r) {
+        QList<CModelLabelInfo> labels = list;
+        labels.detach();
+        QList<vlanData_t> vlans;
+        Time(write, [&] {
+            LabelSettingFile::SortByMac(labels);
+            LabelSettingFile::Write(labels, vlans, [](const QByteArray &mac) {
+                return mac.startsWith(QByteArray::fromHex("024b7c")) ? QString::fromLatin1(LabelSettingFile::kOwnMaker)
+                                                                     : QString();
+            });
+        });
+    }
+
+    StTimes oui;
+    StTimes start;
+    StTimes save;
+    int read = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QFile::remove(path);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+            printf("cannot write %s\n", qPrintable(path));
+            return;
+        }
+        out.close();
+        FakeRegistryHost host;
+        FakeNetworkController facade;
+        host.controller = &facade;
+        CModelInfo registry(&host);
+        host.saveHook = [&registry]() { return registry.writeVlanIdToFile(); };
+        // What the registry's initialisation does, step by step.
+        Time(oui, [&] { registry.ReadOuiFile(); });
+        Time(start, [&] {
+            const quint32 code = registry.ReadLabelSettingFile();
+            if (code != 0)
+                registry.RegistLabelSettingFileEvent(code);
+        });
+        read = registry.GetModelLabelInfoList().size();
+        // Every label change saves the whole file again.
+        Time(save, [&] { registry.SaveLabelSettingFile(); });
+    }
+    printf("%7d rows, %.1f MB (%d parsed, %d read at start)\n", rows, file.size() / 1e6, parsed, read);
+    Print("reader: rows into the label list", parse);
+    Print("writer: the list sorted and written", write);
+    Print("start: the label file and its rewrite", start);
+    Print("start: the OUI list beside it", oui);
+    Print("a label change: the file saved whole", save);
+    printf("      memory: peak %.1f MiB\n", PeakMiB());
+    fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The data folder lies in a home of the benchmark's own, gone when it ends.
+    QTemporaryDir home;
+    if (!home.isValid() || !qputenv("HOME", QFile::encodeName(home.path())))
+        return 1;
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QvzTiming::SetScalePercent(1);
+    QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Label rows of each file, comma separated."),
+                            QStringLiteral("list"), QStringLiteral("20000,100000,200000"));
+    QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds per pass (median shown)."),
+                              QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({rows, rounds});
+    parser.process(app);
+    for (const QString &size : parser.value(rows).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        Run(size.toInt(), parser.value(rounds).toInt());
+    return 0;
+}
