@@ -21,9 +21,6 @@ namespace {
 constexpr quint32 kNetworkChanged = 1;
 constexpr quint32 kEventsChanged = 4;
 
-// The highest number the clearing and the re-check know.
-constexpr quint32 kLastClearable = 66;
-
 // The two port types of a switch's stack ports.
 constexpr int kStackPortType = 6;
 constexpr int kStackPortType2 = 11;
@@ -32,116 +29,24 @@ constexpr int kStackPortType2 = 11;
 
 // ---- Clearing ----
 
+// The rows name each number's clearing and re-check; one of a terminal's keep-alive
+// conditions is ended and tested with that terminal, the others by port alone.
+
 quint32 CNetworkEventHandlers::DeleteEventInfo(const QByteArray &mac, quint32 number, quint32 port)
 {
-    using E = ENetworkEventNum;
-    if (number > kLastClearable)
+    const StEventRow *row = FindEventRow(number);
+    if (!row || !row->clear || (row->flags & kEventRowTerminal))
         return 0;
-    switch (number) {
-    case E::FanTrap:
-        return DeleteEventFanTrap(mac, number, port);
-    case E::LoopTrap:
-        return DeleteEventLoopTrap(mac, number, port);
-    case E::PoeTrapOverCurrent:
-        return DeleteEventPoeTrapOverCurrent(mac, number, port);
-    case E::PoeTrapOverSupply:
-        return DeleteEventPoeTrapOverSupply(mac, number, port);
-    case E::PoeContTrapOverTemp:
-        return DeleteEventPoeContTrapOverTemp(mac, number, port);
-    case E::PoeContTrapPowerFailure:
-        return DeleteEventPoeContTrapPowerFailure(mac, number, port);
-    case E::PoeContTrapOverSupply:
-        return DeleteEventPoeContTrapOverSupply(mac, number, port);
-    case E::BkupTrapBlocking:
-        return DeleteEventBkupTrapBlocking(mac, number, port);
-    case E::LinkUpTrap:
-        return DeleteEventLinkUpTrap(mac, number, port);
-    case E::SnapMatchPortUnMatch:
-        return DeleteEventSnapMatchPortUnMatch(mac, number, port);
-    case E::SnapMatchModelUnMatch:
-        return DeleteEventSnapMatchModelUnMatch(mac, number, port);
-    case E::SnapMatchUnknow:
-        return DeleteEventSnapMatchUnknow(mac, number, port);
-    case E::SnapMathcLack:
-        return DeleteEventSnapMathcLack(mac, number, port);
-    case E::SnapFileNone:
-        return DeleteEventSnapFileNone(mac, number, port);
-    case E::SnapFileReadFormatFail:
-        return DeleteEventSnapFileReadFormatFail(mac, number, port);
-    case E::SnapFileReadIllegalValue:
-        return DeleteEventSnapFileReadIllegalValue(mac, number, port);
-    case E::SnapFileReadOverlapValue:
-        return DeleteEventSnapFileReadOverlapValue(mac, number, port);
-    case E::LabelFileReadFormatFail:
-        return DeleteEventLabelFileReadFormatFail(mac, number, port);
-    case E::LabelFileReadIllegalValue:
-        return DeleteEventLabelFileReadIllegalValue(mac, number, port);
-    case E::LabelFileReadOverlapValue:
-        return DeleteEventLabelFileReadOverlapValue(mac, number, port);
-    case E::DanteWordClkUnlocked:
-        return DeleteEventDanteWordClkUnlocked(mac, number, port);
-    case E::DantePrimaryNoneActive:
-        return DeleteEventDantePrimaryNoneActive(mac, number, port);
-    case E::DanteSecondaryNoneActive:
-        return DeleteEventDanteSecondaryNoneActive(mac, number, port);
-    case E::DanteSafemode:
-        return DeleteEventDanteSafemode(mac, number, port);
-    case E::SfpRecvUnder:
-        return DeleteEventSfpRecvUnder(mac, number, port);
-    case E::SfpRecvOver:
-        return DeleteEventSfpRecvOver(mac, number, port);
-    case E::QosRecvHi:
-        return DeleteEventQosRecvHi(mac, number, port);
-    case E::QosRecvOver:
-        return DeleteEventQosRecvOver(mac, number, port);
-    // Nothing to end: their handlers do nothing, so the answer is given here.
-    case E::None:
-    case E::PoeTrapTerminate:
-    case E::PoeTrapSupply0:
-    case E::PoeTrapSupply1:
-    case E::PoeTrapSupply2:
-    case E::PoeTrapSupply3:
-    case E::PoeTrapSupply4:
-    case E::PoeTrapSupply5:
-    case E::PoeTrapSupply6:
-    case E::PoeTrapSupply7:
-    case E::PoeTrapSupply8:
-    case E::PoeTrapClassFailure:
-    case E::PoeTrapForcedTerminate:
-    case E::PoeTrapOverTemp:
-    case E::PoeTrapFanLock:
-    case E::PoeTrapPowerFailure:
-    case E::BkupTrapActive:
-    case E::LinkDownTrap:
-    case E::SnapMatchOk:
-    case E::SnapFileCreateStart:
-    case E::SnapFileComplete:
-    case E::SnapFileCreateStop:
-    case E::SnapFileCreateFail:
-    case E::DanteWordClkLocked:
-    case E::DantePrimaryActive:
-    case E::DanteSecondaryActive:
-    case E::SfpRecvNormal:
-    case E::QosRecvNormal:
-    case E::PoeTrapOverGuardBand:
-    case E::PoeSupplyOver:
-    case E::PoeSupplyStopped:
-    case E::PoeSupplyStarted:
-    case E::PoeSupplyTotalOver:
-        return 0;
-    default: // 31, 55, 56, 57, 61 and 62 have no handler here
-        return 0;
-    }
+    return (this->*row->clear)(mac, number, port, QByteArray());
 }
 
 quint32 CNetworkEventHandlers::DeleteEventInfo(const QByteArray &mac, quint32 number, quint32 port,
                                                const QByteArray &terminalMac)
 {
-    if (number == ENetworkEventNum::PingDetectedDown)
-        return DeleteEventPingDetectedDown(mac, number, port, terminalMac);
-    if (number == ENetworkEventNum::PingDetectedUp)
-        return DeleteEventPingDetectedUp(mac, number, port, terminalMac);
-    return 0;
+    const StEventRow *row = FindEventRow(number);
+    if (!row || !row->clear || !(row->flags & kEventRowTerminal))
+        return 0;
+    return (this->*row->clear)(mac, number, port, terminalMac);
 }
 
 quint32 CNetworkEventHandlers::DeleteCautionOnly(const QByteArray &mac, quint32 number, quint32 port)
@@ -201,35 +106,6 @@ quint32 CNetworkEventHandlers::DeleteEventBkupTrapBlocking(const QByteArray &mac
     return bits | kEventsChanged;
 }
 
-#define QVZ_CLEAR_CAUTION(Name)                                                                                       \
-    quint32 CNetworkEventHandlers::Name(const QByteArray &mac, quint32 number, quint32 port)                          \
-    {                                                                                                                 \
-        return DeleteCautionOnly(mac, number, port);                                                                  \
-    }
-
-QVZ_CLEAR_CAUTION(DeleteEventLinkUpTrap)
-QVZ_CLEAR_CAUTION(DeleteEventSnapMatchPortUnMatch)
-QVZ_CLEAR_CAUTION(DeleteEventSnapMatchModelUnMatch)
-QVZ_CLEAR_CAUTION(DeleteEventSnapMatchUnknow)
-QVZ_CLEAR_CAUTION(DeleteEventSnapMathcLack)
-QVZ_CLEAR_CAUTION(DeleteEventSnapFileNone)
-QVZ_CLEAR_CAUTION(DeleteEventSnapFileReadFormatFail)
-QVZ_CLEAR_CAUTION(DeleteEventSnapFileReadIllegalValue)
-QVZ_CLEAR_CAUTION(DeleteEventSnapFileReadOverlapValue)
-QVZ_CLEAR_CAUTION(DeleteEventLabelFileReadFormatFail)
-QVZ_CLEAR_CAUTION(DeleteEventLabelFileReadIllegalValue)
-QVZ_CLEAR_CAUTION(DeleteEventLabelFileReadOverlapValue)
-QVZ_CLEAR_CAUTION(DeleteEventDanteWordClkUnlocked)
-QVZ_CLEAR_CAUTION(DeleteEventDantePrimaryNoneActive)
-QVZ_CLEAR_CAUTION(DeleteEventDanteSecondaryNoneActive)
-QVZ_CLEAR_CAUTION(DeleteEventDanteSafemode)
-QVZ_CLEAR_CAUTION(DeleteEventSfpRecvUnder)
-QVZ_CLEAR_CAUTION(DeleteEventSfpRecvOver)
-QVZ_CLEAR_CAUTION(DeleteEventQosRecvHi)
-QVZ_CLEAR_CAUTION(DeleteEventQosRecvOver)
-
-#undef QVZ_CLEAR_CAUTION
-
 quint32 CNetworkEventHandlers::DeleteEventPingDetectedDown(const QByteArray &mac, quint32 number, quint32 port,
                                                            const QByteArray &terminalMac)
 {
@@ -246,31 +122,20 @@ quint32 CNetworkEventHandlers::DeleteEventPingDetectedUp(const QByteArray &mac, 
 
 quint32 CNetworkEventHandlers::UpdateEventInfo()
 {
-    using E = ENetworkEventNum;
     CNetworkEventStore::CautionList cautions;
     m_store->GetNetowrkCautionInfo(cautions);
 
     quint32 bits = 0;
     for (const CNetworkCautionInfo &caution : qAsConst(cautions)) {
         const quint32 number = caution.GetCautionNum();
-        switch (number) {
-        case E::FanTrap:
-        case E::LoopTrap:
-        case E::PoeTrapOverCurrent:
-        case E::PoeTrapOverSupply:
-        case E::PoeContTrapOverTemp:
-        case E::PoeContTrapPowerFailure:
-        case E::PoeContTrapOverSupply:
-        case E::BkupTrapBlocking:
-            for (quint32 port : caution.GetPortNum())
-                bits |= CheckEventInfo(caution.GetParentMacAddr(), number, port);
-            break;
-        case E::PingDetectedDown:
-            for (quint32 port : caution.GetPortNum())
+        const StEventRow *row = FindEventRow(number);
+        if (!row || !row->check)
+            continue;
+        for (quint32 port : caution.GetPortNum()) {
+            if (row->flags & kEventRowTerminal)
                 bits |= CheckEventInfo(caution.GetParentMacAddr(), number, port, caution.GetChildMacAddr());
-            break;
-        default:
-            break;
+            else
+                bits |= CheckEventInfo(caution.GetParentMacAddr(), number, port);
         }
     }
     if (m_context)
@@ -281,93 +146,19 @@ quint32 CNetworkEventHandlers::UpdateEventInfo()
 
 quint32 CNetworkEventHandlers::CheckEventInfo(const QByteArray &mac, quint32 number, quint32 port)
 {
-    using E = ENetworkEventNum;
-    if (number > kLastClearable)
+    const StEventRow *row = FindEventRow(number);
+    if (!row || !row->check || (row->flags & kEventRowTerminal))
         return 0;
-    switch (number) {
-    case E::FanTrap:
-        return CheckEventFanTrap(mac, number, port);
-    case E::LoopTrap:
-        return CheckEventLoopTrap(mac, number, port);
-    case E::PoeTrapOverCurrent:
-        return CheckEventPoeTrapOverCurrent(mac, number, port);
-    case E::PoeTrapOverSupply:
-        return CheckEventPoeTrapOverSupply(mac, number, port);
-    case E::PoeContTrapOverTemp:
-        return CheckEventPoeContTrapOverTemp(mac, number, port);
-    case E::PoeContTrapPowerFailure:
-        return CheckEventPoeContTrapPowerFailure(mac, number, port);
-    case E::PoeContTrapOverSupply:
-        return CheckEventPoeContTrapOverSupply(mac, number, port);
-    case E::BkupTrapBlocking:
-        return CheckEventBkupTrapBlocking(mac, number, port);
-    // Nothing to test again: their handlers do nothing, so the answer is given here.
-    case E::None:
-    case E::PoeTrapTerminate:
-    case E::PoeTrapSupply0:
-    case E::PoeTrapSupply1:
-    case E::PoeTrapSupply2:
-    case E::PoeTrapSupply3:
-    case E::PoeTrapSupply4:
-    case E::PoeTrapSupply5:
-    case E::PoeTrapSupply6:
-    case E::PoeTrapSupply7:
-    case E::PoeTrapSupply8:
-    case E::PoeTrapClassFailure:
-    case E::PoeTrapForcedTerminate:
-    case E::PoeTrapOverTemp:
-    case E::PoeTrapFanLock:
-    case E::PoeTrapPowerFailure:
-    case E::BkupTrapActive:
-    case E::LinkUpTrap:
-    case E::LinkDownTrap:
-    case E::SnapMatchOk:
-    case E::SnapMatchPortUnMatch:
-    case E::SnapMatchModelUnMatch:
-    case E::SnapMatchUnknow:
-    case E::SnapMathcLack:
-    case E::SnapFileNone:
-    case E::SnapFileCreateStart:
-    case E::SnapFileComplete:
-    case E::SnapFileCreateStop:
-    case E::SnapFileCreateFail:
-    case E::SnapFileReadFormatFail:
-    case E::SnapFileReadIllegalValue:
-    case E::SnapFileReadOverlapValue:
-    case E::LabelFileReadFormatFail:
-    case E::LabelFileReadIllegalValue:
-    case E::LabelFileReadOverlapValue:
-    case E::DanteWordClkUnlocked:
-    case E::DanteWordClkLocked:
-    case E::DantePrimaryNoneActive:
-    case E::DanteSecondaryNoneActive:
-    case E::DantePrimaryActive:
-    case E::DanteSecondaryActive:
-    case E::DanteSafemode:
-    case E::SfpRecvUnder:
-    case E::SfpRecvOver:
-    case E::SfpRecvNormal:
-    case E::QosRecvHi:
-    case E::QosRecvOver:
-    case E::QosRecvNormal:
-    case E::PoeTrapOverGuardBand:
-    case E::PoeSupplyOver:
-    case E::PingDetectedUp:
-    case E::PoeSupplyStopped:
-    case E::PoeSupplyStarted:
-    case E::PoeSupplyTotalOver:
-        return 0;
-    default: // 31, 55, 56, 61 and 62 have no handler here
-        return 0;
-    }
+    return (this->*row->check)(mac, number, port, QByteArray());
 }
 
 quint32 CNetworkEventHandlers::CheckEventInfo(const QByteArray &mac, quint32 number, quint32 port,
                                               const QByteArray &childMac)
 {
-    if (number != ENetworkEventNum::PingDetectedDown)
+    const StEventRow *row = FindEventRow(number);
+    if (!row || !row->check || !(row->flags & kEventRowTerminal))
         return 0;
-    return CheckEventPingDetectedDown(mac, ENetworkEventNum::PingDetectedDown, port, childMac);
+    return (this->*row->check)(mac, number, port, childMac);
 }
 
 // A switch that does not answer says nothing about its condition: the caution stays

@@ -5,6 +5,9 @@
 // re-check tests the lasting cautions again; the stack-link and other-manager
 // notices are derived from data the switches report.
 //
+// Each event number's row (CNetworkEventRows.h) names its intake handler, its
+// clearing and its re-check; the dispatchers here only look the row up.
+//
 // Usage: the network model holds one beside its event store and keeps its member
 // names as wrappers that forward here. Every operation answers change bits for
 // CNetworkManager::SendNetworkUpdateEventNotify (1 network state, 2 cautions,
@@ -18,6 +21,7 @@
 // mutex) holds. The one mutex here, the VRMP-duplicate mutex, is taken before the
 // registry's and the list mutexes and never inside them.
 
+#include "CNetworkEventRows.h"
 #include "CNetworkEventStore.h"
 #include "IQvzEventContext.h"
 
@@ -47,50 +51,12 @@ public:
     quint32 UpdateEventInfo(const QByteArray &mac, quint32 number, quint32 port, quint32 value, StEventData event,
                             quint32 level);
 
-    // ---- Switch traps and file conditions ----
-    quint32 UpdateEventNone(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventFanTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
+    // ---- Switch traps that do more than a shared shape (the rest name a shape in their row) ----
     quint32 UpdateEventLoopTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapTerminate(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply0(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply1(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply2(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply3(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply4(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply5(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply6(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply7(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapSupply8(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapClassFailure(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapForcedTerminate(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 UpdateEventPoeTrapOverCurrent(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 UpdateEventPoeTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapFanLock(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeContTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeContTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventPoeContTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventBkupTrapBlocking(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventBkupTrapActive(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 UpdateEventLinkUpTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 UpdateEventLinkDownTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapMatchOk(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapMatchPortUnMatch(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapMatchModelUnMatch(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapMatchUnknow(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapMathcLack(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileNone(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileCreateStart(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileComplete(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileCreateStop(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileCreateFail(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventSnapFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventLabelFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventLabelFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
-    quint32 UpdateEventLabelFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 UpdateEventPoeSupplyOver(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
                                      quint32 level);
     quint32 UpdateEventPoeSupplyTotalOver(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
@@ -170,6 +136,7 @@ public:
     void ClearVrmpDuplicateDataMap(const QByteArray &mac);
 
     // ---- Clearing ----
+    // By the number's row; 0 for a number that leaves nothing to end.
     quint32 DeleteEventInfo(const QByteArray &mac, quint32 number, quint32 port);
     // The keep-alive conditions 56 and 57 of one terminal.
     quint32 DeleteEventInfo(const QByteArray &mac, quint32 number, quint32 port, const QByteArray &terminalMac);
@@ -181,67 +148,15 @@ public:
     quint32 DeleteEventPoeContTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventPoeContTrapOverSupply(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventBkupTrapBlocking(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventLinkUpTrap(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapMatchPortUnMatch(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapMatchModelUnMatch(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapMatchUnknow(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapMathcLack(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileNone(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventLabelFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventLabelFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventLabelFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDanteWordClkUnlocked(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDantePrimaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDanteSecondaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDanteSafemode(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSfpRecvUnder(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSfpRecvOver(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventQosRecvHi(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventQosRecvOver(const QByteArray &mac, quint32 number, quint32 port);
-    // Numbers with nothing to end; the dispatcher answers 0 for them itself.
-    quint32 DeleteEventNone(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapTerminate(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply0(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply1(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply2(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply3(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply4(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply5(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply6(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply7(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapSupply8(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapClassFailure(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapForcedTerminate(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapFanLock(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventBkupTrapActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventLinkDownTrap(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapMatchOk(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileCreateStart(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileComplete(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileCreateStop(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSnapFileCreateFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDanteWordClkLocked(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDantePrimaryActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventDanteSecondaryActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventSfpRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventQosRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeTrapOverGuardBand(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeSupplyOver(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeSupplyStopped(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeSupplyStarted(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 DeleteEventPoeSupplyTotalOver(const QByteArray &mac, quint32 number, quint32 port);
     quint32 DeleteEventPingDetectedDown(const QByteArray &mac, quint32 number, quint32 port,
                                         const QByteArray &terminalMac);
     quint32 DeleteEventPingDetectedUp(const QByteArray &mac, quint32 number, quint32 port,
                                       const QByteArray &terminalMac);
 
     // ---- Periodic re-check (the monitor thread, once per cycle) ----
+    // Every caution whose number's row has a re-check, port by port.
     quint32 UpdateEventInfo();
+    // By the number's row; 0 for a number that is not tested again.
     quint32 CheckEventInfo(const QByteArray &mac, quint32 number, quint32 port);
     quint32 CheckEventInfo(const QByteArray &mac, quint32 number, quint32 port, const QByteArray &childMac);
     quint32 CheckEventFanTrap(const QByteArray &mac, quint32 number, quint32 port);
@@ -255,70 +170,66 @@ public:
     quint32 CheckEventPingDetectedDown(const QByteArray &mac, quint32 number, quint32 port,
                                        const QByteArray &terminalMac);
 
-    // Numbers with nothing to test again; the dispatcher answers 0 for them itself.
-    quint32 CheckEventNone(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapTerminate(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply0(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply1(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply2(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply3(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply4(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply5(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply6(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply7(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapSupply8(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapClassFailure(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapForcedTerminate(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapOverTemp(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapFanLock(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapPowerFailure(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventBkupTrapActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventLinkUpTrap(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventLinkDownTrap(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapMatchOk(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapMatchPortUnMatch(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapMatchModelUnMatch(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapMatchUnknow(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapMathcLack(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileNone(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileCreateStart(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileComplete(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileCreateStop(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileCreateFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSnapFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventLabelFileReadFormatFail(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventLabelFileReadIllegalValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventLabelFileReadOverlapValue(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDanteWordClkUnlocked(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDanteWordClkLocked(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDantePrimaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDanteSecondaryNoneActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDantePrimaryActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDanteSecondaryActive(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventDanteSafemode(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSfpRecvUnder(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSfpRecvOver(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventSfpRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventQosRecvHi(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventQosRecvOver(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventQosRecvNormal(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeTrapOverGuardBand(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeSupplyOver(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPingDetectedUp(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeSupplyStopped(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeSupplyStarted(const QByteArray &mac, quint32 number, quint32 port);
-    quint32 CheckEventPoeSupplyTotalOver(const QByteArray &mac, quint32 number, quint32 port);
-
 private:
-    // The shapes most handlers share.
+    friend const StEventRow *EventRows(int *count);
+
+    // The rows of the event numbers, in ascending order (CNetworkEventRows.cpp).
+    static const StEventRow s_eventRows[];
+
+    // The shapes most numbers share.
     quint32 EventOnly(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 CautionOnly(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 CautionAndEvent(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 CautionAndMergedEvent(const QByteArray &mac, quint32 number, quint32 port, quint32 value);
     quint32 EndsOther(const QByteArray &mac, quint32 ended, quint32 number, quint32 port, quint32 value);
     quint32 DeleteCautionOnly(const QByteArray &mac, quint32 number, quint32 port);
+
+    // A row's handler columns have one form each; these give a handler that form.
+    using PortHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32, quint32);
+    using DataHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32, quint32, StEventData);
+    using TerminalHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32, quint32,
+                                                               const QByteArray &);
+    using ManagerHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32, StEventData);
+    using EndHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32);
+    using TerminalEndHandler = quint32 (CNetworkEventHandlers::*)(const QByteArray &, quint32, quint32,
+                                                                  const QByteArray &);
+    template <PortHandler F>
+    quint32 ByPort(const StEventCall &c)
+    {
+        return (this->*F)(c.mac, c.number, c.port, c.value);
+    }
+    template <DataHandler F>
+    quint32 WithData(const StEventCall &c)
+    {
+        return (this->*F)(c.mac, c.number, c.port, c.value, c.event);
+    }
+    template <TerminalHandler F>
+    quint32 WithTerminal(const StEventCall &c)
+    {
+        return (this->*F)(c.mac, c.number, c.port, c.value, c.terminalMac);
+    }
+    template <ManagerHandler F>
+    quint32 WithManager(const StEventCall &c)
+    {
+        return (this->*F)(c.mac, c.number, c.port, c.event);
+    }
+    // A report that ends the condition ended of the same port.
+    template <quint32 ended>
+    quint32 Ends(const StEventCall &c)
+    {
+        return EndsOther(c.mac, ended, c.number, c.port, c.value);
+    }
+    quint32 StackInfo(const StEventCall &c) { return UpdateEventStackInfo(c.mac); }
+    template <EndHandler F>
+    quint32 OfPort(const QByteArray &mac, quint32 number, quint32 port, const QByteArray &)
+    {
+        return (this->*F)(mac, number, port);
+    }
+    template <TerminalEndHandler F>
+    quint32 OfTerminal(const QByteArray &mac, quint32 number, quint32 port, const QByteArray &terminalMac)
+    {
+        return (this->*F)(mac, number, port, terminalMac);
+    }
     // The redundant-interface handlers against a stored record the caller read.
     quint32 DanteInterfaceCheck(const QByteArray &mac, quint32 number, quint32 port, const CDanteInfo &stored,
                                 const StEventData &event);

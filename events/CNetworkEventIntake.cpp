@@ -7,8 +7,6 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzLog.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr quint32 kEventsChanged = 4;
@@ -20,13 +18,6 @@ constexpr int kAccessPoint = 2;
 bool IsNoDevice(const QByteArray &mac)
 {
     return mac.size() == 6 && mac == QByteArray(6, '\0');
-}
-
-quint64 SafeModeWord(const StEventData &event)
-{
-    quint64 word = 0;
-    memcpy(&word, event.eventData, sizeof word);
-    return word;
 }
 
 } // namespace
@@ -59,176 +50,14 @@ quint32 CNetworkEventHandlers::UpdateEventInfo(const QByteArray &mac, quint32 nu
         return 0;
     if (IsSystemMonitoringEventNumber(number))
         return UpdateEventSystemMonitorintStatusTrap(mac, number, event);
-    if (number >= ENetworkEventNum::SystemMonitoring)
+    // 0, 31 (the snapshot save registers it itself), 54 and 60 (levels), 55, 61, the
+    // latency notice and the notices registered where they arise have no intake.
+    const StEventRow *row = FindEventRow(number);
+    if (!row || !row->intake)
         return 0;
-
-    using E = ENetworkEventNum;
-    switch (number) {
-    case E::FanTrap:
-        return UpdateEventFanTrap(mac, number, port, value);
-    case E::LoopTrap:
-        return UpdateEventLoopTrap(mac, number, port, value);
-    case E::PoeTrapTerminate:
-        UpdateEventPoeTrapTerminate(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeTrapSupply0:
-        return UpdateEventPoeTrapSupply0(mac, number, port, value);
-    case E::PoeTrapSupply1:
-        return UpdateEventPoeTrapSupply1(mac, number, port, value);
-    case E::PoeTrapSupply2:
-        return UpdateEventPoeTrapSupply2(mac, number, port, value);
-    case E::PoeTrapSupply3:
-        return UpdateEventPoeTrapSupply3(mac, number, port, value);
-    case E::PoeTrapSupply4:
-        return UpdateEventPoeTrapSupply4(mac, number, port, value);
-    case E::PoeTrapClassFailure:
-        UpdateEventPoeTrapClassFailure(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeTrapForcedTerminate:
-        UpdateEventPoeTrapForcedTerminate(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeTrapOverCurrent:
-        return UpdateEventPoeTrapOverCurrent(mac, number, port, value);
-    case E::PoeTrapOverSupply:
-        return UpdateEventPoeTrapOverSupply(mac, number, port, value);
-    case E::PoeTrapOverTemp:
-        UpdateEventPoeTrapOverTemp(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeTrapFanLock:
-        UpdateEventPoeTrapFanLock(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeTrapPowerFailure:
-        UpdateEventPoeTrapPowerFailure(mac, number, port, value);
-        return kEventsChanged;
-    case E::PoeContTrapOverTemp:
-        return UpdateEventPoeContTrapOverTemp(mac, number, port, value);
-    case E::PoeContTrapPowerFailure:
-        return UpdateEventPoeContTrapPowerFailure(mac, number, port, value);
-    case E::PoeContTrapOverSupply:
-        return UpdateEventPoeContTrapOverSupply(mac, number, port, value);
-    case E::BkupTrapBlocking:
-        return UpdateEventBkupTrapBlocking(mac, number, port, value);
-    case E::BkupTrapActive:
-        return UpdateEventBkupTrapActive(mac, number, port, value);
-    case E::LinkUpTrap:
-        UpdateEventLinkUpTrap(mac, number, port, value);
+    if ((row->flags & kEventRowTerminal) && terminalMac.isEmpty())
         return 0;
-    case E::LinkDownTrap:
-        UpdateEventLinkDownTrap(mac, number, port, value);
-        return 0;
-    case E::SnapMatchOk:
-        UpdateEventSnapMatchOk(mac, number, port, value);
-        return kEventsChanged;
-    case E::SnapMatchPortUnMatch:
-        return UpdateEventSnapMatchPortUnMatch(mac, number, port, value);
-    case E::SnapMatchModelUnMatch:
-        return UpdateEventSnapMatchModelUnMatch(mac, number, port, value);
-    case E::SnapMatchUnknow:
-        return UpdateEventSnapMatchUnknow(mac, number, port, value);
-    case E::SnapMathcLack:
-        return UpdateEventSnapMathcLack(mac, number, port, value);
-    case E::SnapFileNone:
-        return UpdateEventSnapFileNone(mac, number, port, value);
-    case E::SnapFileCreateStart:
-        UpdateEventSnapFileCreateStart(mac, number, port, value);
-        return kEventsChanged;
-    case E::SnapFileComplete:
-        UpdateEventSnapFileComplete(mac, number, port, value);
-        return kEventsChanged;
-    case E::SnapFileCreateStop:
-        UpdateEventSnapFileCreateStop(mac, number, port, value);
-        return kEventsChanged;
-    case E::SnapFileCreateFail:
-        UpdateEventSnapFileCreateFail(mac, number, port, value);
-        return kEventsChanged;
-    case E::SnapFileReadFormatFail:
-        return UpdateEventSnapFileReadFormatFail(mac, number, port, value);
-    case E::SnapFileReadIllegalValue:
-        return UpdateEventSnapFileReadIllegalValue(mac, number, port, value);
-    case E::SnapFileReadOverlapValue:
-        return UpdateEventSnapFileReadOverlapValue(mac, number, port, value);
-    case E::LabelFileReadFormatFail:
-        return UpdateEventLabelFileReadFormatFail(mac, number, port, value);
-    case E::LabelFileReadIllegalValue:
-        return UpdateEventLabelFileReadIllegalValue(mac, number, port, value);
-    case E::LabelFileReadOverlapValue:
-        return UpdateEventLabelFileReadOverlapValue(mac, number, port, value);
-    case E::DanteWordClkUnlocked:
-        return UpdateEventDanteWordClkUnlocked(mac, number, port, value);
-    case E::DanteWordClkLocked:
-        return UpdateEventDanteWordClkLocked(mac, number, port, value);
-    case E::DantePrimaryNoneActive:
-        return UpdateEventDantePrimaryNoneActive(mac, number, port, value, event);
-    case E::DanteSecondaryNoneActive:
-        return UpdateEventDanteSecondaryNoneActive(mac, number, port, value, event);
-    case E::DantePrimaryActive:
-        return UpdateEventDantePrimaryActive(mac, number, port, value, event);
-    case E::DanteSecondaryActive:
-        return UpdateEventDanteSecondaryActive(mac, number, port, value, event);
-    case E::DanteSafemode:
-        UpdateEventDanteSafemode(mac, E::DanteSafemode, port, value, event);
-        return kEventsChanged;
-    case E::SfpRecvUnder:
-        return UpdateEventSfpRecvUnder(mac, number, port, value, event);
-    case E::SfpRecvOver:
-        return UpdateEventSfpRecvOver(mac, number, port, value, event);
-    case E::SfpRecvNormal:
-        return UpdateEventSfpRecvNormal(mac, number, port, value, event);
-    case E::QosRecvHi:
-        return UpdateEventQosRecvHi(mac, number, port, value, event);
-    case E::QosRecvOver:
-        return UpdateEventQosRecvOver(mac, number, port, value, event);
-    case E::QosRecvNormal:
-        return UpdateEventQosRecvNormal(mac, number, port, value, event);
-    case E::PoeTrapOverGuardBand:
-        UpdateEventPoeTrapOverGuardBand(mac, number, port, value);
-        return kEventsChanged;
-    case E::PingDetectedDown:
-        return terminalMac.isEmpty() ? 0 : UpdateEventPingDetectedDown(mac, number, port, value, terminalMac);
-    case E::PingDetectedUp:
-        return terminalMac.isEmpty() ? 0 : UpdateEventPingDetectedUp(mac, number, port, value, terminalMac);
-    case E::PoeSupplyStopped:
-        return terminalMac.isEmpty() ? 0 : UpdateEventPoeSupplyStopped(mac, number, port, value, terminalMac);
-    case E::PoeSupplyStarted:
-        return terminalMac.isEmpty() ? 0 : UpdateEventPoeSupplyStarted(mac, number, port, value, terminalMac);
-    case E::StackInfoTrap:
-        return UpdateEventStackInfo(mac);
-    case E::PoeTrapSupply5:
-        return UpdateEventPoeTrapSupply5(mac, number, port, value);
-    case E::PoeTrapSupply6:
-        return UpdateEventPoeTrapSupply6(mac, number, port, value);
-    case E::PoeTrapSupply7:
-        return UpdateEventPoeTrapSupply7(mac, number, port, value);
-    case E::PoeTrapSupply8:
-        return UpdateEventPoeTrapSupply8(mac, number, port, value);
-    case E::VrmpMasterDuplicateDetect:
-        return UpdateVrmpMasterDuplicateDetect(mac, number, port, event);
-    case E::VrmpMasterDuplicateResolve:
-        return UpdateVrmpMasterDuplicateResolve(mac, number, port, event);
-    case E::DanteInputflowChanged:
-        return UpdateInternalEventDanteInputflowChanged(mac, number, port, value, event);
-    case E::DanteOutputflowChanged:
-        return UpdateInternalEventDanteOutputflowChanged(mac, number, port, value, event);
-    case E::DanteSampleRateChanged:
-        return UpdateInternalEventDanteSampleRateChanged(mac, number, port, value, event);
-    case E::DanteBitDepthChanged:
-        return UpdateInternalEventDanteBitDepthChanged(mac, number, port, value, event);
-    case E::DanteModeChanged:
-        return UpdateInternalEventDanteModeChanged(mac, number, port, value, event);
-    case E::DanteClockChanged:
-        return UpdateInternalEventDanteClockChanged(mac, number, port, value, event);
-    case E::DantePullStatusChanged:
-        return UpdateInternalEventDantePullStatusChanged(mac, number, port, value, event);
-    case E::DanteSafeChanged:
-        if (SafeModeWord(event) != 1)
-            return 0;
-        UpdateEventDanteSafemode(mac, E::DanteSafemode, port, value, event);
-        return kEventsChanged;
-    default:
-        // 0, 31 (the snapshot save registers it itself), 54, 55, 60, 61, the latency
-        // notice and every number without a handler.
-        return 0;
-    }
+    return (this->*row->intake)(StEventCall{mac, number, port, value, event, terminalMac});
 }
 
 quint32 CNetworkEventHandlers::UpdateEventInfo(const QByteArray &mac, quint32 number, quint32 port, quint32 value,
@@ -287,71 +116,11 @@ quint32 CNetworkEventHandlers::EndsOther(const QByteArray &mac, quint32 ended, q
 
 // ---- Switch traps ----
 
-quint32 CNetworkEventHandlers::UpdateEventNone(const QByteArray &, quint32, quint32, quint32)
-{
-    return 0;
-}
-
-quint32 CNetworkEventHandlers::UpdateEventFanTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value)
-{
-    return CautionAndMergedEvent(mac, number, port, value);
-}
-
 quint32 CNetworkEventHandlers::UpdateEventLoopTrap(const QByteArray &mac, quint32 number, quint32 port, quint32 value)
 {
     UpdateNetworkStatusPortLoop(mac, number, port, value, true);
     return CautionAndMergedEvent(mac, number, port, value);
 }
-
-#define QVZ_EVENT_HANDLER(Name, Body)                                                                                 \
-    quint32 CNetworkEventHandlers::Name(const QByteArray &mac, quint32 number, quint32 port, quint32 value)          \
-    {                                                                                                                 \
-        return Body;                                                                                                  \
-    }
-
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapTerminate, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapClassFailure, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapForcedTerminate, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapOverTemp, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapFanLock, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapPowerFailure, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapMatchOk, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileCreateStart, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileComplete, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileCreateStop, EventOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileCreateFail, EventOnly(mac, number, port, value))
-
-QVZ_EVENT_HANDLER(UpdateEventSnapFileNone, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileReadFormatFail, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileReadIllegalValue, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapFileReadOverlapValue, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventLabelFileReadFormatFail, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventLabelFileReadIllegalValue, CautionOnly(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventLabelFileReadOverlapValue, CautionOnly(mac, number, port, value))
-
-QVZ_EVENT_HANDLER(UpdateEventBkupTrapBlocking, CautionAndEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapMatchPortUnMatch, CautionAndEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapMatchModelUnMatch, CautionAndEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapMatchUnknow, CautionAndEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventSnapMathcLack, CautionAndEvent(mac, number, port, value))
-
-QVZ_EVENT_HANDLER(UpdateEventPoeContTrapOverTemp, CautionAndMergedEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeContTrapPowerFailure, CautionAndMergedEvent(mac, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeContTrapOverSupply, CautionAndMergedEvent(mac, number, port, value))
-
-// A supply start of any class ends the port's over-supply condition.
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply0, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply1, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply2, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply3, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply4, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply5, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply6, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply7, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventPoeTrapSupply8, EndsOther(mac, ENetworkEventNum::PoeTrapOverSupply, number, port, value))
-QVZ_EVENT_HANDLER(UpdateEventBkupTrapActive, EndsOther(mac, ENetworkEventNum::BkupTrapBlocking, number, port, value))
-
-#undef QVZ_EVENT_HANDLER
 
 quint32 CNetworkEventHandlers::UpdateEventPoeTrapOverCurrent(const QByteArray &mac, quint32 number, quint32 port,
                                                              quint32 value)

@@ -104,6 +104,43 @@ struct ENetworkEventNum {
     };
 };
 
+// Every number of the enumeration but the system-monitoring values, in ascending
+// order: the list the event rows (CNetworkEventRows.h) are checked against.
+constexpr quint32 EventNumberList[] = {
+    ENetworkEventNum::None, ENetworkEventNum::FanTrap, ENetworkEventNum::LoopTrap,
+    ENetworkEventNum::PoeTrapTerminate, ENetworkEventNum::PoeTrapSupply0, ENetworkEventNum::PoeTrapSupply1,
+    ENetworkEventNum::PoeTrapSupply2, ENetworkEventNum::PoeTrapSupply3, ENetworkEventNum::PoeTrapSupply4,
+    ENetworkEventNum::PoeTrapClassFailure, ENetworkEventNum::PoeTrapForcedTerminate,
+    ENetworkEventNum::PoeTrapOverCurrent, ENetworkEventNum::PoeTrapOverSupply, ENetworkEventNum::PoeTrapOverTemp,
+    ENetworkEventNum::PoeTrapFanLock, ENetworkEventNum::PoeTrapPowerFailure, ENetworkEventNum::PoeContTrapOverTemp,
+    ENetworkEventNum::PoeContTrapPowerFailure, ENetworkEventNum::PoeContTrapOverSupply,
+    ENetworkEventNum::BkupTrapBlocking, ENetworkEventNum::BkupTrapActive, ENetworkEventNum::LinkUpTrap,
+    ENetworkEventNum::LinkDownTrap, ENetworkEventNum::SnapMatchOk, ENetworkEventNum::SnapMatchPortUnMatch,
+    ENetworkEventNum::SnapMatchModelUnMatch, ENetworkEventNum::SnapMatchUnknow, ENetworkEventNum::SnapMathcLack,
+    ENetworkEventNum::SnapFileNone, ENetworkEventNum::SnapFileCreateStart, ENetworkEventNum::SnapFileComplete,
+    ENetworkEventNum::SnapFileCreateExcute, ENetworkEventNum::SnapFileCreateStop,
+    ENetworkEventNum::SnapFileCreateFail, ENetworkEventNum::SnapFileReadFormatFail,
+    ENetworkEventNum::SnapFileReadIllegalValue, ENetworkEventNum::SnapFileReadOverlapValue,
+    ENetworkEventNum::LabelFileReadFormatFail, ENetworkEventNum::LabelFileReadIllegalValue,
+    ENetworkEventNum::LabelFileReadOverlapValue, ENetworkEventNum::DanteWordClkUnlocked,
+    ENetworkEventNum::DanteWordClkLocked, ENetworkEventNum::DantePrimaryNoneActive,
+    ENetworkEventNum::DanteSecondaryNoneActive, ENetworkEventNum::DantePrimaryActive,
+    ENetworkEventNum::DanteSecondaryActive, ENetworkEventNum::DanteSafemode, ENetworkEventNum::SfpRecvUnder,
+    ENetworkEventNum::SfpRecvOver, ENetworkEventNum::SfpRecvNormal, ENetworkEventNum::QosRecvHi,
+    ENetworkEventNum::QosRecvOver, ENetworkEventNum::QosRecvNormal, ENetworkEventNum::PoeTrapOverGuardBand,
+    ENetworkEventNum::PoeSupplyOver, ENetworkEventNum::PingDetectedDown, ENetworkEventNum::PingDetectedUp,
+    ENetworkEventNum::PoeSupplyStopped, ENetworkEventNum::PoeSupplyStarted, ENetworkEventNum::PoeSupplyTotalOver,
+    ENetworkEventNum::HistoryFileInvalid, ENetworkEventNum::StackInfoTrap, ENetworkEventNum::PoeTrapSupply5,
+    ENetworkEventNum::PoeTrapSupply6, ENetworkEventNum::PoeTrapSupply7, ENetworkEventNum::PoeTrapSupply8,
+    ENetworkEventNum::VrmpMasterDuplicateDetect, ENetworkEventNum::VrmpMasterDuplicateResolve,
+    ENetworkEventNum::DanteInputflowChanged, ENetworkEventNum::DanteOutputflowChanged,
+    ENetworkEventNum::DanteSampleRateChanged, ENetworkEventNum::DanteBitDepthChanged,
+    ENetworkEventNum::DanteLatencyChanged, ENetworkEventNum::DanteModeChanged, ENetworkEventNum::DanteClockChanged,
+    ENetworkEventNum::DantePullStatusChanged, ENetworkEventNum::DanteSafeChanged,
+    ENetworkEventNum::StackLinkDownNotice, ENetworkEventNum::StackLinkUpNotice,
+    ENetworkEventNum::SearchRequestRcvNotice, ENetworkEventNum::SearchRequestRcvLost,
+};
+
 // The numbers the intake accepts only from a managed switch or a wireless access
 // point: 1 to 22, 47 to 53, 56 to 59, 62 to 66, 0x1000000A to 0x1000000C, then the
 // 81 system-monitoring values in ascending order.

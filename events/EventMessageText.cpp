@@ -1,5 +1,6 @@
 #include "EventMessageText.h"
 
+#include "CNetworkEventRows.h"
 #include "ENetworkEventNum.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
@@ -7,6 +8,8 @@
 #include "common/QvzConvert.h"
 
 #include <QCoreApplication>
+
+using namespace EventText;
 
 namespace {
 
@@ -17,191 +20,7 @@ QString Tr(const char *text)
     return QCoreApplication::translate(kContext, text);
 }
 
-enum TextForm { Prefix, Alone };
-
-// Choice of the second text.
-enum TextChoice {
-    Single,        // one text
-    ResolvedEmpty, // second text when the port list is empty
-};
-
-// What fills the placeholders.
-enum TextArgs {
-    ArgNone,
-    ArgPortText,
-    ArgAllPorts,       // number 2: every port, joined by ","
-    ArgPortOrFree,     // 11, 12: port text, or the free string for the resolved text
-    ArgPortSpeed,      // 21
-    ArgSnapPortUnMatch, // 24
-    ArgSnapModelUnMatch, // 25
-    ArgSnapUnknown,    // 26
-    ArgSnapLack,       // 27
-    ArgDeviceName,     // 40 to 45
-    ArgFreeString,     // 46
-    ArgPortQueue,      // 50 to 52
-    ArgGuardBand,      // 54
-    ArgChild,          // 56 to 59
-    ArgMaxSupply,      // 60
-};
-
-struct StEventText {
-    quint32 number;
-    TextForm form;
-    TextChoice choice;
-    TextArgs args;
-    const char *first;
-    const char *second;
-};
-
-const StEventText kEventTexts[] = {
-    {1, Prefix, ResolvedEmpty, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのファンが停止しています。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのファン停止が解消されました。")},
-    {2, Prefix, ResolvedEmpty, ArgAllPorts,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でループが発生しています。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのループが解消されました。")},
-    {3, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の給電が停止しました。"), nullptr},
-    {4, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass0の機器に給電を開始しました。"), nullptr},
-    {5, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass1の機器に給電を開始しました。"), nullptr},
-    {6, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass2の機器に給電を開始しました。"), nullptr},
-    {7, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass3の機器に給電を開始しました。"), nullptr},
-    {8, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass4の機器に給電を開始しました。"), nullptr},
-    {9, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "コルヴァンスイッチのポート(%1)で給電クラス設定より大きなクラスを認識したため、給電が停止しています。"),
-     nullptr},
-    {10, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "コルヴァンスイッチのポート(%1)でClass4(30W)給電により、Class3(15.4W)を給電していたポートの給電が停止しました。"),
-     nullptr},
-    {11, Prefix, ResolvedEmpty, ArgPortOrFree,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)で過電流が生じたため、給電が停止しました。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の給電停止が解消されました。")},
-    {12, Prefix, ResolvedEmpty, ArgPortOrFree,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "コルヴァンスイッチのポート(%1)で供給電力が最大給電能力を超えたため、給電が停止しました。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の給電停止が解消されました。")},
-    {13, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)で温度異常が発生したため、給電が停止しました。"),
-     nullptr},
-    {14, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でファンが停止したため、給電が停止しました。"),
-     nullptr},
-    {15, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)で電源が故障したため、給電が停止しました。"),
-     nullptr},
-    {16, Prefix, ResolvedEmpty, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの給電が停止しています。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの給電停止が解消されました。")},
-    {17, Prefix, ResolvedEmpty, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの電源に異常が発生しています。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの電源異常が解消されました。")},
-    {18, Prefix, ResolvedEmpty, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの供給電力が最大給電能力を超えています。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの供給電力の最大給電能力超過が解消されました。")},
-    {19, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "バックアップ経路で接続されています。(マスター経路:ポート(%1))"), nullptr},
-    {20, Prefix, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "マスター経路で接続されました。"), nullptr},
-    {21, Prefix, Single, ArgPortSpeed,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)がリンクアップした, 通信速度は(%2)"), nullptr},
-    {22, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)がリンクダウンした"), nullptr},
-    {23, Prefix, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "機器の状態がスナップショットと一致しました。"),
-     nullptr},
-    {24, Prefix, Single, ArgSnapPortUnMatch,
-     QT_TRANSLATE_NOOP("QMainWindow", "接続ポートの異なる機器があります。[%1] %2 をポート%3に接続してください。"),
-     nullptr},
-    {25, Prefix, Single, ArgSnapModelUnMatch,
-     QT_TRANSLATE_NOOP("QMainWindow", "接続機器の異なるポートがあります。ポート%1に [%2] %3を接続してください。"),
-     nullptr},
-    {26, Prefix, Single, ArgSnapUnknown,
-     QT_TRANSLATE_NOOP("QMainWindow", "登録されていない機器 [%1] %2 が接続されています。"), nullptr},
-    {27, Prefix, Single, ArgSnapLack, QT_TRANSLATE_NOOP("QMainWindow", "ポート%1に [%2] %3 が接続されていません。"),
-     nullptr},
-    {28, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットを作成してください。"), nullptr},
-    {29, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットの作成を開始しました。"), nullptr},
-    {30, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットの作成が完了しました。"), nullptr},
-    {31, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットの作成中です。"), nullptr},
-    {32, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットの作成を中断しました。"), nullptr},
-    {33, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "スナップショットの作成に失敗しました。"), nullptr},
-    {34, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが不正です。スナップショットファイルの読み込みを中止しました。"),
-     nullptr},
-    {35, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルの情報に不正値が含まれていました。正常な情報のみ反映しました。"),
-     nullptr},
-    {36, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "スナップショットファイルに重複したMACアドレスがありました。先に記述されているMACアドレスの情報を反映しました。"),
-     nullptr},
-    {37, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルが不正です。ラベル設定ファイルの読み込みを中止しました。"),
-     nullptr},
-    {38, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの情報に不正値が含まれていました。正常な情報のみ反映しました。"),
-     nullptr},
-    {39, Alone, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "ラベル設定ファイルに重複したMACアドレスがありました。先に記述されているMACアドレスの情報を反映しました。"),
-     nullptr},
-    {40, Alone, Single, ArgDeviceName, QT_TRANSLATE_NOOP("QMainWindow", "<%1> のワードクロックがUnlockになりました。"),
-     nullptr},
-    {41, Alone, Single, ArgDeviceName, QT_TRANSLATE_NOOP("QMainWindow", "<%1> のワードクロックがLockしました。"), nullptr},
-    {42, Alone, Single, ArgDeviceName,
-     QT_TRANSLATE_NOOP("QMainWindow", "<%1> のPrimaryポートがリンクダウンしました。DanteはSecondaryポートのみで動作中です。"),
-     nullptr},
-    {43, Alone, Single, ArgDeviceName,
-     QT_TRANSLATE_NOOP("QMainWindow", "<%1> のSecondaryポートがリンクダウンしました。DanteはPrimaryポートのみで動作中です。"),
-     nullptr},
-    {44, Alone, Single, ArgDeviceName, QT_TRANSLATE_NOOP("QMainWindow", "<%1> のPrimaryポートがリンクアップしました。"),
-     nullptr},
-    {45, Alone, Single, ArgDeviceName, QT_TRANSLATE_NOOP("QMainWindow", "<%1> のSecondaryポートがリンクアップしました。"),
-     nullptr},
-    {46, Alone, Single, ArgFreeString,
-     QT_TRANSLATE_NOOP("QMainWindow", "<%1> のDanteモジュールがSafeモードで起動しています。"), nullptr},
-    {47, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)のSFP受光レベルが下限閾値を下回っています。"), nullptr},
-    {48, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)のSFP受光レベルが上限閾値を超えています。"), nullptr},
-    {49, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)のSFP受光レベルが正常に戻りました。"), nullptr},
-    {50, Prefix, Single, ArgPortQueue,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の送信負荷が高くなっています。(QoS送信キュー:%2)"),
-     nullptr},
-    {51, Prefix, Single, ArgPortQueue,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の送信負荷が上限に達しました。(QoS送信キュー:%2)"),
-     nullptr},
-    {52, Prefix, Single, ArgPortQueue,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)の送信負荷が正常に戻りました。(QoS送信キュー:%2)"),
-     nullptr},
-    {53, Prefix, Single, ArgNone,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチの供給電力量がガードバンドの範囲に入りました。"), nullptr},
-    {54, Prefix, Single, ArgGuardBand, QT_TRANSLATE_NOOP("QMainWindow", "供給電力量がガードバンド(%1W)を超えました。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "供給電力量がガードバンド(%1W)を下回りました。")},
-    {56, Prefix, Single, ArgChild, QT_TRANSLATE_NOOP("QMainWindow", "%1 (%2) の生存が確認できません。"), nullptr},
-    {57, Prefix, Single, ArgChild, QT_TRANSLATE_NOOP("QMainWindow", "%1 (%2) の生存が確認できました。"), nullptr},
-    {58, Prefix, Single, ArgChild, QT_TRANSLATE_NOOP("QMainWindow", "%1 (%2) へのPoE給電を停止しました。"), nullptr},
-    {59, Prefix, Single, ArgChild, QT_TRANSLATE_NOOP("QMainWindow", "%1 (%2) へのPoE給電を開始しました。"), nullptr},
-    {60, Prefix, Single, ArgMaxSupply,
-     QT_TRANSLATE_NOOP("QMainWindow",
-                       "供給する可能性がある電力量が%1Wを超えました。状況によってPoE給電できなくなる機器があります。"),
-     QT_TRANSLATE_NOOP("QMainWindow", "供給する可能性がある電力量が%1Wを下回りました。")},
-    {61, Alone, Single, ArgNone, QT_TRANSLATE_NOOP("QMainWindow", "Historyファイルが不正です。Historyファイルを破棄しました。"),
-     nullptr},
-    {63, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass5の機器に給電を開始しました。"), nullptr},
-    {64, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass6の機器に給電を開始しました。"), nullptr},
-    {65, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass7の機器に給電を開始しました。"), nullptr},
-    {66, Prefix, Single, ArgPortText,
-     QT_TRANSLATE_NOOP("QMainWindow", "コルヴァンスイッチのポート(%1)でClass8の機器に給電を開始しました。"), nullptr},
-};
+// The fixed texts of the event numbers are their rows' (CNetworkEventRows.cpp).
 
 // System monitoring, one row per item NN: the raised text, the cleared text (none
 // for some items) and whether %1 is the stack text or the slot text.
@@ -298,13 +117,10 @@ const StSystemMonitoringText kSystemMonitoringTexts[] = {
 };
 static_assert(sizeof kSystemMonitoringTexts / sizeof kSystemMonitoringTexts[0] == 0x2B, "one row per item 00..2A");
 
-const StEventText *FindText(quint32 number)
+const EventText::Text *FindText(quint32 number)
 {
-    for (const StEventText &t : kEventTexts) {
-        if (t.number == number)
-            return &t;
-    }
-    return nullptr;
+    const StEventRow *row = FindEventRow(number);
+    return row && row->text.first ? &row->text : nullptr;
 }
 
 QString CatalogueText(eNotificationMsg key, const QString &a1, const QString &a2 = QString())
@@ -434,7 +250,7 @@ bool ConvertEventMessage(IQvzEventContext &context, QString &message, quint32 nu
         return true;
     }
 
-    const StEventText *entry = FindText(number);
+    const EventText::Text *entry = FindText(number);
     if (!entry)
         return true;
 

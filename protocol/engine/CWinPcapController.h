@@ -471,6 +471,13 @@ private:
                                    QVector<ExtFuncStdValue> &values, const unsigned char *mac);
     quint32 RunExtendedExchange(const unsigned char *mac, StWPCExtendedFunctionRequest request,
                                 const StExtPaging &paging);
+    // One function of the engine's table of extended functions (function is its row):
+    // element goes out with access; a read parses each page into out (a list is
+    // emptied first and before each restart).
+    template <typename Out, typename Element>
+    quint32 RunExtendedFunction(const unsigned char *mac, int function, int access, const Element &element, Out *out,
+                                int (*parse)(const StWPCExtendedFunctionReply &, const QVector<ExtFuncStdValue> &,
+                                             Out *));
 
     // ---- Firmware transfer ----
     enum class EFwFamily { FwUp, Update };

@@ -184,104 +184,91 @@ quint32 CWinPcapController::ExtendedFunctionRequestSingleElement(const unsigned 
     return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
 }
 
-// ---- List reads ----------------------------------------------------------------------------
+// ---- The table of extended functions -------------------------------------------------
 
 namespace {
 
-// A list read: the list emptied first and on each restart, each page parsed into it.
-template <typename Rep, typename Parser>
-void ListPaging(std::list<Rep> *list, Parser parser, std::function<int(const StWPCExtendedFunctionReply &,
-                                                                       const QVector<ExtFuncStdValue> &)> *parse,
-                std::function<void()> *restart)
+// The extended functions the engine reads and writes by record, one row each: the key
+// of the switch-function table it goes out under, and whether a read answered "not
+// offered" is an empty answer (0) or a failure (-1). A write needs no reply data, so
+// "not offered" ends every write with 0.
+enum EExtFunction {
+    kExtVlanPortVlanAll,
+    kExtSettingInfo,
+    kExtStackInfo,
+    kExtStatusPortAll,
+    kExtStatusPeripheralAll,
+    kExtStatusVrmpInfo,
+    kExtVlanPortModeAll,
+    kExtMirroringAll,
+};
+
+struct StExtFunctionRow {
+    EExtFunction function;
+    const char *key;
+    bool notOfferedIsEmpty;
+};
+
+constexpr StExtFunctionRow kExtFunctions[] = {
+    {kExtVlanPortVlanAll, "vlan-port-vlan-all", true},
+    {kExtSettingInfo, "setting-info", false},
+    {kExtStackInfo, "stack-info", false},
+    {kExtStatusPortAll, "status-port-all", false},
+    {kExtStatusPeripheralAll, "status-peripheral-all", false},
+    {kExtStatusVrmpInfo, "status-vrmp-info", false},
+    {kExtVlanPortModeAll, "vlan-port-mode-all", false},
+    {kExtMirroringAll, "mirroring-all", false},
+};
+
+constexpr bool RowsInOrder()
 {
-    *parse = [list, parser](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
-        return parser(reply, values, list);
-    };
-    *restart = [list] { list->clear(); };
+    int i = 0;
+    for (const StExtFunctionRow &row : kExtFunctions) {
+        if (row.function != i++)
+            return false;
+    }
+    return true;
+}
+static_assert(RowsInOrder(), "each extended function's row sits at its own index");
+
+template <typename Rep>
+using ExtParser = int (*)(const StWPCExtendedFunctionReply &, const QVector<ExtFuncStdValue> &, Rep *);
+
+// A list read starts empty and empties again before a restart; a record is replaced
+// page by page by its parser.
+template <typename Rep>
+void Empty(std::list<Rep> *list)
+{
+    list->clear();
+}
+template <typename Record>
+void Empty(Record *)
+{
 }
 
-} // namespace
-
-quint32 CWinPcapController::ExtendedFunctionRequestGetVlanPortVlanAll(const unsigned char *mac,
-                                                                      std::list<stVlanPortVlanAllRep> *list)
+// A record write carries its record and INTEGER values; a read a NULL alone.
+template <typename Element, typename Record>
+Element RecordElement(int access, const Record *record)
 {
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("vlan-port-vlan-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stVlanPortVlanAllReq element;
-    StExtPaging paging;
-    paging.type6Parses = true;
-    ListPaging(list, CreateReplyDataVlanPortVlanAll, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+    Element element;
+    if (access == SWITCH_ACCESS_SET) {
+        element.record = record;
+        element.valueKind = WPC_VALUE_INTEGER;
+    }
+    return element;
 }
 
-quint32 CWinPcapController::ExtendedFunctionRequestGetSettingInfo(const unsigned char *mac,
-                                                                  std::list<stSettingInfoRep> *list)
+stStatusPortAllReq StatusPortAllElement(const StatusPortAllReq &request)
 {
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("setting-info", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stSettingInfoReq element;
-    StExtPaging paging;
-    ListPaging(list, CreateReplyDataSettingInfo, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
-}
-
-quint32 CWinPcapController::ExtendedFunctionRequestGetStackInfo(const unsigned char *mac,
-                                                                std::list<stStackInfoRep> *list)
-{
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("stack-info", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stStackInfoReq element;
-    StExtPaging paging;
-    ListPaging(list, CreateReplyDataStackInfo, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
-}
-
-quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAll(const unsigned char *mac,
-                                                                    std::list<stStatusPortAllRep> *list,
-                                                                    const StatusPortAllReq &request)
-{
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("status-port-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
     stStatusPortAllReq element;
     element.indexKind = WPC_EXT_INDEX_STATUS_PORT_ALL;
     element.index1 = request.formVersion;
     element.index2 = request.attributeId;
-    StExtPaging paging;
-    ListPaging(list, CreateReplyDataStatusPortAll, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+    return element;
 }
 
-quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAllV2AttributeId4(
-    const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
-    const StatusPortAllV2AttrbuteID4Req &request)
+stStatusPortAllReq StatusPortAllV2Element(const StatusPortAllV2AttrbuteID4Req &request)
 {
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("status-port-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
     stStatusPortAllReq element;
     element.indexKind = WPC_EXT_INDEX_STATUS_PORT_ALL_V2;
     element.index1 = request.formVersion;
@@ -291,30 +278,93 @@ quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAllV2AttributeId
     element.index5 = request.selector5;
     element.index6 = request.counterKindCount;
     element.indexList = request.counterKinds;
+    return element;
+}
+
+stStatusPeripheralAllReq StatusPeripheralAllElement(const StatusPeripheralAllReq &request)
+{
+    stStatusPeripheralAllReq element;
+    element.indexKind = WPC_EXT_INDEX_STATUS_PERIPHERAL_ALL;
+    element.index1 = request.selectorA;
+    element.index2 = request.selectorCount;
+    element.indexList = request.selectorList;
+    return element;
+}
+
+} // namespace
+
+template <typename Out, typename Element>
+quint32 CWinPcapController::RunExtendedFunction(const unsigned char *mac, int function, int access,
+                                                const Element &element, Out *out,
+                                                int (*parse)(const StWPCExtendedFunctionReply &,
+                                                             const QVector<ExtFuncStdValue> &, Out *))
+{
+    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !out)
+        return QVZ_ERR_PARAM;
+    const StExtFunctionRow &row = kExtFunctions[function];
+    Empty(out);
+    bool found = false;
+    const quint32 functionId = FunctionIdOf(row.key, &found);
+    if (!found)
+        return QVZ_ERR_GENERAL;
     StExtPaging paging;
-    ListPaging(list, CreateReplyDataStatusPortAllV2AttributeId4, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+    if (access == SWITCH_ACCESS_SET) {
+        paging.type6Parses = true;
+    } else {
+        paging.type6Parses = row.notOfferedIsEmpty;
+        paging.parse = [out, parse](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
+            return parse(reply, values, out);
+        };
+        paging.restart = [out] { Empty(out); };
+    }
+    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+}
+
+// ---- List reads ----------------------------------------------------------------------------
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetVlanPortVlanAll(const unsigned char *mac,
+                                                                      std::list<stVlanPortVlanAllRep> *list)
+{
+    return RunExtendedFunction(mac, kExtVlanPortVlanAll, SWITCH_ACCESS_GET, stVlanPortVlanAllReq(), list,
+                               CreateReplyDataVlanPortVlanAll);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetSettingInfo(const unsigned char *mac,
+                                                                  std::list<stSettingInfoRep> *list)
+{
+    return RunExtendedFunction(mac, kExtSettingInfo, SWITCH_ACCESS_GET, stSettingInfoReq(), list,
+                               CreateReplyDataSettingInfo);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStackInfo(const unsigned char *mac,
+                                                                std::list<stStackInfoRep> *list)
+{
+    return RunExtendedFunction(mac, kExtStackInfo, SWITCH_ACCESS_GET, stStackInfoReq(), list,
+                               CreateReplyDataStackInfo);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAll(const unsigned char *mac,
+                                                                    std::list<stStatusPortAllRep> *list,
+                                                                    const StatusPortAllReq &request)
+{
+    return RunExtendedFunction(mac, kExtStatusPortAll, SWITCH_ACCESS_GET, StatusPortAllElement(request), list,
+                               CreateReplyDataStatusPortAll);
+}
+
+quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPortAllV2AttributeId4(
+    const unsigned char *mac, std::list<stStatusPortAllV2AttributeId4Rep> *list,
+    const StatusPortAllV2AttrbuteID4Req &request)
+{
+    return RunExtendedFunction(mac, kExtStatusPortAll, SWITCH_ACCESS_GET, StatusPortAllV2Element(request), list,
+                               CreateReplyDataStatusPortAllV2AttributeId4);
 }
 
 quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPeripheralAll(const unsigned char *mac,
                                                                           const StatusPeripheralAllReq &request,
                                                                           std::list<stStatusPeripheralAllRep> *list)
 {
-    if (!mac || !list)
-        return QVZ_ERR_PARAM;
-    list->clear();
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("status-peripheral-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stStatusPeripheralAllReq element;
-    element.indexKind = WPC_EXT_INDEX_STATUS_PERIPHERAL_ALL;
-    element.index1 = request.selectorA;
-    element.index2 = request.selectorCount;
-    element.indexList = request.selectorList;
-    StExtPaging paging;
-    ListPaging(list, CreateReplyDataStatusPeripheralAll, &paging.parse, &paging.restart);
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+    return RunExtendedFunction(mac, kExtStatusPeripheralAll, SWITCH_ACCESS_GET, StatusPeripheralAllElement(request),
+                               list, CreateReplyDataStatusPeripheralAll);
 }
 
 // ---- Record reads and writes ---------------------------------------------------------------
@@ -322,62 +372,21 @@ quint32 CWinPcapController::ExtendedFunctionRequestGetStatusPeripheralAll(const 
 quint32 CWinPcapController::ExtendedFunctionRequestGetStatusVrmpInfo(const unsigned char *mac,
                                                                      stStatusVrmpInfoRep *record)
 {
-    if (!mac || !record)
-        return QVZ_ERR_PARAM;
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("status-vrmp-info", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stStatusVrmpInfoReq element;
-    StExtPaging paging;
-    paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
-        return CreateReplyDataVrmpInfo(reply, values, record);
-    };
-    return RunExtendedExchange(mac, MakeRequest(functionId, SWITCH_ACCESS_GET, &element), paging);
+    return RunExtendedFunction(mac, kExtStatusVrmpInfo, SWITCH_ACCESS_GET, stStatusVrmpInfoReq(), record,
+                               CreateReplyDataVrmpInfo);
 }
 
 quint32 CWinPcapController::ExtendedFunctionRequestVlanPortModeAll(const unsigned char *mac, int access,
                                                                    stVlanPortModeAll *record)
 {
-    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !record)
-        return QVZ_ERR_PARAM;
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("vlan-port-mode-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stVlanPortModeAllReq element;
-    StExtPaging paging;
-    if (access == SWITCH_ACCESS_SET) {
-        element.record = record;
-        element.valueKind = WPC_VALUE_INTEGER;
-        paging.type6Parses = true; // a write needs no reply data
-    } else {
-        paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
-            return CreateReplyDataVlanPortModeAll(reply, values, record);
-        };
-    }
-    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+    return RunExtendedFunction(mac, kExtVlanPortModeAll, access,
+                               RecordElement<stVlanPortModeAllReq>(access, record), record,
+                               CreateReplyDataVlanPortModeAll);
 }
 
 quint32 CWinPcapController::ExtendedFunctionRequestMirroringAll(const unsigned char *mac, int access,
                                                                 stMirroringAll *record)
 {
-    if ((access != SWITCH_ACCESS_SET && access != SWITCH_ACCESS_GET) || !mac || !record)
-        return QVZ_ERR_PARAM;
-    bool found = false;
-    const quint32 functionId = FunctionIdOf("mirroring-all", &found);
-    if (!found)
-        return QVZ_ERR_GENERAL;
-    stMirroringAllReq element;
-    StExtPaging paging;
-    if (access == SWITCH_ACCESS_SET) {
-        element.record = record;
-        element.valueKind = WPC_VALUE_INTEGER;
-        paging.type6Parses = true;
-    } else {
-        paging.parse = [record](const StWPCExtendedFunctionReply &reply, const QVector<ExtFuncStdValue> &values) {
-            return CreateReplyDataMirroringAll(reply, values, record);
-        };
-    }
-    return RunExtendedExchange(mac, MakeRequest(functionId, access, &element), paging);
+    return RunExtendedFunction(mac, kExtMirroringAll, access, RecordElement<stMirroringAllReq>(access, record),
+                               record, CreateReplyDataMirroringAll);
 }

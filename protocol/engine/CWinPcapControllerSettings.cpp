@@ -13,6 +13,8 @@
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 
+#include <limits>
+
 namespace {
 
 // The switch's transmit shaping and receive policing speeds by index (eShaping_Speed,
@@ -67,6 +69,214 @@ quint32 CWinPcapController::FunctionRequestExecColdStart(const unsigned char *ma
     return rc;
 }
 
+// ---- The table of settings ---------------------------------------------------------------
+
+namespace {
+
+// How a write chooses between the value and a reset to the switch's default.
+enum class EWrite {
+    Value,          // the value, always
+    ResetAt,        // a reset when the value is the row's default, else the value
+    ResetAtWithin,  // as ResetAt; a value outside [low, high] is refused unsent (-1)
+    OnlyValue,      // the row's value when that is asked for, else a reset
+    ModelDefault,   // a reset when the value is the model's own default, else the value
+};
+
+// How a read turns the switch's INTEGER (0 for a NULL) into the caller's value.
+enum class ERead {
+    Value,   // as read
+    NonZero, // 1 when not 0
+    IsOne,   // 1 when exactly 1
+    InRange, // as read when within [low, high], else the caller's value is left
+};
+
+// A read answered "not offered" converts its INTEGER like any other.
+constexpr qint64 kAsRead = std::numeric_limits<qint64>::min();
+
+enum ESetting {
+    kPSMode,
+    kLedBrightness,
+    kLoopdetectCount,
+    kLoopdetectRecoveryTimer,
+    kLoopdetectLinkdown,
+    kMirroringUse,
+    kMirroringDest,
+    kMultipleVLANUse,
+    kQosSpeedUnit,
+    kMirroringSrcRx,
+    kMirroringSrcTx,
+    kPoeClassSetting,
+    kTxFrameCounter,
+    kRxFrameCounter,
+    kMultipleVLAN,
+    kTagVLANId,
+    kTagVLANMode,
+    kTagVLANAccessWrite,
+    kTagVLANAccessRead,
+    kTagVLANTrunk,
+    kPortAction,
+    kClossStraightAutoCorrect,
+    kSpeed,
+    kLinkSpeedDownShift,
+    kFlowControl,
+    kLoopDetectPort,
+    kShutoutSwitchControlPacket,
+    kShutoutDataPacket,
+    kDscpRemarkingType,
+    kDscpRemarkingClass,
+    kQosShapingUse,
+    kQosShapingSpeed,
+    kQosPolicingUse,
+    kQosPolicingSpeed,
+};
+
+// One switch function the settings window reads or writes by value.
+struct StSettingRow {
+    int setting; // its own index, checked below
+    const char *key;
+    quint32 indexKind;
+    EWrite write;
+    qint64 writeValue;   // the default of ResetAt, the one value of OnlyValue
+    ERead read;
+    qint64 notOffered;   // what a read answered "not offered" gives, or kAsRead
+    qint64 low = 0;      // the bounds of ResetAtWithin and InRange
+    qint64 high = 0;
+};
+
+using W = EWrite;
+using R = ERead;
+
+// A bool travels as 1 (on) or 0 (off): "on is the default" is ResetAt 1.
+// clang-format off
+constexpr StSettingRow kSettings[] = {
+    // setting, key, index kind, write and its value, read, "not offered", low, high
+    {kPSMode, "energy-saving", 0, W::OnlyValue, 1, R::Value, -1},
+    {kLedBrightness, "led-brightness", 0, W::OnlyValue, 1, R::Value, -1},
+    {kLoopdetectCount, "loopdetect-count", 0, W::ResetAtWithin, 3, R::Value, -1, 3, 65535},
+    {kLoopdetectRecoveryTimer, "loopdetect-recovery-timer", 0, W::ResetAtWithin, 3, R::Value, -1, 1, 86400},
+    {kLoopdetectLinkdown, "loopdetect-linkdown", 0, W::ResetAt, 0, R::InRange, -1, 0, 2},
+    {kMirroringUse, "mirroring-use", 0, W::ResetAt, 0, R::IsOne, 0},
+    {kMirroringDest, "mirroring-dest", 0, W::ModelDefault, 0, R::Value, 0},
+    {kMultipleVLANUse, "vlan-multiple-use", 0, W::Value, 0, R::NonZero, kAsRead},
+    {kQosSpeedUnit, "qos-speed-unit", 0, W::ResetAt, QOS_SPEED_UNIT_3, R::Value, kAsRead},
+    {kMirroringSrcRx, "mirroring-src-rx", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kMirroringSrcTx, "mirroring-src-tx", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kPoeClassSetting, "poe-class", 1, W::Value, 0, R::Value, kAsRead},
+    {kTxFrameCounter, "counter-frame-tx-type", 7, W::Value, 0, R::Value, kAsRead},
+    {kRxFrameCounter, "counter-frame-rx-type", 7, W::Value, 0, R::Value, kAsRead},
+    {kMultipleVLAN, "vlan-multiple", 6, W::Value, 0, R::Value, kAsRead},
+    {kTagVLANId, "vlan-id", 4, W::Value, 0, R::Value, kAsRead},
+    {kTagVLANMode, "vlan-port-mode", 1, W::Value, 0, R::Value, kAsRead},
+    // The access register is written by register (index kind 4) and read by port (1).
+    {kTagVLANAccessWrite, "vlan-access", 4, W::Value, 0, R::Value, kAsRead},
+    {kTagVLANAccessRead, "vlan-access", 1, W::Value, 0, R::Value, kAsRead},
+    {kTagVLANTrunk, "vlan-trunk", 8, W::Value, 0, R::Value, kAsRead},
+    {kPortAction, "port-use", 1, W::ResetAt, 1, R::NonZero, 0},
+    {kClossStraightAutoCorrect, "port-auto-crossover", 1, W::ResetAt, 1, R::NonZero, 0},
+    {kSpeed, "port-speed", 1, W::ResetAt, PORT_SPEED_AUTO, R::InRange, kAsRead, PORT_SPEED_AUTO, PORT_SPEED_1000_FULL},
+    {kLinkSpeedDownShift, "port-speed-downshift", 1, W::ResetAt, 1, R::NonZero, 0},
+    {kFlowControl, "port-flow-control", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kLoopDetectPort, "loopdetect-port-use", 1, W::ResetAt, 1, R::NonZero, 0},
+    {kShutoutSwitchControlPacket, "port-blocking-control-packet", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kShutoutDataPacket, "port-blocking-data-packet", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kDscpRemarkingType, "qos-dscp-remark-type", 1, W::ResetAt, QOS_DSCP_TYPE_OFF, R::Value, kAsRead},
+    {kDscpRemarkingClass, "qos-dscp-remark-class", 1, W::ResetAt, QOS_DSCP_CLASS_OFF, R::Value, kAsRead},
+    {kQosShapingUse, "qos-shaping-use", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kQosShapingSpeed, "qos-shaping-speed", 1, W::Value, 0, R::Value, kAsRead},
+    {kQosPolicingUse, "qos-policing-use", 1, W::ResetAt, 0, R::NonZero, 0},
+    {kQosPolicingSpeed, "qos-policing-speed", 1, W::Value, 0, R::Value, kAsRead},
+};
+// clang-format on
+constexpr bool SettingsInOrder()
+{
+    int i = 0;
+    for (const StSettingRow &row : kSettings) {
+        if (row.setting != i++)
+            return false;
+    }
+    return i == kQosPolicingSpeed + 1;
+}
+static_assert(SettingsInOrder(), "one row per setting, each at its own index");
+
+// The raw read of a row: the INTEGER (0 for a NULL or "not offered") and whether the
+// switch offers the function.
+quint32 ReadSetting(CWinPcapController &ctl, const unsigned char *mac, ESetting setting, int index1, int index2,
+                    qint64 *value, bool *notOffered)
+{
+    const StSettingRow &row = kSettings[setting];
+    StWPCFunctionReply reply;
+    const quint32 rc = ctl.FunctionRequestGet(mac, row.key, row.indexKind, index1, index2, reply);
+    *value = reply.valueKind == static_cast<int>(WPC_VALUE_INTEGER) ? reply.value.integer : 0;
+    *notOffered = reply.replyType == WPC_REPLY_NOT_OFFERED;
+    return rc;
+}
+
+// A read converted by its row into *out (a bool, an int or an enumeration).
+template <typename T>
+quint32 GetSetting(CWinPcapController &ctl, const unsigned char *mac, ESetting setting, int index1, int index2,
+                   T *out)
+{
+    if (!mac || !out)
+        return QVZ_ERR_PARAM;
+    const StSettingRow &row = kSettings[setting];
+    qint64 v = 0;
+    bool notOffered = false;
+    const quint32 rc = ReadSetting(ctl, mac, setting, index1, index2, &v, &notOffered);
+    if (rc != 0)
+        return rc;
+    if (notOffered && row.notOffered != kAsRead) {
+        *out = static_cast<T>(row.notOffered);
+        return 0;
+    }
+    switch (row.read) {
+    case ERead::Value:
+        *out = static_cast<T>(v);
+        break;
+    case ERead::NonZero:
+        *out = static_cast<T>(v != 0);
+        break;
+    case ERead::IsOne:
+        *out = static_cast<T>(v == 1);
+        break;
+    case ERead::InRange:
+        if (v >= row.low && v <= row.high)
+            *out = static_cast<T>(v);
+        break;
+    }
+    return 0;
+}
+
+// A write by its row: the value, or a reset to the switch's default.
+quint32 SetSetting(CWinPcapController &ctl, const unsigned char *mac, ESetting setting, int index1, int index2,
+                   qint64 value, qint64 modelDefault = 0)
+{
+    if (!mac)
+        return QVZ_ERR_PARAM;
+    const StSettingRow &row = kSettings[setting];
+    if (row.write == EWrite::ResetAtWithin && (value < row.low || value > row.high))
+        return QVZ_ERR_GENERAL;
+    bool reset = false;
+    switch (row.write) {
+    case EWrite::Value:
+        break;
+    case EWrite::ResetAt:
+    case EWrite::ResetAtWithin:
+        reset = value == row.writeValue;
+        break;
+    case EWrite::OnlyValue:
+        reset = value != row.writeValue;
+        break;
+    case EWrite::ModelDefault:
+        reset = value == modelDefault;
+        break;
+    }
+    if (reset)
+        return ctl.FunctionRequestReset(mac, row.key, row.indexKind, index1, index2);
+    return ctl.FunctionRequestSetInteger(mac, row.key, row.indexKind, index1, index2, value);
+}
+
+} // namespace
+
 // ---- Switch-wide settings ------------------------------------------------------------
 
 quint32 CWinPcapController::FunctionRequestChangeSwitchName(const QString &name, const unsigned char *mac)
@@ -100,443 +310,313 @@ quint32 CWinPcapController::FunctionRequestChangeSwitchName(const QString &name,
 
 quint32 CWinPcapController::FunctionRequestSetPSMode(int mode, const unsigned char *mac)
 {
-    return SetOrReset(mac, "energy-saving", 0, 0, 0, mode != 1, 1);
+    return SetSetting(*this, mac, kPSMode, 0, 0, mode);
 }
 
 quint32 CWinPcapController::FunctionRequestGetPSMode(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "energy-saving", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = notOffered ? -1 : static_cast<int>(v);
-    return rc;
+    return GetSetting(*this, mac, kPSMode, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLedBrightness(int level, const unsigned char *mac)
 {
-    return SetOrReset(mac, "led-brightness", 0, 0, 0, level != 1, 1);
+    return SetSetting(*this, mac, kLedBrightness, 0, 0, level);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLedBrightness(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "led-brightness", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = notOffered ? -1 : static_cast<int>(v);
-    return rc;
+    return GetSetting(*this, mac, kLedBrightness, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLoopdetectCount(int count, const unsigned char *mac)
 {
-    if (!mac)
-        return QVZ_ERR_PARAM;
-    if (count != 3 && (count < 4 || count > 65535))
-        return QVZ_ERR_GENERAL;
-    return SetOrReset(mac, "loopdetect-count", 0, 0, 0, count == 3, count);
+    return SetSetting(*this, mac, kLoopdetectCount, 0, 0, count);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLoopdetectCount(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "loopdetect-count", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = notOffered ? -1 : static_cast<int>(v);
-    return rc;
+    return GetSetting(*this, mac, kLoopdetectCount, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLoopdetectRecovery_timer(int seconds, const unsigned char *mac)
 {
-    if (!mac)
-        return QVZ_ERR_PARAM;
-    if (seconds < 1 || seconds > 86400)
-        return QVZ_ERR_GENERAL;
-    return SetOrReset(mac, "loopdetect-recovery-timer", 0, 0, 0, seconds == 3, seconds);
+    return SetSetting(*this, mac, kLoopdetectRecoveryTimer, 0, 0, seconds);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLoopdetectRecovery_timer(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "loopdetect-recovery-timer", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = notOffered ? -1 : static_cast<int>(v);
-    return rc;
+    return GetSetting(*this, mac, kLoopdetectRecoveryTimer, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLoopdetectLinkdown(int value, const unsigned char *mac)
 {
-    return SetOrReset(mac, "loopdetect-linkdown", 0, 0, 0, value == 0, value);
+    return SetSetting(*this, mac, kLoopdetectLinkdown, 0, 0, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLoopdetectLinkdown(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "loopdetect-linkdown", 0, 0, 0, &v, &notOffered);
-    if (rc != 0)
-        return rc;
-    if (notOffered)
-        *out = -1;
-    else if (v >= 0 && v <= 2)
-        *out = static_cast<int>(v);
-    return 0;
+    return GetSetting(*this, mac, kLoopdetectLinkdown, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetMirroringUse(bool on, const unsigned char *mac)
 {
-    return SetOrReset(mac, "mirroring-use", 0, 0, 0, !on, 1);
+    return SetSetting(*this, mac, kMirroringUse, 0, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetMirroringUse(bool *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "mirroring-use", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = !notOffered && v == 1;
-    return rc;
+    return GetSetting(*this, mac, kMirroringUse, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetMirroringDest(int port, const unsigned char *mac)
 {
-    if (!mac)
-        return QVZ_ERR_PARAM;
-    return SetOrReset(mac, "mirroring-dest", 0, 0, 0, port == DefaultMirroringDest(ModelNameType(mac)), port);
+    return SetSetting(*this, mac, kMirroringDest, 0, 0, port, DefaultMirroringDest(ModelNameType(mac)));
 }
 
 quint32 CWinPcapController::FunctionRequestGetMirroringDest(int *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "mirroring-dest", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = notOffered ? 0 : static_cast<int>(v);
-    return rc;
+    return GetSetting(*this, mac, kMirroringDest, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetMultipleVLANUse(bool on, const unsigned char *mac)
 {
-    return SetOrReset(mac, "vlan-multiple-use", 0, 0, 0, false, on ? 1 : 0);
+    return SetSetting(*this, mac, kMultipleVLANUse, 0, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetMultipleVLANUse(bool *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "vlan-multiple-use", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = v != 0;
-    return rc;
+    return GetSetting(*this, mac, kMultipleVLANUse, 0, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetQosSpeedUnit(eQos_Speed_Unit unit, const unsigned char *mac)
 {
-    return SetOrReset(mac, "qos-speed-unit", 0, 0, 0, unit == QOS_SPEED_UNIT_3, unit);
+    return SetSetting(*this, mac, kQosSpeedUnit, 0, 0, unit);
 }
 
 quint32 CWinPcapController::FunctionRequestGetQosSpeedUnit(eQos_Speed_Unit *out, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = GetInteger(mac, "qos-speed-unit", 0, 0, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = static_cast<eQos_Speed_Unit>(v);
-    return rc;
+    return GetSetting(*this, mac, kQosSpeedUnit, 0, 0, out);
 }
 
 // ---- Indexed settings ----------------------------------------------------------------
 
-static quint32 ReadIndexed(CWinPcapController &ctl, const unsigned char *mac, const char *key, quint32 indexKind,
-                           int index1, int index2, qint64 *value, bool *notOffered)
-{
-    StWPCFunctionReply reply;
-    const quint32 rc = ctl.FunctionRequestGet(mac, key, indexKind, index1, index2, reply);
-    *value = reply.valueKind == static_cast<int>(WPC_VALUE_INTEGER) ? reply.value.integer : 0;
-    *notOffered = reply.replyType == WPC_REPLY_NOT_OFFERED;
-    return rc;
-}
-
-static quint32 GetIndexedInt(CWinPcapController &ctl, const unsigned char *mac, const char *key, quint32 indexKind,
-                             int index1, int index2, int *out)
-{
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = ReadIndexed(ctl, mac, key, indexKind, index1, index2, &v, &notOffered);
-    if (rc == 0)
-        *out = static_cast<int>(v);
-    return rc;
-}
-
-// true when the switch's value is not 0; "not offered" reads its empty value: false.
-static quint32 GetIndexedFlag(CWinPcapController &ctl, const unsigned char *mac, const char *key, int port, bool *out)
-{
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = ReadIndexed(ctl, mac, key, 1, port, 0, &v, &notOffered);
-    if (rc == 0)
-        *out = !notOffered && v != 0;
-    return rc;
-}
-
+// The mirroring sources are asked by port index, the switch numbers ports from 1.
 quint32 CWinPcapController::FunctionRequestSetMirroringSrcRx(int portIndex, bool on, const unsigned char *mac)
 {
-    return SetOrReset(mac, "mirroring-src-rx", 1, portIndex + 1, 0, !on, 1);
+    return SetSetting(*this, mac, kMirroringSrcRx, portIndex + 1, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetMirroringSrcRx(int *portIndex, bool *out, const unsigned char *mac)
 {
-    if (!portIndex)
-        return QVZ_ERR_PARAM;
-    return GetIndexedFlag(*this, mac, "mirroring-src-rx", *portIndex + 1, out);
+    return portIndex ? GetSetting(*this, mac, kMirroringSrcRx, *portIndex + 1, 0, out) : QVZ_ERR_PARAM;
 }
 
 quint32 CWinPcapController::FunctionRequestSetMirroringSrcTx(int portIndex, bool on, const unsigned char *mac)
 {
-    return SetOrReset(mac, "mirroring-src-tx", 1, portIndex + 1, 0, !on, 1);
+    return SetSetting(*this, mac, kMirroringSrcTx, portIndex + 1, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetMirroringSrcTx(int *portIndex, bool *out, const unsigned char *mac)
 {
-    if (!portIndex)
-        return QVZ_ERR_PARAM;
-    return GetIndexedFlag(*this, mac, "mirroring-src-tx", *portIndex + 1, out);
+    return portIndex ? GetSetting(*this, mac, kMirroringSrcTx, *portIndex + 1, 0, out) : QVZ_ERR_PARAM;
 }
 
 quint32 CWinPcapController::FunctionRequestSetPoeClassSetting(int port, int value, const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "poe-class", 1, port, 0, value);
+    return SetSetting(*this, mac, kPoeClassSetting, port, 0, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetPoeClassSetting(int port, int *out, const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "poe-class", 1, port, 0, out);
+    return GetSetting(*this, mac, kPoeClassSetting, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetTxFrameCounter(int first, int second, int value,
                                                              const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "counter-frame-tx-type", 7, first, second, value);
+    return SetSetting(*this, mac, kTxFrameCounter, first, second, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetTxFrameCounter(int first, int second, int *out,
                                                              const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "counter-frame-tx-type", 7, first, second, out);
+    return GetSetting(*this, mac, kTxFrameCounter, first, second, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetRxFrameCounter(int first, int second, int value,
                                                              const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "counter-frame-rx-type", 7, first, second, value);
+    return SetSetting(*this, mac, kRxFrameCounter, first, second, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetRxFrameCounter(int first, int second, int *out,
                                                              const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "counter-frame-rx-type", 7, first, second, out);
+    return GetSetting(*this, mac, kRxFrameCounter, first, second, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetMultipleVLAN(int first, int value, int second, const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "vlan-multiple", 6, first, second, value);
+    return SetSetting(*this, mac, kMultipleVLAN, first, second, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetMultipleVLAN(int first, int *out, int second, const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "vlan-multiple", 6, first, second, out);
+    return GetSetting(*this, mac, kMultipleVLAN, first, second, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetTagVLANId(int vlanId, int registerNumber, const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "vlan-id", 4, registerNumber, 0, vlanId);
+    return SetSetting(*this, mac, kTagVLANId, registerNumber, 0, vlanId);
 }
 
 quint32 CWinPcapController::FunctionRequestSetTagVLANMode(int port, int mode, const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "vlan-port-mode", 1, port, 0, mode);
+    return SetSetting(*this, mac, kTagVLANMode, port, 0, mode);
 }
 
 quint32 CWinPcapController::FunctionRequestGetTagVLANMode(int port, int *out, const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "vlan-port-mode", 1, port, 0, out);
+    return GetSetting(*this, mac, kTagVLANMode, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetTagVLANAccess(int port, int registerNumber, const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "vlan-access", 4, port, 0, registerNumber);
+    return SetSetting(*this, mac, kTagVLANAccessWrite, port, 0, registerNumber);
 }
 
 quint32 CWinPcapController::FunctionRequestGetTagVLANAccess(int port, int *out, const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "vlan-access", 1, port, 0, out);
+    return GetSetting(*this, mac, kTagVLANAccessRead, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetTagVLANTrunk(int port, int value, int registerNumber,
                                                            const unsigned char *mac)
 {
-    return FunctionRequestSetInteger(mac, "vlan-trunk", 8, port, registerNumber, value);
+    return SetSetting(*this, mac, kTagVLANTrunk, port, registerNumber, value);
 }
 
 quint32 CWinPcapController::FunctionRequestGetTagVLANTrunk(int port, int *out, int registerNumber,
                                                            const unsigned char *mac)
 {
-    return GetIndexedInt(*this, mac, "vlan-trunk", 8, port, registerNumber, out);
+    return GetSetting(*this, mac, kTagVLANTrunk, port, registerNumber, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetPortAction(bool enabled, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-use", 1, port, 0, enabled, 0);
+    return SetSetting(*this, mac, kPortAction, port, 0, enabled ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetPortAction(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-use", port, out);
+    return GetSetting(*this, mac, kPortAction, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetClossStraightAutoCorrect(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-auto-crossover", 1, port, 0, on, 0);
+    return SetSetting(*this, mac, kClossStraightAutoCorrect, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetClossStraightAutoCorrect(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-auto-crossover", port, out);
+    return GetSetting(*this, mac, kClossStraightAutoCorrect, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetSpeed(EPortSpeed speed, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-speed", 1, port, 0, speed == PORT_SPEED_AUTO, speed);
+    return SetSetting(*this, mac, kSpeed, port, 0, speed);
 }
 
 quint32 CWinPcapController::FunctionRequestGetSpeed(EPortSpeed *out, int port, const unsigned char *mac)
 {
-    if (!mac || !out)
-        return QVZ_ERR_PARAM;
-    qint64 v = 0;
-    bool notOffered = false;
-    const quint32 rc = ReadIndexed(*this, mac, "port-speed", 1, port, 0, &v, &notOffered);
-    if (rc == 0 && v >= PORT_SPEED_AUTO && v <= PORT_SPEED_1000_FULL)
-        *out = static_cast<EPortSpeed>(v);
-    return rc;
+    return GetSetting(*this, mac, kSpeed, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLinkSpeedDownShift(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-speed-downshift", 1, port, 0, on, 0);
+    return SetSetting(*this, mac, kLinkSpeedDownShift, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLinkSpeedDownShift(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-speed-downshift", port, out);
+    return GetSetting(*this, mac, kLinkSpeedDownShift, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetFlowControl(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-flow-control", 1, port, 0, !on, 1);
+    return SetSetting(*this, mac, kFlowControl, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetFlowControl(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-flow-control", port, out);
+    return GetSetting(*this, mac, kFlowControl, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetLoopDetect_Port(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "loopdetect-port-use", 1, port, 0, on, 0);
+    return SetSetting(*this, mac, kLoopDetectPort, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetLoopDetect_Port(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "loopdetect-port-use", port, out);
+    return GetSetting(*this, mac, kLoopDetectPort, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetShutoutSwitchControlPacket(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-blocking-control-packet", 1, port, 0, !on, 1);
+    return SetSetting(*this, mac, kShutoutSwitchControlPacket, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetShutoutSwitchControlPacket(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-blocking-control-packet", port, out);
+    return GetSetting(*this, mac, kShutoutSwitchControlPacket, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetShutoutDataPacket(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "port-blocking-data-packet", 1, port, 0, !on, 1);
+    return SetSetting(*this, mac, kShutoutDataPacket, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetShutoutDataPacket(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "port-blocking-data-packet", port, out);
+    return GetSetting(*this, mac, kShutoutDataPacket, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetDscpRemarkingType(eQos_Dscp_Type type, int port,
                                                                 const unsigned char *mac)
 {
-    return SetOrReset(mac, "qos-dscp-remark-type", 1, port, 0, type == QOS_DSCP_TYPE_OFF, type);
+    return SetSetting(*this, mac, kDscpRemarkingType, port, 0, type);
 }
 
 quint32 CWinPcapController::FunctionRequestGetDscpRemarkingType(eQos_Dscp_Type *out, int port,
                                                                 const unsigned char *mac)
 {
-    int v = 0;
-    const quint32 rc = GetIndexedInt(*this, mac, "qos-dscp-remark-type", 1, port, 0, out ? &v : nullptr);
-    if (rc == 0)
-        *out = static_cast<eQos_Dscp_Type>(v);
-    return rc;
+    return GetSetting(*this, mac, kDscpRemarkingType, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetDscpRemarkingClass(eQos_Dscp_class dscpClass, int port,
                                                                  const unsigned char *mac)
 {
-    return SetOrReset(mac, "qos-dscp-remark-class", 1, port, 0, dscpClass == QOS_DSCP_CLASS_OFF, dscpClass);
+    return SetSetting(*this, mac, kDscpRemarkingClass, port, 0, dscpClass);
 }
 
 quint32 CWinPcapController::FunctionRequestGetDscpRemarkingClass(eQos_Dscp_class *out, int port,
                                                                  const unsigned char *mac)
 {
-    int v = 0;
-    const quint32 rc = GetIndexedInt(*this, mac, "qos-dscp-remark-class", 1, port, 0, out ? &v : nullptr);
-    if (rc == 0)
-        *out = static_cast<eQos_Dscp_class>(v);
-    return rc;
+    return GetSetting(*this, mac, kDscpRemarkingClass, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetQosShapingUse(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "qos-shaping-use", 1, port, 0, !on, 1);
+    return SetSetting(*this, mac, kQosShapingUse, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetQosShapingUse(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "qos-shaping-use", port, out);
+    return GetSetting(*this, mac, kQosShapingUse, port, 0, out);
 }
 
+// The speeds travel as the switch's own numbers and are chosen by index.
 quint32 CWinPcapController::FunctionRequestSetQosShapingSpeed(eShaping_Speed speed, int port,
                                                               const unsigned char *mac)
 {
@@ -545,7 +625,7 @@ quint32 CWinPcapController::FunctionRequestSetQosShapingSpeed(eShaping_Speed spe
     const int index = static_cast<int>(speed);
     if (index < 0 || index > 8)
         return QVZ_ERR_GENERAL;
-    return FunctionRequestSetInteger(mac, "qos-shaping-speed", 1, port, 0, s_iShapingSpeed[index]);
+    return SetSetting(*this, mac, kQosShapingSpeed, port, 0, s_iShapingSpeed[index]);
 }
 
 quint32 CWinPcapController::FunctionRequestGetQosShapingSpeed(eShaping_Speed *out, eQos_Speed_Unit unit, int port,
@@ -555,7 +635,7 @@ quint32 CWinPcapController::FunctionRequestGetQosShapingSpeed(eShaping_Speed *ou
         return QVZ_ERR_PARAM;
     qint64 v = 0;
     bool notOffered = false;
-    const quint32 rc = ReadIndexed(*this, mac, "qos-shaping-speed", 1, port, 0, &v, &notOffered);
+    const quint32 rc = ReadSetting(*this, mac, kQosShapingSpeed, port, 0, &v, &notOffered);
     if (rc == 0)
         *out = static_cast<eShaping_Speed>(SpeedIndex(s_iShapingSpeed, unit, v));
     return rc;
@@ -563,12 +643,12 @@ quint32 CWinPcapController::FunctionRequestGetQosShapingSpeed(eShaping_Speed *ou
 
 quint32 CWinPcapController::FunctionRequestSetQosPolicingUse(bool on, int port, const unsigned char *mac)
 {
-    return SetOrReset(mac, "qos-policing-use", 1, port, 0, !on, 1);
+    return SetSetting(*this, mac, kQosPolicingUse, port, 0, on ? 1 : 0);
 }
 
 quint32 CWinPcapController::FunctionRequestGetQosPolicingUse(bool *out, int port, const unsigned char *mac)
 {
-    return GetIndexedFlag(*this, mac, "qos-policing-use", port, out);
+    return GetSetting(*this, mac, kQosPolicingUse, port, 0, out);
 }
 
 quint32 CWinPcapController::FunctionRequestSetQosPolicingSpeed(ePolicing_Speed speed, int port,
@@ -579,7 +659,7 @@ quint32 CWinPcapController::FunctionRequestSetQosPolicingSpeed(ePolicing_Speed s
     const int index = static_cast<int>(speed);
     if (index < 0 || index > 8)
         return QVZ_ERR_GENERAL;
-    return FunctionRequestSetInteger(mac, "qos-policing-speed", 1, port, 0, s_iPolicingSpeed[index]);
+    return SetSetting(*this, mac, kQosPolicingSpeed, port, 0, s_iPolicingSpeed[index]);
 }
 
 quint32 CWinPcapController::FunctionRequestGetQosPolicingSpeed(ePolicing_Speed *out, eQos_Speed_Unit unit, int port,
@@ -589,7 +669,7 @@ quint32 CWinPcapController::FunctionRequestGetQosPolicingSpeed(ePolicing_Speed *
         return QVZ_ERR_PARAM;
     qint64 v = 0;
     bool notOffered = false;
-    const quint32 rc = ReadIndexed(*this, mac, "qos-policing-speed", 1, port, 0, &v, &notOffered);
+    const quint32 rc = ReadSetting(*this, mac, kQosPolicingSpeed, port, 0, &v, &notOffered);
     if (rc == 0)
         *out = static_cast<ePolicing_Speed>(SpeedIndex(s_iPolicingSpeed, unit, v));
     return rc;

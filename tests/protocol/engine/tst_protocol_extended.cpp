@@ -21,6 +21,7 @@ using namespace VrmpTest;
 Q_DECLARE_METATYPE(std::shared_ptr<void>)
 Q_DECLARE_METATYPE(QVector<ExtFuncStdValue>)
 Q_DECLARE_METATYPE(QList<QVector<ExtFuncStdValue>>)
+Q_DECLARE_METATYPE(std::function<quint32(CWinPcapController &, const unsigned char *)>)
 
 namespace {
 
@@ -202,6 +203,8 @@ private slots:
 
     void requestBodies_data();
     void requestBodies();
+    void methodRequests_data();
+    void methodRequests();
     void encoderRefusals_data();
     void encoderRefusals();
 
@@ -371,6 +374,141 @@ void TestProtocolExtended::requestBodies()
     // The application element always takes the 0x82 length form.
     QCOMPARE(written.left(4), QByteArray::fromHex("6082") + char(body.size() >> 8) + char(body.size() & 0xFF));
     QCOMPARE(written.mid(4).toHex(' '), body.toHex(' '));
+}
+
+// Each extended method by what it sends and how it takes a "not offered" answer: the
+// function's key, its element and whether reply type 6 reads as an empty answer.
+using ExtCall = std::function<quint32(CWinPcapController &, const unsigned char *)>;
+
+void TestProtocolExtended::methodRequests_data()
+{
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<ExtCall>("call");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<quint32>("notOffered");
+
+    const quint32 general = QVZ_ERR_GENERAL;
+    using C = CWinPcapController;
+    using M = const unsigned char *;
+    auto row = [](const char *name, const QByteArray &mac, ExtCall call, const char *hex, quint32 notOffered) {
+        QTest::newRow(name) << mac << call << Hex(hex) << notOffered;
+    };
+    row("vlan-port-vlan-all", kSettingSwitch,
+        [](C &c, M m) {
+            std::list<stVlanPortVlanAllRep> list;
+            return c.ExtendedFunctionRequestGetVlanPortVlanAll(m, &list);
+        },
+        "0201000201000201020402120230820002050030820000", 0u);
+    row("setting-info", kStatusSwitch,
+        [](C &c, M m) {
+            std::list<stSettingInfoRep> list;
+            return c.ExtendedFunctionRequestGetSettingInfo(m, &list);
+        },
+        "0201000201000201020402011030820002050030820000", general);
+    row("stack-info", kStatusSwitch,
+        [](C &c, M m) {
+            std::list<stStackInfoRep> list;
+            return c.ExtendedFunctionRequestGetStackInfo(m, &list);
+        },
+        "0201000201000201020402011130820002050030820000", general);
+    row("status-port-all", kStatusSwitch,
+        [](C &c, M m) {
+            std::list<stStatusPortAllRep> list;
+            StatusPortAllReq request;
+            request.formVersion = 1;
+            request.attributeId = 2;
+            return c.ExtendedFunctionRequestGetStatusPortAll(m, &list, request);
+        },
+        "0201000201000201020402020d30820002050030820006020101020102", general);
+    row("status-port-all version 2 attribute 4", kStatusSwitch,
+        [](C &c, M m) {
+            std::list<stStatusPortAllV2AttributeId4Rep> list;
+            StatusPortAllV2AttrbuteID4Req request;
+            request.formVersion = 2;
+            request.attributeId = 4;
+            request.selector3 = 3;
+            request.selector4 = 4;
+            request.selector5 = 5;
+            request.counterKindCount = 2;
+            request.counterKinds = {7, 9};
+            return c.ExtendedFunctionRequestGetStatusPortAllV2AttributeId4(m, &list, request);
+        },
+        "0201000201000201020402020d3082000205003082001c0201020201040201030201043082000c02"
+        "0105020102020107020109",
+        general);
+    row("status-peripheral-all", kStatusSwitch,
+        [](C &c, M m) {
+            std::list<stStatusPeripheralAllRep> list;
+            StatusPeripheralAllReq request;
+            request.selectorA = 1;
+            request.selectorCount = 2;
+            request.selectorList = {0, 1};
+            return c.ExtendedFunctionRequestGetStatusPeripheralAll(m, request, &list);
+        },
+        "020100020100020102040215023082000205003082000c020101020102020100020101", general);
+    row("status-vrmp-info", kStatusSwitch,
+        [](C &c, M m) {
+            stStatusVrmpInfoRep record;
+            return c.ExtendedFunctionRequestGetStatusVrmpInfo(m, &record);
+        },
+        "0201000201000201020402011730820002050030820000", general);
+    row("vlan-port-mode-all read: no model offers it", kStatusSwitch,
+        [](C &c, M m) {
+            stVlanPortModeAll record;
+            return c.ExtendedFunctionRequestVlanPortModeAll(m, SWITCH_ACCESS_GET, &record);
+        },
+        "", general);
+    row("vlan-port-mode-all write", kSettingSwitch,
+        [](C &c, M m) {
+            stVlanPortModeAll record;
+            record.ports.append(stVlanPortModeAllEntry());
+            return c.ExtendedFunctionRequestVlanPortModeAll(m, SWITCH_ACCESS_SET, &record);
+        },
+        "020100020100020100040212013082000b020100020100050002010030820000", 0u);
+    row("mirroring-all read", kSettingSwitch,
+        [](C &c, M m) {
+            stMirroringAll record;
+            return c.ExtendedFunctionRequestMirroringAll(m, SWITCH_ACCESS_GET, &record);
+        },
+        "0201000201000201020402060530820002050030820000", general);
+    row("mirroring-all write", kSettingSwitch,
+        [](C &c, M m) {
+            stMirroringAll record;
+            return c.ExtendedFunctionRequestMirroringAll(m, SWITCH_ACCESS_SET, &record);
+        },
+        "0201000201000201000402060530820005050002010030820000", 0u);
+    row("single element read", kSettingSwitch,
+        [](C &c, M m) {
+            int value = 3;
+            return c.ExtendedFunctionRequestSingleElement(m, "qos-system-use", SWITCH_ACCESS_GET, &value);
+        },
+        "0201000201000201020402050b30820005050002010330820000", 0u);
+    row("single element write", kSettingSwitch,
+        [](C &c, M m) {
+            int value = 1;
+            return c.ExtendedFunctionRequestSingleElement(m, "igmp-snooping-system-use", SWITCH_ACCESS_SET, &value);
+        },
+        "0201000201000201000402180130820005050002010130820000", 0u);
+}
+
+void TestProtocolExtended::methodRequests()
+{
+    QFETCH(QByteArray, mac);
+    QFETCH(ExtCall, call);
+    QFETCH(QByteArray, body);
+    QFETCH(quint32, notOffered);
+
+    ExtendedSwitch sw(m_registry);
+    sw.script = [](const SeenRequest &, int) {
+        Answer a;
+        a.replyType = 6;
+        return a;
+    };
+    QCOMPARE(call(*sw.ctl, Raw(mac)), notOffered);
+    const QList<SeenRequest> seen = sw.Seen();
+    QCOMPARE(seen.size(), body.isEmpty() ? 0 : 1);
+    if (!body.isEmpty())
+        QCOMPARE(seen.first().body.toHex(), body.toHex());
 }
 
 void TestProtocolExtended::encoderRefusals_data()

@@ -33,6 +33,42 @@ Call Read(std::function<quint32(C &, M, T *)> read, T sentinel)
     };
 }
 
+// The outputs of the reads, so each row's read has somewhere to write.
+struct Out {
+    int i = 0;
+    bool b = false;
+    EPortSpeed speed{};
+    eQos_Speed_Unit unit{};
+    eQos_Dscp_Type dscpType{};
+    eQos_Dscp_class dscpClass{};
+    eShaping_Speed shaping{};
+    ePolicing_Speed policing{};
+};
+
+// The message of each request sent: its operation octet and body, without the envelope
+// (whose message id changes from request to request).
+QStringList RequestBodies(const QList<QByteArray> &frames)
+{
+    QStringList bodies;
+    for (const QByteArray &frame : frames) {
+        if (frame.size() < 14)
+            continue;
+        BerReader in(reinterpret_cast<const quint8 *>(frame.constData()) + 14, frame.size() - 14);
+        BerReader envelope;
+        BerReader body;
+        quint8 app = 0;
+        qint64 number = 0;
+        quint8 mac[6];
+        if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&number)
+            || !envelope.BerDecodeInteger(&number) || !envelope.BerDecodeOctetString(mac, 6)
+            || !envelope.BerDecodeOctetString(mac, 6) || !envelope.ReadAnyElement(&app, &body))
+            continue;
+        bodies << QString::fromLatin1(
+            (QByteArray(1, char(app)) + QByteArray(reinterpret_cast<const char *>(body.Position()), body.Left()))
+                .toHex());
+    }
+    return bodies;
+}
 
 } // namespace
 
@@ -44,6 +80,8 @@ private slots:
     void initTestCase();
     void settings_data();
     void settings();
+    void requestBytes_data();
+    void requestBytes();
 };
 
 void TestProtocolSettings::initTestCase()
@@ -340,6 +378,210 @@ void TestProtocolSettings::settings()
     QCOMPARE(engine.sw.Sent(), sent);
     if (out.isValid())
         QCOMPARE(value.toInt(), out.toInt());
+}
+
+// Each setting request by its bytes: the key's function id, the index kind and indexes,
+// the value or its absence, one row per method.
+void TestProtocolSettings::requestBytes_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("body");
+
+    auto row = [](const char *name, std::function<quint32(C &, M)> call, const char *hex) {
+        QTest::newRow(name) << Do(call) << QString::fromLatin1(hex);
+    };
+    row("SetPSMode", [](C &c, M m) { return c.FunctionRequestSetPSMode(1, m); },
+        "680201000201000402010702010130820000");
+    row("GetPSMode", [](C &c, M m) { Out o; return c.FunctionRequestGetPSMode(&o.i, m); },
+        "6802010002010204020107050030820000");
+    row("SetLedBrightness", [](C &c, M m) { return c.FunctionRequestSetLedBrightness(1, m); },
+        "680201000201000402010802010130820000");
+    row("GetLedBrightness", [](C &c, M m) { Out o; return c.FunctionRequestGetLedBrightness(&o.i, m); },
+        "6802010002010204020108050030820000");
+    row("SetLoopdetectCount", [](C &c, M m) { return c.FunctionRequestSetLoopdetectCount(40, m); },
+        "680201000201000402080102012830820000");
+    row("GetLoopdetectCount", [](C &c, M m) { Out o; return c.FunctionRequestGetLoopdetectCount(&o.i, m); },
+        "6802010002010204020801050030820000");
+    row("SetLoopdetectRecovery_timer", [](C &c, M m) { return c.FunctionRequestSetLoopdetectRecovery_timer(60, m); },
+        "680201000201000402080402013c30820000");
+    row("GetLoopdetectRecovery_timer",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetLoopdetectRecovery_timer(&o.i, m);
+        },
+        "6802010002010204020804050030820000");
+    row("SetLoopdetectLinkdown", [](C &c, M m) { return c.FunctionRequestSetLoopdetectLinkdown(2, m); },
+        "680201000201000402080302010230820000");
+    row("GetLoopdetectLinkdown", [](C &c, M m) { Out o; return c.FunctionRequestGetLoopdetectLinkdown(&o.i, m); },
+        "6802010002010204020803050030820000");
+    row("SetMirroringUse", [](C &c, M m) { return c.FunctionRequestSetMirroringUse(true, m); },
+        "680201000201000402060102010130820000");
+    row("GetMirroringUse", [](C &c, M m) { Out o; return c.FunctionRequestGetMirroringUse(&o.b, m); },
+        "6802010002010204020601050030820000");
+    row("SetMirroringDest", [](C &c, M m) { return c.FunctionRequestSetMirroringDest(3, m); },
+        "680201000201000402060202010330820000");
+    row("GetMirroringDest", [](C &c, M m) { Out o; return c.FunctionRequestGetMirroringDest(&o.i, m); },
+        "6802010002010204020602050030820000");
+    row("SetMultipleVLANUse", [](C &c, M m) { return c.FunctionRequestSetMultipleVLANUse(true, m); },
+        "680201000201000402040502010130820000");
+    row("GetMultipleVLANUse", [](C &c, M m) { Out o; return c.FunctionRequestGetMultipleVLANUse(&o.b, m); },
+        "6802010002010204020405050030820000");
+    row("SetQosSpeedUnit", [](C &c, M m) { return c.FunctionRequestSetQosSpeedUnit(QOS_SPEED_UNIT_1, m); },
+        "680201000201000402050302010130820000");
+    row("GetQosSpeedUnit", [](C &c, M m) { Out o; return c.FunctionRequestGetQosSpeedUnit(&o.unit, m); },
+        "6802010002010204020503050030820000");
+    row("SetMirroringSrcRx", [](C &c, M m) { return c.FunctionRequestSetMirroringSrcRx(6, true, m); },
+        "680201000201000402060302010130820003020107");
+    row("GetMirroringSrcRx",
+        [](C &c, M m) {
+            Out o;
+            int p = 6;
+            return c.FunctionRequestGetMirroringSrcRx(&p, &o.b, m);
+        },
+        "6802010002010204020603050030820003020107");
+    row("SetMirroringSrcTx", [](C &c, M m) { return c.FunctionRequestSetMirroringSrcTx(6, true, m); },
+        "680201000201000402060402010130820003020107");
+    row("GetMirroringSrcTx",
+        [](C &c, M m) {
+            Out o;
+            int p = 6;
+            return c.FunctionRequestGetMirroringSrcTx(&p, &o.b, m);
+        },
+        "6802010002010204020604050030820003020107");
+    row("SetPoeClassSetting", [](C &c, M m) { return c.FunctionRequestSetPoeClassSetting(7, 3, m); },
+        "680201000201000402090102010330820003020107");
+    row("GetPoeClassSetting", [](C &c, M m) { Out o; return c.FunctionRequestGetPoeClassSetting(7, &o.i, m); },
+        "6802010002010204020901050030820003020107");
+    row("SetTxFrameCounter", [](C &c, M m) { return c.FunctionRequestSetTxFrameCounter(3, 2, 9, m); },
+        "680201000201000402070202010930820006020103020102");
+    row("GetTxFrameCounter", [](C &c, M m) { Out o; return c.FunctionRequestGetTxFrameCounter(3, 2, &o.i, m); },
+        "6802010002010204020702050030820006020103020102");
+    row("SetRxFrameCounter", [](C &c, M m) { return c.FunctionRequestSetRxFrameCounter(3, 2, 9, m); },
+        "680201000201000402070102010930820006020103020102");
+    row("GetRxFrameCounter", [](C &c, M m) { Out o; return c.FunctionRequestGetRxFrameCounter(3, 2, &o.i, m); },
+        "6802010002010204020701050030820006020103020102");
+    row("SetMultipleVLAN", [](C &c, M m) { return c.FunctionRequestSetMultipleVLAN(1, 7, 2, m); },
+        "680201000201000402040602010730820006020101020102");
+    row("GetMultipleVLAN", [](C &c, M m) { Out o; return c.FunctionRequestGetMultipleVLAN(1, &o.i, 2, m); },
+        "6802010002010204020406050030820006020101020102");
+    row("SetTagVLANId", [](C &c, M m) { return c.FunctionRequestSetTagVLANId(100, 2, m); },
+        "680201000201000402040102016430820003020102");
+    row("SetTagVLANMode", [](C &c, M m) { return c.FunctionRequestSetTagVLANMode(5, 2, m); },
+        "680201000201000402040202010230820003020105");
+    row("GetTagVLANMode", [](C &c, M m) { Out o; return c.FunctionRequestGetTagVLANMode(5, &o.i, m); },
+        "6802010002010204020402050030820003020105");
+    row("SetTagVLANAccess", [](C &c, M m) { return c.FunctionRequestSetTagVLANAccess(5, 3, m); },
+        "680201000201000402040302010330820003020105");
+    row("GetTagVLANAccess", [](C &c, M m) { Out o; return c.FunctionRequestGetTagVLANAccess(5, &o.i, m); },
+        "6802010002010204020403050030820003020105");
+    row("SetTagVLANTrunk", [](C &c, M m) { return c.FunctionRequestSetTagVLANTrunk(5, 1, 3, m); },
+        "680201000201000402040402010130820006020105020103");
+    row("GetTagVLANTrunk", [](C &c, M m) { Out o; return c.FunctionRequestGetTagVLANTrunk(5, &o.i, 3, m); },
+        "6802010002010204020404050030820006020105020103");
+    row("SetPortAction", [](C &c, M m) { return c.FunctionRequestSetPortAction(false, 5, m); },
+        "680201000201000402020202010030820003020105");
+    row("GetPortAction", [](C &c, M m) { Out o; return c.FunctionRequestGetPortAction(&o.b, 5, m); },
+        "6802010002010204020202050030820003020105");
+    row("SetClossStraightAutoCorrect",
+        [](C &c, M m) {
+            return c.FunctionRequestSetClossStraightAutoCorrect(false, 5, m);
+        },
+        "680201000201000402020302010030820003020105");
+    row("GetClossStraightAutoCorrect",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetClossStraightAutoCorrect(&o.b, 5, m);
+        },
+        "6802010002010204020203050030820003020105");
+    row("SetSpeed", [](C &c, M m) { return c.FunctionRequestSetSpeed(PORT_SPEED_100_FULL, 5, m); },
+        "680201000201000402020102010530820003020105");
+    row("GetSpeed", [](C &c, M m) { Out o; return c.FunctionRequestGetSpeed(&o.speed, 5, m); },
+        "6802010002010204020201050030820003020105");
+    row("SetLinkSpeedDownShift", [](C &c, M m) { return c.FunctionRequestSetLinkSpeedDownShift(false, 5, m); },
+        "680201000201000402020402010030820003020105");
+    row("GetLinkSpeedDownShift", [](C &c, M m) { Out o; return c.FunctionRequestGetLinkSpeedDownShift(&o.b, 5, m); },
+        "6802010002010204020204050030820003020105");
+    row("SetFlowControl", [](C &c, M m) { return c.FunctionRequestSetFlowControl(true, 5, m); },
+        "680201000201000402020502010130820003020105");
+    row("GetFlowControl", [](C &c, M m) { Out o; return c.FunctionRequestGetFlowControl(&o.b, 5, m); },
+        "6802010002010204020205050030820003020105");
+    row("SetLoopDetect_Port", [](C &c, M m) { return c.FunctionRequestSetLoopDetect_Port(false, 5, m); },
+        "680201000201000402080502010030820003020105");
+    row("GetLoopDetect_Port", [](C &c, M m) { Out o; return c.FunctionRequestGetLoopDetect_Port(&o.b, 5, m); },
+        "6802010002010204020805050030820003020105");
+    row("SetShutoutSwitchControlPacket",
+        [](C &c, M m) {
+            return c.FunctionRequestSetShutoutSwitchControlPacket(true, 5, m);
+        },
+        "680201000201000402020702010130820003020105");
+    row("GetShutoutSwitchControlPacket",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetShutoutSwitchControlPacket(&o.b, 5, m);
+        },
+        "6802010002010204020207050030820003020105");
+    row("SetShutoutDataPacket", [](C &c, M m) { return c.FunctionRequestSetShutoutDataPacket(true, 5, m); },
+        "680201000201000402020802010130820003020105");
+    row("GetShutoutDataPacket", [](C &c, M m) { Out o; return c.FunctionRequestGetShutoutDataPacket(&o.b, 5, m); },
+        "6802010002010204020208050030820003020105");
+    row("SetDscpRemarkingType",
+        [](C &c, M m) {
+            return c.FunctionRequestSetDscpRemarkingType(eQos_Dscp_Type(1), 5, m);
+        },
+        "680201000201000402050102010130820003020105");
+    row("GetDscpRemarkingType",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetDscpRemarkingType(&o.dscpType, 5, m);
+        },
+        "6802010002010204020501050030820003020105");
+    row("SetDscpRemarkingClass",
+        [](C &c, M m) {
+            return c.FunctionRequestSetDscpRemarkingClass(QOS_DSCP_CLASS_4, 5, m);
+        },
+        "680201000201000402050202010430820003020105");
+    row("GetDscpRemarkingClass",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetDscpRemarkingClass(&o.dscpClass, 5, m);
+        },
+        "6802010002010204020502050030820003020105");
+    row("SetQosShapingUse", [](C &c, M m) { return c.FunctionRequestSetQosShapingUse(true, 5, m); },
+        "680201000201000402050602010130820003020105");
+    row("GetQosShapingUse", [](C &c, M m) { Out o; return c.FunctionRequestGetQosShapingUse(&o.b, 5, m); },
+        "6802010002010204020506050030820003020105");
+    row("SetQosShapingSpeed", [](C &c, M m) { return c.FunctionRequestSetQosShapingSpeed(eShaping_Speed(4), 5, m); },
+        "680201000201000402050702010a30820003020105");
+    row("GetQosShapingSpeed",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetQosShapingSpeed(&o.shaping, o.unit, 5, m);
+        },
+        "6802010002010204020507050030820003020105");
+    row("SetQosPolicingUse", [](C &c, M m) { return c.FunctionRequestSetQosPolicingUse(true, 5, m); },
+        "680201000201000402050402010130820003020105");
+    row("GetQosPolicingUse", [](C &c, M m) { Out o; return c.FunctionRequestGetQosPolicingUse(&o.b, 5, m); },
+        "6802010002010204020504050030820003020105");
+    row("SetQosPolicingSpeed", [](C &c, M m) { return c.FunctionRequestSetQosPolicingSpeed(ePolicing_Speed(7), 5, m); },
+        "680201000201000402050502011e30820003020105");
+    row("GetQosPolicingSpeed",
+        [](C &c, M m) {
+            Out o;
+            return c.FunctionRequestGetQosPolicingSpeed(&o.policing, o.unit, 5, m);
+        },
+        "6802010002010204020505050030820003020105");
+}
+
+void TestProtocolSettings::requestBytes()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, body);
+
+    Engine engine(kSet1);
+    engine.sw.Script(QList<FakeReply>{FakeReply::Int(1)});
+    QVariant unused;
+    QCOMPARE(call(*engine.ctl, Raw(kSwitchMac), unused), 0u);
+    QCOMPARE(RequestBodies(engine.backend.Sent()), QStringList{body});
 }
 
 QTEST_GUILESS_MAIN(TestProtocolSettings)
