@@ -134,7 +134,7 @@ private slots:
     void powerEdits_data();
     void powerEdits();
     void labelEditRenamesTreeAndReferenceNode();
-    void commentWithoutSnapshotWritesNoFile();
+    void commentWithoutSnapshotCreatesTheFile();
     void keys();
     void agentListEdits();
     void keepAliveAndPauseCells();
@@ -705,15 +705,27 @@ void TestAppDevList::labelEditRenamesTreeAndReferenceNode()
     QVERIFY(!QFile::exists(file));
 }
 
-void TestAppDevList::commentWithoutSnapshotWritesNoFile()
+void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
 {
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);
     const QString file = m_net->snapshot->SnapshotFilePath();
-    m_window->UpdateComment(t0, QStringLiteral("rack 3"));
     QVERIFY(!QFile::exists(file));
+    m_window->UpdateComment(t0, QStringLiteral("rack 3"));
     m_window->DispList(m_switches.first());
     QCOMPARE(Text(t0, 6), QStringLiteral("rack 3"));
+
+    // The comment survives a restart: the file is made with an empty connection list,
+    // which the comparison takes as no snapshot in use.
+    {
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray content = saved.readAll();
+        QVERIFY(content.contains("[CONNECTION]"));
+        QVERIFY(content.contains("\"rack 3\""));
+    }
+    QCOMPARE(m_net->snapshot->ReadSnapshotFile(), 0u);
+    QVERIFY(m_net->snapshot->GetSnapConnectInfoList().isEmpty());
 
     // With a snapshot read from the file, a comment is written at once.
     QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
