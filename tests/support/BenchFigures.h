@@ -1,6 +1,12 @@
 #pragma once
-// The figures the benchmarks print: the CPU time of the calling thread, and the
-// median and the least of a run's rounds.
+// The figures the benchmarks print: the CPU time of the calling thread, the median
+// and the least of a run's rounds, and the process's resident memory.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QPair>
 
 #include <algorithm>
 #include <ctime>
@@ -29,6 +35,46 @@ template <typename Values>
 double Least(const Values &values)
 {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Peak and current resident memory in MiB, from the kernel.
+inline QPair<double, double> Memory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double peak = 0;
+    double now = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
+                peak = parts.at(1).toDouble() / 1024.0;
+            if (parts.size() >= 2 && parts.at(0) == "VmRSS:")
+                now = parts.at(1).toDouble() / 1024.0;
+        }
+    }
+    return qMakePair(peak, now);
+}
+
+inline double PeakMiB()
+{
+    return Memory().first;
+}
+
+// The wall and thread CPU times of a pass's rounds, in ms.
+struct StTimes {
+    QList<double> wall;
+    QList<double> cpu;
+};
+
+template <typename Pass>
+void Time(StTimes &times, const Pass &pass)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = ThreadCpuMs();
+    pass();
+    times.cpu.append(ThreadCpuMs() - cpu);
+    times.wall.append(static_cast<double>(wall.nsecsElapsed()) / 1e6);
 }
 
 } // namespace BenchFigures

@@ -50,24 +50,6 @@ QByteArray MacOf(quint8 kind, int n)
     return mac;
 }
 
-// Peak and current resident memory in MiB, from the kernel.
-QPair<double, double> Memory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    double peak = 0;
-    double now = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
-                peak = parts.at(1).toDouble() / 1024.0;
-            if (parts.size() >= 2 && parts.at(0) == "VmRSS:")
-                now = parts.at(1).toDouble() / 1024.0;
-        }
-    }
-    return qMakePair(peak, now);
-}
-
 // A large network's threads can take long to end: wait for them as long as it takes.
 struct StNetwork : StModelStack {
     QList<StSearchReply> replies;

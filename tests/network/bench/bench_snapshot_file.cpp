@@ -68,35 +68,6 @@ QByteArray SnapshotFile(int rows)
         + types + '\n' + names + '\n';
 }
 
-double PeakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
-            return parts.at(1).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-struct StTimes {
-    QList<double> wall;
-    QList<double> cpu;
-};
-
-template <typename Pass>
-void Time(StTimes &times, const Pass &pass)
-{
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = ThreadCpuMs();
-    pass();
-    times.cpu.append(ThreadCpuMs() - cpu);
-    times.wall.append(static_cast<double>(wall.nsecsElapsed()) / 1e6);
-}
-
 QString Figures(const StTimes &t)
 {
     return QStringLiteral("%1 ms wall (least %2), %3 ms CPU (least %4)")

@@ -53,35 +53,6 @@ QByteArray LabelFile(int rows)
     return bytes;
 }
 
-double PeakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() >= 2 && parts.at(0) == "VmHWM:")
-            return parts.at(1).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-struct StTimes {
-    QList<double> wall;
-    QList<double> cpu;
-};
-
-template <typename Pass>
-void Time(StTimes &times, const Pass &pass)
-{
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = ThreadCpuMs();
-    pass();
-    times.cpu.append(ThreadCpuMs() - cpu);
-    times.wall.append(static_cast<double>(wall.nsecsElapsed()) / 1e6);
-}
-
 void Print(const char *what, const StTimes &times)
 {
     printf("      %-34s wall %8.1f ms (least %8.1f)   cpu %8.1f ms (least %8.1f)\n", what, Median(times.wall),
