@@ -66,6 +66,40 @@ struct Fixture {
     std::unique_ptr<CModelInfo> registry;
 };
 
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline vlanData_t Vlan(int registNum, int vlanId, const QString &name)
+{
+    vlanData_t v;
+    v.registNum = registNum;
+    v.vlanId = vlanId;
+    v.vlanName = name;
+    return v;
+}
+
+// A registry over an emptied data folder whose saves write the VLAN list as the
+// main window's do: what the label-file tests start from.
+inline std::unique_ptr<Fixture> LabelFileFixture()
+{
+    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    data.removeRecursively();
+    QDir().mkpath(data.path());
+    std::unique_ptr<Fixture> f(new Fixture);
+    CModelInfo *registry = f->registry.get();
+    f->host.saveHook = [registry]() { return registry->writeVlanIdToFile(); };
+    return f;
+}
+
 // Runs `probe` on another thread and waits a bounded time: false when it could not
 // finish, as when the caller holds a lock the probe needs. The probe's future goes to
 // `pending`, which the test empties once the caller has returned (a probe still

@@ -16,27 +16,6 @@ using namespace RegistryTest;
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-vlanData_t Vlan(int registNum, int vlanId, const QString &name)
-{
-    vlanData_t v;
-    v.registNum = registNum;
-    v.vlanId = vlanId;
-    v.vlanName = name;
-    return v;
-}
-
 // A whole file of `labels` label rows of distinct MACs, as the writer writes them, and
 // `vlans` VLAN rows.
 QByteArray LargeFile(int labels, int vlans)
@@ -80,12 +59,7 @@ void TestRegistryLabelBound::initTestCase()
 
 void TestRegistryLabelBound::init()
 {
-    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    data.removeRecursively();
-    QVERIFY(QDir().mkpath(data.path()));
-    m_f.reset(new Fixture);
-    CModelInfo *registry = m_f->registry.get();
-    m_f->host.saveHook = [registry]() { return registry->writeVlanIdToFile(); };
+    m_f = LabelFileFixture();
 }
 
 void TestRegistryLabelBound::cleanup()

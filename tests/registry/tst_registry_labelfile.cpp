@@ -24,30 +24,9 @@ namespace {
 
 const QString kChildVariable = QStringLiteral("MESHLOOK_LABEL_SAVE_CHILD");
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray Expected()
 {
     return ReadAll(QStringLiteral(MESHLOOK_REGISTRY_TEST_DATA "/label_setting_expected.nml"));
-}
-
-vlanData_t Vlan(int registNum, int vlanId, const QString &name)
-{
-    vlanData_t v;
-    v.registNum = registNum;
-    v.vlanId = vlanId;
-    v.vlanName = name;
-    return v;
 }
 
 // The labels and VLANs of the expected file, made through the registry's own setters.
@@ -196,12 +175,7 @@ void TestRegistryLabelFile::initTestCase()
 
 void TestRegistryLabelFile::init()
 {
-    QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    data.removeRecursively();
-    QVERIFY(QDir().mkpath(data.path()));
-    m_f.reset(new Fixture);
-    CModelInfo *registry = m_f->registry.get();
-    m_f->host.saveHook = [registry]() { return registry->writeVlanIdToFile(); };
+    m_f = LabelFileFixture();
 }
 
 void TestRegistryLabelFile::cleanup()
