@@ -655,7 +655,9 @@ void TestAppDantePanel::danteControllerProcessEnds()
             [program](QProcess *p) { p->start(program, QStringList(), QIODevice::ReadWrite); });
         QSignalSpy finished(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
         QCOMPARE(m_window->startDANTEController(), 0);
-        QVERIFY(finished.wait(5000));
+        // Starting a process on a machine busy with other work can take seconds: the
+        // bound only tells a hang.
+        QVERIFY(!finished.isEmpty() || finished.wait(60000));
         QCOMPARE(process->state(), QProcess::NotRunning);
     } else {
         QVERIFY(QMetaObject::invokeMethod(m_window.get(), "processErrorDANTE",
