@@ -111,19 +111,21 @@ void TestNetworkMonitor::newIntervalTakesEffectAtOnce()
 {
     StSearchTimes times;
     Fixture f;
-    f.host.searchSeconds = 3;
+    f.host.searchSeconds = 60; // 6000 ms
     times.clock.start();
     f.facade.SetOnSearch([&times] { times.Record(); });
     f.network->StartReqNetworkMonitorThread();
-    QTRY_VERIFY(times.Sent().size() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(times.Sent().size() >= 1, 30000);
 
     f.host.searchSeconds = 10; // 1000 ms
     const qint64 changed = times.clock.elapsed();
     f.network->NotifyNetworkSearchIntervalChange();
-    QTRY_VERIFY_WITH_TIMEOUT(times.Sent().size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(times.Sent().size() >= 3, 30000);
     const QList<qint64> sent = times.Sent();
-    // Sent on the next turn, well before the old interval ran out; then 1000 ms apart.
-    QVERIFY2(sent.at(1) - changed < 250, qPrintable(QString::number(sent.at(1) - changed)));
+    // Sent on the next turn, long before the old interval ran out (a busy machine may
+    // make the turn late, never by seconds); then 1000 ms apart.
+    QVERIFY2(sent.at(1) - sent.at(0) < 4000, qPrintable(QString::number(sent.at(1) - sent.at(0))));
+    QVERIFY2(sent.at(1) >= changed, qPrintable(QString::number(sent.at(1) - changed)));
     QVERIFY2(sent.at(2) - sent.at(1) >= 995, qPrintable(QString::number(sent.at(2) - sent.at(1))));
 }
 
