@@ -303,7 +303,10 @@ void TestNetworkTopology::lostSwitchTakesItsFaultCautions()
     memset(&event, 0, sizeof event);
     f.network->UpdateEventInfo(M("S2"), number, port, 11, event, QByteArray());
     QCOMPARE(f.Cautions().size(), 1);
-    auto asked = [&f, &request]() { return f.facade.macsOf(request).count(M("S2")); };
+    // The re-check runs on this thread; the registry's own threads read a new switch
+    // too (its fan among others), whenever a busy machine lets them.
+    const Qt::HANDLE self = QThread::currentThreadId();
+    auto asked = [&f, &request, self]() { return f.facade.macsOf(request, self).count(M("S2")); };
 
     // One cycle without S2's reply: still an agent, still asked, the caution stays.
     f.network->UpdateNetworkInfo(&s1);

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QThread>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStringList>
@@ -164,6 +165,18 @@ public:
         }
         return macs;
     }
+    // The same, of the calls made on one thread: what one caller asked while the
+    // components' own threads ask too.
+    QList<QByteArray> macsOf(const QString &call, Qt::HANDLE thread) const
+    {
+        QMutexLocker lock(&m_lock);
+        QList<QByteArray> macs;
+        for (int i = 0; i < m_calls.size(); ++i) {
+            if (m_calls.at(i) == call && m_callThreads.at(i) == thread)
+                macs.append(m_callMacs.at(i));
+        }
+        return macs;
+    }
     int count(const QString &call) const
     {
         QMutexLocker lock(&m_lock);
@@ -174,6 +187,7 @@ public:
         QMutexLocker lock(&m_lock);
         m_calls.clear();
         m_callMacs.clear();
+        m_callThreads.clear();
     }
     // Runs inside every call, before it answers (without the fake's lock; the hook
     // in force when the call began runs, even when another is set meanwhile).
@@ -1086,6 +1100,7 @@ private:
             QMutexLocker lock(&m_lock);
             m_calls.append(call);
             m_callMacs.append(mac ? QByteArray(reinterpret_cast<const char *>(mac), 6) : QByteArray());
+            m_callThreads.append(QThread::currentThreadId());
             hook = m_onCall;
         }
         if (hook)
@@ -1145,6 +1160,7 @@ private:
     QHash<QString, quint32> m_failures;
     QStringList m_calls;
     QList<QByteArray> m_callMacs;
+    QList<Qt::HANDLE> m_callThreads;
     std::function<void(const QString &)> m_onCall;
     bool m_lastClearErrors = false;
     QList<StSearchReply> m_replies;

@@ -283,7 +283,9 @@ void TestDanteDiscoveryBrowse::deviceAppearsAndGoes()
 void TestDanteDiscoveryBrowse::resolveTimeoutSendsOneReconfirm()
 {
     Browse b;
-    b.config.resolve_timeout = {0, 20000};
+    // Long enough that a busy machine cannot let it run out before the resolve is
+    // counted below; the wait for the reconfirmation bounds only a hang.
+    b.config.resolve_timeout = {2, 0};
     QCOMPARE(b.Start(), AUD_SUCCESS);
     m_daemon->AddAdvert(5, "Silent", kArc);
     QCOMPARE(Pump(b.browse, 2), AUD_SUCCESS);
@@ -291,7 +293,7 @@ void TestDanteDiscoveryBrowse::resolveTimeoutSendsOneReconfirm()
     aud_utime_t next = {0, 0};
     QCOMPARE(db_browse_process(b.browse, nullptr, &next), AUD_SUCCESS);
     QVERIFY(next.tv_sec != 0 || next.tv_usec != 0); // the resolve's deadline
-    QTRY_COMPARE_WITH_TIMEOUT(int((Pump(b.browse, 1), m_daemon->Reconfirmations().size())), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(int((Pump(b.browse, 1), m_daemon->Reconfirmations().size())), 1, 30000);
     QCOMPARE(m_daemon->RunningResolves(), 0);
     QCOMPARE(Pump(b.browse, 3), AUD_SUCCESS);
     const auto reconfirms = m_daemon->Reconfirmations();

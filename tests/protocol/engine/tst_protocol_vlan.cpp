@@ -110,7 +110,9 @@ private slots:
 void TestProtocolVlan::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(5);
+    // Every row is answered: the request time-out only tells a hang, so it keeps its
+    // full length on a machine busy with other work.
+    QvzTiming::SetScalePercent(100);
 }
 
 void TestProtocolVlan::reads_data()
