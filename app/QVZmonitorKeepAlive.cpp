@@ -78,7 +78,7 @@ int QVZmonitor::ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe)
     entry->ThreadId = id;
     entry->IpAddr = detail.GetIpAddr();
     entry->MacAddr = mac;
-    entry->PingThread = new CPingExecuteThread(this, selected, mac, port, entry->IpAddr.toUtf8(), id);
+    entry->PingThread = new CPingExecuteThread(this, this, selected, mac, port, entry->IpAddr.toUtf8(), id);
     if (m_pingRunnerFactory)
         entry->PingThread->SetPingRunner(std::unique_ptr<IQvzPingRunner>(m_pingRunnerFactory()));
     PingThreadInfoList.append(entry);

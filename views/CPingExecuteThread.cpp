@@ -1,6 +1,5 @@
 #include "views/CPingExecuteThread.h"
 
-#include "common/QvzHost.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
 #include "network/CNetworkManager.h"
@@ -31,8 +30,8 @@ int SecondsToMs(int seconds)
 
 } // namespace
 
-CPingExecuteThread::CPingExecuteThread(QObject *parent, QByteArray switchMac, QByteArray terminalMac, unsigned port,
-                                       QByteArray address, unsigned threadId)
+CPingExecuteThread::CPingExecuteThread(QObject *parent, IQvzKeepAliveHost *host, QByteArray switchMac,
+                                       QByteArray terminalMac, unsigned port, QByteArray address, unsigned threadId)
     : QThread(parent),
       m_switchMac(switchMac),
       m_terminalMac(terminalMac),
@@ -43,9 +42,9 @@ CPingExecuteThread::CPingExecuteThread(QObject *parent, QByteArray switchMac, QB
 {
     qRegisterMetaType<EPingResultState>("EPingResultState");
     setObjectName(QStringLiteral("CPingExecuteThread"));
-    m_host = dynamic_cast<IQvzKeepAliveHost *>(GetQVZmonitorWindow());
-    if (IQvzKeepAliveHost *host = m_host.load())
-        m_counter = CQvzDownCounter(host->GetMonitoringNumDownDetect());
+    m_host = host;
+    if (IQvzKeepAliveHost *settings = m_host.load())
+        m_counter = CQvzDownCounter(settings->GetMonitoringNumDownDetect());
 }
 
 CPingExecuteThread::~CPingExecuteThread() = default;

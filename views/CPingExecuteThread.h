@@ -45,9 +45,9 @@ class CPingExecuteThread : public QThread
     Q_OBJECT
 
 public:
-    // The host is the installed main window (GetQVZmonitorWindow), when it serves keep-alive.
-    CPingExecuteThread(QObject *parent, QByteArray switchMac, QByteArray terminalMac, unsigned port,
-                       QByteArray address, unsigned threadId);
+    // `host` gives the monitoring settings and the registry (null: defaults, no registry).
+    CPingExecuteThread(QObject *parent, IQvzKeepAliveHost *host, QByteArray switchMac, QByteArray terminalMac,
+                       unsigned port, QByteArray address, unsigned threadId);
     ~CPingExecuteThread() override;
 
     // Before StartRequest: another runner than the system's ping.

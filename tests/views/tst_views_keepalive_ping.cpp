@@ -134,7 +134,7 @@ void TestViewsKeepAlivePing::initTestCase()
 
 CPingExecuteThread *TestViewsKeepAlivePing::Thread(CScriptedRunner *runner, const QByteArray &address)
 {
-    auto *thread = new CPingExecuteThread(nullptr, M("S1"), M("A"), 5, address, 1);
+    auto *thread = new CPingExecuteThread(nullptr, &m_host, M("S1"), M("A"), 5, address, 1);
     if (runner)
         thread->SetPingRunner(std::unique_ptr<IQvzPingRunner>(runner));
     return thread;

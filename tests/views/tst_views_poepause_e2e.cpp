@@ -177,7 +177,7 @@ void TestViewsPoePauseE2e::DeclareDownAndPause(Fixture &f)
     m_host.keepAliveRegistry = f.registry.get();
     CPauseHost pauseHost(f, m_facade.get());
     std::unique_ptr<CPingExecuteThread> thread(
-        new CPingExecuteThread(nullptr, m_switch, m_terminal, kTerminalPort, "192.0.2.9", 1));
+        new CPingExecuteThread(nullptr, &m_host, m_switch, m_terminal, kTerminalPort, "192.0.2.9", 1));
     thread->SetPingRunner(std::unique_ptr<IQvzPingRunner>(new CFailingRunner));
     // As the window wires it: the reports through the network model's intake on the
     // ping thread, and the arming, which brings a down report to the pause on this one.
