@@ -30,6 +30,7 @@
 #include "registry/CModelInfo.h"
 #include "views/CPingExecuteThread.h"
 #include "views/PoePause.h"
+#include "views/QvzTestHooks.h"
 #include "views/TreeRules.h"
 #include "views/DeviceListRules.h"
 #include "common/CStringResorceCommon.h"
@@ -76,7 +77,6 @@ class QScrollArea;
 class QSettings;
 class QJsonArray;
 class QTreeWidgetItem;
-class QSocketNotifier;
 
 // How the window is built.
 struct StQvzMonitorOptions {
@@ -104,6 +104,7 @@ struct StQvzMonitorOptions {
 
 class QVZmonitor : public QMainWindow,
                    public IQvzHost,
+                   public IQvzHookWindow,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
                    public IQvzPoePauseHost
@@ -226,8 +227,6 @@ public:
 
     // The application's top-level windows on screen, this one included.
     int VisibleTopLevelWindows() const;
-    // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
-    void StartTestHooks();
     // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
     QJsonArray TreeHookItems();
     QJsonArray ListHookRows();
@@ -764,7 +763,6 @@ private slots:
     void on_pushButtonSnap_clicked();
     void on_comboBoxNetworkIF_currentIndexChanged(int index);
     void on_comboBoxNetworkIF_activated(int index);
-    void TestHookCommand();
 
     // Stand-ins of the views' slots connected by name or by the constructor.
     void on_treeWidget_currentItemChanged(QTreeWidgetItem *pNowItem, QTreeWidgetItem *pPreItem);
@@ -915,5 +913,12 @@ private:
     QMutex m_slavesMutex;
     int m_dispStatus = 0;
 
-    QSocketNotifier *m_testHooks = nullptr;
+    // ---- What the test harness reads (app/QVZmonitorHooks.cpp) ----
+    QWidget *HookMainWindow() override { return this; }
+    QJsonArray HookTreeItems() override { return TreeHookItems(); }
+    QJsonArray HookListRows() override { return ListHookRows(); }
+    QJsonObject HookPanelState() override { return PanelHookState(); }
+    QJsonObject HookWindowState() override;
+    bool HookSelectDevice(const QByteArray &mac) override;
+    // ---- end of the test harness ----
 };
