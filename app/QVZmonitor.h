@@ -16,6 +16,7 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "CNetworkIFPane.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -105,6 +106,7 @@ struct StQvzMonitorOptions {
 class QVZmonitor : public QMainWindow,
                    public IQvzHost,
                    public IQvzHookWindow,
+                   private INetworkIFPaneHost,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
                    public IQvzPoePauseHost
@@ -170,8 +172,8 @@ public:
     int GetMACAddressSelectNetworkIF(quint8 *mac) override;
     int GetMACAddressSelectNetworkIF(QByteArray &mac) override;
     QByteArray GetSelectIFMacAddr() override { return m_seams->selected.Mac(); }
-    int SelectedIndex() const { return m_selectedIndex; }
-    int NetworkIFCount() const { return m_networkIFCount; }
+    int SelectedIndex() const { return m_networkIFPane->SelectedIndex(); }
+    int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
     QString GetSettingIniData(INI_KEYDEF_E key) override;
@@ -855,10 +857,6 @@ private:
     QMutex m_mutex;          // the display mutex of the redraw slots
     QMutex m_selectMutex;    // the tree selection
     QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QNetworkConfigurationManager m_networkConfigManager;
-    QT_WARNING_POP
 
     QString m_lastFolder;
     QString m_lastHistoryPath;
@@ -888,9 +886,6 @@ private:
 
     // Interface selection.
     QByteArray m_networkIF;      // saved at the last exit
-    int m_selectedIndex = -1;
-    QByteArray m_previousMac;
-    int m_networkIFCount = -1;
 
     // Current cell of the connected-device table.
     int m_currentRow = -1;
@@ -912,6 +907,28 @@ private:
     QString m_searchWord;
     QMutex m_slavesMutex;
     int m_dispStatus = 0;
+
+    // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
+    CNetworkIFPane *m_networkIFPane = nullptr;
+    IQvzNetworkController *Facade() override { return m_networkController.get(); }
+    CModelInfo *Registry() override { return m_pModelInfo; }
+    CNetworkManager *Network() override { return m_pNetworkManager; }
+    CSnapshot *Snapshot() override { return m_pSnapshot; }
+    CKeepAliveStateManager *KeepAlive() override { return m_pKeepAliveStateManager; }
+    const StQvzMonitorOptions &Options() override { return m_options; }
+    CSelectedNetworkIF &Selection() override { return m_seams->selected; }
+    QByteArray SavedNetworkIF() override { return m_networkIF; }
+    bool DanteEnabled() override { return IsEnableDante(); }
+    void InitComponentsAtStart() override { init(); }
+    void SaveInterfaceSetting() override { SaveChangedSettings(kSettingsInterface); }
+    QString DataFileOf(const QString &name) override { return DataFilePath(name); }
+    void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
+    int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }
+    void ResetReferenceNode() override { InitReferenceNode(); }
+    void ShowNoTreeSelection() override { DispNoSelectTree(); }
+    QMutex &DisplayMutex() override { return m_mutex; }
+    void RemoveSnapshot() override { RemoveSnapshotFile(); }
+    // ---- end of the network-interface pane ----
 
     // ---- What the test harness reads (app/QVZmonitorHooks.cpp) ----
     QWidget *HookMainWindow() override { return this; }
