@@ -179,7 +179,7 @@ int QVZmonitor::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
         ? QString()
         : ui.comboBoxNetworkIF->currentData(Qt::UserRole + 1).toString();
     // Name and MAC change together, under the selection's own lock.
-    m_seams->selected.Set(captureName, mac);
+    m_core->SelectInterface(captureName, mac);
     SaveChangedSettings(kSettingsInterface);
     return 0;
 }

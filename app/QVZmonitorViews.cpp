@@ -297,7 +297,7 @@ void QVZmonitor::TestHookCommand()
             }
             QJsonObject state{{"event", "state"},
                               {"interface", ui.comboBoxNetworkIF->currentText()},
-                              {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
+                              {"mac", QVZCMN_ConvertMacAddr(m_core->SelectedInterfaceMac())},
                               {"agents", agents.size()},
                               {"treeRows", rows.size()},
                               {"records", records.size()},

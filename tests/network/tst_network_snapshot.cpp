@@ -665,6 +665,7 @@ void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
     // the running thread alone (deleting it would abort).
     clock.restart();
     f.host.snapshot = nullptr;
+    f.Wire();
     f.snapshot.reset();
     QVERIFY2(clock.elapsed() < kWithinBound, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(Logged(QStringLiteral("[CSnapshot] the snapshot re-read still runs; it is left to end on its own")), 1);
