@@ -146,7 +146,8 @@ void TestCoreHeadless::findsSwitchesRaisesATrapCautionAndWritesHistory()
     QTRY_VERIFY_WITH_TIMEOUT(Rows(core.Network()).contains(a + QStringLiteral(".2 ") + b), 60000);
     QVERIFY2(Rows(core.Network()).contains(a + QStringLiteral(".1 ") + pc), qPrintable(Rows(core.Network()).join('|')));
     QVERIFY(searches.load() > 0);
-    QVERIFY(host.count(QStringLiteral("NotifyNetworkStateUpdate")) > 0);
+    // The model tells the host after it has placed the rows.
+    QTRY_VERIFY_WITH_TIMEOUT(host.count(QStringLiteral("NotifyNetworkStateUpdate")) > 0, 60000);
 
     // A loop on A's port 3: a caution in the event store and a line in the history file.
     QTRY_VERIFY_WITH_TIMEOUT(backend.Receive(FromSwitch(kSwitchA, 4711, App(WPC_OP_LOOP_TRAP, Int(3))))
