@@ -167,8 +167,7 @@ int CNetworkIFPane::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
     const QString captureName = ui.comboBoxNetworkIF->currentIndex() < 0
         ? QString()
         : ui.comboBoxNetworkIF->currentData(Qt::UserRole + 1).toString();
-    // Name and MAC change together, under the selection's own lock.
-    m_host.Selection().Set(captureName, mac);
+    m_host.SelectInterface(captureName, mac);
     m_host.SaveInterfaceSetting();
     return 0;
 }
@@ -308,7 +307,7 @@ void CNetworkIFPane::updateIpAddrDisp()
     QString text;
     if (CNetworkManager *network = m_host.Network()) {
         network->ClearCmdResult();
-        text = network->GetIpAddr(QVZCMN_GetSelectIFMacAddr(&m_host.Selection()));
+        text = network->GetIpAddr(QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface()));
     }
     ui.label_IpAddr->setText(text.isEmpty() ? QStringLiteral("----") : text);
 }

@@ -39,8 +39,9 @@ public:
     virtual CKeepAliveStateManager *KeepAlive() = 0;
     // How the window was built: whether components run, the injected interface lists.
     virtual const StQvzMonitorOptions &Options() = 0;
-    // The selection the facade reads.
-    virtual CSelectedNetworkIF &Selection() = 0;
+    // The selected interface the facade reads; name and MAC change together.
+    virtual void SelectInterface(const QString &captureName, const QByteArray &mac) = 0;
+    virtual IQvzSelectedInterface &SelectedInterface() = 0;
     // The interface the settings kept from the last run.
     virtual QByteArray SavedNetworkIF() = 0;
     virtual bool DanteEnabled() = 0;

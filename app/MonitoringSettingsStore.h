@@ -5,7 +5,7 @@
 // writeSettings move it through these functions, so the rules are tested on a
 // QSettings of their own.
 
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
 
 #include <QMap>
 #include <QString>

@@ -48,11 +48,11 @@ constexpr int kActivationReadMs = 30000;
 // A worker thread asked to stop at the end gets this long.
 constexpr unsigned long kThreadStopWaitMs = 3000;
 
-constexpr unsigned kEndRegistry = 0x0001;
-constexpr unsigned kEndFacade = 0x0010;
-constexpr unsigned kEndNetwork = 0x0100;
-constexpr unsigned kEndSnapshot = 0x1000;
-constexpr unsigned kEndAll = kEndRegistry | kEndFacade | kEndNetwork | kEndSnapshot;
+constexpr unsigned kEndRegistry = CQvzMonitorCore::kEndRegistry;
+constexpr unsigned kEndFacade = CQvzMonitorCore::kEndFacade;
+constexpr unsigned kEndNetwork = CQvzMonitorCore::kEndNetwork;
+constexpr unsigned kEndSnapshot = CQvzMonitorCore::kEndSnapshot;
+constexpr unsigned kEndAll = CQvzMonitorCore::kEndAll;
 
 const char kStackButtonStyle[] =
     "QPushButton{background-color: rgb(76, 76, 76);color: rgb(240, 240, 240);}QPushButton:hover{background-color: "
@@ -60,87 +60,6 @@ const char kStackButtonStyle[] =
     "rgb(0,0,0);border-right: 2px solid rgb(0,0,0);border-left: 1.5px solid rgba(255, 255, 255, 20);}";
 
 } // namespace
-
-// ---- The facade's forwarders ----
-
-int QVZmonitor::StFacadeSeams::GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count)
-{
-    if (CNetworkManager *n = network.load())
-        return n->GetNetworkSearchSwitchInfo(macs, count);
-    count = 1;
-    return 0;
-}
-
-int QVZmonitor::StFacadeSeams::GetModelNameType(const quint8 *mac)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetModelNameType(mac) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::GetModelNameType(const QByteArray &mac)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetModelNameType(mac) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetModelDataInfo(mac, info) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetModelDetailInfo(mac, info) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &info)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->SetModelDetailInfo(mac, info) : 0;
-}
-
-bool QVZmonitor::StFacadeSeams::GetModelFwUpdateExec(const quint8 *mac)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetModelFwUpdateExec(mac) : false;
-}
-
-int QVZmonitor::StFacadeSeams::SetModelFwUpdateExec(const quint8 *mac, bool running)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->SetModelFwUpdateExec(mac, running) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->FwUpStatusUpdateRequest(progress, result, noBatch) : 0;
-}
-
-int QVZmonitor::StFacadeSeams::SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3])
-{
-    CModelInfo *r = registry.load();
-    return r ? r->SetModelStatusPortAll(mac, attributes) : 0;
-}
-
-bool QVZmonitor::StFacadeSeams::IsFwUpdateRunning(const quint8 *mac)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->IsFwUpdateRunning(mac) : false;
-}
-
-bool QVZmonitor::StFacadeSeams::IsMonitoringHeldIdle()
-{
-    return idle.load();
-}
-
-int QVZmonitor::StFacadeSeams::GetCommandSet(const quint8 *mac)
-{
-    CModelInfo *r = registry.load();
-    return r ? r->GetCommandSet(mac) : 21;
-}
 
 // ---- Construction ----
 
@@ -166,22 +85,15 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     SetQvzUserDialogs(m_dialogs);
     const bool start = options.startComponents;
 
-    // The facade, built on seams that reach the components once they exist.
-    m_seams.reset(new StFacadeSeams);
-    StNetworkControllerSeams seams;
-    seams.selectedInterface = &m_seams->selected;
-    seams.networkManager = m_seams.get();
-    seams.requestPolicy = m_seams.get();
-    seams.modelRegistry = m_seams.get();
-    seams.fileDialogReplies = this;
-    seams.settings = this;
-    m_networkController.reset(new CNetworkController(seams));
+    // The core and its facade, whose seams reach the components once they exist.
+    m_core.reset(new CQvzMonitorCore(*this, *this, *this));
+    m_networkController = m_core->Facade();
 
     InitMeshlookResources();
     ui.setupUi(this);
     readSettings();
     LoadDanteLibrary();
-    m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay();
+    m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
     CAddDeviceInfoManager::getInstance();
 
     // The activation socket of later starts, private to this user.
@@ -205,16 +117,14 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
-    SetQVZmonitorWindow(this);
     ui.widgetPortState->installEventFilter(this);
 
     if (start) {
-        m_pModelInfo = new CModelInfo(this, this);
-        m_seams->registry = m_pModelInfo;
-        m_pNetworkManager = new CNetworkManager(this, this);
-        m_seams->network = m_pNetworkManager;
-        m_pSnapshot = new CSnapshot(this, m_pNetworkManager, this);
-        m_pKeepAliveStateManager = new CKeepAliveStateManager(this, this);
+        m_core->BuildComponents();
+        m_pModelInfo = m_core->Registry();
+        m_pNetworkManager = m_core->Network();
+        m_pSnapshot = m_core->Snapshot();
+        m_pKeepAliveStateManager = m_core->KeepAlive();
     } else {
         m_pModelInfo = options.registry;
         m_pNetworkManager = options.network;
@@ -437,17 +347,17 @@ void QVZmonitor::WarnBox(const QString &title, const QString &text)
 
 QString QVZmonitor::GetDeviceNameSelectNetworkIF()
 {
-    return m_seams->selected.DeviceName();
+    return m_core->SelectedInterfaceName();
 }
 
 int QVZmonitor::GetMACAddressSelectNetworkIF(quint8 *mac)
 {
-    return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
+    return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
 }
 
 int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
 {
-    return m_seams->selected.GetMACAddressSelectNetworkIF(mac);
+    return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
 }
 
 int QVZmonitor::AdjustScreen()
@@ -640,39 +550,15 @@ void QVZmonitor::CloseOtherWindows()
 
 void QVZmonitor::DeleteComponents(unsigned endMask)
 {
-    // A component whose threads still run is left alive, with the facade's seams,
-    // rather than destroyed under them.
-    const bool all = (endMask & kEndAll) == kEndAll;
-    if (endMask & kEndNetwork) {
-        m_seams->network = nullptr;
-        delete m_pNetworkManager;
-    } else if (m_pNetworkManager) {
-        m_pNetworkManager->setParent(nullptr);
-        qDebug().noquote() << QVZ_WHERE << "the network model still runs; left alive";
-    }
+    // The core leaves a component whose threads still run alive, with what it reaches,
+    // rather than destroying it under them.
     m_pNetworkManager = nullptr;
-    if (endMask & kEndRegistry) {
-        m_seams->registry = nullptr;
-        delete m_pModelInfo;
-    } else if (m_pModelInfo) {
-        m_pModelInfo->setParent(nullptr);
-        qDebug().noquote() << QVZ_WHERE << "the registry still runs; left alive";
-    }
     m_pModelInfo = nullptr;
-    if (endMask & kEndSnapshot) {
-        delete m_pSnapshot;
-    } else if (m_pSnapshot) {
-        m_pSnapshot->setParent(nullptr);
-        qDebug().noquote() << QVZ_WHERE << "the snapshot store still runs; left alive";
-    }
     m_pSnapshot = nullptr;
-    delete m_pKeepAliveStateManager;
     m_pKeepAliveStateManager = nullptr;
-    if (!all) {
-        // Whatever still runs may reach the facade and its seams: both stay.
-        (void)m_networkController.release();
-        (void)m_seams.release();
-    }
+    m_networkController = nullptr;
+    m_core->Shutdown(endMask);
+    m_core.reset();
 }
 
 QVZmonitor::~QVZmonitor()
@@ -737,9 +623,6 @@ QVZmonitor::~QVZmonitor()
     ClearList_Slaves_FwUp();
     ClearList_Slaves_Config();
     qCDebug(lcDebug).noquote() << QStringLiteral("%1[line:%2] Destructor Finish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
-    // Nothing may reach this window once it is gone.
-    if (GetQVZmonitorWindow() == static_cast<IQvzHost *>(this))
-        SetQVZmonitorWindow(nullptr);
     if (&QvzUserDialogs() == m_dialogs)
         SetQvzUserDialogs(nullptr);
 }

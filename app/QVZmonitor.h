@@ -1,10 +1,11 @@
 #pragma once
-// The main window: the spine of the program. It owns the device-access facade and
-// creates the registry, the network model, the snapshot store and the keep-alive
-// store; every component reaches the others and the user's settings through it
-// (GetQVZmonitorWindow). It builds its widgets from the form, keeps the persisted
-// settings, chooses the network interface, carries the menu commands and ends the
-// components in order when it closes.
+// The main window: the spine of the program. It holds the monitor's core
+// (CQvzMonitorCore: the device-access facade, the registry, the network model, the
+// snapshot store and the keep-alive store, wired to each other) and is the host the
+// components ask for the user's settings and through which they notify the views.
+// It builds its widgets from the form, keeps the persisted settings, chooses the
+// network interface, carries the menu commands and ends the components in order when
+// it closes.
 //
 // Built with StQvzMonitorOptions::startComponents false it creates and starts no
 // component and no thread (no capture), and its boxes and file dialogs go through
@@ -23,7 +24,8 @@
 #include "QvzStandins.h"
 #include "QvzUserDialogs.h"
 
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
+#include "core/CQvzMonitorCore.h"
 #include "facade/CNetworkController.h"
 #include "network/CNetworkManager.h"
 #include "network/IQvzNetworkHost.h"
@@ -104,7 +106,9 @@ struct StQvzMonitorOptions {
 };
 
 class QVZmonitor : public QMainWindow,
-                   public IQvzHost,
+                   public IQvzSelectedInterface,
+                   public IQvzSettings,
+                   public IQvzFileDialogReplies,
                    public IQvzHookWindow,
                    private INetworkIFPaneHost,
                    public IQvzNetworkHost,
@@ -141,12 +145,13 @@ public:
     static int CopySnapshotfile(const QString &source, const QString &destination);
     int AdjustScreen();
 
-    // ---- Host: components ----
-    IQvzNetworkController *GetCNetworkController() override { return m_networkController.get(); }
-    CNetworkManager *GetCNetworkManager() override { return m_pNetworkManager; }
+    // ---- Components (the core's, or those a test handed in) ----
+    CQvzMonitorCore *Core() const { return m_core.get(); }
+    IQvzNetworkController *GetCNetworkController() { return m_networkController; }
+    CNetworkManager *GetCNetworkManager() { return m_pNetworkManager; }
     CModelInfo *GetCModelInfo() override { return m_pModelInfo; }
-    CSnapshot *GetCSnapshot() override { return m_pSnapshot; }
-    CKeepAliveStateManager *GetCKeepAliveStateManager() override { return m_pKeepAliveStateManager; }
+    CSnapshot *GetCSnapshot() { return m_pSnapshot; }
+    CKeepAliveStateManager *GetCKeepAliveStateManager() { return m_pKeepAliveStateManager; }
     SlaveSettingDialog *GetSlaveSettingDialog() { return m_pSlaveSettingDialog; }
     void SetSlavesFwupDialog(SlavesFwupDialog *dialog) { m_pSlavesFwupDialog = dialog; }
     SlavesFwupDialog *GetSlavesFwupDialog() { return m_pSlavesFwupDialog; }
@@ -171,15 +176,15 @@ public:
     QString GetDeviceNameSelectNetworkIF() override;
     int GetMACAddressSelectNetworkIF(quint8 *mac) override;
     int GetMACAddressSelectNetworkIF(QByteArray &mac) override;
-    QByteArray GetSelectIFMacAddr() override { return m_seams->selected.Mac(); }
+    QByteArray GetSelectIFMacAddr() { return m_core->SelectedInterfaceMac(); }
     int SelectedIndex() const { return m_networkIFPane->SelectedIndex(); }
     int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
     QString GetSettingIniData(INI_KEYDEF_E key) override;
     int GetDispStatus() override { return m_dispStatus; }
-    bool GetThreadConditionChangeIdle() override { return m_seams->idle; }
-    void SetThreadConditionChangeIdle(bool idle) { m_seams->idle = idle; }
+    bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
+    void SetThreadConditionChangeIdle(bool idle) { m_core->SetHeldIdle(idle); }
     bool GetSlavesOperateRunning() const { return m_slavesOperateRunning; }
     void SetSlavesOperateRunning(bool running) { m_slavesOperateRunning = running; }
     void SetFwMaxReplyCount(int) override {}
@@ -316,7 +321,7 @@ public:
     // The selection. GetMACAddressCurrentSelectTree and GetMACAddressNearestDeviceOwn
     // answer worker threads too, from copies the GUI thread keeps.
     QByteArray GetMACAddressSelectTree();
-    QByteArray GetMACAddressCurrentSelectTree() override;
+    QByteArray GetMACAddressCurrentSelectTree();
     QByteArray GetMACAddressNearestDeviceOwn() override;
     // A plain method despite its name: the tree item handler of a selection.
     void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column);
@@ -791,32 +796,6 @@ private:
     void on_pushButtonRefresh_Slaves();
 
 private:
-    // What the facade is built with, before the components exist: the selected
-    // interface and forwarders to the registry and the network model the window holds
-    // now. Kept apart from the window, so that a facade whose threads would not end is
-    // left with them intact.
-    struct StFacadeSeams : public IQvzNetworkManager, public IQvzModelRegistry, public IWinPcapRequestPolicy
-    {
-        CSelectedNetworkIF selected;
-        std::atomic<CModelInfo *> registry{nullptr};
-        std::atomic<CNetworkManager *> network{nullptr};
-        std::atomic<bool> idle{false};
-
-        int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override;
-        int GetModelNameType(const quint8 *mac) override;
-        int GetModelNameType(const QByteArray &mac) override;
-        int GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info) override;
-        int GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info) override;
-        int SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &info) override;
-        bool GetModelFwUpdateExec(const quint8 *mac) override;
-        int SetModelFwUpdateExec(const quint8 *mac, bool running) override;
-        int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch) override;
-        int SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3]) override;
-        bool IsFwUpdateRunning(const quint8 *mac) override;
-        bool IsMonitoringHeldIdle() override;
-        int GetCommandSet(const quint8 *mac) override;
-    };
-
     // Connected to the configuration manager's signals of the same names.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -866,9 +845,9 @@ private:
     QPointer<SlaveSettingDialog> m_pSlaveSettingDialog;
     SlavesFwupDialog *m_pSlavesFwupDialog = nullptr;
 
-    // The facade and its seams; the seams are declared first so they outlive it.
-    std::unique_ptr<StFacadeSeams> m_seams;
-    std::unique_ptr<CNetworkController> m_networkController;
+    // The monitor's core; the facade is its own.
+    std::unique_ptr<CQvzMonitorCore> m_core;
+    CNetworkController *m_networkController = nullptr;
     bool m_closed = false;
     // Set once the constructor has read the store: from then on a change is written at once.
     bool m_settingsWritable = false;
@@ -910,13 +889,14 @@ private:
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;
-    IQvzNetworkController *Facade() override { return m_networkController.get(); }
+    IQvzNetworkController *Facade() override { return m_networkController; }
     CModelInfo *Registry() override { return m_pModelInfo; }
     CNetworkManager *Network() override { return m_pNetworkManager; }
     CSnapshot *Snapshot() override { return m_pSnapshot; }
     CKeepAliveStateManager *KeepAlive() override { return m_pKeepAliveStateManager; }
     const StQvzMonitorOptions &Options() override { return m_options; }
-    CSelectedNetworkIF &Selection() override { return m_seams->selected; }
+    void SelectInterface(const QString &captureName, const QByteArray &mac) override { m_core->SelectInterface(captureName, mac); }
+    IQvzSelectedInterface &SelectedInterface() override { return m_core->SelectedInterface(); }
     QByteArray SavedNetworkIF() override { return m_networkIF; }
     bool DanteEnabled() override { return IsEnableDante(); }
     void InitComponentsAtStart() override { init(); }

@@ -26,7 +26,7 @@ QJsonObject QVZmonitor::HookWindowState()
         messages.append(item ? item->text() : QString());
     }
     return QJsonObject{{"interface", ui.comboBoxNetworkIF->currentText()},
-                       {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
+                       {"mac", QVZCMN_ConvertMacAddr(m_core->SelectedInterfaceMac())},
                        {"agents", agents.size()},
                        {"treeRows", rows.size()},
                        {"records", records.size()},

@@ -343,7 +343,7 @@ IQvzNetworkController *QVZmonitor::PoePauseFacade()
 {
     if (m_options.poeFacade)
         return m_options.poeFacade;
-    return m_networkController.get();
+    return m_networkController;
 }
 
 int QVZmonitor::StartPoePauseTimer(int ms)

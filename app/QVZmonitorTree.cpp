@@ -286,6 +286,8 @@ int QVZmonitor::ClearTreeItemAll()
         ui.treeWidget->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
     m_selectedTreeMac.clear();
+    if (m_core)
+        m_core->SetSelectedDevice(QByteArray());
     m_reselectItem = nullptr;
     m_markedItem = nullptr;
     m_lastSelectTreeMac.clear();
@@ -621,18 +623,25 @@ QByteArray QVZmonitor::ReadTreeSelection() const
 
 void QVZmonitor::StoreSelectedMac(const QByteArray &mac)
 {
-    QMutexLocker lock(&m_selectMutex);
-    m_selectedTreeMac = mac;
+    {
+        QMutexLocker lock(&m_selectMutex);
+        m_selectedTreeMac = mac;
+    }
+    // The core's copy is the one the workers read; its notice is sent without our lock.
+    if (m_core)
+        m_core->SetSelectedDevice(mac);
 }
 
 QByteArray QVZmonitor::GetMACAddressSelectTree()
 {
     // Workers never read the widget: they get the copy the GUI thread keeps.
-    QMutexLocker lock(&m_selectMutex);
-    if (QThread::currentThread() != thread())
+    if (QThread::currentThread() != thread()) {
+        QMutexLocker lock(&m_selectMutex);
         return m_selectedTreeMac;
-    m_selectedTreeMac = ReadTreeSelection();
-    return m_selectedTreeMac;
+    }
+    const QByteArray mac = ReadTreeSelection();
+    StoreSelectedMac(mac);
+    return mac;
 }
 
 QByteArray QVZmonitor::GetMACAddressCurrentSelectTree()

@@ -2,7 +2,6 @@
 
 #include "QVZmonitor.h"
 
-#include "common/QvzHost.h"
 #include "common/QvzTiming.h"
 
 #include <QCloseEvent>
@@ -66,7 +65,7 @@ CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *re
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-CJXQ4700SettingDisplay::CJXQ4700SettingDisplay()
+CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(QVZmonitor *window) : m_window(window)
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));
 }
@@ -75,8 +74,8 @@ void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
 {
     // The real window stops its reader and lets go of its dialogs here.
     ++m_closes;
-    if (auto *window = dynamic_cast<QVZmonitor *>(GetQVZmonitorWindow()))
-        window->DeleteSlaveSettingDialog();
+    if (m_window)
+        m_window->DeleteSlaveSettingDialog();
     QWidget::closeEvent(event);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QPointer>
 #include <QList>
 #include <QThread>
 #include <QWidget>
@@ -106,7 +107,8 @@ class CJXQ4700SettingDisplay : public QWidget
 {
     Q_OBJECT
 public:
-    CJXQ4700SettingDisplay();
+    // `window`: whose agent settings dialog closing ends (may be null).
+    explicit CJXQ4700SettingDisplay(QVZmonitor *window = nullptr);
     // Prepares the window for one switch.
     void initialize(const QByteArray &mac) { m_mac = mac; }
     QByteArray getSettingMacAddr() const { return m_mac; }
@@ -126,6 +128,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QPointer<QVZmonitor> m_window;
     QByteArray m_mac;
     QList<QByteArray> m_others;
     int m_closes = 0;

@@ -5,9 +5,8 @@
 // higher layer (the main window, the registry, the network manager) implements it
 // and passes it down when it builds the consumer, and tests pass fakes. Nothing
 // here reaches a global: the protocol and the device-access facade see only the
-// seams they are given. GUI state (which view is shown, the dialogs' reply
-// counters) is not among them; it lives in QvzHost.h with the main window's
-// interface, for the layers above.
+// seams they are given. No global hands out the main window: whoever builds a
+// component hands it the seams it needs.
 //
 // Types of higher layers are only named (forward declared), never linked.
 
@@ -92,4 +91,29 @@ private:
     mutable QMutex m_lock;
     QString m_deviceName;
     QByteArray m_mac;
+};
+
+// Keys of "setting.ini" values kept by the main window.
+enum INI_KEYDEF_E {
+    INI_KEY_FILETRANSFER_BUNDLESIZE = 0, // group FileTransfer, key BundleSize, default "100"
+};
+
+// "setting.ini" values and the Dante switch, as the main window keeps them.
+class IQvzSettings
+{
+public:
+    virtual ~IQvzSettings() = default;
+    virtual QString GetSettingIniData(INI_KEYDEF_E key) = 0;
+    virtual bool IsEnableDante() = 0;
+};
+
+// The reply counters of the open firmware and CONFIG file dialogs.
+class IQvzFileDialogReplies
+{
+public:
+    virtual ~IQvzFileDialogReplies() = default;
+    virtual void SetFwMaxReplyCount(int count) = 0;
+    virtual void SetFwReplyCount(int count, const quint8 *mac) = 0;
+    virtual void SetConfigMaxReplyCount(int count) = 0;
+    virtual void SetConfigReplyCount(int count) = 0;
 };

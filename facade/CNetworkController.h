@@ -24,7 +24,6 @@
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
-#include "common/QvzHost.h"
 #include "common/QvzSeams.h"
 
 #include <QByteArray>

@@ -101,13 +101,20 @@ bool IsIndividualMac(const QByteArray &mac)
 
 } // namespace
 
-CNetworkManager::CNetworkManager(IQvzNetworkHost *host, QObject * /*parent*/, const QString &historyFolder)
+CNetworkManager::CNetworkManager(IQvzNetworkHost *host, QObject *parent, const QString &historyFolder)
+    : CNetworkManager(host, StNetworkCollaborators(), parent, historyFolder)
+{
+}
+
+CNetworkManager::CNetworkManager(IQvzNetworkHost *host, const StNetworkCollaborators &with, QObject * /*parent*/,
+                                 const QString &historyFolder)
     : QObject(nullptr),
       m_host(host),
       m_eventContext(new CNetworkEventContext(this)),
       m_eventStore(m_eventContext.get(), historyFolder),
       m_eventHandlers(&m_eventStore, m_eventContext.get())
 {
+    SetCollaborators(with);
     m_neighbourSource.interfaceListing = [](QStringList *lines) { return QvzNeighbourListing::InterfaceListing(lines); };
     m_neighbourSource.arpListing = [](QStringList *lines) { return QvzNeighbourListing::ArpListing(lines); };
 
@@ -167,24 +174,33 @@ void CNetworkManager::SetNeighbourSource(const StNeighbourSource &source)
 
 // ---- Collaborators ----
 
+void CNetworkManager::SetCollaborators(const StNetworkCollaborators &with)
+{
+    m_facade = with.facade;
+    m_registry = with.registry;
+    m_snapshot = with.snapshot;
+    m_keepAlive = with.keepAlive;
+    m_selection = with.selection;
+}
+
 IQvzNetworkController *CNetworkManager::Facade() const
 {
-    return m_host ? m_host->GetCNetworkController() : nullptr;
+    return m_facade.load();
 }
 
 CModelInfo *CNetworkManager::Registry() const
 {
-    return m_host ? m_host->GetCModelInfo() : nullptr;
+    return m_registry.load();
 }
 
 CSnapshot *CNetworkManager::Snapshot() const
 {
-    return m_host ? m_host->GetCSnapshot() : nullptr;
+    return m_snapshot.load();
 }
 
 CKeepAliveStateManager *CNetworkManager::KeepAlive() const
 {
-    return m_host ? m_host->GetCKeepAliveStateManager() : nullptr;
+    return m_keepAlive.load();
 }
 
 QList<CSnapConnectInfo> CNetworkManager::SnapConnectList() const
@@ -195,12 +211,14 @@ QList<CSnapConnectInfo> CNetworkManager::SnapConnectList() const
 
 QByteArray CNetworkManager::OwnMac() const
 {
-    return m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+    IQvzRegistrySelection *selection = m_selection.load();
+    return selection ? selection->GetSelectIFMacAddr() : QByteArray();
 }
 
 QByteArray CNetworkManager::SelectedMac() const
 {
-    return m_host ? m_host->GetMACAddressCurrentSelectTree() : QByteArray();
+    IQvzRegistrySelection *selection = m_selection.load();
+    return selection ? selection->GetMACAddressCurrentSelectTree() : QByteArray();
 }
 
 bool CNetworkManager::IsIdle() const

@@ -92,12 +92,17 @@ public:
     };
 
     // host: the main window. historyFolder: where the history files live; empty for
-    // the data folder. The parent is not used: the main window deletes the model.
+    // the data folder. The parent is not used: the owner deletes the model.
     explicit CNetworkManager(IQvzNetworkHost *host, QObject *parent = nullptr,
                              const QString &historyFolder = QString());
+    CNetworkManager(IQvzNetworkHost *host, const StNetworkCollaborators &with, QObject *parent = nullptr,
+                    const QString &historyFolder = QString());
     ~CNetworkManager() override;
 
     IQvzNetworkHost *Host() const { return m_host; }
+    // Replaces the collaborators; called before Start, or after End has completed (a
+    // worker reads each of them once per use).
+    void SetCollaborators(const StNetworkCollaborators &with);
     CNetworkEventStore &EventStore() { return m_eventStore; }
     IQvzEventContext *EventContext() const;
     void SetNeighbourSource(const StNeighbourSource &source);
@@ -462,6 +467,11 @@ private:
     int FillArpCache();
 
     IQvzNetworkHost *m_host;
+    std::atomic<IQvzNetworkController *> m_facade{nullptr};
+    std::atomic<CModelInfo *> m_registry{nullptr};
+    std::atomic<CSnapshot *> m_snapshot{nullptr};
+    std::atomic<CKeepAliveStateManager *> m_keepAlive{nullptr};
+    std::atomic<IQvzRegistrySelection *> m_selection{nullptr};
     // Declared before the event store: it outlives the history writer that reads it.
     std::unique_ptr<CNetworkEventContext> m_eventContext;
 

@@ -156,10 +156,13 @@ int CSnapshotSaveThread::UpdateConnectInfo(QList<QByteArray> *done, QList<CConne
 
 // ---- Store ----
 
-CSnapshot::CSnapshot(IQvzNetworkHost *host, CNetworkManager *network, QObject * /*parent*/, const QString &dataFolder)
+CSnapshot::CSnapshot(IQvzNetworkHost *host, CNetworkManager *network, CModelInfo *registry,
+                     IQvzRegistrySelection *selection, QObject * /*parent*/, const QString &dataFolder)
     : QObject(nullptr),
       m_host(host),
       m_network(network),
+      m_registry(registry),
+      m_selection(selection),
       m_dataFolder(dataFolder.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) : dataFolder)
 {
     m_saveThread = new CSnapshotSaveThread(this, network);
@@ -191,12 +194,12 @@ QString CSnapshot::SnapshotFilePath() const
 
 CModelInfo *CSnapshot::Registry() const
 {
-    return m_host ? m_host->GetCModelInfo() : nullptr;
+    return m_registry;
 }
 
 QByteArray CSnapshot::OwnMac() const
 {
-    return m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+    return m_selection ? m_selection->GetSelectIFMacAddr() : QByteArray();
 }
 
 void CSnapshot::Notify(unsigned bits, const QString &reason)

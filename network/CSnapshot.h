@@ -84,10 +84,11 @@ class CSnapshot : public QObject
     Q_OBJECT
 
 public:
-    // dataFolder: where "snapshot.nms" lies; empty for the data folder. The parent is
-    // not used: the main window deletes the store.
-    CSnapshot(IQvzNetworkHost *host, CNetworkManager *network, QObject *parent = nullptr,
-              const QString &dataFolder = QString());
+    // registry: the device records the comparison reads; selection: the chosen
+    // interface (either may be null). dataFolder: where "snapshot.nms" lies; empty for
+    // the data folder. The parent is not used: the owner deletes the store.
+    CSnapshot(IQvzNetworkHost *host, CNetworkManager *network, CModelInfo *registry, IQvzRegistrySelection *selection,
+              QObject *parent = nullptr, const QString &dataFolder = QString());
     ~CSnapshot() override;
 
     QString SnapshotFilePath() const;
@@ -192,6 +193,8 @@ private:
 
     IQvzNetworkHost *m_host;
     CNetworkManager *m_network;
+    CModelInfo *m_registry;
+    IQvzRegistrySelection *m_selection;
     QString m_dataFolder;
 
     QList<CSnapConnectInfo> SnapConnectInfoList;

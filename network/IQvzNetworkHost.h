@@ -1,10 +1,12 @@
 #pragma once
 // What the network model asks of the main window.
 //
-// The network model (CNetworkManager, CSnapshot and their threads) reaches the
-// components the main window owns, its monitoring settings, its tree selection and
-// its Notify… signals through this interface, which it owns; the main window
-// implements it (it already implements the registry's part), tests implement a fake.
+// The network model (CNetworkManager, CSnapshot and their threads) reaches the main
+// window's monitoring settings, its access-point addresses and its Notify… signals
+// through this interface, which it owns; the main window implements it (it already
+// implements the registry's part), tests implement a fake. The components and the
+// user's selection are handed in by whoever builds the model (StNetworkCollaborators),
+// never fetched from the window.
 //
 // Every operation may be called from any thread, also while the network model holds
 // its topology mutexes (agents, links, terminals, tree): an implementation takes only
@@ -23,15 +25,21 @@ class CModelInfo;
 class CKeepAliveStateManager;
 class CSnapshot;
 
+// The network model's collaborators. The snapshot store and the keep-alive store are
+// built after the model and need it, so they arrive through SetCollaborators before
+// anything starts. Any of them may be null: the model then leaves that work undone.
+struct StNetworkCollaborators {
+    IQvzNetworkController *facade = nullptr;
+    CModelInfo *registry = nullptr;
+    CSnapshot *snapshot = nullptr;
+    CKeepAliveStateManager *keepAlive = nullptr;
+    IQvzRegistrySelection *selection = nullptr;
+};
+
 class IQvzNetworkHost : public IQvzRegistryHost
 {
 public:
     ~IQvzNetworkHost() override = default;
-
-    // ---- Components the main window owns (null while not built) ----
-    virtual CModelInfo *GetCModelInfo() = 0;
-    virtual CSnapshot *GetCSnapshot() = 0;
-    virtual CKeepAliveStateManager *GetCKeepAliveStateManager() = 0;
 
     // ---- Monitoring settings ----
     // The search interval in seconds (MoniTimeIntSlave, 2 to 10).

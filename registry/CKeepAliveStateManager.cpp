@@ -4,8 +4,8 @@
 
 #include <functional>
 
-CKeepAliveStateManager::CKeepAliveStateManager(IQvzRegistryHost *host, QObject * /*parent*/)
-    : QObject(nullptr), m_host(host)
+CKeepAliveStateManager::CKeepAliveStateManager(IQvzRegistryNetworkManager *network, QObject * /*parent*/)
+    : QObject(nullptr), m_network(network)
 {
     LockKeepAliveConnectInfoList(QString::fromLatin1(__func__), __LINE__);
     KeepAliveConnectInfoList.clear();
@@ -115,7 +115,7 @@ int CKeepAliveStateManager::ClearKeepAliveConnectData(const QString &reason)
     LockKeepAliveConnectInfoList(QString::fromLatin1(__func__), __LINE__);
     KeepAliveConnectInfoList.clear();
     UnLockKeepAliveConnectInfoList(QString::fromLatin1(__func__), __LINE__);
-    IQvzRegistryNetworkManager *network = m_host ? m_host->GetCNetworkManager() : nullptr;
+    IQvzRegistryNetworkManager *network = m_network;
     if (network) {
         const unsigned bits = network->UpdateNetworkInfo(nullptr);
         network->SendNetworkUpdateEventNotify(bits, reason);

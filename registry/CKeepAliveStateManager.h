@@ -14,7 +14,7 @@
 #include <QObject>
 #include <QString>
 
-class IQvzRegistryHost;
+class IQvzRegistryNetworkManager;
 
 class CKeepAliveConnectInfo
 {
@@ -42,8 +42,9 @@ class CKeepAliveStateManager : public QObject
     Q_OBJECT
 
 public:
-    // The parent is not used: only the main window's explicit delete destroys it.
-    explicit CKeepAliveStateManager(IQvzRegistryHost *host, QObject *parent = nullptr);
+    // The parent is not used: only its owner's explicit delete destroys it.
+    // `network` is told when the list is cleared; null: nobody is.
+    explicit CKeepAliveStateManager(IQvzRegistryNetworkManager *network, QObject *parent = nullptr);
     ~CKeepAliveStateManager() override;
 
     int Start() { return 0; }
@@ -76,7 +77,7 @@ public:
 private:
     int ClearKeepAliveConnectData(const QString &reason);
 
-    IQvzRegistryHost *m_host;
+    IQvzRegistryNetworkManager *m_network;
     QList<CKeepAliveConnectInfo> KeepAliveConnectInfoList;
     bool InformationUpdateFlg = false;
     QMutex m_mutex;

@@ -60,9 +60,12 @@ void DestroyHeldThread(Thread *&thread, int line, const char *name)
 
 } // namespace
 
-CModelInfo::CModelInfo(IQvzRegistryHost *host, QObject * /*parent*/)
+CModelInfo::CModelInfo(IQvzRegistryHost *host, QObject *parent) : CModelInfo(host, StRegistryCollaborators(), parent) {}
+
+CModelInfo::CModelInfo(IQvzRegistryHost *host, const StRegistryCollaborators &with, QObject * /*parent*/)
     : QObject(nullptr), m_host(host)
 {
+    SetCollaborators(with);
     LockModelLabelInfoList(QString::fromLatin1(__func__), __LINE__);
     ModelLabelInfoList.clear();
     UnLockModelLabelInfoList(QString::fromLatin1(__func__), __LINE__);
@@ -119,21 +122,40 @@ CModelInfo::~CModelInfo()
         DestroyHeldThread(thread, __LINE__, "PoE supply start thread");
 }
 
+void CModelInfo::SetCollaborators(const StRegistryCollaborators &with)
+{
+    m_facade = with.facade;
+    m_network = with.network;
+    m_selection = with.selection;
+}
+
 IQvzNetworkController *CModelInfo::Facade() const
 {
-    return m_host ? m_host->GetCNetworkController() : nullptr;
+    return m_facade.load();
 }
 
 IQvzRegistryNetworkManager *CModelInfo::Network() const
 {
-    return m_host ? m_host->GetCNetworkManager() : nullptr;
+    return m_network.load();
+}
+
+QByteArray CModelInfo::SelectedMac() const
+{
+    IQvzRegistrySelection *selection = m_selection.load();
+    return selection ? selection->GetMACAddressCurrentSelectTree() : QByteArray();
+}
+
+QByteArray CModelInfo::OwnInterfaceMac() const
+{
+    IQvzRegistrySelection *selection = m_selection.load();
+    return selection ? selection->GetSelectIFMacAddr() : QByteArray();
 }
 
 bool CModelInfo::IsSelected(const QByteArray &mac) const
 {
-    if (!m_host || mac.isEmpty())
+    if (mac.isEmpty())
         return false;
-    return m_host->GetMACAddressCurrentSelectTree() == mac;
+    return SelectedMac() == mac;
 }
 
 bool CModelInfo::IsIdle() const
@@ -285,7 +307,7 @@ int CModelInfo::UpdateRequestModelDetailInfo()
         if (m_cmnInfoUpdateThread && m_cmnInfoUpdateThread->isRunning())
             m_cmnInfoUpdateThread->ForceExec();
     }
-    const QByteArray selected = m_host ? m_host->GetMACAddressCurrentSelectTree() : QByteArray();
+    const QByteArray selected = SelectedMac();
     IQvzRegistryNetworkManager *network = Network();
     if (network && QVZCMN_IsEnableMacAddress(selected))
         network->StartIpAddrUpdateThread(selected);
@@ -320,7 +342,7 @@ int CModelInfo::CancelPortConnectUpdateRequest()
 
 int CModelInfo::NotifyPortConnectUpdateRequest()
 {
-    const QByteArray mac = m_host ? m_host->GetMACAddressCurrentSelectTree() : QByteArray();
+    const QByteArray mac = SelectedMac();
     if (!QVZCMN_IsEnableMacAddress(mac))
         return 0;
     SetModelUpdateTime(mac);

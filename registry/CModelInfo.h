@@ -19,7 +19,7 @@
 #include "catalog/CModelDataInfo.h"
 #include "catalog/CModelLabelInfo.h"
 #include "common/QvzFlatHash.h"
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
 #include "dante/layer/CDanteController.h"
 #include "facade/IQvzNetworkController.h"
 #include "protocol/engine/WinPcapRequestPolicy.h"
@@ -73,11 +73,19 @@ class CModelInfo : public QObject, public IQvzModelRegistry, public IWinPcapRequ
     Q_OBJECT
 
 public:
-    // The parent is not used: only the main window's explicit delete destroys it.
+    // The parent is not used: only its owner's explicit delete destroys it.
     explicit CModelInfo(IQvzRegistryHost *host, QObject *parent = nullptr);
+    CModelInfo(IQvzRegistryHost *host, const StRegistryCollaborators &with, QObject *parent = nullptr);
     ~CModelInfo() override;
 
     IQvzRegistryHost *Host() const { return m_host; }
+    // Replaces the collaborators; called before Start, or after End has completed (a
+    // worker reads each of them once per use).
+    void SetCollaborators(const StRegistryCollaborators &with);
+    // The selected tree device as the selection hands it out; empty without one.
+    QByteArray SelectedMac() const;
+    // The chosen interface's own MAC; empty without one.
+    QByteArray OwnInterfaceMac() const;
 
     // ---- Lifecycle ----
     // The OUI file reader's code; a faulty label-setting file becomes an event.
@@ -351,6 +359,9 @@ private:
     bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create);
 
     IQvzRegistryHost *m_host;
+    std::atomic<IQvzNetworkController *> m_facade{nullptr};
+    std::atomic<IQvzRegistryNetworkManager *> m_network{nullptr};
+    std::atomic<IQvzRegistrySelection *> m_selection{nullptr};
 
     QList<CModelLabelInfo> ModelLabelInfoList;
     // MAC -> position in ModelLabelInfoList, as for the device list; emptied whenever the

@@ -260,7 +260,7 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
     // ask the Dante layer, which must not wait while the label list is held. Should
     // another thread take an entry out meanwhile, the pass stops at its row, lets go
     // of the list, classifies the rest and goes on from there.
-    const QByteArray ownMac = m_host ? m_host->GetSelectIFMacAddr() : QByteArray();
+    const QByteArray ownMac = OwnInterfaceMac();
     struct StMacHash {
         quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
     };

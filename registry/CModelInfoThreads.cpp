@@ -237,7 +237,7 @@ void CModelCmnInfoUpdateThread::RunLoop()
                     period = IntervalMs(ReadInterval());
                 } else {
                     IQvzRegistryHost *host = m_owner->Host();
-                    const QByteArray mac = host ? host->GetMACAddressCurrentSelectTree() : QByteArray();
+                    const QByteArray mac = m_owner->SelectedMac();
                     if (IsGetAll(host ? host->GetDispStatus() : 0, mac))
                         GetCmnInfo1st(mac);
                     period = IntervalMs(ReadInterval());
@@ -338,8 +338,7 @@ void CModelDetailInfoUpdateThread::RunLoop()
     for (;;) {
         if (!m_owner->IsIdle()) {
             if (m_restart.exchange(false)) {
-                IQvzRegistryHost *host = m_owner->Host();
-                target = host ? host->GetMACAddressCurrentSelectTree() : QByteArray();
+                target = m_owner->SelectedMac();
                 kind = m_owner->GetModelType(target);
                 const int seconds = ReadInterval();
                 m_owner->SetDanteTrafficClearFlg(false);

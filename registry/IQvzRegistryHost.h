@@ -5,8 +5,10 @@
 // their state and tell them about changes: the monitoring settings, the tree
 // selection, the idle hold of the batch operations, the registered VLAN list, the
 // network model's lists and event intake, and the main window's Notify… signals.
-// It does so through these two interfaces, which it owns; the main window and the
-// network manager implement them, tests implement fakes. Every operation may be
+// It does so through these interfaces, which it owns; the main window, the
+// composition root and the network manager implement them, tests implement fakes.
+// The components themselves are handed in (StRegistryCollaborators), never fetched
+// from the window. Every operation may be
 // called from any thread; the registry never calls one while it holds a list mutex
 // of its own.
 
@@ -80,21 +82,36 @@ public:
     virtual int SetFindDanteFlg(bool found) = 0;
 };
 
+// The user's current choices as locked copies: workers read them at any time without
+// reaching the window. The composition root keeps them; tests give fixed values.
+class IQvzRegistrySelection
+{
+public:
+    virtual ~IQvzRegistrySelection() = default;
+
+    // The MAC of the first selected tree item; empty when nothing is selected.
+    virtual QByteArray GetMACAddressCurrentSelectTree() = 0;
+    // The chosen network interface's own MAC; empty when none is chosen.
+    virtual QByteArray GetSelectIFMacAddr() = 0;
+};
+
+// The registry's collaborators, handed in by whoever builds it. The network model is
+// built after the registry and needs it, so it arrives through SetCollaborators before
+// anything starts. Any of them may be null: the registry then leaves that work undone.
+struct StRegistryCollaborators {
+    IQvzNetworkController *facade = nullptr;
+    IQvzRegistryNetworkManager *network = nullptr;
+    IQvzRegistrySelection *selection = nullptr;
+};
+
 // What the registry asks of the main window (QVZmonitor).
 class IQvzRegistryHost
 {
 public:
     virtual ~IQvzRegistryHost() = default;
 
-    virtual IQvzNetworkController *GetCNetworkController() = 0;
-    virtual IQvzRegistryNetworkManager *GetCNetworkManager() = 0;
-
-    // The MAC of the first selected tree item; empty when nothing is selected.
-    virtual QByteArray GetMACAddressCurrentSelectTree() = 0;
     // The switch the computer hangs on; empty when there is none.
     virtual QByteArray GetMACAddressNearestDeviceOwn() = 0;
-    // The chosen network interface's own MAC; empty when none is chosen.
-    virtual QByteArray GetSelectIFMacAddr() = 0;
 
     // Monitoring settings in seconds; the function-status interval is 0 while switched off.
     virtual int GetMonitoringTimeIntervalFuncStatus() = 0;

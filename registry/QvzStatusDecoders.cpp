@@ -1,7 +1,7 @@
 #include "QvzStatusDecoders.h"
 
 #include "common/QvzConvert.h"
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
 #include "common/QvzLog.h"
 
 #include <cstring>

@@ -311,7 +311,6 @@ void TestAppWindow::startState()
     QCOMPARE(window->VlanList().size(), 1);
     QCOMPARE(window->GetSettingIniData(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
     QCOMPARE(ReadFile(DataPath(QStringLiteral("setting.ini"))), QByteArray("[FileTransfer]\nBundleSize=100\n"));
-    QCOMPARE(GetQVZmonitorWindow(), static_cast<IQvzHost *>(window.get()));
     QVERIFY(m_dialogs.log.isEmpty());
 }
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
+#include "common/QvzSeams.h"
 #include "common/QvzTiming.h"
-#include "support/FakeHost.h"
 
 #include <atomic>
 #include <thread>
@@ -14,7 +14,6 @@ private slots:
     void timingScalesDownAndNeverToZero();
     void selectedInterfaceIsHandedOutAsWholePairs();
     void selectedInterfaceSeam();
-    void hostIsInstalledAndRemoved();
 };
 
 void TestCommonSeams::timingScalesDownAndNeverToZero()
@@ -93,21 +92,6 @@ void TestCommonSeams::selectedInterfaceSeam()
     QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6), QByteArray::fromHex("0a0b0c0d0e0f"));
     QCOMPARE(seam.GetMACAddressSelectNetworkIF(bytes), 0);
     QCOMPARE(bytes, QByteArray::fromHex("0a0b0c0d0e0f"));
-}
-
-void TestCommonSeams::hostIsInstalledAndRemoved()
-{
-    QVERIFY(GetQVZmonitorWindow() == nullptr);
-    {
-        FakeHost host;
-        QCOMPARE(GetQVZmonitorWindow(), static_cast<IQvzHost *>(&host));
-        quint8 mac[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
-        QCOMPARE(host.GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
-        host.selected.Set(QStringLiteral("veth0"), QByteArray::fromHex("0a0b0c0d0e0f"));
-        QCOMPARE(GetQVZmonitorWindow()->GetMACAddressSelectNetworkIF(mac), 0);
-        QCOMPARE(QByteArray(reinterpret_cast<char *>(mac), 6), QByteArray::fromHex("0a0b0c0d0e0f"));
-    }
-    QVERIFY(GetQVZmonitorWindow() == nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestCommonSeams)

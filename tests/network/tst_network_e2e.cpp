@@ -46,6 +46,7 @@ public:
         // No worker runs yet: the model and the registry use the real facade from
         // their first request on.
         f.host.controller = m_facade.get();
+        f.Wire();
     }
     ~CRealFacadeRun()
     {
@@ -56,6 +57,7 @@ public:
                                       && m_f.registry->IsEndComplete()); ++i)
             QTest::qWait(10);
         m_f.host.controller = &m_f.facade;
+        m_f.Wire();
         m_facade->End();
         for (int i = 0; i < 1000 && !m_facade->IsEndComplete(); ++i)
             QTest::qWait(10);

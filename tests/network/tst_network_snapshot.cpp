@@ -117,7 +117,7 @@ QStringList TextComments(QList<CModelCommentInfo> comments)
 // The child of the kill test: saves two different snapshots in turn until killed.
 int RunWriterChild(const QString &folder)
 {
-    CSnapshot snapshot(nullptr, nullptr, nullptr, folder);
+    CSnapshot snapshot(nullptr, nullptr, nullptr, nullptr, nullptr, folder);
     QList<CSnapConnectInfo> small;
     QList<CSnapConnectInfo> large;
     for (int i = 1; i <= 4000; ++i) {
@@ -432,7 +432,7 @@ void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails()
 
     // What a restart would find is what the store uses.
     auto agree = [&f] {
-        CSnapshot restarted(nullptr, nullptr, nullptr, f.dir.path());
+        CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, f.dir.path());
         QCOMPARE(restarted.ReadSnapshotFile(), 0u);
         QCOMPARE(SnapTexts(restarted.GetSnapConnectInfoList()), SnapTexts(f.snapshot->GetSnapConnectInfoList()));
         QCOMPARE(TextComments(restarted.GetModelCommentInfoList()), TextComments(f.snapshot->GetModelCommentInfoList()));
@@ -665,6 +665,7 @@ void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
     // the running thread alone (deleting it would abort).
     clock.restart();
     f.host.snapshot = nullptr;
+    f.Wire();
     f.snapshot.reset();
     QVERIFY2(clock.elapsed() < kWithinBound, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(Logged(QStringLiteral("[CSnapshot] the snapshot re-read still runs; it is left to end on its own")), 1);
@@ -689,7 +690,7 @@ void TestNetworkSnapshot::commentChanges()
     f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2"));
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 2\"\n"));
     {
-        CSnapshot restarted(nullptr, nullptr, nullptr, f.dir.path());
+        CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, f.dir.path());
         QCOMPARE(restarted.ReadSnapshotFile(), 0u);
         QVERIFY(restarted.GetSnapConnectInfoList().isEmpty());
         QCOMPARE(CommentTexts(restarted.GetModelCommentInfoList()), QStringList{"00a0de000001=rack 2"});

@@ -53,7 +53,7 @@ struct Fixture {
     Fixture()
     {
         host.controller = &facade;
-        registry.reset(new CModelInfo(&host));
+        registry.reset(new CModelInfo(&host, host.Collaborators()));
     }
     ~Fixture()
     {

@@ -182,7 +182,7 @@ SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
     // the registry's way to the switches.
     m_host = std::make_unique<FakeRegistryHost>();
     m_host->funcStatusSeconds = 1;
-    m_registry = std::make_unique<CModelInfo>(m_host.get());
+    m_registry = std::make_unique<CModelInfo>(m_host.get(), m_host->Collaborators());
     StNetworkControllerSeams seams;
     seams.selectedInterface = &m_selected;
     seams.networkManager = &m_networkManager;
@@ -191,6 +191,7 @@ SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
     seams.addressSource = [] { return QStringList(); };
     m_facade = std::make_unique<CNetworkController>(seams);
     m_host->controller = m_facade.get();
+    m_registry->SetCollaborators(m_host->Collaborators());
     m_selected.Set(m_net->NearInterface(), m_net->NearMac());
     m_facade->Initialize();
     m_facade->Start();

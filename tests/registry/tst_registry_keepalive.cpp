@@ -32,7 +32,7 @@ private slots:
 void TestRegistryKeepAlive::changeMarkIsReadOnce()
 {
     FakeRegistryHost host;
-    CKeepAliveStateManager store(&host);
+    CKeepAliveStateManager store(&host.network);
     QCOMPARE(store.Start(), 0);
     QVERIFY(!store.isInformationUpdate());
     const QList<CKeepAliveConnectInfo> list = {Target(Mac(1), 3, Mac(10))};
@@ -66,7 +66,7 @@ void TestRegistryKeepAlive::searchesFindTheFirstMatch()
 void TestRegistryKeepAlive::interfaceChangeEmptiesTheListButKeepsTheMark()
 {
     FakeRegistryHost host;
-    CKeepAliveStateManager store(&host);
+    CKeepAliveStateManager store(&host.network);
     store.SetKeepAliveConnectInfoList({Target(Mac(1), 1, Mac(2))});
     QCOMPARE(store.NotifyNetworkIFChange(), 0);
     QVERIFY(store.GetKeepAliveConnectInfoList().isEmpty());

@@ -99,7 +99,7 @@ int RunSaveChild()
 {
     QStandardPaths::setTestModeEnabled(true);
     FakeRegistryHost host;
-    CModelInfo registry(&host);
+    CModelInfo registry(&host, host.Collaborators());
     for (int i = 0; i < 1000; ++i) // a file of some ten kilobytes: a save takes a while
         registry.SetLabelSettingDefaultModelName(Mac(i + 1), QStringLiteral("Model %1 with a longer name").arg(i));
     const QString path = CModelInfo::LabelSettingFilePath();

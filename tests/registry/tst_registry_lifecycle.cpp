@@ -303,7 +303,7 @@ void TestRegistryLifecycle::destructorStopsHeldThreads()
         FakeRegistryHost host;
         FakeNetworkController facade;
         host.controller = &facade;
-        CModelInfo registry(&host);
+        CModelInfo registry(&host, host.Collaborators());
         registry.Start();
         registry.StartDanteDevNameUpdateThread(Mac(7));
         // Deleted without End: every held thread is stopped, waited for and deleted.
@@ -316,7 +316,7 @@ void TestRegistryLifecycle::destructorStopsHeldThreads()
 void TestRegistryLifecycle::noLeakGuardAfterACompleteEnd()
 {
     FakeRegistryHost host;
-    std::unique_ptr<CModelInfo> registry(new CModelInfo(&host));
+    std::unique_ptr<CModelInfo> registry(new CModelInfo(&host, host.Collaborators()));
     registry->Start();
     registry->End();
     QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 5000);

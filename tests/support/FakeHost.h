@@ -1,29 +1,19 @@
 #pragma once
-// A stand-in for the main window, for the common helpers and the layers above the
-// facade: install it in a test with SetQVZmonitorWindow (its constructor does). The
-// protocol and the facade never ask it; their tests hand them the seams directly.
+// A stand-in for the main window's seams that the facade and the common helpers are
+// handed: the selected interface, the "setting.ini" values and the Dante switch, and
+// the file dialogs' reply counters, each recorded. Nothing installs it globally: a
+// test passes it where the program passes the window.
 
-#include "common/QvzHost.h"
+#include "common/QvzSeams.h"
 
 #include <QList>
 #include <QPair>
 
 #include <cstring>
 
-class FakeHost : public IQvzHost
+class FakeHost : public IQvzSelectedInterface, public IQvzSettings, public IQvzFileDialogReplies
 {
 public:
-    FakeHost() { SetQVZmonitorWindow(this); }
-    ~FakeHost() override
-    {
-        if (GetQVZmonitorWindow() == this)
-            SetQVZmonitorWindow(nullptr);
-    }
-
-    IQvzNetworkController *GetCNetworkController() override { return controller; }
-    IQvzNetworkManager *GetCNetworkManager() override { return networkManager; }
-    IQvzModelRegistry *GetCModelInfo() override { return registry; }
-
     QString GetDeviceNameSelectNetworkIF() override { return selected.GetDeviceNameSelectNetworkIF(); }
     int GetMACAddressSelectNetworkIF(quint8 *mac) override { return selected.GetMACAddressSelectNetworkIF(mac); }
     int GetMACAddressSelectNetworkIF(QByteArray &mac) override { return selected.GetMACAddressSelectNetworkIF(mac); }
@@ -34,8 +24,6 @@ public:
     }
     bool IsEnableDante() override { return danteEnabled; }
 
-    int GetDispStatus() override { return dispStatus; }
-    bool GetThreadConditionChangeIdle() override { return idle; }
     void SetFwMaxReplyCount(int count) override { fwMaxReplyCounts.append(count); }
     void SetFwReplyCount(int count, const quint8 *mac) override
     {
@@ -44,14 +32,9 @@ public:
     void SetConfigMaxReplyCount(int count) override { configMaxReplyCounts.append(count); }
     void SetConfigReplyCount(int count) override { configReplyCounts.append(count); }
 
-    IQvzNetworkController *controller = nullptr;
-    IQvzNetworkManager *networkManager = nullptr;
-    IQvzModelRegistry *registry = nullptr;
     CSelectedNetworkIF selected;
     QString bundleSize = QStringLiteral("100");
     bool danteEnabled = false;
-    int dispStatus = 0;
-    bool idle = false;
     QList<int> fwMaxReplyCounts;
     QList<QPair<int, QByteArray>> fwReplyCounts;
     QList<int> configMaxReplyCounts;

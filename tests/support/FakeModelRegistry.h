@@ -4,8 +4,8 @@
 // hold) and the device records (IQvzModelRegistry: model, serial number, firmware
 // revision and stack mode per MAC; the firmware mark and the transfer progress it is
 // given). One catalogue index per MAC serves both, so the capability matrix and the
-// records always agree. Hand it to the facade's seams (requestPolicy, modelRegistry),
-// to the engine (its constructor, SetModelRegistry) or to a FakeHost.
+// records always agree. Hand it to the facade's seams (requestPolicy, modelRegistry)
+// or to the engine (its constructor, SetModelRegistry).
 //
 // Also here: FakeNetworkManager, the network manager as the search asks it (a network
 // with no known switch).

@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the main window as the network model (and the registry under it)
-// sees it: the components, the monitoring settings, the tree selection and the idle
-// hold from plain members, and every signal recorded by name in order. Thread-safe:
+// sees it: the monitoring settings, the tree selection and the idle hold from plain
+// members, the components to wire to each other, and every signal recorded by name in order. Thread-safe:
 // the model's worker threads call it.
 
 #include "network/IQvzNetworkHost.h"
@@ -16,7 +16,7 @@
 #include <atomic>
 #include <functional>
 
-class FakeNetworkHost : public IQvzNetworkHost
+class FakeNetworkHost : public IQvzNetworkHost, public IQvzRegistrySelection
 {
 public:
     struct ConfirmMove {
@@ -25,12 +25,9 @@ public:
         unsigned port = 0;
     };
 
-    // ---- Components ----
-    IQvzNetworkController *GetCNetworkController() override { return controller; }
-    IQvzRegistryNetworkManager *GetCNetworkManager() override { return network; }
-    CModelInfo *GetCModelInfo() override { return registry; }
-    CSnapshot *GetCSnapshot() override { return snapshot; }
-    CKeepAliveStateManager *GetCKeepAliveStateManager() override { return keepAlive; }
+    // ---- Components, as the components on this host are wired to each other ----
+    StRegistryCollaborators RegistryCollaborators() { return {controller, network, this}; }
+    StNetworkCollaborators NetworkCollaborators() { return {controller, registry, snapshot, keepAlive, this}; }
 
     // ---- Selection and facts ----
     QByteArray GetMACAddressCurrentSelectTree() override

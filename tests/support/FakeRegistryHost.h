@@ -3,7 +3,7 @@
 //
 // FakeRegistryHost answers the registry's questions from plain members (tree
 // selection, intervals, idle hold, Dante switch, VLAN list) and counts the signals
-// the registry emits; its `network` member is a FakeRegistryNetwork that keeps the
+// the registry emits; a registry is built on it with Collaborators(); its `network` member is a FakeRegistryNetwork that keeps the
 // lists the registry reads and records what it is asked to do. Both are
 // thread-safe: the registry's worker threads call them.
 
@@ -184,11 +184,12 @@ private:
     mutable QMutex m_lock;
 };
 
-class FakeRegistryHost : public IQvzRegistryHost
+class FakeRegistryHost : public IQvzRegistryHost, public IQvzRegistrySelection
 {
 public:
-    IQvzNetworkController *GetCNetworkController() override { return controller; }
-    IQvzRegistryNetworkManager *GetCNetworkManager() override { return &network; }
+    // What a registry on this host is built with: `controller`, `network` and this
+    // host's selection.
+    StRegistryCollaborators Collaborators() { return {controller, &network, this}; }
 
     QByteArray GetMACAddressCurrentSelectTree() override
     {

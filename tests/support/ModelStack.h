@@ -1,7 +1,9 @@
 #pragma once
-// The real registry, keep-alive store, network model and snapshot store standing on
-// the fake host and facade, linked to each other through the host as the window links
-// them. Ended in the window's order, each waited for (bounded) before it goes.
+// The real registry, network model, snapshot store and keep-alive store standing on
+// the fake host and facade, built in the core's order and wired to each other as the
+// core wires them (the host's members name the parts; Wire() hands them over again
+// after a test replaced one). Ended in the window's order, each waited for (bounded)
+// before it goes.
 
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
@@ -21,26 +23,37 @@ struct StModelStack {
     StModelStack()
     {
         host.controller = &facade;
-        registry.reset(new CModelInfo(&host));
+        registry.reset(new CModelInfo(&host, host.RegistryCollaborators()));
         host.registry = registry.get();
-        keepAlive.reset(new CKeepAliveStateManager(&host));
-        host.keepAlive = keepAlive.get();
-        network.reset(new CNetworkManager(&host, nullptr, dir.path()));
+        network.reset(new CNetworkManager(&host, host.NetworkCollaborators(), nullptr, dir.path()));
         host.network = network.get();
-        snapshot.reset(new CSnapshot(&host, network.get(), nullptr, dir.path()));
+        snapshot.reset(new CSnapshot(&host, network.get(), registry.get(), &host, nullptr, dir.path()));
         host.snapshot = snapshot.get();
+        keepAlive.reset(new CKeepAliveStateManager(network.get()));
+        host.keepAlive = keepAlive.get();
+        Wire();
     }
     ~StModelStack()
     {
         EndAll();
+        host.keepAlive = nullptr;
         host.snapshot = nullptr;
+        Wire();
+        keepAlive.reset();
         snapshot.reset();
         host.network = nullptr;
+        Wire();
         network.reset();
-        host.keepAlive = nullptr;
-        keepAlive.reset();
         host.registry = nullptr;
         registry.reset();
+    }
+    // Hands the host's members to the registry and the network model again.
+    void Wire()
+    {
+        if (registry)
+            registry->SetCollaborators(host.RegistryCollaborators());
+        if (network)
+            network->SetCollaborators(host.NetworkCollaborators());
     }
     StModelStack(const StModelStack &) = delete;
     StModelStack &operator=(const StModelStack &) = delete;

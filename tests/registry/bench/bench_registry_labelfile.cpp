@@ -115,7 +115,7 @@ void Run(int rows, int rounds)
         FakeRegistryHost host;
         FakeNetworkController facade;
         host.controller = &facade;
-        CModelInfo registry(&host);
+        CModelInfo registry(&host, host.Collaborators());
         host.saveHook = [&registry]() { return registry.writeVlanIdToFile(); };
         // What the registry's initialisation does, step by step.
         Time(oui, [&] { registry.ReadOuiFile(); });

@@ -1,0 +1,318 @@
+#include "CQvzMonitorCore.h"
+
+#include "network/CNetworkManager.h"
+#include "network/CSnapshot.h"
+#include "protocol/engine/WinPcapRequestPolicy.h"
+#include "registry/CKeepAliveStateManager.h"
+#include "registry/CModelInfo.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+// What the facade and the components are built with before the components exist: the
+// selection, and forwarders to the registry and the network model once they do. Kept
+// apart from the core, so that a component whose threads would not end is left with
+// everything it reads intact.
+struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
+                                  public IQvzModelRegistry,
+                                  public IWinPcapRequestPolicy,
+                                  public IQvzRegistrySelection
+{
+    CSelectedNetworkIF selected;
+    std::atomic<CModelInfo *> registry{nullptr};
+    std::atomic<CNetworkManager *> network{nullptr};
+    std::atomic<bool> idle{false};
+    mutable QMutex deviceLock;
+    QByteArray device; // under deviceLock
+
+    QByteArray Device() const
+    {
+        QMutexLocker lock(&deviceLock);
+        return device;
+    }
+
+    // ---- IQvzRegistrySelection ----
+    QByteArray GetMACAddressCurrentSelectTree() override { return Device(); }
+    QByteArray GetSelectIFMacAddr() override { return selected.Mac(); }
+
+    // ---- IQvzNetworkManager ----
+    int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override
+    {
+        if (CNetworkManager *n = network.load())
+            return n->GetNetworkSearchSwitchInfo(macs, count);
+        count = 1;
+        return 0;
+    }
+
+    // ---- IQvzModelRegistry and IWinPcapRequestPolicy ----
+    int GetModelNameType(const quint8 *mac) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetModelNameType(mac) : 0;
+    }
+    int GetModelNameType(const QByteArray &mac) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetModelNameType(mac) : 0;
+    }
+    int GetModelDataInfo(const QByteArray &mac, CModelDataInfo &info) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetModelDataInfo(mac, info) : 0;
+    }
+    int GetModelDetailInfo(const QByteArray &mac, CModelDetailInfo &info) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetModelDetailInfo(mac, info) : 0;
+    }
+    int SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &info) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->SetModelDetailInfo(mac, info) : 0;
+    }
+    bool GetModelFwUpdateExec(const quint8 *mac) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetModelFwUpdateExec(mac) : false;
+    }
+    int SetModelFwUpdateExec(const quint8 *mac, bool running) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->SetModelFwUpdateExec(mac, running) : 0;
+    }
+    int FwUpStatusUpdateRequest(int progress, StQvzRetWithSwitchResult result, bool noBatch) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->FwUpStatusUpdateRequest(progress, result, noBatch) : 0;
+    }
+    int SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3]) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->SetModelStatusPortAll(mac, attributes) : 0;
+    }
+    bool IsFwUpdateRunning(const quint8 *mac) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->IsFwUpdateRunning(mac) : false;
+    }
+    bool IsMonitoringHeldIdle() override { return idle.load(); }
+    int GetCommandSet(const quint8 *mac) override
+    {
+        CModelInfo *r = registry.load();
+        return r ? r->GetCommandSet(mac) : 21;
+    }
+};
+
+CQvzMonitorCore::CQvzMonitorCore(IQvzNetworkHost &host, IQvzSettings &settings, IQvzFileDialogReplies &replies,
+                                 const StQvzCoreOptions &options, QObject *parent)
+    : QObject(parent), m_host(host), m_options(options), m_seams(new StSeams)
+{
+    // The facade first, on seams that reach the components once they exist.
+    StNetworkControllerSeams seams;
+    seams.backend = options.captureBackend;
+    seams.selectedInterface = &m_seams->selected;
+    seams.networkManager = m_seams.get();
+    seams.requestPolicy = m_seams.get();
+    seams.modelRegistry = m_seams.get();
+    seams.fileDialogReplies = &replies;
+    seams.settings = &settings;
+    if (options.addressSource)
+        seams.addressSource = options.addressSource;
+    m_facade.reset(new CNetworkController(seams));
+}
+
+void CQvzMonitorCore::BuildComponents()
+{
+    if (m_registry || m_shutDown)
+        return;
+    // After the facade: the registry, the network model, the snapshot store and the keep-alive
+    // store; the registry and the network model reach the ones built after them
+    // through one wiring each, before anything starts.
+    IQvzRegistrySelection *selection = m_seams.get();
+    m_registry = new CModelInfo(&m_host, StRegistryCollaborators{m_facade.get(), nullptr, selection});
+    m_seams->registry = m_registry;
+    m_network = new CNetworkManager(&m_host, StNetworkCollaborators{m_facade.get(), m_registry, nullptr, nullptr, selection},
+                                    nullptr, m_options.dataFolder);
+    m_seams->network = m_network;
+    m_snapshot = new CSnapshot(&m_host, m_network, m_registry, selection, nullptr, m_options.dataFolder);
+    m_keepAlive = new CKeepAliveStateManager(m_network);
+    m_registry->SetCollaborators(StRegistryCollaborators{m_facade.get(), m_network, selection});
+    m_network->SetCollaborators(
+        StNetworkCollaborators{m_facade.get(), m_registry, m_snapshot, m_keepAlive, selection});
+}
+
+CQvzMonitorCore::~CQvzMonitorCore()
+{
+    if (m_shutDown)
+        return;
+    // The program's own shutdown bound: three seconds, looked at every tenth.
+    Shutdown(EndAndWait(3000, 100));
+}
+
+int CQvzMonitorCore::Initialize()
+{
+    m_facade->Initialize();
+    int result = 0;
+    if (m_registry)
+        result = m_registry->Initialize();
+    if (m_snapshot)
+        m_snapshot->Initialize();
+    if (m_network)
+        m_network->Initialize();
+    return result;
+}
+
+int CQvzMonitorCore::Start()
+{
+    m_facade->Start();
+    if (m_registry)
+        m_registry->Start();
+    if (m_snapshot)
+        m_snapshot->Start();
+    if (m_network)
+        m_network->Start();
+    if (m_keepAlive)
+        m_keepAlive->Start();
+    return 0;
+}
+
+void CQvzMonitorCore::SelectInterface(const QString &captureName, const QByteArray &mac)
+{
+    const bool changed = m_seams->selected.DeviceName() != captureName || m_seams->selected.Mac() != mac;
+    m_seams->selected.Set(captureName, mac);
+    if (changed)
+        emit SelectionChanged();
+}
+
+void CQvzMonitorCore::SetSelectedDevice(const QByteArray &mac)
+{
+    {
+        QMutexLocker lock(&m_seams->deviceLock);
+        if (m_seams->device == mac)
+            return;
+        m_seams->device = mac;
+    }
+    emit SelectionChanged();
+}
+
+QByteArray CQvzMonitorCore::SelectedDevice() const
+{
+    return m_seams->Device();
+}
+
+QString CQvzMonitorCore::SelectedInterfaceName() const
+{
+    return m_seams->selected.DeviceName();
+}
+
+QByteArray CQvzMonitorCore::SelectedInterfaceMac() const
+{
+    return m_seams->selected.Mac();
+}
+
+IQvzSelectedInterface &CQvzMonitorCore::SelectedInterface()
+{
+    return m_seams->selected;
+}
+
+IQvzRegistrySelection &CQvzMonitorCore::Selection()
+{
+    return *m_seams;
+}
+
+bool CQvzMonitorCore::IsHeldIdle() const
+{
+    return m_seams->idle.load();
+}
+
+void CQvzMonitorCore::SetHeldIdle(bool idle)
+{
+    m_seams->idle = idle;
+}
+
+void CQvzMonitorCore::End()
+{
+    if (m_registry)
+        m_registry->End();
+    if (m_snapshot)
+        m_snapshot->End();
+    if (m_network)
+        m_network->End();
+    if (m_facade)
+        m_facade->End();
+}
+
+unsigned CQvzMonitorCore::QueryEndMask() const
+{
+    unsigned mask = 0;
+    if (!m_facade || m_facade->IsEndComplete())
+        mask |= kEndFacade;
+    if (!m_registry || m_registry->IsEndComplete())
+        mask |= kEndRegistry;
+    if (!m_snapshot || m_snapshot->IsEndComplete())
+        mask |= kEndSnapshot;
+    if (!m_network || m_network->IsEndComplete())
+        mask |= kEndNetwork;
+    return mask;
+}
+
+unsigned CQvzMonitorCore::EndAndWait(qint64 limitMs, unsigned long pollMs)
+{
+    End();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    unsigned mask = 0;
+    while ((mask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= limitMs)
+        QThread::msleep(pollMs);
+    return mask;
+}
+
+void CQvzMonitorCore::Shutdown(unsigned endMask)
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    const bool all = (endMask & kEndAll) == kEndAll;
+    const bool networkEnded = (endMask & kEndNetwork) != 0;
+    const bool snapshotEnded = (endMask & kEndSnapshot) != 0;
+    if (m_network && networkEnded) {
+        m_seams->network = nullptr;
+        delete m_network;
+    } else if (m_network) {
+        qDebug().noquote() << "the network model still runs; left alive";
+    }
+    CNetworkManager *const leftNetwork = networkEnded ? nullptr : m_network;
+    m_network = nullptr;
+    // A store that goes is first taken from a network model left running.
+    if (leftNetwork)
+        leftNetwork->SetCollaborators(StNetworkCollaborators{m_facade.get(), m_registry, snapshotEnded ? nullptr : m_snapshot,
+                                                             nullptr, m_seams.get()});
+    // A snapshot pass left running still reads the registry: it stays with it.
+    if (m_registry && (endMask & kEndRegistry) && (snapshotEnded || !m_snapshot)) {
+        m_seams->registry = nullptr;
+        if (leftNetwork)
+            leftNetwork->SetCollaborators(StNetworkCollaborators{m_facade.get(), nullptr, snapshotEnded ? nullptr : m_snapshot,
+                                                                 nullptr, m_seams.get()});
+        delete m_registry;
+    } else if (m_registry) {
+        qDebug().noquote() << "the registry still runs; left alive";
+    }
+    m_registry = nullptr;
+    if (m_snapshot && snapshotEnded)
+        delete m_snapshot;
+    else if (m_snapshot)
+        qDebug().noquote() << "the snapshot store still runs; left alive";
+    m_snapshot = nullptr;
+    delete m_keepAlive;
+    m_keepAlive = nullptr;
+    if (all) {
+        m_facade.reset();
+        m_seams.reset();
+    } else {
+        // Whatever still runs may reach the facade and the seams: both stay.
+        (void)m_facade.release();
+        (void)m_seams.release();
+    }
+}

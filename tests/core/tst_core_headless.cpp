@@ -1,0 +1,218 @@
+// The monitor's core on its own: no widget, no window, only the fake capture library
+// with two switches played over it. The core finds them, turns a trap into a caution,
+// writes the history file into its data folder, keeps the user's selection, and ends.
+
+#include <QtTest>
+
+#include "core/CQvzMonitorCore.h"
+#include "common/QvzTiming.h"
+#include "network/CNetworkManager.h"
+#include "registry/CModelInfo.h"
+#include "support/FakeHost.h"
+#include "support/FakeNetworkHost.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+
+using namespace VrmpTest;
+
+namespace {
+
+const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
+const QByteArray kSwitchA = QByteArray::fromHex("00a0de0000a1");
+const QByteArray kSwitchB = QByteArray::fromHex("00a0de0000b2");
+const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
+constexpr int kLoopTrapCaution = 2;
+
+QByteArray FromSwitch(const QByteArray &mac, int id, const QByteArray &body)
+{
+    return Frame(kGroup13, mac, WPC_ETHERTYPE_VRMP, Payload(0, id, mac, kOwnMac, body));
+}
+
+// A switch's search reply: 8 ports, the MAC seen behind each (empty: none).
+QByteArray SearchReply(const QByteArray &mac, int id, const QList<QByteArray> &portMacs)
+{
+    QByteArray ports;
+    for (int port = 0; port < 8; ++port)
+        ports += Oct(port < portMacs.size() && !portMacs.at(port).isEmpty() ? portMacs.at(port) : QByteArray(6, '\0'));
+    return FromSwitch(mac, id,
+                      App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(mac) + Int(2) + Oct("JXQ4710-8G") + Oct("sw") + Seq(ports)));
+}
+
+// A tree row as "PARENT.port CHILD", the MACs in hex.
+QStringList Rows(CNetworkManager *network)
+{
+    QList<CCompareMatchInfo> rows;
+    network->GetCompareMatchInfoList(rows);
+    QStringList texts;
+    for (const CCompareMatchInfo &row : rows)
+        texts << QStringLiteral("%1.%2 %3")
+                     .arg(QString::fromLatin1(row.GetParentMacAddr().toHex()))
+                     .arg(row.GetPortNum())
+                     .arg(QString::fromLatin1(row.GetMacAddr().toHex()));
+    texts.sort();
+    return texts;
+}
+
+bool HasCaution(CNetworkManager *network, int number, const QByteArray &mac, quint32 port)
+{
+    QList<CNetworkCautionInfo> cautions;
+    network->GetNetowrkCautionInfo(cautions);
+    for (const CNetworkCautionInfo &caution : cautions) {
+        if (int(caution.GetCautionNum()) == number && caution.GetParentMacAddr() == mac
+            && caution.GetPortNum().contains(port))
+            return true;
+    }
+    return false;
+}
+
+// Whether a line of the history file has the event number as its second field.
+bool HistoryHas(const QString &path, int number)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() > 1 && fields.at(1) == QByteArray::number(number))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCoreHeadless : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void findsSwitchesRaisesATrapCautionAndWritesHistory();
+    void selectionIsHeldAndAnnouncedOnce_data();
+    void selectionIsHeldAndAnnouncedOnce();
+};
+
+void TestCoreHeadless::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // A search cycle of a few hundred milliseconds, request attempts likewise.
+    QvzTiming::SetScalePercent(20);
+    QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));
+}
+
+void TestCoreHeadless::findsSwitchesRaisesATrapCautionAndWritesHistory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeWinPcapBackend backend;
+    FakeNetworkHost host;
+    host.searchSeconds = 2;
+    FakeHost settings;
+
+    // A behind the computer's port 1 with B on its port 2; B sees A on its port 1.
+    // Function requests go unanswered: each ends with its (scaled) time-out.
+    std::atomic<int> searches{0};
+    backend.onSend = [&](const QByteArray &frame) {
+        const SentFrame sent = Parse(frame);
+        if (!sent.decoded || sent.packet.kind != 0 || sent.packet.operation != WPC_OP_SEARCH_REQUEST)
+            return;
+        ++searches;
+        const int id = sent.packet.messageId;
+        backend.Receive(SearchReply(kSwitchA, id, {kOwnMac, kSwitchB}));
+        backend.Receive(SearchReply(kSwitchB, id, {kSwitchA}));
+    };
+
+    StQvzCoreOptions options;
+    options.dataFolder = dir.path();
+    options.captureBackend = &backend;
+    options.addressSource = [] { return QStringList(); };
+    CQvzMonitorCore core(host, settings, settings, options);
+    core.BuildComponents();
+    QVERIFY(core.Registry() && core.Network() && core.Snapshot() && core.KeepAlive());
+
+    core.Initialize();
+    core.Start();
+    core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
+    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+
+    // Both switches are found and placed: the tree has their rows.
+    const QString a = QString::fromLatin1(kSwitchA.toHex());
+    const QString b = QString::fromLatin1(kSwitchB.toHex());
+    const QString pc = QString::fromLatin1(kOwnMac.toHex());
+    QTRY_VERIFY_WITH_TIMEOUT(Rows(core.Network()).contains(a + QStringLiteral(".2 ") + b), 60000);
+    QVERIFY2(Rows(core.Network()).contains(a + QStringLiteral(".1 ") + pc), qPrintable(Rows(core.Network()).join('|')));
+    QVERIFY(searches.load() > 0);
+    // The model tells the host after it has placed the rows.
+    QTRY_VERIFY_WITH_TIMEOUT(host.count(QStringLiteral("NotifyNetworkStateUpdate")) > 0, 60000);
+
+    // A loop on A's port 3: a caution in the event store and a line in the history file.
+    QTRY_VERIFY_WITH_TIMEOUT(backend.Receive(FromSwitch(kSwitchA, 4711, App(WPC_OP_LOOP_TRAP, Int(3))))
+                                 && HasCaution(core.Network(), kLoopTrapCaution, kSwitchA, 3),
+                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryHas(dir.filePath(QStringLiteral("history.csv")), kLoopTrapCaution), 60000);
+
+    // Every component reports its end within a bound that only a hang exceeds.
+    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+    core.Shutdown(CQvzMonitorCore::kEndAll);
+    QVERIFY(!core.Facade() && !core.Registry() && !core.Network() && !core.Snapshot() && !core.KeepAlive());
+}
+
+void TestCoreHeadless::selectionIsHeldAndAnnouncedOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<int>("notices");
+
+    QTest::newRow("unchanged: no notice") << QStringLiteral("fake0") << kOwnMac << kSwitchA << 0;
+    QTest::newRow("another interface name") << QStringLiteral("fake1") << kOwnMac << kSwitchA << 1;
+    QTest::newRow("another interface MAC") << QStringLiteral("fake0") << QByteArray::fromHex("020000000002")
+                                           << kSwitchA << 1;
+    QTest::newRow("another device") << QStringLiteral("fake0") << kOwnMac << kSwitchB << 1;
+    QTest::newRow("no device") << QStringLiteral("fake0") << kOwnMac << QByteArray() << 1;
+    QTest::newRow("interface and device") << QStringLiteral("fake1") << QByteArray() << kSwitchB << 2;
+}
+
+void TestCoreHeadless::selectionIsHeldAndAnnouncedOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, mac);
+    QFETCH(QByteArray, device);
+    QFETCH(int, notices);
+
+    FakeWinPcapBackend backend;
+    FakeNetworkHost host;
+    FakeHost settings;
+    StQvzCoreOptions options;
+    options.captureBackend = &backend;
+    options.addressSource = [] { return QStringList(); };
+    QTemporaryDir dir;
+    options.dataFolder = dir.path();
+    CQvzMonitorCore core(host, settings, settings, options);
+    core.BuildComponents();
+    core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
+    core.SetSelectedDevice(kSwitchA);
+
+    QSignalSpy changed(&core, &CQvzMonitorCore::SelectionChanged);
+    core.SelectInterface(name, mac);
+    core.SetSelectedDevice(device);
+    QCOMPARE(changed.count(), notices);
+
+    // The facade, the common helpers and the components all read the same pair.
+    QCOMPARE(core.SelectedInterfaceName(), name);
+    QCOMPARE(core.SelectedInterface().GetDeviceNameSelectNetworkIF(), name);
+    QByteArray read;
+    core.SelectedInterface().GetMACAddressSelectNetworkIF(read);
+    QCOMPARE(read, mac);
+    QCOMPARE(core.Selection().GetSelectIFMacAddr(), mac);
+    QCOMPARE(core.Selection().GetMACAddressCurrentSelectTree(), device);
+    QCOMPARE(core.Registry()->SelectedMac(), device);
+    QCOMPARE(core.Registry()->OwnInterfaceMac(), mac);
+}
+
+QTEST_GUILESS_MAIN(TestCoreHeadless)
+#include "tst_core_headless.moc"
