@@ -551,7 +551,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
             return 0;
     }
     bool dropped = false;
-    if (static_cast<int>(m_searchRequests.size()) >= kSearchQueueMax) {
+    if (static_cast<int>(m_searchRequests.size()) >= kSearchRequestQueueMax) {
         m_searchRequests.pop_front();
         dropped = true;
     }
@@ -571,7 +571,7 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
     bool dropped = false;
     {
         std::lock_guard<std::mutex> lock(m_searchReplyLock);
-        if (static_cast<int>(m_searchReplies.size()) >= kSearchQueueMax) {
+        if (static_cast<int>(m_searchReplies.size()) >= kSearchReplyQueueMax) {
             m_searchReplies.pop_front();
             dropped = true;
         }

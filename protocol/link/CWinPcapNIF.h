@@ -95,9 +95,13 @@ public:
     using EventSink = std::function<void(const StEventData &)>;
     using Clock = std::function<qint64()>; // monotonic milliseconds
 
-    // Search and search-request queues are drained on every monitoring tick; these
-    // bounds only matter when nobody drains them (the oldest entry is dropped).
-    static constexpr int kSearchQueueMax = 1024;
+    // A search is answered by every switch of the segment at once. The network model
+    // takes the replies as they come in, and the queue holds several thousand
+    // switches' answers should it be late: its bound only stops a flood (some 40 MiB
+    // of decoded replies); beyond it the oldest entry is dropped and that is logged.
+    static constexpr int kSearchReplyQueueMax = 8192;
+    // Other managers' search requests: only their senders are kept.
+    static constexpr int kSearchRequestQueueMax = 1024;
     // The consumer's tries for the search-request lock before it gives up this tick.
     static constexpr int kSearchSenderLockTries = 11;
     // Capture settings. The snap length, the promiscuous mode and immediate delivery

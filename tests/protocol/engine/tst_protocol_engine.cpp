@@ -554,13 +554,14 @@ void TestProtocolEngine::foreignSearchRequestSenders()
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), 0u);
 }
 
-// Nobody drains the queues: each keeps its newest 1024 entries and says once per
-// drop that it dropped the oldest.
+// Nobody drains the queues: each keeps its newest entries up to its bound and says
+// once per drop that it dropped the oldest. The reply queue holds far more than a
+// segment of two thousand switches answers with.
 void TestProtocolEngine::searchQueuesAreCapped()
 {
     Link l;
-    const int cap = CWinPcapNIF::kSearchQueueMax;
-    QCOMPARE(cap, 1024);
+    const int cap = CWinPcapNIF::kSearchReplyQueueMax;
+    QVERIFY(cap >= 8000);
     for (int i = 0; i < cap; ++i)
         QCOMPARE(l.Feed(SearchReply(4, kSwitchMac, i)), 0);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-reply queue full, oldest dropped"));
@@ -574,21 +575,23 @@ void TestProtocolEngine::searchQueuesAreCapped()
     QCOMPARE(count, cap);
     QCOMPARE(firstNumber, 1u);
 
+    const int senderCap = CWinPcapNIF::kSearchRequestQueueMax;
+    QCOMPARE(senderCap, 1024);
     auto sender = [](int i) {
         QByteArray mac = QByteArray::fromHex("02aa00000000");
         mac[4] = char(i >> 8);
         mac[5] = char(i);
         return mac;
     };
-    for (int i = 0; i < cap; ++i)
+    for (int i = 0; i < senderCap; ++i)
         QCOMPARE(l.Feed(SearchRequestFrom(sender(i))), 0);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-request queue full, oldest dropped"));
-    QCOMPARE(l.Feed(SearchRequestFrom(sender(cap))), 0);
+    QCOMPARE(l.Feed(SearchRequestFrom(sender(senderCap))), 0);
     QList<QByteArray> senders;
     QCOMPARE(l.link.GetSearchRequestRcvData(senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
-    QCOMPARE(senders.size(), cap);
+    QCOMPARE(senders.size(), senderCap);
     QCOMPARE(senders.first(), sender(1));
-    QCOMPARE(senders.last(), sender(cap));
+    QCOMPARE(senders.last(), sender(senderCap));
 }
 
 // A consumer that cannot have the queue's lock in its eleven tries gives up with
