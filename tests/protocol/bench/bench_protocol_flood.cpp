@@ -189,6 +189,7 @@ public:
     {
         return m_real->OpenSend(name, settings, error);
     }
+    int InterfaceMtu(const QString &name) override { return m_real->InterfaceMtu(name); }
 
     bool filtered = true;
     int unfilteredSnapLength = 65536; // the production capture's

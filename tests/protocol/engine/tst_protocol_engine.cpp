@@ -188,6 +188,7 @@ private slots:
     void captureErrorsReopenTheDevice();
     void captureErrorRunLasts5000ms();
     void missingInterfaceIsRetriedWithBackOff();
+    void kernelFiltersOnBothHandles_data();
     void kernelFiltersOnBothHandles();
     void addressWatchComparesTheList();
     void initRequestRepeatsOnBusyAndIsCapped_data();
@@ -831,9 +832,31 @@ void TestProtocolEngine::missingInterfaceIsRetriedWithBackOff()
     QCOMPARE(lines.Lines().size(), 3); // the run's end, the first failure, the recovery
 }
 
+// Each handle is sized from the interface's MTU: a snap length that holds its
+// largest frame with a VLAN tag, and a kernel ring of slots of that size, four
+// thousand for the capture (a burst of two thousand replies twice over), a few for
+// the send handle, whose filter keeps its ring empty.
+void TestProtocolEngine::kernelFiltersOnBothHandles_data()
+{
+    QTest::addColumn<int>("mtu");
+    QTest::addColumn<int>("snapLength");
+    QTest::addColumn<int>("captureBuffer");
+    QTest::addColumn<int>("sendBuffer");
+    QTest::newRow("standard frames") << 1500 << 1518 << 4096 * 1646 << 16 * 1646;
+    QTest::newRow("jumbo frames") << 9000 << 9018 << 4096 * 9146 << 16 * 9146;
+    QTest::newRow("MTU not readable") << 0 << 1518 << 4096 * 1646 << 16 * 1646;
+    // Frames of 64 KiB: the ring keeps to 64 MiB, fewer slots.
+    QTest::newRow("loopback-sized") << 65536 << 65553 << 1021 * 65681 << 16 * 65681;
+}
+
 void TestProtocolEngine::kernelFiltersOnBothHandles()
 {
+    QFETCH(int, mtu);
+    QFETCH(int, snapLength);
+    QFETCH(int, captureBuffer);
+    QFETCH(int, sendBuffer);
     Link l;
+    l.backend.mtu = mtu;
     const QByteArray payload(46, '\0');
     QCOMPARE(l.link.SendData(Raw(payload), payload.size(), WPC_KIND_BASIC, Raw(kSwitchMac)), 0);
     QCOMPARE(l.link.ReopenDevice(), 0);
@@ -841,18 +864,19 @@ void TestProtocolEngine::kernelFiltersOnBothHandles()
     QCOMPARE(records.size(), 3);
     for (const FakeHandleRecord &r : records) {
         QCOMPARE(r.deviceName, QStringLiteral("fake0"));
-        QCOMPARE(r.settings.snapLength, 65536);
         QVERIFY(r.settings.promiscuous);
         QCOMPARE(r.settings.readTimeoutMs, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
         QVERIFY(r.settings.immediate);
-        // The capture holds a burst of a thousand replies in slots of 64 KiB and more.
-        QCOMPARE(r.settings.bufferBytes, r.capture ? CWinPcapNIF::kCaptureBufferBytes : 0);
         QCOMPARE(r.filters, QList<EWinPcapFilter>{r.capture ? EWinPcapFilter::VrmpOnly : EWinPcapFilter::Nothing});
     }
     QVERIFY(records[0].capture);
     QVERIFY(!records[1].capture);
     QVERIFY(records[2].capture);
-    QVERIFY(CWinPcapNIF::kCaptureBufferBytes >= 1000 * 65536);
+    // The first capture was opened before the MTU changed; the other two after.
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(records[i].settings.snapLength, snapLength);
+        QCOMPARE(records[i].settings.bufferBytes, records[i].capture ? captureBuffer : sendBuffer);
+    }
 }
 
 void TestProtocolEngine::addressWatchComparesTheList()
