@@ -93,18 +93,35 @@ void CNetworkMonitorThread::run()
             SendNetworkSearchRequest();
             clock.restart();
         }
-        NetworkSleep(QvzTiming::Ms(QvzTiming::MonitorTick), m_stop);
+        SleepTakingReplies(QvzTiming::Ms(QvzTiming::MonitorTick));
     }
     m_stop.store(false);
 }
 
-int CNetworkMonitorThread::RecvNetworkCtrlReply()
+void CNetworkMonitorThread::SleepTakingReplies(int ms)
+{
+    // Every switch of the segment answers a search at once: the replies are taken
+    // as they arrive rather than left to pile up until the monitor's tick, and the
+    // tree hears of them on the tick, once.
+    QElapsedTimer clock;
+    clock.start();
+    const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
+    while (!m_stop.load()) {
+        m_heldBits.fetch_or(TakeSearchReplies());
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, tick)));
+    }
+}
+
+unsigned CNetworkMonitorThread::TakeSearchReplies()
 {
     IQvzNetworkController *facade = m_owner->Facade();
     if (!facade)
         return 0;
-    // Each queue is drained while the facade hands out an entry; any other answer (none
-    // left, or a fault) ends the drain, so a faulty facade cannot hold the thread here.
+    // Drained while the facade hands out an entry; any other answer (none left, or a
+    // fault) ends the drain, so a faulty facade cannot hold the thread here.
     unsigned bits = 0;
     for (;;) {
         StSearchReply reply;
@@ -115,6 +132,17 @@ int CNetworkMonitorThread::RecvNetworkCtrlReply()
                 qPrintable(QVZCMN_ConvertMACAddress4Display(QByteArray(reinterpret_cast<const char *>(reply.mac), 6))));
         bits |= m_owner->UpdateNetworkInfo(&reply);
     }
+    return bits;
+}
+
+int CNetworkMonitorThread::RecvNetworkCtrlReply()
+{
+    IQvzNetworkController *facade = m_owner->Facade();
+    if (!facade)
+        return 0;
+    // Each queue is drained while the facade hands out an entry; any other answer (none
+    // left, or a fault) ends the drain, so a faulty facade cannot hold the thread here.
+    unsigned bits = m_heldBits.exchange(0) | TakeSearchReplies();
 
     QList<QByteArray> senders;
     const quint32 rc = facade->GetSearchRequestSenderList(&senders);

@@ -46,9 +46,16 @@ protected:
     void run() override;
 
 private:
+    // Takes every search reply the facade holds into the model; the change bits.
+    unsigned TakeSearchReplies();
+    // Sleeps ms in short ticks, taking the search replies that arrive meanwhile.
+    void SleepTakingReplies(int ms);
+
     CNetworkManager *m_owner;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
+    // Changes from replies taken between two collection passes, notified by the next.
+    std::atomic<unsigned> m_heldBits{0};
 };
 
 class CUpdateFuncStatus : public QThread

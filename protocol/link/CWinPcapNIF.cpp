@@ -33,26 +33,30 @@ qint64 SteadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-StWinPcapOpenSettings CaptureSettings()
+} // namespace
+
+StWinPcapOpenSettings CWinPcapNIF::CaptureSettings(int mtu)
 {
+    if (mtu <= 0)
+        mtu = kDefaultMtu;
+    mtu = qMin(mtu, kLargestMtu);
     StWinPcapOpenSettings s;
-    s.snapLength = CWinPcapNIF::kSnapLength;
+    s.snapLength = mtu + kFrameHeaderBytes;
     s.promiscuous = true;
     s.readTimeoutMs = QvzTiming::Ms(QvzTiming::CaptureReadTimeout);
     // Replies are waited for in milliseconds; frames must not sit in a kernel block.
     s.immediate = true;
-    s.bufferBytes = CWinPcapNIF::kCaptureBufferBytes;
+    const int slotBytes = s.snapLength + kSlotOverheadBytes;
+    s.bufferBytes = qMin(kCaptureSlots, kCaptureRingMaxBytes / slotBytes) * slotBytes;
     return s;
 }
 
-StWinPcapOpenSettings SendSettings()
+StWinPcapOpenSettings CWinPcapNIF::SendSettings(int mtu)
 {
-    StWinPcapOpenSettings s = CaptureSettings();
-    s.bufferBytes = 0; // it captures nothing
+    StWinPcapOpenSettings s = CaptureSettings(mtu);
+    s.bufferBytes = kSendSlots * (s.snapLength + kSlotOverheadBytes);
     return s;
 }
-
-} // namespace
 
 CWinPcapWaiter::CWinPcapWaiter(qint32 id, const quint8 *targetMac, StWPCSwitchPacket *record,
                                IWPCReplyCollector *collector)
@@ -181,7 +185,8 @@ int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
     CloseSend();
     QString error;
     std::lock_guard<std::mutex> captureLock(m_captureLock);
-    std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name, CaptureSettings(), &error));
+    const StWinPcapOpenSettings settings = CaptureSettings(m_backend->InterfaceMtu(name));
+    std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name, settings, &error));
     if (!capture) {
         if (logFailure)
             qCDebug(lcLink, "[ERR][%s][%d] cannot open %s: %s", __func__, __LINE__, qUtf8Printable(name),
@@ -284,7 +289,8 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
 
     if (!m_send) {
         QString error;
-        m_send = m_backend->OpenSend(identity.deviceName, SendSettings(), &error);
+        const StWinPcapOpenSettings settings = SendSettings(m_backend->InterfaceMtu(identity.deviceName));
+        m_send = m_backend->OpenSend(identity.deviceName, settings, &error);
         if (!m_send) {
             qCDebug(lcLink, "[ERR][%s][%d] cannot open %s for sending: %s", __func__, __LINE__,
                     qUtf8Printable(identity.deviceName), qUtf8Printable(error));
@@ -551,7 +557,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
             return 0;
     }
     bool dropped = false;
-    if (static_cast<int>(m_searchRequests.size()) >= kSearchQueueMax) {
+    if (static_cast<int>(m_searchRequests.size()) >= kSearchRequestQueueMax) {
         m_searchRequests.pop_front();
         dropped = true;
     }
@@ -571,7 +577,7 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
     bool dropped = false;
     {
         std::lock_guard<std::mutex> lock(m_searchReplyLock);
-        if (static_cast<int>(m_searchReplies.size()) >= kSearchQueueMax) {
+        if (static_cast<int>(m_searchReplies.size()) >= kSearchReplyQueueMax) {
             m_searchReplies.pop_front();
             dropped = true;
         }

@@ -95,18 +95,32 @@ public:
     using EventSink = std::function<void(const StEventData &)>;
     using Clock = std::function<qint64()>; // monotonic milliseconds
 
-    // Search and search-request queues are drained on every monitoring tick; these
-    // bounds only matter when nobody drains them (the oldest entry is dropped).
-    static constexpr int kSearchQueueMax = 1024;
+    // A search is answered by every switch of the segment at once. The network model
+    // takes the replies as they come in, and the queue holds several thousand
+    // switches' answers should it be late: its bound only stops a flood (some 40 MiB
+    // of decoded replies); beyond it the oldest entry is dropped and that is logged.
+    static constexpr int kSearchReplyQueueMax = 8192;
+    // Other managers' search requests: only their senders are kept.
+    static constexpr int kSearchRequestQueueMax = 1024;
     // The consumer's tries for the search-request lock before it gives up this tick.
     static constexpr int kSearchSenderLockTries = 11;
-    // Capture settings. The snap length, the promiscuous mode and immediate delivery
-    // are the protocol's. The kernel buffer holds a burst: a search is answered by
-    // every switch at once, and in immediate mode each frame takes a whole slot of
-    // the interface's largest frame (64 KiB where the card offloads segmentation),
-    // so the library's 2 MiB hold some 30 replies and 80 MiB about 1,250.
-    static constexpr int kSnapLength = 65536;
-    static constexpr int kCaptureBufferBytes = 80 * 1024 * 1024;
+
+    // The capture ring, sized by slots. In immediate mode every frame takes a whole
+    // slot of the snap length, so the snap length is the largest frame the interface
+    // carries (its MTU, jumbo included, plus an Ethernet header with one VLAN tag) and
+    // the kernel buffer is a number of such slots: enough for a segment of a couple of
+    // thousand switches answering one search at once, twice over. On an interface of
+    // huge frames (loopback, some tunnels) the ring is held to a bound in bytes instead.
+    static constexpr int kFrameHeaderBytes = 18; // destination, source, VLAN tag, EtherType
+    static constexpr int kDefaultMtu = 1500;     // when the interface's cannot be read
+    static constexpr int kLargestMtu = 65535;
+    static constexpr int kSlotOverheadBytes = 128; // the ring's own header and alignment per frame
+    static constexpr int kCaptureSlots = 4096;
+    static constexpr int kCaptureRingMaxBytes = 64 * 1024 * 1024;
+    static constexpr int kSendSlots = 16; // the send handle's ring is kept empty by its filter
+    // How the capture and the send handle are opened on an interface with this MTU.
+    static StWinPcapOpenSettings CaptureSettings(int mtu);
+    static StWinPcapOpenSettings SendSettings(int mtu);
 
     enum class WaitEnd { Received, TimedOut, Stopped };
 

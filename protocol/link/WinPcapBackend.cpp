@@ -154,6 +154,13 @@ public:
     {
         return OpenHandle(name, settings, error);
     }
+
+    int InterfaceMtu(const QString &name) override
+    {
+        // The capture device name is the interface name on Linux.
+        const QNetworkInterface ni = QNetworkInterface::interfaceFromName(name);
+        return ni.isValid() ? qMax(0, ni.maximumTransmissionUnit()) : 0;
+    }
 };
 
 std::atomic<IWinPcapBackend *> g_backend{nullptr};

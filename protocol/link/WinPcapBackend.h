@@ -68,6 +68,8 @@ public:
                                                         QString *error) = 0;
     virtual std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
                                                      QString *error) = 0;
+    // The interface's MTU in bytes (jumbo frames included), or 0 when it cannot be read.
+    virtual int InterfaceMtu(const QString &name) = 0;
 };
 
 // The installed backend, or libpcap's when none is installed.

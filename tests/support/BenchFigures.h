@@ -1,6 +1,7 @@
 #pragma once
 // The figures the benchmarks print: the CPU time of the calling thread, the median
-// and the least of a run's rounds, and the process's resident memory.
+// and the least of a run's rounds, the process's resident memory, the machine's load,
+// and the rows of the one table scripts/bench.sh gathers from every benchmark.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -9,7 +10,9 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <thread>
 
 namespace BenchFigures {
 
@@ -75,6 +78,27 @@ void Time(StTimes &times, const Pass &pass)
     pass();
     times.cpu.append(ThreadCpuMs() - cpu);
     times.wall.append(static_cast<double>(wall.nsecsElapsed()) / 1e6);
+}
+
+// The machine's load average over the last minute and its cores, as one text.
+inline QByteArray Load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    QByteArray minute = "?";
+    if (file.open(QIODevice::ReadOnly))
+        minute = file.readAll().split(' ').value(0, "?");
+    return minute + " on " + QByteArray::number(std::thread::hardware_concurrency()) + " cores";
+}
+
+// One row of the table: what was measured, its figure and the reference measured
+// beside it in the same run, in one unit; the ratio is figure / reference. Also
+// says the machine's load, as every figure depends on it.
+inline void TableRow(const char *what, double figure, double reference, const char *unit)
+{
+    const double ratio = reference != 0 ? figure / reference : 0.0;
+    std::printf("table\t%s\t%.4g %s\t%.4g %s\t%.2f\t%s\n", what, figure, unit, reference, unit, ratio,
+                Load().constData());
+    std::fflush(stdout);
 }
 
 } // namespace BenchFigures

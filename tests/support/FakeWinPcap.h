@@ -161,6 +161,8 @@ public:
         return std::make_unique<FakeWinPcapHandle>(this, m_records.size() - 1, false);
     }
 
+    int InterfaceMtu(const QString &) override { return mtu.load(); }
+
     // A frame arriving on the wire; dropped when no capture handle is open.
     bool Receive(const QByteArray &frame)
     {
@@ -259,6 +261,7 @@ public:
     std::atomic<int> captureOpens{0};
     std::atomic<int> sendOpens{0};
     std::atomic<int> openAttempts{0};
+    std::atomic<int> mtu{1500}; // every interface's; 0 when it cannot be read
     std::function<void(const QByteArray &)> onSend; // set before the link runs
 
 private:

@@ -185,7 +185,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(1);
+    // Production timing: a scaled-down table makes every per-switch thread spin and the
+    // figures measure that storm instead of the program.
     QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -13,7 +13,7 @@
 // skips that). Needs root (network namespaces and raw sockets). Not part of the
 // test run; run it from a Release build:
 //     bench_protocol_flood [--rate 100000] [--seconds 5] [--requests 200]
-//                          [--filtered-only] [--unfiltered-snaplen 65536]
+//                          [--filtered-only] [--unfiltered-snaplen 0]
 
 #include "facade/CNetworkController.h"
 #include "protocol/link/WinPcapBackend.h"
@@ -21,6 +21,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/BenchFigures.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QCommandLineParser>
@@ -104,16 +105,19 @@ private:
     ReaderClock *m_clock;
 };
 
-// The production capture less its kernel filter (the filter the link asks for is not
-// set): every frame on the link reaches the receive thread, which then drops the
-// foreign ones itself. Also counts the
-// frames the kernel dropped because the capture ring was full; the reading thread
-// asks for them itself, as a pcap handle is not shared between threads.
-class UnfilteredHandle : public IWinPcapHandle
+// The production capture, opened here so that the frames the kernel dropped because
+// the capture ring was full can be counted; the reading thread asks for them itself,
+// as a pcap handle is not shared between threads. Unfiltered, the kernel filter the
+// link asks for is not set: every frame on the link reaches the receive thread,
+// which then drops the foreign ones itself.
+class WatchedHandle : public IWinPcapHandle
 {
 public:
-    UnfilteredHandle(pcap_t *pcap, std::atomic<qint64> *ringDrops) : m_pcap(pcap), m_ringDrops(ringDrops) {}
-    ~UnfilteredHandle() override { pcap_close(m_pcap); }
+    WatchedHandle(pcap_t *pcap, bool filtered, std::atomic<qint64> *ringDrops)
+        : m_pcap(pcap), m_filtered(filtered), m_ringDrops(ringDrops)
+    {
+    }
+    ~WatchedHandle() override { pcap_close(m_pcap); }
     int Next(const quint8 *&data, int &length) override
     {
         struct pcap_pkthdr *header = nullptr;
@@ -139,23 +143,39 @@ public:
     }
     int Inject(const quint8 *frame, int length) override { return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1; }
     void BreakLoop() override { pcap_breakloop(m_pcap); }
-    int SetFilter(EWinPcapFilter, QString *) override { return 0; }
+    int SetFilter(EWinPcapFilter filter, QString *error) override
+    {
+        if (!m_filtered)
+            return 0;
+        // The link's own filter for a capture handle.
+        struct bpf_program program;
+        if (filter != EWinPcapFilter::VrmpOnly
+            || pcap_compile(m_pcap, &program, "ether proto 0xe812 or ether proto 0xe813", 1, PCAP_NETMASK_UNKNOWN) != 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(pcap_geterr(m_pcap));
+            return -1;
+        }
+        const int rc = pcap_setfilter(m_pcap, &program);
+        pcap_freecode(&program);
+        return rc == 0 ? 0 : -1;
+    }
 
 private:
     pcap_t *m_pcap;
+    bool m_filtered;
     std::atomic<qint64> *m_ringDrops;
     qint64 m_statsMs = 0;
 };
 
-// Opened with the link's settings but the given snap length.
-std::unique_ptr<IWinPcapHandle> OpenUnfiltered(const QString &name, const StWinPcapOpenSettings &settings,
-                                               int snapLength, std::atomic<qint64> *ringDrops)
+// Opened with the link's settings, and the given snap length when there is one.
+std::unique_ptr<IWinPcapHandle> OpenWatched(const QString &name, const StWinPcapOpenSettings &settings,
+                                            int snapLength, bool filtered, std::atomic<qint64> *ringDrops)
 {
     char errbuf[PCAP_ERRBUF_SIZE] = {};
     pcap_t *p = pcap_create(name.toLocal8Bit().constData(), errbuf);
     if (!p)
         return nullptr;
-    pcap_set_snaplen(p, snapLength);
+    pcap_set_snaplen(p, snapLength > 0 ? snapLength : settings.snapLength);
     pcap_set_promisc(p, settings.promiscuous ? 1 : 0);
     pcap_set_timeout(p, settings.readTimeoutMs);
     pcap_set_immediate_mode(p, settings.immediate ? 1 : 0);
@@ -166,10 +186,11 @@ std::unique_ptr<IWinPcapHandle> OpenUnfiltered(const QString &name, const StWinP
         pcap_close(p);
         return nullptr;
     }
-    return std::make_unique<UnfilteredHandle>(p, ringDrops);
+    return std::make_unique<WatchedHandle>(p, filtered, ringDrops);
 }
 
-// The libpcap backend with the capture handle watched, and optionally unfiltered.
+// The libpcap backend with the capture handle watched (its thread's CPU time and the
+// ring's drops), and optionally unfiltered.
 class BenchBackend : public IWinPcapBackend
 {
 public:
@@ -178,10 +199,13 @@ public:
     std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
                                                 QString *error) override
     {
-        std::unique_ptr<IWinPcapHandle> inner = filtered ? m_real->OpenCapture(name, settings, error)
-                                                         : OpenUnfiltered(name, settings, unfilteredSnapLength, &ringDrops);
-        if (!inner)
+        std::unique_ptr<IWinPcapHandle> inner =
+            OpenWatched(name, settings, filtered ? 0 : unfilteredSnapLength, filtered, &ringDrops);
+        if (!inner) {
+            if (error)
+                *error = QStringLiteral("cannot open the watched capture");
             return nullptr;
+        }
         return std::make_unique<ProbeHandle>(std::move(inner), &clock);
     }
     std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
@@ -189,23 +213,17 @@ public:
     {
         return m_real->OpenSend(name, settings, error);
     }
+    int InterfaceMtu(const QString &name) override { return m_real->InterfaceMtu(name); }
 
     bool filtered = true;
-    int unfilteredSnapLength = 65536; // the production capture's
+    int unfilteredSnapLength = 0; // 0: the production capture's
     ReaderClock clock;
-    // Only known for the unfiltered capture; -1 otherwise.
+    // -1 until the capture has read its first statistics.
     std::atomic<qint64> ringDrops{-1};
 
 private:
     IWinPcapBackend *m_real;
 };
-
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 qint64 LinkCounter(const QString &interfaceName, const char *counter)
 {
@@ -248,7 +266,6 @@ struct Window
     qint64 rxDropped = 0;
     qint64 ringDrops = -1;
     double threadCpuMs = 0;
-    double processCpuMs = 0;
     int requests = 0;
     int failed = 0;
     int onWire = 0;
@@ -415,7 +432,6 @@ Window FloodBench::Measure(const QString &label, double seconds, int requests)
     const qint64 rx0 = LinkCounter(near, "rx_packets");
     const qint64 dropped0 = LinkCounter(near, "rx_dropped");
     const double thread0 = m_backend->clock.CpuMs();
-    const double process0 = ProcessCpuMs();
     QElapsedTimer clock;
     clock.start();
     const qint64 windowMs = static_cast<qint64>(seconds * 1000);
@@ -437,7 +453,6 @@ Window FloodBench::Measure(const QString &label, double seconds, int requests)
     WaitUntil(clock, windowMs);
     w.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     w.threadCpuMs = m_backend->clock.CpuMs() - thread0;
-    w.processCpuMs = ProcessCpuMs() - process0;
     w.rxFrames = LinkCounter(near, "rx_packets") - rx0;
     w.rxDropped = LinkCounter(near, "rx_dropped") - dropped0;
     // Lags the ring by one statistics read at most (10 ms, or a read time-out).
@@ -507,16 +522,16 @@ void FloodBench::Print() const
 {
     const int timeoutMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
     printf("\nflood asked: %d frames/s of 200-300-byte multicast UDP/IP; link %s; first time-out %d ms; "
-           "unfiltered snap length %d\n",
-           m_rate, qPrintable(m_net.NearInterface()), timeoutMs, m_snapLength);
+           "unfiltered snap length %s\n",
+           m_rate, qPrintable(m_net.NearInterface()), timeoutMs,
+           m_snapLength > 0 ? qPrintable(QString::number(m_snapLength)) : "the production capture's");
     for (const QString &report : m_flooderReports)
         printf("flooder %s\n", qPrintable(report));
-    printf("\n%-18s %6s %9s %7s %9s %17s %8s %8s %4s %5s %4s %8s %8s %9s\n", "window", "secs", "link rx/s", "rx drop",
-           "ring drop", "rx thread CPU", "proc CPU", "gets ok", "sent", "reply", "late", "median", "p99", "max");
+    printf("\n%-18s %6s %9s %7s %9s %17s %8s %4s %5s %4s %8s %8s %9s\n", "window", "secs", "link rx/s", "rx drop",
+           "ring drop", "rx thread CPU", "gets ok", "sent", "reply", "late", "median", "p99", "max");
     for (const Window &w : m_windows) {
         const double rate = w.seconds > 0 ? static_cast<double>(w.rxFrames) / w.seconds : 0;
         const double threadPercent = w.seconds > 0 ? w.threadCpuMs / (w.seconds * 10) : 0;
-        const double processPercent = w.seconds > 0 ? w.processCpuMs / (w.seconds * 10) : 0;
         char cpu[32];
         snprintf(cpu, sizeof cpu, "%.1fms %5.2f%%", w.threadCpuMs, threadPercent);
         char ok[16];
@@ -524,15 +539,32 @@ void FloodBench::Print() const
         char ring[24] = "-";
         if (w.ringDrops >= 0)
             snprintf(ring, sizeof ring, "%lld", static_cast<long long>(w.ringDrops));
-        printf("%-18s %6.2f %9.0f %7lld %9s %17s %7.2f%% %8s %4d %5d %4d %6.2fms %6.2fms %7.2fms\n", qPrintable(w.label),
-               w.seconds, rate, static_cast<long long>(w.rxDropped), ring, cpu, processPercent, ok, w.onWire, w.replied,
+        printf("%-18s %6.2f %9.0f %7lld %9s %17s %8s %4d %5d %4d %6.2fms %6.2fms %7.2fms\n", qPrintable(w.label),
+               w.seconds, rate, static_cast<long long>(w.rxDropped), ring, cpu, ok, w.onWire, w.replied,
                w.late,
                Percentile(w.roundTripsMs, 0.5), Percentile(w.roundTripsMs, 0.99), Percentile(w.roundTripsMs, 1.0));
     }
-    printf("\nrx drop: the link's own drops; ring drop: frames the kernel dropped from the capture ring (known "
-           "for the unfiltered capture only); rx thread CPU: the receive thread's CPU time and its share of one core; "
+    printf("\nrx drop: the link's own drops; ring drop: frames the kernel dropped from the capture ring; rx thread CPU: the receive thread's CPU time and its share of one core; "
            "sent / reply: get requests the switch saw and answered (more than asked: repeats after a time-out); "
            "late: round trips that waited out the first time-out.\n");
+    // The flood windows side by side: the production capture, and the same capture
+    // without its kernel filter as the reference.
+    const Window *on = nullptr;
+    const Window *off = nullptr;
+    for (const Window &w : m_windows) {
+        if (w.label == QStringLiteral("filter on, flood"))
+            on = &w;
+        if (w.label == QStringLiteral("filter off, flood"))
+            off = &w;
+    }
+    if (on && off) {
+        BenchFigures::TableRow("flood: capture ring drops (filtered; ref. unfiltered)", double(qMax<qint64>(0, on->ringDrops)),
+                               double(qMax<qint64>(0, off->ringDrops)), "frames");
+        BenchFigures::TableRow("flood: receive thread CPU (filtered; ref. unfiltered)", on->threadCpuMs, off->threadCpuMs,
+                               "ms");
+        BenchFigures::TableRow("flood: get round trip p99 (filtered; ref. unfiltered)", Percentile(on->roundTripsMs, 0.99),
+                               Percentile(off->roundTripsMs, 0.99), "ms");
+    }
 }
 
 } // namespace
@@ -553,8 +585,8 @@ int main(int argc, char **argv)
     // In immediate mode each ring slot holds a whole snap length, so this sets how
     // many frames the unfiltered capture can hold while its thread is not reading.
     parser.addOption({QStringLiteral("unfiltered-snaplen"),
-                      QStringLiteral("Snap length of the unfiltered capture (the production capture's: 65536)."),
-                      QStringLiteral("bytes"), QStringLiteral("65536")});
+                      QStringLiteral("Snap length of the unfiltered capture (0: the production capture's)."),
+                      QStringLiteral("bytes"), QStringLiteral("0")});
     parser.process(app);
     bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
     const int rate = parser.value(QStringLiteral("rate")).toInt(&ok1);
@@ -562,8 +594,8 @@ int main(int argc, char **argv)
     const int requests = parser.value(QStringLiteral("requests")).toInt(&ok3);
     const int snapLength = parser.value(QStringLiteral("unfiltered-snaplen")).toInt(&ok4);
     if (!ok1 || !ok2 || !ok3 || !ok4 || rate < 1 || rate > 1000000 || seconds <= 0 || seconds > 30 || requests < 1
-        || requests > 10000 || snapLength < 64 || snapLength > 262144) {
-        fprintf(stderr, "rate 1..1000000, seconds up to 30, requests 1..10000, snap length 64..262144\n");
+        || requests > 10000 || snapLength < 0 || snapLength > 262144) {
+        fprintf(stderr, "rate 1..1000000, seconds up to 30, requests 1..10000, snap length 0..262144\n");
         return 2;
     }
     QStandardPaths::setTestModeEnabled(true);

@@ -1,23 +1,30 @@
-// The whole receive cycle of a function reply: a request registers its waiter, the
-// frame comes in (address filter, envelope, route, one decode into the waiter's
-// record), the waiter is completed and woken, the request takes its reply and leaves
-// the wait table. Run on one core, with no network (the link is driven below its
-// capture handle, as the receive thread drives it). Goal: at most 300 ns a cycle in
-// a Release build. A second figure, for information, is the time from the frame to a
-// waiter asleep on another thread running again.
+// Frame in to waiter awake: a function reply sent on the far end of a veth pair in a
+// private network namespace, read by the link's own receive thread through libpcap
+// on the near end (the capture read, the receive thread's locks, the address filter,
+// the envelope, the route and the decode into the waiter's record), to the request
+// asleep on its waiter on another thread running again. Median and p99 over many
+// wakes. The reference, in the same run on the same link: a thread asleep in recv()
+// on a plain packet socket on the near end, woken by the same frame; what the kernel
+// and the scheduler cost before the link does anything.
+// For information, the routing alone on one core (register, route and decode a frame
+// given in memory, take the reply, unregister): no capture, no wake.
+// Needs root (a network namespace and raw sockets). Not part of the test run.
 //
-//     bench_protocol_receive [--cycles 2000000] [--rounds 5]
+//     bench_protocol_receive [--wakes 5000] [--cycles 200000]
 
+#include "FarEndSocket.h"
+#include "protocol/link/CWinPcapNIF.h"
+#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/BenchFigures.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
-#include "protocol/link/CWinPcapNIF.h"
-#include "support/BenchFigures.h"
 
-#include <QCoreApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStandardPaths>
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,29 +35,167 @@
 #include <vector>
 
 using namespace BenchFigures;
-
 using namespace VrmpTest;
 
 namespace {
 
-const QByteArray kOwnMac = QByteArray::fromHex("020000000001");
 const QByteArray kSwitchMac = QByteArray::fromHex("00a0de112233");
 const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
 constexpr qint32 kId = 4711;
 
 using Clock = std::chrono::steady_clock;
 
-double NsSince(Clock::time_point start, long long count)
+// The sending end: a socket inside the namespace, sending the frame when asked.
+class FarSender
 {
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(count);
+public:
+    FarSender(const QString &netns, const QString &farInterface, const QByteArray &frame)
+        : m_frame(frame), m_fd(FarEnd::OpenPacketSocketIn(netns, farInterface, 0))
+    {
+    }
+    ~FarSender()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FarSender(const FarSender &) = delete;
+    FarSender &operator=(const FarSender &) = delete;
+    bool Ready() const { return m_fd >= 0; }
+    // Sends the frame now; the time just before the send.
+    Clock::time_point Send()
+    {
+        const Clock::time_point at = Clock::now();
+        if (send(m_fd, m_frame.constData(), static_cast<size_t>(m_frame.size()), 0) != m_frame.size())
+            ++failures;
+        return at;
+    }
+    std::atomic<int> failures{0};
+
+private:
+    QByteArray m_frame;
+    int m_fd;
+};
+
+struct StLatencies {
+    std::vector<double> us;
+    double At(double p) const
+    {
+        if (us.empty())
+            return 0;
+        std::vector<double> sorted = us;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+    }
+};
+
+// The reference: a thread asleep in recv() on the near end.
+StLatencies MeasureSocket(FarSender &sender, const QString &nearInterface, int wakes)
+{
+    StLatencies result;
+    const int fd = FarEnd::OpenPacketSocket(nearInterface, WPC_ETHERTYPE_VRMP);
+    if (fd < 0)
+        return result;
+    timeval timeout{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::atomic<int> phase{0}; // 1: about to sleep in recv; 2: woken
+    std::atomic<bool> stop{false};
+    std::atomic<long long> woken{0};
+    std::thread reader([&] {
+        char buffer[2048];
+        while (!stop.load()) {
+            phase.store(1);
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n > 0) {
+                woken.store(Clock::now().time_since_epoch().count());
+                phase.store(2);
+                while (phase.load() == 2 && !stop.load())
+                    std::this_thread::yield();
+            }
+        }
+    });
+    for (int i = 0; i < wakes; ++i) {
+        while (phase.load() != 1)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // asleep by now
+        const Clock::time_point sent = sender.Send();
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+        while (phase.load() != 2 && Clock::now() < deadline)
+            std::this_thread::yield();
+        if (phase.load() == 2)
+            result.us.push_back(std::chrono::duration<double, std::micro>(
+                                    Clock::time_point(Clock::duration(woken.load())) - sent)
+                                    .count());
+        phase.store(0);
+    }
+    stop.store(true);
+    phase.store(0);
+    reader.join();
+    close(fd);
+    return result;
 }
 
-void PinToCpu(int cpu)
+// The link: its receive thread reads the capture; a request sleeps on its waiter.
+StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    StLatencies result;
+    const auto *target = reinterpret_cast<const quint8 *>(kSwitchMac.constData());
+    std::atomic<int> phase{0}; // 1: the waiter is registered; 2: it has its reply or gave up
+    std::atomic<bool> stop{false};
+    std::atomic<long long> woken{0};
+    std::atomic<bool> received{false};
+    std::thread requester([&] {
+        StWPCSwitchPacket reply{};
+        while (!stop.load()) {
+            CWinPcapWaiter waiter(kId, target, &reply);
+            link.AddWaiter(waiter);
+            phase.store(1);
+            const auto end = link.WaitForReply(waiter, Clock::now() + std::chrono::seconds(1), [&] { return stop.load(); });
+            woken.store(Clock::now().time_since_epoch().count());
+            link.RemoveWaiter(waiter);
+            received.store(end == CWinPcapNIF::WaitEnd::Received);
+            phase.store(2);
+            while (phase.load() == 2 && !stop.load())
+                std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < wakes; ++i) {
+        while (phase.load() != 1)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200)); // asleep on its condition by now
+        const Clock::time_point sent = sender.Send();
+        while (phase.load() != 2)
+            std::this_thread::yield();
+        if (received.load())
+            result.us.push_back(std::chrono::duration<double, std::micro>(
+                                    Clock::time_point(Clock::duration(woken.load())) - sent)
+                                    .count());
+        phase.store(0);
+    }
+    stop.store(true);
+    phase.store(0);
+    link.WakeWaiters();
+    requester.join();
+    return result;
+}
+
+// Register, route a frame given in memory, take the reply, unregister; ns a cycle.
+double RoutingAloneNs(const QByteArray &frame, long long cycles)
+{
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    link.OpenDevice(StWPCLinkIdentity{QStringLiteral("bench0"), QByteArray::fromHex("020000000001")});
+    const auto *bytes = reinterpret_cast<const quint8 *>(frame.constData());
+    const auto *target = reinterpret_cast<const quint8 *>(kSwitchMac.constData());
+    StWPCSwitchPacket record{};
+    const Clock::time_point start = Clock::now();
+    for (long long i = 0; i < cycles; ++i) {
+        CWinPcapWaiter waiter(kId, target, &record);
+        link.AddWaiter(waiter);
+        link.ProcessFrame(bytes, frame.size());
+        link.WaitForReply(waiter, Clock::time_point(), {});
+        link.RemoveWaiter(waiter);
+    }
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / double(cycles);
 }
 
 } // namespace
@@ -59,96 +204,60 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Receive cycle of a function reply, frame to woken waiter."));
+    parser.setApplicationDescription(QStringLiteral("Frame in to waiter awake through the real capture path."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("cycles"), QStringLiteral("Cycles per round."), QStringLiteral("n"),
-                      QStringLiteral("2000000")});
-    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Rounds (the median is reported)."),
-                      QStringLiteral("n"), QStringLiteral("5")});
+    parser.addOption({QStringLiteral("wakes"), QStringLiteral("Frames sent to a sleeping waiter."), QStringLiteral("n"),
+                      QStringLiteral("5000")});
+    parser.addOption({QStringLiteral("cycles"), QStringLiteral("Cycles of the routing alone."), QStringLiteral("n"),
+                      QStringLiteral("200000")});
     parser.process(app);
+    const int wakes = qBound(100, parser.value(QStringLiteral("wakes")).toInt(), 1000000);
     const long long cycles = qBound(1000LL, parser.value(QStringLiteral("cycles")).toLongLong(), 100000000LL);
-    const int rounds = qBound(1, parser.value(QStringLiteral("rounds")).toInt(), 50);
+    QStandardPaths::setTestModeEnabled(true);
 
-    FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
-    link.OpenDevice(StWPCLinkIdentity{QStringLiteral("bench0"), kOwnMac});
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot)) {
+        fprintf(stderr, "bench_protocol_receive: %s\n", qPrintable(whyNot));
+        return 1;
+    }
     // The reply a switch sends to a get of "system-name".
     const QByteArray frame =
         Frame(kGroup13, kSwitchMac, WPC_ETHERTYPE_VRMP,
-              Payload(0, kId, kSwitchMac, kOwnMac, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct("core-switch"))));
-    const auto *bytes = reinterpret_cast<const quint8 *>(frame.constData());
-    const auto *target = reinterpret_cast<const quint8 *>(kSwitchMac.constData());
-
-    PinToCpu(0);
-    StWPCSwitchPacket record{};
-    std::vector<double> oneCore;
-    long long failures = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const Clock::time_point start = Clock::now();
-        for (long long i = 0; i < cycles; ++i) {
-            CWinPcapWaiter waiter(kId, target, &record);
-            link.AddWaiter(waiter);
-            link.ProcessFrame(bytes, frame.size());
-            if (link.WaitForReply(waiter, Clock::time_point(), {}) != CWinPcapNIF::WaitEnd::Received)
-                ++failures;
-            link.RemoveWaiter(waiter);
-        }
-        oneCore.push_back(NsSince(start, cycles));
-    }
-    if (failures != 0 || memcmp(record.body.functionReply.value.octets, "core-switch", 11) != 0) {
-        fprintf(stderr, "the reply did not reach its waiter (%lld misses)\n", failures);
+              Payload(0, kId, kSwitchMac, net.NearMac(), App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct("core-switch"))));
+    FarSender sender(net.Namespace(), net.FarInterface(), frame);
+    if (!sender.Ready()) {
+        fprintf(stderr, "bench_protocol_receive: cannot send on %s in %s\n", qPrintable(net.FarInterface()),
+                qPrintable(net.Namespace()));
         return 1;
     }
 
-    // Across threads: a waiter asleep on its own condition, woken by the frame.
-    const long long wakes = qMin<long long>(cycles / 100, 20000);
-    std::vector<double> latencies;
-    latencies.reserve(static_cast<size_t>(wakes));
-    std::atomic<int> phase{0}; // 1: the waiter is registered; 2: it has its reply
-    std::atomic<bool> stop{false};
-    Clock::time_point sent;
-    std::thread requester([&] {
-        PinToCpu(1);
-        StWPCSwitchPacket reply{};
-        while (!stop.load()) {
-            CWinPcapWaiter waiter(kId, target, &reply);
-            link.AddWaiter(waiter);
-            phase.store(1);
-            const auto end = link.WaitForReply(waiter, Clock::now() + std::chrono::seconds(5), [&] { return stop.load(); });
-            const Clock::time_point woken = Clock::now();
-            link.RemoveWaiter(waiter);
-            if (end == CWinPcapNIF::WaitEnd::Received)
-                latencies.push_back(std::chrono::duration<double, std::nano>(woken - sent).count());
-            phase.store(2);
-            while (phase.load() == 2 && !stop.load())
-                std::this_thread::yield();
-        }
-    });
-    for (long long i = 0; i < wakes; ++i) {
-        while (phase.load() != 1)
-            std::this_thread::yield();
-        // Let the requester fall asleep on its condition.
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-        sent = Clock::now();
-        link.ProcessFrame(bytes, frame.size());
-        while (phase.load() != 2)
-            std::this_thread::yield();
-        phase.store(0);
-    }
-    stop.store(true);
-    phase.store(0);
-    link.WakeWaiters();
-    requester.join();
+    const StLatencies socketWakes = MeasureSocket(sender, net.NearInterface(), wakes);
 
-    std::sort(latencies.begin(), latencies.end());
-    const auto at = [&](double p) {
-        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, size_t(p * latencies.size()))];
-    };
-    printf("record size: %zu bytes (StWPCSwitchPacket)\n", sizeof(StWPCSwitchPacket));
-    printf("receive cycle on one core (register, frame in, decode into the waiter, complete, take, unregister):\n");
-    printf("  median of %d rounds of %lld cycles: %.1f ns per cycle (goal: at most 300 ns)\n", rounds, cycles,
-           Median(oneCore));
-    printf("frame in to a sleeping waiter running again on another core (%zu wakes):\n", latencies.size());
-    printf("  median %.1f us, p99 %.1f us\n", at(0.5) / 1000.0, at(0.99) / 1000.0);
-    return 0;
+    CWinPcapNIF link; // the libpcap backend
+    link.Initialize();
+    link.Start();
+    if (link.OpenDevice(StWPCLinkIdentity{net.NearInterface(), net.NearMac()}) != 0) {
+        fprintf(stderr, "bench_protocol_receive: cannot open %s\n", qPrintable(net.NearInterface()));
+        return 1;
+    }
+    // The receive thread is reading once the first frame reaches a waiter.
+    const StLatencies linkWakes = MeasureLink(sender, link, wakes);
+    link.Terminate();
+
+    const double routingNs = RoutingAloneNs(frame, cycles);
+
+    printf("frame sent on the far end to a thread awake on the near end, %d frames, load %s\n", wakes,
+           Load().constData());
+    printf("  link (capture read, receive thread, route, decode, waiter woken): %zu woken, median %.1f us, p99 %.1f us\n",
+           linkWakes.us.size(), linkWakes.At(0.5), linkWakes.At(0.99));
+    printf("  reference (recv() on a packet socket):                         %zu woken, median %.1f us, p99 %.1f us\n",
+           socketWakes.us.size(), socketWakes.At(0.5), socketWakes.At(0.99));
+    printf("routing alone on one core (no capture, no wake): %.1f ns a cycle over %lld cycles\n", routingNs, cycles);
+    if (sender.failures.load() != 0 || linkWakes.us.empty())
+        fprintf(stderr, "bench_protocol_receive: %d sends failed, %zu replies reached their waiter\n",
+                sender.failures.load(), linkWakes.us.size());
+    TableRow("receive: frame to waiter awake, median (ref. socket recv)", linkWakes.At(0.5), socketWakes.At(0.5), "us");
+    TableRow("receive: frame to waiter awake, p99 (ref. socket recv)", linkWakes.At(0.99), socketWakes.At(0.99), "us");
+    return linkWakes.us.empty() ? 1 : 0;
 }

@@ -2,13 +2,15 @@
 // namespace (needs root):
 //   - a bulk write of an 8 MiB configuration (window 100, blocks of 1452 bytes): MiB/s
 //     and frames/s, beside the same number of frames of the same size sent raw through
-//     the capture link (encoded once, no acknowledgements): the ratio is what the
-//     protocol itself costs;
+//     the capture link (encoded once, no acknowledgements) and received on the far end,
+//     timed until the last one has arrived there: the ratio is what the protocol
+//     itself costs;
 //   - a firmware transfer of the same image by the FwUp family (blocks of 512 bytes,
 //     each acknowledged) and by the bulk transfer: MiB/s.
 // Not part of the test run; run it from a Release build:
 //     bench_protocol_transfer [--megabytes 8] [--rounds 3]
 
+#include "FarEndSocket.h"
 #include "facade/CNetworkController.h"
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
@@ -26,6 +28,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <future>
@@ -57,6 +61,40 @@ auto OffThread(Call call) -> decltype(call())
     worker.join();
     return done.get();
 }
+
+// Counts the frames of one EtherType arriving on a packet socket until count have come
+// or nothing has come for a second; the time of the last one.
+class ArrivalCounter
+{
+public:
+    ArrivalCounter(int fd, int count) : m_fd(fd), m_count(count), m_thread([this] { Run(); }) {}
+    ~ArrivalCounter() { Join(); }
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    int Received() const { return m_received; }
+    std::chrono::steady_clock::time_point Last() const { return m_last; }
+
+private:
+    void Run()
+    {
+        char frame[2048];
+        while (m_received < m_count) {
+            if (recv(m_fd, frame, sizeof frame, 0) <= 0)
+                return; // a second without a frame: the rest are lost
+            ++m_received;
+            m_last = std::chrono::steady_clock::now();
+        }
+    }
+
+    int m_fd;
+    int m_count;
+    int m_received = 0;
+    std::chrono::steady_clock::time_point m_last;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -155,23 +193,38 @@ int main(int argc, char **argv)
     quint8 payload[WPC_PAYLOAD_MAX];
     int length = 0;
     CWinPcapBer::BerEncode(payload, &length, packet, sizeof payload);
+    // Received on the far end by a socket of our own beside the simulated switch.
+    const int farFd = FarEnd::OpenPacketSocketIn(net.Namespace(), net.FarInterface(), WPC_ETHERTYPE_BULK);
+    if (farFd < 0) {
+        fprintf(stderr, "bench_protocol_transfer: cannot receive on %s\n", qPrintable(net.FarInterface()));
+        return 2;
+    }
+    const int receiveBuffer = 64 << 20;
+    setsockopt(farFd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer);
+    const timeval quiet{1, 0};
+    setsockopt(farFd, SOL_SOCKET, SO_RCVTIMEO, &quiet, sizeof quiet);
     std::vector<double> rawMs;
+    int rawLost = 0;
     for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
+        ArrivalCounter counter(farFd, blocks + 1);
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < blocks + 1; ++i) {
             if (link.SendData(payload, length, WPC_KIND_BULK, Raw(mac)) != 0) {
                 fprintf(stderr, "raw send failed\n");
                 return 1;
             }
         }
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
+        counter.Join();
+        rawLost += blocks + 1 - counter.Received();
+        rawMs.push_back(std::chrono::duration<double, std::milli>(counter.Last() - start).count());
         QCoreApplication::processEvents();
-        QThread::msleep(200); // let the far end drain its buffer
     }
+    close(farFd);
     const double raw = Median(rawMs);
-    printf("raw link:         %8.1f ms  %7.2f MiB/s  %9.0f frames/s  (bulk write takes %.2fx)\n", raw,
-           mib / (raw / 1e3), (blocks + 1) / (raw / 1e3), bulk / raw);
+    printf("raw link:         %8.1f ms  %7.2f MiB/s  %9.0f frames/s  (sent and received; bulk write takes %.2fx)%s\n",
+           raw, mib / (raw / 1e3), (blocks + 1) / (raw / 1e3), bulk / raw,
+           rawLost ? qPrintable(QStringLiteral("; %1 frames lost on the far end").arg(rawLost)) : "");
+    TableRow("transfer: bulk write (ref. same frames sent and received)", bulk, raw, "ms");
     link.CloseDevice();
 
     std::vector<double> fwUpMs;

@@ -188,6 +188,7 @@ private slots:
     void captureErrorsReopenTheDevice();
     void captureErrorRunLasts5000ms();
     void missingInterfaceIsRetriedWithBackOff();
+    void kernelFiltersOnBothHandles_data();
     void kernelFiltersOnBothHandles();
     void addressWatchComparesTheList();
     void initRequestRepeatsOnBusyAndIsCapped_data();
@@ -554,13 +555,14 @@ void TestProtocolEngine::foreignSearchRequestSenders()
     QCOMPARE(e.ctl->GetSearchRequestRcvData(&senders), 0u);
 }
 
-// Nobody drains the queues: each keeps its newest 1024 entries and says once per
-// drop that it dropped the oldest.
+// Nobody drains the queues: each keeps its newest entries up to its bound and says
+// once per drop that it dropped the oldest. The reply queue holds far more than a
+// segment of two thousand switches answers with.
 void TestProtocolEngine::searchQueuesAreCapped()
 {
     Link l;
-    const int cap = CWinPcapNIF::kSearchQueueMax;
-    QCOMPARE(cap, 1024);
+    const int cap = CWinPcapNIF::kSearchReplyQueueMax;
+    QVERIFY(cap >= 8000);
     for (int i = 0; i < cap; ++i)
         QCOMPARE(l.Feed(SearchReply(4, kSwitchMac, i)), 0);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-reply queue full, oldest dropped"));
@@ -574,21 +576,23 @@ void TestProtocolEngine::searchQueuesAreCapped()
     QCOMPARE(count, cap);
     QCOMPARE(firstNumber, 1u);
 
+    const int senderCap = CWinPcapNIF::kSearchRequestQueueMax;
+    QCOMPARE(senderCap, 1024);
     auto sender = [](int i) {
         QByteArray mac = QByteArray::fromHex("02aa00000000");
         mac[4] = char(i >> 8);
         mac[5] = char(i);
         return mac;
     };
-    for (int i = 0; i < cap; ++i)
+    for (int i = 0; i < senderCap; ++i)
         QCOMPARE(l.Feed(SearchRequestFrom(sender(i))), 0);
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("search-request queue full, oldest dropped"));
-    QCOMPARE(l.Feed(SearchRequestFrom(sender(cap))), 0);
+    QCOMPARE(l.Feed(SearchRequestFrom(sender(senderCap))), 0);
     QList<QByteArray> senders;
     QCOMPARE(l.link.GetSearchRequestRcvData(senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
-    QCOMPARE(senders.size(), cap);
+    QCOMPARE(senders.size(), senderCap);
     QCOMPARE(senders.first(), sender(1));
-    QCOMPARE(senders.last(), sender(cap));
+    QCOMPARE(senders.last(), sender(senderCap));
 }
 
 // A consumer that cannot have the queue's lock in its eleven tries gives up with
@@ -828,9 +832,31 @@ void TestProtocolEngine::missingInterfaceIsRetriedWithBackOff()
     QCOMPARE(lines.Lines().size(), 3); // the run's end, the first failure, the recovery
 }
 
+// Each handle is sized from the interface's MTU: a snap length that holds its
+// largest frame with a VLAN tag, and a kernel ring of slots of that size, four
+// thousand for the capture (a burst of two thousand replies twice over), a few for
+// the send handle, whose filter keeps its ring empty.
+void TestProtocolEngine::kernelFiltersOnBothHandles_data()
+{
+    QTest::addColumn<int>("mtu");
+    QTest::addColumn<int>("snapLength");
+    QTest::addColumn<int>("captureBuffer");
+    QTest::addColumn<int>("sendBuffer");
+    QTest::newRow("standard frames") << 1500 << 1518 << 4096 * 1646 << 16 * 1646;
+    QTest::newRow("jumbo frames") << 9000 << 9018 << 4096 * 9146 << 16 * 9146;
+    QTest::newRow("MTU not readable") << 0 << 1518 << 4096 * 1646 << 16 * 1646;
+    // Frames of 64 KiB: the ring keeps to 64 MiB, fewer slots.
+    QTest::newRow("loopback-sized") << 65536 << 65553 << 1021 * 65681 << 16 * 65681;
+}
+
 void TestProtocolEngine::kernelFiltersOnBothHandles()
 {
+    QFETCH(int, mtu);
+    QFETCH(int, snapLength);
+    QFETCH(int, captureBuffer);
+    QFETCH(int, sendBuffer);
     Link l;
+    l.backend.mtu = mtu;
     const QByteArray payload(46, '\0');
     QCOMPARE(l.link.SendData(Raw(payload), payload.size(), WPC_KIND_BASIC, Raw(kSwitchMac)), 0);
     QCOMPARE(l.link.ReopenDevice(), 0);
@@ -838,18 +864,19 @@ void TestProtocolEngine::kernelFiltersOnBothHandles()
     QCOMPARE(records.size(), 3);
     for (const FakeHandleRecord &r : records) {
         QCOMPARE(r.deviceName, QStringLiteral("fake0"));
-        QCOMPARE(r.settings.snapLength, 65536);
         QVERIFY(r.settings.promiscuous);
         QCOMPARE(r.settings.readTimeoutMs, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
         QVERIFY(r.settings.immediate);
-        // The capture holds a burst of a thousand replies in slots of 64 KiB and more.
-        QCOMPARE(r.settings.bufferBytes, r.capture ? CWinPcapNIF::kCaptureBufferBytes : 0);
         QCOMPARE(r.filters, QList<EWinPcapFilter>{r.capture ? EWinPcapFilter::VrmpOnly : EWinPcapFilter::Nothing});
     }
     QVERIFY(records[0].capture);
     QVERIFY(!records[1].capture);
     QVERIFY(records[2].capture);
-    QVERIFY(CWinPcapNIF::kCaptureBufferBytes >= 1000 * 65536);
+    // The first capture was opened before the MTU changed; the other two after.
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(records[i].settings.snapLength, snapLength);
+        QCOMPARE(records[i].settings.bufferBytes, records[i].capture ? captureBuffer : sendBuffer);
+    }
 }
 
 void TestProtocolEngine::addressWatchComparesTheList()

@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     QFile::setPermissions(home.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    QvzTiming::SetScalePercent(1);
+    // Production timing: a scaled-down table makes every per-switch thread spin and the
+    // figures measure that storm instead of the program.
 
     QList<int> plan;
     plan.append(largest);

@@ -1,24 +1,30 @@
 // The browse tree at scale: 1,000 devices with 64 channels each, added, renamed
 // and withdrawn as DNS-SD adverts would do it. Prints the time per operation of
-// each phase, the heap in use after each phase and the highest of those, and the
+// each phase (the CPU time of the one thread that runs them, so other work on the
+// machine does not count), the heap in use after each phase and the highest of those, and the
 // peak resident set. Not part of the test run; build it in a release
 // configuration for figures worth quoting.
 
 #include "dante/src/discovery/db_browse.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
 #include <string>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
 constexpr int kDevices = 1000;
 constexpr int kChannels = 64;
 
-using Clock = std::chrono::steady_clock;
+double ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 int g_notifications = 0;
 
@@ -49,18 +55,18 @@ size_t g_heapPeak = 0;
 struct Phase
 {
     const char *name;
-    Clock::time_point start = Clock::now();
+    double start = ThreadCpuNs();
     long operations = 0;
 
     explicit Phase(const char *n) : name(n) {}
     // The heap is read after the clock stops, so it costs the phase nothing.
     void Report() const
     {
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const double ns = ThreadCpuNs() - start;
         const size_t heap = HeapInUse() - g_heapBefore;
         if (heap > g_heapPeak)
             g_heapPeak = heap;
-        printf("%-28s %9ld ops  %8.1f ns/op  %7.1f us/device  %7.1f ms total  heap after %6.1f MiB\n", name,
+        printf("%-28s %9ld ops  %8.1f ns/op  %7.1f us/device  %7.1f ms CPU  heap after %6.1f MiB\n", name,
                operations, ns / operations, ns / 1e3 / kDevices, ns / 1e6, double(heap) / 1048576.0);
     }
 };

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (build-bench/, a build of their own) and runs them
+# all, one after another, then prints one table: benchmark, figure, the reference
+# measured beside it in the same run, their ratio, and the machine's load while it
+# ran. Each benchmark's whole output is kept in build-bench/bench-logs/.
+#
+#   sudo scripts/bench.sh            (root: the protocol benchmarks use a network namespace)
+#   MESHLOOK_JOBS=N scripts/bench.sh limits the build to N jobs.
+#
+# Every figure is measured at production timing; CPU figures are the measured
+# thread's own CPU time. A benchmark that prints no table row is listed with its
+# exit status; its log has its figures.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+logs="$build/bench-logs"
+jobs=${MESHLOOK_JOBS:-$(nproc)}
+
+benchmarks=(
+    tests/protocol/bench/bench_protocol_codec
+    tests/protocol/bench/bench_protocol_receive
+    tests/protocol/bench/bench_protocol_flood
+    tests/protocol/bench/bench_protocol_transfer
+    tests/network/bench/bench_network_model
+    tests/network/bench/bench_snapshot_file
+    tests/registry/bench/bench_registry_labelfile
+    tests/views/bench/bench_views_tree
+    tests/views/bench/bench_views_devicelist
+    tests/views/bench/bench_views_panel
+    tests/dante/discovery/bench/bench_dante_browse_tree
+)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMESHLOOK_TESTS=ON >/dev/null
+targets=()
+for b in "${benchmarks[@]}"; do targets+=("$(basename "$b")"); done
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" vrmp_sim_switch bench_multicast_flooder
+
+mkdir -p "$logs"
+rows="$logs/table.tsv"
+: >"$rows"
+for b in "${benchmarks[@]}"; do
+    name=$(basename "$b")
+    echo "== $name" >&2
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    status=0
+    (cd "$logs" && "$build/$b") >"$logs/$name.log" 2>&1 || status=$?
+    if grep -q $'^table\t' "$logs/$name.log"; then
+        grep $'^table\t' "$logs/$name.log" | cut -f2- >>"$rows"
+    else
+        printf '%s: exit %s, figures in bench-logs/%s.log\t-\t-\t-\t%s on %s cores\n' \
+            "$name" "$status" "$name" "$load" "$(nproc)" >>"$rows"
+    fi
+done
+
+printf '\n%-62s %-16s %-16s %-7s %s\n' benchmark figure reference ratio load
+while IFS=$'\t' read -r what figure reference ratio machine; do
+    printf '%-62s %-16s %-16s %-7s %s\n' "$what" "$figure" "$reference" "$ratio" "$machine"
+done <"$rows"
