@@ -3,9 +3,13 @@
 // pass (the tree rebuilt against a snapshot of the same network, with the label,
 // comment and caution upkeep), a lost-detection pass (every switch answered) and one
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
-// median and the least of the rounds) and the peak memory.
+// median and the least of the rounds) and the peak memory. Then the first appearance:
+// every switch's terminal thread makes its first pass at once, as after the first
+// search, at real timing; its figure is the process's CPU until the tree holds every
+// terminal, less what the idle threads spend in the same time.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
+//                       [--first-appearance 100,300,1000,2000]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -63,7 +67,7 @@ struct StNetwork : StModelStack {
 // A tree of switches, three below each; switch 0 reports the computer on port 1,
 // every other switch its parent on port 1 and its children on ports 2 to 4.
 // Terminals sit on ports 5 onwards, one learned MAC each.
-void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
 {
     const QByteArray pc = MacOf(0xcc, 1);
     n.host.SetOwnInterface(pc);
@@ -91,6 +95,11 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
         }
         n.facade.SetDevice(mac, device);
     }
+}
+
+void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+{
+    BuildSwitches(n, switches, ports, terminalsPerSwitch);
     // The terminal threads the first replies start are held idle and stopped: the
     // passes are run below, one after the other, on this thread.
     n.host.idle = true;
@@ -105,6 +114,63 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     for (int i = 0; i < switches; ++i)
         n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
     n.facade.clearCalls();
+}
+
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+int TreeRows(CNetworkManager &network)
+{
+    QList<CCompareMatchInfo> rows;
+    network.GetCompareMatchInfoList(rows);
+    return rows.size();
+}
+
+void RunFirstAppearance(int switches, int ports, int terminalsPerSwitch)
+{
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(100);
+    {
+        StNetwork n;
+        BuildSwitches(n, switches, ports, terminalsPerSwitch);
+        // The replies make the links and start the threads, held idle until all are there.
+        n.host.idle = true;
+        for (StSearchReply &reply : n.replies)
+            n.network->UpdateNetworkInfo(&reply);
+        QList<CConnectInfo> links;
+        n.network->GetConnectInfoList(links);
+        const int expected = links.size() + switches * qMin(terminalsPerSwitch, qMax(ports - 4, 0));
+
+        // What the idle threads cost in a while, to be taken off the figure.
+        QThread::msleep(300);
+        const double idleCpu0 = ProcessCpuMs();
+        QElapsedTimer idleClock;
+        idleClock.start();
+        QThread::msleep(1000);
+        const double idlePerMs = (ProcessCpuMs() - idleCpu0) / static_cast<double>(idleClock.elapsed());
+
+        const int told0 = n.host.count(QStringLiteral("NotifyNetworkStateUpdate"));
+        const double cpu0 = ProcessCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        n.host.idle = false;
+        while (TreeRows(*n.network) < expected)
+            QThread::msleep(5);
+        const double wallMs = static_cast<double>(clock.elapsed());
+        const double cpuMs = ProcessCpuMs() - cpu0 - idlePerMs * wallMs;
+        // A pass still merging would be told after the count is read: let them settle.
+        QThread::msleep(500);
+        printf("%5d switches x %d terminals: first appearance %8.1f ms CPU (%.1f ms wall, idle threads %.3f ms/ms taken off), "
+               "%d network-state notifications, %d rows\n",
+               switches, terminalsPerSwitch, cpuMs, wallMs, idlePerMs,
+               n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, TreeRows(*n.network));
+        fflush(stdout);
+    }
+    QvzTiming::SetScalePercent(scale);
 }
 
 template <typename Pass>
@@ -197,9 +263,14 @@ int main(int argc, char **argv)
                                  QStringLiteral("n"), QStringLiteral("20"));
     QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds per pass (median shown)."),
                               QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOptions({switches, ports, terminals, rounds});
+    QCommandLineOption firstAppearance(QStringLiteral("first-appearance"),
+                                       QStringLiteral("Network sizes of the first appearance, comma separated."),
+                                       QStringLiteral("list"), QStringLiteral("100,300,1000,2000"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
+    for (const QString &size : parser.value(firstAppearance).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt());
     return 0;
 }
