@@ -4,12 +4,11 @@
 // comment and caution upkeep), a lost-detection pass (every switch answered) and one
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
 // median and the least of the rounds) and the peak memory. Then the first appearance:
-// every switch's terminal thread makes its first pass at once, as after the first
-// search, at real timing; its figure is the process's CPU until the tree holds every
-// terminal, less what the idle threads spend in the same time.
+// every switch's first terminal pass at once, each on a thread of its own, as after
+// the first search; its figure is the CPU all of these passes took together.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
-//                       [--first-appearance 100,300,1000,2000]
+//                       [--first-appearance 100,300,1000,2000] [--threads 8]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -38,7 +37,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace BenchFigures;
 
@@ -116,60 +118,62 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     n.facade.clearCalls();
 }
 
-double ProcessCpuMs()
+// The first passes of every switch at once, as the per-switch threads make them after
+// the first search: `threads` threads (0: one per switch) let go together, each
+// making the passes of its share of the switches and adding up the CPU they took
+// (what they merged and any recompute of the tree they ran).
+void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, int threadCount)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+    StNetwork n;
+    BuildSwitches(n, switches, ports, terminalsPerSwitch);
+    // The replies make the links; the terminal threads they start are stopped unused.
+    n.host.idle = true;
+    for (StSearchReply &reply : n.replies)
+        n.network->UpdateNetworkInfo(&reply);
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
+    n.host.idle = false;
 
-int TreeRows(CNetworkManager &network)
-{
+    const int told0 = n.host.count(QStringLiteral("NotifyNetworkStateUpdate"));
+    const int pool = threadCount <= 0 ? switches : qMin(threadCount, switches);
+    std::promise<void> start;
+    const std::shared_future<void> go = start.get_future().share();
+    std::atomic<qint64> cpuUs{0};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(pool));
+    for (int k = 0; k < pool; ++k) {
+        threads.emplace_back([&n, &cpuUs, go, k, pool, switches] {
+            go.wait();
+            const double before = ThreadCpuMs();
+            std::atomic<bool> stop{false};
+            std::atomic<bool> force{false};
+            for (int i = k; i < switches; i += pool)
+                n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
+            cpuUs += static_cast<qint64>((ThreadCpuMs() - before) * 1000.0);
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    start.set_value();
+    for (std::thread &thread : threads)
+        thread.join();
+    const double wallMs = static_cast<double>(clock.elapsed());
     QList<CCompareMatchInfo> rows;
-    network.GetCompareMatchInfoList(rows);
-    return rows.size();
+    n.network->GetCompareMatchInfoList(rows);
+    printf("%5d switches x %d terminals, %4d threads: first appearance %9.1f ms CPU (%.0f ms wall), %d network-state "
+           "notifications, %d rows\n",
+           switches, terminalsPerSwitch, pool, static_cast<double>(cpuUs.load()) / 1000.0, wallMs,
+           n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, int(rows.size()));
+    fflush(stdout);
 }
 
-void RunFirstAppearance(int switches, int ports, int terminalsPerSwitch)
+void RunFirstAppearance(int switches, int ports, int terminalsPerSwitch, int threadCount)
 {
+    // At real timing: the network's other threads wake as seldom as they do in use.
     const int scale = QvzTiming::ScalePercent();
     QvzTiming::SetScalePercent(100);
-    {
-        StNetwork n;
-        BuildSwitches(n, switches, ports, terminalsPerSwitch);
-        // The replies make the links and start the threads, held idle until all are there.
-        n.host.idle = true;
-        for (StSearchReply &reply : n.replies)
-            n.network->UpdateNetworkInfo(&reply);
-        QList<CConnectInfo> links;
-        n.network->GetConnectInfoList(links);
-        const int expected = links.size() + switches * qMin(terminalsPerSwitch, qMax(ports - 4, 0));
-
-        // What the idle threads cost in a while, to be taken off the figure.
-        QThread::msleep(300);
-        const double idleCpu0 = ProcessCpuMs();
-        QElapsedTimer idleClock;
-        idleClock.start();
-        QThread::msleep(1000);
-        const double idlePerMs = (ProcessCpuMs() - idleCpu0) / static_cast<double>(idleClock.elapsed());
-
-        const int told0 = n.host.count(QStringLiteral("NotifyNetworkStateUpdate"));
-        const double cpu0 = ProcessCpuMs();
-        QElapsedTimer clock;
-        clock.start();
-        n.host.idle = false;
-        while (TreeRows(*n.network) < expected)
-            QThread::msleep(5);
-        const double wallMs = static_cast<double>(clock.elapsed());
-        const double cpuMs = ProcessCpuMs() - cpu0 - idlePerMs * wallMs;
-        // A pass still merging would be told after the count is read: let them settle.
-        QThread::msleep(500);
-        printf("%5d switches x %d terminals: first appearance %8.1f ms CPU (%.1f ms wall, idle threads %.3f ms/ms taken off), "
-               "%d network-state notifications, %d rows\n",
-               switches, terminalsPerSwitch, cpuMs, wallMs, idlePerMs,
-               n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, TreeRows(*n.network));
-        fflush(stdout);
-    }
+    RunFirstAppearanceAtScale(switches, ports, terminalsPerSwitch, threadCount);
     QvzTiming::SetScalePercent(scale);
 }
 
@@ -266,11 +270,15 @@ int main(int argc, char **argv)
     QCommandLineOption firstAppearance(QStringLiteral("first-appearance"),
                                        QStringLiteral("Network sizes of the first appearance, comma separated."),
                                        QStringLiteral("list"), QStringLiteral("100,300,1000,2000"));
-    parser.addOptions({switches, ports, terminals, rounds, firstAppearance});
+    QCommandLineOption threads(QStringLiteral("threads"),
+                               QStringLiteral("Threads of the first appearance's passes (0: one per switch)."),
+                               QStringLiteral("n"), QStringLiteral("8"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
     for (const QString &size : parser.value(firstAppearance).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt());
+        RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
+                           parser.value(threads).toInt());
     return 0;
 }
