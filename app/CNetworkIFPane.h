@@ -16,7 +16,7 @@
 class CKeepAliveStateManager;
 class CModelInfo;
 class CNetworkManager;
-class CSelectedNetworkIF;
+class IQvzSelectedInterface;
 class CSnapshot;
 class IQvzNetworkController;
 class QMutex;

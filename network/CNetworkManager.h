@@ -462,6 +462,15 @@ private:
     // Ends the fan, PoE-port and route-backup cautions of a switch that has left the
     // network, as a failed request of the re-check ends them (no list mutex held).
     unsigned DeleteSwitchFaultCautions(const QByteArray &mac);
+    // The tree after terminal passes. A pass that changed the terminals leaves the
+    // recompute due (under the tree mutex); the last pass under way, or one that finds
+    // a batch of passes waiting, runs it once for all of them, and any other recompute
+    // of the tree takes the due mark with it.
+    // The due mark's bits (the network state and the passes' own), cleared; 0 when
+    // nothing is due. The caller holds the four topology mutexes.
+    unsigned TakeTerminalTreeChange();
+    // Recomputes the tree when a pass left it due, and tells the window.
+    void RecomputeTreeAfterTerminals();
     // Fill the cached listings; the caller holds the command-output mutex.
     int FillIpConfigCache();
     int FillArpCache();
@@ -489,6 +498,11 @@ private:
     CPlaceIndex<CTermConnectInfo> m_termIndex;
     // Set once when the lost detection finds no agent; under the agent mutex.
     bool m_emptyNetwork = false;
+    // Terminal passes under way; what they left for the tree (under the tree mutex).
+    std::atomic<int> m_terminalPassesRunning{0};
+    bool m_terminalTreeDue = false;
+    unsigned m_terminalTreeBits = 0;
+    int m_terminalPassesWaiting = 0;
 
     // Cautions, events, the history files and their writer; the intake and handlers.
     CNetworkEventStore m_eventStore;

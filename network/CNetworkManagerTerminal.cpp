@@ -37,6 +37,14 @@ bool EitherRaised(const std::atomic<bool> *stop, const std::atomic<bool> *force)
     return Raised(stop) || Raised(force);
 }
 
+// Passes that finish while others are under way wait for one recompute of the tree,
+// at most this many of them (an eighth of a large network's switches, so a first
+// appearance rebuilds the tree a bounded number of times whatever its size).
+int TreeBatch(int agents)
+{
+    return qMax(8, agents / 8);
+}
+
 QByteArray MacOf(const StMacAddr &learned)
 {
     return QByteArray(reinterpret_cast<const char *>(learned.addr), 6);
@@ -88,6 +96,24 @@ private:
 int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
                                            QByteArray mac)
 {
+    // The pass counts as under way from here on: the last one to end, whatever way it
+    // ends, recomputes the tree if another left it due.
+    m_terminalPassesRunning.fetch_add(1);
+    struct StPassUnderWay {
+        CNetworkManager *self;
+        bool recomputeNow = false;
+        bool ended = false;
+        void End()
+        {
+            if (ended)
+                return;
+            ended = true;
+            if (self->m_terminalPassesRunning.fetch_sub(1) == 1 || recomputeNow)
+                self->RecomputeTreeAfterTerminals();
+        }
+        ~StPassUnderWay() { End(); }
+    } underWay{this};
+
     CModelInfo *registry = Registry();
     IQvzNetworkController *facade = Facade();
     if (!registry || !facade)
@@ -151,8 +177,7 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
     const QByteArray selected = SelectedMac();
 
     TermList fresh;
-    unsigned bits = 0;
-    bool recomputed = false;
+    bool lost = false;
     {
         // 6. The four lists, in their order.
         QMutexLocker agentsLock(&m_slaveMutex);
@@ -162,15 +187,10 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
 
         // 7. This device's terminals so far.
         TermList previous;
-        for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
-            if (it->GetParentMacAddr() == mac) {
-                previous.append(*it);
-                it = TermConnectInfoList.erase(it);
-            } else {
-                ++it;
-            }
+        for (const CTermConnectInfo &terminal : qAsConst(TermConnectInfoList)) {
+            if (terminal.GetParentMacAddr() == mac)
+                previous.append(terminal);
         }
-        m_termIndex.Invalidate();
         QHash<StPlaceKey, int> previousAt;
         for (int i = 0; i < previous.size(); ++i) {
             const StPlaceKey key{previous.at(i).GetParentMacAddr(), previous.at(i).GetPortNum(),
@@ -189,6 +209,8 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
         }
 
         // 11. Seen again, or new.
+        TermList merged;
+        bool seenInOrder = true;
         for (CTermConnectInfo terminal : qAsConst(found)) {
             const StPortKey port{terminal.GetParentMacAddr(), terminal.GetPortNum()};
             if (switchPorts.contains(port))
@@ -201,20 +223,18 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
                 StartPortInfoUpdateThread(port.parent, port.port, portFlags);
                 CTermConnectInfo again = previous.at(before);
                 again.SetRecognitionCnt(again.GetRecognitionCnt() + 1);
-                TermConnectInfoList.append(again);
+                merged.append(again);
                 previousKept[before] = true;
+                seenInOrder = seenInOrder && before == merged.size() - 1;
             } else {
                 qCDebug(lcNetwork, "Found new terminal (Mac:%s)", qPrintable(Show(terminal.GetMacAddr())));
                 terminal.SetRecognitionCnt(1);
-                TermConnectInfoList.append(terminal);
+                merged.append(terminal);
                 fresh.append(terminal);
             }
-            changed = true;
         }
-        m_termIndex.Invalidate();
 
         // 12. Not seen again: lost.
-        bool lost = false;
         for (int i = 0; i < previous.size(); ++i) {
             if (previousKept.at(i))
                 continue;
@@ -227,11 +247,34 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
             registry->ClearDanteInfo(gone.GetMacAddr());
         }
 
-        // 13. The tree on the live lists.
+        if (fresh.isEmpty() && !lost && seenInOrder) {
+            // The same terminals at the same places, in the same order: only their
+            // recognition counts rise, in place. The tree takes every terminal with a
+            // count above 0 and every entry here has one, so its rows stay what they
+            // are; the address lookup reads the counts from this list itself.
+            int next = 0;
+            for (CTermConnectInfo &terminal : TermConnectInfoList) {
+                if (terminal.GetParentMacAddr() == mac)
+                    terminal.SetRecognitionCnt(merged.at(next++).GetRecognitionCnt());
+            }
+        } else {
+            // The device's terminals go to the end of the list, in the order read.
+            for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
+                if (it->GetParentMacAddr() == mac)
+                    it = TermConnectInfoList.erase(it);
+                else
+                    ++it;
+            }
+            TermConnectInfoList.append(merged);
+            m_termIndex.Invalidate();
+            changed = true;
+        }
+
+        // 13. The tree is due; the last pass under way recomputes it for all.
         if (lost || changed) {
-            bits = UpdateNetworkInfo(&SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList,
-                                     &CompareMatchInfoList, nullptr);
-            recomputed = true;
+            m_terminalTreeDue = true;
+            m_terminalTreeBits |= notify;
+            underWay.recomputeNow = ++m_terminalPassesWaiting >= TreeBatch(SlaveConnectInfoList.size());
         }
     }
 
@@ -241,12 +284,37 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
         registry->UpdateModelLabelInfoList(MatchList{CCompareMatchInfo(
             terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(), NETWORK_STATUS_OK)});
     }
-    if (recomputed) {
-        SendNetworkUpdateEventNotify(bits | notify, QStringLiteral("Update Term Connect."));
-        if (!selected.isEmpty() && mac == selected)
-            StartIpAddrUpdateThread(mac);
-    }
+    underWay.End();
+    if ((lost || changed) && !selected.isEmpty() && mac == selected)
+        StartIpAddrUpdateThread(mac);
     return 0;
+}
+
+unsigned CNetworkManager::TakeTerminalTreeChange()
+{
+    if (!m_terminalTreeDue)
+        return 0;
+    const unsigned bits = kNetworkState | m_terminalTreeBits;
+    m_terminalTreeDue = false;
+    m_terminalTreeBits = 0;
+    m_terminalPassesWaiting = 0;
+    return bits;
+}
+
+void CNetworkManager::RecomputeTreeAfterTerminals()
+{
+    unsigned bits = 0;
+    {
+        QMutexLocker agentsLock(&m_slaveMutex);
+        QMutexLocker linksLock(&m_connectMutex);
+        QMutexLocker terminalsLock(&m_termMutex);
+        QMutexLocker treeLock(&m_matchMutex);
+        if (!m_terminalTreeDue)
+            return; // another recompute took it
+        bits = UpdateNetworkInfo(&SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList,
+                                 nullptr);
+    }
+    SendNetworkUpdateEventNotify(bits, QStringLiteral("Update Term Connect."));
 }
 
 int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, QByteArray mac, LinkList *links,

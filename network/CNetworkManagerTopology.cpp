@@ -150,6 +150,8 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
 {
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
     unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
+    if (tree == &CompareMatchInfoList)
+        change |= TakeTerminalTreeChange(); // this recompute serves the terminal passes waiting for one
     if (CKeepAliveStateManager *keepAlive = KeepAlive()) {
         if (keepAlive->isInformationUpdate())
             change |= kNetworkState;
@@ -406,6 +408,7 @@ unsigned CNetworkManager::DeleteConnectInfoListLostCntOver()
             }
             m_emptyNetwork = false;
         }
+        bits |= TakeTerminalTreeChange();
         QList<CSnapConnectInfo> snapshot = SnapConnectList();
         bits |= UpdateLatestNetwork(bits, &ConnectInfoList, &TermConnectInfoList, &snapshot, &CompareMatchInfoList);
     }

@@ -1,6 +1,7 @@
 // The terminals behind switch ports and access points: recognition counts over
 // passes, ports that lead to switches, the serial number, a failed read that leaves
-// the terminals alone, the thread per agent with its forcing and delays.
+// the terminals alone, the thread per agent with its forcing and delays, and the tree
+// recomputed for what changed, once for passes that finish together.
 
 #include "NetworkFixture.h"
 
@@ -43,6 +44,9 @@ private slots:
     void removingAPortDropsItsTerminalsAndTheirCautions();
     void learnedAddressRefreshUsesTheStoredPortStates();
     void threadListReadsRunBesideThreadStarts();
+    void secondPassRecomputesTheTreeOnlyForAChange_data();
+    void secondPassRecomputesTheTreeOnlyForAChange();
+    void passesFinishingTogetherShareTheirRecomputes();
 
 private:
     int Pass(Fixture &f, const QByteArray &mac)
@@ -56,6 +60,7 @@ private:
 void TestNetworkTerminals::initTestCase()
 {
     QvzTiming::SetScalePercent(1);
+    StartNetworkLog();
     for (const char *name : {"S1", "S2", "W", "T", "T2", "X", "Y", "A"})
         M(QString::fromLatin1(name));
 }
@@ -308,6 +313,152 @@ void TestNetworkTerminals::threadListReadsRunBesideThreadStarts()
     done = true;
     reader.wait();
     QCOMPARE(f.network->TermConnectUpdateThreadCount(), agents.size());
+}
+
+namespace {
+
+// The comparisons with the snapshot made since the log was cleared: each writes its
+// last step's line once.
+int Comparisons()
+{
+    int count = 0;
+    for (const QString &line : NetworkLogLines()) {
+        if (line.startsWith(QLatin1String("[8] Cnct:")))
+            ++count;
+    }
+    return count;
+}
+
+using PortSpeeds = QMap<int, int>;
+using LearnedMacs = QMap<int, QList<QByteArray>>;
+
+const QString kTermTold = QStringLiteral("** [Emit] NotifyNetworkStateUpdate(Update Term Connect.) *****");
+
+} // namespace
+
+void TestNetworkTerminals::secondPassRecomputesTheTreeOnlyForAChange_data()
+{
+    QTest::addColumn<PortSpeeds>("speeds");
+    QTest::addColumn<LearnedMacs>("learned");
+    QTest::addColumn<bool>("serialGiven");
+    QTest::addColumn<QStringList>("terminals");
+    QTest::addColumn<int>("recomputes");
+
+    const PortSpeeds up{{3, 5}, {4, 5}};
+    const LearnedMacs first{{3, {M("T"), M("X")}}, {4, {M("T2")}}};
+    QTest::newRow("all seen again") << up << first << false
+                                    << QStringList{"S1.3 T #2", "S1.3 X #2", "S1.4 T2 #2"} << 0;
+    QTest::newRow("one new") << up << LearnedMacs{{3, {M("T"), M("X")}}, {4, {M("T2"), M("Y")}}}
+                             << false
+                             << QStringList{"S1.3 T #2", "S1.3 X #2", "S1.4 T2 #2", "S1.4 Y #1"} << 1;
+    QTest::newRow("one lost") << up << LearnedMacs{{3, {M("T")}}, {4, {M("T2")}}} << false
+                              << QStringList{"S1.3 T #2", "S1.4 T2 #2"} << 1;
+    QTest::newRow("one moved") << PortSpeeds{{3, 5}, {4, 5}, {5, 5}}
+                               << LearnedMacs{{3, {M("T")}}, {4, {M("T2")}}, {5, {M("X")}}}
+                               << false << QStringList{"S1.3 T #2", "S1.4 T2 #2", "S1.5 X #1"} << 1;
+    QTest::newRow("read in another order") << up << LearnedMacs{{3, {M("X"), M("T")}}, {4, {M("T2")}}}
+                                           << false
+                                           << QStringList{"S1.3 X #2", "S1.3 T #2", "S1.4 T2 #2"} << 1;
+    QTest::newRow("serial number learned") << up << first << true
+                                           << QStringList{"S1.3 T #2", "S1.3 X #2", "S1.4 T2 #2"} << 1;
+}
+
+void TestNetworkTerminals::secondPassRecomputesTheTreeOnlyForAChange()
+{
+    QFETCH(PortSpeeds, speeds);
+    QFETCH(LearnedMacs, learned);
+    QFETCH(bool, serialGiven);
+    QFETCH(QStringList, terminals);
+    QFETCH(int, recomputes);
+
+    Fixture f;
+    f.Switch(M("S1"));
+    // A snapshot makes every comparison write its steps.
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 3, M("T"))});
+    FakeNetworkController::Device device;
+    device.serial = "@"; // none yet
+    device.portSpeed = {{3, 5}, {4, 5}};
+    device.learned = {{3, {M("T"), M("X")}}, {4, {M("T2")}}};
+    f.facade.SetDevice(M("S1"), device);
+    QCOMPARE(Pass(f, M("S1")), 0);
+    const QStringList rows = RowTexts(f.Tree());
+    QCOMPARE(rows.size(), 3);
+
+    f.facade.Edit(M("S1"), [&](FakeNetworkController::Device &d) {
+        if (serialGiven)
+            d.serial = "SN2";
+        d.portSpeed = speeds;
+        d.learned = learned;
+    });
+    ClearNetworkLog();
+    f.host.Clear();
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), terminals);
+    QCOMPARE(Comparisons(), recomputes);
+    QCOMPARE(Logged(kTermTold), recomputes);
+    QCOMPARE(f.host.count(QStringLiteral("NotifyNetworkStateUpdate")), recomputes);
+    if (recomputes == 0)
+        QCOMPARE(RowTexts(f.Tree()), rows);
+    else
+        QCOMPARE(f.Tree().size(), terminals.size());
+}
+
+void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
+{
+    constexpr int kSwitches = 50;
+    constexpr int kTerminals = 5;
+    Fixture f;
+    QList<QByteArray> switches;
+    for (int i = 0; i < kSwitches; ++i) {
+        const QByteArray mac = M(QStringLiteral("B%1").arg(i));
+        switches.append(mac);
+        f.Switch(mac);
+        FakeNetworkController::Device device;
+        device.serial = "SN";
+        for (int t = 0; t < kTerminals; ++t) {
+            device.portSpeed.insert(t + 2, 5);
+            device.learned.insert(t + 2, {M(QStringLiteral("B%1T%2").arg(i).arg(t))});
+        }
+        f.facade.SetDevice(mac, device);
+    }
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(switches.first(), 2, M("B0T0"))});
+
+    // The first search: every switch answers and gets its terminal thread, held idle.
+    f.host.idle = true;
+    for (const QByteArray &mac : qAsConst(switches)) {
+        StSearchReply reply = Reply(mac, {}, 8);
+        f.network->UpdateNetworkInfo(&reply);
+    }
+    // The first passes all read their switches at the same time, as a large network's
+    // threads do after the first search: each waits at its first port until all are
+    // reading, then they merge one after the other.
+    QSemaphore reading;
+    QSemaphore gate;
+    std::atomic<int> held{0};
+    f.facade.SetOnCall([&](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:1") && held.fetch_add(1) < kSwitches) {
+            reading.release();
+            gate.acquire();
+        }
+    });
+    ClearNetworkLog();
+    f.host.Clear();
+    f.host.idle = false;
+    QVERIFY2(reading.tryAcquire(kSwitches, 60000), "the terminal threads did not start their passes");
+    gate.release(kSwitches);
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.Tree().size(), kSwitches * kTerminals, 60000);
+    f.network->StopRequestTermConnectUpdateThread();
+    QTRY_VERIFY_WITH_TIMEOUT(f.network->IsFinishTermConnectUpdateThread(), 60000);
+    f.facade.SetOnCall(nullptr);
+    QList<CTermConnectInfo> terminals;
+    f.network->GetTermConnectInfoList(terminals);
+    QCOMPARE(terminals.size(), kSwitches * kTerminals);
+
+    // One recompute served many passes, and each was told.
+    const int comparisons = Comparisons();
+    QVERIFY2(comparisons >= 1 && comparisons <= kSwitches / 5, qPrintable(QString::number(comparisons)));
+    QCOMPARE(Logged(kTermTold), comparisons);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTerminals)

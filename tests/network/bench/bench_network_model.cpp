@@ -3,9 +3,12 @@
 // pass (the tree rebuilt against a snapshot of the same network, with the label,
 // comment and caution upkeep), a lost-detection pass (every switch answered) and one
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
-// median and the least of the rounds) and the peak memory.
+// median and the least of the rounds) and the peak memory. Then the first appearance:
+// every switch's first terminal pass at once, each on a thread of its own, as after
+// the first search; its figure is the CPU all of these passes took together.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
+//                       [--first-appearance 100,300,1000,2000] [--threads 8]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -34,7 +37,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace BenchFigures;
 
@@ -63,7 +69,7 @@ struct StNetwork : StModelStack {
 // A tree of switches, three below each; switch 0 reports the computer on port 1,
 // every other switch its parent on port 1 and its children on ports 2 to 4.
 // Terminals sit on ports 5 onwards, one learned MAC each.
-void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
 {
     const QByteArray pc = MacOf(0xcc, 1);
     n.host.SetOwnInterface(pc);
@@ -91,6 +97,11 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
         }
         n.facade.SetDevice(mac, device);
     }
+}
+
+void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+{
+    BuildSwitches(n, switches, ports, terminalsPerSwitch);
     // The terminal threads the first replies start are held idle and stopped: the
     // passes are run below, one after the other, on this thread.
     n.host.idle = true;
@@ -105,6 +116,65 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     for (int i = 0; i < switches; ++i)
         n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
     n.facade.clearCalls();
+}
+
+// The first passes of every switch at once, as the per-switch threads make them after
+// the first search: `threads` threads (0: one per switch) let go together, each
+// making the passes of its share of the switches and adding up the CPU they took
+// (what they merged and any recompute of the tree they ran).
+void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, int threadCount)
+{
+    StNetwork n;
+    BuildSwitches(n, switches, ports, terminalsPerSwitch);
+    // The replies make the links; the terminal threads they start are stopped unused.
+    n.host.idle = true;
+    for (StSearchReply &reply : n.replies)
+        n.network->UpdateNetworkInfo(&reply);
+    n.network->StopRequestTermConnectUpdateThread();
+    while (!n.network->IsFinishTermConnectUpdateThread())
+        QThread::msleep(10);
+    n.host.idle = false;
+
+    const int told0 = n.host.count(QStringLiteral("NotifyNetworkStateUpdate"));
+    const int pool = threadCount <= 0 ? switches : qMin(threadCount, switches);
+    std::promise<void> start;
+    const std::shared_future<void> go = start.get_future().share();
+    std::atomic<qint64> cpuUs{0};
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<size_t>(pool));
+    for (int k = 0; k < pool; ++k) {
+        threads.emplace_back([&n, &cpuUs, go, k, pool, switches] {
+            go.wait();
+            const double before = ThreadCpuMs();
+            std::atomic<bool> stop{false};
+            std::atomic<bool> force{false};
+            for (int i = k; i < switches; i += pool)
+                n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
+            cpuUs += static_cast<qint64>((ThreadCpuMs() - before) * 1000.0);
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    start.set_value();
+    for (std::thread &thread : threads)
+        thread.join();
+    const double wallMs = static_cast<double>(clock.elapsed());
+    QList<CCompareMatchInfo> rows;
+    n.network->GetCompareMatchInfoList(rows);
+    printf("%5d switches x %d terminals, %4d threads: first appearance %9.1f ms CPU (%.0f ms wall), %d network-state "
+           "notifications, %d rows\n",
+           switches, terminalsPerSwitch, pool, static_cast<double>(cpuUs.load()) / 1000.0, wallMs,
+           n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, int(rows.size()));
+    fflush(stdout);
+}
+
+void RunFirstAppearance(int switches, int ports, int terminalsPerSwitch, int threadCount)
+{
+    // At real timing: the network's other threads wake as seldom as they do in use.
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(100);
+    RunFirstAppearanceAtScale(switches, ports, terminalsPerSwitch, threadCount);
+    QvzTiming::SetScalePercent(scale);
 }
 
 template <typename Pass>
@@ -198,9 +268,18 @@ int main(int argc, char **argv)
                                  QStringLiteral("n"), QStringLiteral("20"));
     QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Rounds per pass (median shown)."),
                               QStringLiteral("n"), QStringLiteral("5"));
-    parser.addOptions({switches, ports, terminals, rounds});
+    QCommandLineOption firstAppearance(QStringLiteral("first-appearance"),
+                                       QStringLiteral("Network sizes of the first appearance, comma separated."),
+                                       QStringLiteral("list"), QStringLiteral("100,300,1000,2000"));
+    QCommandLineOption threads(QStringLiteral("threads"),
+                               QStringLiteral("Threads of the first appearance's passes (0: one per switch)."),
+                               QStringLiteral("n"), QStringLiteral("8"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
+    for (const QString &size : parser.value(firstAppearance).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
+                           parser.value(threads).toInt());
     return 0;
 }
