@@ -591,20 +591,9 @@ QVZmonitor::~QVZmonitor()
 
     // The ping threads write the registry and reach the window: they end first.
     QvzStopPingThreads(PingThreadInfoList, kThreadStopWaitMs);
-    if (m_pNotifyAddrChangeThread) {
-        m_pNotifyAddrChangeThread->quit();
-        if (m_pNotifyAddrChangeThread->wait(kThreadStopWaitMs))
-            delete m_pNotifyAddrChangeThread;
-        m_pNotifyAddrChangeThread = nullptr;
-    }
-    if (m_pSlaveInfoUpdateThread) {
-        m_pSlaveInfoUpdateThread->StopRequest();
-        if (m_pSlaveInfoUpdateThread->wait(kThreadStopWaitMs))
-            delete m_pSlaveInfoUpdateThread;
-        else
-            m_pSlaveInfoUpdateThread->setParent(nullptr);
-        m_pSlaveInfoUpdateThread = nullptr;
-    }
+    QvzRetireWorker(m_pNotifyAddrChangeThread, kThreadStopWaitMs);
+    QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs,
+                    [](CSlaveInfoUpdateThread *left) { left->setParent(nullptr); });
 
     delete m_localServer;
     m_localServer = nullptr;

@@ -92,8 +92,8 @@ CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)
 
 void CSlaveInfoUpdateThread::run()
 {
-    while (!m_stop)
-        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+    while (!IsStopRequested())
+        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
 }
 
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)

@@ -7,15 +7,13 @@
 #include "MonitoringSettingsStore.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QPointer>
 #include <QList>
-#include <QThread>
 #include <QWidget>
-
-#include <atomic>
 
 class CModelInfo;
 class QVZmonitor;
@@ -159,23 +157,25 @@ class SlavesFwupDialog : public QDialog
 };
 
 // The agent list's refresh thread: runs until asked to stop.
-class CSlaveInfoUpdateThread : public QThread
+class CSlaveInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CSlaveInfoUpdateThread(QVZmonitor *window);
-    void StopRequest() { m_stop = true; }
+    // Whether it runs or not. 0.
+    int StopRequest() override
+    {
+        RequestStop();
+        return 0;
+    }
 
 protected:
     void run() override;
-
-private:
-    std::atomic<bool> m_stop{false};
 };
 
 // Kept for the address-change notice the window starts; it has nothing to do: the
 // window follows the system's network configuration signals instead.
-class CNotifyAddrChangeThread : public QThread
+class CNotifyAddrChangeThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:

@@ -14,31 +14,19 @@
 #include <memory>
 
 CHistoryFileWriteThread::CHistoryFileWriteThread(CNetworkEventStore *store, QObject *parent)
-    : QThread(parent), m_store(store)
+    : CQvzWorkerThread(parent), m_store(store)
 {
 }
 
 CHistoryFileWriteThread::~CHistoryFileWriteThread()
 {
-    if (isRunning()) {
-        m_stop.store(true);
-        wait(3000);
-    }
+    if (isRunning())
+        StopAndWait(3000);
 }
 
 int CHistoryFileWriteThread::StartRequest()
 {
-    if (!isRunning()) {
-        m_stop.store(false);
-        start(QThread::InheritPriority);
-    }
-    return 0;
-}
-
-int CHistoryFileWriteThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
+    Restart();
     return 0;
 }
 
@@ -210,7 +198,7 @@ void CHistoryFileWriteThread::run()
     while (!m_stop.load()) {
         if (IsEnableWrite())
             WriteHistoryFile();
-        msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
     }
     WritePendingOnStop();
 }

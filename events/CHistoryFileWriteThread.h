@@ -17,10 +17,11 @@
 
 #include "CNetworkEventRecords.h"
 
+#include "common/QvzWorkerThread.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 
@@ -33,7 +34,7 @@ struct StHistoryWriteRequest {
     quint8 flags = 0;  // bit 0: rewrite "history.csv"; bit 1: write the display text to path
 };
 
-class CHistoryFileWriteThread : public QThread
+class CHistoryFileWriteThread : public CQvzWorkerThread
 {
     Q_OBJECT
 
@@ -46,7 +47,6 @@ public:
     ~CHistoryFileWriteThread() override;
 
     int StartRequest();
-    int StopRequest();
 
     bool IsExecRead() const { return m_execRead.load(); }
     void SetExecRead(bool flag) { m_execRead.store(flag); }
@@ -76,7 +76,6 @@ private:
 
     CNetworkEventStore *m_store;
     std::atomic<bool> m_execRead{false};
-    std::atomic<bool> m_stop{false};
     mutable QMutex m_queueMutex; // guards m_requests only; taken last in the lock order
     QList<StHistoryWriteRequest> m_requests;
 };

@@ -48,13 +48,8 @@ CNetworkEventStore::CNetworkEventStore(IQvzEventContext *context, const QString 
 
 CNetworkEventStore::~CNetworkEventStore()
 {
-    m_writer->StopRequest();
-    if (m_writer->isRunning() && !m_writer->wait(3000)) {
-        // Deleting a running thread would crash the process; leave it to the exit.
-        qCDebug(lcEvents) << "CNetworkEventStore: history writer still running, left undeleted";
-        return;
-    }
-    delete m_writer;
+    // One still writing is left to end, and deleted then.
+    QvzRetireWorker(m_writer, 3000);
 }
 
 QString CNetworkEventStore::HistoryCsvPath() const

@@ -41,31 +41,15 @@ unsigned long StopWaitMs()
     return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
 }
 
-// Stops a thread and waits with a bound: true when it has ended. One that does not
-// end is left running (deleting a running QThread aborts the program) and logged.
+// The destructor's end of a thread still held: logged, stopped, deleted once ended
+// (one that does not end in time is left running and deleted when it finishes).
 template <typename Thread>
-bool StopAndWait(Thread *thread, const char *name)
-{
-    if (!thread)
-        return true;
-    if (thread->isRunning())
-        thread->StopRequest();
-    if (thread->wait(StopWaitMs()))
-        return true;
-    qCDebug(lcNetwork, "[CNetworkManager] %s did not stop in time; it is left running", name);
-    return false;
-}
-
-// The destructor's end of a thread still held: logged, stopped, deleted once ended.
-template <typename Thread>
-void DestroyHeldThread(Thread *&thread, int line, const char *name)
+void DestroyHeldThread(Thread *&thread, int line)
 {
     if (!thread)
         return;
     qCDebug(lcNetwork, "****** !!!!! [CNetworkManager] Destructor Memory leak Guard. Line:%d !!!!! *****", line);
-    if (StopAndWait(thread, name))
-        delete thread;
-    thread = nullptr;
+    QvzRetireWorker(thread, StopWaitMs());
 }
 
 // Deletes the ended threads of a list (the caller holds its mutex); true when none runs.
@@ -75,16 +59,14 @@ bool ReapList(QList<Thread *> &list, bool stopRunning)
     bool noneRunning = true;
     for (auto it = list.begin(); it != list.end();) {
         Thread *thread = *it;
-        if (thread->isRunning()) {
-            noneRunning = false;
-            if (stopRunning)
-                thread->StopRequest();
-            ++it;
+        if (QvzDeleteFinishedWorker(thread)) {
+            it = list.erase(it);
             continue;
         }
-        thread->wait();
-        delete thread;
-        it = list.erase(it);
+        noneRunning = false;
+        if (stopRunning)
+            thread->StopRequest();
+        ++it;
     }
     return noneRunning;
 }
@@ -130,32 +112,26 @@ CNetworkManager::CNetworkManager(IQvzNetworkHost *host, const StNetworkCollabora
 
 CNetworkManager::~CNetworkManager()
 {
-    DestroyHeldThread(m_monitorThread, __LINE__, "monitor thread");
-    auto destroyList = [](auto &list, QMutex &mutex, int line, const char *name) {
+    DestroyHeldThread(m_monitorThread, __LINE__);
+    auto destroyList = [](auto &list, QMutex &mutex, int line) {
         std::remove_reference_t<decltype(list)> held;
         {
             QMutexLocker lock(&mutex);
             held.swap(list);
         }
         for (auto *thread : held)
-            DestroyHeldThread(thread, line, name);
+            DestroyHeldThread(thread, line);
     };
-    destroyList(VlanInfoUpdateThreadList, m_vlanThreadMutex, __LINE__, "VLAN thread");
-    destroyList(TermConnectUpdateThreadList, m_termThreadMutex, __LINE__, "terminal-connection thread");
-    destroyList(IpAddrUpdateThreadList, m_ipThreadMutex, __LINE__, "IP-address thread");
-    destroyList(PortInfoUpdateThreadList, m_portUpdateThreadMutex, __LINE__, "port-information update thread");
-    destroyList(PortInfoGetThreadList, m_portGetThreadMutex, __LINE__, "port-information get thread");
-    DestroyHeldThread(m_threadController, __LINE__, "reaper");
+    destroyList(VlanInfoUpdateThreadList, m_vlanThreadMutex, __LINE__);
+    destroyList(TermConnectUpdateThreadList, m_termThreadMutex, __LINE__);
+    destroyList(IpAddrUpdateThreadList, m_ipThreadMutex, __LINE__);
+    destroyList(PortInfoUpdateThreadList, m_portUpdateThreadMutex, __LINE__);
+    destroyList(PortInfoGetThreadList, m_portGetThreadMutex, __LINE__);
+    DestroyHeldThread(m_threadController, __LINE__);
     // The pollers are stopped here, not by End; they are expected to run still.
-    if (StopAndWait(m_funcStatusThread, "function-status poller"))
-        delete m_funcStatusThread;
-    m_funcStatusThread = nullptr;
-    if (StopAndWait(m_bandwidthThread, "bandwidth poller"))
-        delete m_bandwidthThread;
-    m_bandwidthThread = nullptr;
-    if (StopAndWait(m_danteClockThread, "Dante clock-status thread"))
-        delete m_danteClockThread;
-    m_danteClockThread = nullptr;
+    QvzRetireWorker(m_funcStatusThread, StopWaitMs());
+    QvzRetireWorker(m_bandwidthThread, StopWaitMs());
+    QvzRetireWorker(m_danteClockThread, StopWaitMs());
     // The event store (declared after the lists) stops the history writer.
 }
 
@@ -414,26 +390,12 @@ int CNetworkManager::StopRequestPortInfoGetThread()
 
 bool CNetworkManager::IsFinishNetworkMonitorThread()
 {
-    if (!m_monitorThread)
-        return true;
-    if (m_monitorThread->isRunning())
-        return false;
-    m_monitorThread->wait();
-    delete m_monitorThread;
-    m_monitorThread = nullptr;
-    return true;
+    return QvzDeleteFinishedWorker(m_monitorThread);
 }
 
 bool CNetworkManager::IsFinishNetmngThreadController()
 {
-    if (!m_threadController)
-        return true;
-    if (m_threadController->isRunning())
-        return false;
-    m_threadController->wait();
-    delete m_threadController;
-    m_threadController = nullptr;
-    return true;
+    return QvzDeleteFinishedWorker(m_threadController);
 }
 
 bool CNetworkManager::IsFinishHistoryFileWriteThread()

@@ -16,20 +16,6 @@
 #include <chrono>
 #include <cstring>
 
-bool NetworkSleep(int ms, const std::atomic<bool> &stop)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
-    while (!stop.load()) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return true;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, tick)));
-    }
-    return false;
-}
-
 namespace {
 
 int MonitoringMs(int seconds)
@@ -41,20 +27,13 @@ int MonitoringMs(int seconds)
 
 // ---- Monitor thread ----
 
-CNetworkMonitorThread::CNetworkMonitorThread(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+CNetworkMonitorThread::CNetworkMonitorThread(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CNetworkMonitorThread::StartRequest()
 {
     m_restart.store(true);
     if (!isRunning())
         start(QThread::InheritPriority);
-    return 0;
-}
-
-int CNetworkMonitorThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
     return 0;
 }
 
@@ -67,7 +46,7 @@ int CNetworkMonitorThread::SendNetworkSearchRequest()
 
 void CNetworkMonitorThread::run()
 {
-    if (m_stop.exchange(false))
+    if (TakeStopRequest())
         return;
     qint64 intervalMs = 0;
     QElapsedTimer clock;
@@ -95,7 +74,7 @@ void CNetworkMonitorThread::run()
         }
         SleepTakingReplies(QvzTiming::Ms(QvzTiming::MonitorTick));
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 void CNetworkMonitorThread::SleepTakingReplies(int ms)
@@ -111,7 +90,7 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(left, tick)));
+        SleepFor(static_cast<int>(qMin<qint64>(left, tick)));
     }
 }
 
@@ -168,7 +147,7 @@ int CNetworkMonitorThread::RecvNetworkCtrlReply()
 
 // ---- Function-status poller ----
 
-CUpdateFuncStatus::CUpdateFuncStatus(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+CUpdateFuncStatus::CUpdateFuncStatus(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CUpdateFuncStatus::StartRequest()
 {
@@ -178,16 +157,9 @@ int CUpdateFuncStatus::StartRequest()
     return 0;
 }
 
-int CUpdateFuncStatus::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 void CUpdateFuncStatus::run()
 {
-    if (m_stop.exchange(false))
+    if (TakeStopRequest())
         return;
     IQvzNetworkHost *host = m_owner->Host();
     const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
@@ -195,7 +167,7 @@ void CUpdateFuncStatus::run()
     QElapsedTimer clock;
     while (!m_stop.load()) {
         if (!host || m_owner->IsIdle() || !m_owner->IsGetAll(m_owner->SelectedMac())) {
-            NetworkSleep(tick, m_stop);
+            SleepFor(tick);
             continue;
         }
         if (m_restart.exchange(false)) {
@@ -204,7 +176,7 @@ void CUpdateFuncStatus::run()
             host->UpdateFuncStatus();
             clock.restart();
         } else if (intervalMs <= 0) {
-            NetworkSleep(tick, m_stop);
+            SleepFor(tick);
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
             continue;
         } else if (clock.elapsed() >= intervalMs) {
@@ -213,27 +185,20 @@ void CUpdateFuncStatus::run()
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
             clock.restart();
         }
-        NetworkSleep(tick, m_stop);
+        SleepFor(tick);
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 // ---- Bandwidth-usage poller ----
 
-CUpdateBandwidthUsage::CUpdateBandwidthUsage(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+CUpdateBandwidthUsage::CUpdateBandwidthUsage(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CUpdateBandwidthUsage::StartRequest()
 {
     m_restart.store(true);
     if (!isRunning())
         start(QThread::InheritPriority);
-    return 0;
-}
-
-int CUpdateBandwidthUsage::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
     return 0;
 }
 
@@ -254,7 +219,7 @@ int CUpdateBandwidthUsage::GetInfo(QByteArray mac, EModelType type)
 
 void CUpdateBandwidthUsage::run()
 {
-    if (m_stop.exchange(false))
+    if (TakeStopRequest())
         return;
     IQvzNetworkHost *host = m_owner->Host();
     const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
@@ -267,7 +232,7 @@ void CUpdateBandwidthUsage::run()
     QElapsedTimer clock;
     while (!m_stop.load()) {
         if (!host || m_owner->IsIdle()) {
-            NetworkSleep(tick, m_stop);
+            SleepFor(tick);
             continue;
         }
         if (m_restart.exchange(false)) {
@@ -276,7 +241,7 @@ void CUpdateBandwidthUsage::run()
             intervalMs = MonitoringMs(seconds);
             clock.restart();
         } else if (intervalMs < 1) {
-            NetworkSleep(tick, m_stop);
+            SleepFor(tick);
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
             continue;
         } else if (clock.elapsed() >= intervalMs) {
@@ -284,25 +249,18 @@ void CUpdateBandwidthUsage::run()
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
             clock.restart();
         }
-        NetworkSleep(tick, m_stop);
+        SleepFor(tick);
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 // ---- Reaper ----
 
-CNetmngThreadController::CNetmngThreadController(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+CNetmngThreadController::CNetmngThreadController(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CNetmngThreadController::StartRequest()
 {
     start(QThread::InheritPriority);
-    return 0;
-}
-
-int CNetmngThreadController::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
     return 0;
 }
 
@@ -314,26 +272,17 @@ void CNetmngThreadController::run()
         m_owner->TerminateIpAddrUpdateThread();
         m_owner->TerminatePortInfoUpdateThread();
         m_owner->TerminatePortInfoGetThread();
-        NetworkSleep(tick, m_stop);
+        SleepFor(tick);
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 // ---- Terminal-connection thread ----
 
 CTermConnectUpdateThread::CTermConnectUpdateThread(CNetworkManager *owner, const StSearchReply &reply)
-    : QThread(nullptr), m_owner(owner), m_reply(reply),
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_reply(reply),
       m_mac(reinterpret_cast<const char *>(reply.mac), WPC_MAC_LEN)
 {
-}
-
-int CTermConnectUpdateThread::StopRequest()
-{
-    if (isRunning()) {
-        m_stop.store(true);
-        Wake();
-    }
-    return 0;
 }
 
 int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
@@ -346,18 +295,11 @@ int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
     return 0;
 }
 
-void CTermConnectUpdateThread::Wake()
-{
-    // Taking the mutex orders the flag written before it with the waiter's check.
-    { std::lock_guard<std::mutex> lock(m_wakeMutex); }
-    m_wake.notify_one();
-}
-
 void CTermConnectUpdateThread::WaitForRequest()
 {
-    std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::WorkerTick) * 100),
-                    [this] { return m_stop.load() || m_force.load(); });
+    // Every force wakes the sleep (ForceUpdateRequest), and so does a stop.
+    if (!m_force.load())
+        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick) * 100);
 }
 
 int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
@@ -373,12 +315,12 @@ void CTermConnectUpdateThread::run()
     m_force.store(true);
     while (!m_stop.load()) {
         if (m_owner->IsIdle()) {
-            NetworkSleep(tick, m_stop);
+            SleepFor(tick, StopOnly);
             continue;
         }
         if (m_force.load()) {
             const unsigned delay = m_delayMs.load();
-            if (delay != 0 && !NetworkSleep(static_cast<int>(delay), m_stop))
+            if (delay != 0 && !SleepFor(static_cast<int>(delay), StopOnly))
                 break;
             // A force during the wait is served by this pass.
             m_force.store(false);
@@ -389,13 +331,13 @@ void CTermConnectUpdateThread::run()
         }
         WaitForRequest();
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 // ---- One-pass threads ----
 
 CIpAddrUpdateThread::CIpAddrUpdateThread(CNetworkManager *owner, const QByteArray &mac)
-    : QThread(nullptr), m_owner(owner), m_mac(mac)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac)
 {
 }
 
@@ -405,22 +347,15 @@ int CIpAddrUpdateThread::StartRequest()
     return 0;
 }
 
-int CIpAddrUpdateThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 void CIpAddrUpdateThread::run()
 {
     if (!m_owner->IsIdle())
         GetConnectModelIpAddr();
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 CPortInfoGetThread::CPortInfoGetThread(CNetworkManager *owner, const QByteArray &mac, const QList<unsigned> &ports)
-    : QThread(nullptr), m_owner(owner), m_mac(mac), m_ports(ports)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac), m_ports(ports)
 {
 }
 
@@ -430,23 +365,16 @@ int CPortInfoGetThread::StartRequest()
     return 0;
 }
 
-int CPortInfoGetThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 void CPortInfoGetThread::run()
 {
     if (!m_owner->IsIdle())
         GetPorInfoExtFunction();
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 CPortInfoUpdateThread::CPortInfoUpdateThread(CNetworkManager *owner, const QByteArray &mac, unsigned port,
                                              unsigned char flags)
-    : QThread(nullptr), m_owner(owner), m_mac(mac), m_port(port), m_flags(flags)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac), m_port(port), m_flags(flags)
 {
 }
 
@@ -456,22 +384,15 @@ int CPortInfoUpdateThread::StartRequest()
     return 0;
 }
 
-int CPortInfoUpdateThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 void CPortInfoUpdateThread::run()
 {
     // Not held by the idle flag: the switch's own request policy holds the requests.
     GetPortInfo();
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 CVlanInfoUpdateThread::CVlanInfoUpdateThread(CNetworkManager *owner, const QByteArray &mac, unsigned portCount)
-    : QThread(nullptr), m_owner(owner), m_mac(mac), m_portCount(portCount)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac), m_portCount(portCount)
 {
 }
 
@@ -481,23 +402,16 @@ int CVlanInfoUpdateThread::StartRequest()
     return 0;
 }
 
-int CVlanInfoUpdateThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 void CVlanInfoUpdateThread::run()
 {
     if (!m_owner->IsIdle())
         GetVlanInfo();
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 // ---- Dante clock status ----
 
-CGetDanteClockStatusThread::CGetDanteClockStatusThread(CNetworkManager *owner) : QThread(nullptr), m_owner(owner) {}
+CGetDanteClockStatusThread::CGetDanteClockStatusThread(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CGetDanteClockStatusThread::StartRequest()
 {
@@ -517,9 +431,7 @@ int CGetDanteClockStatusThread::StopRequest()
                &CGetDanteClockStatusThread::RequestPeriodic);
     disconnect(this, &CGetDanteClockStatusThread::GetClockStatusForceSignal, this,
                &CGetDanteClockStatusThread::RequestForce);
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
+    return CQvzWorkerThread::StopRequest();
 }
 
 void CGetDanteClockStatusThread::RequestPeriodic()
@@ -570,7 +482,7 @@ void CGetDanteClockStatusThread::run()
                 host->NotifyDanteClockStatus();
             clock.restart();
         }
-        NetworkSleep(tick, m_stop);
+        SleepFor(tick);
     }
-    m_stop.store(false);
+    ClearStopRequest();
 }

@@ -8,36 +8,31 @@
 // and update, and VLAN threads.
 //
 // Every loop sleeps in short ticks (QvzTiming) and reads its flags each tick; the
-// flags are atomic, set by other threads. StartRequest sets the restart flag and
-// starts the thread unless it runs; StopRequest sets the stop flag only while it
-// runs; a thread that leaves run() clears its stop flag, so it can be started again.
-// The owner (CNetworkManager) keeps every thread by pointer and deletes it only once
-// it has ended. None has a Qt parent.
+// flags are atomic, set by other threads, and a stop request ends a sleep at once
+// (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread unless
+// it runs; StopRequest sets the stop flag only while it runs; a thread that leaves
+// run() clears its stop flag, so it can be started again. The owner
+// (CNetworkManager) keeps every thread by pointer and deletes it only once it has
+// ended. None has a Qt parent.
 
 #include <QByteArray>
 #include <QList>
-#include <QThread>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDataInfo.h"
+#include "common/QvzWorkerThread.h"
 #include "protocol/codec/StSearchReply.h"
 
 class CNetworkManager;
 
-// Sleeps ms in short ticks; false as soon as the flag is set.
-bool NetworkSleep(int ms, const std::atomic<bool> &stop);
-
-class CNetworkMonitorThread : public QThread
+class CNetworkMonitorThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CNetworkMonitorThread(CNetworkManager *owner);
     int StartRequest();
-    int StopRequest();
     // One collection pass: search replies, other managers' requests, events. 0.
     int RecvNetworkCtrlReply();
     int SendNetworkSearchRequest();
@@ -52,36 +47,32 @@ private:
     void SleepTakingReplies(int ms);
 
     CNetworkManager *m_owner;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     // Changes from replies taken between two collection passes, notified by the next.
     std::atomic<unsigned> m_heldBits{0};
 };
 
-class CUpdateFuncStatus : public QThread
+class CUpdateFuncStatus : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CUpdateFuncStatus(CNetworkManager *owner);
     int StartRequest();
-    int StopRequest();
 
 protected:
     void run() override;
 
 private:
     CNetworkManager *m_owner;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
 };
 
-class CUpdateBandwidthUsage : public QThread
+class CUpdateBandwidthUsage : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CUpdateBandwidthUsage(CNetworkManager *owner);
     int StartRequest();
-    int StopRequest();
     // Reads the bandwidth usage of a managed switch (type 0); nothing for a Dante
     // device or an access point (0); -1 for any other type.
     int GetInfo(QByteArray mac, EModelType type);
@@ -91,32 +82,28 @@ protected:
 
 private:
     CNetworkManager *m_owner;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
 };
 
-class CNetmngThreadController : public QThread
+class CNetmngThreadController : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CNetmngThreadController(CNetworkManager *owner);
     int StartRequest();
-    int StopRequest();
 
 protected:
     void run() override;
 
 private:
     CNetworkManager *m_owner;
-    std::atomic<bool> m_stop{false};
 };
 
-class CTermConnectUpdateThread : public QThread
+class CTermConnectUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CTermConnectUpdateThread(CNetworkManager *owner, const StSearchReply &reply);
-    int StopRequest();
     // Only while it runs: the next turn refreshes after delayMs.
     int ForceUpdateRequest(unsigned delayMs);
     QByteArray GetSearchReplyMacAddr() const { return m_mac; }
@@ -132,26 +119,21 @@ private:
     CNetworkManager *m_owner;
     StSearchReply m_reply;
     QByteArray m_mac;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_force{false};
     std::atomic<unsigned> m_delayMs{0};
     // Between passes the thread sleeps until a force or a stop wakes it: a large
     // network has one such thread per switch, and a thousand threads turning every
     // few milliseconds would keep the machine busy doing nothing.
     void WaitForRequest();
-    void Wake();
-    std::mutex m_wakeMutex;
-    std::condition_variable m_wake;
 };
 
-class CIpAddrUpdateThread : public QThread
+class CIpAddrUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CIpAddrUpdateThread(CNetworkManager *owner, const QByteArray &mac);
     QByteArray GetMacAddr() const { return m_mac; }
     int StartRequest();
-    int StopRequest();
     // One pass over the switch's neighbours and new terminals: 0, or -1 when stopped
     // or a link's device MAC is not six bytes.
     int GetConnectModelIpAddr();
@@ -162,10 +144,9 @@ protected:
 private:
     CNetworkManager *m_owner;
     QByteArray m_mac;
-    std::atomic<bool> m_stop{false};
 };
 
-class CPortInfoGetThread : public QThread
+class CPortInfoGetThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
@@ -173,7 +154,6 @@ public:
     QByteArray GetMacAddr() const { return m_mac; }
     QList<unsigned> GetPortNum() const { return m_ports; }
     int StartRequest();
-    int StopRequest();
     // Refreshes "status-port-all" and starts one update thread per port: 0, or -1
     // when the switch does not offer it or the request failed.
     int GetPorInfoExtFunction();
@@ -185,10 +165,9 @@ private:
     CNetworkManager *m_owner;
     QByteArray m_mac;
     QList<unsigned> m_ports;
-    std::atomic<bool> m_stop{false};
 };
 
-class CPortInfoUpdateThread : public QThread
+class CPortInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
@@ -196,7 +175,6 @@ public:
     QByteArray GetMacAddr() const { return m_mac; }
     unsigned GetPortNum() const { return m_port; }
     int StartRequest();
-    int StopRequest();
     // Decodes or requests the port's values and stores its record: 0, or -1.
     int GetPortInfo();
 
@@ -208,17 +186,15 @@ private:
     QByteArray m_mac;
     unsigned m_port;
     unsigned char m_flags;
-    std::atomic<bool> m_stop{false};
 };
 
-class CVlanInfoUpdateThread : public QThread
+class CVlanInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CVlanInfoUpdateThread(CNetworkManager *owner, const QByteArray &mac, unsigned portCount);
     QByteArray GetMacAddr() const { return m_mac; }
     int StartRequest();
-    int StopRequest();
     // 0, or -1 when the MAC is not usable or the collection was stopped (nothing stored).
     int GetVlanInfo();
     // The extended read into list; the facade's result.
@@ -235,19 +211,18 @@ private:
     CNetworkManager *m_owner;
     QByteArray m_mac;
     unsigned m_portCount;
-    std::atomic<bool> m_stop{false};
 };
 
 // Reads the clock status of every Dante device of the tree: at the next
 // function-status interval after GetClockStatusSignal, at once after
 // GetClockStatusForceSignal.
-class CGetDanteClockStatusThread : public QThread
+class CGetDanteClockStatusThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CGetDanteClockStatusThread(CNetworkManager *owner);
     int StartRequest();
-    int StopRequest();
+    int StopRequest() override;
 
 signals:
     void GetClockStatusSignal();
@@ -265,7 +240,6 @@ private:
     bool ReadAll();
 
     CNetworkManager *m_owner;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_periodic{false};
     std::atomic<bool> m_force{false};
 };

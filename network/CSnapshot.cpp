@@ -36,7 +36,7 @@ QByteArray ZeroMac()
 // ---- Save thread ----
 
 CSnapshotSaveThread::CSnapshotSaveThread(CSnapshot *owner, CNetworkManager *network)
-    : QThread(nullptr), m_owner(owner), m_network(network)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_network(network)
 {
 }
 
@@ -48,22 +48,12 @@ int CSnapshotSaveThread::StartRequest()
     return 0;
 }
 
-int CSnapshotSaveThread::StopRequest()
-{
-    if (isRunning())
-        m_stop.store(true);
-    return 0;
-}
-
 int CSnapshotSaveThread::Stop()
 {
     if (!isRunning())
         return 0;
-    m_stop.store(true);
-    if (wait(StopWaitMs()))
-        return 0;
-    qCDebug(lcNetwork, "[CSnapshot] the snapshot re-read did not stop in time; it reports back when it ends");
-    return -1;
+    // One that does not end in time reports back when it does.
+    return StopAndWait(StopWaitMs()) ? 0 : -1;
 }
 
 void CSnapshotSaveThread::Orphan()
@@ -99,7 +89,7 @@ void CSnapshotSaveThread::run()
             emit m_owner->NotifySnapSaveNetworkUpdateComplete(result == 0);
     }
     qCDebug(lcNetwork, ">> Complete Network Update >>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>");
-    m_stop.store(false);
+    ClearStopRequest();
 }
 
 int CSnapshotSaveThread::ExecNetworkUpdate()
@@ -175,16 +165,12 @@ CSnapshot::~CSnapshot()
     if (!m_saveThread)
         return;
     qCDebug(lcNetwork, "****** !!!!! [CSnapshot] Destructor Memory leak Guard. Line:%d !!!!! *****", __LINE__);
-    if (m_saveThread->Stop() == 0) {
-        m_saveThread->wait();
-        delete m_saveThread;
-    } else {
-        // Deleting a running thread aborts: the pass is left to end on its own, and
-        // must not report to this store once it is gone.
-        m_saveThread->Orphan();
+    // A pass that will not stop is left to end on its own, and must not report to
+    // this store once it is gone.
+    QvzRetireWorker(m_saveThread, StopWaitMs(), [](CSnapshotSaveThread *left) {
+        left->Orphan();
         qCDebug(lcNetwork, "[CSnapshot] the snapshot re-read still runs; it is left to end on its own");
-    }
-    m_saveThread = nullptr;
+    });
 }
 
 QString CSnapshot::SnapshotFilePath() const
@@ -283,13 +269,10 @@ bool CSnapshot::IsEndComplete()
 {
     if (!m_saveThread)
         return true;
-    if (m_saveThread->isRunning()) {
+    if (!QvzDeleteFinishedWorker(m_saveThread)) {
         qCDebug(lcNetwork, "[CSnapshot] Thread End Flg : 0x%08X", 0u);
         return false;
     }
-    m_saveThread->wait();
-    delete m_saveThread;
-    m_saveThread = nullptr;
     return true;
 }
 
@@ -606,14 +589,7 @@ int CSnapshot::StopSnapshotSaveThread()
 
 bool CSnapshot::IsFinishSnapshotSaveThread()
 {
-    if (!m_saveThread)
-        return true;
-    if (m_saveThread->isRunning())
-        return false;
-    m_saveThread->wait();
-    delete m_saveThread;
-    m_saveThread = nullptr;
-    return true;
+    return QvzDeleteFinishedWorker(m_saveThread);
 }
 
 int CSnapshot::SetSnapshotInfoList(QList<CSnapConnectInfo> list)

@@ -30,6 +30,8 @@
 #include "IQvzNetworkHost.h"
 #include "NetworkModelRecords.h"
 
+#include "common/QvzWorkerThread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -37,7 +39,6 @@
 #include <QSet>
 #include <QString>
 #include <QTextStream>
-#include <QThread>
 
 #include <atomic>
 
@@ -46,7 +47,7 @@ class CSnapshot;
 
 // Re-reads the terminals behind every switch that reports a link, one switch after
 // the other, into lists of its own; reports back once through the store's signal.
-class CSnapshotSaveThread : public QThread
+class CSnapshotSaveThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
@@ -54,7 +55,6 @@ public:
     // Starts a pass; a pass still running is stopped first (bounded wait). 0, or -1
     // when the old pass would not end.
     int StartRequest();
-    int StopRequest();
     // Stops a running pass and waits for it with a bound: 0, or -1 when it still runs.
     int Stop();
     int GetUpdateConnectInfoList(QList<CConnectInfo> &out);
@@ -73,7 +73,6 @@ private:
     QMutex m_ownerMutex;
     CSnapshot *m_owner; // under m_ownerMutex
     CNetworkManager *m_network;
-    std::atomic<bool> m_stop{false};
     QMutex m_resultMutex;
     QList<CConnectInfo> m_links;
     QList<CTermConnectInfo> m_terminals;

@@ -31,31 +31,15 @@ CModelPortInfo BarePort(quint32 port, quint32 status, bool loop)
     return CModelPortInfo(port, status, loop, 0, 0, TRAFFICE_VOLUME_0, TRAFFICE_VOLUME_0, 0, 0, 0.0, 0, 0, 0);
 }
 
-// Asks a thread to stop and waits for it with a bound: true when it has ended. A
-// thread that does not end is left running (deleting a running QThread aborts the
-// program) and logged.
+// The destructor's end of a thread object still held: stop, wait, delete if it
+// ended, else leave it running to be deleted when it finishes.
 template <typename Thread>
-bool StopAndWaitThread(Thread *thread, const char *name)
-{
-    if (!thread)
-        return true;
-    thread->StopRequest();
-    if (thread->wait(StopWaitMs()))
-        return true;
-    qCDebug(lcRegistry, "[CModelInfo] %s did not stop in time; it is left running", name);
-    return false;
-}
-
-// The destructor's end of a thread object still held: stop, wait, delete if it ended.
-template <typename Thread>
-void DestroyHeldThread(Thread *&thread, int line, const char *name)
+void DestroyHeldThread(Thread *&thread, int line)
 {
     if (!thread)
         return;
     qCDebug(lcRegistry, "****** !!!!! [CModelInfo] Destructor Memory leak Guard. Line:%d !!!!! *****", line);
-    if (StopAndWaitThread(thread, name))
-        delete thread;
-    thread = nullptr;
+    QvzRetireWorker(thread, StopWaitMs());
 }
 
 } // namespace
@@ -91,12 +75,12 @@ CModelInfo::CModelInfo(IQvzRegistryHost *host, const StRegistryCollaborators &wi
 CModelInfo::~CModelInfo()
 {
     QMutexLocker lock(&m_threadObjectsMutex);
-    DestroyHeldThread(m_allUpdateThread, __LINE__, "all-update thread");
-    DestroyHeldThread(m_cmnInfoUpdateThread, __LINE__, "common-information thread");
-    DestroyHeldThread(m_detailInfoUpdateThread, __LINE__, "detail-information thread");
-    DestroyHeldThread(m_connectModelUpdateThread, __LINE__, "connect-model thread");
+    DestroyHeldThread(m_allUpdateThread, __LINE__);
+    DestroyHeldThread(m_cmnInfoUpdateThread, __LINE__);
+    DestroyHeldThread(m_detailInfoUpdateThread, __LINE__);
+    DestroyHeldThread(m_connectModelUpdateThread, __LINE__);
     // The controller first, so it reaps nothing from the lists while they are emptied.
-    DestroyHeldThread(m_threadController, __LINE__, "thread controller");
+    DestroyHeldThread(m_threadController, __LINE__);
     lock.unlock();
 
     QList<CDanteMakerUpdateThread *> makers;
@@ -105,21 +89,21 @@ CModelInfo::~CModelInfo()
         makers.swap(DanteMakerUpdateThreadList);
     }
     for (CDanteMakerUpdateThread *thread : makers)
-        DestroyHeldThread(thread, __LINE__, "Dante maker thread");
+        DestroyHeldThread(thread, __LINE__);
     QList<CDanteDevNameUpdateThread *> names;
     {
         QMutexLocker listLock(&m_danteNameListMutex);
         names.swap(DanteDevNameUpdateThreadList);
     }
     for (CDanteDevNameUpdateThread *thread : names)
-        DestroyHeldThread(thread, __LINE__, "Dante name thread");
+        DestroyHeldThread(thread, __LINE__);
     QList<CPoEPortSupplyAllStartThread *> poe;
     {
         QMutexLocker listLock(&m_poeThreadListMutex);
         poe.swap(PoEPortSupplyAllStartThreadList);
     }
     for (CPoEPortSupplyAllStartThread *thread : poe)
-        DestroyHeldThread(thread, __LINE__, "PoE supply start thread");
+        DestroyHeldThread(thread, __LINE__);
 }
 
 void CModelInfo::SetCollaborators(const StRegistryCollaborators &with)
@@ -238,7 +222,8 @@ int CModelInfo::End()
         controller = m_threadController;
     }
     // The controller turns every tick, so this wait is short; it is bounded all the same.
-    StopAndWaitThread(controller, "thread controller");
+    if (controller)
+        controller->StopAndWait(StopWaitMs());
     StopRequestDanteMakerUpdateThread();
     StopRequestDanteDevNameUpdateThread();
     {
@@ -255,11 +240,7 @@ bool CModelInfo::IsEndComplete()
     {
         QMutexLocker lock(&m_threadObjectsMutex);
         auto reap = [&mask](auto *&thread, unsigned bit) {
-            if (thread && !thread->isRunning()) {
-                delete thread;
-                thread = nullptr;
-            }
-            if (!thread)
+            if (QvzDeleteFinishedWorker(thread))
                 mask |= bit;
         };
         reap(m_allUpdateThread, 0x01);
@@ -403,11 +384,7 @@ int CModelInfo::StartReqConnectModelUpdateThread(QByteArray mac)
     bool CModelInfo::name()                       \
     {                                             \
         QMutexLocker lock(&m_threadObjectsMutex); \
-        if (member && !member->isRunning()) {     \
-            delete member;                        \
-            member = nullptr;                     \
-        }                                         \
-        return member == nullptr;                 \
+        return QvzDeleteFinishedWorker(member);   \
     }
 
 MODELINFO_THREAD_FINISH(IsFinishModelInfoAllUpdateThread, m_allUpdateThread)
@@ -440,13 +417,13 @@ bool ReapStopped(QList<Thread *> &list)
 {
     bool noneRunning = true;
     for (auto it = list.begin(); it != list.end();) {
-        if ((*it)->isRunning()) {
-            noneRunning = false;
-            ++it;
+        Thread *thread = *it;
+        if (QvzDeleteFinishedWorker(thread)) {
+            it = list.erase(it);
             continue;
         }
-        delete *it;
-        it = list.erase(it);
+        noneRunning = false;
+        ++it;
     }
     return noneRunning;
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-void Tick()
+int TickMs()
 {
-    QThread::msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+    return QvzTiming::Ms(QvzTiming::WorkerTick);
 }
 
 // An interval set in seconds, in milliseconds of the (scalable) timing table.
@@ -29,7 +29,7 @@ qint64 IntervalMs(int seconds)
 
 // ---- Start and stop of the long-lived threads -----------------------------------------------
 
-void CThreadRunGate::Start(QThread *thread, const std::atomic<bool> &stop)
+void CThreadRunGate::Start(CQvzWorkerThread *thread)
 {
     QMutexLocker lock(&m_lock);
     if (m_leaving) {
@@ -44,15 +44,15 @@ void CThreadRunGate::Start(QThread *thread, const std::atomic<bool> &stop)
         thread->start(QThread::InheritPriority);
         return;
     }
-    if (stop.load())
+    if (thread->IsStopRequested())
         m_again = true;
 }
 
-void CThreadRunGate::Stop(QThread *thread, std::atomic<bool> &stop)
+void CThreadRunGate::Stop(CQvzWorkerThread *thread)
 {
     QMutexLocker lock(&m_lock);
     if (thread->isRunning() && !m_leaving) {
-        stop = true;
+        thread->RequestStop();
         m_again = false;
     }
 }
@@ -72,18 +72,11 @@ bool CThreadRunGate::Again(std::atomic<bool> &stop, std::atomic<bool> &restart, 
 
 // ---- Controller ---------------------------------------------------------------------------
 
-CModelThreadController::CModelThreadController(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+CModelThreadController::CModelThreadController(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CModelThreadController::StartRequest()
 {
     start(QThread::InheritPriority);
-    return 0;
-}
-
-int CModelThreadController::StopRequest()
-{
-    if (isRunning())
-        m_stop = true;
     return 0;
 }
 
@@ -93,25 +86,25 @@ void CModelThreadController::run()
         m_owner->TerminateDanteMakerUpdateThread();
         m_owner->TerminateDanteDevNameUpdateThread();
         m_owner->TerminatePoEPortSupplyAllStartThread();
-        Tick();
+        SleepFor(TickMs());
     }
-    m_stop = false;
+    ClearStopRequest();
 }
 
 // ---- All-update thread ----------------------------------------------------------------------
 
-CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CModelInfoAllUpdateThread::StartRequest()
 {
     m_restart = true;
-    m_gate.Start(this, m_stop);
+    m_gate.Start(this);
     return 0;
 }
 
 int CModelInfoAllUpdateThread::StopRequest()
 {
-    m_gate.Stop(this, m_stop);
+    m_gate.Stop(this);
     return 0;
 }
 
@@ -146,7 +139,7 @@ void CModelInfoAllUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        Tick();
+        SleepFor(TickMs());
     }
 }
 
@@ -170,18 +163,18 @@ int CModelInfoAllUpdateThread::GetModelInfoAllUpdate2nd(const QList<CConnectInfo
 
 // ---- Common-information thread ----------------------------------------------------------------
 
-CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CModelCmnInfoUpdateThread::StartRequest()
 {
     m_restart = true;
-    m_gate.Start(this, m_stop);
+    m_gate.Start(this);
     return 0;
 }
 
 int CModelCmnInfoUpdateThread::StopRequest()
 {
-    m_gate.Stop(this, m_stop);
+    m_gate.Stop(this);
     return 0;
 }
 
@@ -233,7 +226,7 @@ void CModelCmnInfoUpdateThread::RunLoop()
             } else if (timer.elapsed() >= period) {
                 timer.restart();
                 if (period <= 0) {
-                    Tick();
+                    SleepFor(TickMs());
                     period = IntervalMs(ReadInterval());
                 } else {
                     IQvzRegistryHost *host = m_owner->Host();
@@ -246,7 +239,7 @@ void CModelCmnInfoUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        Tick();
+        SleepFor(TickMs());
     }
 }
 
@@ -290,18 +283,18 @@ int CModelCmnInfoUpdateThread::GetCmnInfo1st(const QByteArray &mac)
 
 // ---- Detail-information thread ------------------------------------------------------------------
 
-CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : QThread(nullptr), m_owner(owner) {}
+CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CModelDetailInfoUpdateThread::StartRequest()
 {
     m_restart = true;
-    m_gate.Start(this, m_stop);
+    m_gate.Start(this);
     return 0;
 }
 
 int CModelDetailInfoUpdateThread::StopRequest()
 {
-    m_gate.Stop(this, m_stop);
+    m_gate.Stop(this);
     return 0;
 }
 
@@ -347,7 +340,7 @@ void CModelDetailInfoUpdateThread::RunLoop()
                 timer.restart();
             } else if (kind == MODELTYPE_DANTE || m_force.load()) {
                 if (period <= 0) {
-                    Tick();
+                    SleepFor(TickMs());
                     period = IntervalMs(ReadInterval());
                 } else if (timer.elapsed() >= period || m_force.load()) {
                     GetDetailInfo(target, kind, false);
@@ -359,7 +352,7 @@ void CModelDetailInfoUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        Tick();
+        SleepFor(TickMs());
     }
 }
 
@@ -386,7 +379,7 @@ int CModelDetailInfoUpdateThread::GetDetailInfo(const QByteArray &mac, EModelTyp
 // ---- Connect-model thread ------------------------------------------------------------------------
 
 CModelConnectModelUpdateThread::CModelConnectModelUpdateThread(CModelInfo *owner)
-    : QThread(nullptr), m_owner(owner) {}
+    : CQvzWorkerThread(nullptr), m_owner(owner) {}
 
 int CModelConnectModelUpdateThread::StartRequest(const QByteArray &mac)
 {
@@ -395,13 +388,13 @@ int CModelConnectModelUpdateThread::StartRequest(const QByteArray &mac)
         m_mac = mac;
     }
     m_restart = true;
-    m_gate.Start(this, m_stop);
+    m_gate.Start(this);
     return 0;
 }
 
 int CModelConnectModelUpdateThread::StopRequest()
 {
-    m_gate.Stop(this, m_stop);
+    m_gate.Stop(this);
     return 0;
 }
 
@@ -421,7 +414,7 @@ void CModelConnectModelUpdateThread::RunLoop()
         if (m_owner->IsIdle()) {
             if (m_stop.load())
                 break;
-            Tick();
+            SleepFor(TickMs());
             continue;
         }
         m_restart = false;
@@ -431,7 +424,7 @@ void CModelConnectModelUpdateThread::RunLoop()
         GetConnectModelUpdate2nd(mac, links);
         if (m_stop.load() || !m_restart.load())
             break;
-        Tick();
+        SleepFor(TickMs());
     }
 }
 
@@ -483,7 +476,7 @@ int CModelConnectModelUpdateThread::GetConnectModelUpdate2ndDetailInfo(const QBy
 // ---- PoE supply start thread ---------------------------------------------------------------------
 
 CPoEPortSupplyAllStartThread::CPoEPortSupplyAllStartThread(CModelInfo *owner, const QByteArray &mac)
-    : QThread(nullptr), m_owner(owner), m_mac(mac) {}
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac) {}
 
 int CPoEPortSupplyAllStartThread::StartRequest()
 {
@@ -493,7 +486,8 @@ int CPoEPortSupplyAllStartThread::StartRequest()
 
 int CPoEPortSupplyAllStartThread::StopRequest()
 {
-    m_stop = true;
+    // Whether it runs or not: a pass about to begin does not begin.
+    RequestStop();
     return 0;
 }
 
@@ -531,7 +525,7 @@ void CPoEPortSupplyAllStartThread::run()
 // ---- Dante-name thread ---------------------------------------------------------------------------
 
 CDanteDevNameUpdateThread::CDanteDevNameUpdateThread(CModelInfo *owner, const QByteArray &mac)
-    : QThread(nullptr), m_owner(owner), m_mac(mac) {}
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(mac) {}
 
 QByteArray CDanteDevNameUpdateThread::GetMacAddr() const
 {
@@ -549,13 +543,6 @@ int CDanteDevNameUpdateThread::SetMacAddr(const QByteArray &mac)
 int CDanteDevNameUpdateThread::StartRequest()
 {
     start(QThread::InheritPriority);
-    return 0;
-}
-
-int CDanteDevNameUpdateThread::StopRequest()
-{
-    if (isRunning())
-        m_stop = true;
     return 0;
 }
 
@@ -637,7 +624,7 @@ void CDanteDevNameUpdateThread::run()
 
 // ---- Dante-maker thread ----------------------------------------------------------------------------
 
-CDanteMakerUpdateThread::CDanteMakerUpdateThread(CModelInfo *, const QByteArray &mac) : QThread(nullptr), m_mac(mac)
+CDanteMakerUpdateThread::CDanteMakerUpdateThread(CModelInfo *, const QByteArray &mac) : CQvzWorkerThread(nullptr), m_mac(mac)
 {
 }
 
@@ -660,9 +647,3 @@ int CDanteMakerUpdateThread::StartRequest()
     return 0;
 }
 
-int CDanteMakerUpdateThread::StopRequest()
-{
-    if (isRunning())
-        m_stop = true;
-    return 0;
-}

@@ -11,7 +11,8 @@
 // changed switch; the Dante-name thread one pass per Dante device.
 //
 // Every loop turns in ticks of QvzTiming::WorkerTick and reads its flags each turn;
-// the flags are atomic, set by other threads. StartRequest sets the restart flag and
+// the flags are atomic, set by other threads, and a stop request ends a tick at once
+// (CQvzWorkerThread). StartRequest sets the restart flag and
 // starts the thread unless it runs; StopRequest sets the stop flag while it runs; a
 // thread that leaves run() clears its stop flag, so it can be started again. The
 // polling bodies are handed the stop and restart flags and give up as soon as either
@@ -27,11 +28,11 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
-#include <QThread>
 
 #include <atomic>
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzWorkerThread.h"
 #include "registry/NetworkRecords.h"
 
 class CModelInfo;
@@ -45,9 +46,9 @@ class CThreadRunGate
 public:
     // StartRequest's share, after the restart flag is set: starts the thread, or has
     // a thread whose stop is still pending begin again.
-    void Start(QThread *thread, const std::atomic<bool> &stop);
-    // StopRequest's share: sets the stop flag while the thread runs.
-    void Stop(QThread *thread, std::atomic<bool> &stop);
+    void Start(CQvzWorkerThread *thread);
+    // StopRequest's share: sets the stop request while the thread runs.
+    void Stop(CQvzWorkerThread *thread);
     // The end of run()'s loop: clears the stop flag; true when the loop is to begin
     // again, with the restart flag set for it. With passPending, a loop that ended
     // without a stop begins again when its restart flag is set (a new pass was asked).
@@ -59,29 +60,27 @@ private:
     bool m_leaving = false; // run() has decided to end and is returning
 };
 
-class CModelThreadController : public QThread
+class CModelThreadController : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CModelThreadController(CModelInfo *owner);
     int StartRequest();
-    int StopRequest();
 
 protected:
     void run() override;
 
 private:
     CModelInfo *m_owner;
-    std::atomic<bool> m_stop{false};
 };
 
-class CModelInfoAllUpdateThread : public QThread
+class CModelInfoAllUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CModelInfoAllUpdateThread(CModelInfo *owner);
     int StartRequest();
-    int StopRequest();
+    int StopRequest() override;
     // One pass over the links: 0, or -1 when cut short.
     int GetModelInfoAllUpdate2nd(const QList<CConnectInfo> &links);
 
@@ -93,17 +92,16 @@ private:
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
 };
 
-class CModelCmnInfoUpdateThread : public QThread
+class CModelCmnInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CModelCmnInfoUpdateThread(CModelInfo *owner);
     int StartRequest();
-    int StopRequest();
+    int StopRequest() override;
     int ForceExec();
     // Whether a device counts as connected for a forced pass.
     bool IsConnectedMac(const QByteArray &mac);
@@ -118,18 +116,17 @@ private:
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
 };
 
-class CModelDetailInfoUpdateThread : public QThread
+class CModelDetailInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CModelDetailInfoUpdateThread(CModelInfo *owner);
     int StartRequest();
-    int StopRequest();
+    int StopRequest() override;
     // 0 and the force flag set while the thread runs, else -1.
     int ForceUpdateRequest();
     int GetDetailInfo(const QByteArray &mac, EModelType kind, bool first);
@@ -143,18 +140,17 @@ private:
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
 };
 
-class CModelConnectModelUpdateThread : public QThread
+class CModelConnectModelUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     explicit CModelConnectModelUpdateThread(CModelInfo *owner);
     int StartRequest(const QByteArray &mac);
-    int StopRequest();
+    int StopRequest() override;
     int GetConnectModelUpdate1st(QByteArray *mac, QList<CConnectInfo> *links);
     int GetConnectModelUpdate2nd(const QByteArray &mac, const QList<CConnectInfo> &links);
     // 0 after the last link; -1 when cut short or the list is empty.
@@ -168,20 +164,19 @@ private:
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_restart{true};
     QMutex m_macLock;
     QByteArray m_mac;
 };
 
-class CPoEPortSupplyAllStartThread : public QThread
+class CPoEPortSupplyAllStartThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CPoEPortSupplyAllStartThread(CModelInfo *owner, const QByteArray &mac);
     int StartRequest();
     // The registry's end: the pass stops before its next port.
-    int StopRequest();
+    int StopRequest() override;
     QByteArray GetMacAddr() const { return m_mac; }
 
 protected:
@@ -190,32 +185,30 @@ protected:
 private:
     CModelInfo *m_owner;
     const QByteArray m_mac;
-    std::atomic<bool> m_stop{false};
 };
 
-class CDanteDevNameUpdateThread : public QThread
+class CDanteDevNameUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CDanteDevNameUpdateThread(CModelInfo *owner, const QByteArray &mac);
     QByteArray GetMacAddr() const;
     int SetMacAddr(const QByteArray &mac);
+    // A stop request is read between the pass's two requests: a stopped pass makes
+    // no second request.
     int StartRequest();
-    // Read between the pass's two requests: a stopped pass makes no second request.
-    int StopRequest();
 
 protected:
     void run() override;
 
 private:
     CModelInfo *m_owner;
-    std::atomic<bool> m_stop{false};
     mutable QMutex m_macLock;
     QByteArray m_mac;
 };
 
 // Nothing starts one; its list stays empty and is reaped like the Dante-name list.
-class CDanteMakerUpdateThread : public QThread
+class CDanteMakerUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
@@ -223,13 +216,11 @@ public:
     QByteArray GetMacAddr() const;
     int SetMacAddr(const QByteArray &mac);
     int StartRequest();
-    int StopRequest();
 
 protected:
     void run() override {}
 
 private:
-    std::atomic<bool> m_stop{false};
     mutable QMutex m_macLock;
     QByteArray m_mac;
 };

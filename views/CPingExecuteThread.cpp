@@ -32,7 +32,7 @@ int SecondsToMs(int seconds)
 
 CPingExecuteThread::CPingExecuteThread(QObject *parent, IQvzKeepAliveHost *host, QByteArray switchMac,
                                        QByteArray terminalMac, unsigned port, QByteArray address, unsigned threadId)
-    : QThread(parent),
+    : CQvzWorkerThread(parent),
       m_switchMac(switchMac),
       m_terminalMac(terminalMac),
       m_address(address),
@@ -57,16 +57,8 @@ void CPingExecuteThread::SetPingRunner(std::unique_ptr<IQvzPingRunner> runner)
 
 int CPingExecuteThread::StartRequest()
 {
-    m_stop = false;
+    ClearStopRequest();
     start(QThread::InheritPriority);
-    return 0;
-}
-
-int CPingExecuteThread::StopRequest()
-{
-    // The runner watches the flag: a running ping is ended on the ping thread itself.
-    if (isRunning())
-        m_stop = true;
     return 0;
 }
 
@@ -85,7 +77,7 @@ void CPingExecuteThread::ChangeTarget(QByteArray switchMac, QByteArray terminalM
 void CPingExecuteThread::DetachHost()
 {
     m_host = nullptr;
-    m_stop = true;
+    RequestStop();
 }
 
 IQvzKeepAliveHost *CPingExecuteThread::Host()
@@ -95,6 +87,7 @@ IQvzKeepAliveHost *CPingExecuteThread::Host()
 
 int CPingExecuteThread::ExecPing(const QByteArray &address, int waitMs)
 {
+    // The runner watches the stop flag: a running ping is ended on this thread itself.
     m_outcome = m_runner->Ping(address, waitMs, m_stop);
     if (m_outcome == EPingOutcome::NotRun || m_outcome == EPingOutcome::Stopped)
         return -1;
@@ -160,12 +153,7 @@ void CPingExecuteThread::run()
 
         // The next ping starts one interval after this one started; a cycle that
         // could not ping waits all the same, so no pings run back to back.
-        const int step = QvzTiming::Ms(QvzTiming::KeepAliveWaitStep);
-        do {
-            if (m_stop)
-                break;
-            msleep(static_cast<unsigned long>(qMin<qint64>(step, qMax<qint64>(1, intervalMs - cycle.elapsed()))));
-        } while (cycle.elapsed() < intervalMs);
+        SleepFor(static_cast<int>(qMax<qint64>(1, intervalMs - cycle.elapsed())));
     }
     emit PingThreadFinished(m_threadId);
 }
@@ -180,13 +168,18 @@ void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
     for (_PingThreadInfo *entry : qAsConst(list)) {
         CPingExecuteThread *thread = entry->PingThread;
         if (thread) {
-            thread->disconnect();
+            // Nothing of it reaches the window any more.
+            QObject::disconnect(thread, &CPingExecuteThread::PingStateUpdate, nullptr, nullptr);
+            QObject::disconnect(thread, &CPingExecuteThread::PingDownStateUpdate, nullptr, nullptr);
+            QObject::disconnect(thread, &CPingExecuteThread::PingThreadFinished, nullptr, nullptr);
+            QObject::disconnect(thread, &CPingExecuteThread::PingStateChanged, nullptr, nullptr);
             if (thread->wait(deadline)) {
                 delete thread;
             } else {
                 // A running QThread is never deleted: it is left to end on its own.
                 thread->DetachHost();
                 thread->setParent(nullptr);
+                thread->DeleteWhenFinished();
                 qDebug() << "keep-alive ping thread" << entry->ThreadId << "still runs; left alive";
             }
         }

@@ -13,12 +13,12 @@
 #include "views/PingRunner.h"
 
 #include "catalog/CModelPortInfo.h"
+#include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
 #include <QMetaType>
 #include <QMutex>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -40,7 +40,7 @@ public:
     virtual CModelInfo *GetCModelInfo() = 0;
 };
 
-class CPingExecuteThread : public QThread
+class CPingExecuteThread : public CQvzWorkerThread
 {
     Q_OBJECT
 
@@ -55,9 +55,8 @@ public:
 
     // Starts the loop. 0.
     int StartRequest();
-    // Ends the loop of a running thread: a running ping ends at once, a wait within
-    // one sleep step. Nothing on a thread that does not run. 0.
-    int StopRequest();
+    // StopRequest() ends the loop of a running thread: a running ping and the wait
+    // for the next one end at once. Nothing on a thread that does not run.
     // A terminal that moved, or got another address: the next judged cycle reports
     // even an unchanged state.
     void ChangeTarget(QByteArray switchMac, QByteArray terminalMac, unsigned port, QByteArray address);
@@ -95,7 +94,6 @@ private:
     std::unique_ptr<IQvzPingRunner> m_runner;
     EPingOutcome m_outcome = EPingOutcome::NotRun;
     int m_cycleResult = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_reportAgain{false};
     std::atomic<IQvzKeepAliveHost *> m_host{nullptr};
     const unsigned m_threadId;
@@ -113,8 +111,8 @@ struct _PingThreadInfo {
 };
 
 // Asks every thread of the list to stop, waits for them together up to `boundMs`,
-// deletes those that ended and leaves (detached, without parent) any that did not,
-// then empties the list.
+// deletes those that ended and leaves (detached, without parent, deleted once it
+// finishes) any that did not, then empties the list.
 void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs);
 
 // The events of a reported state through the network model's intake: 56 for down,
