@@ -144,12 +144,16 @@ int QVZmonitor::StFacadeSeams::GetCommandSet(const quint8 *mac)
 
 // ---- Construction ----
 
-QVZmonitor::QVZmonitor(QWidget *parent) : QMainWindow(parent)
+QVZmonitor::QVZmonitor(QWidget *parent)
+    : QMainWindow(parent), m_keepAlivePane(new CKeepAlivePane(ui, *this, this)),
+      PingThreadInfoList(m_keepAlivePane->PingThreadInfoList())
 {
     Construct(StQvzMonitorOptions());
 }
 
-QVZmonitor::QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent) : QMainWindow(parent)
+QVZmonitor::QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_keepAlivePane(new CKeepAlivePane(ui, *this, this)),
+      PingThreadInfoList(m_keepAlivePane->PingThreadInfoList())
 {
     Construct(options);
 }

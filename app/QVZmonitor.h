@@ -16,6 +16,7 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "CKeepAlivePane.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -106,7 +107,7 @@ class QVZmonitor : public QMainWindow,
                    public IQvzHost,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
-                   public IQvzPoePauseHost
+                   private IKeepAlivePaneHost
 {
     Q_OBJECT
 
@@ -650,7 +651,7 @@ private:
 
 public:
 
-    // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----
+    // ---- Keep-alive pings and PoE pause (app/CKeepAlivePane.cpp; app/QVZmonitorKeepAlive.cpp) ----
     int ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe);
     int ChangeConfirmExistAuto(QByteArray mac, unsigned port);
     int ChangeConfirmExistManual(QByteArray mac, QCheckBox *box);
@@ -661,28 +662,22 @@ public:
     int ChangePoeSupplyPauseAuto(QByteArray mac, QCheckBox *box, unsigned port);
     int ChangePoeSupplyPauseManual(QByteArray mac, QCheckBox *box);
     QWidget *AddPoePauseCell(QByteArray mac, CModelPoeInfo *poe);
-    // One entry per keep-alive ping thread; touched on the GUI thread only.
-    QList<_PingThreadInfo *> PingThreadInfoList;
-    const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_poePause.PoePauseInfoList(); }
+private:
+    // Built with the window: the pause list and the ping list live as long as it.
+    CKeepAlivePane *const m_keepAlivePane;
+public:
+    // One entry per keep-alive ping thread (the pane's list); touched on the GUI thread only.
+    QList<_PingThreadInfo *> &PingThreadInfoList;
+    const QList<_PoePauseInfo *> &PoePauseInfoList() const;
     // The runner new ping threads get (null: the system's ping); for tests.
-    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory) { m_pingRunnerFactory = std::move(factory); }
-
-    // IQvzPoePauseHost
-    IQvzNetworkController *PoePauseFacade() override;
-    CModelInfo *PoePauseRegistry() override { return m_pModelInfo; }
-    CNetworkManager *PoePauseNetwork() override { return m_pNetworkManager; }
-    int StartPoePauseTimer(int ms) override;
-    void StopPoePauseTimer(int timerId) override;
-    void PoePausePingDown(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac) override;
-    void PoePauseStepDone(const QByteArray &switchMac) override;
-    int PoePauseSeconds() override { return m_settings.MoniTimeStopPoe; }
+    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory);
     // The row of "tableWidget" whose item in `column` names the MAC, with the port of
     // its column 0; -1 without such a row or when its text is no port.
     int FindListRowPort(const QByteArray &mac, int column, quint32 *port);
     // Redraws the connected-device list of the switch after a keep-alive or pause step.
     void RedrawKeepAliveList(const QByteArray &switchMac);
 
-    // The cells' slots, connected by the cell builders, not by name.
+    // The cells' slots, for cells connected to the window.
     void on_checkboxConfirmExistExec_btnClicked();
     void on_checkboxPoeFeedingAuto_btnClicked();
     void on_pushButtonPoeManualExec_btnClicked();
@@ -694,6 +689,21 @@ public slots:
     void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, uint portNum);
     void changedSlaveIPAddress(QByteArray macAddr, QString ipAddr);
     void pingStateDownReceived(QByteArray mac, uint portNum, QByteArray childMac);
+
+private:
+    // IKeepAlivePaneHost
+    CModelInfo *Registry() override;
+    CNetworkManager *Network() override;
+    CKeepAliveStateManager *KeepAliveStates() override;
+    IQvzKeepAliveHost *PingSettings() override;
+    IQvzNetworkController *PoePauseFacade() override;
+    int PoePauseSeconds() override;
+    int StartWindowTimer(int ms) override;
+    void StopWindowTimer(int timerId) override;
+    QByteArray SelectedTreeMac() override;
+    void RedrawConnectDeviceList(const QByteArray &switchMac) override;
+    void StyleListCell(QWidget *container, bool rowColoured, const QColor &rowColour) override;
+    // ---- end of the keep-alive pings and PoE pause ----
 
 public:
 
@@ -900,9 +910,6 @@ private:
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
-    // Keep-alive and PoE pause.
-    CPoePauseList m_poePause{this};
-    std::function<IQvzPingRunner *()> m_pingRunnerFactory;
 
     QList<vlanData_t> m_vlanList;
     QMap<INI_KEYDEF_E, QString> m_settingIni;
