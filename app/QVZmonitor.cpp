@@ -246,10 +246,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.tableWidget->installEventFilter(this);
     ui.horizontalLayout_10->setSpacing(12);
 
-    m_danteControllerProcess = new QProcess();
-    connect(m_danteControllerProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &QVZmonitor::processFinishedDANTE);
-    connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
+    m_dantePane = new CDantePane(ui, *this, this);
+    m_dantePane->InitControllerProcess();
 
     // A window under test that was handed a network model shows its events as well.
     if (m_pNetworkManager)
@@ -724,8 +722,7 @@ QVZmonitor::~QVZmonitor()
 
     delete m_localServer;
     m_localServer = nullptr;
-    delete m_danteControllerProcess;
-    m_danteControllerProcess = nullptr;
+    m_dantePane->DeleteControllerProcess();
     DeleteComponents(m_endMask);
     delete m_pSlaveSettingDisplay;
     delete m_networkPreferencesProcess;

@@ -16,6 +16,7 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "CDantePane.h"
 #include "CKeepAlivePane.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
@@ -107,7 +108,8 @@ class QVZmonitor : public QMainWindow,
                    public IQvzHost,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
-                   private IKeepAlivePaneHost
+                   private IKeepAlivePaneHost,
+                   private IDantePaneHost
 {
     Q_OBJECT
 
@@ -604,7 +606,7 @@ private:
     // ---- end of the bandwidth and PoE tabs ----
 
 public:
-    // ---- Dante panel and the device action buttons (app/QVZmonitorDante.cpp) ----
+    // ---- Dante panel and the device action buttons (app/CDantePane.cpp; app/QVZmonitorDante.cpp) ----
     int InitWidgetDANTE();
     int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info);
     int ClearDANTEInfo();
@@ -628,8 +630,8 @@ public:
     // Starts the Dante Controller through the launcher; 0.
     int startDANTEController();
     // Replaces the launcher (QvzLaunchDanteController); for tests.
-    void SetDanteControllerLauncher(QvzDanteControllerLauncher launcher) { m_danteControllerLauncher = std::move(launcher); }
-    QProcess *DanteControllerProcess() const { return m_danteControllerProcess; }
+    void SetDanteControllerLauncher(QvzDanteControllerLauncher launcher);
+    QProcess *DanteControllerProcess() const;
     // Named like a by-name slot, but the agent list connects its rows' buttons to it:
     // a plain member, so the form's connection by name passes it by.
     void on_pushButtonBaseSetting_Slaves_clicked();
@@ -643,10 +645,20 @@ private slots:
     void on_pushButtonDANTEController_clicked();
 
 private:
-    QvzDanteControllerLauncher m_danteControllerLauncher = QvzLaunchDanteController;
-    // The agent settings dialog made for the current opening of the switch settings
-    // window; the window's close deletes only this one.
-    QPointer<SlaveSettingDialog> m_settingWindowDialog;
+    // IDantePaneHost (Registry, Network and SelectedTreeMac are the keep-alive pane's too)
+    IQvzUserDialogs &Dialogs() override;
+    QWidget *DialogParent() override;
+    QMutex &DisplayMutex() override;
+    bool DanteEnabled() override;
+    bool IsDanteDevice(const QByteArray &mac) override;
+    void RefreshSelectedDevice() override;
+    bool ConfirmSnapshotStop() override;
+    void ShowWarning(const QString &title, const QString &text) override;
+    CJXQ4700SettingDisplay *SwitchSettingWindow() override;
+    SlaveSettingDialog *CurrentSlaveSettingDialog() override;
+    void SetCurrentSlaveSettingDialog(SlaveSettingDialog *dialog) override;
+
+    CDantePane *m_dantePane = nullptr;
     // ---- end of the Dante panel and the action buttons ----
 
 public:
@@ -861,7 +873,6 @@ private:
     StQvzMonitorOptions m_options;
 
     QLocalServer *m_localServer = nullptr;
-    QProcess *m_danteControllerProcess = nullptr;
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
