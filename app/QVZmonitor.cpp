@@ -225,6 +225,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
+    m_commands = new CWindowCommands(ui, *this, this);
     connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
     connect(ui.actionOpen, &QAction::triggered, this, &QVZmonitor::OpenClicked);
     connect(ui.actionSaveAs, &QAction::triggered, this, &QVZmonitor::SaveAsClicked);

@@ -18,6 +18,7 @@
 
 #include "CDantePane.h"
 #include "CKeepAlivePane.h"
+#include "CWindowCommands.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -109,21 +110,14 @@ class QVZmonitor : public QMainWindow,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
                    private IKeepAlivePaneHost,
-                   private IDantePaneHost
+                   private IDantePaneHost,
+                   private IWindowCommandsHost
 {
     Q_OBJECT
 
 public:
     // The program's identity record.
-    struct _FileVersionInfo {
-        QString FileVersion;
-        QString LegalCopyright;
-        QString CompanyName;
-        QString FileDescription;
-        QString Unnamed;
-        QString ProductName;
-        QString ProductVersion;
-    };
+    using _FileVersionInfo = StQvzFileVersionInfo;
     // The agent-list tab a search belongs to.
     enum _SLAVES_TAB_KIND { SLAVES_TAB_LIST = 0, SLAVES_TAB_FWUP = 1, SLAVES_TAB_CONFIG = 2 };
 
@@ -225,7 +219,7 @@ public:
     int RemoveSnapshotFile();
     void RedisplaySnapshotChange();
     int GetToolInformation(_FileVersionInfo &info);
-    QString LastFolder() const { return m_lastFolder; }
+    QString LastFolder() const { return m_commands->LastFolder(); }
 
     // The application's top-level windows on screen, this one included.
     int VisibleTopLevelWindows() const;
@@ -235,6 +229,23 @@ public:
     QJsonArray TreeHookItems();
     QJsonArray ListHookRows();
 
+private:
+    // IWindowCommandsHost (Registry, Network, Dialogs, DialogParent, ShowWarning,
+    // SelectedTreeMac and RedrawConnectDeviceList are the other panes' too)
+    CSnapshot *Snapshot() override;
+    CMessageArea *Messages() override;
+    QString DataFile(const QString &name) override;
+    int WholeMapPrintSize() override;
+    void SetDispStatus(int status) override;
+    QByteArray ReferenceNodeMac(int index) override;
+    void RedrawTree(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
+                    const QByteArray &selected) override;
+    bool IsDeviceMac(const QByteArray &mac) override;
+    void ShowConnectDevices(const QByteArray &mac) override;
+
+    CWindowCommands *m_commands = nullptr;
+
+public:
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
     // Activation messages read from later starts.
@@ -883,7 +894,6 @@ private:
     QNetworkConfigurationManager m_networkConfigManager;
     QT_WARNING_POP
 
-    QString m_lastFolder;
     QString m_lastHistoryPath;
     QByteArray m_geometry;
     QByteArray m_windowState;
