@@ -63,12 +63,16 @@ const char kStackButtonStyle[] =
 
 // ---- Construction ----
 
-QVZmonitor::QVZmonitor(QWidget *parent) : QMainWindow(parent)
+QVZmonitor::QVZmonitor(QWidget *parent)
+    : QMainWindow(parent), m_keepAlivePane(new CKeepAlivePane(ui, *this, this)),
+      PingThreadInfoList(m_keepAlivePane->PingThreadInfoList())
 {
     Construct(StQvzMonitorOptions());
 }
 
-QVZmonitor::QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent) : QMainWindow(parent)
+QVZmonitor::QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_keepAlivePane(new CKeepAlivePane(ui, *this, this)),
+      PingThreadInfoList(m_keepAlivePane->PingThreadInfoList())
 {
     Construct(options);
 }
@@ -133,6 +137,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
+    m_commands = new CWindowCommands(ui, *this, this);
     connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
     connect(ui.actionOpen, &QAction::triggered, this, &QVZmonitor::OpenClicked);
     connect(ui.actionSaveAs, &QAction::triggered, this, &QVZmonitor::SaveAsClicked);
@@ -154,10 +159,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.tableWidget->installEventFilter(this);
     ui.horizontalLayout_10->setSpacing(12);
 
-    m_danteControllerProcess = new QProcess();
-    connect(m_danteControllerProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &QVZmonitor::processFinishedDANTE);
-    connect(m_danteControllerProcess, &QProcess::errorOccurred, this, &QVZmonitor::processErrorDANTE);
+    m_dantePane = new CDantePane(ui, *this, this);
+    m_dantePane->InitControllerProcess();
 
     // A window under test that was handed a network model shows its events as well.
     if (m_pNetworkManager)
@@ -597,8 +600,7 @@ QVZmonitor::~QVZmonitor()
 
     delete m_localServer;
     m_localServer = nullptr;
-    delete m_danteControllerProcess;
-    m_danteControllerProcess = nullptr;
+    m_dantePane->DeleteControllerProcess();
     DeleteComponents(m_endMask);
     delete m_pSlaveSettingDisplay;
     delete m_networkPreferencesProcess;

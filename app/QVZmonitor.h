@@ -17,7 +17,10 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "CDantePane.h"
+#include "CKeepAlivePane.h"
 #include "CNetworkIFPane.h"
+#include "CWindowCommands.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -113,21 +116,15 @@ class QVZmonitor : public QMainWindow,
                    private INetworkIFPaneHost,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
-                   public IQvzPoePauseHost
+                   private IKeepAlivePaneHost,
+                   private IDantePaneHost,
+                   private IWindowCommandsHost
 {
     Q_OBJECT
 
 public:
     // The program's identity record.
-    struct _FileVersionInfo {
-        QString FileVersion;
-        QString LegalCopyright;
-        QString CompanyName;
-        QString FileDescription;
-        QString Unnamed;
-        QString ProductName;
-        QString ProductVersion;
-    };
+    using _FileVersionInfo = StQvzFileVersionInfo;
     // The agent-list tab a search belongs to.
     enum _SLAVES_TAB_KIND { SLAVES_TAB_LIST = 0, SLAVES_TAB_FWUP = 1, SLAVES_TAB_CONFIG = 2 };
 
@@ -230,7 +227,7 @@ public:
     int RemoveSnapshotFile();
     void RedisplaySnapshotChange();
     int GetToolInformation(_FileVersionInfo &info);
-    QString LastFolder() const { return m_lastFolder; }
+    QString LastFolder() const { return m_commands->LastFolder(); }
 
     // The application's top-level windows on screen, this one included.
     int VisibleTopLevelWindows() const;
@@ -238,6 +235,22 @@ public:
     QJsonArray TreeHookItems();
     QJsonArray ListHookRows();
 
+private:
+    // IWindowCommandsHost (Registry, Network, Dialogs, DialogParent, ShowWarning,
+    // SelectedTreeMac and RedrawConnectDeviceList are the other panes' too)
+    CMessageArea *Messages() override;
+    QString DataFile(const QString &name) override;
+    int WholeMapPrintSize() override;
+    void SetDispStatus(int status) override;
+    QByteArray ReferenceNodeMac(int index) override;
+    void RedrawTree(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
+                    const QByteArray &selected) override;
+    bool IsDeviceMac(const QByteArray &mac) override;
+    void ShowConnectDevices(const QByteArray &mac) override;
+
+    CWindowCommands *m_commands = nullptr;
+
+public:
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
     // Activation messages read from later starts.
@@ -609,7 +622,7 @@ private:
     // ---- end of the bandwidth and PoE tabs ----
 
 public:
-    // ---- Dante panel and the device action buttons (app/QVZmonitorDante.cpp) ----
+    // ---- Dante panel and the device action buttons (app/CDantePane.cpp; app/QVZmonitorDante.cpp) ----
     int InitWidgetDANTE();
     int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info);
     int ClearDANTEInfo();
@@ -633,8 +646,8 @@ public:
     // Starts the Dante Controller through the launcher; 0.
     int startDANTEController();
     // Replaces the launcher (QvzLaunchDanteController); for tests.
-    void SetDanteControllerLauncher(QvzDanteControllerLauncher launcher) { m_danteControllerLauncher = std::move(launcher); }
-    QProcess *DanteControllerProcess() const { return m_danteControllerProcess; }
+    void SetDanteControllerLauncher(QvzDanteControllerLauncher launcher);
+    QProcess *DanteControllerProcess() const;
     // Named like a by-name slot, but the agent list connects its rows' buttons to it:
     // a plain member, so the form's connection by name passes it by.
     void on_pushButtonBaseSetting_Slaves_clicked();
@@ -648,15 +661,23 @@ private slots:
     void on_pushButtonDANTEController_clicked();
 
 private:
-    QvzDanteControllerLauncher m_danteControllerLauncher = QvzLaunchDanteController;
-    // The agent settings dialog made for the current opening of the switch settings
-    // window; the window's close deletes only this one.
-    QPointer<SlaveSettingDialog> m_settingWindowDialog;
+    // IDantePaneHost (Registry, Network and SelectedTreeMac are the keep-alive pane's too)
+    IQvzUserDialogs &Dialogs() override;
+    QWidget *DialogParent() override;
+    bool IsDanteDevice(const QByteArray &mac) override;
+    void RefreshSelectedDevice() override;
+    bool ConfirmSnapshotStop() override;
+    void ShowWarning(const QString &title, const QString &text) override;
+    CJXQ4700SettingDisplay *SwitchSettingWindow() override;
+    SlaveSettingDialog *CurrentSlaveSettingDialog() override;
+    void SetCurrentSlaveSettingDialog(SlaveSettingDialog *dialog) override;
+
+    CDantePane *m_dantePane = nullptr;
     // ---- end of the Dante panel and the action buttons ----
 
 public:
 
-    // ---- Keep-alive pings and PoE pause (app/QVZmonitorKeepAlive.cpp) ----
+    // ---- Keep-alive pings and PoE pause (app/CKeepAlivePane.cpp; app/QVZmonitorKeepAlive.cpp) ----
     int ChangeConfirmExist(QByteArray mac, CModelPoeInfo *poe);
     int ChangeConfirmExistAuto(QByteArray mac, unsigned port);
     int ChangeConfirmExistManual(QByteArray mac, QCheckBox *box);
@@ -667,28 +688,22 @@ public:
     int ChangePoeSupplyPauseAuto(QByteArray mac, QCheckBox *box, unsigned port);
     int ChangePoeSupplyPauseManual(QByteArray mac, QCheckBox *box);
     QWidget *AddPoePauseCell(QByteArray mac, CModelPoeInfo *poe);
-    // One entry per keep-alive ping thread; touched on the GUI thread only.
-    QList<_PingThreadInfo *> PingThreadInfoList;
-    const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_poePause.PoePauseInfoList(); }
+private:
+    // Built with the window: the pause list and the ping list live as long as it.
+    CKeepAlivePane *const m_keepAlivePane;
+public:
+    // One entry per keep-alive ping thread (the pane's list); touched on the GUI thread only.
+    QList<_PingThreadInfo *> &PingThreadInfoList;
+    const QList<_PoePauseInfo *> &PoePauseInfoList() const;
     // The runner new ping threads get (null: the system's ping); for tests.
-    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory) { m_pingRunnerFactory = std::move(factory); }
-
-    // IQvzPoePauseHost
-    IQvzNetworkController *PoePauseFacade() override;
-    CModelInfo *PoePauseRegistry() override { return m_pModelInfo; }
-    CNetworkManager *PoePauseNetwork() override { return m_pNetworkManager; }
-    int StartPoePauseTimer(int ms) override;
-    void StopPoePauseTimer(int timerId) override;
-    void PoePausePingDown(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac) override;
-    void PoePauseStepDone(const QByteArray &switchMac) override;
-    int PoePauseSeconds() override { return m_settings.MoniTimeStopPoe; }
+    void SetPingRunnerFactory(std::function<IQvzPingRunner *()> factory);
     // The row of "tableWidget" whose item in `column` names the MAC, with the port of
     // its column 0; -1 without such a row or when its text is no port.
     int FindListRowPort(const QByteArray &mac, int column, quint32 *port);
     // Redraws the connected-device list of the switch after a keep-alive or pause step.
     void RedrawKeepAliveList(const QByteArray &switchMac);
 
-    // The cells' slots, connected by the cell builders, not by name.
+    // The cells' slots, for cells connected to the window.
     void on_checkboxConfirmExistExec_btnClicked();
     void on_checkboxPoeFeedingAuto_btnClicked();
     void on_pushButtonPoeManualExec_btnClicked();
@@ -700,6 +715,19 @@ public slots:
     void requestConfirmExecutionThreadInfChange(QByteArray mac, QByteArray parentMac, uint portNum);
     void changedSlaveIPAddress(QByteArray macAddr, QString ipAddr);
     void pingStateDownReceived(QByteArray mac, uint portNum, QByteArray childMac);
+
+private:
+    // IKeepAlivePaneHost
+    CKeepAliveStateManager *KeepAliveStates() override;
+    IQvzKeepAliveHost *PingSettings() override;
+    IQvzNetworkController *PoePauseFacade() override;
+    int PoePauseSeconds() override;
+    int StartWindowTimer(int ms) override;
+    void StopWindowTimer(int timerId) override;
+    QByteArray SelectedTreeMac() override;
+    void RedrawConnectDeviceList(const QByteArray &switchMac) override;
+    void StyleListCell(QWidget *container, bool rowColoured, const QColor &rowColour) override;
+    // ---- end of the keep-alive pings and PoE pause ----
 
 public:
 
@@ -830,14 +858,12 @@ private:
     StQvzMonitorOptions m_options;
 
     QLocalServer *m_localServer = nullptr;
-    QProcess *m_danteControllerProcess = nullptr;
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
     QMutex m_selectMutex;    // the tree selection
     QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
 
-    QString m_lastFolder;
     QString m_lastHistoryPath;
     QByteArray m_geometry;
     QByteArray m_windowState;
@@ -872,9 +898,6 @@ private:
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
-    // Keep-alive and PoE pause.
-    CPoePauseList m_poePause{this};
-    std::function<IQvzPingRunner *()> m_pingRunnerFactory;
 
     QList<vlanData_t> m_vlanList;
     QMap<INI_KEYDEF_E, QString> m_settingIni;

@@ -211,7 +211,7 @@ void QVZmonitor::ApplyMonitoringSettings(const StMonitoringSettings &v)
     }
     if (v.MoniTimeStopPoe != s.MoniTimeStopPoe) {
         s.MoniTimeStopPoe = v.MoniTimeStopPoe;
-        m_poePause.RestartTimers();
+        m_keepAlivePane->RestartPoePauseTimers();
     }
     if (v.CompTargetDevice != s.CompTargetDevice) {
         s.CompTargetDevice = v.CompTargetDevice;

@@ -1,0 +1,316 @@
+#include "CWindowCommands.h"
+
+#include "QvzStandins.h"
+#include "QvzUserDialogs.h"
+#include "WindowSettingFiles.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "common/QvzLog.h"
+#include "network/CNetworkManager.h"
+#include "network/CSnapshot.h"
+#include "registry/CModelInfo.h"
+#include "views/CMessageArea.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace {
+
+QString TrMain(const char *text)
+{
+    return QCoreApplication::translate("QMainWindow", text);
+}
+
+#define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
+
+const char kUserGuideJapanese[] = "https://korvane.example/meshlook/guide/ja/";
+const char kUserGuideEnglish[] = "https://korvane.example/meshlook/guide/en/";
+
+const char kMapButtonBlack[] = "QPushButton{background-color: rgb(0, 0, 0);color: rgb(255, 255, 255);}";
+const char kMapButtonWhite[] =
+    "QPushButton{background-color: rgb(255, 255, 255);color: rgb(0, 0, 0);}QPushButton:hover{background-color: "
+    "#E0DEDE;color: rgb(0, 0, 0);border-top: 1.5px solid #E0DEDE;border-bottom: 2px solid rgb(0,0,0);border-right: "
+    "2px solid rgb(0,0,0);border-left: 1.5px solid #E0DEDE;}QPushButton:pressed{background-color: #E0DEDE;color: "
+    "rgb(0, 0, 0);border-top: 2px solid rgb(0,0,0);border-bottom: 1.5px solid #E0DEDE;border-right: 1.5px solid "
+    "#E0DEDE;border-left: 2px solid rgb(0,0,0);}";
+
+} // namespace
+
+CWindowCommands::CWindowCommands(Ui::QVZmonitorClass &form, IWindowCommandsHost &host, QObject *parent)
+    : QObject(parent), ui(form), m_host(host)
+{
+}
+
+// ---- Confirmations ----
+
+int CWindowCommands::DispMessageBoxInformation(const QString &text)
+{
+    return m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Information,
+                                           QStringLiteral("Korvane Meshlook"), text, QMessageBox::Yes | QMessageBox::No);
+}
+
+bool CWindowCommands::ConfirmSnapshotFunctionRunning()
+{
+    CSnapshot *snapshot = m_host.Snapshot();
+    if (!snapshot || !snapshot->GetSnapshotStatus())
+        return true;
+    const int answer = DispMessageBoxInformation(
+        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショット機能が動作中です。中断して実行してもよろしいですか？")));
+    if (answer != QMessageBox::Yes)
+        return false;
+    snapshot->CancelSnapshotFileSaveRequest();
+    return true;
+}
+
+int CWindowCommands::RemoveSnapshotFile()
+{
+    const QString path = m_host.DataFile(QStringLiteral("snapshot.nms"));
+    if (!QFile::exists(path))
+        return QVZ_ERR_NOTEXIST;
+    if (!QFile::remove(path)) {
+        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを削除できませんでした。")));
+        return -1;
+    }
+    return 0;
+}
+
+// ---- Snapshot and label-setting files ----
+
+QString CWindowCommands::StartFolder()
+{
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
+    return m_lastFolder;
+}
+
+void CWindowCommands::NewClicked()
+{
+    if (!ConfirmSnapshotFunctionRunning())
+        return;
+    if (!QFile::exists(m_host.DataFile(QStringLiteral("snapshot.nms")))) {
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "無ければ何もしない";
+        return;
+    }
+    if (DispMessageBoxInformation(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "現在のスナップショットを初期化しますか？")))
+        != QMessageBox::Yes)
+        return;
+    if (RemoveSnapshotFile() == 0 && m_host.Snapshot())
+        m_host.Snapshot()->NotifySnapshotFileDelete();
+}
+
+void CWindowCommands::OpenClicked()
+{
+    if (!ConfirmSnapshotFunctionRunning())
+        return;
+    const QString file = m_host.Dialogs().GetOpenFileName(
+        m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "開く")), StartFolder(),
+        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
+    if (file.isEmpty())
+        return;
+    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms"))) != 0) {
+        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
+        return;
+    }
+    if (m_host.Snapshot())
+        m_host.Snapshot()->NotifySnapshotFileOpenRequest();
+    m_lastFolder = QFileInfo(file).absolutePath();
+}
+
+void CWindowCommands::SaveAsClicked()
+{
+    // No network model flags a missing QVZ7 series yet: the check passes.
+    const QString stored = m_host.DataFile(QStringLiteral("snapshot.nms"));
+    if (!QFile::exists(stored)) {
+        m_host.ShowWarning(
+            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+            TrMain(QT_TRANSLATE_NOOP(
+                "QMainWindow",
+                "スナップショットがありません。スナップショットボタンをクリックしてスナップショットを作成してください。")));
+        return;
+    }
+    const QString file = m_host.Dialogs().GetSaveFileName(
+        m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "名前を付けて保存")), StartFolder(),
+        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
+    if (file.isEmpty())
+        return;
+    if (ReplaceFileWithCopy(stored, file) == 0)
+        m_lastFolder = QFileInfo(file).absolutePath();
+    else
+        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを保存できませんでした。")));
+}
+
+void CWindowCommands::ImportClicked()
+{
+    const QString file = m_host.Dialogs().GetOpenFileName(
+        m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルのインポート")),
+        StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
+    if (file.isEmpty())
+        return;
+    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml"))) != 0) {
+        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
+        return;
+    }
+    if (CModelInfo *registry = m_host.Registry())
+        registry->ImportLabelSettingFile();
+    const QByteArray selected = m_host.SelectedTreeMac();
+    if (m_host.IsDeviceMac(selected))
+        m_host.ShowConnectDevices(selected);
+    m_lastFolder = QFileInfo(file).absolutePath();
+}
+
+void CWindowCommands::ExportClicked()
+{
+    const QString file = m_host.Dialogs().GetSaveFileName(
+        m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルのエクスポート")),
+        StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
+    if (file.isEmpty())
+        return;
+    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file) == 0)
+        m_lastFolder = QFileInfo(file).absolutePath();
+    else
+        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの保存に失敗しました。")));
+}
+
+void CWindowCommands::RedisplaySnapshotChange()
+{
+    const QByteArray selected = m_host.SelectedTreeMac();
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 mac=%2").arg(QVZ_WHERE, QVZCMN_ConvertMACAddress4Display(selected));
+    QList<CCompareMatchInfo> rows;
+    if (CNetworkManager *network = m_host.Network())
+        network->GetNetworkTreeInfo(rows);
+    m_host.RedrawTree(m_host.ReferenceNodeMac(ui.comboBoxReferenceNode->currentIndex()), rows, selected);
+    m_host.RedrawConnectDeviceList(selected);
+    CMessageArea *messages = m_host.Messages();
+    if (messages && ui.pushButtonNotify->isChecked()) {
+        messages->DispNotifyMessage();
+        if (ui.pushButtonNotify->isChecked() && messages->tableWidgetMessage()->rowCount() == 0)
+            messages->ControlShowMessageArea(true, false);
+    }
+}
+
+void CWindowCommands::completeSnapshotFileSave()
+{
+    qCDebug(lcDebug).noquote() << QVZ_WHERE;
+}
+
+// ---- Views and toolbar ----
+
+int CWindowCommands::CtrlTogglebutton_MapSlaves(bool select)
+{
+    m_host.SetDispStatus(select ? 0 : 1);
+    QPushButton *current = select ? ui.pushButton_Map : ui.pushButton_Slaves;
+    QPushButton *other = select ? ui.pushButton_Slaves : ui.pushButton_Map;
+    current->setCheckable(true);
+    current->setChecked(true);
+    current->setEnabled(false);
+    current->setStyleSheet(QLatin1String(kMapButtonBlack));
+    other->setEnabled(true);
+    other->setChecked(false);
+    other->setCheckable(false);
+    other->setStyleSheet(QLatin1String(kMapButtonWhite));
+    ui.splitter_2->setVisible(select);
+    ui.splitter_6->setVisible(!select);
+    return 0;
+}
+
+void CWindowCommands::MapClicked()
+{
+    CtrlTogglebutton_MapSlaves(true);
+}
+
+void CWindowCommands::SlavesClicked()
+{
+    CtrlTogglebutton_MapSlaves(false);
+    if (CModelInfo *registry = m_host.Registry())
+        registry->ForceExecModelCmnInfoUpdateThread();
+}
+
+void CWindowCommands::PingClicked()
+{
+    PingSendDialog dialog(m_host.DialogParent());
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_host.Dialogs().Exec(&dialog);
+}
+
+void CWindowCommands::SnapClicked()
+{
+    // No network model flags a missing QVZ7 series yet: the check passes.
+    if (!ConfirmSnapshotFunctionRunning())
+        return;
+    SnapshotSaveDialog dialog(m_host.DialogParent());
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (m_host.Dialogs().Exec(&dialog) == QDialog::Accepted && m_host.Snapshot())
+        m_host.Snapshot()->NotifySnapShotSaveRequest(dialog.GetUpdateConnectState());
+}
+
+void CWindowCommands::WholeMapClicked()
+{
+    const QByteArray referenceMac = ui.comboBoxReferenceNode->currentData(Qt::UserRole).toByteArray();
+    const QByteArray interfaceMac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
+    {
+        CWholeMapVlanIdUpdateMessageDialog collect;
+        collect.ShowDialog(interfaceMac, referenceMac);
+    }
+    auto *map = new CWholeMap();
+    map->showWindow(referenceMac, interfaceMac, m_host.WholeMapPrintSize());
+}
+
+int CWindowCommands::GetToolInformation(StQvzFileVersionInfo &info)
+{
+    info.FileVersion = QStringLiteral("1.10.1.0");
+    info.LegalCopyright = QStringLiteral("Copyright (C) Korvane");
+    info.CompanyName = QStringLiteral("Korvane");
+    info.FileDescription = QStringLiteral("Korvane Meshlook");
+    info.Unnamed = QString();
+    info.ProductName = QStringLiteral("Korvane Meshlook");
+    info.ProductVersion = QStringLiteral("1.10.1");
+    return 0;
+}
+
+void CWindowCommands::aboutMenuClicked()
+{
+    StQvzFileVersionInfo info;
+    GetToolInformation(info);
+    const QString text = QStringLiteral("<h2>%1 %2</h2> \n<p>%3.").arg(info.ProductName, info.ProductVersion,
+                                                                       info.LegalCopyright);
+    m_host.Dialogs().ShowAbout(m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "バージョン情報")), text);
+}
+
+void CWindowCommands::UserGuideMenuClicked()
+{
+    const bool japanese = QLocale::system().language() == QLocale::Japanese;
+    m_host.Dialogs().OpenUrl(QUrl(QLatin1String(japanese ? kUserGuideJapanese : kUserGuideEnglish), QUrl::TolerantMode));
+}
+
+void CWindowCommands::clickVlanIdSetting()
+{
+    CQVZVlanIdSetting dialog(m_host.DialogParent());
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_host.Dialogs().Exec(&dialog);
+}
+
+void CWindowCommands::LegalMenuClicked()
+{
+    LegalDialog dialog(m_host.DialogParent());
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_host.Dialogs().Exec(&dialog);
+}
+
+void CWindowCommands::setIPAddressMenuClicked()
+{
+    // The system settings application of the original platform does not exist here,
+    // and its action is never shown.
+    qDebug().noquote() << QVZ_WHERE << "not offered on this system";
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The main window's commands: the snapshot and label-file items of the file menu with
+// their confirmations, the redisplay after a snapshot change, the help menu, the
+// setting dialogs, the toolbar's ping, snapshot and whole-map buttons and the toggle
+// between the network map and the agent list.
+//
+// Everything here runs on the GUI thread.
+
+#include "app/forms/QVZmonitorForm.h"
+
+#include "registry/NetworkRecords.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class CMessageArea;
+class CModelInfo;
+class CNetworkManager;
+class CSnapshot;
+class IQvzUserDialogs;
+
+// What the commands need of the core and of the rest of the window.
+class IWindowCommandsHost
+{
+public:
+    virtual ~IWindowCommandsHost() = default;
+    virtual CModelInfo *Registry() = 0;
+    virtual CNetworkManager *Network() = 0;
+    virtual CSnapshot *Snapshot() = 0;
+    virtual IQvzUserDialogs &Dialogs() = 0;
+    virtual QWidget *DialogParent() = 0;
+    // The message area; null when the window shows none.
+    virtual CMessageArea *Messages() = 0;
+    virtual void ShowWarning(const QString &title, const QString &text) = 0;
+    // The path of a file of the data folder.
+    virtual QString DataFile(const QString &name) = 0;
+    // The whole-map print size of the monitoring settings.
+    virtual int WholeMapPrintSize() = 0;
+    // Which view the window shows: 0 the network map, 1 the agent list.
+    virtual void SetDispStatus(int status) = 0;
+    // The tree: its selected device, the reference node's MAC and the redraw.
+    virtual QByteArray SelectedTreeMac() = 0;
+    virtual QByteArray ReferenceNodeMac(int index) = 0;
+    virtual void RedrawTree(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
+                            const QByteArray &selected) = 0;
+    // The connected-device list: whether a MAC is a device, its devices, its redraw.
+    virtual bool IsDeviceMac(const QByteArray &mac) = 0;
+    virtual void ShowConnectDevices(const QByteArray &mac) = 0;
+    virtual void RedrawConnectDeviceList(const QByteArray &switchMac) = 0;
+};
+
+// The program's identity record.
+struct StQvzFileVersionInfo {
+    QString FileVersion;
+    QString LegalCopyright;
+    QString CompanyName;
+    QString FileDescription;
+    QString Unnamed;
+    QString ProductName;
+    QString ProductVersion;
+};
+
+class CWindowCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    CWindowCommands(Ui::QVZmonitorClass &ui, IWindowCommandsHost &host, QObject *parent);
+
+    // ---- Confirmations ----
+    int DispMessageBoxInformation(const QString &text);
+    bool ConfirmSnapshotFunctionRunning();
+    int RemoveSnapshotFile();
+    void RedisplaySnapshotChange();
+    void completeSnapshotFileSave();
+    static int GetToolInformation(StQvzFileVersionInfo &info);
+    QString LastFolder() const { return m_lastFolder; }
+
+    // ---- The file menu ----
+    void NewClicked();
+    void OpenClicked();
+    void SaveAsClicked();
+    void ImportClicked();
+    void ExportClicked();
+
+    // ---- Other menus and the toolbar ----
+    int CtrlTogglebutton_MapSlaves(bool select);
+    void MapClicked();
+    void SlavesClicked();
+    void PingClicked();
+    void SnapClicked();
+    void WholeMapClicked();
+    void aboutMenuClicked();
+    void UserGuideMenuClicked();
+    void clickVlanIdSetting();
+    void LegalMenuClicked();
+    void setIPAddressMenuClicked();
+
+private:
+    // The folder the file dialogs open in: the last one used, else the documents.
+    QString StartFolder();
+
+    Ui::QVZmonitorClass &ui;
+    IWindowCommandsHost &m_host;
+    QString m_lastFolder;
+};
