@@ -188,7 +188,8 @@ int CDeviceListPane::DispList(const QByteArray &mac)
 
     CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     const auto modelOf = [this](const QByteArray &device) {
-        return m_host.Registry() ? static_cast<EModelNameType>(m_host.Registry()->GetModelNameType(device)) : MODELNAME_TERMINAL;
+        CModelInfo *registry = m_host.Registry();
+        return registry ? static_cast<EModelNameType>(registry->GetModelNameType(device)) : MODELNAME_TERMINAL;
     };
     const auto typeOf = [this](const QByteArray &device) {
         return m_host.Registry() ? m_host.Registry()->GetModelType(device) : MODELTYPE_OTHER;
@@ -238,7 +239,8 @@ int CDeviceListPane::DispList(const QByteArray &mac)
 
         // 0: port; it also leads to the row's cell widgets.
         auto *portItem = new QPortNumberSortTableWidgetItem(
-            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-")) : QVZCMN_PortNumToStr(m_host.Registry(), selected, port));
+            port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-"))
+                                : QVZCMN_PortNumToStr(m_host.Registry(), selected, port));
         Finish(portItem, true, coloured, colour);
         portItem->setData(kRoleListCells, m_listCells.size());
         table->setItem(row, kListColumnPort, portItem);
@@ -464,7 +466,8 @@ QWidget *CDeviceListPane::AddSnapshotCheckBox(QByteArray mac, bool ticked, bool 
 {
     QCheckBox *box = nullptr;
     QWidget *cell =
-        QvzNewSnapshotCell(m_host.DialogParent(), QvzCellNameFromMac(mac), ticked, enabled, ui.tableWidget->palette(), &box);
+        QvzNewSnapshotCell(m_host.DialogParent(), QvzCellNameFromMac(mac), ticked, enabled, ui.tableWidget->palette(),
+                           &box);
     SetSnapshotPushBtnStyle(cell, highlighted, colour);
     connect(box, &QCheckBox::clicked, this, &CDeviceListPane::on_checkboxSnapshotUse_btnClicked);
     return cell;
@@ -594,7 +597,8 @@ bool CDeviceListPane::RunEditPopup(const CTableWidgetItemChangeDialogItem &item,
 {
     const QString title = CStringResorceCommon::getMsgString(QVariant::fromValue(key), args.first.toUtf8(),
                                                              args.second.toUtf8());
-    std::unique_ptr<CTableWidgetItemChangeDialog> popup(new CTableWidgetItemChangeDialog(item, title, m_host.DialogParent()));
+    std::unique_ptr<CTableWidgetItemChangeDialog> popup(
+        new CTableWidgetItemChangeDialog(item, title, m_host.DialogParent()));
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     const QString style = table->styleSheet();
     table->setStyleSheet(QLatin1String(kEditingStyle));
@@ -711,8 +715,8 @@ void CDeviceListPane::on_tableWidget_Slaves_cellDoubleClicked(int row, int colum
     }
     const CTableWidgetItemChangeDialogItem item(eEditType_Text, initial, false);
     QVariant value;
-    if (RunEditPopup(item, key, EditTitleArgs(mac, true), ui.tableWidget_Slaves, [this] { m_host.AgentsDispList_Slaves(); },
-                     value)) {
+    if (RunEditPopup(item, key, EditTitleArgs(mac, true), ui.tableWidget_Slaves,
+                     [this] { m_host.AgentsDispList_Slaves(); }, value)) {
         if (id == 4)
             UpdateLabel(mac, value.toString());
         else

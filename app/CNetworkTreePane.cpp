@@ -168,7 +168,8 @@ int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<C
     return 0;
 }
 
-int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows, const QByteArray &selected)
+int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows,
+                               const QByteArray &selected)
 {
     DispNoSelectTree();
     m_drawnDevices.clear();
@@ -558,7 +559,8 @@ QByteArray CNetworkTreePane::GetMACAddressReferenceNode(int index)
     return ui.comboBoxReferenceNode->itemData(index, Qt::UserRole).toByteArray();
 }
 
-QList<CNetworkTreePane::_ReferenceNodeInfo> CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
+QList<CNetworkTreePane::_ReferenceNodeInfo>
+CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
 {
     m_referenceNode = GetMACAddressReferenceNode(ui.comboBoxReferenceNode->currentIndex());
     TREE_FACTS();
@@ -703,8 +705,8 @@ int CNetworkTreePane::ProcUnknownQVZSeries(const QString &text)
     m_host.DetailClearDetailInfoDevice();
     m_host.PanelClearFormatDetailImageDevice4Slave(ui.tabWidgetSlaveImage->currentIndex());
     m_host.ClearList();
-    m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Critical, Tr(QT_TRANSLATE_NOOP("QMainWindow", "警告")), text,
-                              QMessageBox::Ok);
+    m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Critical,
+                                    Tr(QT_TRANSLATE_NOOP("QMainWindow", "警告")), text, QMessageBox::Ok);
     {
         const QSignalBlocker block(ui.treeWidget);
         ui.treeWidget->clearSelection();

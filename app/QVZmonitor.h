@@ -325,7 +325,10 @@ public:
         return m_treePane->CombineIconsHorizontally(images, role, index);
     }
     QString GetDantePTPLeaderIconPath(const QByteArray &mac) { return m_treePane->GetDantePTPLeaderIconPath(mac); }
-    int GetDanteConnectPort(const QByteArray &mac, unsigned &port) { return m_treePane->GetDanteConnectPort(mac, port); }
+    int GetDanteConnectPort(const QByteArray &mac, unsigned &port)
+    {
+        return m_treePane->GetDanteConnectPort(mac, port);
+    }
     bool IsDisp(const QByteArray &mac, ENetWorkStatus status) override { return m_treePane->IsDisp(mac, status); }
     // The row colour of a device's snapshot status (tree, device list, agent lists).
     bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour) override
@@ -378,7 +381,10 @@ public:
     QByteArray GetMACAddressCurrentSelectTree() override { return m_treePane->GetMACAddressSelectTree(); }
     QByteArray GetMACAddressNearestDeviceOwn() override { return m_treePane->GetMACAddressNearestDeviceOwn(); }
     // A plain method despite its name: the tree item handler of a selection.
-    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column) { m_treePane->on_treeWidget_itemChanged(item, column); }
+    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column)
+    {
+        m_treePane->on_treeWidget_itemChanged(item, column);
+    }
     int DispNoSelectTree() { return m_treePane->DispNoSelectTree(); }
     void GetTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface)
     {
@@ -464,7 +470,10 @@ public slots:
     void UpdatePowerConsumption(QByteArray mac, QString power) { m_listPane->UpdatePowerConsumption(mac, power); }
 
 private slots:
-    void on_tableWidget_cellDoubleClicked(int row, int column) { m_listPane->on_tableWidget_cellDoubleClicked(row, column); }
+    void on_tableWidget_cellDoubleClicked(int row, int column)
+    {
+        m_listPane->on_tableWidget_cellDoubleClicked(row, column);
+    }
     void on_tableWidget_Slaves_cellDoubleClicked(int row, int column)
     {
         m_listPane->on_tableWidget_Slaves_cellDoubleClicked(row, column);
