@@ -158,7 +158,7 @@ int CDeviceListPane::DispConnectDevice(const QByteArray &mac)
 
 void CDeviceListPane::requestListUpdate()
 {
-    QMutexLocker lock(&m_host.ViewMutex());
+    QMutexLocker lock(&m_host.DisplayMutex());
     DispConnectDevice(m_host.GetMACAddressSelectTree());
 }
 
@@ -730,7 +730,7 @@ void CDeviceListPane::UpdateLabel(QByteArray mac, QString label)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.ViewMutex());
+    QMutexLocker lock(&m_host.DisplayMutex());
     if (!m_host.Registry())
         return;
     EnsureLabelEntry(mac);
@@ -762,7 +762,7 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.ViewMutex());
+    QMutexLocker lock(&m_host.DisplayMutex());
     if (m_host.Snapshot())
         m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment));
 }
@@ -771,7 +771,7 @@ void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.ViewMutex());
+    QMutexLocker lock(&m_host.DisplayMutex());
     if (!m_host.Registry())
         return;
     EnsureLabelEntry(mac);
@@ -782,7 +782,7 @@ void CDeviceListPane::UpdateModelName(QByteArray mac, QString modelName)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.ViewMutex());
+    QMutexLocker lock(&m_host.DisplayMutex());
     if (m_host.Registry())
         m_host.Registry()->ChangeModelName(mac, QvzLimitEditText(modelName));
 }

@@ -53,7 +53,7 @@ public:
     virtual IQvzUserDialogs &Dialogs() = 0;
     virtual QWidget *DialogParent() = 0;
     // The display mutex the window's redraw slots share.
-    virtual QMutex &ViewMutex() = 0;
+    virtual QMutex &DisplayMutex() = 0;
     virtual CMessageArea *Messages() = 0;
     virtual QByteArray GetSelectIFMacAddr() = 0;
 

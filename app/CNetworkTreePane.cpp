@@ -100,7 +100,7 @@ int CNetworkTreePane::InitTree()
 
 void CNetworkTreePane::updateNetworkState()
 {
-    QMutexLocker view(&m_host.ViewMutex());
+    QMutexLocker view(&m_host.DisplayMutex());
     const QByteArray selected = GetMACAddressSelectTree();
     QList<CCompareMatchInfo> rows;
     if (m_host.Network())
@@ -126,7 +126,7 @@ void CNetworkTreePane::UpdateDanteClockStatus()
 
 void CNetworkTreePane::completeConnectDeviceDetailInfoGet()
 {
-    QMutexLocker view(&m_host.ViewMutex());
+    QMutexLocker view(&m_host.DisplayMutex());
     const QByteArray selected = GetMACAddressSelectTree();
     if (!selected.isEmpty())
         m_host.DispConnectDevice(selected);
@@ -543,7 +543,7 @@ void CNetworkTreePane::on_comboBoxReferenceNode_currentIndexChanged(int index)
         return;
     DispNoSelectTree();
     if (index >= 0) {
-        QMutexLocker view(&m_host.ViewMutex());
+        QMutexLocker view(&m_host.DisplayMutex());
         QList<CCompareMatchInfo> rows;
         if (m_host.Network())
             m_host.Network()->GetNetworkTreeInfo(rows);
@@ -642,7 +642,7 @@ void CNetworkTreePane::on_treeWidget_itemChanged(QTreeWidgetItem *item, int)
 {
     bool selection = false;
     {
-        QMutexLocker view(&m_host.ViewMutex());
+        QMutexLocker view(&m_host.DisplayMutex());
         const QByteArray mac = item->data(0, kRoleDeviceMac).toByteArray();
         m_host.DetailSelectTree(mac, true);
         for (QTreeWidgetItem *selected : ui.treeWidget->selectedItems()) {

@@ -44,7 +44,7 @@ public:
     virtual IQvzUserDialogs &Dialogs() = 0;
     virtual QWidget *DialogParent() = 0;
     // The display mutex the window's redraw slots share.
-    virtual QMutex &ViewMutex() = 0;
+    virtual QMutex &DisplayMutex() = 0;
     virtual bool IsCompTargetDevice() = 0;
     virtual bool IsEnableDante() = 0;
     // Any thread: the locked copy of the chosen interface's MAC.
