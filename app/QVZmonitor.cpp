@@ -156,6 +156,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     // tables' currentCellChanged and pushButtonClear's pressed and released reach
     // their on_… slots through the form's connection by name already: a second
     // connection here would run each of them twice.
+    m_listPane = new CDeviceListPane(ui, *this, this);
     ui.tableWidget->installEventFilter(this);
     ui.horizontalLayout_10->setSpacing(12);
 
@@ -179,6 +180,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     connect(ui.pushButtonDeviceDetailHide, &QPushButton::clicked, this, &QVZmonitor::DeviceDetailHideButtonClicked);
     const QString paneStyle = QStringLiteral(".QFrame{background-color:rgb(40, 40, 40); border-radius:4px;}");
     ui.frameTree->setStyleSheet(paneStyle);
+    m_treePane = new CNetworkTreePane(ui, *this, this);
     InitTree();
     ui.frameConnectDevice->setStyleSheet(paneStyle);
     ui.frameConnectDevice_2->setStyleSheet(QStringLiteral(".QFrame{background-color:rgb(76, 76, 76); border-radius:0px}"));
@@ -607,8 +609,8 @@ QVZmonitor::~QVZmonitor()
 
     // The list's table goes with the window's children: its scroll and sort notices
     // must not reach a window that is no longer one.
-    ui.tableWidget->verticalScrollBar()->disconnect(this);
-    ui.tableWidget->model()->disconnect(this);
+    ui.tableWidget->verticalScrollBar()->disconnect(m_listPane);
+    ui.tableWidget->model()->disconnect(m_listPane);
     ClearList();
     ClearList_Slaves();
     ClearList_Slaves_FwUp();

@@ -18,7 +18,9 @@
 // signals reach the GUI thread queued.
 
 #include "CDantePane.h"
+#include "CDeviceListPane.h"
 #include "CKeepAlivePane.h"
+#include "CNetworkTreePane.h"
 #include "CNetworkIFPane.h"
 #include "CWindowCommands.h"
 #include "DanteControllerLauncher.h"
@@ -118,7 +120,9 @@ class QVZmonitor : public QMainWindow,
                    public IQvzKeepAliveHost,
                    private IKeepAlivePaneHost,
                    private IDantePaneHost,
-                   private IWindowCommandsHost
+                   private IWindowCommandsHost,
+                   private INetworkTreePaneHost,
+                   private IDeviceListPaneHost
 {
     Q_OBJECT
 
@@ -238,7 +242,6 @@ public:
 private:
     // IWindowCommandsHost (Registry, Network, Dialogs, DialogParent, ShowWarning,
     // SelectedTreeMac and RedrawConnectDeviceList are the other panes' too)
-    CMessageArea *Messages() override;
     QString DataFile(const QString &name) override;
     int WholeMapPrintSize() override;
     void SetDispStatus(int status) override;
@@ -273,172 +276,264 @@ public:
     void jxq4700SeriesListUpdate();
     CJXQ4700SettingDisplay *SlaveSettingDisplay() const { return m_pSlaveSettingDisplay; }
 
-    // ---- Network tree, its icons, the reference node and the selection ----
+    // ---- Network tree, its icons, the reference node and the selection (app/CNetworkTreePane) ----
 public:
-    // One device the reference-node box offers.
-    struct _ReferenceNodeInfo {
-        QByteArray mac;
-        QString text;
-    };
+    using _ReferenceNodeInfo = CNetworkTreePane::_ReferenceNodeInfo;
 
     // The redraws and the tree they build.
-    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected);
-    int DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows, const QByteArray &selected);
-    QTreeWidgetItem *CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac, const QByteArray &selected);
+    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected)
+    {
+        return m_treePane->ProcTreeDisp(referenceMac, rows, selected);
+    }
+    int DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows, const QByteArray &selected)
+    {
+        return m_treePane->DispTree(referenceMac, rows, selected);
+    }
+    QTreeWidgetItem *CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac, const QByteArray &selected)
+    {
+        return m_treePane->CreateTreeItemTop(parent, mac, selected);
+    }
     int AddChild(QTreeWidgetItem *item, const QByteArray &mac, const QList<CCompareMatchInfo> &rows,
-                 const QByteArray &selected);
+                 const QByteArray &selected)
+    {
+        return m_treePane->AddChild(item, mac, rows, selected);
+    }
     QTreeWidgetItem *CreateTreeItem(QTreeWidgetItem *parent, const QByteArray &mac, ENetWorkStatus status,
-                                    const QByteArray &selected);
-    unsigned GetChildCount(const QByteArray &mac, const QByteArray &child, const QList<CCompareMatchInfo> &rows);
-    void SetConnectDeviceCount(QTreeWidgetItem *item, const QList<CCompareMatchInfo> &children);
-    int ClearTreeItemAll();
-    int NotifyTreeNotSelect();
-    int treeWidget_currentItemCursolDesignChanged(QTreeWidgetItem *now, QTreeWidgetItem *previous);
-    int InittreeWidget_ItemFont(QTreeWidgetItem *start, QTreeWidgetItem *reset);
-    static void SortCompareMatchInfoByParentPort(QList<CCompareMatchInfo> &rows);
+                                    const QByteArray &selected)
+    {
+        return m_treePane->CreateTreeItem(parent, mac, status, selected);
+    }
+    unsigned GetChildCount(const QByteArray &mac, const QByteArray &child, const QList<CCompareMatchInfo> &rows)
+    {
+        return m_treePane->GetChildCount(mac, child, rows);
+    }
+    void SetConnectDeviceCount(QTreeWidgetItem *item, const QList<CCompareMatchInfo> &children)
+    {
+        m_treePane->SetConnectDeviceCount(item, children);
+    }
+    int ClearTreeItemAll() { return m_treePane->ClearTreeItemAll(); }
+    int NotifyTreeNotSelect() { return m_treePane->NotifyTreeNotSelect(); }
+    int treeWidget_currentItemCursolDesignChanged(QTreeWidgetItem *now, QTreeWidgetItem *previous)
+    {
+        return m_treePane->treeWidget_currentItemCursolDesignChanged(now, previous);
+    }
+    int InittreeWidget_ItemFont(QTreeWidgetItem *start, QTreeWidgetItem *reset)
+    {
+        return m_treePane->InittreeWidget_ItemFont(start, reset);
+    }
+    static void SortCompareMatchInfoByParentPort(QList<CCompareMatchInfo> &rows) { QvzSortByParentPort(rows); }
     // The MACs of the items drawn by the last redraw, in the order they were made.
-    QList<QByteArray> DrawnDevices() const { return m_drawnDevices; }
+    QList<QByteArray> DrawnDevices() const { return m_treePane->DrawnDevices(); }
 
     // Icons, kinds and row colours.
-    void CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QTreeWidgetItem *item);
-    int GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac);
-    QIcon CreateIconAbonormalDevice(const QByteArray &mac, int kind);
-    QIcon CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole role, int index);
-    QString GetDantePTPLeaderIconPath(const QByteArray &mac);
-    int GetDanteConnectPort(const QByteArray &mac, unsigned &port);
-    bool IsDisp(const QByteArray &mac, ENetWorkStatus status);
+    void CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QTreeWidgetItem *item)
+    {
+        m_treePane->CreateTreeIcon(mac, status, item);
+    }
+    int GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac)
+    {
+        return m_treePane->GetAbnormalIconTypeIsAbnormalChildren(mac);
+    }
+    QIcon CreateIconAbonormalDevice(const QByteArray &mac, int kind)
+    {
+        return m_treePane->CreateIconAbonormalDevice(mac, kind);
+    }
+    QIcon CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole role, int index)
+    {
+        return m_treePane->CombineIconsHorizontally(images, role, index);
+    }
+    QString GetDantePTPLeaderIconPath(const QByteArray &mac) { return m_treePane->GetDantePTPLeaderIconPath(mac); }
+    int GetDanteConnectPort(const QByteArray &mac, unsigned &port)
+    {
+        return m_treePane->GetDanteConnectPort(mac, port);
+    }
+    bool IsDisp(const QByteArray &mac, ENetWorkStatus status) override { return m_treePane->IsDisp(mac, status); }
     // The row colour of a device's snapshot status (tree, device list, agent lists).
-    bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour);
+    bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour) override
+    {
+        return m_treePane->IsChangeColor(mac, snapshotUse, status, colour);
+    }
     // The row colour of a caution number (the message area).
     bool IsChangeColor(quint32 number, QColor &colour);
     // Any thread: the network model's comparison asks it. -1 for the access point's own MACs, else 0.
-    int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac) override;
-    Q_INVOKABLE int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac);
-    Q_INVOKABLE int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac);
-    bool IsDANTE(const QByteArray &mac);
-    bool IsSlave(const QByteArray &mac);
-    bool IsKorvaneSwitch(const QByteArray &mac);
-    bool IsSwitchAp(const QByteArray &mac);
-    bool IsDevice(const QByteArray &mac);
-    QString GetPathIcon(const QByteArray &mac);
-    bool IsNetworkDisconnectSlave(const QByteArray &mac);
+    int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac) override
+    {
+        return m_treePane->CheckDispAPMAC(apMac, mac);
+    }
+    Q_INVOKABLE int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac) override
+    {
+        return m_treePane->CheckVirtualController(apMac, mac);
+    }
+    Q_INVOKABLE int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac) override
+    {
+        return m_treePane->CheckWirelessModule(apMac, mac);
+    }
+    bool IsDANTE(const QByteArray &mac) override { return m_treePane->IsDANTE(mac); }
+    bool IsSlave(const QByteArray &mac) override { return m_treePane->IsSlave(mac); }
+    bool IsKorvaneSwitch(const QByteArray &mac) { return m_treePane->IsSlave(mac); }
+    bool IsSwitchAp(const QByteArray &mac) override { return m_treePane->IsSlave(mac); }
+    bool IsDevice(const QByteArray &mac) { return m_treePane->IsDevice(mac); }
+    QString GetPathIcon(const QByteArray &mac) override { return m_treePane->GetPathIcon(mac); }
+    bool IsNetworkDisconnectSlave(const QByteArray &mac) { return m_treePane->IsNetworkDisconnectSlave(mac); }
 
     // The reference node.
-    int InitReferenceNode();
-    QByteArray GetMACAddressReferenceNode(int index);
-    QList<_ReferenceNodeInfo> UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows);
-    int SetReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
-    int ClearReferenceNodeComboBox();
-    int RestoreSelectStateReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
+    int InitReferenceNode() { return m_treePane->InitReferenceNode(); }
+    QByteArray GetMACAddressReferenceNode(int index) { return m_treePane->GetMACAddressReferenceNode(index); }
+    QList<_ReferenceNodeInfo> UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
+    {
+        return m_treePane->UpdateReferenceNodeList(rows);
+    }
+    int SetReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list)
+    {
+        return m_treePane->SetReferenceNodeComboBox(list);
+    }
+    int ClearReferenceNodeComboBox() { return m_treePane->ClearReferenceNodeComboBox(); }
+    int RestoreSelectStateReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list)
+    {
+        return m_treePane->RestoreSelectStateReferenceNodeComboBox(list);
+    }
 
     // The selection. GetMACAddressCurrentSelectTree and GetMACAddressNearestDeviceOwn
     // answer worker threads too, from copies the GUI thread keeps.
-    QByteArray GetMACAddressSelectTree();
-    QByteArray GetMACAddressCurrentSelectTree();
-    QByteArray GetMACAddressNearestDeviceOwn() override;
+    QByteArray GetMACAddressSelectTree() override { return m_treePane->GetMACAddressSelectTree(); }
+    QByteArray GetMACAddressCurrentSelectTree() { return m_treePane->GetMACAddressSelectTree(); }
+    QByteArray GetMACAddressNearestDeviceOwn() override { return m_treePane->GetMACAddressNearestDeviceOwn(); }
     // A plain method despite its name: the tree item handler of a selection.
-    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column);
-    int DispNoSelectTree();
-    void GetTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface);
-    int ProcUnknownQVZSeries(const QString &text);
-    int CurrentListRow() const { return m_currentRow; }
-    int CurrentListColumn() const { return m_currentColumn; }
+    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column)
+    {
+        m_treePane->on_treeWidget_itemChanged(item, column);
+    }
+    int DispNoSelectTree() { return m_treePane->DispNoSelectTree(); }
+    void GetTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface)
+    {
+        m_treePane->GetTreeViewInfo(referenceNode, networkInterface);
+    }
+    int ProcUnknownQVZSeries(const QString &text) { return m_treePane->ProcUnknownQVZSeries(text); }
+    int CurrentListRow() const { return m_listPane->CurrentListRow(); }
+    int CurrentListColumn() const { return m_listPane->CurrentListColumn(); }
 
 public slots:
-    void updateNetworkState();
-    void UpdateDanteClockStatus();
-    void completeConnectDeviceDetailInfoGet();
+    void updateNetworkState() { m_treePane->updateNetworkState(); }
+    void UpdateDanteClockStatus() { m_treePane->UpdateDanteClockStatus(); }
+    void completeConnectDeviceDetailInfoGet() { m_treePane->completeConnectDeviceDetailInfoGet(); }
 
 private slots:
-    void on_treeWidget_itemSelectionChanged();
-    void on_comboBoxReferenceNode_currentIndexChanged(int index);
-    void on_tableWidget_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
+    void on_treeWidget_itemSelectionChanged() { m_treePane->on_treeWidget_itemSelectionChanged(); }
+    void on_comboBoxReferenceNode_currentIndexChanged(int index)
+    {
+        m_treePane->on_comboBoxReferenceNode_currentIndexChanged(index);
+    }
+    void on_tableWidget_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm)
+    {
+        m_listPane->on_tableWidget_currentCellChanged(nowRow, nowClm, preRow, preClm);
+    }
 
 private:
-    // The selected MAC as workers see it; written on the GUI thread under m_selectMutex.
-    void StoreSelectedMac(const QByteArray &mac);
-    QByteArray ReadTreeSelection() const;
+    // INetworkTreePaneHost (Registry, Network and DisplayMutex with the interface pane's host)
+    IQvzUserDialogs &Dialogs() override { return *m_dialogs; }
+    QWidget *DialogParent() override { return this; }
+    CJXQ4700SettingDisplay *AgentSettingDisplay() override { return m_pSlaveSettingDisplay; }
+    int DetailSelectTree(const QByteArray &mac, bool newSelection) override { return SelectTree(mac, newSelection); }
+    int DetailClearDetailInfoDevice() override { return ClearDetailInfoDevice(); }
+    void ForgetLastSelectTreeMac() override { m_lastSelectTreeMac.clear(); }
+    int PanelClearFormatDetailImageDevice4Slave(int tab) override { return ClearFormatDetailImageDevice4Slave(tab); }
+    int PanelHidePortIcon() override { return HidePortIcon(); }
+    int AgentsUpdateSlavesInfo() override { return UpdateSlavesInfo(); }
+    int AgentsDispSlaves(bool stamp) override { return DispSlaves(stamp); }
+    int AgentsDispList_Slaves_Config() override { return DispList_Slaves_Config(); }
+    int AgentsDispList_Slaves_FwUp() override { return DispList_Slaves_FwUp(); }
+    void AgentsJxq4700SeriesListUpdate() override { jxq4700SeriesListUpdate(); }
+    void EmitUpdateFuncStatus() override { emit UpdateFuncStatus(); }
+    void SelectedTreeDeviceChanged(const QByteArray &mac) override
+    {
+        if (m_core)
+            m_core->SetSelectedDevice(mac);
+    }
 
-    QList<QByteArray> m_drawnDevices;
-    QSet<QByteArray> m_drawnSet;
-    QTreeWidgetItem *m_reselectItem = nullptr;
-    QTreeWidgetItem *m_markedItem = nullptr;
-    QByteArray m_referenceNode;           // the reference node remembered before the latest change
-    QByteArray m_selectedTreeMac;         // under m_selectMutex
-    QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
-    QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
-    QImage TreeImage(const QString &path);
-    // The redraw under way: its rows (children are read from them) and the facts it
-    // has read so far.
-    const CQvzTreeRows *m_redrawRows = nullptr;
-    IQvzTreeFacts *m_redrawFacts = nullptr;
+    CNetworkTreePane *m_treePane = nullptr;
     // ---- end of the network tree ----
 
-    // ---- Connected-device list, its cell widgets and the in-place editing ----
+    // ---- Connected-device list, its cell widgets and the in-place editing (app/CDeviceListPane) ----
 public:
-    int InitList();
-    int ClearList();
-    int DispConnectDevice(const QByteArray &mac);
-    int ClearConnectDevice();
-    int DispList(const QByteArray &mac);
-    QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled);
-    void SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour);
-    QWidget *AddBrowserOpen(QByteArray mac, QString address, bool highlighted, QColor colour);
-    void ChangeSnapshot(QByteArray mac, QCheckBox *box);
+    int InitList() { return m_listPane->InitList(); }
+    int ClearList() override { return m_listPane->ClearList(); }
+    int DispConnectDevice(const QByteArray &mac) override { return m_listPane->DispConnectDevice(mac); }
+    int ClearConnectDevice() override { return m_listPane->ClearConnectDevice(); }
+    int DispList(const QByteArray &mac) { return m_listPane->DispList(mac); }
+    QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled)
+    {
+        return m_listPane->AddSnapshotCheckBox(mac, ticked, highlighted, colour, enabled);
+    }
+    void SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour)
+    {
+        m_listPane->SetSnapshotPushBtnStyle(container, highlighted, colour);
+    }
+    QWidget *AddBrowserOpen(QByteArray mac, QString address, bool highlighted, QColor colour)
+    {
+        return m_listPane->AddBrowserOpen(mac, address, highlighted, colour);
+    }
+    void ChangeSnapshot(QByteArray mac, QCheckBox *box) { m_listPane->ChangeSnapshot(mac, box); }
     // Every key press of the device list; true when it was consumed.
-    bool eventFilter_tablewidget(QObject *watched, QEvent *event);
+    bool eventFilter_tablewidget(QObject *watched, QEvent *event)
+    {
+        return m_listPane->eventFilter_tablewidget(watched, event);
+    }
 
 public slots:
-    void requestListUpdate();
-    QList<CIconItem> GetIconList(QString selected);
-    void clickedOpenBrowse(QByteArray mac);
-    void UpdateLabel(QByteArray mac, QString label);
-    void UpdateComment(QByteArray mac, QString comment);
-    void UpdateMaker(QByteArray mac, QString maker);
-    void UpdateModelName(QByteArray mac, QString modelName);
-    void UpdatePowerConsumption(QByteArray mac, QString power);
+    void requestListUpdate() { m_listPane->requestListUpdate(); }
+    QList<CIconItem> GetIconList(QString selected) { return m_listPane->GetIconList(selected); }
+    void clickedOpenBrowse(QByteArray mac) { m_listPane->clickedOpenBrowse(mac); }
+    void UpdateLabel(QByteArray mac, QString label) { m_listPane->UpdateLabel(mac, label); }
+    void UpdateComment(QByteArray mac, QString comment) { m_listPane->UpdateComment(mac, comment); }
+    void UpdateMaker(QByteArray mac, QString maker) { m_listPane->UpdateMaker(mac, maker); }
+    void UpdateModelName(QByteArray mac, QString modelName) { m_listPane->UpdateModelName(mac, modelName); }
+    void UpdatePowerConsumption(QByteArray mac, QString power) { m_listPane->UpdatePowerConsumption(mac, power); }
 
 private slots:
-    void on_tableWidget_cellDoubleClicked(int row, int column);
-    void on_tableWidget_Slaves_cellDoubleClicked(int row, int column);
+    void on_tableWidget_cellDoubleClicked(int row, int column)
+    {
+        m_listPane->on_tableWidget_cellDoubleClicked(row, column);
+    }
+    void on_tableWidget_Slaves_cellDoubleClicked(int row, int column)
+    {
+        m_listPane->on_tableWidget_Slaves_cellDoubleClicked(row, column);
+    }
 
 private:
-    // Connected by the cell builders, not by name.
-    void on_checkboxSnapshotUse_btnClicked();
-    void on_clickedOpenBrowse_ToolButton();
-    void on_clickedOpenBrowse_Action();
-    void on_clickedOpenBrowseGUI();
-    // The keep-alive pings' addresses, by terminal.
-    QvzPingAddresses PingAddresses() const;
-    QString BrowseAddress(const QByteArray &mac);
-    // What a row's cell widgets are made from. A long list makes them only for the
-    // rows near the view (MakeVisibleListCells): thousands of widgets under one
-    // viewport would cost seconds to place and to paint.
-    enum { kSnapshotNoBox = 0, kSnapshotAgentBox = 1, kSnapshotLabelBox = 2 };
-    struct StListRowCells {
-        QByteArray child;
-        unsigned port = 0;
-        int snapshot = kSnapshotNoBox;
-        bool snapshotUse = true;
-        QPixmap picture;
-        bool coloured = false;
-        QColor colour;
-        QString address;
-        bool keepAlive = false;
-        bool pause = false;
-        CModelPoeInfo poe;
-        bool made = false;
-    };
-    void MakeVisibleListCells();
-    void MakeListRowCells(int row);
-    void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
-    void EnsureLabelEntry(const QByteArray &mac);
-    QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
-    bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
-                      const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,
-                      QVariant &value);
-    QVector<StListRowCells> m_listCells;
-    bool m_listFilling = false;
+    // IDeviceListPaneHost (Snapshot with the interface pane's host)
+    CMessageArea *Messages() override { return m_messageArea; }
+    void DetailUpdateDetailDevInfo() override { updateDetailDevInfo(); }
+    void PanelRedrawDetailTab() override { ProcTabChange(m_detailTab); }
+    const QList<_PingThreadInfo *> &KeepAlivePingThreads() override { return PingThreadInfoList; }
+    QWidget *KeepAliveAddConfirmExistCell(const QByteArray &mac, bool rowColoured, const QColor &rowColour,
+                                          CModelPoeInfo *poe) override
+    {
+        return AddConfirmExistCell(mac, rowColoured, rowColour, poe);
+    }
+    QWidget *KeepAliveAddPoePauseCell(const QByteArray &mac, CModelPoeInfo *poe) override
+    {
+        return AddPoePauseCell(mac, poe);
+    }
+    int KeepAliveChangeConfirmExistAuto(const QByteArray &mac, unsigned port) override
+    {
+        return ChangeConfirmExistAuto(mac, port);
+    }
+    int KeepAliveChangeConfirmExistManual(const QByteArray &mac, QCheckBox *box) override
+    {
+        return ChangeConfirmExistManual(mac, box);
+    }
+    int KeepAliveChangePoeSupplyPauseAuto(const QByteArray &mac, QCheckBox *box, unsigned port) override
+    {
+        return ChangePoeSupplyPauseAuto(mac, box, port);
+    }
+    int KeepAliveChangePoeSupplyPauseManual(const QByteArray &mac, QCheckBox *box) override
+    {
+        return ChangePoeSupplyPauseManual(mac, box);
+    }
+    void CommandsRedisplaySnapshotChange() override { RedisplaySnapshotChange(); }
+    int AgentsDispList_Slaves() override { return DispList_Slaves(); }
+
+    CDeviceListPane *m_listPane = nullptr;
 
 public:
     // ---- end of the connected-device list ----
@@ -662,8 +757,6 @@ private slots:
 
 private:
     // IDantePaneHost (Registry, Network and SelectedTreeMac are the keep-alive pane's too)
-    IQvzUserDialogs &Dialogs() override;
-    QWidget *DialogParent() override;
     bool IsDanteDevice(const QByteArray &mac) override;
     void RefreshSelectedDevice() override;
     bool ConfirmSnapshotStop() override;
@@ -861,7 +954,6 @@ private:
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
-    QMutex m_selectMutex;    // the tree selection
     QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
 
     QString m_lastHistoryPath;
@@ -891,10 +983,6 @@ private:
 
     // Interface selection.
     QByteArray m_networkIF;      // saved at the last exit
-
-    // Current cell of the connected-device table.
-    int m_currentRow = -1;
-    int m_currentColumn = -1;
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;

@@ -123,10 +123,6 @@ void QVZmonitor::on_FactoryTestButton() {}
 // ---- What the commands ask of the window ----
 
 
-CMessageArea *QVZmonitor::Messages()
-{
-    return m_messageArea;
-}
 
 QString QVZmonitor::DataFile(const QString &name)
 {

@@ -117,15 +117,7 @@ void QVZmonitor::processFinishedDANTE(int exitCode, QProcess::ExitStatus status)
 
 // ---- What the Dante pane asks of the window ----
 
-IQvzUserDialogs &QVZmonitor::Dialogs()
-{
-    return *m_dialogs;
-}
 
-QWidget *QVZmonitor::DialogParent()
-{
-    return this;
-}
 
 
 

@@ -20,14 +20,6 @@
 
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
 
-int QVZmonitor::InitTree()
-{
-    ui.treeWidget->clear();
-    ui.treeWidget->setColumnWidth(0, 150);
-    ui.treeWidget->resizeColumnToContents(1);
-    return 0;
-}
-
 int QVZmonitor::InitList_Slaves()
 {
     return 0;
@@ -121,58 +113,11 @@ void QVZmonitor::jxq4700SeriesListUpdate()
     if (!m_pSlaveSettingDisplay)
         return;
     m_pSlaveSettingDisplay->clearOtherJXQ4700MacAddr();
-    for (const QByteArray &mac : qAsConst(m_drawnDevices))
+    for (const QByteArray &mac : DrawnDevices())
         m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(mac);
 }
 
 // ---- What the test harness reads of the views ----
-
-QJsonArray QVZmonitor::TreeHookItems()
-{
-    auto image = [](const QIcon &icon) {
-        const QList<QSize> sizes = icon.availableSizes();
-        return sizes.isEmpty() ? QImage() : icon.pixmap(sizes.first()).toImage();
-    };
-    QJsonArray items;
-    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
-        const QTreeWidgetItem *item = *it;
-        int depth = 0;
-        for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
-            ++depth;
-        const QByteArray mac = item->data(0, Qt::UserRole).toByteArray();
-        const QImage icon = image(item->icon(0));
-        const QString mark = icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_ALERT)) ? "alert"
-            : icon == image(CreateIconAbonormalDevice(mac, KIND_ABNORMAL_ICON_INFO))                ? "info"
-                                                                                                    : "plain";
-        items.append(QJsonObject{{"depth", depth},
-                                 {"mac", QString::fromLatin1(mac.toHex())},
-                                 {"label", item->text(0)},
-                                 {"count", item->text(1)},
-                                 {"mark", mark},
-                                 {"gray", item->foreground(0).color() == QColor(Qt::gray)},
-                                 {"selected", item->isSelected()}});
-    }
-    return items;
-}
-
-QJsonArray QVZmonitor::ListHookRows()
-{
-    const auto text = [this](int row, int column) {
-        const QTableWidgetItem *item = ui.tableWidget->item(row, column);
-        return item ? item->text() : QString();
-    };
-    QJsonArray rows;
-    for (int row = 0; row < ui.tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem *port = ui.tableWidget->item(row, 0);
-        const QVariant colour = port ? port->data(Qt::BackgroundRole) : QVariant();
-        const auto *kind = qobject_cast<const QLabel *>(ui.tableWidget->cellWidget(row, 3));
-        rows.append(QJsonObject{{"port", text(row, 0)},
-                                {"mac", text(row, 10)},
-                                {"colour", colour.isValid() ? colour.value<QColor>().name() : QString()},
-                                {"picture", kind && !kind->pixmap(Qt::ReturnByValue).isNull()}});
-    }
-    return rows;
-}
 
 int QVZmonitor::VisibleTopLevelWindows() const
 {

@@ -1,0 +1,176 @@
+#pragma once
+// The main window's network tree: its redraws, the icons and colours of its rows, the
+// reference node it is drawn from, and the selection every other view follows. The
+// rules live in views/TreeRules; the pane reads the registry, the network model and
+// the settings for them and builds the widgets of the form.
+//
+// Everything here runs on the GUI thread, except GetMACAddressCurrentSelectTree,
+// GetMACAddressNearestDeviceOwn and CheckDispAPMAC, which workers call: the first two
+// answer them from copies, the last reads only the registry and the catalogue.
+
+#include "QvzUserDialogs.h"
+
+#include "network/CNetworkManager.h"
+#include "registry/CModelInfo.h"
+#include "views/TreeRules.h"
+
+#include "app/forms/QVZmonitorForm.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QJsonArray>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPalette>
+#include <QSet>
+#include <QString>
+
+class CJXQ4700SettingDisplay;
+class QTreeWidgetItem;
+
+// What the tree needs of the core and of the window's other areas. A call into
+// another area carries the name of the window's method that answers it, after the
+// area's name.
+class INetworkTreePaneHost
+{
+public:
+    virtual ~INetworkTreePaneHost() = default;
+
+    virtual CModelInfo *Registry() = 0;
+    virtual CNetworkManager *Network() = 0;
+    virtual IQvzUserDialogs &Dialogs() = 0;
+    virtual QWidget *DialogParent() = 0;
+    // The display mutex the window's redraw slots share.
+    virtual QMutex &DisplayMutex() = 0;
+    virtual bool IsCompTargetDevice() = 0;
+    virtual bool IsEnableDante() = 0;
+    // Any thread: the locked copy of the chosen interface's MAC.
+    virtual QByteArray GetSelectIFMacAddr() = 0;
+    // The switch settings window; null when there is none.
+    virtual CJXQ4700SettingDisplay *AgentSettingDisplay() = 0;
+
+    // The detail pane and the front panel.
+    virtual int DetailSelectTree(const QByteArray &mac, bool newSelection) = 0;
+    virtual int DetailClearDetailInfoDevice() = 0;
+    // Forgets the device whose details were drawn last, so that its next selection
+    // draws them again.
+    virtual void ForgetLastSelectTreeMac() = 0;
+    virtual int PanelClearFormatDetailImageDevice4Slave(int tab) = 0;
+    virtual int PanelHidePortIcon() = 0;
+    // The connected-device list.
+    virtual int DispConnectDevice(const QByteArray &mac) = 0;
+    virtual int ClearConnectDevice() = 0;
+    virtual int ClearList() = 0;
+    // The agent lists.
+    virtual int AgentsUpdateSlavesInfo() = 0;
+    virtual int AgentsDispSlaves(bool stamp) = 0;
+    virtual int AgentsDispList_Slaves_Config() = 0;
+    virtual int AgentsDispList_Slaves_FwUp() = 0;
+    virtual void AgentsJxq4700SeriesListUpdate() = 0;
+    // The window's UpdateFuncStatus signal.
+    virtual void EmitUpdateFuncStatus() = 0;
+    // The selected device the core keeps for the workers.
+    virtual void SelectedTreeDeviceChanged(const QByteArray &mac) = 0;
+};
+
+class CNetworkTreePane : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One device the reference-node box offers.
+    struct _ReferenceNodeInfo {
+        QByteArray mac;
+        QString text;
+    };
+
+    CNetworkTreePane(Ui::QVZmonitorClass &ui, INetworkTreePaneHost &host, QObject *parent);
+
+    int InitTree();
+
+    // The redraws and the tree they build.
+    void updateNetworkState();
+    void UpdateDanteClockStatus();
+    void completeConnectDeviceDetailInfoGet();
+    int ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows, const QByteArray &selected);
+    int DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows, const QByteArray &selected);
+    QTreeWidgetItem *CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac, const QByteArray &selected);
+    int AddChild(QTreeWidgetItem *item, const QByteArray &mac, const QList<CCompareMatchInfo> &rows,
+                 const QByteArray &selected);
+    QTreeWidgetItem *CreateTreeItem(QTreeWidgetItem *parent, const QByteArray &mac, ENetWorkStatus status,
+                                    const QByteArray &selected);
+    unsigned GetChildCount(const QByteArray &mac, const QByteArray &child, const QList<CCompareMatchInfo> &rows);
+    void SetConnectDeviceCount(QTreeWidgetItem *item, const QList<CCompareMatchInfo> &children);
+    int ClearTreeItemAll();
+    int NotifyTreeNotSelect();
+    int treeWidget_currentItemCursolDesignChanged(QTreeWidgetItem *now, QTreeWidgetItem *previous);
+    int InittreeWidget_ItemFont(QTreeWidgetItem *start, QTreeWidgetItem *reset);
+    // The MACs of the items drawn by the last redraw, in the order they were made.
+    QList<QByteArray> DrawnDevices() const { return m_drawnDevices; }
+
+    // Icons, kinds and row colours.
+    void CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QTreeWidgetItem *item);
+    int GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac);
+    QIcon CreateIconAbonormalDevice(const QByteArray &mac, int kind);
+    QIcon CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole role, int index);
+    QString GetDantePTPLeaderIconPath(const QByteArray &mac);
+    int GetDanteConnectPort(const QByteArray &mac, unsigned &port);
+    bool IsDisp(const QByteArray &mac, ENetWorkStatus status);
+    bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour);
+    // Any thread.
+    int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac);
+    int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac);
+    int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac);
+    bool IsDANTE(const QByteArray &mac);
+    bool IsSlave(const QByteArray &mac);
+    bool IsDevice(const QByteArray &mac);
+    QString GetPathIcon(const QByteArray &mac);
+    bool IsNetworkDisconnectSlave(const QByteArray &mac);
+
+    // The reference node.
+    int InitReferenceNode();
+    void on_comboBoxReferenceNode_currentIndexChanged(int index);
+    QByteArray GetMACAddressReferenceNode(int index);
+    QList<_ReferenceNodeInfo> UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows);
+    int SetReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
+    int ClearReferenceNodeComboBox();
+    int RestoreSelectStateReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list);
+
+    // The selection.
+    QByteArray GetMACAddressSelectTree();
+    QByteArray GetMACAddressNearestDeviceOwn();
+    void on_treeWidget_itemSelectionChanged();
+    void on_treeWidget_itemChanged(QTreeWidgetItem *item, int column);
+    int DispNoSelectTree();
+    void GetTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface);
+    int ProcUnknownQVZSeries(const QString &text);
+
+    // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
+    QJsonArray TreeHookItems();
+
+private:
+    // The selected MAC as workers see it; written on the GUI thread under m_selectMutex.
+    void StoreSelectedMac(const QByteArray &mac);
+    QByteArray ReadTreeSelection() const;
+    QImage TreeImage(const QString &path);
+
+    Ui::QVZmonitorClass &ui;
+    INetworkTreePaneHost &m_host;
+
+    QMutex m_selectMutex; // the tree selection
+    QList<QByteArray> m_drawnDevices;
+    QSet<QByteArray> m_drawnSet;
+    QTreeWidgetItem *m_reselectItem = nullptr;
+    QTreeWidgetItem *m_markedItem = nullptr;
+    QByteArray m_referenceNode;           // the reference node remembered before the latest change
+    QByteArray m_selectedTreeMac;         // under m_selectMutex
+    QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
+    QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    // The redraw under way: its rows (children are read from them) and the facts it
+    // has read so far.
+    const CQvzTreeRows *m_redrawRows = nullptr;
+    IQvzTreeFacts *m_redrawFacts = nullptr;
+};
