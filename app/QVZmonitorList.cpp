@@ -149,7 +149,7 @@ int QVZmonitor::DispConnectDevice(const QByteArray &mac)
     DispList(mac);
     // A Dante device shows its own panel in place of the front panel.
     if (!m_pModelInfo || m_pModelInfo->GetModelType(mac) != 1)
-        ProcTabChange(m_detailTab);
+        ProcTabChange(DetailTab());
     return 0;
 }
 

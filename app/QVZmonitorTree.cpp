@@ -288,7 +288,7 @@ int QVZmonitor::ClearTreeItemAll()
     m_selectedTreeMac.clear();
     m_reselectItem = nullptr;
     m_markedItem = nullptr;
-    m_lastSelectTreeMac.clear();
+    ForgetLastSelectTree();
     return 0;
 }
 
