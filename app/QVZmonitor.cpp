@@ -162,6 +162,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_ownDialogs.reset(new CQvzUserDialogs);
         m_dialogs = m_ownDialogs.get();
     }
+    // Code below the window raises its boxes through the same service.
+    SetQvzUserDialogs(m_dialogs);
     const bool start = options.startComponents;
 
     // The facade, built on seams that reach the components once they exist.
@@ -737,4 +739,6 @@ QVZmonitor::~QVZmonitor()
     // Nothing may reach this window once it is gone.
     if (GetQVZmonitorWindow() == static_cast<IQvzHost *>(this))
         SetQVZmonitorWindow(nullptr);
+    if (&QvzUserDialogs() == m_dialogs)
+        SetQvzUserDialogs(nullptr);
 }

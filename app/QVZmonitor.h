@@ -18,6 +18,7 @@
 
 #include "CDetailPane.h"
 #include "CFrontPanelPane.h"
+#include "CNetworkIFPane.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -32,6 +33,7 @@
 #include "registry/CModelInfo.h"
 #include "views/CPingExecuteThread.h"
 #include "views/PoePause.h"
+#include "views/QvzTestHooks.h"
 #include "views/TreeRules.h"
 #include "views/DeviceListRules.h"
 #include "common/CStringResorceCommon.h"
@@ -78,7 +80,6 @@ class QScrollArea;
 class QSettings;
 class QJsonArray;
 class QTreeWidgetItem;
-class QSocketNotifier;
 
 // How the window is built.
 struct StQvzMonitorOptions {
@@ -106,6 +107,8 @@ struct StQvzMonitorOptions {
 
 class QVZmonitor : public QMainWindow,
                    public IQvzHost,
+                   public IQvzHookWindow,
+                   private INetworkIFPaneHost,
                    public IQvzNetworkHost,
                    public IQvzKeepAliveHost,
                    public IQvzPoePauseHost,
@@ -173,8 +176,8 @@ public:
     int GetMACAddressSelectNetworkIF(quint8 *mac) override;
     int GetMACAddressSelectNetworkIF(QByteArray &mac) override;
     QByteArray GetSelectIFMacAddr() override { return m_seams->selected.Mac(); }
-    int SelectedIndex() const { return m_selectedIndex; }
-    int NetworkIFCount() const { return m_networkIFCount; }
+    int SelectedIndex() const { return m_networkIFPane->SelectedIndex(); }
+    int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
     QString GetSettingIniData(INI_KEYDEF_E key) override;
@@ -230,8 +233,6 @@ public:
 
     // The application's top-level windows on screen, this one included.
     int VisibleTopLevelWindows() const;
-    // Lets a test harness drive the window over standard input (MESHLOOK_TEST_HOOKS=1).
-    void StartTestHooks();
     // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
     QJsonArray TreeHookItems();
     QJsonArray ListHookRows();
@@ -812,7 +813,6 @@ private slots:
     void on_pushButtonSnap_clicked();
     void on_comboBoxNetworkIF_currentIndexChanged(int index);
     void on_comboBoxNetworkIF_activated(int index);
-    void TestHookCommand();
 
     // Stand-ins of the views' slots connected by name or by the constructor.
     void on_treeWidget_currentItemChanged(QTreeWidgetItem *pNowItem, QTreeWidgetItem *pPreItem);
@@ -905,10 +905,6 @@ private:
     QMutex m_mutex;          // the display mutex of the redraw slots
     QMutex m_selectMutex;    // the tree selection
     QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    QNetworkConfigurationManager m_networkConfigManager;
-    QT_WARNING_POP
 
     QString m_lastFolder;
     QString m_lastHistoryPath;
@@ -938,9 +934,6 @@ private:
 
     // Interface selection.
     QByteArray m_networkIF;      // saved at the last exit
-    int m_selectedIndex = -1;
-    QByteArray m_previousMac;
-    int m_networkIFCount = -1;
 
     // Current cell of the connected-device table.
     int m_currentRow = -1;
@@ -963,5 +956,34 @@ private:
     QMutex m_slavesMutex;
     int m_dispStatus = 0;
 
-    QSocketNotifier *m_testHooks = nullptr;
+    // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
+    CNetworkIFPane *m_networkIFPane = nullptr;
+    IQvzNetworkController *Facade() override { return m_networkController.get(); }
+    CModelInfo *Registry() override { return m_pModelInfo; }
+    CNetworkManager *Network() override { return m_pNetworkManager; }
+    CSnapshot *Snapshot() override { return m_pSnapshot; }
+    CKeepAliveStateManager *KeepAlive() override { return m_pKeepAliveStateManager; }
+    const StQvzMonitorOptions &Options() override { return m_options; }
+    CSelectedNetworkIF &Selection() override { return m_seams->selected; }
+    QByteArray SavedNetworkIF() override { return m_networkIF; }
+    bool DanteEnabled() override { return IsEnableDante(); }
+    void InitComponentsAtStart() override { init(); }
+    void SaveInterfaceSetting() override { SaveChangedSettings(kSettingsInterface); }
+    QString DataFileOf(const QString &name) override { return DataFilePath(name); }
+    void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
+    int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }
+    void ResetReferenceNode() override { InitReferenceNode(); }
+    void ShowNoTreeSelection() override { DispNoSelectTree(); }
+    QMutex &DisplayMutex() override { return m_mutex; }
+    void RemoveSnapshot() override { RemoveSnapshotFile(); }
+    // ---- end of the network-interface pane ----
+
+    // ---- What the test harness reads (app/QVZmonitorHooks.cpp) ----
+    QWidget *HookMainWindow() override { return this; }
+    QJsonArray HookTreeItems() override { return TreeHookItems(); }
+    QJsonArray HookListRows() override { return ListHookRows(); }
+    QJsonObject HookPanelState() override { return PanelHookState(); }
+    QJsonObject HookWindowState() override;
+    bool HookSelectDevice(const QByteArray &mac) override;
+    // ---- end of the test harness ----
 };

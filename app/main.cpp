@@ -6,11 +6,16 @@
 
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "views/QvzTestHooks.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QLocale>
 #include <QTranslator>
+
+#include <unistd.h>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -28,7 +33,8 @@ int main(int argc, char *argv[])
         app.installTranslator(&translator);
     }
 
-    // A harness driving the window (MESHLOOK_TEST_HOOKS=1) answers its boxes itself.
+    // A harness driving the program (MESHLOOK_TEST_HOOKS=1) answers its boxes and
+    // dialogs itself, over standard input and output.
     const bool hooks = qEnvironmentVariable("MESHLOOK_TEST_HOOKS") == QLatin1String("1");
     CQvzScriptedUserDialogs scripted;
     StQvzMonitorOptions options;
@@ -38,8 +44,11 @@ int main(int argc, char *argv[])
     {
         QVZmonitor window(options);
         QObject::connect(&window, &QVZmonitor::quit, &app, &QApplication::quit);
-        if (hooks)
-            window.StartTestHooks();
+        std::unique_ptr<CQvzTestHooks> testHooks;
+        if (hooks) {
+            testHooks.reset(new CQvzTestHooks(window, scripted));
+            testHooks->StartReading(STDIN_FILENO);
+        }
         window.show();
         window.AdjustScreen();
         QFont font;

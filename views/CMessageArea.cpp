@@ -1,13 +1,13 @@
 #include "CMessageArea.h"
 
 #include "events/EventMessageText.h"
+#include "views/QvzUserDialogs.h"
 
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +32,7 @@ QString TrForm(const char *text)
 
 QString DefaultAskSaveFile(QWidget *parent, const QString &title, const QString &path, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(parent, title, path, filter);
+    return QvzUserDialogs().GetSaveFileName(parent, title, path, filter);
 }
 
 } // namespace

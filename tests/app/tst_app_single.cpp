@@ -6,6 +6,7 @@
 
 #include "MeshlookProcess.h"
 
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +51,7 @@ private slots:
     void secondStartHandsOverToTheFirst();
     void staleSocketsBlockNothing();
     void closeEndsTheProgramWithOtherWindowsOpen();
+    void aDialogWaitsForTheHarness();
     void startUpTime();
 
 private:
@@ -157,6 +159,40 @@ void TestAppSingle::closeEndsTheProgramWithOtherWindowsOpen()
     QVERIFY2(!next.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), next.StandardError());
     next.Send("close");
     QVERIFY(next.WaitForExit(60000));
+}
+
+// A dialog a click opens stays on screen, a window of its own, until the harness
+// answers it: the harness grabs it first, and the click's own line comes once the
+// dialog has ended.
+void TestAppSingle::aDialogWaitsForTheHarness()
+{
+    const QString home = m_dir.filePath(QStringLiteral("dialog"));
+    CMeshlookProcess app(home, home + QStringLiteral("/run"));
+    QVERIFY(app.Start(m_netns->Name()));
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), app.StandardError());
+    const int from = app.Events().size();
+    app.Send("click pushButtonPing");
+    const QJsonObject dialog = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("dialog")), 30000, from);
+    QCOMPARE(dialog.value("name").toString(), QStringLiteral("PingSendDialog"));
+    QCOMPARE(app.State(30000).value("windows").toInt(), 2);
+
+    const QString png = qEnvironmentVariable("MESHLOOK_BIN_DIR", home) + QStringLiteral("/tst_app_single_ping dialog.png");
+    QFile::remove(png);
+    app.Send("grab PingSendDialog " + png.toUtf8());
+    const QJsonObject grab = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("grab")), 30000, from);
+    QVERIFY(grab.value("found").toBool() && grab.value("saved").toBool());
+    QImageReader reader(png);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QVERIFY(!reader.size().isEmpty());
+    for (int i = from; i < app.Events().size(); ++i)
+        QVERIFY(app.Events().at(i).value("event").toString() != QLatin1String("click"));
+
+    app.Send("answer exec reject");
+    QVERIFY(app.WaitFor(CMeshlookProcess::Event(QStringLiteral("click")), 30000, from).value("found").toBool());
+    QCOMPARE(app.State(30000).value("windows").toInt(), 1);
+    app.Send("close");
+    QVERIFY2(app.WaitForExit(60000), app.StandardError().right(3000));
+    QVERIFY2(app.ExitCode() == 0, app.StandardError().right(3000));
 }
 
 void TestAppSingle::startUpTime()

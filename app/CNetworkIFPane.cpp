@@ -1,0 +1,321 @@
+#include "CNetworkIFPane.h"
+
+#include "QVZmonitor.h"
+#include "WindowSettingFiles.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "network/CSnapshot.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMessageBox>
+#include <QMutex>
+
+#include <vector>
+
+namespace {
+
+QString TrMain(const char *text)
+{
+    return QCoreApplication::translate("QMainWindow", text);
+}
+
+#define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
+
+} // namespace
+
+CNetworkIFPane::CNetworkIFPane(Ui::QVZmonitorClass &form, INetworkIFPaneHost &host, QObject *parent)
+    : QObject(parent), ui(form), m_host(host)
+{
+}
+
+QList<StSystemInterface> CNetworkIFPane::SystemList() const
+{
+    const StQvzMonitorOptions &options = m_host.Options();
+    return options.systemInterfaces ? options.systemInterfaces() : SystemInterfaces(QNetworkInterface::allInterfaces());
+}
+
+int CNetworkIFPane::SetStartNetworkIFStartup()
+{
+    const QList<_NetworkIFInfo> list = UpdateNetworkIFList(SystemList());
+    m_networkIFCount = list.size();
+    if (list.isEmpty())
+        m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
+    m_host.InitComponentsAtStart();
+    if (m_host.Options().startComponents) {
+        m_host.Facade()->Start();
+        m_host.Registry()->Start();
+        m_host.Snapshot()->Start();
+        m_host.Network()->Start();
+        m_host.KeepAlive()->Start();
+    }
+    SetNetworkIFComboBox(list);
+
+    QByteArray saved = m_host.SavedNetworkIF();
+    if (m_host.DanteEnabled()) {
+        // The interface the local Dante software uses wins over the saved one. The
+        // facade bounds the wait; a manager that answers later changes nothing.
+        QByteArray primary;
+        QByteArray secondary;
+        if (m_host.Facade()->GetDanteManagerInterfaces(&primary, &secondary) == 0
+            && primary != QByteArray(6, '\0') && primary != saved)
+            saved = primary;
+    }
+
+    if (!list.isEmpty()) {
+        int found = -1;
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).mac == saved) {
+                found = i;
+                break;
+            }
+        }
+        if (found >= 0) {
+            const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+            ui.comboBoxNetworkIF->setCurrentIndex(found);
+            ui.comboBoxNetworkIF->blockSignals(blocked);
+            ProcChangeNewtworkIF(found, saved);
+        } else {
+            ui.comboBoxNetworkIF->setCurrentIndex(0);
+            ProcChangeNewtworkIF(0, list.first().mac);
+        }
+    }
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationAdded, this,
+            [this](const QNetworkConfiguration &config) { configurationAdded(config); });
+    connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationRemoved, this,
+            [this](const QNetworkConfiguration &config) { configurationRemoved(config); });
+    connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationChanged, this,
+            [this](const QNetworkConfiguration &config) { configurationChanged(config); });
+    QT_WARNING_POP
+    return 0;
+}
+
+QList<_NetworkIFInfo> CNetworkIFPane::UpdateNetworkIFList(const QList<StSystemInterface> &system)
+{
+    QList<StAllDevs> devices;
+    const StQvzMonitorOptions &options = m_host.Options();
+    const int result = options.captureDevices ? options.captureDevices(&devices) : m_host.Facade()->GetAllDevs(&devices);
+    if (result != 0)
+        return QList<_NetworkIFInfo>();
+    if (ui.comboBoxNetworkIF->currentIndex() < 0) {
+        m_previousMac.clear();
+        m_selectedIndex = -1;
+    } else {
+        m_previousMac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
+        m_selectedIndex = ui.comboBoxNetworkIF->currentIndex();
+    }
+    return BuildNetworkIFList(devices, system);
+}
+
+int CNetworkIFPane::SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
+{
+    const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+    ui.comboBoxNetworkIF->clear();
+    for (int i = 0; i < list.size(); ++i) {
+        ui.comboBoxNetworkIF->addItem(QIcon(), list.at(i).name);
+        ui.comboBoxNetworkIF->setItemData(i, list.at(i).mac, Qt::UserRole);
+        ui.comboBoxNetworkIF->setItemData(i, list.at(i).captureName, Qt::UserRole + 1);
+    }
+    ui.comboBoxNetworkIF->blockSignals(blocked);
+    const bool any = !list.isEmpty();
+    ui.actionNew->setEnabled(any);
+    ui.actionOpen->setEnabled(any);
+    ui.comboBoxNetworkIF->setEnabled(any);
+    ui.pushButtonSnap->setEnabled(any);
+    ui.pushButtonRefresh->setEnabled(any);
+    return 0;
+}
+
+int CNetworkIFPane::RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
+{
+    if (list.isEmpty()) {
+        m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
+        ProcChangeNewtworkIFAll(-1, QByteArray());
+        m_host.ShowNoTreeSelection();
+        return QVZ_ERR_NOTEXIST;
+    }
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i).mac == m_previousMac) {
+            ui.comboBoxNetworkIF->setCurrentIndex(i);
+            ProcUpdateNewtworkIFIndex(i, list.at(i).mac);
+            return 0;
+        }
+    }
+    m_host.ResetReferenceNode();
+    for (int j = 0; j < list.size(); ++j) {
+        if (list.at(j).flags & QNetworkInterface::IsUp) {
+            ui.comboBoxNetworkIF->setCurrentIndex(j);
+            ProcChangeNewtworkIFAll(j, list.at(j).mac);
+            return 0;
+        }
+    }
+    m_host.ShowNoTreeSelection();
+    ProcChangeNewtworkIFAll(0, list.first().mac);
+    return QVZ_ERR_NOTEXIST;
+}
+
+int CNetworkIFPane::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
+{
+    m_selectedIndex = index;
+    m_previousMac = mac;
+    const QString captureName = ui.comboBoxNetworkIF->currentIndex() < 0
+        ? QString()
+        : ui.comboBoxNetworkIF->currentData(Qt::UserRole + 1).toString();
+    // Name and MAC change together, under the selection's own lock.
+    m_host.Selection().Set(captureName, mac);
+    m_host.SaveInterfaceSetting();
+    return 0;
+}
+
+int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
+{
+    ProcUpdateNewtworkIFIndex(index, mac);
+    if (!m_host.Options().startComponents)
+        return 0;
+    const int result = m_host.Facade()->NotifyNetworkIFChange();
+    if (result != 0)
+        qDebug().noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
+    if (m_host.DanteEnabled())
+        SwitchDanteInterface(index);
+    return 0;
+}
+
+void CNetworkIFPane::SwitchDanteInterface(int index)
+{
+    IQvzNetworkController *facade = m_host.Facade();
+    const QString name = index >= 0 ? ui.comboBoxNetworkIF->itemText(index) : QString();
+    // The manager may never answer: the facade bounds the wait, its worker goes on.
+    facade->SetDanteManagerInterfaces(name);
+    std::vector<wchar_t> wide(128, L'\0');
+    const std::wstring text = name.left(127).toStdWString();
+    std::copy(text.begin(), text.end(), wide.begin());
+    int ifIndex = 0;
+    GetInterfaceId(wide.data(), &ifIndex);
+    facade->Reset();
+    facade->SetUseIfIndexNum(ifIndex);
+    facade->Start();
+}
+
+void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)
+{
+    const QByteArray mac = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray() : QByteArray();
+    ProcChangeNewtworkIF(index, mac);
+    if (!m_host.Options().startComponents)
+        return;
+    IQvzNetworkController *facade = m_host.Facade();
+    facade->SetSuspendCommandRequest(true);
+    m_host.Snapshot()->NotifyNetworkIFChange();
+    m_host.Network()->NotifyNetworkIFChange();
+    m_host.Registry()->NotifyNetworkIFChange();
+    facade->SetSuspendCommandRequest(false);
+}
+
+void CNetworkIFPane::CurrentIndexChanged(int index)
+{
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
+    if (index == m_selectedIndex) {
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
+        return;
+    }
+    if (index >= 0 && m_selectedIndex != -1) {
+        const int answer = m_host.AskUser(TrMain(QT_TRANSLATE_NOOP(
+            "QMainWindow",
+            "ネットワークインターフェースを変更すると、探索をやり直します。ネットワークインターフェースを変更してもよろしいですか？")));
+        if (answer != QMessageBox::Yes) {
+            const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+            ui.comboBoxNetworkIF->setCurrentIndex(m_selectedIndex);
+            ui.comboBoxNetworkIF->blockSignals(blocked);
+            return;
+        }
+    }
+    m_host.ResetReferenceNode();
+    // The snapshot belongs to the old network; it is kept aside before it goes.
+    const QString snapshot = m_host.DataFileOf(QStringLiteral("snapshot.nms"));
+    if (QFile::exists(snapshot) && ReplaceFileWithCopy(snapshot, snapshot + QStringLiteral(".bak")) != 0)
+        qWarning().noquote() << QVZ_WHERE << "cannot keep a copy of" << snapshot;
+    m_host.RemoveSnapshot();
+    qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.lock()";
+    m_host.DisplayMutex().lock();
+    m_host.ShowNoTreeSelection();
+    qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.unlock()";
+    m_host.DisplayMutex().unlock();
+    ProcChangeNewtworkIFAll(index, ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray());
+    updateIpAddrDisp();
+}
+
+void CNetworkIFPane::Activated(int index)
+{
+    if (index == m_selectedIndex)
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
+    else
+        qCDebug(lcDebug).noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
+}
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+
+int CNetworkIFPane::ProcNetworkConfigChanged(const QNetworkConfiguration &)
+{
+    const QList<_NetworkIFInfo> list = UpdateNetworkIFList(SystemList());
+    m_networkIFCount = list.size();
+    SetNetworkIFComboBox(list);
+    const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+    RestoreSelectStateNetworkIFComboBox(list);
+    ui.comboBoxNetworkIF->blockSignals(blocked);
+    return 0;
+}
+
+void CNetworkIFPane::configurationAdded(const QNetworkConfiguration &config)
+{
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
+                              .arg(QVZ_WHERE)
+                              .arg(static_cast<int>(config.state()), 0, 16)
+                              .arg(static_cast<int>(config.bearerType()), 0, 16);
+    const bool bearer = config.bearerType() == QNetworkConfiguration::BearerUnknown
+        || config.bearerType() == QNetworkConfiguration::BearerEthernet;
+    const auto state = config.state();
+    const bool stateOk = state == QNetworkConfiguration::Active || state == QNetworkConfiguration::Defined;
+    if (config.isValid() && bearer && stateOk)
+        ProcNetworkConfigChanged(config);
+}
+
+void CNetworkIFPane::configurationRemoved(const QNetworkConfiguration &config)
+{
+    ProcNetworkConfigChanged(config);
+    updateIpAddrDisp();
+}
+
+void CNetworkIFPane::configurationChanged(const QNetworkConfiguration &config)
+{
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 state=0x%2 bearer=0x%3")
+                              .arg(QVZ_WHERE)
+                              .arg(static_cast<int>(config.state()), 0, 16)
+                              .arg(static_cast<int>(config.bearerType()), 0, 16);
+    if (config.isValid())
+        ProcNetworkConfigChanged(config);
+}
+
+QT_WARNING_POP
+
+void CNetworkIFPane::updateIpAddrDisp()
+{
+    QString text;
+    if (CNetworkManager *network = m_host.Network()) {
+        network->ClearCmdResult();
+        text = network->GetIpAddr(QVZCMN_GetSelectIFMacAddr(&m_host.Selection()));
+    }
+    ui.label_IpAddr->setText(text.isEmpty() ? QStringLiteral("----") : text);
+}
+
+int CNetworkIFPane::GetInterfaceId(const wchar_t *name, int *index)
+{
+    const QString text = name ? QString::fromWCharArray(name) : QString();
+    ParseInterfaceIndex(IfconfigVerboseLines(), text, index);
+    return 0;
+}

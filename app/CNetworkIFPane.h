@@ -1,0 +1,106 @@
+#pragma once
+// The choice of network interface: the list of interfaces both the capture library
+// and the system know, the combo box that offers them, the selection handed to the
+// facade and the components, its restore when the computer's configurations change,
+// and the address label of the chosen interface. The main window keeps the names as
+// delegations; what the pane needs of the rest reaches it through INetworkIFPaneHost.
+
+#include "NetworkIFList.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkConfigurationManager>
+#include <QObject>
+#include <QString>
+
+class CKeepAliveStateManager;
+class CModelInfo;
+class CNetworkManager;
+class CSelectedNetworkIF;
+class CSnapshot;
+class IQvzNetworkController;
+class QMutex;
+struct StQvzMonitorOptions;
+
+namespace Ui {
+class QVZmonitorClass;
+}
+
+class INetworkIFPaneHost
+{
+public:
+    virtual ~INetworkIFPaneHost() = default;
+
+    // The components; null where the window was built without them.
+    virtual IQvzNetworkController *Facade() = 0;
+    virtual CModelInfo *Registry() = 0;
+    virtual CNetworkManager *Network() = 0;
+    virtual CSnapshot *Snapshot() = 0;
+    virtual CKeepAliveStateManager *KeepAlive() = 0;
+    // How the window was built: whether components run, the injected interface lists.
+    virtual const StQvzMonitorOptions &Options() = 0;
+    // The selection the facade reads.
+    virtual CSelectedNetworkIF &Selection() = 0;
+    // The interface the settings kept from the last run.
+    virtual QByteArray SavedNetworkIF() = 0;
+    virtual bool DanteEnabled() = 0;
+
+    // The window's start-up before the components start (init).
+    virtual void InitComponentsAtStart() = 0;
+    virtual void SaveInterfaceSetting() = 0;
+    virtual QString DataFileOf(const QString &name) = 0;
+    virtual void WarnUser(const QString &title, const QString &text) = 0;
+    // DispMessageBoxInformation: the button pressed.
+    virtual int AskUser(const QString &text) = 0;
+
+    // The tree's share of a change of interface.
+    virtual void ResetReferenceNode() = 0;
+    virtual void ShowNoTreeSelection() = 0;
+    // The display mutex of the redraw slots.
+    virtual QMutex &DisplayMutex() = 0;
+    virtual void RemoveSnapshot() = 0;
+};
+
+class CNetworkIFPane : public QObject
+{
+    Q_OBJECT
+
+public:
+    CNetworkIFPane(Ui::QVZmonitorClass &ui, INetworkIFPaneHost &host, QObject *parent);
+
+    int SetStartNetworkIFStartup();
+    QList<_NetworkIFInfo> UpdateNetworkIFList(const QList<StSystemInterface> &system);
+    int SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list);
+    int RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFInfo> &list);
+    int ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac);
+    int ProcChangeNewtworkIF(int index, const QByteArray &mac);
+    void ProcChangeNewtworkIFAll(int index, const QByteArray &mac);
+    void SwitchDanteInterface(int index);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    int ProcNetworkConfigChanged(const QNetworkConfiguration &config);
+    void configurationAdded(const QNetworkConfiguration &config);
+    void configurationRemoved(const QNetworkConfiguration &config);
+    void configurationChanged(const QNetworkConfiguration &config);
+    QT_WARNING_POP
+    void CurrentIndexChanged(int index);
+    void Activated(int index);
+    void updateIpAddrDisp();
+    int GetInterfaceId(const wchar_t *name, int *index);
+
+    int SelectedIndex() const { return m_selectedIndex; }
+    int NetworkIFCount() const { return m_networkIFCount; }
+
+private:
+    QList<StSystemInterface> SystemList() const;
+
+    Ui::QVZmonitorClass &ui;
+    INetworkIFPaneHost &m_host;
+    int m_selectedIndex = -1;
+    QByteArray m_previousMac;
+    int m_networkIFCount = -1;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QNetworkConfigurationManager m_networkConfigManager;
+    QT_WARNING_POP
+};

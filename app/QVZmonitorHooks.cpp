@@ -1,0 +1,51 @@
+// What the test harness reads of the main window and the selection it makes, as a
+// click would.
+
+#include "QVZmonitor.h"
+
+#include "common/QvzConvert.h"
+
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+QJsonObject QVZmonitor::HookWindowState()
+{
+    QList<CSlaveConnectInfo> agents;
+    QList<CCompareMatchInfo> rows;
+    QList<CModelDataInfo> records;
+    if (m_pNetworkManager) {
+        m_pNetworkManager->GetSlaveConnectInfoList(agents);
+        m_pNetworkManager->GetCompareMatchInfoList(rows);
+    }
+    if (m_pModelInfo)
+        m_pModelInfo->GetModelDataInfoList(records);
+    QJsonArray messages;
+    for (int row = 0; row < ui.tableWidgetMessage->rowCount(); ++row) {
+        const QTableWidgetItem *item = ui.tableWidgetMessage->item(row, 1);
+        messages.append(item ? item->text() : QString());
+    }
+    return QJsonObject{{"interface", ui.comboBoxNetworkIF->currentText()},
+                       {"mac", QVZCMN_ConvertMacAddr(m_seams->selected.Mac())},
+                       {"agents", agents.size()},
+                       {"treeRows", rows.size()},
+                       {"records", records.size()},
+                       {"messageVisible", ui.frameMessage->isVisible()},
+                       {"messageRows", ui.tableWidgetMessage->rowCount()},
+                       {"messages", messages},
+                       {"activations", m_activationCount},
+                       {"windows", VisibleTopLevelWindows()},
+                       {"active", isActiveWindow()}};
+}
+
+bool QVZmonitor::HookSelectDevice(const QByteArray &mac)
+{
+    // As a click on the item: the selection handler fills the list.
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toByteArray() == mac) {
+            ui.treeWidget->setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}

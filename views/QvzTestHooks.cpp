@@ -1,0 +1,220 @@
+#include "views/QvzTestHooks.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDebug>
+#include <QDialog>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QPixmap>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <unistd.h>
+
+namespace {
+
+// Writes "shown" at the main window's first paint, then lets go.
+class CFirstPaintWatch : public QObject
+{
+public:
+    CFirstPaintWatch(QvzHookWriter write, QObject *parent) : QObject(parent), m_write(std::move(write)) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_write({{"event", "shown"}});
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QvzHookWriter m_write;
+};
+
+bool SavePng(QWidget *widget, const QString &path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG") && file.commit();
+}
+
+} // namespace
+
+CQvzTestHooks::CQvzTestHooks(IQvzHookWindow &window, CQvzScriptedUserDialogs &dialogs, QvzHookWriter writer,
+                             QObject *parent)
+    : QObject(parent), m_window(window), m_dialogs(dialogs), m_write(std::move(writer))
+{
+    QWidget *main = m_window.HookMainWindow();
+    main->installEventFilter(new CFirstPaintWatch(m_write, main));
+}
+
+CQvzTestHooks::~CQvzTestHooks()
+{
+    StopReading();
+}
+
+void CQvzTestHooks::StartReading(int fd)
+{
+    m_fd = fd;
+    m_input = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_input, &QSocketNotifier::activated, this, &CQvzTestHooks::ReadInput);
+    m_dialogs.SetAwaitAnswers(true);
+}
+
+void CQvzTestHooks::StopReading()
+{
+    if (m_input)
+        m_input->setEnabled(false);
+    // Nobody is left to answer a dialog.
+    m_dialogs.SetAwaitAnswers(false);
+}
+
+void CQvzTestHooks::ReadInput()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+    if (n <= 0) {
+        StopReading();
+        return;
+    }
+    m_pending.append(buffer, static_cast<int>(n));
+    if (m_pending.contains('\n'))
+        RunNextLine();
+}
+
+void CQvzTestHooks::RunNextLine()
+{
+    const int end = m_pending.indexOf('\n');
+    if (end < 0)
+        return;
+    const QByteArray line = m_pending.left(end);
+    m_pending.remove(0, end + 1);
+    // The rest runs from the event loop, so that it still runs while this line's
+    // command waits in a dialog (its answer may be among them).
+    if (m_pending.contains('\n'))
+        QMetaObject::invokeMethod(this, &CQvzTestHooks::RunNextLine, Qt::QueuedConnection);
+    Command(line);
+}
+
+QList<QWidget *> CQvzTestHooks::TopLevelsInOrder() const
+{
+    QWidget *main = m_window.HookMainWindow();
+    QList<QWidget *> shown{main};
+    QList<QWidget *> hidden;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget != main)
+            (widget->isVisible() ? shown : hidden).append(widget);
+    }
+    return shown + hidden;
+}
+
+QWidget *CQvzTestHooks::FindWidget(const QString &name) const
+{
+    const QList<QWidget *> windows = TopLevelsInOrder();
+    for (QWidget *window : windows) {
+        if (window->objectName() == name)
+            return window;
+    }
+    for (QWidget *window : windows) {
+        if (QWidget *child = window->findChild<QWidget *>(name))
+            return child;
+    }
+    return nullptr;
+}
+
+void CQvzTestHooks::Command(const QByteArray &text)
+{
+    const QByteArray command = text.trimmed();
+    QWidget *main = m_window.HookMainWindow();
+    if (command.isEmpty()) {
+        return;
+    } else if (command == "close") {
+        // A dialog still waiting would hold the close inside its run.
+        const bool await = m_dialogs.AwaitsAnswers();
+        m_dialogs.SetAwaitAnswers(false);
+        main->close();
+        m_dialogs.SetAwaitAnswers(await);
+    } else if (command == "tree") {
+        m_write({{"event", "tree"}, {"items", m_window.HookTreeItems()}});
+    } else if (command.startsWith("select ")) {
+        const QByteArray mac = QByteArray::fromHex(command.mid(7).trimmed());
+        const bool found = m_window.HookSelectDevice(mac);
+        m_write({{"event", "select"}, {"mac", QString::fromLatin1(mac.toHex())}, {"found", found}});
+    } else if (command.startsWith("click ")) {
+        const QString name = QString::fromLatin1(command.mid(6).trimmed());
+        auto *button = qobject_cast<QAbstractButton *>(FindWidget(name));
+        if (button)
+            button->click();
+        m_write({{"event", "click"}, {"found", button != nullptr}});
+    } else if (command.startsWith("grab ")) {
+        Grab(command.mid(5).trimmed());
+    } else if (command.startsWith("answer ")) {
+        Answer(command.mid(7).trimmed());
+    } else if (command == "panel") {
+        QJsonObject panel = m_window.HookPanelState();
+        panel.insert(QStringLiteral("event"), QStringLiteral("panel"));
+        m_write(panel);
+    } else if (command == "list") {
+        m_write({{"event", "list"}, {"rows", m_window.HookListRows()}});
+    } else if (command.startsWith("resize ")) {
+        const QList<QByteArray> size = command.mid(7).simplified().split(' ');
+        if (size.size() == 2)
+            main->resize(size.at(0).toInt(), size.at(1).toInt());
+        m_write({{"event", "resize"}, {"width", main->width()}, {"height", main->height()}});
+    } else if (command.startsWith("screenshot ")) {
+        const QString path = QString::fromUtf8(command.mid(11).trimmed());
+        m_write({{"event", "screenshot"}, {"path", path}, {"saved", SavePng(main, path)}});
+    } else if (command == "state") {
+        QJsonObject state = m_window.HookWindowState();
+        state.insert(QStringLiteral("event"), QStringLiteral("state"));
+        m_write(state);
+    } else {
+        qWarning().noquote() << "test hooks: unknown command" << QString::fromUtf8(command);
+        m_write({{"event", "error"}, {"command", QString::fromUtf8(command)}});
+    }
+}
+
+void CQvzTestHooks::Grab(const QByteArray &arguments)
+{
+    // "<object> <path>": object names hold no blank, the path may.
+    const int blank = arguments.indexOf(' ');
+    const QString name = QString::fromLatin1(blank < 0 ? arguments : arguments.left(blank));
+    const QString path = blank < 0 ? QString() : QString::fromUtf8(arguments.mid(blank + 1).trimmed());
+    QWidget *widget = FindWidget(name);
+    const bool saved = widget && !path.isEmpty() && SavePng(widget, path);
+    m_write({{"event", "grab"}, {"object", name}, {"path", path}, {"found", widget != nullptr}, {"saved", saved}});
+}
+
+void CQvzTestHooks::Answer(const QByteArray &arguments)
+{
+    const int blank = arguments.indexOf(' ');
+    const QByteArray kind = blank < 0 ? arguments : arguments.left(blank);
+    const QByteArray value = blank < 0 ? QByteArray() : arguments.mid(blank + 1).trimmed();
+    bool queued = false;
+    if (kind == "box") {
+        const QMetaObject &meta = QMessageBox::staticMetaObject;
+        const QMetaEnum buttons = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+        bool known = false;
+        const int button = value.isEmpty() ? 0 : buttons.keyToValue(value.constData(), &known);
+        // One button a box: NoButton and the mask values answer no box.
+        queued = known && button != QMessageBox::NoButton && (button & (button - 1)) == 0;
+        if (queued)
+            m_dialogs.QueueBoxAnswer(static_cast<QMessageBox::StandardButton>(button));
+    } else if (kind == "file") {
+        queued = true;
+        m_dialogs.QueueFileAnswer(QString::fromUtf8(value));
+    } else if (kind == "exec") {
+        queued = value == "accept" || value == "reject";
+        if (queued)
+            m_dialogs.QueueExecAnswer(value == "accept" ? QDialog::Accepted : QDialog::Rejected);
+    }
+    if (!queued)
+        qWarning().noquote() << "test hooks: no such answer:" << QString::fromUtf8(arguments);
+    m_write({{"event", "answer"},
+             {"kind", QString::fromLatin1(kind)},
+             {"value", QString::fromUtf8(value)},
+             {"queued", queued}});
+}

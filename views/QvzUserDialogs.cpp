@@ -1,0 +1,229 @@
+#include "views/QvzUserDialogs.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace {
+
+IQvzUserDialogs *g_installed = nullptr;
+
+QString ButtonName(QMessageBox::StandardButton button)
+{
+    const QMetaObject &meta = QMessageBox::staticMetaObject;
+    const QMetaEnum buttons = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+    return QString::fromLatin1(buttons.valueToKey(button));
+}
+
+} // namespace
+
+IQvzUserDialogs &QvzUserDialogs()
+{
+    static CQvzUserDialogs real;
+    return g_installed ? *g_installed : real;
+}
+
+void SetQvzUserDialogs(IQvzUserDialogs *dialogs)
+{
+    g_installed = dialogs;
+}
+
+// ---- The real ones ----
+
+QMessageBox::StandardButton CQvzUserDialogs::ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
+                                                            const QString &title, const QString &text,
+                                                            QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(icon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void CQvzUserDialogs::ShowAbout(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox::about(parent, title, text);
+}
+
+QString CQvzUserDialogs::GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                         const QString &filter)
+{
+    QString selected;
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter, &selected);
+}
+
+QString CQvzUserDialogs::GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                         const QString &filter)
+{
+    QString selected;
+    return QFileDialog::getSaveFileName(parent, caption, folder, filter, &selected);
+}
+
+int CQvzUserDialogs::Exec(QDialog *dialog)
+{
+    return dialog->exec();
+}
+
+void CQvzUserDialogs::OpenUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+// ---- The scripted ones ----
+
+void QvzWriteHookLine(const QJsonObject &event)
+{
+    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+    fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    fflush(stdout);
+}
+
+// A dialog run now: its frame of Exec() owns it, the queue's answers find it here.
+struct CQvzScriptedUserDialogs::StOpenDialog {
+    QPointer<QDialog> dialog;
+    bool ended = false;
+    int result = QDialog::Rejected;
+};
+
+CQvzScriptedUserDialogs::CQvzScriptedUserDialogs(QvzHookWriter writer) : m_write(std::move(writer)) {}
+
+CQvzScriptedUserDialogs::~CQvzScriptedUserDialogs()
+{
+    // A run still waiting returns rejected rather than waiting on a service that is gone.
+    SetAwaitAnswers(false);
+}
+
+QMessageBox::StandardButton CQvzScriptedUserDialogs::ShowMessageBox(QWidget *, QMessageBox::Icon icon,
+                                                                    const QString &title, const QString &text,
+                                                                    QMessageBox::StandardButtons buttons)
+{
+    QMessageBox::StandardButton answer = (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    if (!m_boxAnswers.isEmpty()) {
+        const QMessageBox::StandardButton queued = m_boxAnswers.takeFirst();
+        // A real box cannot return a button it does not show.
+        if (buttons & queued)
+            answer = queued;
+        else
+            qWarning().noquote() << "scripted box" << title << "does not offer" << ButtonName(queued) << "- answered"
+                                 << ButtonName(answer);
+    }
+    m_write({{"event", "box"},
+             {"icon", static_cast<int>(icon)},
+             {"title", title},
+             {"text", text},
+             {"answer", ButtonName(answer)}});
+    return answer;
+}
+
+void CQvzScriptedUserDialogs::ShowAbout(QWidget *, const QString &title, const QString &text)
+{
+    m_write({{"event", "about"}, {"title", title}, {"text", text}});
+}
+
+QString CQvzScriptedUserDialogs::FileAnswer(const QString &caption)
+{
+    const QString path = m_fileAnswers.isEmpty() ? QString() : m_fileAnswers.takeFirst();
+    m_write({{"event", "file"}, {"caption", caption}, {"path", path}});
+    return path;
+}
+
+QString CQvzScriptedUserDialogs::GetOpenFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    return FileAnswer(caption);
+}
+
+QString CQvzScriptedUserDialogs::GetSaveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    return FileAnswer(caption);
+}
+
+int CQvzScriptedUserDialogs::Exec(QDialog *dialog)
+{
+    const QJsonObject shown{{"event", "dialog"},
+                            {"class", QString::fromLatin1(dialog->metaObject()->className())},
+                            {"name", dialog->objectName()},
+                            {"title", dialog->windowTitle()}};
+    if (m_execAnswers.isEmpty() && !m_await) {
+        m_write(shown);
+        return QDialog::Rejected;
+    }
+
+    StOpenDialog open;
+    open.dialog = dialog;
+    QEventLoop loop;
+    QObject::connect(dialog, &QDialog::finished, &loop, [&open, &loop](int result) {
+        open.result = result;
+        open.ended = true;
+        loop.quit();
+    });
+    // The caller's code may delete the dialog while it runs (a window closing its own dialogs).
+    QObject::connect(dialog, &QObject::destroyed, &loop, [&open, &loop] {
+        open.ended = true;
+        loop.quit();
+    });
+    m_open.append(&open);
+    dialog->show();
+    m_write(shown);
+    if (!m_execAnswers.isEmpty())
+        dialog->done(m_execAnswers.takeFirst());
+    if (!open.ended)
+        loop.exec();
+    // Nested runs end innermost first: this one is the last.
+    m_open.removeOne(&open);
+    if (open.dialog)
+        QObject::disconnect(open.dialog, nullptr, &loop, nullptr);
+    return open.result;
+}
+
+void CQvzScriptedUserDialogs::QueueBoxAnswer(QMessageBox::StandardButton button)
+{
+    m_boxAnswers.append(button);
+}
+
+void CQvzScriptedUserDialogs::QueueFileAnswer(const QString &path)
+{
+    m_fileAnswers.append(path);
+}
+
+void CQvzScriptedUserDialogs::QueueExecAnswer(int result)
+{
+    for (int i = m_open.size() - 1; i >= 0; --i) {
+        StOpenDialog *open = m_open.at(i);
+        if (!open->ended && open->dialog) {
+            open->dialog->done(result);
+            return;
+        }
+    }
+    m_execAnswers.append(result);
+}
+
+void CQvzScriptedUserDialogs::SetAwaitAnswers(bool await)
+{
+    m_await = await;
+    if (await)
+        return;
+    // Innermost first, each looked at again: ending one may end another.
+    for (int i = m_open.size() - 1; i >= 0; --i) {
+        if (i >= m_open.size())
+            continue;
+        StOpenDialog *open = m_open.at(i);
+        if (!open->ended && open->dialog)
+            open->dialog->done(QDialog::Rejected);
+    }
+}
+
+QList<QDialog *> CQvzScriptedUserDialogs::OpenDialogs() const
+{
+    QList<QDialog *> dialogs;
+    for (const StOpenDialog *open : m_open) {
+        if (!open->ended && open->dialog)
+            dialogs.append(open->dialog.data());
+    }
+    return dialogs;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The one way of the program to modal boxes, file dialogs, its own dialogs' exec()
+// and the system browser. The default shows the real widgets; tests and a harness
+// install an object that answers instead and records what was asked.
+//
+// QvzUserDialogs() hands out the installed one to code of any layer that may show a
+// widget; the main window installs its own (or the one it was given) when it is built
+// and takes it out again when it goes. GUI thread only.
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QDialog;
+class QJsonObject;
+class QWidget;
+
+class IQvzUserDialogs
+{
+public:
+    virtual ~IQvzUserDialogs() = default;
+
+    // A box of the given icon with the given buttons; the button pressed.
+    virtual QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                                       const QString &text, QMessageBox::StandardButtons buttons) = 0;
+    virtual void ShowAbout(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The chosen path, empty when cancelled.
+    virtual QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter) = 0;
+    virtual QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                    const QString &filter) = 0;
+    // Runs a dialog modally; its result code.
+    virtual int Exec(QDialog *dialog) = 0;
+    virtual void OpenUrl(const QUrl &url) = 0;
+};
+
+// The installed service; the real boxes and dialogs while none is installed.
+IQvzUserDialogs &QvzUserDialogs();
+// Installs `dialogs` (not owned); null puts the real ones back.
+void SetQvzUserDialogs(IQvzUserDialogs *dialogs);
+
+// The real boxes and dialogs.
+class CQvzUserDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons buttons) override;
+    void ShowAbout(QWidget *parent, const QString &title, const QString &text) override;
+    QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    int Exec(QDialog *dialog) override;
+    void OpenUrl(const QUrl &url) override;
+};
+
+// Where a harness reads what the program did: one JSON object a line.
+using QvzHookWriter = std::function<void(const QJsonObject &)>;
+// Writes the object as one compact line on standard output and flushes it.
+void QvzWriteHookLine(const QJsonObject &event);
+
+// For runs driven by a test harness (MESHLOOK_TEST_HOOKS=1). Every question is
+// written as a JSON line and answered from a queue the harness fills:
+// - a box ("box": icon, title, text, answer) with the next queued button; with
+//   none queued, or one the box does not offer, the first offered of Yes and OK;
+// - a file dialog ("file": caption, path) with the next queued path; none: cancelled;
+// - a dialog run ("dialog": class, name, title) is shown as a top-level window of
+//   its own, not modally, and ended with the next queued accept or reject (or by the
+//   dialog itself, through its own buttons). With nothing queued it is rejected at
+//   once, unless answers are awaited: then it stays open, so that a harness can look
+//   at it, until an answer is queued or the awaiting ends.
+// About boxes are written ("about") and URLs are not opened.
+class CQvzScriptedUserDialogs : public IQvzUserDialogs
+{
+public:
+    explicit CQvzScriptedUserDialogs(QvzHookWriter writer = QvzWriteHookLine);
+    ~CQvzScriptedUserDialogs() override;
+
+    QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons buttons) override;
+    void ShowAbout(QWidget *parent, const QString &title, const QString &text) override;
+    QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
+                            const QString &filter) override;
+    int Exec(QDialog *dialog) override;
+    void OpenUrl(const QUrl &) override {}
+
+    void QueueBoxAnswer(QMessageBox::StandardButton button);
+    // An empty path cancels the dialog it answers.
+    void QueueFileAnswer(const QString &path);
+    // QDialog::Accepted or QDialog::Rejected; ends the innermost open dialog at once
+    // when one waits.
+    void QueueExecAnswer(int result);
+    // While on, a dialog run with nothing queued waits for its answer; turning it off
+    // rejects every dialog still waiting.
+    void SetAwaitAnswers(bool await);
+    bool AwaitsAnswers() const { return m_await; }
+    // The dialogs run now and not yet answered, innermost last.
+    QList<QDialog *> OpenDialogs() const;
+
+private:
+    struct StOpenDialog;
+    QString FileAnswer(const QString &caption);
+
+    QvzHookWriter m_write;
+    QList<QMessageBox::StandardButton> m_boxAnswers;
+    QList<QString> m_fileAnswers;
+    QList<int> m_execAnswers;
+    QList<StOpenDialog *> m_open;
+    bool m_await = false;
+};
