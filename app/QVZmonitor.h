@@ -495,10 +495,7 @@ public:
 
 private:
     // What the detail pane and the front panel ask of the window beyond its own
-    // methods of the same names.
-    CModelInfo *Registry() override { return m_pModelInfo; }
-    CNetworkManager *Network() override { return m_pNetworkManager; }
-    CSnapshot *Snapshot() override { return m_pSnapshot; }
+    // methods of the same names (the components are answered with the other panes').
     QMutex &ViewMutex() override { return m_mutex; }
     CDetailPane *m_detailPane = nullptr;
     // ---- end of the detail pane ----
