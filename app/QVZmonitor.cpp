@@ -121,7 +121,6 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
 
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
-    ui.widgetPortState->installEventFilter(this);
 
     if (start) {
         m_core->BuildComponents();
@@ -175,6 +174,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.pushButtonBaseSetting->hide();
     ui.pushButtonWebSetting->hide();
     ui.pushButtonDANTEController->hide();
+    m_detailPane = new CDetailPane(ui, *this, this);
+    m_panelPane = new CFrontPanelPane(ui, *this, this);
     InitTab();
     InitWidgetDANTE();
     connect(ui.pushButtonDeviceDetailHide, &QPushButton::clicked, this, &QVZmonitor::DeviceDetailHideButtonClicked);
@@ -439,8 +440,6 @@ bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
         return eventFilter_tablewidget(watched, event);
     if (watched == ui.pushButtonClear)
         return eventFilter_pushButtonClear(watched, event);
-    if (watched == ui.widgetPortState || (watched && (watched == m_tabUsage.container || watched == m_tabPoE.container)))
-        return eventFilter_scrollArea(watched, event);
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);

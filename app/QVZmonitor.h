@@ -18,7 +18,9 @@
 // signals reach the GUI thread queued.
 
 #include "CDantePane.h"
+#include "CDetailPane.h"
 #include "CDeviceListPane.h"
+#include "CFrontPanelPane.h"
 #include "CKeepAlivePane.h"
 #include "CNetworkTreePane.h"
 #include "CNetworkIFPane.h"
@@ -122,7 +124,9 @@ class QVZmonitor : public QMainWindow,
                    private IDantePaneHost,
                    private IWindowCommandsHost,
                    private INetworkTreePaneHost,
-                   private IDeviceListPaneHost
+                   private IDeviceListPaneHost,
+                   private IDetailPaneHost,
+                   private IFrontPanelPaneHost
 {
     Q_OBJECT
 
@@ -435,7 +439,7 @@ private:
     CJXQ4700SettingDisplay *AgentSettingDisplay() override { return m_pSlaveSettingDisplay; }
     int DetailSelectTree(const QByteArray &mac, bool newSelection) override { return SelectTree(mac, newSelection); }
     int DetailClearDetailInfoDevice() override { return ClearDetailInfoDevice(); }
-    void ForgetLastSelectTreeMac() override { m_lastSelectTreeMac.clear(); }
+    void ForgetLastSelectTreeMac() override { ForgetLastSelectTree(); }
     int PanelClearFormatDetailImageDevice4Slave(int tab) override { return ClearFormatDetailImageDevice4Slave(tab); }
     int PanelHidePortIcon() override { return HidePortIcon(); }
     int AgentsUpdateSlavesInfo() override { return UpdateSlavesInfo(); }
@@ -503,7 +507,7 @@ private:
     // IDeviceListPaneHost (Snapshot with the interface pane's host)
     CMessageArea *Messages() override { return m_messageArea; }
     void DetailUpdateDetailDevInfo() override { updateDetailDevInfo(); }
-    void PanelRedrawDetailTab() override { ProcTabChange(m_detailTab); }
+    void PanelRedrawDetailTab() override { ProcTabChange(DetailTab()); }
     const QList<_PingThreadInfo *> &KeepAlivePingThreads() override { return PingThreadInfoList; }
     QWidget *KeepAliveAddConfirmExistCell(const QByteArray &mac, bool rowColoured, const QColor &rowColour,
                                           CModelPoeInfo *poe) override
@@ -538,183 +542,224 @@ private:
 public:
     // ---- end of the connected-device list ----
 
-    // ---- Detail pane: the selection shown, its detail text and the pane's buttons (app/QVZmonitorDetail.cpp) ----
+    // ---- Detail pane: the selection shown, its detail text and the pane's buttons (app/CDetailPane) ----
 public:
-    int SelectTree(const QByteArray &mac, bool newSelection);
-    int ClearDetailInfoDevice();
-    int UpdateInformationDeviceSelectTree();
+    int SelectTree(const QByteArray &mac, bool newSelection) { return m_detailPane->SelectTree(mac, newSelection); }
+    int ClearDetailInfoDevice() { return m_detailPane->ClearDetailInfoDevice(); }
+    int UpdateInformationDeviceSelectTree() { return m_detailPane->UpdateInformationDeviceSelectTree(); }
 
 public slots:
-    void updateDetailDevInfo();
-    void UpdateSelectedSlaveInfo();
+    void updateDetailDevInfo() { m_detailPane->updateDetailDevInfo(); }
+    void UpdateSelectedSlaveInfo() { m_detailPane->UpdateSelectedSlaveInfo(); }
 
 private slots:
-    void DeviceDetailHideButtonClicked();
-
-private:
-    // Resize events of the port tabs' containers; true when consumed.
-    bool eventFilter_scrollArea(QObject *watched, QEvent *event);
-    bool m_detailHidden = false;   // the detail text folded away
-    QByteArray m_lastSelectTreeMac; // the device whose details were drawn last
+    void DeviceDetailHideButtonClicked() override { m_detailPane->DeviceDetailHideButtonClicked(); }
 
 public:
-    int DispDetailInfoDevice(const QByteArray &mac, bool newSelection);
-    void BaseButtonShwAndHide(const QByteArray &mac);
-    int ControlShowConnectDevice(bool show);
-    bool IsDetailHidden() const { return m_detailHidden; }
+    int DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
+    {
+        return m_detailPane->DispDetailInfoDevice(mac, newSelection);
+    }
+    void BaseButtonShwAndHide(const QByteArray &mac) { m_detailPane->BaseButtonShwAndHide(mac); }
+    int ControlShowConnectDevice(bool show) { return m_detailPane->ControlShowConnectDevice(show); }
+    bool IsDetailHidden() const override { return m_detailPane->IsDetailHidden(); }
+    void ForgetLastSelectTree() { m_detailPane->ForgetLastSelectTree(); }
 
     // The detail text (the rules live in views/DetailText).
-    QString CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac);
-    QString CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac);
-    QString CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac);
-    QString CreateStrLabel(const QString &label);
-    QString CreateStrDeviceName(const QString &name);
-    QString CreateStrComment(const QString &comment);
-    QString CreateStrMaker(const QString &maker);
-    QString CreateStrMACAddress(const QString &mac);
-    QString CreateStrSnapshotFunc(bool on);
-    QString CreateStringEnergySave(EModelNameType type, int value);
-    QString CreateLeaderFollower(const QList<QString> &states);
-    int GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac);
-    int GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info);
-    int GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info);
-    int ConvertPowerConsumption(double &watts, unsigned poeClass);
+    QString CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac)
+    {
+        return m_detailPane->CreateOutputDetailDeviceInfo4Slave(mac);
+    }
+    QString CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac)
+    {
+        return m_detailPane->CreateOutputDetailDeviceInfo4DANTE(mac);
+    }
+    QString CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac)
+    {
+        return m_detailPane->CreateOutputDetailDeviceInfo4UnsupportSlave(mac);
+    }
+    QString CreateStrLabel(const QString &label) { return m_detailPane->CreateStrLabel(label); }
+    QString CreateStrDeviceName(const QString &name) { return m_detailPane->CreateStrDeviceName(name); }
+    QString CreateStrComment(const QString &comment) { return m_detailPane->CreateStrComment(comment); }
+    QString CreateStrMaker(const QString &maker) { return m_detailPane->CreateStrMaker(maker); }
+    QString CreateStrMACAddress(const QString &mac) { return m_detailPane->CreateStrMACAddress(mac); }
+    QString CreateStrSnapshotFunc(bool on) { return m_detailPane->CreateStrSnapshotFunc(on); }
+    QString CreateStringEnergySave(EModelNameType type, int value)
+    {
+        return m_detailPane->CreateStringEnergySave(type, value);
+    }
+    QString CreateLeaderFollower(const QList<QString> &states) { return m_detailPane->CreateLeaderFollower(states); }
+    int GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac)
+    {
+        return m_detailPane->GetConnectPortMacAddr(switchMac, port, mac);
+    }
+    int GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info)
+    {
+        return m_detailPane->GetConnectPortInfo(switchMac, port, info);
+    }
+    int GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info)
+    {
+        return m_detailPane->GetTermConnectPortInfo(switchMac, port, info);
+    }
+    int ConvertPowerConsumption(double &watts, unsigned poeClass)
+    {
+        return m_detailPane->ConvertPowerConsumption(watts, poeClass);
+    }
 
 private:
-    // The button row's geometry while the detail text is folded away.
-    QRect m_savedButtonRowGeometry{0, 0, 0, 0};
-    // The device whose text the box holds, and the scroll values (vertical,
-    // horizontal) the box had when the tree rebuild emptied it: the redraw that puts
-    // the same device back keeps the reader's place.
-    QByteArray m_detailTextMac;
-    QPoint m_scrollBeforeClear{-1, -1};
+    // What the detail pane and the front panel ask of the window beyond its own
+    // methods of the same names (the components are answered with the other panes').
+    QMutex &ViewMutex() override { return m_mutex; }
+    CDetailPane *m_detailPane = nullptr;
     // ---- end of the detail pane ----
 
 public:
-    // ---- Front panel: picture, port-state tab, stack members, tab dispatch (app/QVZmonitorPanel.cpp) ----
-    int InitTab();
-    int ProcTabChange(int index);
-    int DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab);
-    int DispDetailImageDevice4Slave(const QByteArray &mac);
-    int HidePortIcon();
-    int ClearFormatDetailImageDevice4Slave(int tab);
-    int HidePortStateIcon();
-    QString GetPathPanelIcon(const QByteArray &mac);
-    QRect GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState);
-    bool IsPortIconDisp(unsigned portStatus, bool loop);
+    // ---- Front panel with its bandwidth and PoE tabs (app/CFrontPanelPane) ----
+    using StPanelTabWidgets = CFrontPanelPane::StPanelTabWidgets;
+    int InitTab() { return m_panelPane->InitTab(); }
+    int ProcTabChange(int index) override { return m_panelPane->ProcTabChange(index); }
+    // The tab last passed to ProcTabChange.
+    int DetailTab() const override { return m_panelPane->DetailTab(); }
+    int DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab) override
+    {
+        return m_panelPane->DispFormatDetailImageDevice4Slave(mac, tab);
+    }
+    int DispDetailImageDevice4Slave(const QByteArray &mac) { return m_panelPane->DispDetailImageDevice4Slave(mac); }
+    int HidePortIcon() override { return m_panelPane->HidePortIcon(); }
+    int ClearFormatDetailImageDevice4Slave(int tab) { return m_panelPane->ClearFormatDetailImageDevice4Slave(tab); }
+    int HidePortStateIcon() { return m_panelPane->HidePortStateIcon(); }
+    QString GetPathPanelIcon(const QByteArray &mac) { return m_panelPane->GetPathPanelIcon(mac); }
+    QRect GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState)
+    {
+        return m_panelPane->GetGeometryPortIcon(model, port, comboState);
+    }
+    bool IsPortIconDisp(unsigned portStatus, bool loop) { return m_panelPane->IsPortIconDisp(portStatus, loop); }
     // True when the device selected in the tree is stacked, with its chosen member.
-    bool JdgDispStack(int *member);
-    QString GetModelNameWithColorInformation(CModelDataInfo *record);
+    bool JdgDispStack(int *member) { return m_panelPane->JdgDispStack(member); }
+    QString GetModelNameWithColorInformation(CModelDataInfo *record)
+    {
+        return m_panelPane->GetModelNameWithColorInformation(record);
+    }
     QPixmap GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
-                             unsigned transmitLoadStatus, EModelNameType model, unsigned comboState);
-    QPixmap RotateIcon(EModelNameType model, int port, QPixmap pixmap);
-    QString GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState);
-    QString GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState);
-    QString GetPathWarningIcon(EModelNameType model, int port, unsigned comboState);
-    PosPortTable GetPosModel(EModelNameType model);
-    int DispPortState(const QByteArray &mac);
-    int SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model);
-    int SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios);
-    int HidePortStateIconStack();
+                             unsigned transmitLoadStatus, EModelNameType model, unsigned comboState)
+    {
+        return m_panelPane->GetIconPortSpeed(port, portStatus, loop, sfpRecvStatus, transmitLoadStatus, model,
+                                             comboState);
+    }
+    QPixmap RotateIcon(EModelNameType model, int port, QPixmap pixmap)
+    {
+        return m_panelPane->RotateIcon(model, port, pixmap);
+    }
+    QString GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState)
+    {
+        return m_panelPane->GetPathPortSpeedIcon(portStatus, model, port, comboState);
+    }
+    QString GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState)
+    {
+        return m_panelPane->GetPathAbnormalIcon(model, port, comboState);
+    }
+    QString GetPathWarningIcon(EModelNameType model, int port, unsigned comboState)
+    {
+        return m_panelPane->GetPathWarningIcon(model, port, comboState);
+    }
+    PosPortTable GetPosModel(EModelNameType model) { return m_panelPane->GetPosModel(model); }
+    int DispPortState(const QByteArray &mac) { return m_panelPane->DispPortState(mac); }
+    int SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model)
+    {
+        return m_panelPane->SetPortStateSlave(ports, model);
+    }
+    int SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios)
+    {
+        return m_panelPane->SetPortStateWLAN(ports, radios);
+    }
+    int HidePortStateIconStack() { return m_panelPane->HidePortStateIconStack(); }
     // The icon label of port 1 … 53 of the port-state tab; null outside.
-    QLabel *PortStateLabel(int port);
+    QLabel *PortStateLabel(int port) { return m_panelPane->PortStateLabel(port); }
     // The port-state tab as the test harness reads it: the device drawn, the picture,
     // each shown port icon (port, rectangle, picture's key), badge and stack buttons.
-    QJsonObject PanelHookState();
+    QJsonObject PanelHookState() { return m_panelPane->PanelHookState(); }
 
 public slots:
-    void updateConnectPortInfo();
-    void updateWirelessAPInfo();
-    void updateImageDevice();
-    void stackNumberDisplay(QByteArray mac);
-    void stackIDDisplay(QByteArray mac);
-    void UpdateStackIDCheckedPortState();
-    void UpdateStackIDCheckedUsage();
-    void UpdateStackIDCheckedPoE();
+    void updateConnectPortInfo() { m_panelPane->updateConnectPortInfo(); }
+    void updateWirelessAPInfo() { m_panelPane->updateWirelessAPInfo(); }
+    void updateImageDevice() { m_panelPane->updateImageDevice(); }
+    void stackNumberDisplay(QByteArray mac) { m_panelPane->stackNumberDisplay(mac); }
+    void stackIDDisplay(QByteArray mac) { m_panelPane->stackIDDisplay(mac); }
+    void UpdateStackIDCheckedPortState() { m_panelPane->UpdateStackIDCheckedPortState(); }
+    void UpdateStackIDCheckedUsage() { m_panelPane->UpdateStackIDCheckedUsage(); }
+    void UpdateStackIDCheckedPoE() { m_panelPane->UpdateStackIDCheckedPoE(); }
 
 public:
-    // The stack buttons of the bandwidth and PoE tabs, connected when their tab is
-    // built: plain members, so the form's connection by name passes them by.
-    void on_PushUsageStack1Button();
-    void on_PushUsageStack2Button();
-    void on_PushUsageStack3Button();
-    void on_PushUsageStack4Button();
-    void on_PushPoEStack1Button();
-    void on_PushPoEStack2Button();
-    void on_PushPoEStack3Button();
-    void on_PushPoEStack4Button();
+    // The stack buttons of the bandwidth and PoE tabs, connected by the pane when it
+    // builds their tab: plain members, so the form's connection by name passes them by.
+    void on_PushUsageStack1Button() { m_panelPane->on_PushUsageStack1Button(); }
+    void on_PushUsageStack2Button() { m_panelPane->on_PushUsageStack2Button(); }
+    void on_PushUsageStack3Button() { m_panelPane->on_PushUsageStack3Button(); }
+    void on_PushUsageStack4Button() { m_panelPane->on_PushUsageStack4Button(); }
+    void on_PushPoEStack1Button() { m_panelPane->on_PushPoEStack1Button(); }
+    void on_PushPoEStack2Button() { m_panelPane->on_PushPoEStack2Button(); }
+    void on_PushPoEStack3Button() { m_panelPane->on_PushPoEStack3Button(); }
+    void on_PushPoEStack4Button() { m_panelPane->on_PushPoEStack4Button(); }
+
+    const StPanelTabWidgets &UsageTab() const override { return m_panelPane->UsageTab(); }
+    const StPanelTabWidgets &PoETab() const override { return m_panelPane->PoETab(); }
+    int AddTabBandwidthUsage() override { return m_panelPane->AddTabBandwidthUsage(); }
+    int AddTabPoEFeedingCondition() override { return m_panelPane->AddTabPoEFeedingCondition(); }
+    int ClearTabBandwidthUsage() override { return m_panelPane->ClearTabBandwidthUsage(); }
+    int ClearTabPoEFeedingCondition() override { return m_panelPane->ClearTabPoEFeedingCondition(); }
+    int DispBandwidthUsage(const QByteArray &mac) { return m_panelPane->DispBandwidthUsage(mac); }
+    int HideBandwidthUsageIcon() { return m_panelPane->HideBandwidthUsageIcon(); }
+    int HideBandwidthUsageIconStack() { return m_panelPane->HideBandwidthUsageIconStack(); }
+    int DispPoEFeedingCondition(const QByteArray &mac) { return m_panelPane->DispPoEFeedingCondition(mac); }
+    int DispPoEFeedingConditionSFP(const QByteArray &mac) { return m_panelPane->DispPoEFeedingConditionSFP(mac); }
+    int DispPoEFeedingConditionQSFP(const QByteArray &mac) { return m_panelPane->DispPoEFeedingConditionQSFP(mac); }
+    int DispPoEFeedingConditionComboSFP(const QByteArray &mac)
+    {
+        return m_panelPane->DispPoEFeedingConditionComboSFP(mac);
+    }
+    int HidePoEFeedingClassIcon() { return m_panelPane->HidePoEFeedingClassIcon(); }
+    int HidePoEFeedingClassIconStack() { return m_panelPane->HidePoEFeedingClassIconStack(); }
+    QPixmap GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
+                                      unsigned qosSendStatus, ETrafficeVolume level, EModelNameType model,
+                                      unsigned comboState, bool stackLinkPort)
+    {
+        return m_panelPane->GetIconPortBandwidthUsage(port, portStatus, loop, sfpReceiveStatus, qosSendStatus, level,
+                                                      model, comboState, stackLinkPort);
+    }
+    QPixmap GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model, unsigned comboState)
+    {
+        return m_panelPane->GetIconPortPoEFeedingCondition(port, poeState, model, comboState);
+    }
+    ETrafficeVolume GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b)
+    {
+        return m_panelPane->GetBandwidthUsageDisplay(a, b);
+    }
+    QString GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model, int port,
+                                          unsigned comboState, bool stackLinkPort)
+    {
+        return m_panelPane->GetPathPortBandwidthUsageIcon(level, portStatus, model, port, comboState, stackLinkPort);
+    }
+    bool JdgStackPortNum(int port, int member) { return m_panelPane->JdgStackPortNum(port, member); }
+    bool IsRotateIcon(EModelNameType model, int port) { return m_panelPane->IsRotateIcon(model, port); }
+    bool IsUpIcon(EModelNameType model, int port) { return m_panelPane->IsUpIcon(model, port); }
+    bool IsIconSizeNormal(EModelNameType model) { return m_panelPane->IsIconSizeNormal(model); }
 
 private slots:
-    void on_tabWidgetSlaveImage_currentChanged(int index);
+    void on_tabWidgetSlaveImage_currentChanged(int index) { m_panelPane->on_tabWidgetSlaveImage_currentChanged(index); }
 
 private:
     // Connected by the constructor, not by name.
-    void on_PushStack1Button();
-    void on_PushStack2Button();
-    void on_PushStack3Button();
-    void on_PushStack4Button();
-    int m_detailTab = 0; // the tab last passed to ProcTabChange
-    // Stores the member of stack button `button` (1-4) of tab `tab` and redraws.
-    void PushStackButton(int tab, int button);
-    // Checks and styles the chosen member's button among four.
-    void MarkStackButtons(QPushButton *const buttons[4], int chosen);
-    // Lays a panel picture on a tab's picture label and sizes it and its container.
-    void PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap);
-    QLabel *m_portStateLabels[53] = {};
-    // ---- end of the front panel ----
-
-public:
-    // ---- Bandwidth and PoE tabs (app/QVZmonitorPanelTabs.cpp) ----
-    // The widgets of one built tab; all null while the tab does not exist, and reset
-    // whole when it is torn down.
-    struct StPanelTabWidgets {
-        QWidget *page = nullptr;
-        QWidget *container = nullptr;
-        QPushButton *hideButton = nullptr;
-        QScrollArea *scrollArea = nullptr;
-        QWidget *contents = nullptr;
-        QLabel *picture = nullptr;
-        QLabel *ports[52] = {};
-        QLabel *stackNo = nullptr;
-        QLabel *stackLabel = nullptr;
-        QPushButton *stackButtons[4] = {};
-    };
-    const StPanelTabWidgets &UsageTab() const { return m_tabUsage; }
-    const StPanelTabWidgets &PoETab() const { return m_tabPoE; }
-    int AddTabBandwidthUsage();
-    int AddTabPoEFeedingCondition();
-    int ClearTabBandwidthUsage();
-    int ClearTabPoEFeedingCondition();
-    int DispBandwidthUsage(const QByteArray &mac);
-    int HideBandwidthUsageIcon();
-    int HideBandwidthUsageIconStack();
-    int DispPoEFeedingCondition(const QByteArray &mac);
-    int DispPoEFeedingConditionSFP(const QByteArray &mac);
-    int DispPoEFeedingConditionQSFP(const QByteArray &mac);
-    int DispPoEFeedingConditionComboSFP(const QByteArray &mac);
-    int HidePoEFeedingClassIcon();
-    int HidePoEFeedingClassIconStack();
-    QPixmap GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
-                                      unsigned qosSendStatus, ETrafficeVolume level, EModelNameType model,
-                                      unsigned comboState, bool stackLinkPort);
-    QPixmap GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model, unsigned comboState);
-    ETrafficeVolume GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b);
-    QString GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model, int port,
-                                          unsigned comboState, bool stackLinkPort);
-    bool JdgStackPortNum(int port, int member);
-    bool IsRotateIcon(EModelNameType model, int port);
-    bool IsUpIcon(EModelNameType model, int port);
-    bool IsIconSizeNormal(EModelNameType model);
-
-private:
-    struct StPanelTabNames;
-    StPanelTabWidgets BuildPanelTab(const StPanelTabNames &names, const QString &title,
-                                    const std::array<void (QVZmonitor::*)(), 4> &stackSlots);
-    void TearDownPanelTab(StPanelTabWidgets &tab);
-    int DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const char *function);
-    StPanelTabWidgets m_tabUsage;
-    StPanelTabWidgets m_tabPoE;
-    // ---- end of the bandwidth and PoE tabs ----
+    void on_PushStack1Button() { m_panelPane->on_PushStack1Button(); }
+    void on_PushStack2Button() { m_panelPane->on_PushStack2Button(); }
+    void on_PushStack3Button() { m_panelPane->on_PushStack3Button(); }
+    void on_PushStack4Button() { m_panelPane->on_PushStack4Button(); }
+    // Resize events of the port tabs' containers; true when consumed.
+    bool eventFilter_scrollArea(QObject *watched, QEvent *event)
+    {
+        return m_panelPane->eventFilter_scrollArea(watched, event);
+    }
+    CFrontPanelPane *m_panelPane = nullptr;
+    // ---- end of the front panel and its tabs ----
 
 public:
     // ---- Dante panel and the device action buttons (app/CDantePane.cpp; app/QVZmonitorDante.cpp) ----

@@ -456,7 +456,8 @@ void TestAppDetail::foldAndUnfold()
 void TestAppDetail::scrollAreaFollowsItsContainer()
 {
     Ui::QVZmonitorClass &ui = m_window->Form();
-    QObject *filter = m_window.get();
+    QObject *filter = m_window->findChild<CFrontPanelPane *>();
+    QVERIFY(filter);
     ui.scrollArea->setGeometry(32, 4, 500, 110);
     QResizeEvent resize(QSize(300, 117), QSize(600, 117));
     QVERIFY(filter->eventFilter(ui.widgetPortState, &resize)); // consumed

@@ -57,11 +57,12 @@ QImage Picture(const QString &name)
     return name.isEmpty() ? QImage() : QPixmap(kPictures + name).toImage();
 }
 
-// Whether the button's clicked signal reaches the window; the connections are cut on
-// the way, so it is asked last.
-bool ConnectedToWindow(QPushButton *button, QObject *window)
+// Whether the button's clicked signal reaches the window's front panel; the
+// connections are cut on the way, so it is asked last.
+bool ConnectedToPanel(QPushButton *button, QObject *window)
 {
-    return QObject::disconnect(button, &QPushButton::clicked, window, nullptr);
+    QObject *panel = window->findChild<CFrontPanelPane *>();
+    return panel && QObject::disconnect(button, &QPushButton::clicked, panel, nullptr);
 }
 
 // The "setting-info" and "stack-info" replies of a stack of these units.
@@ -278,7 +279,7 @@ void TestAppPanelTabs::startUpBuildsBothTabs()
             QCOMPARE(tab.stackButtons[i]->text(), QString::number(i + 1));
             QCOMPARE(tab.stackButtons[i]->isCheckable(), formButtons[i]->isCheckable());
         }
-        QVERIFY(ConnectedToWindow(tab.hideButton, m_window.get()));
+        QVERIFY(ConnectedToPanel(tab.hideButton, m_window.get()));
         QCOMPARE(tab.container->maximumHeight(), form.widgetPortState->maximumHeight());
     }
 }
@@ -347,7 +348,7 @@ void TestAppPanelTabs::rebuiltTabsKeepTheirIndexAndConnections()
     QCOMPARE(Tabs()->indexOf(m_window->PoETab().page), 2);
     for (const QVZmonitor::StPanelTabWidgets *tab : {&m_window->UsageTab(), &m_window->PoETab()}) {
         for (QPushButton *button : tab->stackButtons)
-            QVERIFY(ConnectedToWindow(button, m_window.get()));
+            QVERIFY(ConnectedToPanel(button, m_window.get()));
     }
     // The copies take the form's member buttons as they are now.
     const QString formStyle = m_window->Form().pushButtonStack3->styleSheet();
@@ -357,7 +358,7 @@ void TestAppPanelTabs::rebuiltTabsKeepTheirIndexAndConnections()
     m_window->Form().pushButtonStack3->setStyleSheet(formStyle);
     QCOMPARE(m_window->PoETab().stackButtons[2]->styleSheet(), QStringLiteral("QPushButton{color: rgb(1, 2, 3);}"));
     for (const QVZmonitor::StPanelTabWidgets *tab : {&m_window->UsageTab(), &m_window->PoETab()}) {
-        QVERIFY(ConnectedToWindow(tab->hideButton, m_window.get()));
+        QVERIFY(ConnectedToPanel(tab->hideButton, m_window.get()));
     }
 }
 

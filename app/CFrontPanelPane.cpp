@@ -1,25 +1,60 @@
-// The front panel of the selected switch or access point: the tab set, the panel
-// picture, the dispatch of the current tab's port icons, the port-state tab, the
-// stack member shown and its buttons, and the slots of the registry's notices.
-//
-// The rules (icon choice, placement, member filter, badge, radios) are the free
-// functions of views/PanelRules; the members here read the records and set widgets.
-// Lock order: the view mutex (m_mutex) is taken only by the three notice slots and
-// the tab change, never by anything they call; GetMACAddressSelectTree takes the
-// selection mutex inside it.
+// The front panel's picture, tab dispatch, port-state tab, stack members and the
+// registry's notices; the bandwidth and PoE tabs are in CFrontPanelPaneTabs.cpp.
 
-#include "QVZmonitor.h"
+#include "CFrontPanelPane.h"
 
 #include "views/PanelRules.h"
 
+#include <QEvent>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QRect>
+#include <QResizeEvent>
+#include <QScrollArea>
 
-int QVZmonitor::InitTab()
+namespace {
+
+// What the port tabs' scroll areas leave of their containers' width for the hide button.
+constexpr int kScrollAreaInset = 35;
+
+} // namespace
+
+CFrontPanelPane::CFrontPanelPane(Ui::QVZmonitorClass &form, IFrontPanelPaneHost &host, QObject *parent)
+    : QObject(parent), ui(form), m_host(host)
+{
+    ui.widgetPortState->installEventFilter(this);
+}
+
+bool CFrontPanelPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.widgetPortState || (watched && (watched == m_tabUsage.container || watched == m_tabPoE.container)))
+        return eventFilter_scrollArea(watched, event);
+    return QObject::eventFilter(watched, event);
+}
+
+bool CFrontPanelPane::eventFilter_scrollArea(QObject *watched, QEvent *event)
+{
+    if (!watched || event->type() != QEvent::Resize)
+        return false;
+    QScrollArea *area = nullptr;
+    if (watched == ui.widgetPortState)
+        area = ui.scrollArea;
+    else if (watched == m_tabUsage.container)
+        area = m_tabUsage.scrollArea;
+    else if (watched == m_tabPoE.container)
+        area = m_tabPoE.scrollArea;
+    if (!area)
+        return false;
+    const int width = static_cast<QResizeEvent *>(event)->size().width();
+    const QRect old = area->geometry();
+    area->setGeometry(old.x(), old.y(), width - kScrollAreaInset, old.height());
+    return true;
+}
+
+int CFrontPanelPane::InitTab()
 {
     AddTabBandwidthUsage();
     AddTabPoEFeedingCondition();
@@ -39,11 +74,11 @@ int QVZmonitor::InitTab()
 
 // ---- Tab change and the panel picture ----
 
-int QVZmonitor::ProcTabChange(int index)
+int CFrontPanelPane::ProcTabChange(int index)
 {
     m_detailTab = index;
     HidePortIcon();
-    const QByteArray mac = GetMACAddressSelectTree();
+    const QByteArray mac = m_host.GetMACAddressSelectTree();
     if (!mac.isEmpty()) {
         DispFormatDetailImageDevice4Slave(mac, index);
         DispDetailImageDevice4Slave(mac);
@@ -53,7 +88,7 @@ int QVZmonitor::ProcTabChange(int index)
     return 0;
 }
 
-void QVZmonitor::PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap)
+void CFrontPanelPane::PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap)
 {
     const int width = pixmap.width() + 15;
     container->setMinimumWidth(width);
@@ -66,7 +101,7 @@ void QVZmonitor::PlacePanelPicture(QLabel *picture, QWidget *container, const QP
     picture->setPixmap(pixmap);
 }
 
-int QVZmonitor::DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab)
+int CFrontPanelPane::DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab)
 {
     ui.widgetDANTEImage->hide();
     ui.tabWidgetSlaveImage->show();
@@ -97,7 +132,7 @@ int QVZmonitor::DispFormatDetailImageDevice4Slave(const QByteArray &mac, int tab
     return 0;
 }
 
-int QVZmonitor::DispDetailImageDevice4Slave(const QByteArray &mac)
+int CFrontPanelPane::DispDetailImageDevice4Slave(const QByteArray &mac)
 {
     if (mac.isEmpty())
         return 0x10000001;
@@ -122,7 +157,7 @@ int QVZmonitor::DispDetailImageDevice4Slave(const QByteArray &mac)
     return 0;
 }
 
-int QVZmonitor::HidePortIcon()
+int CFrontPanelPane::HidePortIcon()
 {
     HidePortStateIcon();
     HideBandwidthUsageIcon();
@@ -139,7 +174,7 @@ int QVZmonitor::HidePortIcon()
     return 0;
 }
 
-int QVZmonitor::ClearFormatDetailImageDevice4Slave(int tab)
+int CFrontPanelPane::ClearFormatDetailImageDevice4Slave(int tab)
 {
     switch (tab) {
     case 0:
@@ -179,38 +214,40 @@ int QVZmonitor::ClearFormatDetailImageDevice4Slave(int tab)
     return 0;
 }
 
-QString QVZmonitor::GetPathPanelIcon(const QByteArray &mac)
+QString CFrontPanelPane::GetPathPanelIcon(const QByteArray &mac)
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return QString();
     CModelDataInfo record;
     CWirelessInfo wireless;
-    m_pModelInfo->GetModelDataInfo(mac, record);
-    m_pModelInfo->GetWlessApInfo(mac, wireless);
-    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    registry->GetModelDataInfo(mac, record);
+    registry->GetWlessApInfo(mac, wireless);
+    const EModelNameType model = EModelNameType(registry->GetModelNameType(mac));
     return CAddDeviceInfoManager::getInstance()->getDetailViewIconImageName(model, record.GetColorModelName(),
                                                                            wireless.GetZone60GHzBinding());
 }
 
-QString QVZmonitor::GetModelNameWithColorInformation(CModelDataInfo *record)
+QString CFrontPanelPane::GetModelNameWithColorInformation(CModelDataInfo *record)
 {
+    CModelInfo *const registry = m_host.Registry();
     if (!record)
         return QString();
     const QString colour = record->GetColorModelName();
-    if (!colour.isEmpty() || !m_pModelInfo)
+    if (!colour.isEmpty() || !registry)
         return colour;
-    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(record->GetMacAddr()));
+    const EModelNameType model = EModelNameType(registry->GetModelNameType(record->GetMacAddr()));
     CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     if (!catalogue->getColorInfoAvailable(model))
         return QString();
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDetailInfo(record->GetMacAddr(), detail);
+    registry->GetModelDetailInfo(record->GetMacAddr(), detail);
     return catalogue->getColorModelName(model, detail.GetSerialNumber());
 }
 
 // ---- Port icons ----
 
-QPixmap QVZmonitor::GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
+QPixmap CFrontPanelPane::GetIconPortSpeed(int port, unsigned portStatus, bool loop, unsigned sfpRecvStatus,
                                      unsigned transmitLoadStatus, EModelNameType model, unsigned comboState)
 {
     const StQvzPortIcon icon =
@@ -219,47 +256,47 @@ QPixmap QVZmonitor::GetIconPortSpeed(int port, unsigned portStatus, bool loop, u
     return icon.rotate ? QvzPanelRotatePixmap(pixmap) : pixmap;
 }
 
-QPixmap QVZmonitor::RotateIcon(EModelNameType model, int port, QPixmap pixmap)
+QPixmap CFrontPanelPane::RotateIcon(EModelNameType model, int port, QPixmap pixmap)
 {
     if (port >= 0 && CAddDeviceInfoManager::getInstance()->isIconRotatePort(model, unsigned(port)))
         return QvzPanelRotatePixmap(pixmap);
     return pixmap;
 }
 
-QString QVZmonitor::GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState)
+QString CFrontPanelPane::GetPathPortSpeedIcon(unsigned portStatus, EModelNameType model, int port, unsigned comboState)
 {
     return CAddDeviceInfoManager::getInstance()->getNormalIconImageName(model, port < 0 ? 0u : unsigned(port),
                                                                        comboState, portStatus);
 }
 
-QString QVZmonitor::GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState)
+QString CFrontPanelPane::GetPathAbnormalIcon(EModelNameType model, int port, unsigned comboState)
 {
     return CAddDeviceInfoManager::getInstance()->getAbnormalIconImageName(model, port < 0 ? 0u : unsigned(port),
                                                                          comboState);
 }
 
-QString QVZmonitor::GetPathWarningIcon(EModelNameType model, int port, unsigned comboState)
+QString CFrontPanelPane::GetPathWarningIcon(EModelNameType model, int port, unsigned comboState)
 {
     return CAddDeviceInfoManager::getInstance()->getWarningIconImageName(model, port < 0 ? 0u : unsigned(port),
                                                                         comboState);
 }
 
-PosPortTable QVZmonitor::GetPosModel(EModelNameType model)
+PosPortTable CFrontPanelPane::GetPosModel(EModelNameType model)
 {
     return CAddDeviceInfoManager::getInstance()->getPosPortTable(model);
 }
 
-QRect QVZmonitor::GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState)
+QRect CFrontPanelPane::GetGeometryPortIcon(EModelNameType model, int port, unsigned comboState)
 {
     return QvzPanelPortIconRect(model, port, comboState);
 }
 
-bool QVZmonitor::IsPortIconDisp(unsigned portStatus, bool loop)
+bool CFrontPanelPane::IsPortIconDisp(unsigned portStatus, bool loop)
 {
     return QvzPanelIsPortIconDisp(portStatus, loop);
 }
 
-QLabel *QVZmonitor::PortStateLabel(int port)
+QLabel *CFrontPanelPane::PortStateLabel(int port)
 {
     if (port < 1 || port > kQvzPanelPortLabels)
         return nullptr;
@@ -271,51 +308,53 @@ QLabel *QVZmonitor::PortStateLabel(int port)
     return m_portStateLabels[port - 1];
 }
 
-QJsonObject QVZmonitor::PanelHookState()
+QJsonObject CFrontPanelPane::PanelHookState()
 {
     auto key = [](const QLabel *label) {
         const QImage image = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
         return image.isNull() ? QString() : QString::number(qHashBits(image.constBits(), size_t(image.sizeInBytes())), 16);
     };
     auto rect = [](const QRect &r) { return QJsonArray{r.x(), r.y(), r.width(), r.height()}; };
+    const QWidget *const window = ui.tabWidgetSlaveImage->window();
     QJsonArray ports;
     for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
         const QLabel *label = PortStateLabel(n);
-        if (label && label->isVisibleTo(this))
+        if (label && label->isVisibleTo(window))
             ports.append(QJsonObject{{"port", n}, {"rect", rect(label->geometry())}, {"key", key(label)}});
     }
     QJsonArray buttons;
     const QPushButton *const stack[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
                                          ui.pushButtonStack4};
     for (int k = 0; k < 4; ++k) {
-        if (stack[k]->isVisibleTo(this))
+        if (stack[k]->isVisibleTo(window))
             buttons.append(QJsonObject{{"button", k + 1}, {"checked", stack[k]->isChecked()}});
     }
     const QPixmap picture = ui.labelPortState->pixmap(Qt::ReturnByValue);
-    return QJsonObject{{"mac", QString::fromLatin1(GetMACAddressSelectTree().toHex())},
+    return QJsonObject{{"mac", QString::fromLatin1(m_host.GetMACAddressSelectTree().toHex())},
                        {"tab", ui.tabWidgetSlaveImage->currentIndex()},
                        {"picture", QJsonArray{picture.width(), picture.height()}},
                        {"ports", ports},
-                       {"badge", ui.labelStackNo->isVisibleTo(this) ? key(ui.labelStackNo) : QString()},
+                       {"badge", ui.labelStackNo->isVisibleTo(window) ? key(ui.labelStackNo) : QString()},
                        {"stackButtons", buttons}};
 }
 
 // ---- Port-state tab ----
 
-int QVZmonitor::DispPortState(const QByteArray &mac)
+int CFrontPanelPane::DispPortState(const QByteArray &mac)
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return 0;
     QList<CModelPortInfo> ports;
-    m_pModelInfo->GetModelPortInfo(mac, ports);
-    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    registry->GetModelPortInfo(mac, ports);
+    const EModelNameType model = EModelNameType(registry->GetModelNameType(mac));
     switch (CAddDeviceInfoManager::getInstance()->getModelType(model)) {
     case MODELTYPE_SWITCH:
         SetPortStateSlave(ports, model);
         break;
     case MODELTYPE_ACCESS_POINT: {
         CWirelessInfo radios;
-        m_pModelInfo->GetWlessApInfo(mac, radios);
+        registry->GetWlessApInfo(mac, radios);
         SetPortStateWLAN(ports, radios);
         break;
     }
@@ -325,7 +364,7 @@ int QVZmonitor::DispPortState(const QByteArray &mac)
     return 0;
 }
 
-int QVZmonitor::SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model)
+int CFrontPanelPane::SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType model)
 {
     int member = 0;
     const bool stacked = JdgDispStack(&member);
@@ -351,10 +390,11 @@ int QVZmonitor::SetPortStateSlave(QList<CModelPortInfo> ports, EModelNameType mo
     return 0;
 }
 
-int QVZmonitor::SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios)
+int CFrontPanelPane::SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radios)
 {
+    CModelInfo *const registry = m_host.Registry();
     const EModelNameType model =
-        m_pModelInfo ? EModelNameType(m_pModelInfo->GetModelNameType(GetMACAddressSelectTree())) : MODELNAME_UNKNOWN;
+        registry ? EModelNameType(registry->GetModelNameType(m_host.GetMACAddressSelectTree())) : MODELNAME_UNKNOWN;
     bool drawn[3] = {};
     for (const CModelPortInfo &port : qAsConst(ports)) {
         const quint32 n = port.GetPortNum();
@@ -388,7 +428,7 @@ int QVZmonitor::SetPortStateWLAN(QList<CModelPortInfo> ports, CWirelessInfo radi
     return 0;
 }
 
-int QVZmonitor::HidePortStateIcon()
+int CFrontPanelPane::HidePortStateIcon()
 {
     for (int n = 1; n <= kQvzPanelPortLabels; ++n) {
         if (QLabel *label = PortStateLabel(n))
@@ -400,7 +440,7 @@ int QVZmonitor::HidePortStateIcon()
     return 0;
 }
 
-int QVZmonitor::HidePortStateIconStack()
+int CFrontPanelPane::HidePortStateIconStack()
 {
     ui.labelStackID->hide();
     ui.pushButtonStack1->hide();
@@ -412,15 +452,16 @@ int QVZmonitor::HidePortStateIconStack()
 
 // ---- Stack members ----
 
-bool QVZmonitor::JdgDispStack(int *member)
+bool CFrontPanelPane::JdgDispStack(int *member)
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return false;
-    const QByteArray mac = GetMACAddressSelectTree();
+    const QByteArray mac = m_host.GetMACAddressSelectTree();
     CModelDataInfo record;
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDataInfo(mac, record);
-    m_pModelInfo->GetModelDetailInfo(mac, detail);
+    registry->GetModelDataInfo(mac, record);
+    registry->GetModelDetailInfo(mac, detail);
     if (record.GetStackInfo().StackMode != 2)
         return false;
     if (member)
@@ -428,11 +469,12 @@ bool QVZmonitor::JdgDispStack(int *member)
     return true;
 }
 
-void QVZmonitor::stackNumberDisplay(QByteArray mac)
+void CFrontPanelPane::stackNumberDisplay(const QByteArray &mac)
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return;
-    const EModelNameType model = EModelNameType(m_pModelInfo->GetModelNameType(mac));
+    const EModelNameType model = EModelNameType(registry->GetModelNameType(mac));
     ui.labelStackNo->hide();
     if (m_tabUsage.stackNo)
         m_tabUsage.stackNo->hide();
@@ -441,8 +483,8 @@ void QVZmonitor::stackNumberDisplay(QByteArray mac)
     if (!CAddDeviceInfoManager::getInstance()->isStackUse(model))
         return;
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDetailInfo(mac, detail);
-    const QString image = QvzPanelStackBadgeImage(m_pModelInfo->GetStackNo(mac), detail.GetChoiceStackID());
+    registry->GetModelDetailInfo(mac, detail);
+    const QString image = QvzPanelStackBadgeImage(registry->GetStackNo(mac), detail.GetChoiceStackID());
     QLabel *badge = nullptr;
     switch (ui.tabWidgetSlaveImage->currentIndex()) {
     case 0: badge = ui.labelStackNo; break;
@@ -457,13 +499,14 @@ void QVZmonitor::stackNumberDisplay(QByteArray mac)
     badge->setPixmap(image.isEmpty() ? QPixmap() : QPixmap(image));
 }
 
-void QVZmonitor::stackIDDisplay(QByteArray mac)
+void CFrontPanelPane::stackIDDisplay(const QByteArray &mac)
 {
+    CModelInfo *const registry = m_host.Registry();
     HidePortStateIconStack();
-    if (!m_pModelInfo)
+    if (!registry)
         return;
     CModelDataInfo record;
-    m_pModelInfo->GetModelDataInfo(mac, record);
+    registry->GetModelDataInfo(mac, record);
     const StackInfo stack = record.GetStackInfo();
     const int tab = ui.tabWidgetSlaveImage->currentIndex();
     if (stack.StackMode != 2 || tab < 0 || tab > 2)
@@ -494,7 +537,7 @@ void QVZmonitor::stackIDDisplay(QByteArray mac)
         UpdateStackIDCheckedPoE();
 }
 
-void QVZmonitor::MarkStackButtons(QPushButton *const buttons[4], int chosen)
+void CFrontPanelPane::MarkStackButtons(QPushButton *const buttons[4], int chosen)
 {
     if (chosen < 0 || chosen > 3)
         return;
@@ -510,47 +553,51 @@ void QVZmonitor::MarkStackButtons(QPushButton *const buttons[4], int chosen)
     }
 }
 
-void QVZmonitor::UpdateStackIDCheckedPortState()
+void CFrontPanelPane::UpdateStackIDCheckedPortState()
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return;
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    registry->GetModelDetailInfo(m_host.GetMACAddressSelectTree(), detail);
     QPushButton *const buttons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
                                      ui.pushButtonStack4};
     MarkStackButtons(buttons, detail.GetChoiceStackID());
 }
 
-void QVZmonitor::UpdateStackIDCheckedUsage()
+void CFrontPanelPane::UpdateStackIDCheckedUsage()
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return;
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    registry->GetModelDetailInfo(m_host.GetMACAddressSelectTree(), detail);
     MarkStackButtons(m_tabUsage.stackButtons, detail.GetChoiceStackID());
 }
 
-void QVZmonitor::UpdateStackIDCheckedPoE()
+void CFrontPanelPane::UpdateStackIDCheckedPoE()
 {
-    if (!m_pModelInfo)
+    CModelInfo *const registry = m_host.Registry();
+    if (!registry)
         return;
     CModelDetailInfo detail;
-    m_pModelInfo->GetModelDetailInfo(GetMACAddressSelectTree(), detail);
+    registry->GetModelDetailInfo(m_host.GetMACAddressSelectTree(), detail);
     MarkStackButtons(m_tabPoE.stackButtons, detail.GetChoiceStackID());
 }
 
-void QVZmonitor::PushStackButton(int tab, int button)
+void CFrontPanelPane::PushStackButton(int tab, int button)
 {
+    CModelInfo *const registry = m_host.Registry();
     QPushButton *const formButtons[4] = {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3,
                                          ui.pushButtonStack4};
     QPushButton *const *buttons = tab == 0 ? formButtons : tab == 1 ? m_tabUsage.stackButtons : m_tabPoE.stackButtons;
     MarkStackButtons(buttons, button - 1);
-    const QByteArray mac = GetMACAddressSelectTree();
-    if (m_pModelInfo && !mac.isEmpty()) {
+    const QByteArray mac = m_host.GetMACAddressSelectTree();
+    if (registry && !mac.isEmpty()) {
         CModelDetailInfo detail;
-        m_pModelInfo->GetModelDetailInfo(mac, detail);
+        registry->GetModelDetailInfo(mac, detail);
         detail.SetChoiceStackID(button - 1);
-        m_pModelInfo->SetModelDetailInfo(mac, detail);
+        registry->SetModelDetailInfo(mac, detail);
     }
     // The bandwidth and PoE drawings hide their own icons before they draw.
     HidePortStateIcon();
@@ -558,43 +605,30 @@ void QVZmonitor::PushStackButton(int tab, int button)
     stackNumberDisplay(mac);
 }
 
-void QVZmonitor::on_PushStack1Button() { PushStackButton(0, 1); }
-void QVZmonitor::on_PushStack2Button() { PushStackButton(0, 2); }
-void QVZmonitor::on_PushStack3Button() { PushStackButton(0, 3); }
-void QVZmonitor::on_PushStack4Button() { PushStackButton(0, 4); }
-void QVZmonitor::on_PushUsageStack1Button() { PushStackButton(1, 1); }
-void QVZmonitor::on_PushUsageStack2Button() { PushStackButton(1, 2); }
-void QVZmonitor::on_PushUsageStack3Button() { PushStackButton(1, 3); }
-void QVZmonitor::on_PushUsageStack4Button() { PushStackButton(1, 4); }
-void QVZmonitor::on_PushPoEStack1Button() { PushStackButton(2, 1); }
-void QVZmonitor::on_PushPoEStack2Button() { PushStackButton(2, 2); }
-void QVZmonitor::on_PushPoEStack3Button() { PushStackButton(2, 3); }
-void QVZmonitor::on_PushPoEStack4Button() { PushStackButton(2, 4); }
-
 // ---- The registry's notices and the tab widget ----
 
-void QVZmonitor::on_tabWidgetSlaveImage_currentChanged(int index)
+void CFrontPanelPane::on_tabWidgetSlaveImage_currentChanged(int index)
 {
-    QMutexLocker view(&m_mutex);
+    QMutexLocker view(&m_host.ViewMutex());
     ProcTabChange(index);
 }
 
-void QVZmonitor::updateConnectPortInfo()
+void CFrontPanelPane::updateConnectPortInfo()
 {
-    QMutexLocker view(&m_mutex);
-    const QByteArray mac = GetMACAddressSelectTree();
+    QMutexLocker view(&m_host.ViewMutex());
+    const QByteArray mac = m_host.GetMACAddressSelectTree();
     // Icons only: the picture and the member controls stay as they are.
-    if (IsSlave(mac))
+    if (m_host.IsSlave(mac))
         DispDetailImageDevice4Slave(mac);
 }
 
-void QVZmonitor::updateWirelessAPInfo()
+void CFrontPanelPane::updateWirelessAPInfo()
 {
-    QMutexLocker view(&m_mutex);
+    QMutexLocker view(&m_host.ViewMutex());
     ProcTabChange(0);
 }
 
-void QVZmonitor::updateImageDevice()
+void CFrontPanelPane::updateImageDevice()
 {
     ProcTabChange(m_detailTab);
 }

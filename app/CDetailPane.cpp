@@ -1,30 +1,19 @@
-// The detail pane of the main window: the device selected in the tree put into the
-// detail text, the device buttons, the front panel or the Dante panel and the
-// connected-device list; the refresh of its text on the registry's notice; the fold
-// of the text; and the port tabs' scroll areas kept as wide as their containers.
-//
-// Everything here runs on the GUI thread. SelectTree is called with the view mutex
-// held (tree selection, network-state redraw, reference node) or without it (Dante
-// clock redraw, snapshot redisplay); nothing it calls may take m_mutex again. The tab
-// widget's signals are blocked around every change of its current tab and every
-// removal of a tab here, so its currentChanged slot, which takes m_mutex, never runs
-// inside a selection.
+// The detail pane: the selection shown, its detail text and the pane's buttons.
 
-#include "QVZmonitor.h"
+#include "CDetailPane.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "events/ENetworkEventNum.h"
 #include "network/CSnapshot.h"
 #include "views/DetailText.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QMutexLocker>
 #include <QLabel>
 #include <QPixmap>
 #include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -37,10 +26,8 @@ namespace {
 
 constexpr int kRetNotDrawn = 0x10000001;
 const char kArrowPicture[] = ":/QVZmonitor/Resources/arrow.png";
-// What the port tabs' scroll areas leave of their containers' width for the hide button.
-constexpr int kScrollAreaInset = 35;
 
-// The records the detail text reads, copied from the window's components; absent
+// The records the detail text reads, copied from the core's components; absent
 // components give default records.
 class CWindowDetailFacts : public IQvzDetailFacts
 {
@@ -121,58 +108,64 @@ QPixmap TurnedHalfway(const QPixmap &picture)
 
 } // namespace
 
+CDetailPane::CDetailPane(Ui::QVZmonitorClass &form, IDetailPaneHost &host, QObject *parent)
+    : QObject(parent), ui(form), m_host(host)
+{
+}
+
 // ---- The selection ----
 
-int QVZmonitor::SelectTree(const QByteArray &mac, bool newSelection)
+int CDetailPane::SelectTree(const QByteArray &mac, bool newSelection)
 {
+    CModelInfo *const registry = m_host.Registry();
     if (mac.isEmpty())
         return kRetNotDrawn;
     if (newSelection && mac == m_lastSelectTreeMac)
         return kRetNotDrawn;
 
-    const int type = m_pModelInfo ? static_cast<int>(m_pModelInfo->GetModelType(mac)) : MODELTYPE_OTHER;
+    const int type = registry ? static_cast<int>(registry->GetModelType(mac)) : MODELTYPE_OTHER;
     DispDetailInfoDevice(mac, newSelection);
     BaseButtonShwAndHide(mac);
-    HidePortIcon();
+    m_host.HidePortIcon();
     const auto nameType =
-        static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac) : MODELNAME_TERMINAL);
+        static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac) : MODELNAME_TERMINAL);
     const CAddDeviceInfoManager *catalog = CAddDeviceInfoManager::getInstance();
     QTabWidget *tabs = ui.tabWidgetSlaveImage;
 
     switch (type) {
     case MODELTYPE_DANTE: {
         tabs->hide();
-        ClearDANTEInfo();
+        m_host.ClearDANTEInfo();
         ui.widgetDANTEImage->show();
         ControlShowConnectDevice(false);
         CDanteInfo info;
-        if (m_pModelInfo)
-            m_pModelInfo->GetDanteInfo(mac, info);
-        DispDetailImageDevice4DANTE(mac, info);
+        if (registry)
+            registry->GetDanteInfo(mac, info);
+        m_host.DispDetailImageDevice4DANTE(mac, info);
         // A Dante device always shows its detail text.
         if (m_detailHidden)
             DeviceDetailHideButtonClicked();
         break;
     }
     case MODELTYPE_UNSUPPORTED_SWITCH:
-        DispFormatDetailImageDevice4Slave(mac, m_detailTab);
+        m_host.DispFormatDetailImageDevice4Slave(mac, m_host.DetailTab());
         break;
     case MODELTYPE_OTHER:
         ui.widgetDANTEImage->hide();
         tabs->show();
         ui.labelPortState->setPixmap(QPixmap());
-        if (m_tabUsage.picture)
-            m_tabUsage.picture->setPixmap(QPixmap());
+        if (m_host.UsageTab().picture)
+            m_host.UsageTab().picture->setPixmap(QPixmap());
         ui.labelPortState->setMinimumWidth(0);
         ui.scrollAreaWidgetContents->setMinimumWidth(0);
         break;
     case MODELTYPE_SWITCH:
     case MODELTYPE_ACCESS_POINT: {
         if (catalog->isBandwidthTabVisible(nameType)) {
-            AddTabBandwidthUsage();
-            ProcTabChange(m_detailTab);
+            m_host.AddTabBandwidthUsage();
+            m_host.ProcTabChange(m_host.DetailTab());
         } else {
-            int tab = m_detailTab;
+            int tab = m_host.DetailTab();
             {
                 // The tab widget's own current index decides as well: a tab about to go
                 // may be current even when the remembered one says otherwise.
@@ -181,47 +174,47 @@ int QVZmonitor::SelectTree(const QByteArray &mac, bool newSelection)
                     tabs->setCurrentIndex(0);
                     tab = 0;
                 }
-                ClearTabBandwidthUsage();
+                m_host.ClearTabBandwidthUsage();
                 // A PoE tab has moved to index 1 by now and leaves with it.
                 if (tabs->count() > 1)
                     tabs->removeTab(1);
             }
-            ProcTabChange(tab);
+            m_host.ProcTabChange(tab);
         }
         ControlShowConnectDevice(true);
-        DispConnectDevice(mac);
+        m_host.DispConnectDevice(mac);
         break;
     }
     default:
         break;
     }
 
-    HidePortIcon();
+    m_host.HidePortIcon();
 
     if (type != MODELTYPE_DANTE) {
-        int tab = m_detailTab;
+        int tab = m_host.DetailTab();
         if (catalog->isPoeTabVisible(nameType)) {
-            AddTabPoEFeedingCondition();
+            m_host.AddTabPoEFeedingCondition();
         } else {
             const QSignalBlocker block(tabs);
             if (tab == 2 || tabs->currentIndex() == 2) {
                 tabs->setCurrentIndex(0);
                 tab = 0;
             }
-            ClearTabPoEFeedingCondition();
+            m_host.ClearTabPoEFeedingCondition();
             if (tabs->count() > 2)
                 tabs->removeTab(2);
         }
-        ProcTabChange(tab);
+        m_host.ProcTabChange(tab);
     }
 
-    if (newSelection && m_pModelInfo)
-        m_pModelInfo->UpdateRequestModelDetailInfo();
+    if (newSelection && registry)
+        registry->UpdateRequestModelDetailInfo();
     m_lastSelectTreeMac = mac;
     return 0;
 }
 
-int QVZmonitor::ClearDetailInfoDevice()
+int CDetailPane::ClearDetailInfoDevice()
 {
     QPlainTextEdit *box = ui.plainTextEditDetailInfo;
     if (!box->document()->isEmpty()) {
@@ -231,9 +224,10 @@ int QVZmonitor::ClearDetailInfoDevice()
     return 0;
 }
 
-int QVZmonitor::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
+int CDetailPane::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
 {
-    const int type = m_pModelInfo ? static_cast<int>(m_pModelInfo->GetModelType(mac)) : MODELTYPE_OTHER;
+    CModelInfo *const registry = m_host.Registry();
+    const int type = registry ? static_cast<int>(registry->GetModelType(mac)) : MODELTYPE_OTHER;
     QPlainTextEdit *box = ui.plainTextEditDetailInfo;
     QScrollBar *vertical = box->verticalScrollBar();
     QScrollBar *horizontal = box->horizontalScrollBar();
@@ -275,42 +269,43 @@ int QVZmonitor::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
     return 0;
 }
 
-void QVZmonitor::updateDetailDevInfo()
+void CDetailPane::updateDetailDevInfo()
 {
-    QMutexLocker view(&m_mutex);
-    DispDetailInfoDevice(GetMACAddressSelectTree(), false);
+    QMutexLocker view(&m_host.ViewMutex());
+    DispDetailInfoDevice(m_host.GetMACAddressSelectTree(), false);
 }
 
-void QVZmonitor::BaseButtonShwAndHide(const QByteArray &mac)
+void CDetailPane::BaseButtonShwAndHide(const QByteArray &mac)
 {
-    const int type = m_pModelInfo ? static_cast<int>(m_pModelInfo->GetModelType(mac)) : MODELTYPE_OTHER;
+    CModelInfo *const registry = m_host.Registry();
+    const int type = registry ? static_cast<int>(registry->GetModelType(mac)) : MODELTYPE_OTHER;
     const CAddDeviceInfoManager *catalog = CAddDeviceInfoManager::getInstance();
     switch (type) {
     case MODELTYPE_SWITCH:
     case MODELTYPE_ACCESS_POINT:
-        if (IsNetworkDisconnectSlave(mac)) {
+        if (m_host.IsNetworkDisconnectSlave(mac)) {
             ui.pushButtonBaseSetting->hide();
             ui.pushButtonWebSetting->hide();
         } else if (!m_detailHidden) {
             const auto nameType =
-                static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac) : MODELNAME_TERMINAL);
+                static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac) : MODELNAME_TERMINAL);
             ui.pushButtonBaseSetting->setVisible(catalog->isBaseConfigButtonVisible(nameType));
             ui.pushButtonWebSetting->setVisible(catalog->isWebConfigButtonVisible(nameType));
         }
-        if (IsEnableDante())
+        if (m_host.IsEnableDante())
             ui.pushButtonDANTEController->hide();
         break;
     case MODELTYPE_DANTE:
         ui.pushButtonBaseSetting->hide();
         ui.pushButtonWebSetting->hide();
-        if (IsEnableDante())
+        if (m_host.IsEnableDante())
             ui.pushButtonDANTEController->show();
         break;
     case MODELTYPE_UNSUPPORTED_SWITCH:
     case MODELTYPE_OTHER:
         ui.pushButtonBaseSetting->hide();
         ui.pushButtonWebSetting->hide();
-        if (IsEnableDante())
+        if (m_host.IsEnableDante())
             ui.pushButtonDANTEController->hide();
         break;
     default:
@@ -318,9 +313,9 @@ void QVZmonitor::BaseButtonShwAndHide(const QByteArray &mac)
     }
 }
 
-int QVZmonitor::ControlShowConnectDevice(bool show)
+int CDetailPane::ControlShowConnectDevice(bool show)
 {
-    ui.labelConnectDevice->setText(show ? tr("接続機器") : QString());
+    ui.labelConnectDevice->setText(show ? QCoreApplication::translate("QVZmonitor", "接続機器") : QString());
     ui.labelGetDateTimeTitle->setVisible(show);
     ui.labelGetDateTime->setVisible(show);
     ui.pushButtonRefresh->setVisible(show);
@@ -328,14 +323,14 @@ int QVZmonitor::ControlShowConnectDevice(bool show)
     return 0;
 }
 
-void QVZmonitor::DeviceDetailHideButtonClicked()
+void CDetailPane::DeviceDetailHideButtonClicked()
 {
     const QPixmap arrow(QString::fromLatin1(kArrowPicture));
     QIcon icon;
     if (m_detailHidden) {
         m_detailHidden = false;
         ui.plainTextEditDetailInfo->show();
-        BaseButtonShwAndHide(GetMACAddressSelectTree());
+        BaseButtonShwAndHide(m_host.GetMACAddressSelectTree());
         ui.horizontalLayoutBaseSetting->setGeometry(m_savedButtonRowGeometry);
         ui.labelDeviceDetail->show();
         icon = QIcon(arrow);
@@ -351,130 +346,113 @@ void QVZmonitor::DeviceDetailHideButtonClicked()
         icon = QIcon(TurnedHalfway(arrow));
     }
     ui.pushButtonDeviceDetailHide->setIcon(icon);
-    if (m_tabUsage.hideButton)
-        m_tabUsage.hideButton->setIcon(icon);
-    if (m_tabPoE.hideButton)
-        m_tabPoE.hideButton->setIcon(icon);
+    if (m_host.UsageTab().hideButton)
+        m_host.UsageTab().hideButton->setIcon(icon);
+    if (m_host.PoETab().hideButton)
+        m_host.PoETab().hideButton->setIcon(icon);
 }
 
-bool QVZmonitor::eventFilter_scrollArea(QObject *watched, QEvent *event)
+int CDetailPane::UpdateInformationDeviceSelectTree()
 {
-    if (!watched || event->type() != QEvent::Resize)
-        return false;
-    QScrollArea *area = nullptr;
-    if (watched == ui.widgetPortState)
-        area = ui.scrollArea;
-    else if (watched == m_tabUsage.container)
-        area = m_tabUsage.scrollArea;
-    else if (watched == m_tabPoE.container)
-        area = m_tabPoE.scrollArea;
-    if (!area)
-        return false;
-    const int width = static_cast<QResizeEvent *>(event)->size().width();
-    const QRect old = area->geometry();
-    area->setGeometry(old.x(), old.y(), width - kScrollAreaInset, old.height());
-    return true;
-}
-
-int QVZmonitor::UpdateInformationDeviceSelectTree()
-{
-    if (m_pModelInfo)
-        m_pModelInfo->NotifyPortConnectUpdateRequest();
+    CModelInfo *const registry = m_host.Registry();
+    if (registry)
+        registry->NotifyPortConnectUpdateRequest();
     return 0;
 }
 
-void QVZmonitor::UpdateSelectedSlaveInfo()
+void CDetailPane::UpdateSelectedSlaveInfo()
 {
     UpdateInformationDeviceSelectTree();
 }
 
 // ---- The detail text ----
 
-QString QVZmonitor::CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac)
+QString CDetailPane::CreateOutputDetailDeviceInfo4Slave(const QByteArray &mac)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CNetworkManager *const network = m_host.Network();
+    CWindowDetailFacts facts(m_host.Registry(), network, m_host.Snapshot());
     const StQvzSwitchDetailText text = QvzDetailTextSlave(facts, mac);
-    if (text.poeChecked && m_pNetworkManager) {
+    if (text.poeChecked && network) {
         StEventData data;
         std::memset(&data, 0, sizeof data);
-        const unsigned bits = m_pNetworkManager->UpdateEventInfo(mac, ENetworkEventNum::PoeSupplyTotalOver, 0, 11,
+        const unsigned bits = network->UpdateEventInfo(mac, ENetworkEventNum::PoeSupplyTotalOver, 0, 11,
                                                                  data, text.overLevel);
-        m_pNetworkManager->SendNetworkUpdateEventNotify(bits, QStringLiteral("PoE Over Max Supply State."));
+        network->SendNetworkUpdateEventNotify(bits, QStringLiteral("PoE Over Max Supply State."));
     }
     return text.text;
 }
 
-QString QVZmonitor::CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac)
+QString CDetailPane::CreateOutputDetailDeviceInfo4DANTE(const QByteArray &mac)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CWindowDetailFacts facts(m_host.Registry(), m_host.Network(), m_host.Snapshot());
     return QvzDetailTextDante(facts, mac);
 }
 
-QString QVZmonitor::CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac)
+QString CDetailPane::CreateOutputDetailDeviceInfo4UnsupportSlave(const QByteArray &mac)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CWindowDetailFacts facts(m_host.Registry(), m_host.Network(), m_host.Snapshot());
     return QvzDetailTextUnsupportSlave(facts, mac);
 }
 
-QString QVZmonitor::CreateStrLabel(const QString &label)
+QString CDetailPane::CreateStrLabel(const QString &label)
 {
     return QvzCreateStrLabel(label);
 }
 
-QString QVZmonitor::CreateStrDeviceName(const QString &name)
+QString CDetailPane::CreateStrDeviceName(const QString &name)
 {
     return QvzCreateStrDeviceName(name);
 }
 
-QString QVZmonitor::CreateStrComment(const QString &comment)
+QString CDetailPane::CreateStrComment(const QString &comment)
 {
     return QvzCreateStrComment(comment);
 }
 
-QString QVZmonitor::CreateStrMaker(const QString &maker)
+QString CDetailPane::CreateStrMaker(const QString &maker)
 {
     return QvzCreateStrMaker(maker);
 }
 
-QString QVZmonitor::CreateStrMACAddress(const QString &mac)
+QString CDetailPane::CreateStrMACAddress(const QString &mac)
 {
     return QvzCreateStrMACAddress(mac);
 }
 
-QString QVZmonitor::CreateStrSnapshotFunc(bool on)
+QString CDetailPane::CreateStrSnapshotFunc(bool on)
 {
     return QvzCreateStrSnapshotFunc(on);
 }
 
-QString QVZmonitor::CreateStringEnergySave(EModelNameType type, int value)
+QString CDetailPane::CreateStringEnergySave(EModelNameType type, int value)
 {
     return CAddDeviceInfoManager::getInstance()->getEnergySaveString(type, value);
 }
 
-QString QVZmonitor::CreateLeaderFollower(const QList<QString> &states)
+QString CDetailPane::CreateLeaderFollower(const QList<QString> &states)
 {
     return QvzCreateLeaderFollower(states);
 }
 
-int QVZmonitor::GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac)
+int CDetailPane::GetConnectPortMacAddr(const QByteArray &switchMac, unsigned port, QByteArray &mac)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CWindowDetailFacts facts(m_host.Registry(), m_host.Network(), m_host.Snapshot());
     return QvzGetConnectPortMacAddr(facts, switchMac, port, &mac);
 }
 
-int QVZmonitor::GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info)
+int CDetailPane::GetConnectPortInfo(const QByteArray &switchMac, unsigned port, CConnectInfo &info)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CWindowDetailFacts facts(m_host.Registry(), m_host.Network(), m_host.Snapshot());
     return QvzGetConnectPortInfo(facts, switchMac, port, &info);
 }
 
-int QVZmonitor::GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info)
+int CDetailPane::GetTermConnectPortInfo(const QByteArray &switchMac, unsigned port, CTermConnectInfo &info)
 {
-    CWindowDetailFacts facts(m_pModelInfo, m_pNetworkManager, m_pSnapshot);
+    CWindowDetailFacts facts(m_host.Registry(), m_host.Network(), m_host.Snapshot());
     return QvzGetTermConnectPortInfo(facts, switchMac, port, &info);
 }
 
-int QVZmonitor::ConvertPowerConsumption(double &watts, unsigned poeClass)
+int CDetailPane::ConvertPowerConsumption(double &watts, unsigned poeClass)
 {
     return QvzConvertPowerConsumption(&watts, poeClass);
 }

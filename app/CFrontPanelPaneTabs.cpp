@@ -2,7 +2,7 @@
 // copies of the port-state tab, torn down with every reference to their widgets, and
 // their port icons drawn for the selected switch and stack member.
 
-#include "QVZmonitor.h"
+#include "CFrontPanelPane.h"
 
 #include "views/PanelTabRules.h"
 
@@ -22,7 +22,7 @@
 namespace {
 
 // Hides each port icon of a built tab; the references of a torn-down tab are null.
-void HideTabPortIcons(const QVZmonitor::StPanelTabWidgets &tab)
+void HideTabPortIcons(const CFrontPanelPane::StPanelTabWidgets &tab)
 {
     for (QLabel *label : tab.ports) {
         if (label)
@@ -30,7 +30,7 @@ void HideTabPortIcons(const QVZmonitor::StPanelTabWidgets &tab)
     }
 }
 
-void HideTabStackControls(const QVZmonitor::StPanelTabWidgets &tab)
+void HideTabStackControls(const CFrontPanelPane::StPanelTabWidgets &tab)
 {
     if (tab.stackLabel)
         tab.stackLabel->hide();
@@ -51,7 +51,7 @@ const char kArrowPicture[] = ":/QVZmonitor/Resources/arrow.png";
 } // namespace
 
 // The object names of one optional tab's widgets.
-struct QVZmonitor::StPanelTabNames {
+struct CFrontPanelPane::StPanelTabNames {
     const char *page;
     const char *container;
     const char *contents;
@@ -75,9 +75,9 @@ QIcon TurnedArrow()
 } // namespace
 
 // Builds one optional tab as a copy of the form's port-state tab and appends it; the
-// widgets it creates belong to the page, the window only keeps their references.
-QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &names, const QString &title,
-                                                       const std::array<void (QVZmonitor::*)(), 4> &stackSlots)
+// widgets it creates belong to the page, the pane only keeps their references.
+CFrontPanelPane::StPanelTabWidgets CFrontPanelPane::BuildPanelTab(const StPanelTabNames &names, const QString &title,
+                                                       const std::array<void (CFrontPanelPane::*)(), 4> &stackSlots)
 {
     StPanelTabWidgets tab;
 
@@ -127,7 +127,7 @@ QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &n
     pageLayout->addLayout(memberRow);
 
     // The container of the hide button and the scroll area, kept as wide as the pane
-    // by the window's filter.
+    // by the pane's filter.
     tab.container = new QWidget(tab.page);
     tab.container->setObjectName(QString::fromLatin1(names.container));
     tab.container->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -147,7 +147,7 @@ QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &n
     const QPixmap arrow(QString::fromLatin1(kArrowPicture));
     tab.hideButton->setIcon(QIcon(arrow));
     tab.hideButton->setIconSize(arrow.size());
-    connect(tab.hideButton, &QPushButton::clicked, this, &QVZmonitor::DeviceDetailHideButtonClicked);
+    connect(tab.hideButton, &QPushButton::clicked, this, [this] { m_host.DeviceDetailHideButtonClicked(); });
 
     tab.scrollArea = new QScrollArea(tab.container);
     tab.scrollArea->setMinimumSize(0, 126);
@@ -190,7 +190,7 @@ QVZmonitor::StPanelTabWidgets QVZmonitor::BuildPanelTab(const StPanelTabNames &n
     return tab;
 }
 
-int QVZmonitor::AddTabBandwidthUsage()
+int CFrontPanelPane::AddTabBandwidthUsage()
 {
     if (ui.tabWidgetSlaveImage->count() != 1)
         return kRetNotDrawn;
@@ -198,13 +198,13 @@ int QVZmonitor::AddTabBandwidthUsage()
         "tabBandwidthUsage", "widgetBandwidt",    "scrollAreaWidgetContentsUsage", "labelBandwidthUsage",
         "labelUsagePort",    "labelUsageStackNo", "labelUsageStackID",             "pushButtonUsageStack",
         "pushButtonUsageDeviceDetailHide"};
-    m_tabUsage = BuildPanelTab(names, tr("帯域使用量(％)"),
-                               {&QVZmonitor::on_PushUsageStack1Button, &QVZmonitor::on_PushUsageStack2Button,
-                                &QVZmonitor::on_PushUsageStack3Button, &QVZmonitor::on_PushUsageStack4Button});
+    m_tabUsage = BuildPanelTab(names, QCoreApplication::translate("QVZmonitor", "帯域使用量(％)"),
+                               {&CFrontPanelPane::on_PushUsageStack1Button, &CFrontPanelPane::on_PushUsageStack2Button,
+                                &CFrontPanelPane::on_PushUsageStack3Button, &CFrontPanelPane::on_PushUsageStack4Button});
     return 0;
 }
 
-int QVZmonitor::AddTabPoEFeedingCondition()
+int CFrontPanelPane::AddTabPoEFeedingCondition()
 {
     if (ui.tabWidgetSlaveImage->count() != 2)
         return kRetNotDrawn;
@@ -212,16 +212,16 @@ int QVZmonitor::AddTabPoEFeedingCondition()
         "tabPoEFeeding",       "widgetPoEFeeding",       "scrollAreaWidgetContentsPoE", "labelPoEFeeding",
         "labelPoEFeedingPort", "labelPoEFeedingStackNo", "labelPoEStackID",             "pushButtonPoEStack",
         "pushButtonPoEDeviceDetailHide"};
-    m_tabPoE = BuildPanelTab(names, tr("PoE給電状態(クラス)"),
-                             {&QVZmonitor::on_PushPoEStack1Button, &QVZmonitor::on_PushPoEStack2Button,
-                              &QVZmonitor::on_PushPoEStack3Button, &QVZmonitor::on_PushPoEStack4Button});
+    m_tabPoE = BuildPanelTab(names, QCoreApplication::translate("QVZmonitor", "PoE給電状態(クラス)"),
+                             {&CFrontPanelPane::on_PushPoEStack1Button, &CFrontPanelPane::on_PushPoEStack2Button,
+                              &CFrontPanelPane::on_PushPoEStack3Button, &CFrontPanelPane::on_PushPoEStack4Button});
     return 0;
 }
 
 // Deletes a tab's page (and with it every widget of the tab) and forgets them all.
 // The tab widget's signals stay blocked meanwhile: a current tab taken out would
 // otherwise announce a tab change into a redraw that already holds the view mutex.
-void QVZmonitor::TearDownPanelTab(StPanelTabWidgets &tab)
+void CFrontPanelPane::TearDownPanelTab(StPanelTabWidgets &tab)
 {
     QWidget *page = tab.page;
     tab = {};
@@ -231,30 +231,31 @@ void QVZmonitor::TearDownPanelTab(StPanelTabWidgets &tab)
     delete page;
 }
 
-int QVZmonitor::ClearTabBandwidthUsage()
+int CFrontPanelPane::ClearTabBandwidthUsage()
 {
     TearDownPanelTab(m_tabUsage);
     return 0;
 }
 
-int QVZmonitor::ClearTabPoEFeedingCondition()
+int CFrontPanelPane::ClearTabPoEFeedingCondition()
 {
     TearDownPanelTab(m_tabPoE);
     return 0;
 }
 
-int QVZmonitor::DispBandwidthUsage(const QByteArray &mac)
+int CFrontPanelPane::DispBandwidthUsage(const QByteArray &mac)
 {
-    const auto type = static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac)
+    CModelInfo *const registry = m_host.Registry();
+    const auto type = static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac)
                                                                 : static_cast<int>(MODELNAME_UNKNOWN));
     if (type == MODELNAME_UNKNOWN)
         return kRetNotDrawn;
     QList<CModelPortInfo> ports;
-    m_pModelInfo->GetModelPortInfo(mac, ports);
+    registry->GetModelPortInfo(mac, ports);
     const int maxPort = CAddDeviceInfoManager::getInstance()->getMaxPort(type);
 
     HideBandwidthUsageIcon();
-    if (m_detailHidden && m_tabUsage.hideButton)
+    if (m_host.IsDetailHidden() && m_tabUsage.hideButton)
         m_tabUsage.hideButton->setIcon(TurnedArrow());
 
     int member = 0;
@@ -279,29 +280,30 @@ int QVZmonitor::DispBandwidthUsage(const QByteArray &mac)
     return 0;
 }
 
-int QVZmonitor::HideBandwidthUsageIcon()
+int CFrontPanelPane::HideBandwidthUsageIcon()
 {
     HideTabPortIcons(m_tabUsage);
     return 0;
 }
 
-int QVZmonitor::HideBandwidthUsageIconStack()
+int CFrontPanelPane::HideBandwidthUsageIconStack()
 {
     HideTabStackControls(m_tabUsage);
     return 0;
 }
 
-int QVZmonitor::DispPoEFeedingCondition(const QByteArray &mac)
+int CFrontPanelPane::DispPoEFeedingCondition(const QByteArray &mac)
 {
-    const auto type = static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac)
+    CModelInfo *const registry = m_host.Registry();
+    const auto type = static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac)
                                                                 : static_cast<int>(MODELNAME_UNKNOWN));
     if (type == MODELNAME_UNKNOWN)
         return kRetNotDrawn;
     QList<CModelPortInfo> ports;
-    m_pModelInfo->GetModelPortInfo(mac, ports);
+    registry->GetModelPortInfo(mac, ports);
 
     HidePoEFeedingClassIcon();
-    if (m_detailHidden && m_tabPoE.hideButton)
+    if (m_host.IsDetailHidden() && m_tabPoE.hideButton)
         m_tabPoE.hideButton->setIcon(TurnedArrow());
 
     int member = 0;
@@ -332,9 +334,10 @@ int QVZmonitor::DispPoEFeedingCondition(const QByteArray &mac)
 
 // The SFP and QSFP passes: the stop picture on every port of the model's list, for
 // models without combo ports (the combo pass draws theirs).
-int QVZmonitor::DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const char *function)
+int CFrontPanelPane::DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const char *function)
 {
-    const auto type = static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac)
+    CModelInfo *const registry = m_host.Registry();
+    const auto type = static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac)
                                                                 : static_cast<int>(MODELNAME_UNKNOWN));
     if (type == MODELNAME_UNKNOWN)
         return kRetNotDrawn;
@@ -360,19 +363,20 @@ int QVZmonitor::DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, const c
     return 0;
 }
 
-int QVZmonitor::DispPoEFeedingConditionSFP(const QByteArray &mac)
+int CFrontPanelPane::DispPoEFeedingConditionSFP(const QByteArray &mac)
 {
     return DispPoEFeedingStopList(mac, false, "DispPoEFeedingConditionSFP");
 }
 
-int QVZmonitor::DispPoEFeedingConditionQSFP(const QByteArray &mac)
+int CFrontPanelPane::DispPoEFeedingConditionQSFP(const QByteArray &mac)
 {
     return DispPoEFeedingStopList(mac, true, "DispPoEFeedingConditionQSFP");
 }
 
-int QVZmonitor::DispPoEFeedingConditionComboSFP(const QByteArray &mac)
+int CFrontPanelPane::DispPoEFeedingConditionComboSFP(const QByteArray &mac)
 {
-    const auto type = static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac)
+    CModelInfo *const registry = m_host.Registry();
+    const auto type = static_cast<EModelNameType>(registry ? registry->GetModelNameType(mac)
                                                                 : static_cast<int>(MODELNAME_UNKNOWN));
     if (type == MODELNAME_UNKNOWN)
         return kRetNotDrawn;
@@ -387,13 +391,13 @@ int QVZmonitor::DispPoEFeedingConditionComboSFP(const QByteArray &mac)
     return 0;
 }
 
-int QVZmonitor::HidePoEFeedingClassIcon()
+int CFrontPanelPane::HidePoEFeedingClassIcon()
 {
     HideTabPortIcons(m_tabPoE);
     return 0;
 }
 
-int QVZmonitor::HidePoEFeedingClassIconStack()
+int CFrontPanelPane::HidePoEFeedingClassIconStack()
 {
     HideTabStackControls(m_tabPoE);
     return 0;
@@ -401,7 +405,7 @@ int QVZmonitor::HidePoEFeedingClassIconStack()
 
 // ---- One port's picture and the catalogue's rules ----
 
-QPixmap QVZmonitor::GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
+QPixmap CFrontPanelPane::GetIconPortBandwidthUsage(int port, unsigned portStatus, bool loop, unsigned sfpReceiveStatus,
                                               unsigned qosSendStatus, ETrafficeVolume level, EModelNameType model,
                                               unsigned comboState, bool stackLinkPort)
 {
@@ -410,41 +414,41 @@ QPixmap QVZmonitor::GetIconPortBandwidthUsage(int port, unsigned portStatus, boo
     return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
-QPixmap QVZmonitor::GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model,
+QPixmap CFrontPanelPane::GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model,
                                                    unsigned comboState)
 {
     const QString path = CAddDeviceInfoManager::getInstance()->getPoeClassPortIcon(model, port, poeState, comboState);
     return path.isEmpty() ? QPixmap() : QPixmap(path);
 }
 
-ETrafficeVolume QVZmonitor::GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b)
+ETrafficeVolume CFrontPanelPane::GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b)
 {
     return QvzBandwidthUsageDisplay(a, b);
 }
 
-QString QVZmonitor::GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model,
+QString CFrontPanelPane::GetPathPortBandwidthUsageIcon(ETrafficeVolume level, unsigned portStatus, EModelNameType model,
                                                   int port, unsigned comboState, bool stackLinkPort)
 {
     return CAddDeviceInfoManager::getInstance()->getBandwidthUsagePortIconImegeName(
         model, static_cast<unsigned>(qMax(port, 0)), comboState, level, portStatus, stackLinkPort);
 }
 
-bool QVZmonitor::JdgStackPortNum(int port, int member)
+bool CFrontPanelPane::JdgStackPortNum(int port, int member)
 {
     return port >= 0 && QvzJdgStackPortNum(static_cast<unsigned>(port), member);
 }
 
-bool QVZmonitor::IsRotateIcon(EModelNameType model, int port)
+bool CFrontPanelPane::IsRotateIcon(EModelNameType model, int port)
 {
     return port >= 0 && CAddDeviceInfoManager::getInstance()->isIconRotatePort(model, static_cast<unsigned>(port));
 }
 
-bool QVZmonitor::IsUpIcon(EModelNameType model, int port)
+bool CFrontPanelPane::IsUpIcon(EModelNameType model, int port)
 {
     return !IsRotateIcon(model, port);
 }
 
-bool QVZmonitor::IsIconSizeNormal(EModelNameType model)
+bool CFrontPanelPane::IsIconSizeNormal(EModelNameType model)
 {
     return CAddDeviceInfoManager::getInstance()->isIconSizeNormal(model);
 }
