@@ -1,7 +1,7 @@
 #include "CDantePane.h"
 
 #include "QvzStandins.h"
-#include "QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 
 #include "views/DantePanelRules.h"
 #include "views/DeviceListRules.h"

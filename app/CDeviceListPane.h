@@ -7,7 +7,7 @@
 // registry, the network model and the snapshot store for them and builds the
 // widgets of the form. Everything here runs on the GUI thread.
 
-#include "QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 
 #include "catalog/CModelPortInfo.h"
 #include "common/CStringResorceCommon.h"

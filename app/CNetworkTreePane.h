@@ -8,7 +8,7 @@
 // GetMACAddressNearestDeviceOwn and CheckDispAPMAC, which workers call: the first two
 // answer them from copies, the last reads only the registry and the catalogue.
 
-#include "QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 
 #include "network/CNetworkManager.h"
 #include "registry/CModelInfo.h"

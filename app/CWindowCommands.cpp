@@ -1,7 +1,7 @@
 #include "CWindowCommands.h"
 
 #include "QvzStandins.h"
-#include "QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 #include "WindowSettingFiles.h"
 
 #include "common/QvzConvert.h"

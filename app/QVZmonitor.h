@@ -29,7 +29,7 @@
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
 #include "QvzStandins.h"
-#include "QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 
 #include "common/QvzSeams.h"
 #include "core/CQvzMonitorCore.h"

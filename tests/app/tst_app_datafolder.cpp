@@ -3,7 +3,7 @@
 
 #include "WindowUnderTest.h"
 
-#include "app/QvzUserDialogs.h"
+#include "views/QvzUserDialogs.h"
 #include "common/QvzFolders.h"
 
 #include <QDir>
