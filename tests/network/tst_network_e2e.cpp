@@ -170,8 +170,13 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     QTRY_COMPARE(sortedRows(), (QStringList{"A.1 PC 0 1", "A.1 PC 4 7", "A.2 B 0 3", "A.5 T1 0 3", "B.1 A 0 3",
                                             "B.3 C 0 3", "C.1 B 0 3", "C.4 T2 0 3"}));
     QVERIFY(f.Cautions().isEmpty());
+    // C goes down as a switch does: it answers nothing, and B no longer sees it on
+    // port 3 (were C still there, B's next reply would put the link back at once).
     QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(c)},
                             {"switch", QJsonObject{{"answerSearch", false}}}})
+                 .isEmpty());
+    QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(b)},
+                            {"switch", QJsonObject{{"portMacs", QJsonObject{{"3", "00:00:00:00:00:00"}}}}}})
                  .isEmpty());
     QVERIFY(!peer->Command({{"cmd", "update"}, {"mac", VrmpTestNetwork::MacText(a)},
                             {"switch", QJsonObject{{"learnedMacs", QJsonObject{{"5", QJsonArray()},
