@@ -1041,7 +1041,7 @@ private:
     QPointer<CJXQ4700SettingDisplay> m_pSlaveSettingDisplay;
     QString m_searchWord;
     QMutex m_slavesMutex;
-    int m_dispStatus = 0;
+    std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;
