@@ -44,13 +44,8 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
         m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                         TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
     m_host.InitComponentsAtStart();
-    if (m_host.Options().startComponents) {
-        m_host.Facade()->Start();
-        m_host.Registry()->Start();
-        m_host.Snapshot()->Start();
-        m_host.Network()->Start();
-        m_host.KeepAlive()->Start();
-    }
+    if (m_host.Options().startComponents)
+        m_host.StartComponents();
     SetNetworkIFComboBox(list);
 
     QByteArray saved = m_host.SavedNetworkIF();

@@ -36,7 +36,6 @@ public:
     virtual CModelInfo *Registry() = 0;
     virtual CNetworkManager *Network() = 0;
     virtual CSnapshot *Snapshot() = 0;
-    virtual CKeepAliveStateManager *KeepAlive() = 0;
     // How the window was built: whether components run, the injected interface lists.
     virtual const StQvzMonitorOptions &Options() = 0;
     // The selected interface the facade reads; name and MAC change together.
@@ -48,6 +47,8 @@ public:
 
     // The window's start-up before the components start (init).
     virtual void InitComponentsAtStart() = 0;
+    // Starts the components the window was built with, in start-up order.
+    virtual void StartComponents() = 0;
     virtual void SaveInterfaceSetting() = 0;
     virtual QString DataFileOf(const QString &name) = 0;
     virtual void WarnUser(const QString &title, const QString &text) = 0;

@@ -482,6 +482,18 @@ unsigned QVZmonitor::QueryEndMask()
     return mask;
 }
 
+void QVZmonitor::EndComponents()
+{
+    // Also the components a test handed in: the window ends whatever it shows.
+    if (m_pModelInfo)
+        m_pModelInfo->End();
+    if (m_pSnapshot)
+        m_pSnapshot->End();
+    if (m_pNetworkManager)
+        m_pNetworkManager->End();
+    m_networkController->End();
+}
+
 void QVZmonitor::SendReleaseOnce()
 {
     if (m_releaseSent)
@@ -507,13 +519,7 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
     // map, the settings window, a batch dialog) would keep the process, its pollers
     // and its single-instance socket alive with nothing of it on screen.
     CloseOtherWindows();
-    if (m_pModelInfo)
-        m_pModelInfo->End();
-    if (m_pSnapshot)
-        m_pSnapshot->End();
-    if (m_pNetworkManager)
-        m_pNetworkManager->End();
-    m_networkController->End();
+    EndComponents();
 
     QElapsedTimer elapsed;
     elapsed.start();
@@ -571,13 +577,7 @@ QVZmonitor::~QVZmonitor()
     if (!m_closed && m_options.startComponents) {
         // Ended without a close (the application quit otherwise): end the components
         // here, with the same bound.
-        if (m_pModelInfo)
-            m_pModelInfo->End();
-        if (m_pSnapshot)
-            m_pSnapshot->End();
-        if (m_pNetworkManager)
-            m_pNetworkManager->End();
-        m_networkController->End();
+        EndComponents();
         QElapsedTimer elapsed;
         elapsed.start();
         while ((m_endMask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= kEndLimitMs)

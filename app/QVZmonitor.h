@@ -975,6 +975,8 @@ private:
     void ApplyMonitoringSettings(const StMonitoringSettings &changed);
     void SendReleaseOnce();
     unsigned QueryEndMask();
+    // Asks every component to end (registry, snapshot, network model, facade); no wait.
+    void EndComponents();
     void DeleteComponents(unsigned endMask);
     void WarnBox(const QString &title, const QString &text);
     void CriticalBox(const QString &text);
@@ -1049,13 +1051,13 @@ private:
     CModelInfo *Registry() override { return m_pModelInfo; }
     CNetworkManager *Network() override { return m_pNetworkManager; }
     CSnapshot *Snapshot() override { return m_pSnapshot; }
-    CKeepAliveStateManager *KeepAlive() override { return m_pKeepAliveStateManager; }
     const StQvzMonitorOptions &Options() override { return m_options; }
     void SelectInterface(const QString &captureName, const QByteArray &mac) override { m_core->SelectInterface(captureName, mac); }
     IQvzSelectedInterface &SelectedInterface() override { return m_core->SelectedInterface(); }
     QByteArray SavedNetworkIF() override { return m_networkIF; }
     bool DanteEnabled() override { return IsEnableDante(); }
     void InitComponentsAtStart() override { init(); }
+    void StartComponents() override { m_core->Start(); }
     void SaveInterfaceSetting() override { SaveChangedSettings(kSettingsInterface); }
     QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
