@@ -94,6 +94,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
 
     InitMeshlookResources();
     ui.setupUi(this);
+    m_windowSettings = new CWindowSettings(ui, *this, *this, this);
     readSettings();
     LoadDanteLibrary();
     m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
@@ -131,7 +132,6 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     m_pNetworkManager = m_core->Network();
     m_pSnapshot = m_core->Snapshot();
     m_pKeepAliveStateManager = m_core->KeepAlive();
-    FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
     m_commands = new CWindowCommands(ui, *this, this);
     connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
@@ -261,9 +261,9 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_pNotifyAddrChangeThread->start();
         m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(this);
         m_pSlaveInfoUpdateThread->start();
-        if (m_settings.MoniTimeIntFuncStatusCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntFuncStatusCB)
             m_pNetworkManager->NotifyNetworkFuncStatus(true);
-        if (m_settings.MoniTimeIntBandwidthusageCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntBandwidthusageCB)
             m_pNetworkManager->NotifyNetworkBandwidthUsage(true);
     }
     CtrlTogglebutton_MapSlaves(true);
@@ -296,11 +296,11 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.labelDispSlaveNum->setText(count);
     ui.labelDispSlaveNum_Config->setText(count);
 
-    ReadSettingIniFile(m_settingIni);
+    m_windowSettings->ReadSettingIniFile();
 
     connect(ui.splitter, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
     connect(ui.splitter_2, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
-    m_settingsWritable = true;
+    m_windowSettings->SetWritable();
 }
 
 void QVZmonitor::ReplaceMessageFrame()
@@ -361,21 +361,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(quint8 *mac)
 int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
 {
     return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
-}
-
-int QVZmonitor::AdjustScreen()
-{
-    const int dw = frameGeometry().width() - geometry().width();
-    const int dh = frameGeometry().height() - geometry().height();
-    setMinimumWidth(1350 - dw);
-    setMinimumHeight(700 - dh);
-    if (!m_geometry.isEmpty()) {
-        restoreGeometry(m_geometry);
-        restoreState(m_windowState, 0);
-        return 0;
-    }
-    setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
-    return 0;
 }
 
 // ---- The activation message of a second start ----
