@@ -202,6 +202,8 @@ public:
     static void vlanListSort(QList<vlanData_t> &list);
     int LockVlanSettingFile();
     int UnLockVlanSettingFile();
+    // The VLAN-list mutex itself, for a writer that changes a list in place.
+    QMutex &vlanListMutex() { return m_vlanListMutex; }
 
     // Adds a switch of the network tree the window can serve: not the edited one, not
     // twice, and only a model with the settings-window button.
