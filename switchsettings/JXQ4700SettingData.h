@@ -174,6 +174,8 @@ public:
     int maxFrameCounter = SETTING_FRAME_COUNTER_SLOTS;
     QList<vlanData_t> deleteVlanList;
     stMirroringAll mirroringAllEdit;
+    // Counts the reading passes started; a value of an earlier pass is not stored.
+    int readerGeneration = 0;
 
     // Resets: every int -1, names and lists empty; the switch reset keeps vlanList.
     // Nothing for a missing record. The trunk lists change under the VLAN-list mutex.

@@ -1,8 +1,7 @@
 #include <QtTest>
 
 #include "switchsettings/CJXQ4700SettingThread.h"
-#include "switchsettings/IQvzSettingCommandContext.h"
-#include "support/FakeNetworkController.h"
+#include "SettingFixture.h"
 
 #include "common/QvzTiming.h"
 
@@ -10,73 +9,12 @@
 
 namespace {
 
-const QByteArray kMac("\x00\x11\x22\x33\x44\x55", 6);
-
 const QString kComplete = QStringLiteral("設定が完了しました。");
 const QString kFailed = QStringLiteral("設定に失敗しました。");
 const QString kNeighbour = QStringLiteral("隣接機器ポートはトランクポートに設定できません。");
 const QString kRestarted = QStringLiteral("再起動を実行しました。");
 const QString kReset = QStringLiteral("工場出荷時の状態に戻しました。");
 const QString kAbnormal = QStringLiteral("異常です。");
-
-vlanData_t vlan(int registNum, int vlanId, const QString &name, int joined = 0)
-{
-    return vlanData_t{registNum, vlanId, name, joined};
-}
-
-QList<vlanData_t> registered()
-{
-    return {vlan(1, 1, QStringLiteral("default")), vlan(2, 30, QStringLiteral("video")),
-            vlan(3, 10, QStringLiteral("audio")), vlan(4, 20, QStringLiteral("control"))};
-}
-
-// The window as the command object sees it, over the fake facade.
-class Fixture : public IQvzSettingCommandContext
-{
-public:
-    FakeNetworkController facade;
-    CJXQ4700SettingData data;
-    int dispType = 0;
-    QSet<unsigned> linkedPorts;
-    EModelNameType model = MODELNAME_JXQ4700_8G;
-    int notified = 0;
-    QList<QList<vlanData_t>> saved;
-    QList<int> otherIds;
-    bool withoutFacade = false;
-
-    Fixture()
-    {
-        facade.SetDevice(kMac, FakeNetworkController::Device());
-        data.settingMacAddr = kMac;
-        data.settingModel = model;
-        data.maxPort = 8;
-        data.maxFrameCounter = 3;
-        data.ReadVlanSettingFile(registered(), 0);
-    }
-    IQvzNetworkController *NetworkController() override { return withoutFacade ? nullptr : &facade; }
-    CJXQ4700SettingData *SettingData() override { return &data; }
-    int getDispModelType(const QByteArray &) override { return dispType; }
-    bool isPortLinkup(unsigned port) override { return linkedPorts.contains(port); }
-    EModelNameType ModelNameTypeOf(const QByteArray &) override { return model; }
-    void NotifyPortConnectUpdateRequest() override { ++notified; }
-    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override
-    {
-        saved.append(*list);
-        return 0;
-    }
-    QList<int> OtherSwitchVlanIds() override { return otherIds; }
-
-    // Makes the JXQ4610 family's records.
-    void makeJXQ4610(EModelNameType type)
-    {
-        dispType = 1;
-        model = type;
-        data.settingModel = type;
-        data.maxFrameCounter = 0;
-    }
-    nowData_Port_t &port() { return data.nowDataPort(); }
-    nowData_Switch_t &sw() { return data.nowDataSwitch(); }
-};
 
 using Step = std::function<void(Fixture &)>;
 using Value = std::function<QVariant(Fixture &)>;
@@ -412,7 +350,7 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << QStringList{"SetVlanPortModeAll"} << kComplete << Step([](Fixture &f) {
                bool found = false;
-               f.facade.Edit(kMac, [&](FakeNetworkController::Device &d) {
+               f.facade.Edit(kSettingMac, [&](FakeNetworkController::Device &d) {
                    found = d.vlanPortModesWritten.size() == 1;
                    if (!found)
                        return;
@@ -435,7 +373,7 @@ void TestSwitchSettingsCommands::commands_data()
         << QStringList{"SetVlanPortModeAll"} << kComplete << Step([](Fixture &f) {
                int count = -1;
                int pairs = -1;
-               f.facade.Edit(kMac, [&](FakeNetworkController::Device &d) {
+               f.facade.Edit(kSettingMac, [&](FakeNetworkController::Device &d) {
                    count = d.vlanPortModesWritten.first().ports.first().vlanPairCount;
                    pairs = d.vlanPortModesWritten.first().ports.first().vlanPairs.size();
                });
