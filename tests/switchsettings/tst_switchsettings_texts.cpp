@@ -86,7 +86,7 @@ private slots:
     void textsAreTranslatedAtEachCall();
     void mirroringText_data();
     void mirroringText();
-    void mirroringTextFollowsTranslatedPieces();
+    void mirroringTextFollowsTranslatedShortTexts();
     void mirroringCompare_data();
     void mirroringCompare();
     void mirroringCopyIsIndependent();
@@ -411,7 +411,7 @@ void TestSwitchSettingsTexts::mirroringText()
     QTEST(common.getMirroringAllSettingString(&record), "expected");
 }
 
-void TestSwitchSettingsTexts::mirroringTextFollowsTranslatedPieces()
+void TestSwitchSettingsTexts::mirroringTextFollowsTranslatedShortTexts()
 {
     const CJXQ4700SettingCommon common;
     stMirroringAll record = mirroring(1, {{5, {{1, 7}}}});
