@@ -37,6 +37,9 @@ constexpr int kBase[IdCount] = {
     50,   // PingProcessStep
     3000, // PoeRestartRetry
     3000, // DanteManagerCallerWait
+    // The switch settings window
+    3000, // SettingNameRetryPause
+    1,    // SettingReadStep
 };
 
 int InitialScale()

@@ -39,6 +39,9 @@ enum Id {
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again
     DanteManagerCallerWait, // the caller's (the GUI thread's) wait for an interface operation on the ConMon manager; the operation goes on behind it
+    // The switch settings window
+    SettingNameRetryPause,  // pause before writing a switch's name again after a factory reset
+    SettingReadStep,        // the settings reading thread's pause after each read
     IdCount
 };
 
