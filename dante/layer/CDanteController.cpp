@@ -2,13 +2,15 @@
 
 #include "common/QvzResult.h"
 
-// Every body below is what the Dante layer does while its features are off; the
-// real Dante layer replaces these bodies. Questions are refused before their
-// arguments are looked at, as the real controller tests its switch first.
+// Questions are refused before their arguments are looked at: the switch is tested first.
 
 CDanteController::CDanteController() = default;
 
-CDanteController::~CDanteController() = default;
+CDanteController::~CDanteController()
+{
+    // ---- Subscription client ----
+    m_danteClient.Reset();
+}
 
 quint32 CDanteController::Initialize()
 {
@@ -17,16 +19,25 @@ quint32 CDanteController::Initialize()
 
 quint32 CDanteController::Start()
 {
+    // ---- Subscription client ----
+    m_danteClient.Start();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Terminate()
 {
+    // ---- Subscription client ----
+    m_danteClient.Terminate();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Reset()
 {
+    // ---- Subscription client ----
+    if (!m_partsHost.IsEnableDante())
+        return QVZ_SUCCESS;
+    m_danteClient.Reset();
+    m_danteClient.InitData();
     return QVZ_SUCCESS;
 }
 
@@ -100,4 +111,44 @@ quint32 CDanteController::GetPullUpDown(const std::string &, quint32 *)
 bool CDanteController::IsAlive(const unsigned char *)
 {
     return false;
+}
+
+// ---- Subscription client ----
+
+CDanteClient *CDanteController::GetDanteClient()
+{
+    return m_partsHost.IsEnableDante() ? &m_danteClient : nullptr;
+}
+
+void CDanteController::SetPartsSeams(std::function<bool()> isEnableDante,
+                                     std::function<void(const StEventData &)> setEventData,
+                                     std::function<void()> requestClockStatus)
+{
+    m_partsHost.m_isEnableDante = std::move(isEnableDante);
+    m_partsHost.m_setEventData = std::move(setEventData);
+    m_partsHost.m_requestClockStatus = std::move(requestClockStatus);
+}
+
+void CDanteController::CPartsHost::SetEventData(const StEventData &event)
+{
+    if (m_setEventData)
+        m_setEventData(event);
+}
+
+void CDanteController::CPartsHost::RequestDanteClockStatus()
+{
+    if (m_requestClockStatus)
+        m_requestClockStatus();
+}
+
+// The ConMon control requests belong to the control-request part; without it no
+// device's addresses or capabilities can be learned.
+quint32 CDanteController::CPartsHost::GetMacAddr(const std::string &, std::vector<DanteMacAddress> *)
+{
+    return QVZ_ERR_GENERAL;
+}
+
+quint32 CDanteController::CPartsHost::GetVersionsStatus(const std::string &, quint32 *)
+{
+    return QVZ_ERR_GENERAL;
 }
