@@ -8,7 +8,9 @@ CDanteController::CDanteController() = default;
 
 CDanteController::~CDanteController()
 {
-    // ---- Subscription client ----
+    // ---- Device browser, subscription client ----
+    // The browser hands work to the client: it is ended before the client goes.
+    m_danteBrowse.Reset();
     m_danteClient.Reset();
 }
 
@@ -19,43 +21,52 @@ quint32 CDanteController::Initialize()
 
 quint32 CDanteController::Start()
 {
-    // ---- Subscription client ----
+    // ---- Device browser, subscription client ----
+    m_danteBrowse.Start();
     m_danteClient.Start();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Terminate()
 {
-    // ---- Subscription client ----
+    // ---- Device browser, subscription client ----
     m_danteClient.Terminate();
+    m_danteBrowse.Terminate();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Reset()
 {
-    // ---- Subscription client ----
+    // ---- Device browser, subscription client ----
     if (!m_partsHost.IsEnableDante())
         return QVZ_SUCCESS;
     m_danteClient.Reset();
+    m_danteBrowse.Reset();
+    m_danteBrowse.InitData();
     m_danteClient.InitData();
     return QVZ_SUCCESS;
 }
 
 bool CDanteController::IsActive()
 {
-    return false;
+    // ---- Device browser, subscription client ----
+    return m_danteBrowse.IsActive();
 }
 
 quint32 CDanteController::SetUseIfIndexNum(int index)
 {
     // Kept even with Dante off: the browser takes it when its thread next starts.
-    m_useIfIndexNum = index;
-    return QVZ_SUCCESS;
+    return m_danteBrowse.SetUseIfIndexNum(index);
 }
 
-quint32 CDanteController::GetDeviceName(const unsigned char *, std::string *)
+quint32 CDanteController::GetDeviceName(const unsigned char *mac, std::string *name)
 {
-    return QVZ_ERR_GENERAL;
+    // ---- Device browser, subscription client ----
+    if (!m_partsHost.IsEnableDante())
+        return QVZ_ERR_GENERAL;
+    if (!mac || !name)
+        return QVZ_ERR_PARAM;
+    return m_danteBrowse.GetDeviceName(mac, name);
 }
 
 quint32 CDanteController::GetInputFlow(const std::string &, StDanteFlowData *)
@@ -108,12 +119,18 @@ quint32 CDanteController::GetPullUpDown(const std::string &, quint32 *)
     return QVZ_ERR_GENERAL;
 }
 
-bool CDanteController::IsAlive(const unsigned char *)
+bool CDanteController::IsAlive(const unsigned char *mac)
 {
-    return false;
+    // ---- Device browser, subscription client ----
+    return m_partsHost.IsEnableDante() && m_danteBrowse.IsAlive(mac);
 }
 
-// ---- Subscription client ----
+// ---- Device browser, subscription client ----
+
+CDanteBrowse *CDanteController::GetDanteBrowse()
+{
+    return m_partsHost.IsEnableDante() ? &m_danteBrowse : nullptr;
+}
 
 CDanteClient *CDanteController::GetDanteClient()
 {

@@ -13,7 +13,8 @@
 
 #include "catalog/CDanteInfo.h"
 
-// ---- Subscription client ----
+// ---- Device browser, subscription client ----
+#include "CDanteBrowse.h"
 #include "CDanteClient.h"
 
 #include <functional>
@@ -83,19 +84,18 @@ public:
     // Whether the Dante browser lists a live device with this MAC; false with Dante off.
     bool IsAlive(const unsigned char *mac);
 
-    // ---- Subscription client ----
+    // ---- Device browser, subscription client ----
     // The parts, for the parts: null while Dante is off.
+    CDanteBrowse *GetDanteBrowse();
     CDanteClient *GetDanteClient();
-    // Where the parts take the Dante switch, queue their events and ask for a
+    // Where the two parts take the Dante switch, queue their events and ask for a
     // clock-status poll; until set, Dante is off for them.
     void SetPartsSeams(std::function<bool()> isEnableDante, std::function<void(const StEventData &)> setEventData,
                        std::function<void()> requestClockStatus);
 
 private:
-    int m_useIfIndexNum = 0;
-
-    // ---- Subscription client ----
-    // What the parts ask of the controller, answered in one line each.
+    // ---- Device browser, subscription client ----
+    // What the two parts ask of the controller, answered in one line each.
     class CPartsHost : public IDantePartsHost
     {
     public:
@@ -106,7 +106,7 @@ private:
         bool IsListenerActive() override { return false; }
         quint32 GetMacAddr(const std::string &, std::vector<DanteMacAddress> *) override;
         quint32 GetVersionsStatus(const std::string &, quint32 *) override;
-        CDanteBrowse *GetDanteBrowse() override { return nullptr; }
+        CDanteBrowse *GetDanteBrowse() override { return m_owner.GetDanteBrowse(); }
         CDanteClient *GetDanteClient() override { return m_owner.GetDanteClient(); }
 
         std::function<bool()> m_isEnableDante;
@@ -117,5 +117,6 @@ private:
         CDanteController &m_owner;
     };
     CPartsHost m_partsHost{*this};
+    CDanteBrowse m_danteBrowse{&m_partsHost};
     CDanteClient m_danteClient{&m_partsHost};
 };
