@@ -140,9 +140,10 @@ void TestDanteLayerClient::subscribesEachQueuedDevice()
 
 void TestDanteLayerClient::unansweredRequestDoesNotHoldTheQueue()
 {
-    QvzTiming::SetScalePercent(10);
     QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.clientCount(), size_t(1), kWait);
+    // Connected in real time; the unanswered wait is cut short.
+    QvzTiming::SetScalePercent(10);
     m_server.setSilent(true);
     m_client->RequestClientRequest("Lost", DANTE_CLIENT_REQUEST_SUBSCRIBE);
     m_client->RequestClientRequest("Next", DANTE_CLIENT_REQUEST_SUBSCRIBE);
