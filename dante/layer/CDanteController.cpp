@@ -8,9 +8,11 @@ CDanteController::CDanteController() = default;
 
 CDanteController::~CDanteController()
 {
-    // ---- Device browser, subscription client ----
-    // The browser hands work to the client: it is ended before the client goes.
+    // ---- Device browser, routing reader, subscription client ----
+    // The browser hands work to the client and the routing reader asks the browser:
+    // each is ended before the part it uses goes.
     m_danteBrowse.Reset();
+    m_danteRouting.Reset();
     m_danteClient.Reset();
 }
 
@@ -21,35 +23,39 @@ quint32 CDanteController::Initialize()
 
 quint32 CDanteController::Start()
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     m_danteBrowse.Start();
+    m_danteRouting.Start();
     m_danteClient.Start();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Terminate()
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     m_danteClient.Terminate();
+    m_danteRouting.Terminate();
     m_danteBrowse.Terminate();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Reset()
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     if (!m_partsHost.IsEnableDante())
         return QVZ_SUCCESS;
     m_danteClient.Reset();
+    m_danteRouting.Reset();
     m_danteBrowse.Reset();
     m_danteBrowse.InitData();
+    m_danteRouting.InitData();
     m_danteClient.InitData();
     return QVZ_SUCCESS;
 }
 
 bool CDanteController::IsActive()
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     return m_danteBrowse.IsActive();
 }
 
@@ -61,7 +67,7 @@ quint32 CDanteController::SetUseIfIndexNum(int index)
 
 quint32 CDanteController::GetDeviceName(const unsigned char *mac, std::string *name)
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     if (!m_partsHost.IsEnableDante())
         return QVZ_ERR_GENERAL;
     if (!mac || !name)
@@ -69,14 +75,26 @@ quint32 CDanteController::GetDeviceName(const unsigned char *mac, std::string *n
     return m_danteBrowse.GetDeviceName(mac, name);
 }
 
-quint32 CDanteController::GetInputFlow(const std::string &, StDanteFlowData *)
+quint32 CDanteController::GetInputFlow(const std::string &name, StDanteFlowData *flows)
 {
-    return QVZ_ERR_GENERAL;
+    // ---- Device browser, routing reader, subscription client ----
+    if (!m_partsHost.IsEnableDante())
+        return QVZ_ERR_GENERAL;
+    if (!flows)
+        return QVZ_ERR_PARAM;
+    return m_danteRouting.GetInputFlow(name, flows->maxFlows, flows->flowsInUse, flows->multicastFlows,
+                                       flows->unicastFlows);
 }
 
-quint32 CDanteController::GetOutputFlow(const std::string &, StDanteFlowData *)
+quint32 CDanteController::GetOutputFlow(const std::string &name, StDanteFlowData *flows)
 {
-    return QVZ_ERR_GENERAL;
+    // ---- Device browser, routing reader, subscription client ----
+    if (!m_partsHost.IsEnableDante())
+        return QVZ_ERR_GENERAL;
+    if (!flows)
+        return QVZ_ERR_PARAM;
+    return m_danteRouting.GetOutputFlow(name, flows->maxFlows, flows->flowsInUse, flows->multicastFlows,
+                                        flows->unicastFlows);
 }
 
 quint32 CDanteController::GetSampleRate(const std::string &, quint32 *)
@@ -89,9 +107,18 @@ quint32 CDanteController::GetBitDepth(const std::string &, quint32 *)
     return QVZ_ERR_GENERAL;
 }
 
-quint32 CDanteController::GetLatency(const std::string &, quint32 *)
+quint32 CDanteController::GetLatency(const std::string &name, quint32 *latency)
 {
-    return QVZ_ERR_GENERAL;
+    // ---- Device browser, routing reader, subscription client ----
+    if (!m_partsHost.IsEnableDante())
+        return QVZ_ERR_GENERAL;
+    if (!latency)
+        return QVZ_ERR_PARAM;
+    unsigned value = 0;
+    const quint32 result = m_danteRouting.GetLatency(name, value);
+    if (result == QVZ_SUCCESS)
+        *latency = value;
+    return result;
 }
 
 quint32 CDanteController::GetPortStatus(const std::string &, StDantePortStatus *, bool)
@@ -121,15 +148,20 @@ quint32 CDanteController::GetPullUpDown(const std::string &, quint32 *)
 
 bool CDanteController::IsAlive(const unsigned char *mac)
 {
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     return m_partsHost.IsEnableDante() && m_danteBrowse.IsAlive(mac);
 }
 
-// ---- Device browser, subscription client ----
+// ---- Device browser, routing reader, subscription client ----
 
 CDanteBrowse *CDanteController::GetDanteBrowse()
 {
     return m_partsHost.IsEnableDante() ? &m_danteBrowse : nullptr;
+}
+
+CDanteRouting *CDanteController::GetDanteRouting()
+{
+    return m_partsHost.IsEnableDante() ? &m_danteRouting : nullptr;
 }
 
 CDanteClient *CDanteController::GetDanteClient()

@@ -13,9 +13,10 @@
 
 #include "catalog/CDanteInfo.h"
 
-// ---- Device browser, subscription client ----
+// ---- Device browser, routing reader, subscription client ----
 #include "CDanteBrowse.h"
 #include "CDanteClient.h"
+#include "CDanteRouting.h"
 
 #include <functional>
 
@@ -84,18 +85,19 @@ public:
     // Whether the Dante browser lists a live device with this MAC; false with Dante off.
     bool IsAlive(const unsigned char *mac);
 
-    // ---- Device browser, subscription client ----
+    // ---- Device browser, routing reader, subscription client ----
     // The parts, for the parts: null while Dante is off.
     CDanteBrowse *GetDanteBrowse();
+    CDanteRouting *GetDanteRouting();
     CDanteClient *GetDanteClient();
-    // Where the two parts take the Dante switch, queue their events and ask for a
+    // Where the three parts take the Dante switch, queue their events and ask for a
     // clock-status poll; until set, Dante is off for them.
     void SetPartsSeams(std::function<bool()> isEnableDante, std::function<void(const StEventData &)> setEventData,
                        std::function<void()> requestClockStatus);
 
 private:
-    // ---- Device browser, subscription client ----
-    // What the two parts ask of the controller, answered in one line each.
+    // ---- Device browser, routing reader, subscription client ----
+    // What the three parts ask of the controller, answered in one line each.
     class CPartsHost : public IDantePartsHost
     {
     public:
@@ -118,5 +120,6 @@ private:
     };
     CPartsHost m_partsHost{*this};
     CDanteBrowse m_danteBrowse{&m_partsHost};
+    CDanteRouting m_danteRouting{&m_partsHost};
     CDanteClient m_danteClient{&m_partsHost};
 };
