@@ -42,6 +42,14 @@ enum Id {
     // The switch settings window
     SettingNameRetryPause,  // pause before writing a switch's name again after a factory reset
     SettingReadStep,        // the settings reading thread's pause after each read
+    // Dante device browser, routing reader and subscription client
+    DanteBrowsePass,        // the browse thread's wait on its DNS-SD sockets, and so its answer to a stop
+    DanteRoutingPass,       // the routing thread's pause between two looks at its queue
+    DanteRoutingReadLimit,  // how long one routing read drives a device that keeps answering
+    DanteRoutingQuietWait,  // a routing read ends when the device has said nothing for this long
+    DanteFlowReportDelay,   // a reported flow change is read this long after the report
+    DanteClientPass,        // the subscription client's longest wait on its ConMon sockets
+    DanteClientResponseWait, // the subscription client's wait for the ConMon server's answer to one request
     IdCount
 };
 
