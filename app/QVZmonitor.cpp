@@ -16,19 +16,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 
@@ -41,17 +37,13 @@ QString TrMain(const char *text)
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
 
 // The wait of the shutdown between two passes of queries, and its limit.
-constexpr int kEndPollMs = 100;
+constexpr unsigned long kEndPollMs = 100;
 constexpr qint64 kEndLimitMs = 3000;
 // A connection on the window's socket that sends nothing is dropped after this long.
 constexpr int kActivationReadMs = 30000;
 // A worker thread asked to stop at the end gets this long.
 constexpr unsigned long kThreadStopWaitMs = 3000;
 
-constexpr unsigned kEndRegistry = CQvzMonitorCore::kEndRegistry;
-constexpr unsigned kEndFacade = CQvzMonitorCore::kEndFacade;
-constexpr unsigned kEndNetwork = CQvzMonitorCore::kEndNetwork;
-constexpr unsigned kEndSnapshot = CQvzMonitorCore::kEndSnapshot;
 constexpr unsigned kEndAll = CQvzMonitorCore::kEndAll;
 
 const char kStackButtonStyle[] =
@@ -90,24 +82,23 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     const bool start = options.startComponents;
 
     // The core and its facade, whose seams reach the components once they exist.
-    m_core.reset(new CQvzMonitorCore(*this, *this, *this));
+    StQvzCoreOptions coreOptions;
+    coreOptions.startFacade = start;
+    coreOptions.endMaskQuery = options.endMaskQuery;
+    m_core.reset(new CQvzMonitorCore(*this, *this, *this, coreOptions));
     m_networkController = m_core->Facade();
 
     InitMeshlookResources();
     ui.setupUi(this);
+    m_windowSettings = new CWindowSettings(ui, *this, *this, this);
     readSettings();
     LoadDanteLibrary();
     m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
     CAddDeviceInfoManager::getInstance();
 
-    // The activation socket of later starts, private to this user.
-    m_localServer = new QLocalServer();
-    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString serverPath = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
-    QLocalServer::removeServer(serverPath);
-    if (!m_localServer->listen(serverPath))
-        qWarning().noquote() << QVZ_WHERE << "cannot listen on" << serverPath << m_localServer->errorString();
-    connect(m_localServer, &QLocalServer::newConnection, this, &QVZmonitor::slotConnectionEstablished);
+    // The activation block of later starts brings the window forward.
+    m_activation = new QvzActivationListener(kActivationReadMs, this);
+    connect(m_activation, &QvzActivationListener::activated, this, [this] { activateWindow(); });
 
     ui.horizontalLayoutStackID->setSpacing(20);
     ui.label_2->setMinimumSize(100, 25);
@@ -122,19 +113,16 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
 
-    if (start) {
+    // Injected components belong to the test that made them: the core starts and ends
+    // them, and never destroys them.
+    if (start)
         m_core->BuildComponents();
-        m_pModelInfo = m_core->Registry();
-        m_pNetworkManager = m_core->Network();
-        m_pSnapshot = m_core->Snapshot();
-        m_pKeepAliveStateManager = m_core->KeepAlive();
-    } else {
-        m_pModelInfo = options.registry;
-        m_pNetworkManager = options.network;
-        m_pSnapshot = options.snapshot;
-        m_pKeepAliveStateManager = options.keepAlive;
-    }
-    FillSlavesColumnTable(m_listDisp, m_slavesColumns);
+    else
+        m_core->UseComponents({options.registry, options.network, options.snapshot, options.keepAlive});
+    m_pModelInfo = m_core->Registry();
+    m_pNetworkManager = m_core->Network();
+    m_pSnapshot = m_core->Snapshot();
+    m_pKeepAliveStateManager = m_core->KeepAlive();
 
     m_commands = new CWindowCommands(ui, *this, this);
     connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
@@ -264,9 +252,9 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_pNotifyAddrChangeThread->start();
         m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(this);
         m_pSlaveInfoUpdateThread->start();
-        if (m_settings.MoniTimeIntFuncStatusCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntFuncStatusCB)
             m_pNetworkManager->NotifyNetworkFuncStatus(true);
-        if (m_settings.MoniTimeIntBandwidthusageCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntBandwidthusageCB)
             m_pNetworkManager->NotifyNetworkBandwidthUsage(true);
     }
     CtrlTogglebutton_MapSlaves(true);
@@ -299,11 +287,11 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.labelDispSlaveNum->setText(count);
     ui.labelDispSlaveNum_Config->setText(count);
 
-    ReadSettingIniFile(m_settingIni);
+    m_windowSettings->ReadSettingIniFile();
 
     connect(ui.splitter, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
     connect(ui.splitter_2, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
-    m_settingsWritable = true;
+    m_windowSettings->SetWritable();
 }
 
 void QVZmonitor::ReplaceMessageFrame()
@@ -366,62 +354,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
     return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
 }
 
-int QVZmonitor::AdjustScreen()
-{
-    const int dw = frameGeometry().width() - geometry().width();
-    const int dh = frameGeometry().height() - geometry().height();
-    setMinimumWidth(1350 - dw);
-    setMinimumHeight(700 - dh);
-    if (!m_geometry.isEmpty()) {
-        restoreGeometry(m_geometry);
-        restoreState(m_windowState, 0);
-        return 0;
-    }
-    setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
-    return 0;
-}
-
-// ---- The activation message of a second start ----
-
-void QVZmonitor::slotConnectionEstablished()
-{
-    while (QLocalSocket *connection = m_localServer->nextPendingConnection()) {
-        // Read as the bytes come, never blocking the GUI; a connection that says
-        // nothing is dropped after its timer.
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { ReadActivation(connection); });
-        auto *timer = new QTimer(connection);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, connection, [connection] {
-            connection->abort();
-            connection->deleteLater();
-        });
-        timer->start(kActivationReadMs);
-        if (connection->bytesAvailable() > 0)
-            ReadActivation(connection);
-    }
-}
-
-void QVZmonitor::ReadActivation(QLocalSocket *connection)
-{
-    if (connection->bytesAvailable() < 8)
-        return;
-    QDataStream in(connection);
-    in.setVersion(QDataStream::Qt_5_6); // version 16
-    in.startTransaction();
-    qint64 length = 0;
-    QByteArray text;
-    in >> length >> text;
-    if (!in.commitTransaction())
-        return; // the rest of the block is still on its way
-    disconnect(connection, nullptr, this, nullptr);
-    const int zero = text.indexOf('\0');
-    qCDebug(lcDebug).noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
-    connection->close();
-    connection->deleteLater();
-    activateWindow();
-    ++m_activationCount;
-}
-
 // ---- Window events ----
 
 void QVZmonitor::keyPressEvent(QKeyEvent *event)
@@ -466,34 +398,6 @@ bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Shutdown ----
 
-unsigned QVZmonitor::QueryEndMask()
-{
-    if (m_options.endMaskQuery)
-        return m_options.endMaskQuery();
-    unsigned mask = 0;
-    if (m_networkController->IsEndComplete())
-        mask |= kEndFacade;
-    if (!m_pModelInfo || m_pModelInfo->IsEndComplete())
-        mask |= kEndRegistry;
-    if (!m_pSnapshot || m_pSnapshot->IsEndComplete())
-        mask |= kEndSnapshot;
-    if (!m_pNetworkManager || m_pNetworkManager->IsEndComplete())
-        mask |= kEndNetwork;
-    return mask;
-}
-
-void QVZmonitor::EndComponents()
-{
-    // Also the components a test handed in: the window ends whatever it shows.
-    if (m_pModelInfo)
-        m_pModelInfo->End();
-    if (m_pSnapshot)
-        m_pSnapshot->End();
-    if (m_pNetworkManager)
-        m_pNetworkManager->End();
-    m_networkController->End();
-}
-
 void QVZmonitor::SendReleaseOnce()
 {
     if (m_releaseSent)
@@ -519,22 +423,11 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
     // map, the settings window, a batch dialog) would keep the process, its pollers
     // and its single-instance socket alive with nothing of it on screen.
     CloseOtherWindows();
-    EndComponents();
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    unsigned mask = 0;
-    for (;;) {
-        mask |= QueryEndMask();
-        qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
-        if ((mask & kEndAll) == kEndAll)
-            break;
-        QThread::msleep(kEndPollMs);
-        if (elapsed.elapsed() > kEndLimitMs) {
-            qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
-            break;
-        }
-    }
+    // Also the components a test handed in: the window ends whatever it shows.
+    const unsigned mask = m_core->EndAndWait(kEndLimitMs, kEndPollMs);
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
+    if ((mask & kEndAll) != kEndAll)
+        qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
     m_closed = true;
     m_endMask = mask;
     SendReleaseOnce();
@@ -577,20 +470,9 @@ QVZmonitor::~QVZmonitor()
     if (!m_closed && m_options.startComponents) {
         // Ended without a close (the application quit otherwise): end the components
         // here, with the same bound.
-        EndComponents();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while ((m_endMask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= kEndLimitMs)
-            QThread::msleep(kEndPollMs);
+        m_endMask = m_core->EndAndWait(kEndLimitMs, kEndPollMs);
     } else if (!m_closed) {
-        m_endMask = QueryEndMask();
-    }
-    if (!m_options.startComponents) {
-        // Injected components belong to the test that made them.
-        m_pModelInfo = nullptr;
-        m_pNetworkManager = nullptr;
-        m_pSnapshot = nullptr;
-        m_pKeepAliveStateManager = nullptr;
+        m_endMask = m_core->QueryEndMask();
     }
 
     // The ping threads write the registry and reach the window: they end first.
@@ -599,8 +481,8 @@ QVZmonitor::~QVZmonitor()
     QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs,
                     [](CSlaveInfoUpdateThread *left) { left->setParent(nullptr); });
 
-    delete m_localServer;
-    m_localServer = nullptr;
+    delete m_activation;
+    m_activation = nullptr;
     m_dantePane->DeleteControllerProcess();
     DeleteComponents(m_endMask);
     delete m_pSlaveSettingDisplay;

@@ -16,7 +16,7 @@ void QVZmonitor::on_WholeMapButton()
     // one is open, and it replaces that one.
     if (m_wholeMap)
         m_wholeMap->close();
-    m_wholeMap = QvzOpenWholeMap(*this, m_settings.WholeMapPrintSize);
+    m_wholeMap = QvzOpenWholeMap(*this, m_windowSettings->Monitoring().WholeMapPrintSize);
 }
 
 QJsonArray QVZmonitor::ToolsHookMapRows() const
