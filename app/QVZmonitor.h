@@ -31,6 +31,7 @@
 #include "MonitoringSettingsStore.h"
 #include "QvzSingleApplication.h"
 #include "QvzStandins.h"
+#include "tools/IQvzToolsHost.h"
 #include "views/QvzUserDialogs.h"
 
 #include "common/QvzSeams.h"
@@ -76,6 +77,7 @@
 #include <string>
 
 class CMessageArea;
+class CWholeMap;
 class QCheckBox;
 class QTableWidget;
 class QTableWidgetItem;
@@ -126,7 +128,8 @@ class QVZmonitor : public QMainWindow,
                    private IDeviceListPaneHost,
                    private IDetailPaneHost,
                    private IFrontPanelPaneHost,
-                   private IWindowSettingsHost
+                   private IWindowSettingsHost,
+                   private IQvzToolsHost
 {
     Q_OBJECT
 
@@ -240,7 +243,6 @@ private:
     // IWindowCommandsHost (Registry, Network, Dialogs, DialogParent, ShowWarning,
     // SelectedTreeMac and RedrawConnectDeviceList are the other panes' too)
     QString DataFile(const QString &name) override;
-    int WholeMapPrintSize() override;
     void SetDispStatus(int status) override;
     QByteArray ReferenceNodeMac(int index) override;
     void RedrawTree(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
@@ -1046,6 +1048,33 @@ private:
     QMutex &DisplayMutex() override { return m_mutex; }
     void RemoveSnapshot() override { RemoveSnapshotFile(); }
     // ---- end of the network-interface pane ----
+
+    // ---- The tool windows' host (app/QVZmonitorTools.cpp) ----
+    void ToolsTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface) override
+    {
+        GetTreeViewInfo(referenceNode, networkInterface);
+    }
+    QString ToolsDeviceIconPath(const QByteArray &mac) override { return GetPathIcon(mac); }
+    bool ToolsDanteEnabled() override { return IsEnableDante(); }
+    void ToolsRefreshSelectedDevice() override;
+    IQvzNetworkController *ToolsNetworkController() override { return m_networkController; }
+    QList<CCompareMatchInfo> ToolsTreeRows() override;
+    QList<CCompareMatchInfo> ToolsRowsReportedBy(const QByteArray &mac) override;
+    void ToolsStartVlanRead(const QByteArray &mac, unsigned portCount) override;
+    bool ToolsVlanReadsFinished(bool stop) override;
+    EModelType ToolsModelType(const QByteArray &mac) override;
+    unsigned ToolsPortCount(const QByteArray &mac) override;
+    void ToolsModelData(const QByteArray &mac, CModelDataInfo &out) override;
+    void ToolsModelDetail(const QByteArray &mac, CModelDetailInfo &out) override;
+    void ToolsModelLabel(const QByteArray &mac, CModelLabelInfo &out) override;
+    void ToolsPortList(const QByteArray &mac, QList<CModelPortInfo> &out) override;
+    void ToolsPortVlans(const QByteArray &mac, unsigned port, CModelVlanInfo &out) override;
+    QString ToolsPortText(const QByteArray &mac, quint32 port) override;
+    QString ToolsComment(const QByteArray &mac) override;
+    // The whole map open now (the harness reads its rows in the "state" answer).
+    QPointer<CWholeMap> m_wholeMap;
+    QJsonArray ToolsHookMapRows() const;
+    // ---- end of the tool windows ----
 
     // ---- What the test harness reads (app/QVZmonitorHooks.cpp) ----
     QWidget *HookMainWindow() override { return this; }

@@ -6,8 +6,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
 
 BaseSettingDialog::BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values)
     : QDialog(parent), m_values(values)
@@ -20,39 +18,9 @@ CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CQVZVlanIdSetting"));
 }
 
-LegalDialog::LegalDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("LegalDialog"));
-}
-
 PingSendDialog::PingSendDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PingSendDialog"));
-}
-
-SnapshotSaveDialog::SnapshotSaveDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("SnapshotSaveDialog"));
-}
-
-CWholeMapVlanIdUpdateMessageDialog::CWholeMapVlanIdUpdateMessageDialog()
-{
-    setObjectName(QStringLiteral("CWholeMapVlanIdUpdateMessageDialog"));
-}
-
-void CWholeMapVlanIdUpdateMessageDialog::ShowDialog(const QByteArray &, const QByteArray &) {}
-
-CWholeMap::CWholeMap()
-{
-    setObjectName(QStringLiteral("CWholeMap"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Whole map"), this));
-}
-
-void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
-{
-    show();
 }
 
 CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,

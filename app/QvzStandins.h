@@ -39,51 +39,12 @@ public:
     explicit CQVZVlanIdSetting(QWidget *parent);
 };
 
-// The legal notices.
-class LegalDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit LegalDialog(QWidget *parent);
-};
-
 // The ping tool.
 class PingSendDialog : public QDialog
 {
     Q_OBJECT
 public:
     explicit PingSendDialog(QWidget *parent);
-};
-
-// The snapshot confirmation: whether the terminals are read again before the save.
-class SnapshotSaveDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit SnapshotSaveDialog(QWidget *parent);
-    bool GetUpdateConnectState() const { return m_updateConnect; }
-    void SetUpdateConnectState(bool update) { m_updateConnect = update; }
-
-private:
-    bool m_updateConnect = false;
-};
-
-// Collects the switches' VLANs for the whole-network map.
-class CWholeMapVlanIdUpdateMessageDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    CWholeMapVlanIdUpdateMessageDialog();
-    void ShowDialog(const QByteArray &interfaceMac, const QByteArray &referenceMac);
-};
-
-// The whole-network map window (a top-level window that deletes itself when closed).
-class CWholeMap : public QWidget
-{
-    Q_OBJECT
-public:
-    CWholeMap();
-    void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
 };
 
 // The web-access URL dialog of one device (address shown in its title); modal, and

@@ -29,6 +29,7 @@ benchmarks=(
     tests/views/bench/bench_views_devicelist
     tests/views/bench/bench_views_panel
     tests/dante/discovery/bench/bench_dante_browse_tree
+    tests/tools/bench/bench_tools_wholemap
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMESHLOOK_TESTS=ON >/dev/null
