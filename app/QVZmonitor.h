@@ -126,7 +126,8 @@ class QVZmonitor : public QMainWindow,
                    private INetworkTreePaneHost,
                    private IDeviceListPaneHost,
                    private IDetailPaneHost,
-                   private IFrontPanelPaneHost
+                   private IFrontPanelPaneHost,
+                   private IQvzPingToolHost
 {
     Q_OBJECT
 
@@ -1076,4 +1077,12 @@ private:
     QJsonObject HookWindowState() override;
     bool HookSelectDevice(const QByteArray &mac) override;
     // ---- end of the test harness ----
+
+    // ---- Tool dialogs: the ping tool's host (app/QVZmonitorToolDialogs.cpp) ----
+    IQvzPingToolHost &PingToolHost() override { return *this; }
+    QString PingToolInterfaceAddress() override;
+    QString PingToolNetmask(const QString &address) override;
+    std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
+    void PingToolClosed() override;
+    // ---- end of the tool dialogs ----
 };

@@ -25,11 +25,6 @@ LegalDialog::LegalDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("LegalDialog"));
 }
 
-PingSendDialog::PingSendDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("PingSendDialog"));
-}
-
 SnapshotSaveDialog::SnapshotSaveDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SnapshotSaveDialog"));

@@ -8,6 +8,8 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzWorkerThread.h"
+// The tool dialogs the window opens.
+#include "tools/PingSendDialog.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -45,14 +47,6 @@ class LegalDialog : public QDialog
     Q_OBJECT
 public:
     explicit LegalDialog(QWidget *parent);
-};
-
-// The ping tool.
-class PingSendDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit PingSendDialog(QWidget *parent);
 };
 
 // The snapshot confirmation: whether the terminals are read again before the save.
