@@ -9,12 +9,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-BaseSettingDialog::BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values)
-    : QDialog(parent), m_values(values)
-{
-    setObjectName(QStringLiteral("BaseSettingDialog"));
-}
-
 CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CQVZVlanIdSetting"));

@@ -9,6 +9,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzWorkerThread.h"
 // The tool dialogs the window opens.
+#include "tools/BaseSettingDialog.h"
 #include "tools/PingSendDialog.h"
 
 #include <QByteArray>
@@ -19,19 +20,6 @@
 
 class CModelInfo;
 class QVZmonitor;
-
-// The monitoring-settings dialog: the thirteen values in, the edited values out.
-class BaseSettingDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values);
-    StMonitoringSettings Values() const { return m_values; }
-    void SetValues(const StMonitoringSettings &values) { m_values = values; }
-
-private:
-    StMonitoringSettings m_values;
-};
 
 // The VLAN registration dialog.
 class CQVZVlanIdSetting : public QDialog
