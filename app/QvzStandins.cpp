@@ -44,16 +44,6 @@ void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
     show();
 }
 
-CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,
-                                                 const QString &address)
-    : QDialog(parent), m_registry(registry), m_mac(mac)
-{
-    setObjectName(QStringLiteral("CQVZAccessBrowseSetting"));
-    setWindowTitle(QCoreApplication::translate("CQVZAccessBrowseSetting", "アクセス先URLの設定 - [%1]").arg(address));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(QVZmonitor *window) : m_window(window)
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));

@@ -8,8 +8,9 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzWorkerThread.h"
-// The tool dialogs the window opens.
+// The tool dialogs the window opens: monitoring settings, ping tool, web-access URL.
 #include "tools/BaseSettingDialog.h"
+#include "tools/CQVZAccessBrowseSetting.h"
 #include "tools/PingSendDialog.h"
 
 #include <QByteArray>
@@ -66,20 +67,6 @@ class CWholeMap : public QWidget
 public:
     CWholeMap();
     void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
-};
-
-// The web-access URL dialog of one device (address shown in its title); modal, and
-// gone when closed.
-class CQVZAccessBrowseSetting : public QDialog
-{
-    Q_OBJECT
-public:
-    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
-    QByteArray Mac() const { return m_mac; }
-
-private:
-    CModelInfo *m_registry;
-    QByteArray m_mac;
 };
 
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
