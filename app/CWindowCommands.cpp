@@ -241,7 +241,7 @@ void CWindowCommands::SlavesClicked()
 
 void CWindowCommands::PingClicked()
 {
-    PingSendDialog dialog(m_host.DialogParent());
+    PingSendDialog dialog(m_host.PingToolHost(), m_host.DialogParent());
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_host.Dialogs().Exec(&dialog);
 }

@@ -20,6 +20,7 @@ class CModelInfo;
 class CNetworkManager;
 class CSnapshot;
 class IQvzUserDialogs;
+class IQvzPingToolHost;
 
 // What the commands need of the core and of the rest of the window.
 class IWindowCommandsHost
@@ -47,6 +48,8 @@ public:
     virtual bool IsDeviceMac(const QByteArray &mac) = 0;
     virtual void ShowConnectDevices(const QByteArray &mac) = 0;
     virtual void RedrawConnectDeviceList(const QByteArray &switchMac) = 0;
+    // What the ping tool asks of the window.
+    virtual IQvzPingToolHost &PingToolHost() = 0;
 };
 
 // The program's identity record.

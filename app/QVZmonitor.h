@@ -129,7 +129,8 @@ class QVZmonitor : public QMainWindow,
                    private IDetailPaneHost,
                    private IFrontPanelPaneHost,
                    private IWindowSettingsHost,
-                   private IQvzToolsHost
+                   private IQvzToolsHost,
+                   private IQvzPingToolHost
 {
     Q_OBJECT
 
@@ -1084,4 +1085,12 @@ private:
     QJsonObject HookWindowState() override;
     bool HookSelectDevice(const QByteArray &mac) override;
     // ---- end of the test harness ----
+
+    // ---- Tool dialogs: the ping tool's host (app/QVZmonitorToolDialogs.cpp) ----
+    IQvzPingToolHost &PingToolHost() override { return *this; }
+    QString PingToolInterfaceAddress() override;
+    QString PingToolNetmask(const QString &address) override;
+    std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
+    void PingToolClosed() override;
+    // ---- end of the tool dialogs ----
 };

@@ -7,30 +7,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-BaseSettingDialog::BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values)
-    : QDialog(parent), m_values(values)
-{
-    setObjectName(QStringLiteral("BaseSettingDialog"));
-}
-
 CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CQVZVlanIdSetting"));
 }
 
-PingSendDialog::PingSendDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("PingSendDialog"));
-}
-
-CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,
-                                                 const QString &address)
-    : QDialog(parent), m_registry(registry), m_mac(mac)
-{
-    setObjectName(QStringLiteral("CQVZAccessBrowseSetting"));
-    setWindowTitle(QCoreApplication::translate("CQVZAccessBrowseSetting", "アクセス先URLの設定 - [%1]").arg(address));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(QVZmonitor *window) : m_window(window)

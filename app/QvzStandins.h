@@ -8,6 +8,10 @@
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzWorkerThread.h"
+// The tool dialogs the window opens: monitoring settings, ping tool, web-access URL.
+#include "tools/BaseSettingDialog.h"
+#include "tools/CQVZAccessBrowseSetting.h"
+#include "tools/PingSendDialog.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -18,19 +22,6 @@
 class CModelInfo;
 class QVZmonitor;
 
-// The monitoring-settings dialog: the thirteen values in, the edited values out.
-class BaseSettingDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values);
-    StMonitoringSettings Values() const { return m_values; }
-    void SetValues(const StMonitoringSettings &values) { m_values = values; }
-
-private:
-    StMonitoringSettings m_values;
-};
-
 // The VLAN registration dialog.
 class CQVZVlanIdSetting : public QDialog
 {
@@ -39,26 +30,6 @@ public:
     explicit CQVZVlanIdSetting(QWidget *parent);
 };
 
-// The ping tool.
-class PingSendDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit PingSendDialog(QWidget *parent);
-};
-
-// The web-access URL dialog of one device (address shown in its title); modal, and
-// gone when closed.
-class CQVZAccessBrowseSetting : public QDialog
-{
-    Q_OBJECT
-public:
-    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
-    QByteArray Mac() const { return m_mac; }
-
-private:
-    CModelInfo *m_registry;
-    QByteArray m_mac;
 };
 
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.

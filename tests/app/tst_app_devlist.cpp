@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
@@ -428,7 +429,8 @@ void TestAppDevList::browserButton()
     auto *setting = m_window->findChild<CQVZAccessBrowseSetting *>();
     QVERIFY(setting && setting->isVisible());
     QCOMPARE(setting->Mac(), t0);
-    QVERIFY(setting->windowTitle().contains(address));
+    QVERIFY(setting->windowTitle().contains(QVZCMN_ConvertMACAddress4Display(t0)));
+    QCOMPARE(setting->Form().radioButton_AnyURL->isChecked(), !urlTemplate.isEmpty());
     QVERIFY(!(setting->windowFlags() & Qt::WindowContextHelpButtonHint));
     setting->close();
 }
