@@ -30,8 +30,6 @@ public:
     explicit CQVZVlanIdSetting(QWidget *parent);
 };
 
-};
-
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
 class CJXQ4700SettingDisplay : public QWidget
 {
