@@ -63,6 +63,8 @@ DispSettingSlavesDialog::DispSettingSlavesDialog(const bool *flags, QWidget *par
     description->setObjectName(QStringLiteral("label_2"));
     description->setWordWrap(true);
     description->setFixedWidth(250);
+    // A wrapped label does not ask for the height of its second line by itself.
+    description->setMinimumHeight(description->heightForWidth(250));
     layout->addWidget(description);
     for (int i = 0; i < kFlagCount; ++i) {
         auto *box = new QCheckBox(Tr(kBoxes[i].text), this);
