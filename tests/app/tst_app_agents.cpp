@@ -7,6 +7,7 @@
 // and screenshots of the three tabs with a search in force.
 
 #include "app/QVZmonitor.h"
+#include "AgentNetwork.h"
 #include "WindowUnderTest.h"
 
 #include "agents/DispSettingSlavesDialog.h"
@@ -14,7 +15,6 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "network/CNetworkManager.h"
-#include "support/ModelStack.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -33,16 +33,9 @@
 #include <functional>
 #include <memory>
 
-namespace {
+using namespace AgentListTest;
 
-// Kind 0x5c: switches; 0xcc: the computer.
-QByteArray MacOf(quint8 kind, int n)
-{
-    QByteArray mac = QByteArray::fromHex("020000000000");
-    mac[1] = static_cast<char>(kind);
-    mac[5] = static_cast<char>(n & 0xFF);
-    return mac;
-}
+namespace {
 
 // Answers boxes and file dialogs from queues; runs a callback on a dialog run.
 class CAnsweringDialogs : public IQvzUserDialogs
@@ -68,60 +61,6 @@ public:
     }
     int Exec(QDialog *dialog) override { return exec ? exec(dialog) : QDialog::Rejected; }
     void OpenUrl(const QUrl &) override {}
-};
-
-// The registry, network model and snapshot store fed with the search replies of
-// `count` switches: switch 0 has the computer on port 1 and switch i on port i + 1.
-struct StAgentNetwork : StModelStack {
-    StAgentNetwork() { host.SetOwnInterface(MacOf(0xcc, 1)); }
-
-    QList<QByteArray> Build(int count, const QByteArray &model)
-    {
-        QList<StSearchReply> replies;
-        QList<QByteArray> switches;
-        for (int i = 0; i < count; ++i) {
-            StSearchReply reply;
-            memset(&reply, 0, sizeof reply);
-            const QByteArray mac = MacOf(0x5c, i);
-            switches.append(mac);
-            memcpy(reply.mac, mac.constData(), 6);
-            qstrncpy(reply.modelName, model.constData(), sizeof reply.modelName);
-            qstrncpy(reply.stackModelName[0], model.constData(), sizeof reply.stackModelName[0]);
-            qstrncpy(reply.systemName, QByteArray("agent-%1").replace("%1", QByteArray::number(i)).constData(),
-                     sizeof reply.systemName);
-            reply.portCount = 28;
-            if (i == 0) {
-                memcpy(reply.portMacs[0], MacOf(0xcc, 1).constData(), 6);
-                for (int child = 1; child < count; ++child)
-                    memcpy(reply.portMacs[child], MacOf(0x5c, child).constData(), 6);
-            } else {
-                memcpy(reply.portMacs[0], MacOf(0x5c, 0).constData(), 6);
-            }
-            replies.append(reply);
-            FakeNetworkController::Device device;
-            device.systemName = "agent-" + QByteArray::number(i);
-            device.serial = "SN" + QByteArray::number(1000 + i);
-            device.ip = "192.168.0." + std::to_string(10 + i);
-            facade.SetDevice(mac, device);
-        }
-        host.idle = true;
-        for (StSearchReply &reply : replies)
-            network->UpdateNetworkInfo(&reply);
-        network->StopRequestTermConnectUpdateThread();
-        while (!network->IsFinishTermConnectUpdateThread())
-            QThread::msleep(10);
-        host.idle = false;
-        std::atomic<bool> stop{false};
-        std::atomic<bool> force{false};
-        for (const QByteArray &mac : qAsConst(switches))
-            network->UpdateTermConnectInfo(&stop, &force, mac);
-        network->UpdateNetworkInfo(nullptr);
-        // What the refresh reads from each switch: serial number, revision, address.
-        for (const QByteArray &mac : qAsConst(switches))
-            registry->GetSlaveInfoData(mac);
-        facade.clearCalls();
-        return switches;
-    }
 };
 
 QString ArtefactFolder()
