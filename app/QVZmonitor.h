@@ -1101,6 +1101,10 @@ public:
     bool GetSlavesOperateRunning() const { return m_agentBatch.GetSlavesOperateRunning(); }
     CSlaveInfoUpdateThread *SlaveInfoUpdateThread() const { return m_pSlaveInfoUpdateThread; }
     QJsonArray SlaveHookRows() { return m_agentPane->SlaveHookRows(); }
+    // The rows' check boxes (named like by-name slots: plain members, so the form's
+    // connection by name passes them by).
+    void on_checkboxSlavesExec_btnClicked() { m_agentPane->on_checkboxSlavesExec_btnClicked(); }
+    void on_checkboxSlavesConfigExec_btnClicked() { m_agentPane->on_checkboxSlavesConfigExec_btnClicked(); }
 
 public slots:
     void UpdateSlaveList() { m_agentPane->UpdateSlaveList(); }
