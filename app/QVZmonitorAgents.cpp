@@ -24,23 +24,20 @@ QWidget *QVZmonitor::AddSlavesChkBoxCell(QByteArray mac, QWidget *table, _SLAVES
 
 void QVZmonitor::SetDispSettingSlavesItem(bool *flags)
 {
-    if (!flags)
-        return;
-    for (int i = 0; i < LISTDISP_COUNT; ++i)
-        m_listDisp[i] = flags[i];
-    Update_DispSettingSlaves_Tbl();
+    if (flags)
+        m_windowSettings->SetListDisplayFlags(flags);
 }
 
 void QVZmonitor::Update_DispSettingSlaves_Tbl()
 {
-    FillSlavesColumnTable(m_listDisp, m_slavesColumns);
+    m_windowSettings->SetListDisplayFlags(ListDisplayFlags());
 }
 
 QvzAgentColumnsShown QVZmonitor::AgentColumnsShown()
 {
     QvzAgentColumnsShown shown;
     for (int column = 0; column < 13; ++column)
-        shown[static_cast<size_t>(column)] = m_slavesColumns[column].shown;
+        shown[static_cast<size_t>(column)] = SlavesColumnTable()[column].shown;
     return shown;
 }
 

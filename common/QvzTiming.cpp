@@ -37,6 +37,16 @@ constexpr int kBase[IdCount] = {
     50,   // PingProcessStep
     3000, // PoeRestartRetry
     3000, // DanteManagerCallerWait
+    // The switch settings window
+    3000, // SettingNameRetryPause
+    1,    // SettingReadStep
+    100,  // DanteBrowsePass
+    100,  // DanteRoutingPass
+    2000, // DanteRoutingReadLimit
+    500,  // DanteRoutingQuietWait
+    3000, // DanteFlowReportDelay
+    500,  // DanteClientPass
+    5000, // DanteClientResponseWait
 };
 
 int InitialScale()

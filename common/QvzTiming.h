@@ -39,6 +39,17 @@ enum Id {
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again
     DanteManagerCallerWait, // the caller's (the GUI thread's) wait for an interface operation on the ConMon manager; the operation goes on behind it
+    // The switch settings window
+    SettingNameRetryPause,  // pause before writing a switch's name again after a factory reset
+    SettingReadStep,        // the settings reading thread's pause after each read
+    // Dante device browser, routing reader and subscription client
+    DanteBrowsePass,        // the browse thread's wait on its DNS-SD sockets, and so its answer to a stop
+    DanteRoutingPass,       // the routing thread's pause between two looks at its queue
+    DanteRoutingReadLimit,  // how long one routing read drives a device that keeps answering
+    DanteRoutingQuietWait,  // a routing read ends when the device has said nothing for this long
+    DanteFlowReportDelay,   // a reported flow change is read this long after the report
+    DanteClientPass,        // the subscription client's longest wait on its ConMon sockets
+    DanteClientResponseWait, // the subscription client's wait for the ConMon server's answer to one request
     IdCount
 };
 

@@ -35,6 +35,10 @@ CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
     m_winPcapController.SetModelRegistry(seams.modelRegistry);
     CEventDataQueue *queue = &m_eventQueue;
     m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });
+    // ---- Dante device browser, routing reader, subscription client ----
+    IQvzSettings *settings = m_settings;
+    m_danteController.SetPartsSeams([settings] { return settings && settings->IsEnableDante(); },
+                                    [queue](const StEventData &record) { queue->SetEventData(record); }, {});
 }
 
 CNetworkController::~CNetworkController()

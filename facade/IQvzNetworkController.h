@@ -228,8 +228,8 @@ public:
 
     // ---- Extended functions of the whole switch ----
     // As the extended reads above. An unanswered flow-control write counts as 0 (the
-    // switch restarts its ports); the port-mode and mirroring records are not offered
-    // (2, nothing sent); execColdStart is the function request "cold-start".
+    // switch restarts its ports); the port-mode record is written, never read (its read
+    // gives 2, nothing sent); execColdStart is the function request "cold-start".
     virtual quint32 GetFlowControlSystemUse(const unsigned char *mac, int *value) = 0;
     virtual quint32 SetFlowControlSystemUse(const unsigned char *mac, int value) = 0;
     virtual quint32 GetQosSystemUse(const unsigned char *mac, int *value) = 0;

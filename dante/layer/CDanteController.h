@@ -1,11 +1,9 @@
 #pragma once
 // The program's Dante controller as the device-access facade holds it.
 //
-// This build carries no Dante layer: the controller behaves in every operation
-// as the real one does while the Dante features are switched off (life-cycle
-// operations do nothing and give 0, questions give -1, nothing is alive). The
-// real Dante layer replaces the bodies of CDanteController.cpp later and keeps
-// this interface, so the facade and its callers do not change.
+// While the Dante features are switched off the controller does nothing in any
+// operation (life-cycle operations give 0, questions give -1, nothing is alive). Its
+// interface stays as the facade and its callers know it.
 
 #include <QList>
 #include <QString>
@@ -14,6 +12,13 @@
 #include <string>
 
 #include "catalog/CDanteInfo.h"
+
+// ---- Device browser, routing reader, subscription client ----
+#include "CDanteBrowse.h"
+#include "CDanteClient.h"
+#include "CDanteRouting.h"
+
+#include <functional>
 
 // The flows of one direction of a Dante device.
 struct StDanteFlowData {
@@ -80,6 +85,41 @@ public:
     // Whether the Dante browser lists a live device with this MAC; false with Dante off.
     bool IsAlive(const unsigned char *mac);
 
+    // ---- Device browser, routing reader, subscription client ----
+    // The parts, for the parts: null while Dante is off.
+    CDanteBrowse *GetDanteBrowse();
+    CDanteRouting *GetDanteRouting();
+    CDanteClient *GetDanteClient();
+    // Where the three parts take the Dante switch, queue their events and ask for a
+    // clock-status poll; until set, Dante is off for them.
+    void SetPartsSeams(std::function<bool()> isEnableDante, std::function<void(const StEventData &)> setEventData,
+                       std::function<void()> requestClockStatus);
+
 private:
-    int m_useIfIndexNum = 0;
+    // ---- Device browser, routing reader, subscription client ----
+    // What the three parts ask of the controller, answered in one line each.
+    class CPartsHost : public IDantePartsHost
+    {
+    public:
+        explicit CPartsHost(CDanteController &owner) : m_owner(owner) {}
+        bool IsEnableDante() override { return m_isEnableDante && m_isEnableDante(); }
+        void SetEventData(const StEventData &event) override;
+        void RequestDanteClockStatus() override;
+        bool IsListenerActive() override { return false; }
+        quint32 GetMacAddr(const std::string &, std::vector<DanteMacAddress> *) override;
+        quint32 GetVersionsStatus(const std::string &, quint32 *) override;
+        CDanteBrowse *GetDanteBrowse() override { return m_owner.GetDanteBrowse(); }
+        CDanteClient *GetDanteClient() override { return m_owner.GetDanteClient(); }
+
+        std::function<bool()> m_isEnableDante;
+        std::function<void(const StEventData &)> m_setEventData;
+        std::function<void()> m_requestClockStatus;
+
+    private:
+        CDanteController &m_owner;
+    };
+    CPartsHost m_partsHost{*this};
+    CDanteBrowse m_danteBrowse{&m_partsHost};
+    CDanteRouting m_danteRouting{&m_partsHost};
+    CDanteClient m_danteClient{&m_partsHost};
 };

@@ -94,6 +94,10 @@ public:
         QHash<QString, StWPCFunctionReply> functionReplies; // by key
         QByteArray configFile;
         QString bulkFile;
+        // Switch settings window: "mirroring-all" as the switch holds it (a write
+        // replaces it, a read answers it) and every "vlan-port-mode-all" written.
+        stMirroringAll mirroringAll;
+        QList<stVlanPortModeAll> vlanPortModesWritten;
     };
 
     // ---- The search cycle: what the switches answered and the traps they sent ----
@@ -637,9 +641,25 @@ public:
     }
     // Not offered by the facade either: 2, nothing asked.
     quint32 GetVlanPortModeAll(const unsigned char *, stVlanPortModeAll *) override { return Plain(QStringLiteral("GetVlanPortModeAll"), 2); }
-    quint32 SetVlanPortModeAll(const unsigned char *, stVlanPortModeAll *) override { return Plain(QStringLiteral("SetVlanPortModeAll"), 2); }
-    quint32 GetMirroringAll(const unsigned char *, stMirroringAll *) override { return Plain(QStringLiteral("GetMirroringAll"), 2); }
-    quint32 SetMirroringAll(const unsigned char *, stMirroringAll *) override { return Plain(QStringLiteral("SetMirroringAll"), 2); }
+    // Switch settings window: the whole-switch records of the device (2 for a missing record).
+    quint32 SetVlanPortModeAll(const unsigned char *mac, stVlanPortModeAll *record) override
+    {
+        if (!record)
+            return 2;
+        return Scripted(QStringLiteral("SetVlanPortModeAll"), mac, [&](Device &d) { d.vlanPortModesWritten.append(*record); });
+    }
+    quint32 GetMirroringAll(const unsigned char *mac, stMirroringAll *record) override
+    {
+        if (!record)
+            return 2;
+        return Scripted(QStringLiteral("GetMirroringAll"), mac, [&](Device &d) { *record = d.mirroringAll; });
+    }
+    quint32 SetMirroringAll(const unsigned char *mac, stMirroringAll *record) override
+    {
+        if (!record)
+            return 2;
+        return Scripted(QStringLiteral("SetMirroringAll"), mac, [&](Device &d) { d.mirroringAll = *record; });
+    }
     quint32 execColdStart(const unsigned char *mac) override { return Set(QStringLiteral("execColdStart"), mac, QVariant()); }
 
     // Transfers: the image or file written is kept in written(); a read answers the

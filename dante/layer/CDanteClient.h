@@ -1,0 +1,80 @@
+#pragma once
+// The Dante layer's subscription client: a ConMon client of its own, named
+// "DanteClient", that subscribes to the keepalive channel of every Dante device the
+// device browser detects. One thread connects it, then serves its sockets and timers
+// and takes one queued subscription per pass.
+
+#include "DanteWake.h"
+#include "IDantePartsHost.h"
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+struct conmon_client;
+struct conmon_client_request;
+
+enum eDANTE_CLIENT_REQUEST : quint32 {
+    DANTE_CLIENT_REQUEST_SUBSCRIBE = 0, // subscribe to the device's keepalive channel
+};
+
+class CDanteClient
+{
+public:
+    explicit CDanteClient(IDantePartsHost *host);
+    ~CDanteClient();
+
+    CDanteClient(const CDanteClient &) = delete;
+    CDanteClient &operator=(const CDanteClient &) = delete;
+
+    quint32 Start();
+    quint32 Terminate();
+    quint32 Reset();
+    // Clears the flags for the next Start; the queue stays. Only while no thread runs.
+    quint32 InitData();
+    bool IsActive();
+
+    // Queues a request for the device (duplicates are kept); called by the browser.
+    quint32 RequestClientRequest(const std::string &name, eDANTE_CLIENT_REQUEST request);
+    // One pass's request: takes the first queued request off and sends it on the
+    // thread's client, then waits for its answer.
+    quint32 ProcessClientRequest(conmon_client *client);
+
+    // The thread body: 0 after a stop, -1 after a failure.
+    static int Execute(void *self);
+
+    // Queued requests not yet taken by the thread.
+    int PendingRequests();
+
+private:
+    int Run();
+    // The pass loop of a connected client.
+    int Serve(conmon_client *client);
+    // Lets the client work until no answer is pending, a stop is asked for or the
+    // timing table's wait for an answer has passed; a request left unanswered is
+    // dropped from the client's table.
+    void WaitForResponse(conmon_client *client);
+
+    static void CallbackConnectResponse(conmon_client *client, conmon_client_request *requestId, qint32 result);
+    static void CallbackResponse(conmon_client *client, conmon_client_request *requestId, qint32 result);
+    static void CallbackSocketsChanged(conmon_client *client);
+
+    IDantePartsHost *const m_host;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_active{false};
+    CDanteWake m_wake;
+    std::list<std::pair<std::string, eDANTE_CLIENT_REQUEST>> m_requests;
+    std::mutex m_requestsMutex;
+
+    // Both live on the client thread only, set afresh at each thread start: the
+    // request whose answer the thread waits for, and whether the client's sockets
+    // must be fetched again.
+    conmon_client_request *m_requestId = nullptr;
+    bool m_socketsChanged = true;
+};

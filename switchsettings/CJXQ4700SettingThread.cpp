@@ -1,0 +1,806 @@
+#include "CJXQ4700SettingThread.h"
+
+#include "IQvzSettingCommandContext.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzTiming.h"
+#include "facade/IQvzNetworkController.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// A flag of the working data: any non-zero value is on.
+int flag(int value)
+{
+    return value != 0 ? 1 : 0;
+}
+
+bool validIndex(int index)
+{
+    return index >= 0 && index < SETTING_PORT_COUNT;
+}
+
+} // namespace
+
+void RegisterSettingCommandTypes()
+{
+    RegisterSettingDataTypes();
+    qRegisterMetaType<InitReqSetval_t>("InitReqSetval");
+    qRegisterMetaType<QosSetval_t>("QosSetval");
+    qRegisterMetaType<QList<vlanData_t>>("QList<vlanData_t>");
+    qRegisterMetaType<QList<int>>("QList<int>");
+}
+
+CJXQ4700SettingThread::CJXQ4700SettingThread(QObject *parent) : QObject(parent)
+{
+    m_nameRetry.setSingleShot(true);
+    connect(&m_nameRetry, &QTimer::timeout, this, &CJXQ4700SettingThread::retryName);
+}
+
+CJXQ4700SettingThread::~CJXQ4700SettingThread() = default;
+
+long CJXQ4700SettingThread::startRequest(IQvzSettingCommandContext *context)
+{
+    m_context = context;
+    return 0;
+}
+
+long CJXQ4700SettingThread::stopRequest()
+{
+    m_nameRetry.stop();
+    m_nameTries = 0;
+    return 0;
+}
+
+bool CJXQ4700SettingThread::ready(unsigned char *mac)
+{
+    memset(mac, 0, 6);
+    if (!m_context || !m_context->NetworkController() || !m_context->SettingData())
+        return false;
+    QVZCMN_ChgMacAddrStrToChar(m_context->SettingData()->settingMacAddr, mac);
+    return true;
+}
+
+void CJXQ4700SettingThread::report(SETTING_MESSAGE_E message)
+{
+    const CJXQ4700SettingCommon common(nullptr);
+    emit MessageUpdate(common.getMessageTable(message));
+}
+
+bool CJXQ4700SettingThread::failed(const char *operation, int line, quint32 code)
+{
+    if (code == 0)
+        return false;
+    qDebug("[ERR][%s][%d] %s Failed. (code:0x%08X)", m_slot, line, operation, code);
+    return true;
+}
+
+// ---- Switch items ------------------------------------------------------------------------
+
+void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
+{
+    m_slot = "execVRMPMessage_Switch";
+    unsigned char mac[6];
+    if (!ready(mac)) {
+        report(SETTING_MESSAGE_FAILED);
+        return;
+    }
+    IQvzNetworkController *facade = m_context->NetworkController();
+    nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
+    SETTING_MESSAGE_E message = SETTING_MESSAGE_COMPLETE;
+
+    switch (rowIdx) {
+    case SWITCH_ITEM_NAME:
+        if (failed("ChangeSwitchName", __LINE__, facade->ChangeSwitchName(val.toString(), mac)))
+            message = SETTING_MESSAGE_FAILED;
+        break;
+    case SWITCH_ITEM_POWER_SAVING: {
+        const int mode = val.toInt();
+        if (mode != now.powerSavingMode) {
+            if (failed("SetLedBrightness", __LINE__, facade->SetLedBrightness(mode, mac))
+                || failed("SetPSMode", __LINE__, facade->SetPSMode(mode, mac))) {
+                message = SETTING_MESSAGE_FAILED;
+                break;
+            }
+            now.powerSavingMode = mode;
+        }
+        // The mode takes effect only after a restart, so the switch restarts either way.
+        message = failed("ReqRestart", __LINE__, facade->ReqRestart(mac)) ? SETTING_MESSAGE_FAILED
+                                                                         : SETTING_MESSAGE_REBOOT_DONE;
+        break;
+    }
+    case SWITCH_ITEM_LOOP_DETECT:
+        message = setLoopDetect(val.value<nowData_Switch_t>(), mac);
+        break;
+    case SWITCH_ITEM_PORT_MIRRORING:
+        message = setPortMirroring(val.value<nowData_Switch_t>(), mac);
+        break;
+    case SWITCH_ITEM_VLAN_DELETE:
+        message = deleteVlans(val.value<QList<vlanData_t>>(), mac);
+        break;
+    case SWITCH_ITEM_LED_MODE:
+    case SWITCH_ITEM_EEE:
+    case SWITCH_ITEM_FLOW_CONTROL:
+    case SWITCH_ITEM_LOOP_DETECT_USE:
+    case SWITCH_ITEM_QOS:
+    case SWITCH_ITEM_IGMP_SNOOPING:
+        message = setOnOff(rowIdx, val.toInt(), mac);
+        break;
+    case SWITCH_ITEM_MIRRORING_ALL:
+        message = setMirroringAll(mac);
+        break;
+    case SWITCH_ITEM_COUNTER_RESET:
+        if (failed("ClearCounter", __LINE__, facade->ClearCounter(mac)))
+            message = SETTING_MESSAGE_FAILED;
+        break;
+    case SWITCH_ITEM_RESTART:
+        message = failed("ReqRestart", __LINE__, facade->ReqRestart(mac)) ? SETTING_MESSAGE_FAILED
+                                                                         : SETTING_MESSAGE_REBOOT_DONE;
+        break;
+    case SWITCH_ITEM_FACTORY_RESET:
+        if (factoryReset(val.value<InitReqSetval_t>(), mac, message))
+            return; // reported once the name is back
+        break;
+    default:
+        break; // an item without a command: nothing to send
+    }
+    report(message);
+}
+
+SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const unsigned char *mac)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
+    int *field = nullptr;
+    const char *name = "";
+    quint32 code = 0;
+    switch (item) {
+    case SWITCH_ITEM_LED_MODE:
+        field = &now.ledMode;
+        name = "SetLedBrightness";
+        break;
+    case SWITCH_ITEM_EEE:
+        field = &now.eee;
+        name = "Set EEE";
+        break;
+    case SWITCH_ITEM_FLOW_CONTROL:
+        field = &now.flowControlSystemUse;
+        name = "Set FlowControl";
+        break;
+    case SWITCH_ITEM_LOOP_DETECT_USE:
+        field = &now.loopDetectSystemUse;
+        name = "Set LoopDetect";
+        break;
+    case SWITCH_ITEM_QOS:
+        field = &now.qosSystemUse;
+        name = "Set QoS";
+        break;
+    default:
+        field = &now.igmpSnoopingSystemUse;
+        name = "Set IGMP Snooping";
+        break;
+    }
+    if (value == *field)
+        return SETTING_MESSAGE_COMPLETE;
+    switch (item) {
+    case SWITCH_ITEM_LED_MODE: code = facade->SetLedBrightness(value, mac); break;
+    case SWITCH_ITEM_EEE: {
+        int sent = value;
+        code = facade->SetEnergySaving(mac, &sent);
+        break;
+    }
+    case SWITCH_ITEM_FLOW_CONTROL: code = facade->SetFlowControlSystemUse(mac, value); break;
+    case SWITCH_ITEM_LOOP_DETECT_USE: code = facade->SetLoopDetectSystemUse(mac, value); break;
+    case SWITCH_ITEM_QOS: code = facade->SetQoSSystemUse(mac, value); break;
+    default: code = facade->SetIGMPSnoopingSystemUse(mac, value); break;
+    }
+    if (failed(name, __LINE__, code))
+        return SETTING_MESSAGE_FAILED;
+    *field = value;
+    return SETTING_MESSAGE_COMPLETE;
+}
+
+SETTING_MESSAGE_E CJXQ4700SettingThread::setLoopDetect(const nowData_Switch_t &edited, const unsigned char *mac)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
+    if (edited.loopDetectCount != now.loopDetectCount) {
+        if (failed("SetLoopdetectCount", __LINE__, facade->SetLoopdetectCount(edited.loopDetectCount, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.loopDetectCount = edited.loopDetectCount;
+    }
+    if (edited.loopDetectLinkdown != now.loopDetectLinkdown) {
+        if (failed("SetLoopdetectLinkdown", __LINE__, facade->SetLoopdetectLinkdown(edited.loopDetectLinkdown, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.loopDetectLinkdown = edited.loopDetectLinkdown;
+    }
+    // The recovery time matters only to the action that releases the port again.
+    if (edited.loopDetectLinkdown == 2 && edited.loopRecoveryTimer != now.loopRecoveryTimer) {
+        if (failed("SetLoopdetectRecovery_timer", __LINE__,
+                   facade->SetLoopdetectRecovery_timer(edited.loopRecoveryTimer, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.loopRecoveryTimer = edited.loopRecoveryTimer;
+    }
+    return SETTING_MESSAGE_COMPLETE;
+}
+
+SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t &edited, const unsigned char *mac)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    nowData_Switch_t &now = data->nowDataSwitch();
+    if (edited.mirroringUse != now.mirroringUse) {
+        if (failed("SetMirroringUse", __LINE__, facade->SetMirroringUse(edited.mirroringUse != 0, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.mirroringUse = edited.mirroringUse;
+    }
+    if (edited.mirroringDestPort != now.mirroringDestPort) {
+        if (failed("SetMirroringDest", __LINE__, facade->SetMirroringDest(edited.mirroringDestPort, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.mirroringDestPort = edited.mirroringDestPort;
+    }
+    const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
+    for (int i = 0; i < ports; ++i) {
+        const int d = edited.mirroringSrc[size_t(i)];
+        if (d == now.mirroringSrc[size_t(i)])
+            continue;
+        // The facade takes the port index (port number - 1) for these two.
+        if (failed("SetMirroringSrcRx", __LINE__, facade->SetMirroringSrcRx(i, d == 2 || d == 3, mac))
+            || failed("SetMirroringSrcTx", __LINE__, facade->SetMirroringSrcTx(i, d == 1 || d == 3, mac)))
+            return SETTING_MESSAGE_FAILED;
+        now.mirroringSrc[size_t(i)] = d;
+    }
+    return SETTING_MESSAGE_COMPLETE;
+}
+
+SETTING_MESSAGE_E CJXQ4700SettingThread::deleteVlans(const QList<vlanData_t> &deleted, const unsigned char *mac)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    nowData_Port_t &port = data->nowDataPort();
+    const vlanData_t fallback = data->getVlanList().isEmpty() ? vlanData_t{1, 1, QStringLiteral("default"), 0}
+                                                              : data->getVlanList().first();
+    SETTING_MESSAGE_E result = SETTING_MESSAGE_COMPLETE;
+
+    // The port's access VLAN goes back to the default VLAN. False when the switch refused.
+    auto resetAccess = [&](int p) {
+        port.tagVlan[size_t(p - 1)].accessVlan = fallback;
+        return !failed("SetTagVLANAccess", __LINE__, facade->SetTagVLANAccess(p, 1, mac));
+    };
+    // Takes the VLAN off the port's trunk. False when the switch refused.
+    auto leaveTrunk = [&](int p, const vlanData_t &vlan) {
+        return !failed("SetTagVLANId", __LINE__, facade->SetTagVLANId(vlan.vlanId, vlan.registNum, mac))
+            && !failed("SetTagVLANTrunk", __LINE__, facade->SetTagVLANTrunk(p, 0, vlan.registNum, mac));
+    };
+
+    const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
+    for (int p = 1; p <= ports; ++p) {
+        const tagVlanData_t &entry = port.tagVlan[size_t(p - 1)];
+        switch (entry.mode) {
+        case 0:
+            for (const vlanData_t &vlan : deleted) {
+                if (vlan.vlanId == entry.accessVlan.vlanId) {
+                    if (!resetAccess(p))
+                        result = SETTING_MESSAGE_FAILED;
+                    break;
+                }
+            }
+            break;
+        case 1:
+            if (m_context->isPortLinkup(unsigned(p))) {
+                result = SETTING_MESSAGE_NEIGHBOUR_NOT_TRUNK;
+                break;
+            }
+            for (const vlanData_t &vlan : deleted) {
+                if (!leaveTrunk(p, vlan)) {
+                    result = SETTING_MESSAGE_FAILED;
+                    break;
+                }
+            }
+            break;
+        case 2:
+            for (const vlanData_t &vlan : deleted) {
+                if (vlan.vlanId == entry.accessVlan.vlanId && !resetAccess(p)) {
+                    result = SETTING_MESSAGE_FAILED;
+                    break;
+                }
+                if (!leaveTrunk(p, vlan)) {
+                    result = SETTING_MESSAGE_FAILED;
+                    break;
+                }
+            }
+            break;
+        default:
+            result = SETTING_MESSAGE_ABNORMAL;
+            break;
+        }
+    }
+    m_context->NotifyPortConnectUpdateRequest();
+    return result;
+}
+
+SETTING_MESSAGE_E CJXQ4700SettingThread::setMirroringAll(const unsigned char *mac)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    const CJXQ4700SettingCommon common(nullptr);
+    if (common.compairMirroringSetData(&data->mirroringAllEdit, &data->nowDataSwitch().mirroringAll))
+        return SETTING_MESSAGE_COMPLETE;
+    stMirroringAll edited = data->mirroringAllEdit;
+    if (failed("SetMirroringAll", __LINE__, facade->SetMirroringAll(mac, &edited)))
+        return SETTING_MESSAGE_FAILED;
+    // The switch's own view of the record, not the copy sent, becomes the working one.
+    stMirroringAll read;
+    const quint32 code = facade->GetMirroringAll(mac, &read);
+    data->StoreMirroringAll(code == 0, read);
+    return failed("GetMirroringAll", __LINE__, code) ? SETTING_MESSAGE_FAILED : SETTING_MESSAGE_COMPLETE;
+}
+
+bool CJXQ4700SettingThread::factoryReset(const InitReqSetval_t &value, const unsigned char *mac,
+                                         SETTING_MESSAGE_E &message)
+{
+    IQvzNetworkController *facade = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    const bool jxq4700 = m_context->getDispModelType(data->settingMacAddr) == 0;
+    quint32 code = 0;
+    if (jxq4700) {
+        code = facade->setInitRequest(mac);
+    } else {
+        code = facade->execColdStart(mac);
+        // The JXQ4610-16G restarts before it answers a cold start.
+        if (m_context->ModelNameTypeOf(data->settingMacAddr) == MODELNAME_JXQ4610_16G)
+            code = 0;
+    }
+    if (failed(jxq4700 ? "setInitRequest" : "execColdStart", __LINE__, code)) {
+        message = SETTING_MESSAGE_FAILED;
+        return false;
+    }
+    data->initNowDataSwitch_Default(&data->nowDataSwitch());
+    data->initNowDataPort_Default(&data->nowDataPort());
+    m_resetMac = data->settingMacAddr;
+    if (!jxq4700) {
+        finishFactoryReset();
+        return true;
+    }
+    m_resetName = value.switchName;
+    m_nameTries = 0;
+    retryName();
+    return true;
+}
+
+void CJXQ4700SettingThread::retryName()
+{
+    m_slot = "execVRMPMessage_Switch";
+    unsigned char mac[6];
+    // A retry for a switch the window no longer edits is dropped.
+    if (!ready(mac) || m_context->SettingData()->settingMacAddr != m_resetMac) {
+        m_nameTries = 0;
+        return;
+    }
+    if (m_nameTries >= NameRetryCount) {
+        m_nameTries = 0;
+        report(SETTING_MESSAGE_FAILED);
+        return;
+    }
+    ++m_nameTries;
+    const quint32 code = m_context->NetworkController()->ChangeSwitchName(m_resetName, mac);
+    if (!failed("ChangeSwitchName", __LINE__, code)) {
+        m_nameTries = 0;
+        finishFactoryReset();
+        return;
+    }
+    // The switch may still be starting up: wait, then ask again (the last failure too
+    // is followed by the pause before the failure is reported).
+    m_nameRetry.start(QvzTiming::Ms(QvzTiming::SettingNameRetryPause));
+}
+
+void CJXQ4700SettingThread::finishFactoryReset()
+{
+    CJXQ4700SettingData *data = m_context->SettingData();
+    const QList<int> usedElsewhere = m_context->OtherSwitchVlanIds();
+    QList<vlanData_t> list = {vlanData_t{1, 1, QStringLiteral("default"), 0}};
+    QList<int> kept;
+    {
+        QMutexLocker lock(&data->vlanListMutex());
+        // Registered VLANs that other switches still carry stay registered.
+        const QList<vlanData_t> before = data->nowDataSwitch().vlanList;
+        for (const vlanData_t &vlan : before) {
+            if (vlan.registNum != 1 && usedElsewhere.contains(vlan.vlanId) && !kept.contains(vlan.vlanId)) {
+                list.append(vlanData_t{vlan.registNum, vlan.vlanId, vlan.vlanName, 0});
+                kept.append(vlan.vlanId);
+            }
+        }
+        CJXQ4700SettingData::vlanListSort(list);
+        data->nowDataSwitch().vlanList = list;
+        const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
+        for (int i = 0; i < ports; ++i) {
+            QList<vlanData_t> &trunk = data->nowDataPort().tagVlan[size_t(i)].trunkVlanList;
+            for (vlanData_t vlan : qAsConst(list)) {
+                vlan.joinFlag = 0;
+                trunk.append(vlan);
+            }
+            // The default VLAN is never a trunk choice.
+            if (!trunk.isEmpty())
+                trunk.removeFirst();
+        }
+    }
+    m_context->ReadLabelSettingVlanList(&list);
+    m_context->NotifyPortConnectUpdateRequest();
+    if (kept.isEmpty()) {
+        report(SETTING_MESSAGE_INIT_DONE);
+        return;
+    }
+    std::sort(kept.begin(), kept.end());
+    const CJXQ4700SettingCommon common(nullptr);
+    QString text = common.getMessageTable(SETTING_MESSAGE_INIT_DONE_VLAN_KEPT);
+    for (int i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            text += common.getOtherStringTable(OTHER_STRING_SEPARATOR);
+        text += QString::number(kept.at(i));
+    }
+    emit MessageUpdate(text);
+}
+
+// ---- Port items ------------------------------------------------------------------------------
+
+void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool SelPort, int SelPortIdx)
+{
+    m_slot = "execVRMPMessage_Port";
+    unsigned char mac[6];
+    if (!ready(mac)) {
+        report(SETTING_MESSAGE_FAILED);
+        return;
+    }
+    CJXQ4700SettingData *data = m_context->SettingData();
+    SETTING_MESSAGE_E message = SETTING_MESSAGE_COMPLETE;
+    const int index = SelPort ? SelPortIdx : data->selectedPort - 1;
+    const unsigned port = unsigned(index + 1);
+    if (!validIndex(index)) {
+        qDebug("settings: port item %d for port index %d refused", rowIdx, index);
+        report(SETTING_MESSAGE_FAILED);
+        return;
+    }
+    const bool jxq4700 = m_context->getDispModelType(data->settingMacAddr) == 0;
+
+    switch (rowIdx) {
+    case PORT_ITEM_BASIC: {
+        nowData_Port_t value = val.value<nowData_Port_t>();
+        if (jxq4700)
+            execPortActionMessage_JXQ4700(value, index, port, message);
+        else
+            execPortActionMessage_JXQ4610(value, index, port, message);
+        break;
+    }
+    case PORT_ITEM_QOS:
+        setQos(val.value<QosSetval_t>(), index, port, mac, message);
+        break;
+    case PORT_ITEM_TAG_VLAN: {
+        nowData_Port_t value = val.value<nowData_Port_t>();
+        if (jxq4700)
+            execTagVlanSetMessage_JXQ4700(&value, index, port, message);
+        else
+            execTagVlanSetMessage_JXQ4610(&value, index, port, message);
+        m_context->NotifyPortConnectUpdateRequest();
+        break;
+    }
+    case PORT_ITEM_MULTIPLE_VLAN:
+        setMultipleVlan(val.value<QList<int>>(), index, port, mac, message);
+        break;
+    case PORT_ITEM_FRAME_COUNTER:
+        setFrameCounters(val.value<nowData_Port_t>(), index, port, mac, message);
+        break;
+    case PORT_ITEM_POE_CLASS: {
+        const int v = val.toInt();
+        int &now = data->nowDataPort().poeClass[size_t(index)];
+        if (v != now) {
+            if (failed("SetPoeClassSetting", __LINE__,
+                       m_context->NetworkController()->SetPoeClassSetting(int(port), v, mac)))
+                message = SETTING_MESSAGE_FAILED;
+            else
+                now = v;
+        }
+        break;
+    }
+    case PORT_ITEM_POE_SUPPLY: {
+        const int v = val.toInt();
+        int &now = data->nowDataPort().poeSupply[size_t(index)];
+        if (v == now)
+            break;
+        if (v != 0 && v != 1) {
+            message = SETTING_MESSAGE_FAILED;
+            break;
+        }
+        // Request 2 starts the supply, 1 stops it.
+        if (failed("SetPoeSupply", __LINE__, m_context->NetworkController()->SetPoeSupply(mac, int(port), v == 0 ? 2 : 1)))
+            message = SETTING_MESSAGE_FAILED;
+        else
+            now = v;
+        break;
+    }
+    default:
+        break;
+    }
+    report(message);
+}
+
+void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value, int index, unsigned port,
+                                                          SETTING_MESSAGE_E &message)
+{
+    unsigned char mac[6];
+    if (!ready(mac) || !validIndex(index)) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    IQvzNetworkController *f = m_context->NetworkController();
+    nowData_Port_t &now = m_context->SettingData()->nowDataPort();
+    const size_t i = size_t(index);
+    const int p = int(port);
+    struct Step {
+        SettingPortInts nowData_Port_t::*field;
+        const char *name;
+        std::function<quint32(int)> send;
+    };
+    const Step steps[] = {
+        {&nowData_Port_t::portUse, "SetPortAction", [&](int v) { return f->SetPortAction(v != 0, p, mac); }},
+        {&nowData_Port_t::autoCrossover, "SetClossStraightAutoCorrect",
+         [&](int v) { return f->SetClossStraightAutoCorrect(v != 0, p, mac); }},
+        {&nowData_Port_t::speed, "SetSpeed", [&](int v) { return f->SetSpeed(EPortSpeed(v), p, mac); }},
+        {&nowData_Port_t::speedDownshift, "SetLinkSpeedDownShift",
+         [&](int v) { return f->SetLinkSpeedDownShift(v != 0, p, mac); }},
+        {&nowData_Port_t::flowControl, "SetFlowControl", [&](int v) { return f->SetFlowControl(v != 0, p, mac); }},
+        {&nowData_Port_t::loopDetectPortUse, "SetLoopDetect_Port",
+         [&](int v) { return f->SetLoopDetect_Port(v != 0, p, mac); }},
+        {&nowData_Port_t::blockingControlPacket, "SetShutoutSwitchControlPacket",
+         [&](int v) { return f->SetShutoutSwitchControlPacket(v != 0, p, mac); }},
+        {&nowData_Port_t::blockingDataPacket, "SetShutoutDataPacket",
+         [&](int v) { return f->SetShutoutDataPacket(v != 0, p, mac); }},
+    };
+    for (const Step &step : steps) {
+        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i])
+            continue;
+        if (failed(step.name, __LINE__, step.send(v))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        (now.*step.field)[i] = v;
+    }
+}
+
+void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value, int index, unsigned port,
+                                                          SETTING_MESSAGE_E &message)
+{
+    unsigned char mac[6];
+    if (!ready(mac) || !validIndex(index)) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    IQvzNetworkController *f = m_context->NetworkController();
+    nowData_Port_t &now = m_context->SettingData()->nowDataPort();
+    const size_t i = size_t(index);
+    const int p = int(port);
+    struct Step {
+        SettingPortInts nowData_Port_t::*field;
+        const char *name;
+        std::function<quint32(int)> send;
+    };
+    // The JXQ4610 family has only these four of the basic settings.
+    const Step steps[] = {
+        {&nowData_Port_t::portUse, "SetPortAction", [&](int v) { return f->SetPortAction(v != 0, p, mac); }},
+        {&nowData_Port_t::autoCrossover, "SetClossStraightAutoCorrect",
+         [&](int v) { return f->SetClossStraightAutoCorrect(v != 0, p, mac); }},
+        {&nowData_Port_t::speed, "SetSpeed", [&](int v) { return f->SetSpeed(EPortSpeed(v), p, mac); }},
+        {&nowData_Port_t::blockingControlPacket, "SetShutoutSwitchControlPacket",
+         [&](int v) { return f->SetShutoutSwitchControlPacket(v != 0, p, mac); }},
+    };
+    for (const Step &step : steps) {
+        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i])
+            continue;
+        if (failed(step.name, __LINE__, step.send(v))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        (now.*step.field)[i] = v;
+    }
+}
+
+void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value, int index, unsigned port,
+                                                          SETTING_MESSAGE_E &message)
+{
+    unsigned char mac[6];
+    if (!value || !ready(mac) || !validIndex(index)) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    IQvzNetworkController *f = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    tagVlanData_t &now = data->nowDataPort().tagVlan[size_t(index)];
+    const tagVlanData_t e = value->tagVlan[size_t(index)];
+    const int p = int(port);
+
+    if (e.mode < 0 || e.mode > 2) {
+        message = SETTING_MESSAGE_ABNORMAL;
+        return;
+    }
+    if (e.mode == 1 && m_context->isPortLinkup(port)) {
+        message = SETTING_MESSAGE_NEIGHBOUR_NOT_TRUNK;
+        return;
+    }
+    if (failed("SetTagVLANMode", __LINE__, f->SetTagVLANMode(p, e.mode, mac))) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    now.mode = e.mode;
+    if (e.mode == 0 || e.mode == 2) {
+        if (failed("SetTagVLANId", __LINE__, f->SetTagVLANId(e.accessVlan.vlanId, e.accessVlan.registNum, mac))
+            || failed("SetTagVLANAccess", __LINE__, f->SetTagVLANAccess(p, e.accessVlan.registNum, mac))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        now.accessVlan = e.accessVlan;
+    }
+    if (e.mode == 0)
+        return;
+    for (int k = 0; k < e.trunkVlanList.size(); ++k) {
+        const vlanData_t &element = e.trunkVlanList.at(k);
+        // A hybrid port's access VLAN is already registered by the access step.
+        const bool isAccess = e.mode == 2
+            && (element.registNum == e.accessVlan.registNum || element.vlanId == e.accessVlan.vlanId);
+        if (!isAccess && failed("SetTagVLANId", __LINE__, f->SetTagVLANId(element.vlanId, element.registNum, mac))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        if (failed("SetTagVLANTrunk", __LINE__, f->SetTagVLANTrunk(p, element.joinFlag, element.registNum, mac))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        QMutexLocker lock(&data->vlanListMutex());
+        if (k < now.trunkVlanList.size())
+            now.trunkVlanList[k] = element;
+        else
+            now.trunkVlanList.append(element);
+    }
+}
+
+void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4610(nowData_Port_t *value, int index, unsigned port,
+                                                          SETTING_MESSAGE_E &message)
+{
+    Q_UNUSED(port)
+    unsigned char mac[6];
+    CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+    if (!value || !ready(mac) || !validIndex(index) || index >= data->maxPort) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    const tagVlanData_t e = value->tagVlan[size_t(index)];
+    if (e.mode != 0 && e.mode != 1) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    stVlanPortModeAllEntry entry;
+    entry.portNumber = index + 1;
+    entry.vlanMode = e.mode;
+    entry.nativeVlanId = e.accessVlan.vlanId;
+    if (e.mode == 1) {
+        entry.vlanPairCount = e.trunkVlanList.size();
+        for (const vlanData_t &vlan : e.trunkVlanList)
+            entry.vlanPairs.append(qMakePair(vlan.vlanId, vlan.joinFlag));
+    }
+    stVlanPortModeAll record;
+    record.ports.append(entry);
+    if (failed("SetVlanPortModeAll", __LINE__, m_context->NetworkController()->SetVlanPortModeAll(mac, &record))) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    QMutexLocker lock(&data->vlanListMutex());
+    tagVlanData_t &now = data->nowDataPort().tagVlan[size_t(index)];
+    now.mode = e.mode;
+    now.accessVlan = e.accessVlan;
+    now.trunkVlanList = e.trunkVlanList;
+}
+
+void CJXQ4700SettingThread::setQos(const QosSetval_t &q, int index, unsigned port, const unsigned char *mac,
+                                   SETTING_MESSAGE_E &message)
+{
+    IQvzNetworkController *f = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    nowData_Port_t &now = data->nowDataPort();
+    const size_t i = size_t(index);
+    const int p = int(port);
+
+    if (now.dscpRemarking[i] != q.dscpIndex) {
+        if (failed("SetDscpRemarkingType", __LINE__, f->SetDscpRemarkingType(eQos_Dscp_Type(q.dscpType), p, mac))
+            || failed("SetDscpRemarkingClass", __LINE__,
+                      f->SetDscpRemarkingClass(eQos_Dscp_class(q.dscpClass), p, mac))
+            || (q.speedUnit != -1
+                && failed("SetQosSpeedUnit", __LINE__, f->SetQosSpeedUnit(eQos_Speed_Unit(q.speedUnit), mac)))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        now.dscpRemarking[i] = q.dscpIndex;
+    }
+    // Only the JXQ4700-24G shapes and polices its ports.
+    if (data->settingModel != MODELNAME_JXQ4700_24G)
+        return;
+    // Shaping and policing alike: off, an unrepresentable speed (nothing sent), or a speed.
+    auto apply = [&](int &stored, int wanted, int speed, const char *useName, const char *speedName,
+                     const std::function<quint32(bool)> &use, const std::function<quint32(int)> &setSpeed) {
+        if (stored == wanted)
+            return true;
+        if (wanted <= 0) {
+            if (failed(useName, __LINE__, use(false)) || failed(speedName, __LINE__, setSpeed(2)))
+                return false;
+        } else if (speed != -2) {
+            if (failed(useName, __LINE__, use(true)) || failed(speedName, __LINE__, setSpeed(speed)))
+                return false;
+        }
+        stored = wanted;
+        return true;
+    };
+    if (!apply(
+            now.shaping[i], q.shapingIndex, q.shapingSpeed, "SetQosShapingUse", "SetQosShapingSpeed",
+            [&](bool on) { return f->SetQosShapingUse(on, p, mac); },
+            [&](int s) { return f->SetQosShapingSpeed(eShaping_Speed(s), p, mac); })
+        || !apply(
+            now.policing[i], q.policingIndex, q.policingSpeed, "SetQosPolicingUse", "SetQosPolicingSpeed",
+            [&](bool on) { return f->SetQosPolicingUse(on, p, mac); },
+            [&](int s) { return f->SetQosPolicingSpeed(ePolicing_Speed(s), p, mac); }))
+        message = SETTING_MESSAGE_FAILED;
+}
+
+void CJXQ4700SettingThread::setMultipleVlan(const QList<int> &groups, int index, unsigned port,
+                                            const unsigned char *mac, SETTING_MESSAGE_E &message)
+{
+    IQvzNetworkController *f = m_context->NetworkController();
+    SettingPortInts &now = m_context->SettingData()->nowDataPort().multipleVlan[size_t(index)];
+    // The switch-wide use follows the edited port's groups.
+    if (failed("SetMultipleVLANUse", __LINE__, f->SetMultipleVLANUse(groups.contains(1), mac))) {
+        message = SETTING_MESSAGE_FAILED;
+        return;
+    }
+    const int count = qMin(groups.size(), SETTING_PORT_COUNT);
+    for (int g = 0; g < count; ++g) {
+        if (groups.at(g) == now[size_t(g)])
+            continue;
+        if (failed("SetMultipleVLAN", __LINE__, f->SetMultipleVLAN(int(port), groups.at(g), g + 1, mac))) {
+            message = SETTING_MESSAGE_FAILED;
+            return;
+        }
+        now[size_t(g)] = groups.at(g);
+    }
+}
+
+void CJXQ4700SettingThread::setFrameCounters(const nowData_Port_t &value, int index, unsigned port,
+                                             const unsigned char *mac, SETTING_MESSAGE_E &message)
+{
+    IQvzNetworkController *f = m_context->NetworkController();
+    CJXQ4700SettingData *data = m_context->SettingData();
+    nowData_Port_t &now = data->nowDataPort();
+    const size_t i = size_t(index);
+    const int slotCount = qBound(0, data->maxFrameCounter, SETTING_FRAME_COUNTER_SLOTS);
+    for (int k = 0; k < slotCount; ++k) {
+        const int tx = value.txCounterType[i][size_t(k)];
+        if (tx != now.txCounterType[i][size_t(k)]) {
+            if (failed("SetTxFrameCounter", __LINE__, f->SetTxFrameCounter(int(port), k + 1, tx, mac))) {
+                message = SETTING_MESSAGE_FAILED;
+                return;
+            }
+            now.txCounterType[i][size_t(k)] = tx;
+        }
+        const int rx = value.rxCounterType[i][size_t(k)];
+        if (rx != now.rxCounterType[i][size_t(k)]) {
+            if (failed("SetRxFrameCounter", __LINE__, f->SetRxFrameCounter(int(port), k + 1, rx, mac))) {
+                message = SETTING_MESSAGE_FAILED;
+                return;
+            }
+            now.rxCounterType[i][size_t(k)] = rx;
+        }
+    }
+}

@@ -1,0 +1,588 @@
+#include <QtTest>
+
+#include "switchsettings/CJXQ4700SettingThread.h"
+#include "SettingFixture.h"
+
+#include "common/QvzTiming.h"
+
+#include <functional>
+
+namespace {
+
+const QString kComplete = QStringLiteral("設定が完了しました。");
+const QString kFailed = QStringLiteral("設定に失敗しました。");
+const QString kNeighbour = QStringLiteral("隣接機器ポートはトランクポートに設定できません。");
+const QString kRestarted = QStringLiteral("再起動を実行しました。");
+const QString kReset = QStringLiteral("工場出荷時の状態に戻しました。");
+const QString kAbnormal = QStringLiteral("異常です。");
+
+using Step = std::function<void(Fixture &)>;
+using Value = std::function<QVariant(Fixture &)>;
+
+// The working port record with one port's basic settings changed.
+nowData_Port_t portValue(Fixture &f, const std::function<void(nowData_Port_t &)> &change)
+{
+    nowData_Port_t value = f.port();
+    change(value);
+    return value;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Value)
+
+class TestSwitchSettingsCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commands_data();
+    void commands();
+    void factoryResetOfAJXQ4610();
+    void factoryResetWritesTheNameBackOnATimer();
+    void factoryResetGivesUpAfterElevenNames();
+    void factoryResetKeepsVlansOtherSwitchesUse();
+    void stoppedResetReportsNothing();
+
+private:
+    static QString runCommand(Fixture &f, bool portItem, int item, const QVariant &value, QStringList *calls);
+};
+
+void TestSwitchSettingsCommands::initTestCase()
+{
+    RegisterSettingCommandTypes();
+    QvzTiming::SetScalePercent(1);
+}
+
+QString TestSwitchSettingsCommands::runCommand(Fixture &f, bool portItem, int item, const QVariant &value,
+                                               QStringList *calls)
+{
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    f.facade.clearCalls();
+    if (portItem)
+        command.execVRMPMessage_Port(item, value, false, 0);
+    else
+        command.execVRMPMessage_Switch(item, value);
+    *calls = f.facade.calls();
+    if (messages.count() != 1)
+        return QStringLiteral("%1 messages").arg(messages.count());
+    return messages.first().first().toString();
+}
+
+void TestSwitchSettingsCommands::commands_data()
+{
+    QTest::addColumn<Step>("prepare");
+    QTest::addColumn<bool>("portItem");
+    QTest::addColumn<int>("item");
+    // Built from the prepared fixture, so a record value starts as the working one.
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Step>("check");
+
+    auto constant = [](const QVariant &v) { return Value([v](Fixture &) { return v; }); };
+    const Step nothing = [](Fixture &) {};
+
+    // ---- Switch items ----
+    QTest::newRow("power saving unchanged still restarts")
+        << Step([](Fixture &f) { f.sw().powerSavingMode = 1; }) << false << 4 << constant(1)
+        << QStringList{"ReqRestart"} << kRestarted << nothing;
+    QTest::newRow("power saving changed")
+        << Step([](Fixture &f) { f.sw().powerSavingMode = 0; }) << false << 4 << constant(1)
+        << QStringList{"SetLedBrightness", "SetPSMode", "ReqRestart"} << kRestarted
+        << Step([](Fixture &f) { QCOMPARE(f.sw().powerSavingMode, 1); });
+    QTest::newRow("power saving refused stops before the restart")
+        << Step([](Fixture &f) {
+               f.sw().powerSavingMode = 0;
+               f.facade.Fail("SetPSMode", 0x50000002);
+           })
+        << false << 4 << constant(1) << QStringList{"SetLedBrightness", "SetPSMode"} << kFailed
+        << Step([](Fixture &f) { QCOMPARE(f.sw().powerSavingMode, 0); });
+    QTest::newRow("LED mode unchanged sends nothing")
+        << Step([](Fixture &f) { f.sw().ledMode = 1; }) << false << 68 << constant(1) << QStringList{} << kComplete
+        << nothing;
+    QTest::newRow("LED mode not read yet is sent")
+        << nothing << false << 68 << constant(0) << QStringList{"SetLedBrightness"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().ledMode, 0); });
+    QTest::newRow("EEE refused keeps the working value")
+        << Step([](Fixture &f) {
+               f.sw().eee = 0;
+               f.facade.Fail("SetEnergySaving", 0x50000004);
+           })
+        << false << 69 << constant(1) << QStringList{"SetEnergySaving"} << kFailed
+        << Step([](Fixture &f) { QCOMPARE(f.sw().eee, 0); });
+    QTest::newRow("IGMP snooping")
+        << Step([](Fixture &f) { f.sw().igmpSnoopingSystemUse = 0; }) << false << 74 << constant(1)
+        << QStringList{"SetIGMPSnoopingSystemUse"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().igmpSnoopingSystemUse, 1); });
+    QTest::newRow("loop detection without automatic release never sends the time")
+        << Step([](Fixture &f) {
+               f.sw().loopDetectCount = 3;
+               f.sw().loopDetectLinkdown = 2;
+               f.sw().loopRecoveryTimer = 300;
+           })
+        << false << 6 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.loopDetectLinkdown = 0;
+               edited.loopRecoveryTimer = 100;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetLoopdetectLinkdown"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().loopRecoveryTimer, 300); });
+    QTest::newRow("loop detection with automatic release sends the time")
+        << Step([](Fixture &f) {
+               f.sw().loopDetectCount = 3;
+               f.sw().loopDetectLinkdown = 2;
+               f.sw().loopRecoveryTimer = 300;
+           })
+        << false << 6 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.loopRecoveryTimer = 100;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetLoopdetectRecovery_timer"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().loopRecoveryTimer, 100); });
+    QTest::newRow("mirroring: only port 5 changed to both directions")
+        << Step([](Fixture &f) {
+               f.sw().mirroringUse = 1;
+               f.sw().mirroringDestPort = 8;
+               f.sw().mirroringSrc.fill(0);
+           })
+        << false << 9 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.mirroringSrc[4] = 3;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"} << kComplete
+        << Step([](Fixture &f) {
+               QCOMPARE(f.sw().mirroringSrc[4], 3);
+               QCOMPARE(f.facade.written("SetMirroringSrcRx:4").toBool(), true);
+               QCOMPARE(f.facade.written("SetMirroringSrcTx:4").toBool(), true);
+           });
+    QTest::newRow("mirroring refused on port 3 keeps port 2's new direction")
+        << Step([](Fixture &f) {
+               f.sw().mirroringUse = 1;
+               f.sw().mirroringDestPort = 8;
+               f.sw().mirroringSrc.fill(0);
+               f.facade.Fail("SetMirroringSrcTx:2", 0x50000002);
+           })
+        << false << 9 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.mirroringSrc[1] = 2;
+               edited.mirroringSrc[2] = 1;
+               edited.mirroringSrc[3] = 1;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetMirroringSrcRx:1", "SetMirroringSrcTx:1", "SetMirroringSrcRx:2", "SetMirroringSrcTx:2"}
+        << kFailed << Step([](Fixture &f) {
+               QCOMPARE(f.sw().mirroringSrc[1], 2);
+               QCOMPARE(f.sw().mirroringSrc[2], 0);
+           });
+    QTest::newRow("an item without a command") << nothing << false << 1 << constant(QString("x")) << QStringList{}
+                                               << kComplete << nothing;
+    QTest::newRow("item 77 has no command") << nothing << false << 77 << constant(0) << QStringList{} << kComplete
+                                            << nothing;
+    QTest::newRow("item 100 is no item") << nothing << false << 100 << constant(0) << QStringList{} << kComplete
+                                         << nothing;
+    QTest::newRow("frame counters reset") << nothing << false << 75 << constant(QVariant()) << QStringList{"ClearCounter"}
+                                          << kComplete << nothing;
+    QTest::newRow("restart refused") << Step([](Fixture &f) { f.facade.Fail("ReqRestart", 0x50000002); }) << false << 79
+                                     << constant(QVariant()) << QStringList{"ReqRestart"} << kFailed << nothing;
+    QTest::newRow("no facade fails without a request")
+        << Step([](Fixture &f) { f.withoutFacade = true; }) << false << 75 << constant(QVariant()) << QStringList{}
+        << kFailed << nothing;
+    QTest::newRow("mirroring record unchanged sends nothing")
+        << Step([](Fixture &f) {
+               f.sw().mirroringAll.mirrorCount = 0;
+               f.data.mirroringAllEdit.mirrorCount = 0;
+           })
+        << false << 72 << constant(QVariant()) << QStringList{} << kComplete << nothing;
+    QTest::newRow("mirroring record is read back from the switch")
+        << Step([](Fixture &f) {
+               f.sw().mirroringAll.mirrorCount = 0;
+               stMirroringAllEntry entry;
+               entry.snifferPort = 5;
+               entry.monitoredCount = 1;
+               entry.monitoredPorts.push_back(qMakePair(2, 0));
+               f.data.mirroringAllEdit.mirrorCount = 1;
+               f.data.mirroringAllEdit.mirrors.push_back(entry);
+           })
+        << false << 72 << constant(QVariant()) << QStringList{"SetMirroringAll", "GetMirroringAll"} << kComplete
+        << Step([](Fixture &f) {
+               QCOMPARE(f.sw().mirroringAll.mirrorCount, 1);
+               QCOMPARE(f.sw().mirroringAll.mirrors.front().snifferPort, 5);
+           });
+    QTest::newRow("mirroring record not read back")
+        << Step([](Fixture &f) {
+               f.sw().mirroringAll.mirrorCount = 0;
+               f.data.mirroringAllEdit.mirrorCount = 1;
+               f.data.mirroringAllEdit.mirrors.push_back(stMirroringAllEntry{5, 0, {}});
+               f.facade.Fail("GetMirroringAll", 0x50000002);
+           })
+        << false << 72 << constant(QVariant()) << QStringList{"SetMirroringAll", "GetMirroringAll"} << kFailed
+        << Step([](Fixture &f) { QCOMPARE(f.sw().mirroringAll.mirrorCount, -2); });
+
+    // ---- VLAN deletion: every port is visited, the last result set stands ----
+    auto modes = [](Fixture &f, QList<int> m) {
+        for (int i = 0; i < 8; ++i)
+            f.port().tagVlan[size_t(i)].mode = i < m.size() ? m.at(i) : 0;
+    };
+    const QVariant deleted = QVariant::fromValue(QList<vlanData_t>{vlan(3, 10, "audio"), vlan(4, 20, "control")});
+    QTest::newRow("deletion: access port of a deleted VLAN goes back to the default")
+        << Step([modes](Fixture &f) {
+               modes(f, {0});
+               f.port().tagVlan[0].accessVlan = vlan(3, 10, "audio");
+           })
+        << false << 34 << constant(deleted) << QStringList{"SetTagVLANAccess:1"} << kComplete
+        << Step([](Fixture &f) {
+               QCOMPARE(f.port().tagVlan[0].accessVlan.vlanId, 1);
+               QCOMPARE(f.facade.written("SetTagVLANAccess:1").toInt(), 1);
+               QCOMPARE(f.notified, 1);
+           });
+    QTest::newRow("deletion: a linked trunk port sends nothing")
+        << Step([modes](Fixture &f) {
+               modes(f, {1});
+               f.linkedPorts.insert(1);
+           })
+        << false << 34 << constant(deleted) << QStringList{} << kNeighbour << nothing;
+    QTest::newRow("deletion: a later failure outranks the linked trunk port")
+        << Step([modes](Fixture &f) {
+               modes(f, {1, 1});
+               f.linkedPorts.insert(1);
+               f.facade.Fail("SetTagVLANTrunk", 0x50000002);
+           })
+        << false << 34 << constant(deleted) << QStringList{"SetTagVLANId:3", "SetTagVLANTrunk:2,3"} << kFailed
+        << nothing;
+    QTest::newRow("deletion: a failure before the linked trunk port is outranked")
+        << Step([modes](Fixture &f) {
+               modes(f, {1, 1});
+               f.linkedPorts.insert(2);
+               f.facade.Fail("SetTagVLANId", 0x50000002);
+           })
+        << false << 34 << constant(deleted) << QStringList{"SetTagVLANId:3"} << kNeighbour << nothing;
+    QTest::newRow("deletion: a port not read is abnormal")
+        << Step([modes](Fixture &f) { modes(f, {0, -1}); }) << false << 34 << constant(deleted) << QStringList{}
+        << kAbnormal << nothing;
+    QTest::newRow("deletion: hybrid port")
+        << Step([modes](Fixture &f) {
+               modes(f, {2});
+               f.port().tagVlan[0].accessVlan = vlan(3, 10, "audio");
+           })
+        << false << 34 << constant(deleted)
+        << QStringList{"SetTagVLANAccess:1", "SetTagVLANId:3", "SetTagVLANTrunk:1,3", "SetTagVLANId:4",
+                       "SetTagVLANTrunk:1,4"}
+        << kComplete << nothing;
+
+    // ---- Port items (the selected port is 1 unless said otherwise) ----
+    QTest::newRow("basic: only the speed changed")
+        << Step([](Fixture &f) { f.port() = portValue(f, [](nowData_Port_t &p) {
+               p.portUse.fill(1); p.autoCrossover.fill(1); p.speed.fill(1); p.speedDownshift.fill(1);
+               p.flowControl.fill(0); p.loopDetectPortUse.fill(1); p.blockingControlPacket.fill(0);
+               p.blockingDataPacket.fill(0); }); })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.speed[0] = 6; }));
+           })
+        << QStringList{"SetSpeed:1"} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().speed[0], 6); });
+    QTest::newRow("basic: a value not read yet is replaced, even by 0")
+        << nothing << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.portUse[0] = 0; p.autoCrossover[0] = -1; p.speed[0] = -1; p.speedDownshift[0] = -1;
+                   p.flowControl[0] = -1; p.loopDetectPortUse[0] = -1; p.blockingControlPacket[0] = -1;
+                   p.blockingDataPacket[0] = -1;
+               }));
+           })
+        << QStringList{"SetPortAction:1", "SetClossStraightAutoCorrect:1", "SetLinkSpeedDownShift:1",
+                       "SetFlowControl:1", "SetLoopDetect_Port:1", "SetShutoutSwitchControlPacket:1",
+                       "SetShutoutDataPacket:1"}
+        << kComplete << Step([](Fixture &f) {
+               QCOMPARE(f.port().portUse[0], 0);
+               QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
+               QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
+           });
+    QTest::newRow("basic JXQ4610: the third of four refused")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.facade.Fail("SetSpeed", 0x50000002);
+           })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.portUse[0] = 1; p.autoCrossover[0] = 1; p.speed[0] = 2; p.speedDownshift[0] = 1;
+                   p.flowControl[0] = 1; p.loopDetectPortUse[0] = 1; p.blockingControlPacket[0] = 1;
+                   p.blockingDataPacket[0] = 1;
+               }));
+           })
+        << QStringList{"SetPortAction:1", "SetClossStraightAutoCorrect:1", "SetSpeed:1"} << kFailed
+        << Step([](Fixture &f) {
+               QCOMPARE(f.port().portUse[0], 1);
+               QCOMPARE(f.port().autoCrossover[0], 1);
+               QCOMPARE(f.port().speed[0], -1);
+               QCOMPARE(f.port().blockingControlPacket[0], -1);
+           });
+    QTest::newRow("basic JXQ4610 never sends the other family's settings")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.port().portUse.fill(1);
+               f.port().autoCrossover.fill(1);
+               f.port().speed.fill(1);
+               f.port().blockingControlPacket.fill(0);
+           })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.speedDownshift[0] = 1; p.flowControl[0] = 1; p.loopDetectPortUse[0] = 1;
+                   p.blockingDataPacket[0] = 1; p.blockingControlPacket[0] = 1;
+               }));
+           })
+        << QStringList{"SetShutoutSwitchControlPacket:1"} << kComplete << nothing;
+    QTest::newRow("a port outside the records is refused")
+        << Step([](Fixture &f) { f.data.selectedPort = 25; }) << true << 85 << constant(4) << QStringList{} << kFailed
+        << nothing;
+    QTest::newRow("tag VLAN JXQ4610: a trunk entry without elements")
+        << Step([](Fixture &f) { f.makeJXQ4610(MODELNAME_JXQ4610_8G); }) << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 1;
+                   p.tagVlan[0].accessVlan = vlan(0, 0, "none");
+                   p.tagVlan[0].trunkVlanList.clear();
+               }));
+           })
+        << QStringList{"SetVlanPortModeAll"} << kComplete << Step([](Fixture &f) {
+               bool found = false;
+               f.facade.Edit(kSettingMac, [&](FakeNetworkController::Device &d) {
+                   found = d.vlanPortModesWritten.size() == 1;
+                   if (!found)
+                       return;
+                   const stVlanPortModeAllEntry &e = d.vlanPortModesWritten.first().ports.first();
+                   found = e.portNumber == 1 && e.vlanMode == 1 && e.nativeVlanId == 0 && e.vlanPairCount == 0
+                       && e.vlanPairs.isEmpty();
+               });
+               QVERIFY(found);
+               QCOMPARE(f.port().tagVlan[0].mode, 1);
+               QCOMPARE(f.notified, 1);
+           });
+    QTest::newRow("tag VLAN JXQ4610: an access entry carries no elements")
+        << Step([](Fixture &f) { f.makeJXQ4610(MODELNAME_JXQ4610_8G); }) << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 0;
+                   p.tagVlan[0].accessVlan = vlan(3, 10, "audio");
+                   p.tagVlan[0].trunkVlanList = {vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetVlanPortModeAll"} << kComplete << Step([](Fixture &f) {
+               int count = -1;
+               int pairs = -1;
+               f.facade.Edit(kSettingMac, [&](FakeNetworkController::Device &d) {
+                   count = d.vlanPortModesWritten.first().ports.first().vlanPairCount;
+                   pairs = d.vlanPortModesWritten.first().ports.first().vlanPairs.size();
+               });
+               QCOMPARE(count, 0);
+               QCOMPARE(pairs, 0);
+           });
+    QTest::newRow("tag VLAN JXQ4610 refused still asks for the ports again")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.facade.Fail("SetVlanPortModeAll", 0x50000002);
+           })
+        << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.tagVlan[0].mode = 0; }));
+           })
+        << QStringList{"SetVlanPortModeAll"} << kFailed << Step([](Fixture &f) {
+               QCOMPARE(f.notified, 1);
+               QCOMPARE(f.port().tagVlan[0].mode, -1);
+           });
+    QTest::newRow("tag VLAN JXQ4700: trunk on a linked port")
+        << Step([](Fixture &f) { f.linkedPorts.insert(1); }) << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.tagVlan[0].mode = 1; }));
+           })
+        << QStringList{} << kNeighbour << Step([](Fixture &f) { QCOMPARE(f.notified, 1); });
+    QTest::newRow("tag VLAN JXQ4700: mode 3") << nothing << true << 14 << Value([](Fixture &f) {
+        return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.tagVlan[0].mode = 3; }));
+    }) << QStringList{} << kAbnormal << nothing;
+    QTest::newRow("tag VLAN JXQ4700: hybrid leaves the access VLAN's number alone")
+        << nothing << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 2;
+                   p.tagVlan[0].accessVlan = vlan(3, 10, "audio");
+                   p.tagVlan[0].trunkVlanList = {vlan(3, 10, "audio", 0), vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetTagVLANMode:1", "SetTagVLANId:3", "SetTagVLANAccess:1", "SetTagVLANTrunk:1,3",
+                       "SetTagVLANId:4", "SetTagVLANTrunk:1,4"}
+        << kComplete << Step([](Fixture &f) {
+               QCOMPARE(f.port().tagVlan[0].mode, 2);
+               QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
+           });
+    QTest::newRow("PoE supply already stored sends nothing")
+        << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
+        << kComplete << nothing;
+    QTest::newRow("PoE supply stop")
+        << Step([](Fixture &f) { f.port().poeSupply[0] = 0; }) << true << 86 << constant(1)
+        << QStringList{"SetPoeSupply:1"} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 1); });
+    QTest::newRow("PoE supply of another value") << nothing << true << 86 << constant(5) << QStringList{} << kFailed
+                                                 << nothing;
+    QTest::newRow("PoE class refused")
+        << Step([](Fixture &f) { f.facade.Fail("SetPoeClassSetting", 0x50000002); }) << true << 85 << constant(4)
+        << QStringList{"SetPoeClassSetting:1"} << kFailed << Step([](Fixture &f) { QCOMPARE(f.port().poeClass[0], -1); });
+    QosSetval_t shapingOnly;
+    shapingOnly.shapingIndex = 5;
+    shapingOnly.shapingSpeed = 4;
+    shapingOnly.speedUnit = 1;
+    QTest::newRow("QoS on a JXQ4700-8G never shapes")
+        << Step([](Fixture &f) {
+               f.port().dscpRemarking[0] = 0;
+               f.port().shaping[0] = 0;
+           })
+        << true << 10 << constant(QVariant::fromValue(shapingOnly)) << QStringList{} << kComplete << nothing;
+    QTest::newRow("QoS on a JXQ4700-24G: shaping alone writes no unit")
+        << Step([](Fixture &f) {
+               f.data.settingModel = MODELNAME_JXQ4700_24G;
+               f.port().dscpRemarking[0] = 0;
+               f.port().shaping[0] = 0;
+               f.port().policing[0] = 0;
+           })
+        << true << 10 << constant(QVariant::fromValue(shapingOnly))
+        << QStringList{"SetQosShapingUse:1", "SetQosShapingSpeed:1"} << kComplete
+        << Step([](Fixture &f) {
+               QCOMPARE(f.port().shaping[0], 5);
+               QCOMPARE(f.facade.written("SetQosShapingSpeed:1").toInt(), 4);
+           });
+    QTest::newRow("multiple VLAN: the use always, then the changed groups")
+        << Step([](Fixture &f) { f.port().multipleVlan[0].fill(0); }) << true << 50
+        << constant(QVariant::fromValue(QList<int>{0, 1, 0})) << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:1,2"}
+        << kComplete << Step([](Fixture &f) {
+               QCOMPARE(f.facade.written("SetMultipleVLANUse").toBool(), true);
+               QCOMPARE(f.port().multipleVlan[0][1], 1);
+           });
+    QTest::newRow("frame counters: only the model's slots")
+        << nothing << true << 75 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.txCounterType[0] = {{1, 2, 3, 4, 5}};
+                   p.rxCounterType[0] = {{1, 2, 3, 4, 5}};
+               }));
+           })
+        << QStringList{"SetTxFrameCounter:1,1", "SetRxFrameCounter:1,1", "SetTxFrameCounter:1,2",
+                       "SetRxFrameCounter:1,2", "SetTxFrameCounter:1,3", "SetRxFrameCounter:1,3"}
+        << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().txCounterType[0][3], -1); });
+}
+
+void TestSwitchSettingsCommands::commands()
+{
+    QFETCH(Step, prepare);
+    QFETCH(bool, portItem);
+    QFETCH(int, item);
+    QFETCH(Value, value);
+    QFETCH(Step, check);
+    Fixture f;
+    prepare(f);
+    QStringList calls;
+    const QString message = runCommand(f, portItem, item, value(f), &calls);
+    QTEST(calls, "calls");
+    QTEST(message, "message");
+    check(f);
+}
+
+void TestSwitchSettingsCommands::factoryResetOfAJXQ4610()
+{
+    Fixture f;
+    f.makeJXQ4610(MODELNAME_JXQ4610_16G);
+    f.data.ReadVlanSettingFile(registered(), 1);
+    f.facade.Fail("execColdStart", 0x50000002);
+    QStringList calls;
+    // The JXQ4610-16G restarts before it answers: a time-out is success.
+    QCOMPARE(runCommand(f, false, 80, QVariant::fromValue(InitReqSetval_t{}), &calls), kReset);
+    QCOMPARE(calls, QStringList{"execColdStart"});
+    QCOMPARE(f.sw().loopRecoveryTimer, 300);
+    QCOMPARE(f.data.getVlanList().size(), 1);
+    QCOMPARE(f.saved.size(), 1);
+    QCOMPARE(f.saved.first(), QList<vlanData_t>{vlan(1, 1, "default")});
+    QCOMPARE(f.notified, 1);
+
+    Fixture other;
+    other.makeJXQ4610(MODELNAME_JXQ4610_8G);
+    other.facade.Fail("execColdStart", 0x50000002);
+    QCOMPARE(runCommand(other, false, 80, QVariant::fromValue(InitReqSetval_t{}), &calls), kFailed);
+    QCOMPARE(other.sw().loopRecoveryTimer, -1);
+    QVERIFY(other.saved.isEmpty());
+}
+
+void TestSwitchSettingsCommands::factoryResetWritesTheNameBackOnATimer()
+{
+    Fixture f;
+    f.port().tagVlan[2].trunkVlanList[0].joinFlag = 1;
+    int attempts = 0;
+    f.facade.SetOnCall([&](const QString &call) {
+        if (call == QLatin1String("ChangeSwitchName") && ++attempts == 3)
+            f.facade.ClearFailures();
+    });
+    f.facade.Fail("ChangeSwitchName", 0x50000002);
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    InitReqSetval_t value;
+    value.switchName = QStringLiteral("stage-left");
+    command.execVRMPMessage_Switch(80, QVariant::fromValue(value));
+    // The pauses run on a timer: the slot has returned and nothing is reported yet.
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(command.isNameRetryPending());
+    QVERIFY(messages.wait(10000));
+    QCOMPARE(messages.first().first().toString(), kReset);
+    QCOMPARE(f.facade.count("ChangeSwitchName"), 3);
+    QCOMPARE(f.facade.written("ChangeSwitchName").toString(), QStringLiteral("stage-left"));
+    QCOMPARE(f.facade.count("setInitRequest"), 1);
+    // The working VLAN list is the default VLAN alone; the trunk lists end empty.
+    QCOMPARE(f.data.getVlanList().size(), 1);
+    QVERIFY(f.port().tagVlan[2].trunkVlanList.isEmpty());
+    QCOMPARE(f.saved.size(), 1);
+}
+
+void TestSwitchSettingsCommands::factoryResetGivesUpAfterElevenNames()
+{
+    Fixture f;
+    f.facade.Fail("ChangeSwitchName", 0x50000002);
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    command.execVRMPMessage_Switch(80, QVariant::fromValue(InitReqSetval_t{}));
+    QVERIFY(messages.wait(20000));
+    QCOMPARE(messages.first().first().toString(), kFailed);
+    QCOMPARE(f.facade.count("ChangeSwitchName"), CJXQ4700SettingThread::NameRetryCount);
+    // The factory defaults are in, the VLAN lists untouched.
+    QCOMPARE(f.sw().loopRecoveryTimer, 300);
+    QCOMPARE(f.data.getVlanList().size(), 4);
+    QVERIFY(f.saved.isEmpty());
+}
+
+void TestSwitchSettingsCommands::factoryResetKeepsVlansOtherSwitchesUse()
+{
+    Fixture f;
+    f.otherIds = {20, 99};
+    QStringList calls;
+    const QString message = runCommand(f, false, 80, QVariant::fromValue(InitReqSetval_t{}), &calls);
+    QCOMPARE(message, QStringLiteral("工場出荷時の状態に戻しました。\n使用しているVLANがあるため、以下のVLAN IDは削除されませんでした。\n20"));
+    QCOMPARE(f.data.getVlanList(), (QList<vlanData_t>{vlan(1, 1, "default"), vlan(4, 20, "control")}));
+    QCOMPARE(f.saved.first(), f.data.getVlanList());
+    QCOMPARE(f.port().tagVlan[0].trunkVlanList, QList<vlanData_t>{vlan(4, 20, "control", 0)});
+    // Ports beyond the model's keep empty trunk lists.
+    QVERIFY(f.port().tagVlan[8].trunkVlanList.isEmpty());
+}
+
+void TestSwitchSettingsCommands::stoppedResetReportsNothing()
+{
+    Fixture f;
+    f.facade.Fail("ChangeSwitchName", 0x50000002);
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    command.execVRMPMessage_Switch(80, QVariant::fromValue(InitReqSetval_t{}));
+    QVERIFY(command.isNameRetryPending());
+    command.stopRequest();
+    QVERIFY(!command.isNameRetryPending());
+    // Several pauses long: no further try and no report.
+    QVERIFY(!messages.wait(QvzTiming::Ms(QvzTiming::SettingNameRetryPause) * 5));
+    QCOMPARE(f.facade.count("ChangeSwitchName"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSwitchSettingsCommands)
+#include "tst_switchsettings_commands.moc"
