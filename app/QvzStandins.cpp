@@ -32,17 +32,6 @@ SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType ind
     setObjectName(QStringLiteral("SlaveSettingDialog"));
 }
 
-CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)
-{
-    setObjectName(QStringLiteral("CSlaveInfoUpdateThread"));
-}
-
-void CSlaveInfoUpdateThread::run()
-{
-    while (!IsStopRequested())
-        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
-}
-
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)
 {
     setObjectName(QStringLiteral("CNotifyAddrChangeThread"));

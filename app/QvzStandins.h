@@ -86,23 +86,6 @@ class SlavesFwupDialog : public QDialog
     Q_OBJECT
 };
 
-// The agent list's refresh thread: runs until asked to stop.
-class CSlaveInfoUpdateThread : public CQvzWorkerThread
-{
-    Q_OBJECT
-public:
-    explicit CSlaveInfoUpdateThread(QVZmonitor *window);
-    // Whether it runs or not. 0.
-    int StopRequest() override
-    {
-        RequestStop();
-        return 0;
-    }
-
-protected:
-    void run() override;
-};
-
 // Kept for the address-change notice the window starts; it has nothing to do: the
 // window follows the system's network configuration signals instead.
 class CNotifyAddrChangeThread : public CQvzWorkerThread

@@ -28,6 +28,7 @@ benchmarks=(
     tests/views/bench/bench_views_tree
     tests/views/bench/bench_views_devicelist
     tests/views/bench/bench_views_panel
+    tests/agents/bench/bench_agents_tables
     tests/dante/discovery/bench/bench_dante_browse_tree
     tests/tools/bench/bench_tools_wholemap
 )
