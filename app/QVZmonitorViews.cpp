@@ -75,9 +75,6 @@ void QVZmonitor::on_pushButton_Search_Del() {}
 void QVZmonitor::on_pushButton_Search_Del_FwUp() {}
 void QVZmonitor::on_pushButton_Search_Del_Config() {}
 void QVZmonitor::on_pushButton_DispSetting() {}
-void QVZmonitor::on_pushButton_FwUp() {}
-void QVZmonitor::on_pushButton_Config_Apply() {}
-void QVZmonitor::on_pushButton_Config_Save() {}
 void QVZmonitor::on_pushButton_ExportCsv() {}
 void QVZmonitor::on_pushButtonRefresh_Slaves() {}
 
