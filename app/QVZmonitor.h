@@ -25,6 +25,7 @@
 #include "CNetworkTreePane.h"
 #include "CNetworkIFPane.h"
 #include "CWindowCommands.h"
+#include "CWindowSettings.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
@@ -87,7 +88,6 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QSettings;
 class QJsonArray;
 class QTreeWidgetItem;
 
@@ -132,6 +132,7 @@ class QVZmonitor : public QMainWindow,
                    private IDeviceListPaneHost,
                    private IDetailPaneHost,
                    private IFrontPanelPaneHost,
+                   private IWindowSettingsHost,
                    private IQvzAgentDialogsHost,
                    private IQvzBatchLaunchHost
 {
@@ -155,7 +156,7 @@ public:
     void LoadDanteLibrary();
     bool IsEnableDante() override { return m_danteEnabled; }
     static int CopySnapshotfile(const QString &source, const QString &destination);
-    int AdjustScreen();
+    int AdjustScreen() { return m_windowSettings->AdjustScreen(); }
 
     // ---- Components (the core's, or those a test handed in) ----
     CQvzMonitorCore *Core() const { return m_core.get(); }
@@ -170,19 +171,19 @@ public:
     void DeleteSlavesFwupDialog() { m_pSlavesFwupDialog = nullptr; }
 
     // ---- Host: monitoring settings ----
-    int GetMonitoringTimeIntervalSlave() override { return m_settings.MoniTimeIntSlave; }
-    int GetMonitoringTimeIntervalFuncStatus() override { return m_settings.MoniTimeIntFuncStatus; }
-    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_settings.MoniTimeIntBandwidthusage; }
-    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_settings.MoniNumTimeLossDetectSlave; }
-    int GetMonitoringTimeIntervalTerminalInfo() override { return m_settings.MoniTimeIntTermInfo; }
-    int GetMonitoringTimeIntervalExecution() override { return m_settings.MoniTimeIntExecution; }
-    int GetMonitoringTimeWaitResponce() override { return m_settings.MoniTimeWaitResponse; }
-    int GetMonitoringNumDownDetect() override { return m_settings.MoniNumDownDetect; }
-    int GetMonitoringTimeStopPoe() { return m_settings.MoniTimeStopPoe; }
-    bool IsCompTargetDevice() override { return m_settings.CompTargetDevice; }
-    StMonitoringSettings MonitoringSettings() const { return m_settings; }
-    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
-    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_slavesColumns; }
+    int GetMonitoringTimeIntervalSlave() override { return m_windowSettings->Monitoring().MoniTimeIntSlave; }
+    int GetMonitoringTimeIntervalFuncStatus() override { return m_windowSettings->Monitoring().MoniTimeIntFuncStatus; }
+    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_windowSettings->Monitoring().MoniTimeIntBandwidthusage; }
+    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_windowSettings->Monitoring().MoniNumTimeLossDetectSlave; }
+    int GetMonitoringTimeIntervalTerminalInfo() override { return m_windowSettings->Monitoring().MoniTimeIntTermInfo; }
+    int GetMonitoringTimeIntervalExecution() override { return m_windowSettings->Monitoring().MoniTimeIntExecution; }
+    int GetMonitoringTimeWaitResponce() override { return m_windowSettings->Monitoring().MoniTimeWaitResponse; }
+    int GetMonitoringNumDownDetect() override { return m_windowSettings->Monitoring().MoniNumDownDetect; }
+    int GetMonitoringTimeStopPoe() { return m_windowSettings->Monitoring().MoniTimeStopPoe; }
+    bool IsCompTargetDevice() override { return m_windowSettings->Monitoring().CompTargetDevice; }
+    StMonitoringSettings MonitoringSettings() const { return m_windowSettings->Monitoring(); }
+    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_windowSettings->ListDisplayFlags(); }
+    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_windowSettings->SlavesColumnTable(); }
 
     // ---- Host: the selected interface ----
     QString GetDeviceNameSelectNetworkIF() override;
@@ -193,7 +194,7 @@ public:
     int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
-    QString GetSettingIniData(INI_KEYDEF_E key) override;
+    QString GetSettingIniData(INI_KEYDEF_E key) override { return m_windowSettings->GetSettingIniData(key); }
     int GetDispStatus() override { return m_dispStatus; }
     bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
     void SetThreadConditionChangeIdle(bool idle) { m_core->SetHeldIdle(idle); }
@@ -206,21 +207,14 @@ public:
     void SetConfigReplyCount(int count) override;
     bool NotifyStatusFWUpdate(int transferredSize) override;
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
-    void GetLabelSettingVlanList(QList<vlanData_t> *out) override;
-    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override;
-    QList<vlanData_t> VlanList();
+    void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
+    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
+    QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
 
-    // ---- Settings ----
-    int readSettings();
-    void writeSettings();
-    // Which settings SaveChangedSettings writes.
-    enum : unsigned { kSettingsLayout = 0x1, kSettingsInterface = 0x2, kSettingsMonitoring = 0x4 };
-    void SaveChangedSettings(unsigned which);
-    void ScheduleLayoutSave();
-    void WriteLayoutSettings(QSettings &store);
-    void WriteInterfaceSetting(QSettings &store);
-    int ReadSettingIniFile(QMap<INI_KEYDEF_E, QString> &map);
-    int ReadVlanSettingFile(QList<vlanData_t> &list);
+    // ---- Settings (CWindowSettings) ----
+    int readSettings() { return m_windowSettings->readSettings(); }
+    void writeSettings() { m_windowSettings->writeSettings(); }
+    void ScheduleLayoutSave() { m_windowSettings->ScheduleLayoutSave(); }
 
     // ---- Interface selection ----
     int SetStartNetworkIFStartup();
@@ -980,11 +974,8 @@ private:
 
     void Construct(const StQvzMonitorOptions &options);
     void ReplaceMessageFrame();
-    void ApplyMonitoringSettings(const StMonitoringSettings &changed);
     void SendReleaseOnce();
-    unsigned QueryEndMask();
     // Asks every component to end (registry, snapshot, network model, facade); no wait.
-    void EndComponents();
     void DeleteComponents(unsigned endMask);
     void WarnBox(const QString &title, const QString &text);
     void CriticalBox(const QString &text);
@@ -1009,11 +1000,8 @@ private:
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
-    QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
 
     QString m_lastHistoryPath;
-    QByteArray m_geometry;
-    QByteArray m_windowState;
 
     QPointer<SlaveSettingDialog> m_pSlaveSettingDialog;
     SlavesFwupDialog *m_pSlavesFwupDialog = nullptr;
@@ -1022,9 +1010,6 @@ private:
     std::unique_ptr<CQvzMonitorCore> m_core;
     CNetworkController *m_networkController = nullptr;
     bool m_closed = false;
-    // Set once the constructor has read the store: from then on a change is written at once.
-    bool m_settingsWritable = false;
-    bool m_layoutSavePending = false;
     unsigned m_endMask = 0;
 
     CModelInfo *m_pModelInfo = nullptr;
@@ -1032,18 +1017,12 @@ private:
     CSnapshot *m_pSnapshot = nullptr;
     CKeepAliveStateManager *m_pKeepAliveStateManager = nullptr;
 
-    StMonitoringSettings m_settings;
-    bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};
-    StSlavesColumn m_slavesColumns[13];
-
-    // Interface selection.
-    QByteArray m_networkIF;      // saved at the last exit
+    // The persisted settings; made first, read by the components' threads to the end.
+    CWindowSettings *m_windowSettings = nullptr;
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
 
-    QList<vlanData_t> m_vlanList;
-    QMap<INI_KEYDEF_E, QString> m_settingIni;
     QString m_styleSlaves;
     QString m_styleSlavesFwUp;
     QString m_styleSlavesConfig;
@@ -1052,6 +1031,9 @@ private:
     QString m_searchWord;
     QMutex m_slavesMutex;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
+
+    // ---- The settings' host (the rest it asks is answered above) ----
+    void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
 
     // ---- The per-agent dialogs and the batch launch (agents/; app/QVZmonitorAgentDialogs.cpp) ----
 public:
@@ -1099,11 +1081,11 @@ private:
     const StQvzMonitorOptions &Options() override { return m_options; }
     void SelectInterface(const QString &captureName, const QByteArray &mac) override { m_core->SelectInterface(captureName, mac); }
     IQvzSelectedInterface &SelectedInterface() override { return m_core->SelectedInterface(); }
-    QByteArray SavedNetworkIF() override { return m_networkIF; }
+    QByteArray SavedNetworkIF() override { return m_windowSettings->SavedNetworkIF(); }
     bool DanteEnabled() override { return IsEnableDante(); }
     void InitComponentsAtStart() override { init(); }
     void StartComponents() override { m_core->Start(); }
-    void SaveInterfaceSetting() override { SaveChangedSettings(kSettingsInterface); }
+    void SaveInterfaceSetting() override { m_windowSettings->SaveChangedSettings(CWindowSettings::kSettingsInterface); }
     QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
     int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }
