@@ -16,19 +16,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 
@@ -102,14 +98,9 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     m_batchLaunch = new CBatchLaunch(*this, this);
     CAddDeviceInfoManager::getInstance();
 
-    // The activation socket of later starts, private to this user.
-    m_localServer = new QLocalServer();
-    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString serverPath = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
-    QLocalServer::removeServer(serverPath);
-    if (!m_localServer->listen(serverPath))
-        qWarning().noquote() << QVZ_WHERE << "cannot listen on" << serverPath << m_localServer->errorString();
-    connect(m_localServer, &QLocalServer::newConnection, this, &QVZmonitor::slotConnectionEstablished);
+    // The activation block of later starts brings the window forward.
+    m_activation = new QvzActivationListener(kActivationReadMs, this);
+    connect(m_activation, &QvzActivationListener::activated, this, [this] { activateWindow(); });
 
     ui.horizontalLayoutStackID->setSpacing(20);
     ui.label_2->setMinimumSize(100, 25);
@@ -365,47 +356,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
     return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
 }
 
-// ---- The activation message of a second start ----
-
-void QVZmonitor::slotConnectionEstablished()
-{
-    while (QLocalSocket *connection = m_localServer->nextPendingConnection()) {
-        // Read as the bytes come, never blocking the GUI; a connection that says
-        // nothing is dropped after its timer.
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { ReadActivation(connection); });
-        auto *timer = new QTimer(connection);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, connection, [connection] {
-            connection->abort();
-            connection->deleteLater();
-        });
-        timer->start(kActivationReadMs);
-        if (connection->bytesAvailable() > 0)
-            ReadActivation(connection);
-    }
-}
-
-void QVZmonitor::ReadActivation(QLocalSocket *connection)
-{
-    if (connection->bytesAvailable() < 8)
-        return;
-    QDataStream in(connection);
-    in.setVersion(QDataStream::Qt_5_6); // version 16
-    in.startTransaction();
-    qint64 length = 0;
-    QByteArray text;
-    in >> length >> text;
-    if (!in.commitTransaction())
-        return; // the rest of the block is still on its way
-    disconnect(connection, nullptr, this, nullptr);
-    const int zero = text.indexOf('\0');
-    qCDebug(lcDebug).noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
-    connection->close();
-    connection->deleteLater();
-    activateWindow();
-    ++m_activationCount;
-}
-
 // ---- Window events ----
 
 void QVZmonitor::keyPressEvent(QKeyEvent *event)
@@ -533,8 +483,8 @@ QVZmonitor::~QVZmonitor()
     QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs,
                     [](CSlaveInfoUpdateThread *left) { left->setParent(nullptr); });
 
-    delete m_localServer;
-    m_localServer = nullptr;
+    delete m_activation;
+    m_activation = nullptr;
     m_dantePane->DeleteControllerProcess();
     DeleteComponents(m_endMask);
     delete m_pSlaveSettingDisplay;

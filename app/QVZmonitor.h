@@ -29,6 +29,7 @@
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
+#include "QvzSingleApplication.h"
 #include "QvzStandins.h"
 #include "views/QvzUserDialogs.h"
 #include "agents/BatchLaunch.h"
@@ -82,8 +83,6 @@ class QCheckBox;
 class QTableWidget;
 class QTableWidgetItem;
 class CSnapshot;
-class QLocalServer;
-class QLocalSocket;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -263,7 +262,7 @@ public:
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
     // Activation messages read from later starts.
-    int ActivationCount() const { return m_activationCount; }
+    int ActivationCount() const { return m_activation->Count(); }
 
     // ---- Views of the tree and the agent lists (stand-ins until their issues land) ----
     int InitTree();
@@ -920,7 +919,7 @@ protected:
     void CloseOtherWindows();
 
 private slots:
-    void slotConnectionEstablished();
+    void slotConnectionEstablished() { m_activation->TakeConnections(); }
     void NewClicked();
     void OpenClicked();
     void SaveAsClicked();
@@ -982,13 +981,11 @@ private:
     QString DataFilePath(const QString &name) const;
     QString StartFolder();
     void SwitchDanteInterface(int index);
-    void ReadActivation(QLocalSocket *connection);
 
     // Flags of the agent list's batch operations and the release message.
     bool m_slavesOperateRunning = false;
     bool m_releaseSent = false;
     int m_releaseSentCount = 0;
-    int m_activationCount = 0;
 
     Ui::QVZmonitorClass ui;
     CMessageArea *m_messageArea = nullptr;
@@ -996,7 +993,7 @@ private:
     std::unique_ptr<IQvzUserDialogs> m_ownDialogs;
     StQvzMonitorOptions m_options;
 
-    QLocalServer *m_localServer = nullptr;
+    QvzActivationListener *m_activation = nullptr;
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
