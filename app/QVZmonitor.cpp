@@ -94,6 +94,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     readSettings();
     LoadDanteLibrary();
     m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
+    // Before any component: the transfer threads forward their progress through it.
+    m_batchLaunch = new CBatchLaunch(*this, this);
     CAddDeviceInfoManager::getInstance();
 
     // The activation block of later starts brings the window forward.

@@ -34,6 +34,9 @@
 #include "QvzStandins.h"
 #include "tools/IQvzToolsHost.h"
 #include "views/QvzUserDialogs.h"
+#include "agents/BatchLaunch.h"
+#include "agents/IQvzAgentDialogsHost.h"
+#include "agents/SlaveSettingDialog.h"
 
 #include "agents/CSlaveInfoUpdateThread.h"
 #include "common/QvzSeams.h"
@@ -113,6 +116,8 @@ struct StQvzMonitorOptions {
     CKeepAliveStateManager *keepAlive = nullptr;
     // Without components: the facade the PoE pause asks (not owned); null: the window's own.
     IQvzNetworkController *poeFacade = nullptr;
+    // The facade the per-agent dialogs ask (not owned); null: the window's own.
+    IQvzNetworkController *agentFacade = nullptr;
 };
 
 class QVZmonitor : public QMainWindow,
@@ -133,7 +138,9 @@ class QVZmonitor : public QMainWindow,
                    private IWindowSettingsHost,
                    private IQvzToolsHost,
                    private IQvzPingToolHost,
-                   private IAgentListPaneHost
+                   private IAgentListPaneHost,
+                   private IQvzAgentDialogsHost,
+                   private IQvzBatchLaunchHost
 {
     Q_OBJECT
 
@@ -197,11 +204,12 @@ public:
     int GetDispStatus() override { return m_dispStatus; }
     bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
     void SetThreadConditionChangeIdle(bool idle) override { m_core->SetHeldIdle(idle); }
-    void SetFwMaxReplyCount(int) override {}
-    void SetFwReplyCount(int, const quint8 *) override {}
-    void SetConfigMaxReplyCount(int) override {}
-    void SetConfigReplyCount(int) override {}
-    bool NotifyStatusFWUpdate(int) override { return false; }
+    // The transfer's progress, on the transfer's thread (app/QVZmonitorAgentDialogs.cpp).
+    void SetFwMaxReplyCount(int count) override;
+    void SetFwReplyCount(int count, const quint8 *mac) override;
+    void SetConfigMaxReplyCount(int count) override;
+    void SetConfigReplyCount(int count) override;
+    bool NotifyStatusFWUpdate(int transferredSize) override;
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
@@ -994,6 +1002,43 @@ private:
 
     // ---- The settings' host (the rest it asks is answered above) ----
     void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
+
+    // ---- The per-agent dialogs and the batch launch (agents/; app/QVZmonitorAgentDialogs.cpp) ----
+public:
+    // A new agent settings dialog of the agent over the window (the caller runs or keeps it).
+    SlaveSettingDialog *NewSlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse) override;
+    // The facade the per-agent dialogs use.
+    IQvzNetworkController *AgentFacade();
+    CBatchLaunch *BatchLaunch() const { return m_batchLaunch; }
+
+private:
+    // IQvzAgentDialogsHost
+    QString TreeLabel(const QByteArray &mac) override;
+    QString FirmwareRevision(const QByteArray &mac) override;
+    QString SystemName(const QByteArray &mac) override;
+    EModelNameType ModelNameType(const QByteArray &mac) override;
+    int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override;
+    QString ModelLabel(const QByteArray &mac) override;
+    void ChangeModelLabel(const QByteArray &mac, const QString &label) override;
+    QString ModelComment(const QByteArray &mac) override;
+    void ChangeModelComment(const QByteArray &mac, const QString &comment) override;
+    void SetModelDataIpAddr(const QByteArray &mac, const QString &ip) override;
+    void UpdateRequestModelDetailInfo() override;
+    void ChangeConfigApplyInfo(const QByteArray &mac, const QString &time, const QString &file) override;
+    void EmitDetailDevInfoUpdate() override;
+    void EmitNetworkStateUpdate() override;
+    void EmitNotifyMessageDispRequest() override;
+    void EmitHistoryMessageDispRequest() override;
+    void EmitIpAddrSettingChange(const QByteArray &mac, const QString &ip) override;
+    QString RunSystemNameDialog(QWidget *parent, const QByteArray &mac) override;
+    // IQvzBatchLaunchHost
+    QList<QByteArray> CheckedAgentMacs(int tabKind) override;
+    QWidget *LaunchParent() override;
+    QDialog *CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArray> &macs, QWidget *parent) override;
+    SlaveSettingDialog *CurrentSettingDialog() override;
+
+    CBatchLaunch *m_batchLaunch = nullptr;
+    // ---- end of the per-agent dialogs and the batch launch ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;

@@ -27,9 +27,6 @@ void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
 void QVZmonitor::testButtonClickedMouth() {}
 void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *) {}
-void QVZmonitor::on_pushButton_FwUp() {}
-void QVZmonitor::on_pushButton_Config_Apply() {}
-void QVZmonitor::on_pushButton_Config_Save() {}
 
 void QVZmonitor::jxq4700SeriesListUpdate()
 {

@@ -26,10 +26,21 @@ void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent)
-    : QDialog(parent), m_mac(mac), m_index(index), m_snapshotUse(snapshotUse)
+FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent) : QDialog(parent), m_macs(macs)
 {
-    setObjectName(QStringLiteral("SlaveSettingDialog"));
+    setObjectName(QStringLiteral("FwSelFileDialog"));
+}
+
+ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
+    : QDialog(parent), m_macs(macs)
+{
+    setObjectName(QStringLiteral("ConfigApplySelFileDialog"));
+}
+
+ConfigSaveSelDirDialog::ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent)
+    : QDialog(parent), m_macs(macs)
+{
+    setObjectName(QStringLiteral("ConfigSaveSelDirDialog"));
 }
 
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)

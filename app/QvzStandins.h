@@ -7,6 +7,7 @@
 #include "MonitoringSettingsStore.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "agents/BatchLaunch.h"
 #include "common/QvzWorkerThread.h"
 // The tool dialogs the window opens: monitoring settings, ping tool, web-access URL.
 #include "tools/BaseSettingDialog.h"
@@ -52,6 +53,11 @@ public:
     // main window keeps for it (QVZmonitor::DeleteSlaveSettingDialog).
     int CloseCount() const { return m_closes; }
 
+signals:
+    // The user asks for the switch's firmware update over `parent` (the hidden agent
+    // settings dialog runs it).
+    void FirmwareUpdate(QPointer<QWidget> parent, QByteArray mac);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -62,22 +68,61 @@ private:
     int m_closes = 0;
 };
 
-// The agent settings dialog of one device: run modally by the settings button, or
-// kept hidden beside the switch settings window.
-class SlaveSettingDialog : public QDialog
+// ---- The step-1 dialogs of the batch operations, as the batch launch runs them ----
+// Each takes the marked agents in route order; the firmware and CONFIG import ones
+// take the transfer's reply counts the window forwards (on the GUI thread).
+class FwSelFileDialog : public QDialog, public IQvzBatchProgressSink
 {
     Q_OBJECT
 public:
-    SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent);
-    QByteArray Mac() const { return m_mac; }
-    EModelNameType ModelNameType() const { return m_index; }
-    bool SnapshotUse() const { return m_snapshotUse; }
+    FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
+    void SetReplyCount(int count, const QByteArray &mac) override
+    {
+        m_replyCount = count;
+        m_replyMac = mac;
+    }
+    int MaxReplyCount() const { return m_maxReplyCount; }
+    int ReplyCount() const { return m_replyCount; }
+    QByteArray ReplyMac() const { return m_replyMac; }
 
 private:
-    QByteArray m_mac;
-    EModelNameType m_index;
-    bool m_snapshotUse;
+    QList<QByteArray> m_macs;
+    int m_maxReplyCount = 0;
+    int m_replyCount = 0;
+    QByteArray m_replyMac;
 };
+
+class ConfigApplySelFileDialog : public QDialog, public IQvzBatchProgressSink
+{
+    Q_OBJECT
+public:
+    ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
+    void SetReplyCount(int count) { m_replyCount = count; }
+    void SetReplyCount(int count, const QByteArray &) override { SetReplyCount(count); }
+    int MaxReplyCount() const { return m_maxReplyCount; }
+    int ReplyCount() const { return m_replyCount; }
+
+private:
+    QList<QByteArray> m_macs;
+    int m_maxReplyCount = 0;
+    int m_replyCount = 0;
+};
+
+class ConfigSaveSelDirDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+
+private:
+    QList<QByteArray> m_macs;
+};
+// ---- end of the batch step-1 dialogs ----
 
 // The batch firmware-update dialog (only its pointer is kept).
 
