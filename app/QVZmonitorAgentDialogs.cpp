@@ -7,6 +7,7 @@
 #include "catalog/CModelDetailInfo.h"
 #include "catalog/QvzTransferJudge.h"
 #include "network/CSnapshot.h"
+#include "tools/CSSysNameSettingDialog.h"
 
 // ---- Dialogs and launch ----
 
@@ -69,16 +70,31 @@ void QVZmonitor::EmitNetworkStateUpdate() { emit NotifyNetworkStateUpdate(); }
 void QVZmonitor::EmitNotifyMessageDispRequest() { emit NotifyNotifyMessageDispRequest(); }
 void QVZmonitor::EmitHistoryMessageDispRequest() { emit NotifyHistoryMessageDispRequest(); }
 void QVZmonitor::EmitIpAddrSettingChange(const QByteArray &mac, const QString &ip) { emit NotifyIpAddrSettingChange(mac, ip); }
-// The tools' system-name dialog (CSSysNameSettingDialog) opens here once the tools
-// have it: run it modally over `parent` and answer its GetSysName(). Until then the
-// name stays as the registry has it.
-QString QVZmonitor::RunSystemNameDialog(QWidget *, const QByteArray &mac) { return SystemName(mac); }
+// The tools' system-name dialog, run modally over `parent`; the name it confirmed.
+QString QVZmonitor::RunSystemNameDialog(QWidget *parent, const QByteArray &mac)
+{
+    CSSysNameSettingDialog dialog(*AgentFacade(), mac, m_pModelInfo, parent);
+    connect(&dialog, &CSSysNameSettingDialog::NotifyDetailDevInfoUpdate, this, &QVZmonitor::NotifyDetailDevInfoUpdate);
+    connect(&dialog, &CSSysNameSettingDialog::NotifyHistoryMessageDispRequest, this,
+            &QVZmonitor::NotifyHistoryMessageDispRequest);
+    m_dialogs->Exec(&dialog);
+    return dialog.GetSysName();
+}
 
 // ---- IQvzBatchLaunchHost ----
 
-// The agent list answers here with the marked agents of its copy (GetSlavesInfoList)
-// once it has marks; until then no agent is marked.
-QList<QByteArray> QVZmonitor::CheckedAgentMacs(int) { return {}; }
+// The marked agents of the agent list's copy, in its (route) order.
+QList<QByteArray> QVZmonitor::CheckedAgentMacs(int tabKind)
+{
+    QList<_SlavesInfo> list;
+    GetSlavesInfoList(QStringLiteral("CheckedAgentMacs"), __LINE__, &list);
+    QList<QByteArray> macs;
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        if ((tabKind == SLAVES_TAB_FWUP && info.fwupCheck) || (tabKind == SLAVES_TAB_CONFIG && info.configCheck))
+            macs.append(info.mac);
+    }
+    return macs;
+}
 QWidget *QVZmonitor::LaunchParent() { return this; }
 QDialog *QVZmonitor::CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArray> &macs, QWidget *parent)
 {
