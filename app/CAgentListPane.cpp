@@ -430,6 +430,35 @@ int CAgentListPane::DispList_Slaves()
     return 0;
 }
 
+// The cells the firmware and CONFIG tabs share: the route (which carries the row's
+// cell record), the kind's picture key, the name and the model name.
+void CAgentListPane::AddCheckedTabRow(StTab &tab, int row, const _SlavesInfo &info, bool coloured, const QColor &colour,
+                                      bool checked)
+{
+    QTableWidget *table = tab.table;
+    tab.shown.append(info.mac);
+    StRowCells cells;
+    cells.mac = info.mac;
+    cells.coloured = coloured;
+    cells.colour = colour;
+    cells.icon = m_host.GetPathIcon(info.mac);
+    cells.checked = checked;
+    const int index = static_cast<int>(tab.cells.size());
+    tab.cells.push_back(cells);
+
+    QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
+    route->setData(kRoleAgentCells, index);
+    table->setItem(row, 1, route);
+    auto *kindItem = new QDataSortTableWidgetItem();
+    kindItem->setData(kRoleDeviceMac, info.mac);
+    kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
+    table->setItem(row, 2, kindItem);
+    QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
+    name->setData(kRoleDeviceMac, info.mac);
+    table->setItem(row, 3, name);
+    table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+}
+
 int CAgentListPane::DispList_Slaves_FwUp()
 {
     constexpr int kind = SLAVES_TAB_FWUP;
@@ -458,27 +487,7 @@ int CAgentListPane::DispList_Slaves_FwUp()
         const int transfer = QVZCMN_JdgBulkTran(detail.GetFirmwareRevision(), info.mac, registry);
         if (!(transfer == 0 || (transfer == 1 && catalogue->isFirmwareConfigVisible(model))))
             continue;
-        tab.shown.append(info.mac);
-        StRowCells cells;
-        cells.mac = info.mac;
-        cells.coloured = coloured;
-        cells.colour = colour;
-        cells.icon = m_host.GetPathIcon(info.mac);
-        cells.checked = info.fwupCheck;
-        const int index = static_cast<int>(tab.cells.size());
-        tab.cells.push_back(cells);
-
-        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
-        route->setData(kRoleAgentCells, index);
-        table->setItem(row, 1, route);
-        auto *kindItem = new QDataSortTableWidgetItem();
-        kindItem->setData(kRoleDeviceMac, info.mac);
-        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
-        table->setItem(row, 2, kindItem);
-        QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
-        name->setData(kRoleDeviceMac, info.mac);
-        table->setItem(row, 3, name);
-        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        AddCheckedTabRow(tab, row, info, coloured, colour, info.fwupCheck);
         table->setItem(row, 5, TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour));
         table->setRowHeight(row, kRowHeight);
         ++row;
@@ -511,27 +520,7 @@ int CAgentListPane::DispList_Slaves_Config()
         const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
         if (!catalogue->getAPFileSaveApply(model))
             continue;
-        tab.shown.append(info.mac);
-        StRowCells cells;
-        cells.mac = info.mac;
-        cells.coloured = coloured;
-        cells.colour = colour;
-        cells.icon = m_host.GetPathIcon(info.mac);
-        cells.checked = info.configCheck;
-        const int index = static_cast<int>(tab.cells.size());
-        tab.cells.push_back(cells);
-
-        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
-        route->setData(kRoleAgentCells, index);
-        table->setItem(row, 1, route);
-        auto *kindItem = new QDataSortTableWidgetItem();
-        kindItem->setData(kRoleDeviceMac, info.mac);
-        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
-        table->setItem(row, 2, kindItem);
-        QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
-        name->setData(kRoleDeviceMac, info.mac);
-        table->setItem(row, 3, name);
-        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        AddCheckedTabRow(tab, row, info, coloured, colour, info.configCheck);
         table->setItem(row, 5, TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour));
         table->setItem(row, 6, TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour));
         table->setRowHeight(row, kRowHeight);
