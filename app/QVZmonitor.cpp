@@ -41,17 +41,13 @@ QString TrMain(const char *text)
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
 
 // The wait of the shutdown between two passes of queries, and its limit.
-constexpr int kEndPollMs = 100;
+constexpr unsigned long kEndPollMs = 100;
 constexpr qint64 kEndLimitMs = 3000;
 // A connection on the window's socket that sends nothing is dropped after this long.
 constexpr int kActivationReadMs = 30000;
 // A worker thread asked to stop at the end gets this long.
 constexpr unsigned long kThreadStopWaitMs = 3000;
 
-constexpr unsigned kEndRegistry = CQvzMonitorCore::kEndRegistry;
-constexpr unsigned kEndFacade = CQvzMonitorCore::kEndFacade;
-constexpr unsigned kEndNetwork = CQvzMonitorCore::kEndNetwork;
-constexpr unsigned kEndSnapshot = CQvzMonitorCore::kEndSnapshot;
 constexpr unsigned kEndAll = CQvzMonitorCore::kEndAll;
 
 const char kStackButtonStyle[] =
@@ -90,7 +86,10 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     const bool start = options.startComponents;
 
     // The core and its facade, whose seams reach the components once they exist.
-    m_core.reset(new CQvzMonitorCore(*this, *this, *this));
+    StQvzCoreOptions coreOptions;
+    coreOptions.startFacade = start;
+    coreOptions.endMaskQuery = options.endMaskQuery;
+    m_core.reset(new CQvzMonitorCore(*this, *this, *this, coreOptions));
     m_networkController = m_core->Facade();
 
     InitMeshlookResources();
@@ -122,18 +121,16 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
 
-    if (start) {
+    // Injected components belong to the test that made them: the core starts and ends
+    // them, and never destroys them.
+    if (start)
         m_core->BuildComponents();
-        m_pModelInfo = m_core->Registry();
-        m_pNetworkManager = m_core->Network();
-        m_pSnapshot = m_core->Snapshot();
-        m_pKeepAliveStateManager = m_core->KeepAlive();
-    } else {
-        m_pModelInfo = options.registry;
-        m_pNetworkManager = options.network;
-        m_pSnapshot = options.snapshot;
-        m_pKeepAliveStateManager = options.keepAlive;
-    }
+    else
+        m_core->UseComponents({options.registry, options.network, options.snapshot, options.keepAlive});
+    m_pModelInfo = m_core->Registry();
+    m_pNetworkManager = m_core->Network();
+    m_pSnapshot = m_core->Snapshot();
+    m_pKeepAliveStateManager = m_core->KeepAlive();
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
     m_commands = new CWindowCommands(ui, *this, this);
@@ -466,34 +463,6 @@ bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
 
 // ---- Shutdown ----
 
-unsigned QVZmonitor::QueryEndMask()
-{
-    if (m_options.endMaskQuery)
-        return m_options.endMaskQuery();
-    unsigned mask = 0;
-    if (m_networkController->IsEndComplete())
-        mask |= kEndFacade;
-    if (!m_pModelInfo || m_pModelInfo->IsEndComplete())
-        mask |= kEndRegistry;
-    if (!m_pSnapshot || m_pSnapshot->IsEndComplete())
-        mask |= kEndSnapshot;
-    if (!m_pNetworkManager || m_pNetworkManager->IsEndComplete())
-        mask |= kEndNetwork;
-    return mask;
-}
-
-void QVZmonitor::EndComponents()
-{
-    // Also the components a test handed in: the window ends whatever it shows.
-    if (m_pModelInfo)
-        m_pModelInfo->End();
-    if (m_pSnapshot)
-        m_pSnapshot->End();
-    if (m_pNetworkManager)
-        m_pNetworkManager->End();
-    m_networkController->End();
-}
-
 void QVZmonitor::SendReleaseOnce()
 {
     if (m_releaseSent)
@@ -519,22 +488,11 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
     // map, the settings window, a batch dialog) would keep the process, its pollers
     // and its single-instance socket alive with nothing of it on screen.
     CloseOtherWindows();
-    EndComponents();
-
-    QElapsedTimer elapsed;
-    elapsed.start();
-    unsigned mask = 0;
-    for (;;) {
-        mask |= QueryEndMask();
-        qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
-        if ((mask & kEndAll) == kEndAll)
-            break;
-        QThread::msleep(kEndPollMs);
-        if (elapsed.elapsed() > kEndLimitMs) {
-            qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
-            break;
-        }
-    }
+    // Also the components a test handed in: the window ends whatever it shows.
+    const unsigned mask = m_core->EndAndWait(kEndLimitMs, kEndPollMs);
+    qCDebug(lcDebug).noquote() << QStringLiteral("%1 0x%2").arg(QVZ_WHERE).arg(mask, 4, 16, QLatin1Char('0'));
+    if ((mask & kEndAll) != kEndAll)
+        qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "3秒超えたので強制終了";
     m_closed = true;
     m_endMask = mask;
     SendReleaseOnce();
@@ -577,20 +535,9 @@ QVZmonitor::~QVZmonitor()
     if (!m_closed && m_options.startComponents) {
         // Ended without a close (the application quit otherwise): end the components
         // here, with the same bound.
-        EndComponents();
-        QElapsedTimer elapsed;
-        elapsed.start();
-        while ((m_endMask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= kEndLimitMs)
-            QThread::msleep(kEndPollMs);
+        m_endMask = m_core->EndAndWait(kEndLimitMs, kEndPollMs);
     } else if (!m_closed) {
-        m_endMask = QueryEndMask();
-    }
-    if (!m_options.startComponents) {
-        // Injected components belong to the test that made them.
-        m_pModelInfo = nullptr;
-        m_pNetworkManager = nullptr;
-        m_pSnapshot = nullptr;
-        m_pKeepAliveStateManager = nullptr;
+        m_endMask = m_core->QueryEndMask();
     }
 
     // The ping threads write the registry and reach the window: they end first.

@@ -974,9 +974,7 @@ private:
     void ReplaceMessageFrame();
     void ApplyMonitoringSettings(const StMonitoringSettings &changed);
     void SendReleaseOnce();
-    unsigned QueryEndMask();
     // Asks every component to end (registry, snapshot, network model, facade); no wait.
-    void EndComponents();
     void DeleteComponents(unsigned endMask);
     void WarnBox(const QString &title, const QString &text);
     void CriticalBox(const QString &text);

@@ -32,17 +32,11 @@ QString TrMain(const char *text)
 
 int QVZmonitor::init()
 {
-    if (m_options.startComponents)
-        m_networkController->Initialize();
     if (QFile::exists(DataFilePath(QStringLiteral("vlan_setting.ini"))))
         ReadVlanSettingFile(m_vlanList);
-    if (m_pModelInfo && m_pModelInfo->Initialize() == static_cast<int>(QVZ_ERR_OUIFILE_OPEN))
+    if (m_core->Initialize() == static_cast<int>(QVZ_ERR_OUIFILE_OPEN))
         CriticalBox(TrMain(QT_TRANSLATE_NOOP(
             "QMainWindow", "OUIファイルがありません。必要な情報をバックアップし、インストールし直してください。")));
-    if (m_pSnapshot)
-        m_pSnapshot->Initialize();
-    if (m_pNetworkManager)
-        m_pNetworkManager->Initialize();
     QMutexLocker lock(&m_vlanMutex);
     EnsureDefaultVlan(m_vlanList);
     return 0;

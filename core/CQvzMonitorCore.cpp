@@ -148,6 +148,17 @@ void CQvzMonitorCore::BuildComponents()
         StNetworkCollaborators{m_facade.get(), m_registry, m_snapshot, m_keepAlive, selection});
 }
 
+void CQvzMonitorCore::UseComponents(const StQvzCoreComponents &components)
+{
+    if (m_registry || m_network || m_shutDown)
+        return;
+    m_borrowed = true;
+    m_registry = components.registry;
+    m_network = components.network;
+    m_snapshot = components.snapshot;
+    m_keepAlive = components.keepAlive;
+}
+
 CQvzMonitorCore::~CQvzMonitorCore()
 {
     if (m_shutDown)
@@ -158,7 +169,8 @@ CQvzMonitorCore::~CQvzMonitorCore()
 
 int CQvzMonitorCore::Initialize()
 {
-    m_facade->Initialize();
+    if (m_options.startFacade)
+        m_facade->Initialize();
     int result = 0;
     if (m_registry)
         result = m_registry->Initialize();
@@ -171,7 +183,8 @@ int CQvzMonitorCore::Initialize()
 
 int CQvzMonitorCore::Start()
 {
-    m_facade->Start();
+    if (m_options.startFacade)
+        m_facade->Start();
     if (m_registry)
         m_registry->Start();
     if (m_snapshot)
@@ -251,6 +264,8 @@ void CQvzMonitorCore::End()
 
 unsigned CQvzMonitorCore::QueryEndMask() const
 {
+    if (m_options.endMaskQuery)
+        return m_options.endMaskQuery();
     unsigned mask = 0;
     if (!m_facade || m_facade->IsEndComplete())
         mask |= kEndFacade;
@@ -279,6 +294,13 @@ void CQvzMonitorCore::Shutdown(unsigned endMask)
     if (m_shutDown)
         return;
     m_shutDown = true;
+    if (m_borrowed) {
+        // Not ours to destroy.
+        m_network = nullptr;
+        m_registry = nullptr;
+        m_snapshot = nullptr;
+        m_keepAlive = nullptr;
+    }
     const bool all = (endMask & kEndAll) == kEndAll;
     const bool networkEnded = (endMask & kEndNetwork) != 0;
     const bool snapshotEnded = (endMask & kEndSnapshot) != 0;

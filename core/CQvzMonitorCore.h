@@ -44,6 +44,21 @@ struct StQvzCoreOptions {
     IWinPcapBackend *captureBackend = nullptr;
     // The computer's own IPv4 addresses for the facade; null: the system's.
     std::function<QStringList()> addressSource;
+    // False: the facade stays idle (Initialize and Start leave it; End still asks it):
+    // a window under test over components of its own.
+    bool startFacade = true;
+    // Answers QueryEndMask in place of the components' own reports (a test's component
+    // that never ends).
+    std::function<unsigned()> endMaskQuery;
+};
+
+// Components made by someone else (a test) that the core starts and ends as its own,
+// but never destroys.
+struct StQvzCoreComponents {
+    CModelInfo *registry = nullptr;
+    CNetworkManager *network = nullptr;
+    CSnapshot *snapshot = nullptr;
+    CKeepAliveStateManager *keepAlive = nullptr;
 };
 
 class CQvzMonitorCore : public QObject
@@ -75,6 +90,9 @@ public:
     // model reads the history of the data folder at once). Without it the core is the
     // facade alone: the window under test hands in components of its own.
     void BuildComponents();
+    // In place of BuildComponents: components that belong to the caller, already wired.
+    // Shutdown lets go of them without destroying them.
+    void UseComponents(const StQvzCoreComponents &components);
 
     // ---- The components (null when not built, or after Shutdown) ----
     CNetworkController *Facade() const { return m_facade.get(); }
@@ -139,4 +157,5 @@ private:
     CSnapshot *m_snapshot = nullptr;
     CKeepAliveStateManager *m_keepAlive = nullptr;
     bool m_shutDown = false;
+    bool m_borrowed = false; // the components are the caller's (UseComponents)
 };
