@@ -37,6 +37,11 @@ constexpr int kBase[IdCount] = {
     50,   // PingProcessStep
     3000, // PoeRestartRetry
     3000, // DanteManagerCallerWait
+    // The Dante layer's status side
+    100,  // DanteListenerWait
+    10,   // DanteRequestStep
+    3001, // DanteRequestWait
+    800,  // DanteResetWait: Reset returns within a second
 };
 
 int InitialScale()

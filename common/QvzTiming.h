@@ -39,6 +39,11 @@ enum Id {
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again
     DanteManagerCallerWait, // the caller's (the GUI thread's) wait for an interface operation on the ConMon manager; the operation goes on behind it
+    // The Dante layer's status side
+    DanteListenerWait,      // the status listener's wait on its ConMon socket, and its pause before a new connect
+    DanteRequestStep,       // one wait of a control request before its stop flag and socket are looked at again
+    DanteRequestWait,       // a control request's wait for the ConMon server's response, then again for the device's status
+    DanteResetWait,         // bound on the Dante layer's wait for its threads in Reset (the GUI thread waits)
     IdCount
 };
 

@@ -20,11 +20,21 @@ QByteArray TextOf(const char (&field)[WPC_NAME_TEXT_MAX + 1])
     return QByteArray(field, static_cast<int>(strnlen(field, sizeof field)));
 }
 
+StDanteControllerSeams DanteSeams(const StNetworkControllerSeams &seams, IDanteEventSink *events)
+{
+    StDanteControllerSeams dante;
+    dante.settings = seams.settings;
+    dante.events = events;
+    dante.networkManager = seams.networkManager;
+    return dante;
+}
+
 } // namespace
 
 CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
     : m_selectedInterface(seams.selectedInterface),
       m_networkManager(seams.networkManager),
+      m_danteController(DanteSeams(seams, this)),
       m_winPcapController(seams.backend, seams.requestPolicy),
       m_modelRegistry(seams.modelRegistry),
       m_settings(seams.settings),

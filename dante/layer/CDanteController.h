@@ -1,11 +1,14 @@
 #pragma once
-// The program's Dante controller as the device-access facade holds it.
+// The program's Dante layer as the device-access facade holds it: the one entry point,
+// owning the parts of the layer, starting, resetting and stopping them and answering
+// the questions the rest of the program asks about one Dante device by handing each to
+// the part that knows the answer.
 //
-// This build carries no Dante layer: the controller behaves in every operation
-// as the real one does while the Dante features are switched off (life-cycle
-// operations do nothing and give 0, questions give -1, nothing is alive). The
-// real Dante layer replaces the bodies of CDanteController.cpp later and keeps
-// this interface, so the facade and its callers do not change.
+// Every operation first asks the Dante switch (IQvzSettings::IsEnableDante, read
+// afresh at each call; off without settings): with Dante off, life-cycle operations do
+// nothing and give 0, questions give -1, nothing is alive, the part accessors give
+// null, and no part talks to the local Dante software. The parts reach each other and
+// what lies above the layer (the event sink, the network model) only through here.
 
 #include <QList>
 #include <QString>
@@ -14,6 +17,14 @@
 #include <string>
 
 #include "catalog/CDanteInfo.h"
+#include "CDanteAudinateController.h"
+#include "CDanteAudinateListener.h"
+
+class IDanteDeviceList;
+class IDanteEventSink;
+class IDanteRoutingRequests;
+class IQvzNetworkManager;
+class IQvzSettings;
 
 // The flows of one direction of a Dante device.
 struct StDanteFlowData {
@@ -45,24 +56,49 @@ struct StDanteIfStatus {
     DanteConnectPort connectPort = DANTE_CONNECT_PORT_PRIMARY;
 };
 
+// What the layer is handed by the facade that holds it.
+struct StDanteControllerSeams {
+    IQvzSettings *settings = nullptr;             // the Dante switch; Dante is off without it
+    IDanteEventSink *events = nullptr;            // the facade's event queue
+    IQvzNetworkManager *networkManager = nullptr; // clock-poll requests of the browser
+    // Tests stand in for the browser's device list and the routing reader's queue.
+    IDanteDeviceList *deviceList = nullptr;
+    IDanteRoutingRequests *routingRequests = nullptr;
+    // The local ConMon server's port; 0 keeps the library's (8900).
+    quint16 conmonServerPort = 0;
+};
+
 class CDanteController
 {
 public:
-    CDanteController();
+    explicit CDanteController(const StDanteControllerSeams &seams = StDanteControllerSeams());
     ~CDanteController();
 
     CDanteController(const CDanteController &) = delete;
     CDanteController &operator=(const CDanteController &) = delete;
 
-    // Life cycle; each gives 0.
+    // Life cycle; each gives 0. Reset ends the threads (waiting at most about a
+    // second on the calling GUI thread) and prepares the parts for the next Start.
     quint32 Initialize();
     quint32 Start();
     quint32 Terminate();
     quint32 Reset();
-    // True while a discovery thread still runs; never with Dante off.
+    // True while the browser or the listener thread still runs; never with Dante off.
     bool IsActive();
     // The network interface number used for Dante discovery; 0.
     quint32 SetUseIfIndexNum(int index);
+
+    // The Dante switch, read afresh.
+    bool IsDanteOn() const;
+
+    // ---- What the parts reach through their owner; null with Dante off ----
+    CDanteAudinateListener *GetAudinateDanteListener();
+    CDanteAudinateController *GetAudinateDanteController();
+    IDanteDeviceList *GetDeviceList();
+    IDanteRoutingRequests *GetRoutingRequests();
+    IDanteEventSink *GetEventSink();
+    IQvzNetworkManager *GetNetworkManager();
+    quint16 ConmonServerPort() const { return m_seams.conmonServerPort; }
 
     // Questions: 0 and the value, -1 with Dante off or the device unknown,
     // 2 for a null argument, or the answering part's failure code.
@@ -81,5 +117,12 @@ public:
     bool IsAlive(const unsigned char *mac);
 
 private:
+    StDanteControllerSeams m_seams;
     int m_useIfIndexNum = 0;
+
+    // The parts, built in this order and destroyed in the reverse order.
+    // ---- browser (device browser) ----
+    CDanteAudinateListener m_listener;
+    CDanteAudinateController m_audinateController;
+    // ---- routing reader and subscription client ----
 };
