@@ -16,19 +16,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
-#include <QTimer>
 
 namespace {
 
@@ -94,19 +90,15 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
 
     InitMeshlookResources();
     ui.setupUi(this);
+    m_windowSettings = new CWindowSettings(ui, *this, *this, this);
     readSettings();
     LoadDanteLibrary();
     m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
     CAddDeviceInfoManager::getInstance();
 
-    // The activation socket of later starts, private to this user.
-    m_localServer = new QLocalServer();
-    m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString serverPath = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
-    QLocalServer::removeServer(serverPath);
-    if (!m_localServer->listen(serverPath))
-        qWarning().noquote() << QVZ_WHERE << "cannot listen on" << serverPath << m_localServer->errorString();
-    connect(m_localServer, &QLocalServer::newConnection, this, &QVZmonitor::slotConnectionEstablished);
+    // The activation block of later starts brings the window forward.
+    m_activation = new QvzActivationListener(kActivationReadMs, this);
+    connect(m_activation, &QvzActivationListener::activated, this, [this] { activateWindow(); });
 
     ui.horizontalLayoutStackID->setSpacing(20);
     ui.label_2->setMinimumSize(100, 25);
@@ -131,7 +123,6 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     m_pNetworkManager = m_core->Network();
     m_pSnapshot = m_core->Snapshot();
     m_pKeepAliveStateManager = m_core->KeepAlive();
-    FillSlavesColumnTable(m_listDisp, m_slavesColumns);
 
     m_commands = new CWindowCommands(ui, *this, this);
     connect(ui.actionNew, &QAction::triggered, this, &QVZmonitor::NewClicked);
@@ -261,9 +252,9 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         m_pNotifyAddrChangeThread->start();
         m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(this);
         m_pSlaveInfoUpdateThread->start();
-        if (m_settings.MoniTimeIntFuncStatusCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntFuncStatusCB)
             m_pNetworkManager->NotifyNetworkFuncStatus(true);
-        if (m_settings.MoniTimeIntBandwidthusageCB)
+        if (m_windowSettings->Monitoring().MoniTimeIntBandwidthusageCB)
             m_pNetworkManager->NotifyNetworkBandwidthUsage(true);
     }
     CtrlTogglebutton_MapSlaves(true);
@@ -296,11 +287,11 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.labelDispSlaveNum->setText(count);
     ui.labelDispSlaveNum_Config->setText(count);
 
-    ReadSettingIniFile(m_settingIni);
+    m_windowSettings->ReadSettingIniFile();
 
     connect(ui.splitter, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
     connect(ui.splitter_2, &QSplitter::splitterMoved, this, &QVZmonitor::ScheduleLayoutSave);
-    m_settingsWritable = true;
+    m_windowSettings->SetWritable();
 }
 
 void QVZmonitor::ReplaceMessageFrame()
@@ -361,62 +352,6 @@ int QVZmonitor::GetMACAddressSelectNetworkIF(quint8 *mac)
 int QVZmonitor::GetMACAddressSelectNetworkIF(QByteArray &mac)
 {
     return m_core->SelectedInterface().GetMACAddressSelectNetworkIF(mac);
-}
-
-int QVZmonitor::AdjustScreen()
-{
-    const int dw = frameGeometry().width() - geometry().width();
-    const int dh = frameGeometry().height() - geometry().height();
-    setMinimumWidth(1350 - dw);
-    setMinimumHeight(700 - dh);
-    if (!m_geometry.isEmpty()) {
-        restoreGeometry(m_geometry);
-        restoreState(m_windowState, 0);
-        return 0;
-    }
-    setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
-    return 0;
-}
-
-// ---- The activation message of a second start ----
-
-void QVZmonitor::slotConnectionEstablished()
-{
-    while (QLocalSocket *connection = m_localServer->nextPendingConnection()) {
-        // Read as the bytes come, never blocking the GUI; a connection that says
-        // nothing is dropped after its timer.
-        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { ReadActivation(connection); });
-        auto *timer = new QTimer(connection);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, connection, [connection] {
-            connection->abort();
-            connection->deleteLater();
-        });
-        timer->start(kActivationReadMs);
-        if (connection->bytesAvailable() > 0)
-            ReadActivation(connection);
-    }
-}
-
-void QVZmonitor::ReadActivation(QLocalSocket *connection)
-{
-    if (connection->bytesAvailable() < 8)
-        return;
-    QDataStream in(connection);
-    in.setVersion(QDataStream::Qt_5_6); // version 16
-    in.startTransaction();
-    qint64 length = 0;
-    QByteArray text;
-    in >> length >> text;
-    if (!in.commitTransaction())
-        return; // the rest of the block is still on its way
-    disconnect(connection, nullptr, this, nullptr);
-    const int zero = text.indexOf('\0');
-    qCDebug(lcDebug).noquote() << QVZ_WHERE << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
-    connection->close();
-    connection->deleteLater();
-    activateWindow();
-    ++m_activationCount;
 }
 
 // ---- Window events ----
@@ -546,8 +481,8 @@ QVZmonitor::~QVZmonitor()
     QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs,
                     [](CSlaveInfoUpdateThread *left) { left->setParent(nullptr); });
 
-    delete m_localServer;
-    m_localServer = nullptr;
+    delete m_activation;
+    m_activation = nullptr;
     m_dantePane->DeleteControllerProcess();
     DeleteComponents(m_endMask);
     delete m_pSlaveSettingDisplay;

@@ -25,9 +25,11 @@
 #include "CNetworkTreePane.h"
 #include "CNetworkIFPane.h"
 #include "CWindowCommands.h"
+#include "CWindowSettings.h"
 #include "DanteControllerLauncher.h"
 #include "NetworkIFList.h"
 #include "MonitoringSettingsStore.h"
+#include "QvzSingleApplication.h"
 #include "QvzStandins.h"
 #include "views/QvzUserDialogs.h"
 
@@ -78,13 +80,10 @@ class QCheckBox;
 class QTableWidget;
 class QTableWidgetItem;
 class CSnapshot;
-class QLocalServer;
-class QLocalSocket;
 class QCheckBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QSettings;
 class QJsonArray;
 class QTreeWidgetItem;
 
@@ -126,7 +125,8 @@ class QVZmonitor : public QMainWindow,
                    private INetworkTreePaneHost,
                    private IDeviceListPaneHost,
                    private IDetailPaneHost,
-                   private IFrontPanelPaneHost
+                   private IFrontPanelPaneHost,
+                   private IWindowSettingsHost
 {
     Q_OBJECT
 
@@ -148,7 +148,7 @@ public:
     void LoadDanteLibrary();
     bool IsEnableDante() override { return m_danteEnabled; }
     static int CopySnapshotfile(const QString &source, const QString &destination);
-    int AdjustScreen();
+    int AdjustScreen() { return m_windowSettings->AdjustScreen(); }
 
     // ---- Components (the core's, or those a test handed in) ----
     CQvzMonitorCore *Core() const { return m_core.get(); }
@@ -163,19 +163,19 @@ public:
     void DeleteSlavesFwupDialog() { m_pSlavesFwupDialog = nullptr; }
 
     // ---- Host: monitoring settings ----
-    int GetMonitoringTimeIntervalSlave() override { return m_settings.MoniTimeIntSlave; }
-    int GetMonitoringTimeIntervalFuncStatus() override { return m_settings.MoniTimeIntFuncStatus; }
-    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_settings.MoniTimeIntBandwidthusage; }
-    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_settings.MoniNumTimeLossDetectSlave; }
-    int GetMonitoringTimeIntervalTerminalInfo() override { return m_settings.MoniTimeIntTermInfo; }
-    int GetMonitoringTimeIntervalExecution() override { return m_settings.MoniTimeIntExecution; }
-    int GetMonitoringTimeWaitResponce() override { return m_settings.MoniTimeWaitResponse; }
-    int GetMonitoringNumDownDetect() override { return m_settings.MoniNumDownDetect; }
-    int GetMonitoringTimeStopPoe() { return m_settings.MoniTimeStopPoe; }
-    bool IsCompTargetDevice() override { return m_settings.CompTargetDevice; }
-    StMonitoringSettings MonitoringSettings() const { return m_settings; }
-    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
-    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_slavesColumns; }
+    int GetMonitoringTimeIntervalSlave() override { return m_windowSettings->Monitoring().MoniTimeIntSlave; }
+    int GetMonitoringTimeIntervalFuncStatus() override { return m_windowSettings->Monitoring().MoniTimeIntFuncStatus; }
+    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_windowSettings->Monitoring().MoniTimeIntBandwidthusage; }
+    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_windowSettings->Monitoring().MoniNumTimeLossDetectSlave; }
+    int GetMonitoringTimeIntervalTerminalInfo() override { return m_windowSettings->Monitoring().MoniTimeIntTermInfo; }
+    int GetMonitoringTimeIntervalExecution() override { return m_windowSettings->Monitoring().MoniTimeIntExecution; }
+    int GetMonitoringTimeWaitResponce() override { return m_windowSettings->Monitoring().MoniTimeWaitResponse; }
+    int GetMonitoringNumDownDetect() override { return m_windowSettings->Monitoring().MoniNumDownDetect; }
+    int GetMonitoringTimeStopPoe() { return m_windowSettings->Monitoring().MoniTimeStopPoe; }
+    bool IsCompTargetDevice() override { return m_windowSettings->Monitoring().CompTargetDevice; }
+    StMonitoringSettings MonitoringSettings() const { return m_windowSettings->Monitoring(); }
+    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_windowSettings->ListDisplayFlags(); }
+    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_windowSettings->SlavesColumnTable(); }
 
     // ---- Host: the selected interface ----
     QString GetDeviceNameSelectNetworkIF() override;
@@ -186,7 +186,7 @@ public:
     int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
-    QString GetSettingIniData(INI_KEYDEF_E key) override;
+    QString GetSettingIniData(INI_KEYDEF_E key) override { return m_windowSettings->GetSettingIniData(key); }
     int GetDispStatus() override { return m_dispStatus; }
     bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
     void SetThreadConditionChangeIdle(bool idle) { m_core->SetHeldIdle(idle); }
@@ -198,21 +198,14 @@ public:
     void SetConfigReplyCount(int) override {}
     bool NotifyStatusFWUpdate(int) override { return false; }
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
-    void GetLabelSettingVlanList(QList<vlanData_t> *out) override;
-    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override;
-    QList<vlanData_t> VlanList();
+    void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
+    int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
+    QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
 
-    // ---- Settings ----
-    int readSettings();
-    void writeSettings();
-    // Which settings SaveChangedSettings writes.
-    enum : unsigned { kSettingsLayout = 0x1, kSettingsInterface = 0x2, kSettingsMonitoring = 0x4 };
-    void SaveChangedSettings(unsigned which);
-    void ScheduleLayoutSave();
-    void WriteLayoutSettings(QSettings &store);
-    void WriteInterfaceSetting(QSettings &store);
-    int ReadSettingIniFile(QMap<INI_KEYDEF_E, QString> &map);
-    int ReadVlanSettingFile(QList<vlanData_t> &list);
+    // ---- Settings (CWindowSettings) ----
+    int readSettings() { return m_windowSettings->readSettings(); }
+    void writeSettings() { m_windowSettings->writeSettings(); }
+    void ScheduleLayoutSave() { m_windowSettings->ScheduleLayoutSave(); }
 
     // ---- Interface selection ----
     int SetStartNetworkIFStartup();
@@ -261,7 +254,7 @@ public:
     // ---- Shutdown ----
     int ReleaseSentCount() const { return m_releaseSentCount; }
     // Activation messages read from later starts.
-    int ActivationCount() const { return m_activationCount; }
+    int ActivationCount() const { return m_activation->Count(); }
 
     // ---- Views of the tree and the agent lists (stand-ins until their issues land) ----
     int InitTree();
@@ -918,7 +911,7 @@ protected:
     void CloseOtherWindows();
 
 private slots:
-    void slotConnectionEstablished();
+    void slotConnectionEstablished() { m_activation->TakeConnections(); }
     void NewClicked();
     void OpenClicked();
     void SaveAsClicked();
@@ -972,7 +965,6 @@ private:
 
     void Construct(const StQvzMonitorOptions &options);
     void ReplaceMessageFrame();
-    void ApplyMonitoringSettings(const StMonitoringSettings &changed);
     void SendReleaseOnce();
     // Asks every component to end (registry, snapshot, network model, facade); no wait.
     void DeleteComponents(unsigned endMask);
@@ -981,13 +973,11 @@ private:
     QString DataFilePath(const QString &name) const;
     QString StartFolder();
     void SwitchDanteInterface(int index);
-    void ReadActivation(QLocalSocket *connection);
 
     // Flags of the agent list's batch operations and the release message.
     bool m_slavesOperateRunning = false;
     bool m_releaseSent = false;
     int m_releaseSentCount = 0;
-    int m_activationCount = 0;
 
     Ui::QVZmonitorClass ui;
     CMessageArea *m_messageArea = nullptr;
@@ -995,15 +985,12 @@ private:
     std::unique_ptr<IQvzUserDialogs> m_ownDialogs;
     StQvzMonitorOptions m_options;
 
-    QLocalServer *m_localServer = nullptr;
+    QvzActivationListener *m_activation = nullptr;
     QProcess *m_networkPreferencesProcess = nullptr;
 
     QMutex m_mutex;          // the display mutex of the redraw slots
-    QMutex m_vlanMutex;      // the registered VLAN list, read by the registry's threads
 
     QString m_lastHistoryPath;
-    QByteArray m_geometry;
-    QByteArray m_windowState;
 
     QPointer<SlaveSettingDialog> m_pSlaveSettingDialog;
     SlavesFwupDialog *m_pSlavesFwupDialog = nullptr;
@@ -1012,9 +999,6 @@ private:
     std::unique_ptr<CQvzMonitorCore> m_core;
     CNetworkController *m_networkController = nullptr;
     bool m_closed = false;
-    // Set once the constructor has read the store: from then on a change is written at once.
-    bool m_settingsWritable = false;
-    bool m_layoutSavePending = false;
     unsigned m_endMask = 0;
 
     CModelInfo *m_pModelInfo = nullptr;
@@ -1022,18 +1006,12 @@ private:
     CSnapshot *m_pSnapshot = nullptr;
     CKeepAliveStateManager *m_pKeepAliveStateManager = nullptr;
 
-    StMonitoringSettings m_settings;
-    bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};
-    StSlavesColumn m_slavesColumns[13];
-
-    // Interface selection.
-    QByteArray m_networkIF;      // saved at the last exit
+    // The persisted settings; made first, read by the components' threads to the end.
+    CWindowSettings *m_windowSettings = nullptr;
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
     CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
 
-    QList<vlanData_t> m_vlanList;
-    QMap<INI_KEYDEF_E, QString> m_settingIni;
     QString m_styleSlaves;
     QString m_styleSlavesFwUp;
     QString m_styleSlavesConfig;
@@ -1042,6 +1020,9 @@ private:
     QString m_searchWord;
     QMutex m_slavesMutex;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
+
+    // ---- The settings' host (the rest it asks is answered above) ----
+    void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;
@@ -1052,11 +1033,11 @@ private:
     const StQvzMonitorOptions &Options() override { return m_options; }
     void SelectInterface(const QString &captureName, const QByteArray &mac) override { m_core->SelectInterface(captureName, mac); }
     IQvzSelectedInterface &SelectedInterface() override { return m_core->SelectedInterface(); }
-    QByteArray SavedNetworkIF() override { return m_networkIF; }
+    QByteArray SavedNetworkIF() override { return m_windowSettings->SavedNetworkIF(); }
     bool DanteEnabled() override { return IsEnableDante(); }
     void InitComponentsAtStart() override { init(); }
     void StartComponents() override { m_core->Start(); }
-    void SaveInterfaceSetting() override { SaveChangedSettings(kSettingsInterface); }
+    void SaveInterfaceSetting() override { m_windowSettings->SaveChangedSettings(CWindowSettings::kSettingsInterface); }
     QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
     int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }

@@ -131,7 +131,7 @@ QString QVZmonitor::DataFile(const QString &name)
 
 int QVZmonitor::WholeMapPrintSize()
 {
-    return m_settings.WholeMapPrintSize;
+    return m_windowSettings->Monitoring().WholeMapPrintSize;
 }
 
 void QVZmonitor::SetDispStatus(int status)

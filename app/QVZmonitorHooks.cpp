@@ -33,7 +33,7 @@ QJsonObject QVZmonitor::HookWindowState()
                        {"messageVisible", ui.frameMessage->isVisible()},
                        {"messageRows", ui.tableWidgetMessage->rowCount()},
                        {"messages", messages},
-                       {"activations", m_activationCount},
+                       {"activations", ActivationCount()},
                        {"windows", VisibleTopLevelWindows()},
                        {"active", isActiveWindow()}};
 }

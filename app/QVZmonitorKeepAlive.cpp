@@ -152,7 +152,7 @@ IQvzNetworkController *QVZmonitor::PoePauseFacade()
 
 int QVZmonitor::PoePauseSeconds()
 {
-    return m_settings.MoniTimeStopPoe;
+    return m_windowSettings->Monitoring().MoniTimeStopPoe;
 }
 
 int QVZmonitor::StartWindowTimer(int ms)

@@ -32,13 +32,12 @@ QString TrMain(const char *text)
 
 int QVZmonitor::init()
 {
-    if (QFile::exists(DataFilePath(QStringLiteral("vlan_setting.ini"))))
-        ReadVlanSettingFile(m_vlanList);
+    m_windowSettings->ReadVlanSettingFile();
     if (m_core->Initialize() == static_cast<int>(QVZ_ERR_OUIFILE_OPEN))
         CriticalBox(TrMain(QT_TRANSLATE_NOOP(
             "QMainWindow", "OUIファイルがありません。必要な情報をバックアップし、インストールし直してください。")));
-    QMutexLocker lock(&m_vlanMutex);
-    EnsureDefaultVlan(m_vlanList);
+    // After the registry has read its label file, which may bring a list of its own.
+    m_windowSettings->EnsureDefaultVlan();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 const char *const kQvzMultiStartServerName = "Qvz-Monitor_MultiStart";
 
@@ -88,4 +89,58 @@ void QvzSingleApplication::slotConnectionEstablished()
         delete connection;
     }
     emit showUp();
+}
+
+QvzActivationListener::QvzActivationListener(int readLimitMs, QObject *parent)
+    : QObject(parent), m_server(new QLocalServer), m_readLimitMs(readLimitMs)
+{
+    // Private to this user.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString path = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
+    QLocalServer::removeServer(path);
+    if (!m_server->listen(path))
+        qWarning().noquote() << "QvzActivationListener: cannot listen on" << path << m_server->errorString();
+    connect(m_server, &QLocalServer::newConnection, this, &QvzActivationListener::TakeConnections);
+}
+
+QvzActivationListener::~QvzActivationListener()
+{
+    delete m_server;
+}
+
+void QvzActivationListener::TakeConnections()
+{
+    while (QLocalSocket *connection = m_server->nextPendingConnection()) {
+        connect(connection, &QLocalSocket::readyRead, this, [this, connection] { Read(connection); });
+        auto *timer = new QTimer(connection);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, connection, [connection] {
+            connection->abort();
+            connection->deleteLater();
+        });
+        timer->start(m_readLimitMs);
+        if (connection->bytesAvailable() > 0)
+            Read(connection);
+    }
+}
+
+void QvzActivationListener::Read(QLocalSocket *connection)
+{
+    if (connection->bytesAvailable() < 8)
+        return;
+    QDataStream in(connection);
+    in.setVersion(QDataStream::Qt_5_6); // version 16
+    in.startTransaction();
+    qint64 length = 0;
+    QByteArray text;
+    in >> length >> text;
+    if (!in.commitTransaction())
+        return; // the rest of the block is still on its way
+    disconnect(connection, nullptr, this, nullptr);
+    const int zero = text.indexOf('\0');
+    qDebug().noquote() << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
+    connection->close();
+    connection->deleteLater();
+    ++m_count;
+    emit activated();
 }

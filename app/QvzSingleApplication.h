@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 class QLocalServer;
@@ -46,4 +47,31 @@ private slots:
 private:
     QLocalSocket *m_socket = nullptr;
     QLocalServer *m_server = nullptr;
+};
+
+// The window's side: listens on "Qvz-Monitor_MultiStart" for the activation block of
+// later starts, reading each connection as its bytes come (never blocking the GUI);
+// a connection that says nothing is dropped after readLimitMs.
+class QvzActivationListener : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QvzActivationListener(int readLimitMs, QObject *parent = nullptr);
+    ~QvzActivationListener() override;
+    // Takes the connections waiting on the socket.
+    void TakeConnections();
+    // How many activation blocks arrived.
+    int Count() const { return m_count; }
+
+signals:
+    // A whole block arrived: a second start asks the window to come forward.
+    void activated();
+
+private:
+    void Read(QLocalSocket *connection);
+
+    QLocalServer *m_server = nullptr;
+    int m_readLimitMs;
+    int m_count = 0;
 };

@@ -1,0 +1,117 @@
+#pragma once
+// The main window's persisted settings: its layout, the interface chosen last, the
+// monitoring values, the agent list's display flags, and the two setting files of the
+// data folder ("setting.ini" and the older "vlan_setting.ini") with the registered
+// VLAN list they start.
+//
+// Each setting the user changes is on disk at once, so a killed program keeps it;
+// what the window sets up while it reads the store is not a change of the user's
+// (SetWritable). The store is opened under the application name in effect at the
+// moment: the default one while the window is built, "Meshlook" when it ends. The
+// executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
+//
+// Threads: the GUI thread, except the registered VLAN list and the "setting.ini"
+// values, which the components read at any time (the list under its own lock; the
+// values are read once at start and never written after).
+
+#include "MonitoringSettingsStore.h"
+
+#include "app/forms/QVZmonitorForm.h"
+#include "registry/IQvzRegistryHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+class CModelInfo;
+class CNetworkManager;
+class IQvzUserDialogs;
+class QMainWindow;
+class QSettings;
+
+// What the settings need of the core and of the rest of the window.
+class IWindowSettingsHost
+{
+public:
+    virtual ~IWindowSettingsHost() = default;
+    virtual CModelInfo *Registry() = 0;
+    virtual CNetworkManager *Network() = 0;
+    virtual IQvzUserDialogs &Dialogs() = 0;
+    // A file of the data folder.
+    virtual QString DataFilePath(const QString &name) const = 0;
+    // The PoE pause length changed.
+    virtual void RestartPoePauseTimers() = 0;
+    // Whether the snapshot is compared by target device changed.
+    virtual void RedisplaySnapshotChange() = 0;
+};
+
+class CWindowSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Which settings SaveChangedSettings writes.
+    enum : unsigned { kSettingsLayout = 0x1, kSettingsInterface = 0x2, kSettingsMonitoring = 0x4 };
+
+    CWindowSettings(Ui::QVZmonitorClass &ui, QMainWindow &window, IWindowSettingsHost &host, QObject *parent);
+
+    // The whole store: read once while the window is built, written when it ends.
+    int readSettings();
+    void writeSettings();
+    // From now on a change is the user's and is written at once.
+    void SetWritable() { m_writable = true; }
+    void SaveChangedSettings(unsigned which);
+    // A drag resizes or moves many times a second: one write after the events of a pass.
+    void ScheduleLayoutSave();
+    // The window's size and place as saved, or the first start's.
+    int AdjustScreen();
+    // The interface chosen at the last exit.
+    QByteArray SavedNetworkIF() const { return m_networkIF; }
+
+    // ---- Monitoring values ----
+    const StMonitoringSettings &Monitoring() const { return m_settings; }
+    // The monitoring settings dialog: the values it returns replace these.
+    void EditMonitoringSettings(QWidget *dialogParent);
+    // Takes the values, tells each component whose value changed, writes them.
+    void ApplyMonitoringSettings(const StMonitoringSettings &changed);
+
+    // ---- The agent list's columns ----
+    const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
+    const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_slavesColumns; }
+
+    // ---- "setting.ini" ----
+    int ReadSettingIniFile();
+    QString GetSettingIniData(INI_KEYDEF_E key) const;
+
+    // ---- The registered VLAN list ----
+    // At start: the list of "vlan_setting.ini" when there is one.
+    void ReadVlanSettingFile();
+    // Adds the default VLAN when the list lacks it.
+    void EnsureDefaultVlan();
+    void GetLabelSettingVlanList(QList<vlanData_t> *out);
+    // Takes `list` and has the registry save it.
+    int ReadLabelSettingVlanList(QList<vlanData_t> *list);
+    QList<vlanData_t> VlanList();
+
+private:
+    void WriteLayoutSettings(QSettings &store);
+    void WriteInterfaceSetting(QSettings &store);
+
+    Ui::QVZmonitorClass &ui;
+    QMainWindow &m_window;
+    IWindowSettingsHost &m_host;
+    bool m_writable = false;
+    bool m_layoutSavePending = false;
+    QByteArray m_geometry;
+    QByteArray m_windowState;
+    QByteArray m_networkIF; // saved at the last exit
+    StMonitoringSettings m_settings;
+    bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};
+    StSlavesColumn m_slavesColumns[13];
+    QMap<INI_KEYDEF_E, QString> m_settingIni;
+    QMutex m_vlanMutex; // the registered VLAN list, read by the registry's threads
+    QList<vlanData_t> m_vlanList;
+};
