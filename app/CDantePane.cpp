@@ -1,6 +1,7 @@
 #include "CDantePane.h"
 
 #include "QvzStandins.h"
+#include "agents/SlaveSettingDialog.h"
 #include "views/QvzUserDialogs.h"
 
 #include "views/DantePanelRules.h"
@@ -222,10 +223,13 @@ void CDantePane::SlaveBaseSetting(const QByteArray &mac)
         registry->GetModelLabelInfo(mac, label);
         // A window opened again for another switch ends the previous opening's dialog.
         DeleteSlaveSettingDialog();
-        auto *dialog = new SlaveSettingDialog(mac, index, label.GetSnapShotUse(), m_host.DialogParent());
+        SlaveSettingDialog *dialog = m_host.NewSlaveSettingDialog(mac, index, label.GetSnapShotUse());
         m_host.SetCurrentSlaveSettingDialog(dialog);
         m_settingWindowDialog = dialog;
         if (CJXQ4700SettingDisplay *window = m_host.SwitchSettingWindow()) {
+            // The window's firmware update runs in the hidden dialog, for this opening only.
+            QObject::connect(window, &CJXQ4700SettingDisplay::FirmwareUpdate, dialog,
+                             &SlaveSettingDialog::on_pushButtonUpdate_clicked_JXQ4700);
             window->initialize(mac);
             window->setWindowModality(Qt::ApplicationModal);
             window->show();
@@ -237,8 +241,7 @@ void CDantePane::SlaveBaseSetting(const QByteArray &mac)
         return;
     CModelLabelInfo label;
     registry->GetModelLabelInfo(mac, label);
-    QPointer<SlaveSettingDialog> dialog =
-        new SlaveSettingDialog(mac, index, label.GetSnapShotUse(), m_host.DialogParent());
+    QPointer<SlaveSettingDialog> dialog = m_host.NewSlaveSettingDialog(mac, index, label.GetSnapShotUse());
     m_host.SetCurrentSlaveSettingDialog(dialog);
     dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_host.Dialogs().Exec(dialog);

@@ -8,6 +8,7 @@
 #include "DanteControllerLauncher.h"
 
 #include "app/forms/QVZmonitorForm.h"
+#include "catalog/CAddDeviceInfoManager.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -50,6 +51,9 @@ public:
     virtual CJXQ4700SettingDisplay *SwitchSettingWindow() = 0;
     virtual SlaveSettingDialog *CurrentSlaveSettingDialog() = 0;
     virtual void SetCurrentSlaveSettingDialog(SlaveSettingDialog *dialog) = 0;
+    // A new agent settings dialog over the window (the caller runs or keeps it).
+    virtual SlaveSettingDialog *NewSlaveSettingDialog(const QByteArray &mac, EModelNameType index,
+                                                      bool snapshotUse) = 0;
 };
 
 class CDantePane : public QObject

@@ -1,6 +1,8 @@
 #include "CWindowCommands.h"
 
 #include "QvzStandins.h"
+#include "tools/LegalDialog.h"
+#include "tools/SnapshotSaveDialog.h"
 #include "views/QvzUserDialogs.h"
 #include "WindowSettingFiles.h"
 
@@ -239,7 +241,7 @@ void CWindowCommands::SlavesClicked()
 
 void CWindowCommands::PingClicked()
 {
-    PingSendDialog dialog(m_host.DialogParent());
+    PingSendDialog dialog(m_host.PingToolHost(), m_host.DialogParent());
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     m_host.Dialogs().Exec(&dialog);
 }
@@ -253,18 +255,6 @@ void CWindowCommands::SnapClicked()
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (m_host.Dialogs().Exec(&dialog) == QDialog::Accepted && m_host.Snapshot())
         m_host.Snapshot()->NotifySnapShotSaveRequest(dialog.GetUpdateConnectState());
-}
-
-void CWindowCommands::WholeMapClicked()
-{
-    const QByteArray referenceMac = ui.comboBoxReferenceNode->currentData(Qt::UserRole).toByteArray();
-    const QByteArray interfaceMac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
-    {
-        CWholeMapVlanIdUpdateMessageDialog collect;
-        collect.ShowDialog(interfaceMac, referenceMac);
-    }
-    auto *map = new CWholeMap();
-    map->showWindow(referenceMac, interfaceMac, m_host.WholeMapPrintSize());
 }
 
 int CWindowCommands::GetToolInformation(StQvzFileVersionInfo &info)

@@ -1,8 +1,8 @@
 #pragma once
 // The main window's commands: the snapshot and label-file items of the file menu with
 // their confirmations, the redisplay after a snapshot change, the help menu, the
-// setting dialogs, the toolbar's ping, snapshot and whole-map buttons and the toggle
-// between the network map and the agent list.
+// setting dialogs, the toolbar's ping and snapshot buttons and the toggle between the
+// network map and the agent list.
 //
 // Everything here runs on the GUI thread.
 
@@ -20,6 +20,7 @@ class CModelInfo;
 class CNetworkManager;
 class CSnapshot;
 class IQvzUserDialogs;
+class IQvzPingToolHost;
 
 // What the commands need of the core and of the rest of the window.
 class IWindowCommandsHost
@@ -36,8 +37,6 @@ public:
     virtual void ShowWarning(const QString &title, const QString &text) = 0;
     // The path of a file of the data folder.
     virtual QString DataFile(const QString &name) = 0;
-    // The whole-map print size of the monitoring settings.
-    virtual int WholeMapPrintSize() = 0;
     // Which view the window shows: 0 the network map, 1 the agent list.
     virtual void SetDispStatus(int status) = 0;
     // The tree: its selected device, the reference node's MAC and the redraw.
@@ -49,6 +48,8 @@ public:
     virtual bool IsDeviceMac(const QByteArray &mac) = 0;
     virtual void ShowConnectDevices(const QByteArray &mac) = 0;
     virtual void RedrawConnectDeviceList(const QByteArray &switchMac) = 0;
+    // What the ping tool asks of the window.
+    virtual IQvzPingToolHost &PingToolHost() = 0;
 };
 
 // The program's identity record.
@@ -91,7 +92,6 @@ public:
     void SlavesClicked();
     void PingClicked();
     void SnapClicked();
-    void WholeMapClicked();
     void aboutMenuClicked();
     void UserGuideMenuClicked();
     void clickVlanIdSetting();

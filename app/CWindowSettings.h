@@ -81,6 +81,14 @@ public:
     // ---- The agent list's columns ----
     const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
     const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_slavesColumns; }
+    // The display settings' choice: the ten flags, and the columns they show. Written at
+    // the window's end with the rest.
+    void SetListDisplayFlags(const bool *flags)
+    {
+        for (int i = 0; i < LISTDISP_COUNT; ++i)
+            m_listDisp[i] = flags[i];
+        FillSlavesColumnTable(m_listDisp, m_slavesColumns);
+    }
 
     // ---- "setting.ini" ----
     int ReadSettingIniFile();

@@ -94,6 +94,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     readSettings();
     LoadDanteLibrary();
     m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
+    // Before any component: the transfer threads forward their progress through it.
+    m_batchLaunch = new CBatchLaunch(*this, this);
     CAddDeviceInfoManager::getInstance();
 
     // The activation block of later starts brings the window forward.
@@ -174,6 +176,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     ui.frameConnectDevice->setStyleSheet(paneStyle);
     ui.frameConnectDevice_2->setStyleSheet(QStringLiteral(".QFrame{background-color:rgb(76, 76, 76); border-radius:0px}"));
     InitList();
+    m_agentPane = new CAgentListPane(ui, *this, this);
     InitList_Slaves();
     InitList_Slaves_FwUp();
     InitList_Slaves_Config();
@@ -216,9 +219,6 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
 
     for (QPushButton *button : {ui.pushButtonStack1, ui.pushButtonStack2, ui.pushButtonStack3, ui.pushButtonStack4})
         button->setStyleSheet(QLatin1String(kStackButtonStyle));
-    m_styleSlaves = ui.tableWidget_Slaves->styleSheet();
-    m_styleSlavesFwUp = ui.tableWidget_Slaves_FwUp->styleSheet();
-    m_styleSlavesConfig = ui.tableWidget_Slaves_Config->styleSheet();
     connect(ui.pushButtonStack1, &QPushButton::clicked, this, &QVZmonitor::on_PushStack1Button);
     connect(ui.pushButtonStack2, &QPushButton::clicked, this, &QVZmonitor::on_PushStack2Button);
     connect(ui.pushButtonStack3, &QPushButton::clicked, this, &QVZmonitor::on_PushStack3Button);
@@ -250,7 +250,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     if (start) {
         m_pNotifyAddrChangeThread = new CNotifyAddrChangeThread(this);
         m_pNotifyAddrChangeThread->start();
-        m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(this);
+        m_pSlaveInfoUpdateThread = new CSlaveInfoUpdateThread(*this, this);
         m_pSlaveInfoUpdateThread->start();
         if (m_windowSettings->Monitoring().MoniTimeIntFuncStatusCB)
             m_pNetworkManager->NotifyNetworkFuncStatus(true);
@@ -372,27 +372,14 @@ bool QVZmonitor::eventFilter(QObject *watched, QEvent *event)
         return eventFilter_tablewidget(watched, event);
     if (watched == ui.pushButtonClear)
         return eventFilter_pushButtonClear(watched, event);
-    const bool enter = event->type() == QEvent::KeyPress
-        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
-            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
-    if (watched == ui.lineEdit_Search && enter) {
-        SetSearchWordSlaves(SLAVES_TAB_LIST);
-        return true;
-    }
-    if (watched == ui.lineEdit_Search_FwUp && enter) {
-        SetSearchWordSlaves(SLAVES_TAB_FWUP);
-        return true;
-    }
-    if (watched == ui.lineEdit_Search_Config && enter) {
-        SetSearchWordSlaves(SLAVES_TAB_CONFIG);
-        return true;
-    }
-    if (watched == ui.tableWidget_Slaves && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2) {
-        emit ui.tableWidget_Slaves->cellDoubleClicked(ui.tableWidget_Slaves->currentRow(),
-                                                      ui.tableWidget_Slaves->currentColumn());
-        return true;
-    }
+    if (watched == ui.lineEdit_Search)
+        return eventFilter_LineEdit_Search(watched, event, SLAVES_TAB_LIST);
+    if (watched == ui.lineEdit_Search_FwUp)
+        return eventFilter_LineEdit_Search(watched, event, SLAVES_TAB_FWUP);
+    if (watched == ui.lineEdit_Search_Config)
+        return eventFilter_LineEdit_Search(watched, event, SLAVES_TAB_CONFIG);
+    if (watched == ui.tableWidget_Slaves)
+        return eventFilter_tablewidget_slaves(watched, event);
     return false;
 }
 

@@ -17,6 +17,7 @@
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
 
+#include "CAgentListPane.h"
 #include "CDantePane.h"
 #include "CDetailPane.h"
 #include "CDeviceListPane.h"
@@ -31,8 +32,13 @@
 #include "MonitoringSettingsStore.h"
 #include "QvzSingleApplication.h"
 #include "QvzStandins.h"
+#include "tools/IQvzToolsHost.h"
 #include "views/QvzUserDialogs.h"
+#include "agents/BatchLaunch.h"
+#include "agents/IQvzAgentDialogsHost.h"
+#include "agents/SlaveSettingDialog.h"
 
+#include "agents/CSlaveInfoUpdateThread.h"
 #include "common/QvzSeams.h"
 #include "core/CQvzMonitorCore.h"
 #include "facade/CNetworkController.h"
@@ -76,6 +82,7 @@
 #include <string>
 
 class CMessageArea;
+class CWholeMap;
 class QCheckBox;
 class QTableWidget;
 class QTableWidgetItem;
@@ -109,6 +116,8 @@ struct StQvzMonitorOptions {
     CKeepAliveStateManager *keepAlive = nullptr;
     // Without components: the facade the PoE pause asks (not owned); null: the window's own.
     IQvzNetworkController *poeFacade = nullptr;
+    // The facade the per-agent dialogs ask (not owned); null: the window's own.
+    IQvzNetworkController *agentFacade = nullptr;
 };
 
 class QVZmonitor : public QMainWindow,
@@ -126,7 +135,12 @@ class QVZmonitor : public QMainWindow,
                    private IDeviceListPaneHost,
                    private IDetailPaneHost,
                    private IFrontPanelPaneHost,
-                   private IWindowSettingsHost
+                   private IWindowSettingsHost,
+                   private IQvzToolsHost,
+                   private IQvzPingToolHost,
+                   private IAgentListPaneHost,
+                   private IQvzAgentDialogsHost,
+                   private IQvzBatchLaunchHost
 {
     Q_OBJECT
 
@@ -134,7 +148,7 @@ public:
     // The program's identity record.
     using _FileVersionInfo = StQvzFileVersionInfo;
     // The agent-list tab a search belongs to.
-    enum _SLAVES_TAB_KIND { SLAVES_TAB_LIST = 0, SLAVES_TAB_FWUP = 1, SLAVES_TAB_CONFIG = 2 };
+    using _SLAVES_TAB_KIND = ::_SLAVES_TAB_KIND;
 
     explicit QVZmonitor(QWidget *parent = nullptr);
     QVZmonitor(const StQvzMonitorOptions &options, QWidget *parent = nullptr);
@@ -181,7 +195,7 @@ public:
     QString GetDeviceNameSelectNetworkIF() override;
     int GetMACAddressSelectNetworkIF(quint8 *mac) override;
     int GetMACAddressSelectNetworkIF(QByteArray &mac) override;
-    QByteArray GetSelectIFMacAddr() { return m_core->SelectedInterfaceMac(); }
+    QByteArray GetSelectIFMacAddr() override { return m_core->SelectedInterfaceMac(); }
     int SelectedIndex() const { return m_networkIFPane->SelectedIndex(); }
     int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
 
@@ -189,14 +203,13 @@ public:
     QString GetSettingIniData(INI_KEYDEF_E key) override { return m_windowSettings->GetSettingIniData(key); }
     int GetDispStatus() override { return m_dispStatus; }
     bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
-    void SetThreadConditionChangeIdle(bool idle) { m_core->SetHeldIdle(idle); }
-    bool GetSlavesOperateRunning() const { return m_slavesOperateRunning; }
-    void SetSlavesOperateRunning(bool running) { m_slavesOperateRunning = running; }
-    void SetFwMaxReplyCount(int) override {}
-    void SetFwReplyCount(int, const quint8 *) override {}
-    void SetConfigMaxReplyCount(int) override {}
-    void SetConfigReplyCount(int) override {}
-    bool NotifyStatusFWUpdate(int) override { return false; }
+    void SetThreadConditionChangeIdle(bool idle) override { m_core->SetHeldIdle(idle); }
+    // The transfer's progress, on the transfer's thread (app/QVZmonitorAgentDialogs.cpp).
+    void SetFwMaxReplyCount(int count) override;
+    void SetFwReplyCount(int count, const quint8 *mac) override;
+    void SetConfigMaxReplyCount(int count) override;
+    void SetConfigReplyCount(int count) override;
+    bool NotifyStatusFWUpdate(int transferredSize) override;
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
@@ -240,7 +253,6 @@ private:
     // IWindowCommandsHost (Registry, Network, Dialogs, DialogParent, ShowWarning,
     // SelectedTreeMac and RedrawConnectDeviceList are the other panes' too)
     QString DataFile(const QString &name) override;
-    int WholeMapPrintSize() override;
     void SetDispStatus(int status) override;
     QByteArray ReferenceNodeMac(int index) override;
     void RedrawTree(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
@@ -256,20 +268,8 @@ public:
     // Activation messages read from later starts.
     int ActivationCount() const { return m_activation->Count(); }
 
-    // ---- Views of the tree and the agent lists (stand-ins until their issues land) ----
+    // ---- Views of the tree (stand-ins until their issues land) ----
     int InitTree();
-    int InitList_Slaves();
-    int InitList_Slaves_FwUp();
-    int InitList_Slaves_Config();
-    void ClearList_Slaves();
-    void ClearList_Slaves_FwUp();
-    void ClearList_Slaves_Config();
-    void SetSearchWordSlaves(int tab);
-    int UpdateSlavesInfo();
-    int DispSlaves(bool stamp);
-    int DispList_Slaves();
-    int DispList_Slaves_Config();
-    int DispList_Slaves_FwUp();
     void jxq4700SeriesListUpdate();
     CJXQ4700SettingDisplay *SlaveSettingDisplay() const { return m_pSlaveSettingDisplay; }
 
@@ -871,8 +871,6 @@ public slots:
     void updateIpAddrDisp();
     void completeSnapshotFileSave();
 
-    // Stand-ins of the agent list's slots (its issue fills them in).
-    void UpdateSlaveList();
     void testButtonClicked();
     void testButtonClickedBook();
     void testButtonClickedMouth();
@@ -932,27 +930,15 @@ private slots:
 
     // Stand-ins of the views' slots connected by name or by the constructor.
     void on_treeWidget_currentItemChanged(QTreeWidgetItem *pNowItem, QTreeWidgetItem *pPreItem);
-    void on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
-    void on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
-    void on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm, int preRow, int preClm);
 
 private:
     // Named like by-name slots but connected by the constructor: plain members, so the
     // form's connection by name passes them by.
     void on_FactoryTestButton();
     void on_WholeMapButton();
-    void on_pushButton_Search();
-    void on_pushButton_Search_FwUp();
-    void on_pushButton_Search_Config();
-    void on_pushButton_Search_Del();
-    void on_pushButton_Search_Del_FwUp();
-    void on_pushButton_Search_Del_Config();
-    void on_pushButton_DispSetting();
     void on_pushButton_FwUp();
     void on_pushButton_Config_Apply();
     void on_pushButton_Config_Save();
-    void on_pushButton_ExportCsv();
-    void on_pushButtonRefresh_Slaves();
 
 private:
     // Connected to the configuration manager's signals of the same names.
@@ -974,8 +960,7 @@ private:
     QString StartFolder();
     void SwitchDanteInterface(int index);
 
-    // Flags of the agent list's batch operations and the release message.
-    bool m_slavesOperateRunning = false;
+    // The release message.
     bool m_releaseSent = false;
     int m_releaseSentCount = 0;
 
@@ -1010,19 +995,50 @@ private:
     CWindowSettings *m_windowSettings = nullptr;
 
     CNotifyAddrChangeThread *m_pNotifyAddrChangeThread = nullptr;
-    CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
 
-    QString m_styleSlaves;
-    QString m_styleSlavesFwUp;
-    QString m_styleSlavesConfig;
     bool m_danteEnabled = false;
     QPointer<CJXQ4700SettingDisplay> m_pSlaveSettingDisplay;
-    QString m_searchWord;
-    QMutex m_slavesMutex;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
 
     // ---- The settings' host (the rest it asks is answered above) ----
     void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
+
+    // ---- The per-agent dialogs and the batch launch (agents/; app/QVZmonitorAgentDialogs.cpp) ----
+public:
+    // A new agent settings dialog of the agent over the window (the caller runs or keeps it).
+    SlaveSettingDialog *NewSlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse) override;
+    // The facade the per-agent dialogs use.
+    IQvzNetworkController *AgentFacade();
+    CBatchLaunch *BatchLaunch() const { return m_batchLaunch; }
+
+private:
+    // IQvzAgentDialogsHost
+    QString TreeLabel(const QByteArray &mac) override;
+    QString FirmwareRevision(const QByteArray &mac) override;
+    QString SystemName(const QByteArray &mac) override;
+    EModelNameType ModelNameType(const QByteArray &mac) override;
+    int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override;
+    QString ModelLabel(const QByteArray &mac) override;
+    void ChangeModelLabel(const QByteArray &mac, const QString &label) override;
+    QString ModelComment(const QByteArray &mac) override;
+    void ChangeModelComment(const QByteArray &mac, const QString &comment) override;
+    void SetModelDataIpAddr(const QByteArray &mac, const QString &ip) override;
+    void UpdateRequestModelDetailInfo() override;
+    void ChangeConfigApplyInfo(const QByteArray &mac, const QString &time, const QString &file) override;
+    void EmitDetailDevInfoUpdate() override;
+    void EmitNetworkStateUpdate() override;
+    void EmitNotifyMessageDispRequest() override;
+    void EmitHistoryMessageDispRequest() override;
+    void EmitIpAddrSettingChange(const QByteArray &mac, const QString &ip) override;
+    QString RunSystemNameDialog(QWidget *parent, const QByteArray &mac) override;
+    // IQvzBatchLaunchHost
+    QList<QByteArray> CheckedAgentMacs(int tabKind) override;
+    QWidget *LaunchParent() override;
+    QDialog *CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArray> &macs, QWidget *parent) override;
+    SlaveSettingDialog *CurrentSettingDialog() override;
+
+    CBatchLaunch *m_batchLaunch = nullptr;
+    // ---- end of the per-agent dialogs and the batch launch ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;
@@ -1047,6 +1063,33 @@ private:
     void RemoveSnapshot() override { RemoveSnapshotFile(); }
     // ---- end of the network-interface pane ----
 
+    // ---- The tool windows' host (app/QVZmonitorTools.cpp) ----
+    void ToolsTreeViewInfo(QByteArray &referenceNode, QByteArray &networkInterface) override
+    {
+        GetTreeViewInfo(referenceNode, networkInterface);
+    }
+    QString ToolsDeviceIconPath(const QByteArray &mac) override { return GetPathIcon(mac); }
+    bool ToolsDanteEnabled() override { return IsEnableDante(); }
+    void ToolsRefreshSelectedDevice() override;
+    IQvzNetworkController *ToolsNetworkController() override { return m_networkController; }
+    QList<CCompareMatchInfo> ToolsTreeRows() override;
+    QList<CCompareMatchInfo> ToolsRowsReportedBy(const QByteArray &mac) override;
+    void ToolsStartVlanRead(const QByteArray &mac, unsigned portCount) override;
+    bool ToolsVlanReadsFinished(bool stop) override;
+    EModelType ToolsModelType(const QByteArray &mac) override;
+    unsigned ToolsPortCount(const QByteArray &mac) override;
+    void ToolsModelData(const QByteArray &mac, CModelDataInfo &out) override;
+    void ToolsModelDetail(const QByteArray &mac, CModelDetailInfo &out) override;
+    void ToolsModelLabel(const QByteArray &mac, CModelLabelInfo &out) override;
+    void ToolsPortList(const QByteArray &mac, QList<CModelPortInfo> &out) override;
+    void ToolsPortVlans(const QByteArray &mac, unsigned port, CModelVlanInfo &out) override;
+    QString ToolsPortText(const QByteArray &mac, quint32 port) override;
+    QString ToolsComment(const QByteArray &mac) override;
+    // The whole map open now (the harness reads its rows in the "state" answer).
+    QPointer<CWholeMap> m_wholeMap;
+    QJsonArray ToolsHookMapRows() const;
+    // ---- end of the tool windows ----
+
     // ---- What the test harness reads (app/QVZmonitorHooks.cpp) ----
     QWidget *HookMainWindow() override { return this; }
     QJsonArray HookTreeItems() override { return TreeHookItems(); }
@@ -1055,4 +1098,131 @@ private:
     QJsonObject HookWindowState() override;
     bool HookSelectDevice(const QByteArray &mac) override;
     // ---- end of the test harness ----
+
+    // ---- Tool dialogs: the ping tool's host (app/QVZmonitorToolDialogs.cpp) ----
+    IQvzPingToolHost &PingToolHost() override { return *this; }
+    QString PingToolInterfaceAddress() override;
+    QString PingToolNetmask(const QString &address) override;
+    std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
+    void PingToolClosed() override;
+    // ---- end of the tool dialogs ----
+    // ---- The agent list: its tables, marks, search, refresh and export (app/CAgentListPane; app/QVZmonitorAgents.cpp) ----
+public:
+    void GetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *out) override;
+    void SetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *in) override;
+    int UpdateSlavesInfo() { return m_agentPane->UpdateSlavesInfo(); }
+    void SearchBaseDevice(QList<SlavesInfo> *list) { m_agentPane->SearchBaseDevice(list); }
+    void CreateDispListSlaves(QList<SlavesInfo> *list, QByteArray mac, eNetWorkStatus status, QString route)
+    {
+        m_agentPane->CreateDispListSlaves(list, mac, status, route);
+    }
+    int InitList_Slaves() { return m_agentPane->InitList_Slaves(); }
+    int InitList_Slaves_FwUp() { return m_agentPane->InitList_Slaves_FwUp(); }
+    int InitList_Slaves_Config() { return m_agentPane->InitList_Slaves_Config(); }
+    int DispList_Slaves() { return m_agentPane->DispList_Slaves(); }
+    int DispList_Slaves_FwUp() { return m_agentPane->DispList_Slaves_FwUp(); }
+    int DispList_Slaves_Config() { return m_agentPane->DispList_Slaves_Config(); }
+    void ClearList_Slaves() { m_agentPane->ClearList_Slaves(); }
+    void ClearList_Slaves_FwUp() { m_agentPane->ClearList_Slaves_FwUp(); }
+    void ClearList_Slaves_Config() { m_agentPane->ClearList_Slaves_Config(); }
+    bool JdgDispData_Slaves(_SlavesInfo info, _SLAVES_TAB_KIND kind) { return m_agentPane->JdgDispData_Slaves(info, kind); }
+    QWidget *AddSlavesSettingBtnCell(QByteArray mac, QColor colour) { return m_agentPane->AddSlavesSettingBtnCell(mac, colour); }
+    QWidget *AddSlavesChkBoxCell(QByteArray mac, QWidget *table, _SLAVES_TAB_KIND kind, QColor colour);
+    void SetSearchWordSlaves(int kind) { m_agentPane->SetSearchWordSlaves(kind); }
+    int DispSlaves(bool stamp) { return m_agentPane->DispSlaves(stamp); }
+    int DispSlaves_FwUp() { return m_agentPane->DispSlaves_FwUp(); }
+    int DispSlaves_Config() { return m_agentPane->DispSlaves_Config(); }
+    void SetChkState_Slaves(_SLAVES_TAB_KIND kind, QTableWidget *table) { m_agentPane->SetChkState_Slaves(kind, table); }
+    bool GetChkState_Slaves(QByteArray mac, _SLAVES_TAB_KIND kind) { return m_agentPane->GetChkState_Slaves(mac, kind); }
+    unsigned Get_CheckedNum_Slaves(_SLAVES_TAB_KIND kind) { return m_agentPane->Get_CheckedNum_Slaves(kind); }
+    void SetAllChkState_Slaves(bool on, _SLAVES_TAB_KIND kind, QTableWidget *table)
+    {
+        m_agentPane->SetAllChkState_Slaves(on, kind, table);
+    }
+    void ClearChkBox_Slaves(_SLAVES_TAB_KIND kind, QTableWidget *table) { m_agentPane->ClearChkBox_Slaves(kind, table); }
+    const QList<QByteArray> &ShownSlaveMacs(_SLAVES_TAB_KIND kind) const { return m_agentPane->ShownMacs(kind); }
+    bool eventFilter_LineEdit_Search(QObject *watched, QEvent *event, _SLAVES_TAB_KIND kind)
+    {
+        return m_agentPane->eventFilter_LineEdit_Search(watched, event, kind);
+    }
+    bool eventFilter_tablewidget_slaves(QObject *watched, QEvent *event)
+    {
+        return m_agentPane->eventFilter_tablewidget_slaves(watched, event);
+    }
+    // The display flags and the columns they show.
+    void SetDispSettingSlavesItem(bool *flags) override;
+    void Update_DispSettingSlaves_Tbl();
+    // Batch state.
+    void ClearSlavesOperateResult() { m_agentBatch.ClearSlavesOperateResult(); }
+    QList<_SlavesOperateResult> GetSlavesOperateResult() { return m_agentBatch.GetSlavesOperateResult(); }
+    void SetSlavesOperateResult(QByteArray mac, StQvzRetWithSwitchResult result)
+    {
+        m_agentBatch.SetSlavesOperateResult(mac, result);
+    }
+    void SetSlavesOperateRunning(bool running) { m_agentBatch.SetSlavesOperateRunning(running); }
+    bool GetSlavesOperateRunning() const { return m_agentBatch.GetSlavesOperateRunning(); }
+    CSlaveInfoUpdateThread *SlaveInfoUpdateThread() const { return m_pSlaveInfoUpdateThread; }
+    QJsonArray SlaveHookRows() { return m_agentPane->SlaveHookRows(); }
+    // The rows' check boxes (named like by-name slots: plain members, so the form's
+    // connection by name passes them by).
+    void on_checkboxSlavesExec_btnClicked() { m_agentPane->on_checkboxSlavesExec_btnClicked(); }
+    void on_checkboxSlavesConfigExec_btnClicked() { m_agentPane->on_checkboxSlavesConfigExec_btnClicked(); }
+
+public slots:
+    void UpdateSlaveList() { m_agentPane->UpdateSlaveList(); }
+    QString createListTargetCountText() { return m_agentPane->createListTargetCountText(); }
+    QString createFwupTargetCountText() { return m_agentPane->createFwupTargetCountText(); }
+    QString createConfigExecTargetCountText() { return m_agentPane->createConfigExecTargetCountText(); }
+
+private slots:
+    void on_tabWidget_Slaves_currentChanged(int index) { m_agentPane->on_tabWidget_Slaves_currentChanged(index); }
+    void on_pushButton_AllChk_clicked() { m_agentPane->on_pushButton_AllChk_clicked(); }
+    void on_pushButton_AllRelease_clicked() { m_agentPane->on_pushButton_AllRelease_clicked(); }
+    void on_pushButton_AllChk_Config_clicked() { m_agentPane->on_pushButton_AllChk_Config_clicked(); }
+    void on_pushButton_AllRelease_Config_clicked() { m_agentPane->on_pushButton_AllRelease_Config_clicked(); }
+    void on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm, int, int)
+    {
+        m_agentPane->on_tableWidget_Slaves_currentCellChanged(nowRow, nowClm);
+    }
+    void on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm, int, int)
+    {
+        m_agentPane->on_tableWidget_Slaves_FwUp_currentCellChanged(nowRow, nowClm);
+    }
+    void on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm, int, int)
+    {
+        m_agentPane->on_tableWidget_Slaves_Config_currentCellChanged(nowRow, nowClm);
+    }
+
+private:
+    // Connected by the constructor, not by name.
+    void on_pushButton_Search() { m_agentPane->on_pushButton_Search(); }
+    void on_pushButton_Search_FwUp() { m_agentPane->on_pushButton_Search_FwUp(); }
+    void on_pushButton_Search_Config() { m_agentPane->on_pushButton_Search_Config(); }
+    void on_pushButton_Search_Del() { m_agentPane->on_pushButton_Search_Del(); }
+    void on_pushButton_Search_Del_FwUp() { m_agentPane->on_pushButton_Search_Del_FwUp(); }
+    void on_pushButton_Search_Del_Config() { m_agentPane->on_pushButton_Search_Del_Config(); }
+    void on_pushButton_DispSetting() { m_agentPane->on_pushButton_DispSetting(); }
+    void on_pushButton_ExportCsv() { m_agentPane->on_pushButton_ExportCsv(); }
+    void on_pushButtonRefresh_Slaves();
+
+    // IAgentListPaneHost (Dialogs, DialogParent, Facade, Registry, Network, Snapshot,
+    // KeepAlivePingThreads, IsChangeColor, GetPathIcon and the idle hold are the other panes' too)
+    CAgentBatchState &AgentBatchState() override { return m_agentBatch; }
+    int GetSlaveInfoData(const QByteArray &mac) override;
+    QWidget *AgentAddressCell(const QByteArray &mac, const QString &address, bool coloured,
+                              const QColor &colour) override
+    {
+        return AddBrowserOpen(mac, address, coloured, colour);
+    }
+    void AgentSettingsButtonClicked(QObject *button) override;
+    QvzAgentColumnsShown AgentColumnsShown() override;
+    const bool *ListDisplayFlagArray() override { return ListDisplayFlags(); }
+
+    QJsonArray HookSlaveRows() override { return SlaveHookRows(); }
+
+    CAgentList m_agentList;
+    CAgentBatchState m_agentBatch;
+    CAgentListPane *m_agentPane = nullptr;
+    CSlaveInfoUpdateThread *m_pSlaveInfoUpdateThread = nullptr;
+    // ---- end of the agent list ----
 };

@@ -83,11 +83,6 @@ void QVZmonitor::on_pushButtonSnap_clicked()
     m_commands->SnapClicked();
 }
 
-void QVZmonitor::on_WholeMapButton()
-{
-    m_commands->WholeMapClicked();
-}
-
 int QVZmonitor::GetToolInformation(_FileVersionInfo &info)
 {
     return CWindowCommands::GetToolInformation(info);
@@ -127,11 +122,6 @@ void QVZmonitor::on_FactoryTestButton() {}
 QString QVZmonitor::DataFile(const QString &name)
 {
     return DataFilePath(name);
-}
-
-int QVZmonitor::WholeMapPrintSize()
-{
-    return m_windowSettings->Monitoring().WholeMapPrintSize;
 }
 
 void QVZmonitor::SetDispStatus(int status)

@@ -35,7 +35,8 @@ QJsonObject QVZmonitor::HookWindowState()
                        {"messages", messages},
                        {"activations", ActivationCount()},
                        {"windows", VisibleTopLevelWindows()},
-                       {"active", isActiveWindow()}};
+                       {"active", isActiveWindow()},
+                       {"wholeMap", ToolsHookMapRows()}};
 }
 
 bool QVZmonitor::HookSelectDevice(const QByteArray &mac)

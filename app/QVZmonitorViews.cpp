@@ -1,6 +1,7 @@
-// The main window's share of the agent-list views: the operations its own commands
-// call, kept as small stand-ins until the agent list's issue fills them in. Also what
-// the test harness reads of the tree and the list.
+// The main window's share of the views still to come: the slots its form and
+// constructor connect, kept as small stand-ins until their issues fill them in, the
+// switch settings window's list of its family, and what the test harness reads of
+// the windows.
 
 #include "QVZmonitor.h"
 
@@ -20,93 +21,12 @@
 
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
 
-int QVZmonitor::InitList_Slaves()
-{
-    return 0;
-}
+// ---- Slots of the views (stand-ins) ----
 
-int QVZmonitor::InitList_Slaves_FwUp()
-{
-    return 0;
-}
-
-int QVZmonitor::InitList_Slaves_Config()
-{
-    return 0;
-}
-
-void QVZmonitor::ClearList_Slaves()
-{
-    ui.tableWidget_Slaves->setRowCount(0);
-}
-
-void QVZmonitor::ClearList_Slaves_FwUp()
-{
-    ui.tableWidget_Slaves_FwUp->setRowCount(0);
-}
-
-void QVZmonitor::ClearList_Slaves_Config()
-{
-    ui.tableWidget_Slaves_Config->setRowCount(0);
-}
-
-void QVZmonitor::SetSearchWordSlaves(int tab)
-{
-    const QLineEdit *edit = tab == SLAVES_TAB_FWUP ? ui.lineEdit_Search_FwUp
-        : tab == SLAVES_TAB_CONFIG                 ? ui.lineEdit_Search_Config
-                                                   : ui.lineEdit_Search;
-    m_searchWord = edit->text();
-}
-
-// ---- Slots of the agent list (stand-ins) ----
-
-void QVZmonitor::UpdateSlaveList() {}
 void QVZmonitor::testButtonClicked() {}
 void QVZmonitor::testButtonClickedBook() {}
 void QVZmonitor::testButtonClickedMouth() {}
 void QVZmonitor::on_treeWidget_currentItemChanged(QTreeWidgetItem *, QTreeWidgetItem *) {}
-void QVZmonitor::on_tableWidget_Slaves_currentCellChanged(int, int, int, int) {}
-void QVZmonitor::on_tableWidget_Slaves_FwUp_currentCellChanged(int, int, int, int) {}
-void QVZmonitor::on_tableWidget_Slaves_Config_currentCellChanged(int, int, int, int) {}
-void QVZmonitor::on_pushButton_Search() {}
-void QVZmonitor::on_pushButton_Search_FwUp() {}
-void QVZmonitor::on_pushButton_Search_Config() {}
-void QVZmonitor::on_pushButton_Search_Del() {}
-void QVZmonitor::on_pushButton_Search_Del_FwUp() {}
-void QVZmonitor::on_pushButton_Search_Del_Config() {}
-void QVZmonitor::on_pushButton_DispSetting() {}
-void QVZmonitor::on_pushButton_FwUp() {}
-void QVZmonitor::on_pushButton_Config_Apply() {}
-void QVZmonitor::on_pushButton_Config_Save() {}
-void QVZmonitor::on_pushButton_ExportCsv() {}
-void QVZmonitor::on_pushButtonRefresh_Slaves() {}
-
-// ---- The agent lists as the tree calls them (stand-ins) ----
-
-int QVZmonitor::UpdateSlavesInfo()
-{
-    return 0;
-}
-
-int QVZmonitor::DispSlaves(bool)
-{
-    return 0;
-}
-
-int QVZmonitor::DispList_Slaves()
-{
-    return 0;
-}
-
-int QVZmonitor::DispList_Slaves_Config()
-{
-    return 0;
-}
-
-int QVZmonitor::DispList_Slaves_FwUp()
-{
-    return 0;
-}
 
 void QVZmonitor::jxq4700SeriesListUpdate()
 {

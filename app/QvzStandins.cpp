@@ -6,63 +6,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QVBoxLayout>
-
-BaseSettingDialog::BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values)
-    : QDialog(parent), m_values(values)
-{
-    setObjectName(QStringLiteral("BaseSettingDialog"));
-}
 
 CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CQVZVlanIdSetting"));
-}
-
-LegalDialog::LegalDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("LegalDialog"));
-}
-
-PingSendDialog::PingSendDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("PingSendDialog"));
-}
-
-SnapshotSaveDialog::SnapshotSaveDialog(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("SnapshotSaveDialog"));
-}
-
-CWholeMapVlanIdUpdateMessageDialog::CWholeMapVlanIdUpdateMessageDialog()
-{
-    setObjectName(QStringLiteral("CWholeMapVlanIdUpdateMessageDialog"));
-}
-
-void CWholeMapVlanIdUpdateMessageDialog::ShowDialog(const QByteArray &, const QByteArray &) {}
-
-CWholeMap::CWholeMap()
-{
-    setObjectName(QStringLiteral("CWholeMap"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Whole map"), this));
-}
-
-void CWholeMap::showWindow(const QByteArray &, const QByteArray &, int)
-{
-    show();
-}
-
-CQVZAccessBrowseSetting::CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac,
-                                                 const QString &address)
-    : QDialog(parent), m_registry(registry), m_mac(mac)
-{
-    setObjectName(QStringLiteral("CQVZAccessBrowseSetting"));
-    setWindowTitle(QCoreApplication::translate("CQVZAccessBrowseSetting", "アクセス先URLの設定 - [%1]").arg(address));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(QVZmonitor *window) : m_window(window)
@@ -79,21 +26,21 @@ void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent)
-    : QDialog(parent), m_mac(mac), m_index(index), m_snapshotUse(snapshotUse)
+FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent) : QDialog(parent), m_macs(macs)
 {
-    setObjectName(QStringLiteral("SlaveSettingDialog"));
+    setObjectName(QStringLiteral("FwSelFileDialog"));
 }
 
-CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(QVZmonitor *)
+ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
+    : QDialog(parent), m_macs(macs)
 {
-    setObjectName(QStringLiteral("CSlaveInfoUpdateThread"));
+    setObjectName(QStringLiteral("ConfigApplySelFileDialog"));
 }
 
-void CSlaveInfoUpdateThread::run()
+ConfigSaveSelDirDialog::ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent)
+    : QDialog(parent), m_macs(macs)
 {
-    while (!IsStopRequested())
-        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+    setObjectName(QStringLiteral("ConfigSaveSelDirDialog"));
 }
 
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)

@@ -7,7 +7,12 @@
 #include "MonitoringSettingsStore.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "agents/BatchLaunch.h"
 #include "common/QvzWorkerThread.h"
+// The tool dialogs the window opens: monitoring settings, ping tool, web-access URL.
+#include "tools/BaseSettingDialog.h"
+#include "tools/CQVZAccessBrowseSetting.h"
+#include "tools/PingSendDialog.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -18,86 +23,12 @@
 class CModelInfo;
 class QVZmonitor;
 
-// The monitoring-settings dialog: the thirteen values in, the edited values out.
-class BaseSettingDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    BaseSettingDialog(QWidget *parent, const StMonitoringSettings &values);
-    StMonitoringSettings Values() const { return m_values; }
-    void SetValues(const StMonitoringSettings &values) { m_values = values; }
-
-private:
-    StMonitoringSettings m_values;
-};
-
 // The VLAN registration dialog.
 class CQVZVlanIdSetting : public QDialog
 {
     Q_OBJECT
 public:
     explicit CQVZVlanIdSetting(QWidget *parent);
-};
-
-// The legal notices.
-class LegalDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit LegalDialog(QWidget *parent);
-};
-
-// The ping tool.
-class PingSendDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit PingSendDialog(QWidget *parent);
-};
-
-// The snapshot confirmation: whether the terminals are read again before the save.
-class SnapshotSaveDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit SnapshotSaveDialog(QWidget *parent);
-    bool GetUpdateConnectState() const { return m_updateConnect; }
-    void SetUpdateConnectState(bool update) { m_updateConnect = update; }
-
-private:
-    bool m_updateConnect = false;
-};
-
-// Collects the switches' VLANs for the whole-network map.
-class CWholeMapVlanIdUpdateMessageDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    CWholeMapVlanIdUpdateMessageDialog();
-    void ShowDialog(const QByteArray &interfaceMac, const QByteArray &referenceMac);
-};
-
-// The whole-network map window (a top-level window that deletes itself when closed).
-class CWholeMap : public QWidget
-{
-    Q_OBJECT
-public:
-    CWholeMap();
-    void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
-};
-
-// The web-access URL dialog of one device (address shown in its title); modal, and
-// gone when closed.
-class CQVZAccessBrowseSetting : public QDialog
-{
-    Q_OBJECT
-public:
-    CQVZAccessBrowseSetting(QWidget *parent, CModelInfo *registry, const QByteArray &mac, const QString &address);
-    QByteArray Mac() const { return m_mac; }
-
-private:
-    CModelInfo *m_registry;
-    QByteArray m_mac;
 };
 
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
@@ -122,6 +53,11 @@ public:
     // main window keeps for it (QVZmonitor::DeleteSlaveSettingDialog).
     int CloseCount() const { return m_closes; }
 
+signals:
+    // The user asks for the switch's firmware update over `parent` (the hidden agent
+    // settings dialog runs it).
+    void FirmwareUpdate(QPointer<QWidget> parent, QByteArray mac);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -132,45 +68,67 @@ private:
     int m_closes = 0;
 };
 
-// The agent settings dialog of one device: run modally by the settings button, or
-// kept hidden beside the switch settings window.
-class SlaveSettingDialog : public QDialog
+// ---- The step-1 dialogs of the batch operations, as the batch launch runs them ----
+// Each takes the marked agents in route order; the firmware and CONFIG import ones
+// take the transfer's reply counts the window forwards (on the GUI thread).
+class FwSelFileDialog : public QDialog, public IQvzBatchProgressSink
 {
     Q_OBJECT
 public:
-    SlaveSettingDialog(const QByteArray &mac, EModelNameType index, bool snapshotUse, QWidget *parent);
-    QByteArray Mac() const { return m_mac; }
-    EModelNameType ModelNameType() const { return m_index; }
-    bool SnapshotUse() const { return m_snapshotUse; }
+    FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
+    void SetReplyCount(int count, const QByteArray &mac) override
+    {
+        m_replyCount = count;
+        m_replyMac = mac;
+    }
+    int MaxReplyCount() const { return m_maxReplyCount; }
+    int ReplyCount() const { return m_replyCount; }
+    QByteArray ReplyMac() const { return m_replyMac; }
 
 private:
-    QByteArray m_mac;
-    EModelNameType m_index;
-    bool m_snapshotUse;
+    QList<QByteArray> m_macs;
+    int m_maxReplyCount = 0;
+    int m_replyCount = 0;
+    QByteArray m_replyMac;
 };
+
+class ConfigApplySelFileDialog : public QDialog, public IQvzBatchProgressSink
+{
+    Q_OBJECT
+public:
+    ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
+    void SetReplyCount(int count) { m_replyCount = count; }
+    void SetReplyCount(int count, const QByteArray &) override { SetReplyCount(count); }
+    int MaxReplyCount() const { return m_maxReplyCount; }
+    int ReplyCount() const { return m_replyCount; }
+
+private:
+    QList<QByteArray> m_macs;
+    int m_maxReplyCount = 0;
+    int m_replyCount = 0;
+};
+
+class ConfigSaveSelDirDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent);
+    QList<QByteArray> Macs() const { return m_macs; }
+
+private:
+    QList<QByteArray> m_macs;
+};
+// ---- end of the batch step-1 dialogs ----
 
 // The batch firmware-update dialog (only its pointer is kept).
 
 class SlavesFwupDialog : public QDialog
 {
     Q_OBJECT
-};
-
-// The agent list's refresh thread: runs until asked to stop.
-class CSlaveInfoUpdateThread : public CQvzWorkerThread
-{
-    Q_OBJECT
-public:
-    explicit CSlaveInfoUpdateThread(QVZmonitor *window);
-    // Whether it runs or not. 0.
-    int StopRequest() override
-    {
-        RequestStop();
-        return 0;
-    }
-
-protected:
-    void run() override;
 };
 
 // Kept for the address-change notice the window starts; it has nothing to do: the

@@ -28,7 +28,9 @@ benchmarks=(
     tests/views/bench/bench_views_tree
     tests/views/bench/bench_views_devicelist
     tests/views/bench/bench_views_panel
+    tests/agents/bench/bench_agents_tables
     tests/dante/discovery/bench/bench_dante_browse_tree
+    tests/tools/bench/bench_tools_wholemap
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMESHLOOK_TESTS=ON >/dev/null

@@ -29,17 +29,43 @@ QStringList CQvzPingProcessRunner::Arguments(const QString &address, int waitMs)
     return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), seconds, address};
 }
 
+QStringList CQvzPingProcessRunner::OutputArguments(const QString &address, int waitMs)
+{
+    QStringList arguments = Arguments(address, waitMs);
+    arguments.insert(arguments.size() - 1, QStringLiteral("-n"));
+    return arguments;
+}
+
 EPingOutcome CQvzPingProcessRunner::Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop)
+{
+    return Run(address, waitMs, stop, nullptr);
+}
+
+EPingOutcome CQvzPingProcessRunner::PingWithOutput(const QByteArray &address, int waitMs,
+                                                   const std::atomic<bool> &stop, QByteArray *output)
+{
+    output->clear();
+    return Run(address, waitMs, stop, output);
+}
+
+EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
+                                        QByteArray *output)
 {
     QString target;
     if (!QvzNormalisePingAddress(QString::fromUtf8(address), &target))
         return EPingOutcome::NoReply;
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
+    if (output) {
+        // Only the standard output is shown; the error output is not read.
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(QStringLiteral("ping"), OutputArguments(target, waitMs), QIODevice::ReadOnly);
+    } else {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
+    }
     if (!process.waitForStarted(kStartWaitMs)) {
-        qDebug() << "keep-alive ping did not start:" << process.errorString();
+        qDebug() << "ping did not start:" << process.errorString();
         return EPingOutcome::NotRun;
     }
     // The ping's own wait bounds it; this bound only catches a ping that hangs.
@@ -57,5 +83,7 @@ EPingOutcome CQvzPingProcessRunner::Ping(const QByteArray &address, int waitMs, 
         return EPingOutcome::Stopped;
     if (process.exitStatus() != QProcess::NormalExit)
         return EPingOutcome::NotRun;
+    if (output)
+        *output = process.readAllStandardOutput();
     return process.exitCode() == 0 ? EPingOutcome::Reply : EPingOutcome::NoReply;
 }

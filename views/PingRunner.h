@@ -21,6 +21,15 @@ public:
     // Sends one echo request to `address` and waits up to `waitMs` for the reply.
     // Returns early with Stopped once `stop` is set. Called on the ping thread only.
     virtual EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) = 0;
+    // The same for a tool that shows the command's answer: `output` receives what it
+    // printed on its standard output (empty when nothing was run). A runner that has
+    // no output to give answers as Ping does.
+    virtual EPingOutcome PingWithOutput(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
+                                        QByteArray *output)
+    {
+        output->clear();
+        return Ping(address, waitMs, stop);
+    }
 };
 
 // The system's "ping", run without a shell: "-c 1 -W <seconds> <address>", the
@@ -29,7 +38,14 @@ class CQvzPingProcessRunner : public IQvzPingRunner
 {
 public:
     EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) override;
+    // "-c 1 -W <seconds> -n <address>": numeric output, no name look-up of the replier.
+    EPingOutcome PingWithOutput(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
+                                QByteArray *output) override;
 
     // The argument list for an address already normalised.
     static QStringList Arguments(const QString &address, int waitMs);
+    static QStringList OutputArguments(const QString &address, int waitMs);
+
+private:
+    static EPingOutcome Run(const QByteArray &address, int waitMs, const std::atomic<bool> &stop, QByteArray *output);
 };

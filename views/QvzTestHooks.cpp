@@ -159,6 +159,8 @@ void CQvzTestHooks::Command(const QByteArray &text)
         m_write(panel);
     } else if (command == "list") {
         m_write({{"event", "list"}, {"rows", m_window.HookListRows()}});
+    } else if (command == "slaves") {
+        m_write({{"event", "slaves"}, {"rows", m_window.HookSlaveRows()}});
     } else if (command.startsWith("resize ")) {
         const QList<QByteArray> size = command.mid(7).simplified().split(' ');
         if (size.size() == 2)

@@ -9,6 +9,7 @@
 //   tree                   the network tree's items [tree]
 //   select <mac in hex>    selects that device's tree item as a click does [select]
 //   list                   the connected-device list's rows [list]
+//   slaves                 the agent view's current tab's rows [slaves]
 //   panel                  the front panel as drawn [panel]
 //   resize <w> <h>         sizes the main window [resize]
 //   screenshot <path>      saves the main window as drawn, PNG [screenshot]
@@ -43,6 +44,8 @@ public:
     virtual QWidget *HookMainWindow() = 0;
     virtual QJsonArray HookTreeItems() = 0;
     virtual QJsonArray HookListRows() = 0;
+    // The rows of the agent view's current tab.
+    virtual QJsonArray HookSlaveRows() { return {}; }
     virtual QJsonObject HookPanelState() = 0;
     // The fields of the "state" answer.
     virtual QJsonObject HookWindowState() = 0;

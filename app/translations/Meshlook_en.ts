@@ -416,6 +416,69 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
 </context>
 <context>
+    <name>DispSettingSlavesDialog</name>
+    <message>
+        <source>表示設定</source>
+        <translation>Display settings</translation>
+    </message>
+    <message>
+        <source>表示項目の設定</source>
+        <translation>Columns shown</translation>
+    </message>
+    <message>
+        <source>VRMPエージェント一覧に表示する項目を選択します。</source>
+        <translation>Choose the columns the VRMP agent list shows.</translation>
+    </message>
+    <message>
+        <source>種類</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>機種名</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>機器ラベル</source>
+        <translation>Device label</translation>
+    </message>
+    <message>
+        <source>シリアル番号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>MACアドレス</source>
+        <translation>MAC address</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>ファームウェアリビジョン</source>
+        <translation>Firmware revision</translation>
+    </message>
+    <message>
+        <source>前回のCONFIGインポート日時</source>
+        <translation>Last CONFIG import</translation>
+    </message>
+    <message>
+        <source>前回インポートしたCONFIGファイル</source>
+        <translation>Last imported CONFIG file</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>QMainWindow</name>
     <message>
         <source>自動</source>
@@ -1449,6 +1512,74 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>,</source>
         <translation>,</translation>
+    </message>
+    <message>
+        <source>経路</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>機器名</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>シリアル番号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>ファームウェアリビジョン</source>
+        <translation>Firmware revision</translation>
+    </message>
+    <message>
+        <source>前回のCONFIGインポート日時</source>
+        <translation>Last CONFIG import</translation>
+    </message>
+    <message>
+        <source>前回インポートしたCONFIGファイル</source>
+        <translation>Last imported CONFIG file</translation>
+    </message>
+    <message>
+        <source>機器名または機器ラベル</source>
+        <translation>Device name or label</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>インポートしたCONFIGファイル</source>
+        <translation>Imported CONFIG file</translation>
+    </message>
+    <message>
+        <source>表示件数:%1件</source>
+        <translation>Shown: %1</translation>
+    </message>
+    <message>
+        <source> %1台を選択中</source>
+        <translation> %1 selected</translation>
+    </message>
+    <message>
+        <source>検索結果を表示中</source>
+        <translation>Showing search results</translation>
+    </message>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>表示されているVRMPエージェントの一覧をCSVファイルにエクスポートします。</source>
+        <translation>The VRMP agents shown are exported to a CSV file.</translation>
+    </message>
+    <message>
+        <source>VRMPエージェント一覧のCSVファイルへのエクスポートが完了しました。</source>
+        <translation>The VRMP agent list has been exported to the CSV file.</translation>
+    </message>
+    <message>
+        <source>Unable to open file</source>
+        <translation>Unable to open file</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv);;All Files (*)</source>
+        <translation>CSV (*.csv);;All Files (*)</translation>
     </message>
 </context>
 <context>

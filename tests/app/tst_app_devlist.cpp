@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
@@ -428,7 +429,8 @@ void TestAppDevList::browserButton()
     auto *setting = m_window->findChild<CQVZAccessBrowseSetting *>();
     QVERIFY(setting && setting->isVisible());
     QCOMPARE(setting->Mac(), t0);
-    QVERIFY(setting->windowTitle().contains(address));
+    QVERIFY(setting->windowTitle().contains(QVZCMN_ConvertMACAddress4Display(t0)));
+    QCOMPARE(setting->Form().radioButton_AnyURL->isChecked(), !urlTemplate.isEmpty());
     QVERIFY(!(setting->windowFlags() & Qt::WindowContextHelpButtonHint));
     setting->close();
 }
@@ -778,27 +780,31 @@ void TestAppDevList::agentListEdits()
     Build({0, 0});
     const QByteArray agent = m_switches.at(1);
     QTableWidget *agents = m_window->Form().tableWidget_Slaves;
-    agents->setColumnCount(13);
-    agents->setRowCount(1);
-    for (int column : {4, 12, 2}) {
-        auto *item = new QTableWidgetItem();
-        item->setData(kRoleDeviceMac, agent);
-        item->setData(kRoleAgentColumn, column == 2 ? 1 : column);
-        agents->setItem(0, column, item);
-    }
+    m_window->UpdateSlaveList();
+    // The agent's row, found again after each edit's redraw.
+    const auto agentRow = [agents, &agent] {
+        for (int row = 0; row < agents->rowCount(); ++row) {
+            if (agents->item(row, 7) && agents->item(row, 7)->text() == QVZCMN_ConvertMACAddress4Display(agent))
+                return row;
+        }
+        return -1;
+    };
+    QVERIFY(agentRow() >= 0);
     bool opened = false;
     QString title;
     AnswerPopup(&opened, [&](CTableWidgetItemChangeDialog *popup) {
         title = popup->windowTitle();
         TypeAndOk(popup, QStringLiteral("core"));
     });
-    emit agents->cellDoubleClicked(0, 4);
+    emit agents->cellDoubleClicked(agentRow(), 4);
     QVERIFY(opened);
     QCOMPARE(Label(agent).GetModelLabel(), QStringLiteral("core"));
+    // The redraw after the edit shows it.
+    QCOMPARE(agents->item(agentRow(), 4)->text(), QStringLiteral("core"));
     QVERIFY(title.startsWith(QStringLiteral("機器ラベルの変更-[")));
 
     AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("rack 1")); });
-    emit agents->cellDoubleClicked(0, 12);
+    emit agents->cellDoubleClicked(agentRow(), 12);
     QVERIFY(opened);
     CModelCommentInfo comment;
     m_net->snapshot->GetModelCommentInfo(agent, comment);
@@ -806,11 +812,11 @@ void TestAppDevList::agentListEdits()
 
     // Other columns open nothing; F2 opens the current cell's popup.
     AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { popup->form().Cancel->click(); });
-    emit agents->cellDoubleClicked(0, 2);
+    emit agents->cellDoubleClicked(agentRow(), 2);
     QCoreApplication::processEvents();
     QVERIFY(!opened);
     AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { popup->form().Cancel->click(); });
-    agents->setCurrentCell(0, 4);
+    agents->setCurrentCell(agentRow(), 4);
     QTest::keyClick(agents, Qt::Key_F2);
     QVERIFY(opened);
 }

@@ -26,6 +26,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 class FakeNetworkController : public IQvzNetworkController
@@ -527,6 +528,35 @@ public:
     // its call text (see Device::values; missing: 0, false or empty); a write that
     // succeeds keeps its value under its call text in written().
 
+    // ---- Transfers answered with the switch's own result (the per-agent dialogs) ----
+    // Every following call of the transfer `call` ("GetConfigFile", "SetConfigFile")
+    // is logged and answers `code` with the switch's `switchResult`, doing nothing.
+    void ScriptTransferResult(const QString &call, quint32 code, _eSwitchResult switchResult)
+    {
+        QMutexLocker lock(&m_lock);
+        StQvzRetWithSwitchResult result;
+        result.eQvzRet = static_cast<EQvzRet>(code);
+        result.eSwitchResult = switchResult;
+        m_transferResults.insert(call, result);
+    }
+    void ClearTransferResults()
+    {
+        QMutexLocker lock(&m_lock);
+        m_transferResults.clear();
+    }
+    std::optional<StQvzRetWithSwitchResult> ScriptedTransfer(const QString &call, const unsigned char *mac)
+    {
+        {
+            QMutexLocker lock(&m_lock);
+            if (!m_transferResults.contains(call))
+                return std::nullopt;
+        }
+        Log(call, mac);
+        QMutexLocker lock(&m_lock);
+        return m_transferResults.value(call);
+    }
+    // ---- end of the transfers' switch results ----
+
     // The capture interfaces GetAllDevs lists.
     void SetCaptureDevices(const QList<StAllDevs> &devices)
     {
@@ -705,10 +735,14 @@ public:
     {
         if (!out)
             return Transfer(2);
+        if (const auto scripted = ScriptedTransfer(QStringLiteral("GetConfigFile"), mac))
+            return *scripted;
         return Transfer(Scripted(QStringLiteral("GetConfigFile"), mac, [&](Device &d) { *out = d.configFile; }));
     }
     StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data, int length) override
     {
+        if (const auto scripted = ScriptedTransfer(QStringLiteral("SetConfigFile"), mac))
+            return *scripted;
         return Transfer(Set(QStringLiteral("SetConfigFile"), mac, Bytes(data, length)));
     }
     quint32 ApFileInitRequest(const unsigned char *mac, StApFileInitRequest, StApFileInitReply *) override
@@ -1193,4 +1227,5 @@ private:
     QByteArray m_danteManagerSecondary = QByteArray(6, '\0');
     bool m_firmwareRunning = false;
     QHash<QString, QVariant> m_written;
+    QHash<QString, StQvzRetWithSwitchResult> m_transferResults;
 };

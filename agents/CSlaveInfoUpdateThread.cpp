@@ -1,0 +1,73 @@
+#include "CSlaveInfoUpdateThread.h"
+
+#include "IQvzAgentsHost.h"
+
+#include "common/QvzLog.h"
+#include "common/QvzTiming.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+// The period of the refresh, in the timing table's monitoring seconds.
+constexpr int kRefreshSeconds = 30;
+} // namespace
+
+CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(IQvzAgentsHost &host, QObject *parent)
+    : CQvzWorkerThread(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("CSlaveInfoUpdateThread"));
+}
+
+int CSlaveInfoUpdateThread::PeriodMs()
+{
+    return kRefreshSeconds * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+int CSlaveInfoUpdateThread::StartRequest()
+{
+    start(QThread::InheritPriority);
+    ClearStopRequest();
+    return 0;
+}
+
+void CSlaveInfoUpdateThread::UpdateRequest()
+{
+    m_updateNow.store(true);
+    Wake();
+}
+
+void CSlaveInfoUpdateThread::run()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!IsStopRequested()) {
+        if (!m_host.GetThreadConditionChangeIdle() && (m_updateNow.load() || clock.elapsed() >= PeriodMs())) {
+            clock.restart();
+            if (m_host.GetDispStatus() == 1)
+                Pass();
+            // Also when the agent view was hidden: that request is forgotten.
+            m_updateNow.store(false);
+        }
+        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+    }
+    qCDebug(lcDebug).noquote() << QStringLiteral("[%1][%2] ThreadFinish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
+    ClearStopRequest();
+}
+
+void CSlaveInfoUpdateThread::Pass()
+{
+    QList<_SlavesInfo> agents;
+    m_host.GetSlavesInfoList(QLatin1String(Q_FUNC_INFO), __LINE__, &agents);
+    for (const _SlavesInfo &agent : qAsConst(agents)) {
+        if (IsStopRequested())
+            break;
+        // A missing agent would only spend the request's time-out.
+        if (agent.status == NETWORK_STATUS_LACK)
+            continue;
+        qCDebug(lcDebug).noquote()
+            << QStringLiteral("[%1][%2] GetInfo Target:%3").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(agent.macText);
+        m_host.GetSlaveInfoData(agent.mac);
+    }
+    m_host.NotifyNetworkStateUpdate();
+}

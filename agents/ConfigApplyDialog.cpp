@@ -1,0 +1,227 @@
+#include "ConfigApplyDialog.h"
+
+#include "AgentDialogShared.h"
+#include "IQvzAgentDialogsHost.h"
+
+#include "common/QvzFolders.h"
+#include "facade/IQvzNetworkController.h"
+#include "views/QvzUserDialogs.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#define QVZ_HERE QLatin1String(Q_FUNC_INFO)
+
+namespace {
+constexpr int kFormHeight = 217;
+}
+
+configapplydialog::configapplydialog(const unsigned char *mac, IQvzAgentDialogsHost &host,
+                                     IQvzNetworkController &facade, QWidget *parent)
+    : QDialog(parent), m_host(host), m_facade(facade), m_mac(QvzAgentMac(mac))
+{
+    BuildForm();
+    label_title->hide();
+    label_detail->hide();
+    pushButtonOK->hide();
+    setWindowTitle(QStringLiteral("%1-[%2]").arg(windowTitle(), m_host.TreeLabel(m_mac)));
+    pushButtonExecute->setEnabled(false);
+    FixHeightWithout(label_title, label_detail);
+}
+
+void configapplydialog::BuildForm()
+{
+    setObjectName(QStringLiteral("configapplydialog"));
+    setWindowTitle(tr("CONFIGのインポート"));
+    setFont(QFont(QStringLiteral("Meiryo UI")));
+    setFixedWidth(450);
+    resize(450, kFormHeight);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setSpacing(6);
+    outer->setContentsMargins(11, 11, 11, 11);
+    label_3 = new QLabel(tr("指定したCONFIGファイルをエージェントにインポートします。\n"
+                            "※ CONFIGのインポート完了後、エージェントは再起動されます。"),
+                         this);
+    label_3->setObjectName(QStringLiteral("label_3"));
+    label_3->setWordWrap(true);
+    label_3->setMinimumSize(420, 41);
+    outer->addWidget(label_3);
+
+    groupBoxFirmware = new QGroupBox(tr("インポートするCONFIGファイル"), this);
+    groupBoxFirmware->setObjectName(QStringLiteral("groupBoxFirmware"));
+    groupBoxFirmware->setMinimumSize(382, 58);
+    groupBoxFirmware->setFixedHeight(58);
+    auto *row = new QHBoxLayout(groupBoxFirmware);
+    lineEditFirmwarePath = new QLineEdit(groupBoxFirmware);
+    lineEditFirmwarePath->setObjectName(QStringLiteral("lineEditFirmwarePath"));
+    lineEditFirmwarePath->setReadOnly(true);
+    m_pathField = new CQvzElidedPathField(lineEditFirmwarePath);
+    row->addWidget(lineEditFirmwarePath);
+    pushButtonFileSelect = new QPushButton(tr("ファイル選択"), groupBoxFirmware);
+    pushButtonFileSelect->setObjectName(QStringLiteral("pushButtonFileSelect"));
+    pushButtonFileSelect->setMinimumHeight(23);
+    row->addWidget(pushButtonFileSelect);
+    outer->addWidget(groupBoxFirmware);
+
+    label_title = new QLabel(tr("種別"), this);
+    label_title->setObjectName(QStringLiteral("label_title"));
+    QFont bold = label_title->font();
+    bold.setBold(true);
+    label_title->setFont(bold);
+    label_title->setFixedSize(380, 21);
+    outer->addWidget(label_title);
+    label_detail = new QLabel(tr("詳細"), this);
+    label_detail->setObjectName(QStringLiteral("label_detail"));
+    label_detail->setWordWrap(true);
+    label_detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label_detail->setMinimumSize(380, 30);
+    outer->addWidget(label_detail);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    pushButtonCancel = new QPushButton(tr("キャンセル"), this);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonExecute = new QPushButton(tr("実行"), this);
+    pushButtonExecute->setObjectName(QStringLiteral("pushButtonExecute"));
+    pushButtonOK = new QPushButton(tr("OK"), this);
+    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
+    buttons->addWidget(pushButtonCancel);
+    buttons->addWidget(pushButtonExecute);
+    buttons->addWidget(pushButtonOK);
+    outer->addLayout(buttons);
+
+    connect(pushButtonFileSelect, &QPushButton::clicked, this, &configapplydialog::on_pushButtonFileSelect_clicked);
+    connect(pushButtonExecute, &QPushButton::clicked, this, &configapplydialog::on_pushButtonExecute_clicked);
+    connect(pushButtonCancel, &QPushButton::clicked, this, &configapplydialog::on_pushButtonCancel_clicked);
+    connect(pushButtonOK, &QPushButton::clicked, this, &configapplydialog::on_pushButtonOK_clicked);
+    setTabOrder(lineEditFirmwarePath, pushButtonFileSelect);
+}
+
+void configapplydialog::FixHeightWithout(const QWidget *first, const QWidget *second)
+{
+    QvzFitDialog(this, 450, kFormHeight - first->height() - second->height());
+}
+
+void configapplydialog::SetPathElided()
+{
+    m_pathField->SetPath(m_path);
+}
+
+void configapplydialog::on_pushButtonFileSelect_clicked()
+{
+    const QString start = m_path.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : m_path;
+    const QString chosen =
+        QvzUserDialogs().GetOpenFileName(this, tr("開く"), start, QvzFileFilter(FILESELECT_FILTER_CONFIG));
+    if (chosen.isEmpty())
+        return;
+    QFile file(chosen);
+    // A file whose length does not fit the transfer is as unreadable as one that
+    // does not open.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kQvzAgentFileMax) {
+        qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (data.size() != file.size()) {
+        qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
+        return;
+    }
+    m_path = chosen;
+    SetPathElided();
+    pushButtonExecute->setEnabled(true);
+    m_data = data;
+    m_length = data.size();
+}
+
+void configapplydialog::on_pushButtonExecute_clicked()
+{
+    label_3->hide();
+    groupBoxFirmware->hide();
+    pushButtonCancel->hide();
+    pushButtonExecute->hide();
+    repaint();
+    label_title->setText(tr("CONFIGのインポート"));
+    label_detail->setText(tr("CONFIGをインポート中です。"));
+    label_title->show();
+    label_detail->show();
+    FixHeightWithout(label_3, groupBoxFirmware);
+    repaint();
+
+    QString outcome;
+    if (m_length == 0) {
+        outcome = tr("CONFIGのインポートに失敗しました。");
+    } else {
+        const StQvzRetWithSwitchResult result =
+            m_facade.SetConfigFile(reinterpret_cast<const unsigned char *>(m_mac.constData()),
+                                   reinterpret_cast<const unsigned char *>(m_data.constData()), m_length);
+        if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT) {
+            outcome = tr("タイムアウトが発生したため、CONFIGのインポートに失敗しました。");
+        } else if (result.eQvzRet == QVZ_SUCCESS) {
+            outcome = tr("CONFIGのインポートが完了しました。");
+            m_host.ChangeConfigApplyInfo(m_mac, QDateTime::currentDateTime().toString(tr("yyyy/MM/dd hh:mm:ss")),
+                                         m_path);
+        } else if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS) {
+            outcome = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのインポートに失敗しました。");
+        } else {
+            outcome = tr("CONFIGのインポートに失敗しました。");
+        }
+    }
+    label_detail->setText(outcome);
+    pushButtonOK->show();
+    FixHeightWithout(label_3, groupBoxFirmware);
+}
+
+void configapplydialog::on_pushButtonCancel_clicked()
+{
+    accept();
+}
+
+void configapplydialog::on_pushButtonOK_clicked()
+{
+    accept();
+}
+
+void configapplydialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        qCDebug(lcAgentDialogs).noquote() << QVZ_HERE;
+        done(0);
+    }
+    event->accept();
+}
+
+void configapplydialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Not isVisible(): the first resize comes before the children are shown.
+    if (!groupBoxFirmware->isHidden())
+        SetPathElided();
+}
+
+void configapplydialog::closeEvent(QCloseEvent *event)
+{
+    qCDebug(lcAgentDialogs).noquote() << QVZ_HERE;
+    QDialog::closeEvent(event);
+}
+
+void ConfigApplyClicked(QWidget *parent, const QByteArray &mac, IQvzAgentDialogsHost &host,
+                        IQvzNetworkController &facade)
+{
+    const QByteArray agent = QvzAgentMac(mac);
+    QPointer<configapplydialog> dialog =
+        new configapplydialog(reinterpret_cast<const unsigned char *>(agent.constData()), host, facade, parent);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    QvzUserDialogs().Exec(dialog);
+    delete dialog.data();
+}

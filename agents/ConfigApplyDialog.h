@@ -1,0 +1,71 @@
+#pragma once
+// The CONFIG import of one agent: the user picks a file, Execute sends it whole
+// through the facade and the dialog shows the outcome on its result page; a
+// successful import is recorded in the agent's label (file and local time). The
+// agent restarts by itself afterwards.
+//
+// GUI thread only; the transfer blocks it (no progress is shown).
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+
+class CQvzElidedPathField;
+class IQvzAgentDialogsHost;
+class IQvzNetworkController;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class configapplydialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    configapplydialog(const unsigned char *mac, IQvzAgentDialogsHost &host, IQvzNetworkController &facade,
+                      QWidget *parent = nullptr);
+
+    void SetPathElided();
+    QString FilePath() const { return m_path; }
+    int DataLength() const { return m_length; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_pushButtonFileSelect_clicked();
+    void on_pushButtonExecute_clicked();
+    void on_pushButtonCancel_clicked();
+    void on_pushButtonOK_clicked();
+
+private:
+    void BuildForm();
+    // Fixes the height to the form's full height less the two widgets hidden.
+    void FixHeightWithout(const QWidget *first, const QWidget *second);
+
+    IQvzAgentDialogsHost &m_host;
+    IQvzNetworkController &m_facade;
+    QByteArray m_mac;
+    QByteArray m_data;
+    int m_length = 0;
+    QString m_path;
+
+    QLabel *label_3 = nullptr;
+    QGroupBox *groupBoxFirmware = nullptr;
+    QLineEdit *lineEditFirmwarePath = nullptr;
+    CQvzElidedPathField *m_pathField = nullptr;
+    QPushButton *pushButtonFileSelect = nullptr;
+    QLabel *label_title = nullptr;
+    QLabel *label_detail = nullptr;
+    QPushButton *pushButtonCancel = nullptr;
+    QPushButton *pushButtonExecute = nullptr;
+    QPushButton *pushButtonOK = nullptr;
+};
+
+// Runs the CONFIG import of the agent `mac` (six bytes; six zero bytes otherwise)
+// modally over `parent` and deletes it.
+void ConfigApplyClicked(QWidget *parent, const QByteArray &mac, IQvzAgentDialogsHost &host,
+                        IQvzNetworkController &facade);

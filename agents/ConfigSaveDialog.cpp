@@ -1,0 +1,178 @@
+#include "ConfigSaveDialog.h"
+
+#include "AgentDialogShared.h"
+#include "IQvzAgentDialogsHost.h"
+
+#include "common/CStringResorceCommon.h"
+#include "common/QvzFolders.h"
+#include "facade/IQvzNetworkController.h"
+#include "views/QvzUserDialogs.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#define QVZ_HERE QLatin1String(Q_FUNC_INFO)
+
+ConfiglSaveDialog::ConfiglSaveDialog(const unsigned char *mac, IQvzAgentDialogsHost &host,
+                                     IQvzNetworkController &facade, QWidget *parent)
+    : QDialog(parent), m_host(host), m_facade(facade), m_mac(QvzAgentMac(mac))
+{
+    BuildForm();
+    pushButtonOK->hide();
+    setWindowTitle(tr("CONFIGのエクスポート-[%1]").arg(m_host.TreeLabel(m_mac)));
+    label_detail->setText(tr("エージェントのCONFIGをファイルにエクスポートします。"));
+    label_title->setText(tr("CONFIGのエクスポート"));
+    QvzFitDialog(this, 400, 108);
+}
+
+void ConfiglSaveDialog::BuildForm()
+{
+    setObjectName(QStringLiteral("ConfiglSaveDialog"));
+    setWindowTitle(tr("タイトル"));
+    setFont(QFont(QStringLiteral("Meiryo UI")));
+    setFixedWidth(400);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setSpacing(6);
+    outer->setContentsMargins(11, 11, 11, 11);
+    auto *grid = new QGridLayout;
+    outer->addLayout(grid);
+    label_title = new QLabel(tr("種別"), this);
+    label_title->setObjectName(QStringLiteral("label_title"));
+    QFont bold = label_title->font();
+    bold.setBold(true);
+    label_title->setFont(bold);
+    label_title->setMinimumSize(380, 21);
+    label_title->setWordWrap(true);
+    grid->addWidget(label_title, 0, 0);
+    label_detail = new QLabel(tr("詳細"), this);
+    label_detail->setObjectName(QStringLiteral("label_detail"));
+    label_detail->setMinimumSize(380, 30);
+    label_detail->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label_detail->setWordWrap(true);
+    grid->addWidget(label_detail, 1, 0);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    pushButtonCancel = new QPushButton(tr("キャンセル"), this);
+    pushButtonCancel->setObjectName(QStringLiteral("pushButtonCancel"));
+    pushButtonExecute = new QPushButton(tr("実行"), this);
+    pushButtonExecute->setObjectName(QStringLiteral("pushButtonExecute"));
+    pushButtonOK = new QPushButton(tr("OK"), this);
+    pushButtonOK->setObjectName(QStringLiteral("pushButtonOK"));
+    buttons->addWidget(pushButtonCancel);
+    buttons->addWidget(pushButtonExecute);
+    buttons->addWidget(pushButtonOK);
+    grid->addLayout(buttons, 2, 0);
+
+    connect(pushButtonExecute, &QPushButton::clicked, this, &ConfiglSaveDialog::on_pushButtonExecute_clicked);
+    connect(pushButtonCancel, &QPushButton::clicked, this, &ConfiglSaveDialog::on_pushButtonCancel_clicked);
+    connect(pushButtonOK, &QPushButton::clicked, this, &ConfiglSaveDialog::on_pushButtonOK_clicked);
+}
+
+bool ConfiglSaveDialog::SaveWhole(const QString &path, const QByteArray &data)
+{
+    // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
+    // destroys the file that was there.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ConfiglSaveDialog::on_pushButtonExecute_clicked()
+{
+    const QString filter = QvzFileFilter(FILESELECT_FILTER_CONFIG);
+    const QString caption =
+        CStringResorceCommon::getMsgString(QVariant::fromValue(CANCEL_MSG_EXPORT_TITLE));
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
+    const QString chosen = QvzUserDialogs().GetSaveFileName(this, caption, m_lastFolder, filter);
+    if (chosen.isEmpty()) {
+        pushButtonCancel->show();
+        pushButtonExecute->show();
+        pushButtonOK->hide();
+        return;
+    }
+
+    label_detail->setText(tr("CONFIGをエクスポート中です。"));
+    pushButtonCancel->hide();
+    pushButtonExecute->hide();
+    repaint();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+
+    QByteArray data;
+    const StQvzRetWithSwitchResult result =
+        m_facade.GetConfigFile(reinterpret_cast<const unsigned char *>(m_mac.constData()), &data);
+    QString outcome;
+    if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT) {
+        outcome = tr("タイムアウトが発生したため、CONFIGのエクスポートに失敗しました。");
+    } else if (result.eQvzRet == QVZ_SUCCESS) {
+        if (SaveWhole(chosen, data)) {
+            outcome = tr("CONFIGのエクスポートが完了しました。");
+        } else {
+            qCDebug(lcAgentDialogs).noquote()
+                << QStringLiteral("[ERR][%1][%2] Unable to open file. ").arg(QVZ_HERE).arg(__LINE__);
+            outcome = tr("CONFIGのエクスポートに失敗しました。");
+        }
+    } else if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS) {
+        outcome = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのエクスポートに失敗しました。");
+    } else if (result.eSwitchResult == SWITCH_RESULT_NO_CONFIG) {
+        outcome = tr("CONFIGファイルが存在しないため、CONFIGのエクスポートに失敗しました。");
+    } else {
+        outcome = tr("CONFIGのエクスポートに失敗しました。");
+    }
+    label_detail->setText(outcome);
+    pushButtonOK->show();
+    QvzFitDialog(this, 400, 108);
+}
+
+void ConfiglSaveDialog::on_pushButtonCancel_clicked()
+{
+    accept();
+}
+
+void ConfiglSaveDialog::on_pushButtonOK_clicked()
+{
+    accept();
+}
+
+void ConfiglSaveDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        qCDebug(lcAgentDialogs).noquote() << QVZ_HERE;
+        done(0);
+    }
+    event->accept();
+}
+
+void ConfiglSaveDialog::closeEvent(QCloseEvent *event)
+{
+    qCDebug(lcAgentDialogs).noquote() << QVZ_HERE;
+    QDialog::closeEvent(event);
+}
+
+void ConfiglSaveDialog::resizeEvent(QResizeEvent *) {}
+
+void ConfigSaveClicked(QWidget *parent, const QByteArray &mac, IQvzAgentDialogsHost &host,
+                       IQvzNetworkController &facade)
+{
+    const QByteArray agent = QvzAgentMac(mac);
+    QPointer<ConfiglSaveDialog> dialog =
+        new ConfiglSaveDialog(reinterpret_cast<const unsigned char *>(agent.constData()), host, facade, parent);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    QvzUserDialogs().Exec(dialog);
+    delete dialog.data();
+}

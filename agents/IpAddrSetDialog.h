@@ -1,0 +1,68 @@
+#pragma once
+// The IP address dialog of one agent: the address obtained by DHCP, or a fixed
+// address and mask typed into four octet fields each. OK sends the setting through
+// the facade and reports the outcome in a box; a failure keeps the dialog open with
+// what was typed. The VLAN number the setting belongs to goes back unchanged.
+//
+// GUI thread only; the facade's request blocks it until the agent answers or the
+// request times out.
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class IQvzAgentDialogsHost;
+class IQvzNetworkController;
+class QDialogButtonBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class ipaddrsetdialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `mac`: the agent's six bytes; `dhcp`, `address`, `mask`: its setting as read.
+    ipaddrsetdialog(const unsigned char *mac, bool dhcp, const QString &address, const QString &mask, int vlanNumber,
+                    IQvzAgentDialogsHost &host, IQvzNetworkController &facade, QWidget *parent = nullptr);
+    ~ipaddrsetdialog() override;
+
+    // Sends the setting and reports it: 0 sent, -1 refused or failed (warning shown).
+    int SetIpAddr();
+    // Enables or disables the eight octet fields; their texts stay.
+    void DispIPAddressSetting(bool enable);
+    // The key handling of an octet field; true when the key was consumed.
+    bool on_lineEditIpSubnet_KeyPress(QObject *watched, QEvent *event);
+
+    // The fields of the open dialog, in order 1 to 4 (one dialog at a time is open).
+    QList<QLineEdit *> IPAddrLineEditList;
+    QList<QLineEdit *> SubnetLineEditList;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void on_okbtn_clicked();
+    void on_radioButtonDHCP_toggled(bool checked);
+    void on_radioButtonNoDHCP_toggled(bool checked);
+    void on_lineEditIpSubnet_textChanged(const QString &text);
+
+private:
+    void BuildForm();
+    // The widget before or after `from` in the focus order that can take focus.
+    QWidget *FocusNeighbour(QWidget *from, bool forward) const;
+
+    IQvzAgentDialogsHost &m_host;
+    IQvzNetworkController &m_facade;
+    QByteArray m_mac;
+    int m_vlanNumber;
+
+    QGroupBox *groupBoxIPAddressSet = nullptr;
+    QRadioButton *radioButtonDHCP = nullptr;
+    QRadioButton *radioButtonNoDHCP = nullptr;
+    QLabel *label_2 = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};

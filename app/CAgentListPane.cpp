@@ -1,0 +1,1042 @@
+#include "CAgentListPane.h"
+
+#include "agents/AgentRoutes.h"
+#include "agents/DispSettingSlavesDialog.h"
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "catalog/QvzStackPortText.h"
+#include "catalog/QvzTransferJudge.h"
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "common/QvzLog.h"
+#include "network/CNetworkManager.h"
+#include "network/CSnapshot.h"
+#include "registry/CModelInfo.h"
+#include "views/CPingExecuteThread.h"
+#include "views/QvzUserDialogs.h"
+#include "views/SortTableItems.h"
+#include "views/ViewShared.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QTableWidget>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("QVZmonitor", text);
+}
+
+#define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
+
+// Column 1 of a row leads to the widgets its cells get once it comes near the view.
+constexpr int kRoleAgentCells = Qt::UserRole + 20;
+constexpr int kRoleAgentLabelEdit = Qt::UserRole + 12;
+// The fewest rows from the top of the view whose cell widgets are made, for a view
+// not laid out yet (a window not shown).
+constexpr int kCellMinRows = 16;
+constexpr int kRowHeight = 35;
+
+const char kSearchStyle[] =
+    "QTableView {gridline-color: rgb(76, 76, 76);background-color: rgb(48, 48, 48);}QHeaderView::section{background-"
+    "color: #5f8ca3;color:white;}QHeaderView{background-color: #5f8ca3;}";
+
+const char kSettingButtonStyle[] =
+    "QPushButton{border-radius: 5px;border: 1px solid rgb(136, 133, 133);padding: 2px 8px;}QPushButton#"
+    "SlavesSettingBtn {background-color: rgb(255, 255, 255);}QPushButton#SlavesSettingBtn:hover {background-color: "
+    "rgb(145, 151, 166);color: rgb(255, 255, 255);}QPushButton#SlavesSettingBtn:pressed {background-color: rgb(107, "
+    "113, 128);}";
+
+// A text item: not editable, centred or left as the column says, on the row colour.
+QTableWidgetItem *TextItem(const QString &text, int column, Qt::Alignment align, bool coloured, const QColor &colour)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    item->setData(kRoleAgentColumn, column);
+    if (align)
+        item->setData(Qt::TextAlignmentRole, int(align | Qt::AlignVCenter));
+    if (coloured)
+        item->setData(Qt::BackgroundRole, colour);
+    return item;
+}
+
+QWidget *CellContainer(QWidget *parent, const QColor &colour)
+{
+    auto *container = new QWidget(parent);
+    auto *layout = new QHBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    layout->setAlignment(Qt::AlignCenter);
+    container->setStyleSheet(QStringLiteral("background-color: ") + colour.name() + QLatin1Char(';'));
+    return container;
+}
+
+QPixmap CachedPicture(const QString &path)
+{
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.constFind(path);
+    if (it == cache.constEnd())
+        it = cache.insert(path, QPixmap(path));
+    return *it;
+}
+
+} // namespace
+
+CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &host, QObject *parent)
+    : QObject(parent), ui(form), m_host(host)
+{
+    m_tabs[SLAVES_TAB_LIST].table = ui.tableWidget_Slaves;
+    m_tabs[SLAVES_TAB_FWUP].table = ui.tableWidget_Slaves_FwUp;
+    m_tabs[SLAVES_TAB_CONFIG].table = ui.tableWidget_Slaves_Config;
+    for (int kind = 0; kind < 3; ++kind) {
+        QTableWidget *table = m_tabs[kind].table;
+        m_normalStyle[kind] = table->styleSheet();
+        // The cell widgets of a long table are made for the rows that come into view:
+        // on a scroll, a resize and a sort.
+        const auto make = [this, kind] { MakeVisibleCells(kind); };
+        connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, make);
+        connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, make);
+        connect(table->model(), &QAbstractItemModel::layoutChanged, this, make);
+    }
+}
+
+CAgentListPane::StTab &CAgentListPane::Tab(int kind)
+{
+    return m_tabs[kind == SLAVES_TAB_FWUP || kind == SLAVES_TAB_CONFIG ? kind : SLAVES_TAB_LIST];
+}
+
+const QList<QByteArray> &CAgentListPane::ShownMacs(int kind) const
+{
+    return m_tabs[kind == SLAVES_TAB_FWUP || kind == SLAVES_TAB_CONFIG ? kind : SLAVES_TAB_LIST].shown;
+}
+
+int CAgentListPane::KindOf(const QTableWidget *table) const
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        if (m_tabs[kind].table == table)
+            return kind;
+    }
+    return -1;
+}
+
+// ---- The list ----
+
+int CAgentListPane::UpdateSlavesInfo()
+{
+    QList<_SlavesInfo> old;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &old);
+    m_fwupMarks.clear();
+    for (const _SlavesInfo &info : qAsConst(old))
+        m_fwupMarks.insert(info.mac, info.fwupCheck);
+    m_configMarks.clear();
+    for (const _SlavesInfo &info : qAsConst(old))
+        m_configMarks.insert(info.mac, info.configCheck);
+    QList<_SlavesInfo> list;
+    SearchBaseDevice(&list);
+    list = SortRoute(list, SORT_ORDER_ASCENDING);
+    m_host.SetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    return 0;
+}
+
+void CAgentListPane::SearchBaseDevice(QList<_SlavesInfo> *list)
+{
+    CNetworkManager *network = m_host.Network();
+    CModelInfo *registry = m_host.Registry();
+    if (!network || !registry)
+        return;
+    QList<CCompareMatchInfo> rows;
+    network->GetNetworkTreeInfo(rows);
+    QHash<QByteArray, bool> agents;
+    const auto isAgent = [registry, &agents](const QByteArray &mac) {
+        auto it = agents.constFind(mac);
+        if (it == agents.constEnd())
+            it = agents.insert(mac, QvzIsAgentType(registry->GetModelType(mac)));
+        return *it;
+    };
+    const auto portText = [registry](const QByteArray &parent, quint32 port) {
+        return QVZCMN_PortNumToStr(registry, parent, port);
+    };
+    const QList<StAgentPlace> places = QvzWalkAgentRoutes(rows, m_host.GetSelectIFMacAddr(), isAgent, portText);
+    for (const StAgentPlace &place : places)
+        CreateDispListSlaves(list, place.mac, place.status, place.route);
+}
+
+void CAgentListPane::CreateDispListSlaves(QList<_SlavesInfo> *list, const QByteArray &mac, ENetWorkStatus status,
+                                          const QString &route)
+{
+    StAgentFacts facts;
+    if (CModelInfo *registry = m_host.Registry()) {
+        registry->GetModelLabelInfo(mac, facts.label);
+        registry->GetModelDataInfo(mac, facts.data);
+        registry->GetModelDetailInfo(mac, facts.detail);
+    }
+    if (CSnapshot *snapshot = m_host.Snapshot()) {
+        CModelCommentInfo comment;
+        snapshot->GetModelCommentInfo(mac, comment);
+        facts.comment = comment.GetModelComment();
+    }
+    for (const _PingThreadInfo *ping : m_host.KeepAlivePingThreads()) {
+        if (ping && ping->MacAddr == mac && !ping->IpAddr.isEmpty()) {
+            facts.keepAliveIp = ping->IpAddr;
+            break;
+        }
+    }
+    list->append(QvzMakeAgentRecord({mac, status, route}, facts, m_fwupMarks, m_configMarks));
+}
+
+// ---- Tables ----
+
+int CAgentListPane::InitTable(int kind)
+{
+    StTab &tab = Tab(kind);
+    QTableWidget *table = tab.table;
+    ClearTable(kind);
+    table->clear();
+    int count = 0;
+    const StAgentColumn *columns = QvzAgentColumns(kind, &count);
+    table->setColumnCount(count);
+    QStringList headers;
+    for (int i = 0; i < count; ++i) {
+        headers.append(*columns[i].header ? Tr(columns[i].header) : QString());
+        table->setColumnWidth(i, columns[i].width);
+    }
+    table->setHorizontalHeaderLabels(headers);
+    if (kind == SLAVES_TAB_LIST) {
+        // The address shares its cell with the browser button: the column takes the
+        // longest address whole beside it, whatever the font.
+        QWidget *probe = m_host.AgentAddressCell(QByteArray(), QStringLiteral("255.255.255.255"), false, QColor());
+        probe->ensurePolished();
+        const int needed =
+            probe->sizeHint().width() + 2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+        delete probe;
+        if (needed > table->columnWidth(8))
+            table->setColumnWidth(8, needed);
+        table->setItemDelegateForColumn(11, &elideLeftItem);
+    } else if (kind == SLAVES_TAB_CONFIG) {
+        table->setItemDelegateForColumn(6, &elideLeftItem);
+    }
+    table->setAutoScroll(false);
+    tab.row = 0;
+    tab.column = 0;
+    return 0;
+}
+
+int CAgentListPane::InitList_Slaves()
+{
+    return InitTable(SLAVES_TAB_LIST);
+}
+
+int CAgentListPane::InitList_Slaves_FwUp()
+{
+    return InitTable(SLAVES_TAB_FWUP);
+}
+
+int CAgentListPane::InitList_Slaves_Config()
+{
+    return InitTable(SLAVES_TAB_CONFIG);
+}
+
+void CAgentListPane::ClearTable(int kind)
+{
+    StTab &tab = Tab(kind);
+    QTableWidget *table = tab.table;
+    const QList<int> widgetColumns = kind == SLAVES_TAB_LIST ? QList<int>{0, 2, 8} : QList<int>{0, 2};
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int index = CellIndex(kind, row);
+        if (index >= 0 && tab.cells.at(static_cast<size_t>(index)).made) {
+            for (int column : widgetColumns) {
+                QWidget *widget = table->cellWidget(row, column);
+                table->removeCellWidget(row, column);
+                delete widget;
+            }
+        }
+    }
+    table->clearContents();
+    table->setRowCount(0);
+    tab.cells.clear();
+}
+
+void CAgentListPane::ClearList_Slaves()
+{
+    ClearTable(SLAVES_TAB_LIST);
+}
+
+void CAgentListPane::ClearList_Slaves_FwUp()
+{
+    ClearTable(SLAVES_TAB_FWUP);
+}
+
+void CAgentListPane::ClearList_Slaves_Config()
+{
+    ClearTable(SLAVES_TAB_CONFIG);
+}
+
+bool CAgentListPane::JdgDispData_Slaves(const _SlavesInfo &info, int kind)
+{
+    return QvzAgentPassesSearch(info, kind, m_searchWord, m_host.AgentColumnsShown());
+}
+
+void CAgentListPane::BeginRedraw(int kind, int rows)
+{
+    StTab &tab = Tab(kind);
+    ClearTable(kind);
+    tab.filling = true;
+    tab.table->setRowCount(rows);
+    tab.table->setSortingEnabled(false);
+    tab.table->blockSignals(true);
+    tab.shown.clear();
+    QLabel *label = kind == SLAVES_TAB_FWUP ? ui.labelSearchDisp_2
+        : kind == SLAVES_TAB_CONFIG         ? ui.labelSearchDisp_3
+                                            : ui.labelSearchDisp_1;
+    if (!m_searchWord.isEmpty()) {
+        tab.table->setStyleSheet(QLatin1String(kSearchStyle));
+        label->setText(Tr(QT_TRANSLATE_NOOP("QVZmonitor", "検索結果を表示中")));
+    } else {
+        tab.table->setStyleSheet(m_normalStyle[kind]);
+        label->setText(QString());
+    }
+}
+
+void CAgentListPane::EndRedraw(int kind, int drawn)
+{
+    StTab &tab = Tab(kind);
+    QTableWidget *table = tab.table;
+    table->blockSignals(false);
+    table->setRowCount(drawn);
+    table->setSortingEnabled(true);
+    tab.filling = false;
+    const int lastColumn = table->columnCount() - 1;
+    if (tab.column > lastColumn)
+        tab.column = lastColumn;
+    if (drawn == 0)
+        tab.row = 0;
+    else if (tab.row > drawn - 1)
+        tab.row = drawn - 1;
+    const int row = tab.row;
+    const int column = tab.column;
+    if (drawn > 0)
+        table->setCurrentCell(row, column);
+    tab.row = row;
+    tab.column = column;
+    if (kind == SLAVES_TAB_LIST)
+        createListTargetCountText();
+    else if (kind == SLAVES_TAB_FWUP)
+        createFwupTargetCountText();
+    else
+        createConfigExecTargetCountText();
+    MakeVisibleCells(kind);
+}
+
+int CAgentListPane::DispList_Slaves()
+{
+    constexpr int kind = SLAVES_TAB_LIST;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    BeginRedraw(kind, list.size());
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    CModelInfo *registry = m_host.Registry();
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
+    int row = 0;
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        if (!QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+            continue;
+        if (row == 0) {
+            // A redraw that draws nothing leaves the columns as they were.
+            for (int column = 0; column < 13; ++column)
+                table->setColumnHidden(column, !shown[static_cast<size_t>(column)]);
+        }
+        tab.shown.append(info.mac);
+        CModelLabelInfo label;
+        if (registry)
+            registry->GetModelLabelInfo(info.mac, label);
+        QColor colour = QvzTableBackground();
+        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
+        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
+
+        StRowCells cells;
+        cells.mac = info.mac;
+        cells.coloured = coloured;
+        cells.colour = colour;
+        cells.icon = m_host.GetPathIcon(info.mac);
+        cells.address = info.ipAddr;
+        cells.button = catalogue->isBaseConfigButtonVisible(model)
+            && (!coloured || info.status == NETWORK_STATUS_PORT_UNMATCH || info.status == NETWORK_STATUS_UNKNOW);
+        const int index = static_cast<int>(tab.cells.size());
+        tab.cells.push_back(cells);
+
+        auto *button = new QExcludeSortTableWidgetItem();
+        button->setFlags(button->flags() & ~Qt::ItemIsEditable);
+        button->setData(kRoleAgentColumn, 0);
+        if (coloured)
+            button->setData(Qt::BackgroundRole, colour);
+        table->setItem(row, 0, button);
+        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
+        route->setData(kRoleAgentCells, index);
+        table->setItem(row, 1, route);
+        auto *kindItem = new QDataSortTableWidgetItem();
+        kindItem->setData(kRoleAgentColumn, 2);
+        kindItem->setData(kRoleDeviceMac, info.mac);
+        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
+        if (coloured)
+            kindItem->setData(Qt::BackgroundRole, colour);
+        table->setItem(row, 2, kindItem);
+        table->setItem(row, 3, TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour));
+        QTableWidgetItem *labelItem = TextItem(info.label, 4, {}, coloured, colour);
+        labelItem->setData(kRoleDeviceMac, info.mac);
+        labelItem->setData(kRoleAgentLabelEdit, 0);
+        table->setItem(row, 4, labelItem);
+        table->setItem(row, 5, TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour));
+        table->setItem(row, 6, TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour));
+        table->setItem(row, 7, TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour));
+        auto *address = new QIPAddressSortTableWidgetItem();
+        address->setData(kRoleAgentColumn, 8);
+        address->setData(kRoleSortKey, info.ipAddr);
+        if (coloured)
+            address->setData(Qt::BackgroundRole, colour);
+        table->setItem(row, 8, address);
+        const bool noRevision = model == 0 || model == MODELNAME_DANTE || model == MODELNAME_UNKNOWN;
+        table->setItem(row, 9, TextItem(noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour));
+        table->setItem(row, 10, TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour));
+        table->setItem(row, 11, TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour));
+        QTableWidgetItem *comment = TextItem(info.comment, 12, {}, coloured, colour);
+        comment->setData(kRoleDeviceMac, info.mac);
+        comment->setData(kRoleAgentLabelEdit, 0);
+        table->setItem(row, 12, comment);
+        table->setRowHeight(row, kRowHeight);
+        ++row;
+    }
+    EndRedraw(kind, row);
+    return 0;
+}
+
+int CAgentListPane::DispList_Slaves_FwUp()
+{
+    constexpr int kind = SLAVES_TAB_FWUP;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    BeginRedraw(kind, list.size());
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    CModelInfo *registry = m_host.Registry();
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
+    int row = 0;
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        CModelLabelInfo label;
+        CModelDetailInfo detail;
+        if (registry) {
+            registry->GetModelLabelInfo(info.mac, label);
+            registry->GetModelDetailInfo(info.mac, detail);
+        }
+        QColor colour = QvzTableBackground();
+        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
+        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute() || info.fwRev.isEmpty()
+            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+            continue;
+        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
+        const int transfer = QVZCMN_JdgBulkTran(detail.GetFirmwareRevision(), info.mac, registry);
+        if (!(transfer == 0 || (transfer == 1 && catalogue->isFirmwareConfigVisible(model))))
+            continue;
+        tab.shown.append(info.mac);
+        StRowCells cells;
+        cells.mac = info.mac;
+        cells.coloured = coloured;
+        cells.colour = colour;
+        cells.icon = m_host.GetPathIcon(info.mac);
+        cells.checked = info.fwupCheck;
+        const int index = static_cast<int>(tab.cells.size());
+        tab.cells.push_back(cells);
+
+        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
+        route->setData(kRoleAgentCells, index);
+        table->setItem(row, 1, route);
+        auto *kindItem = new QDataSortTableWidgetItem();
+        kindItem->setData(kRoleDeviceMac, info.mac);
+        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
+        table->setItem(row, 2, kindItem);
+        QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
+        name->setData(kRoleDeviceMac, info.mac);
+        table->setItem(row, 3, name);
+        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        table->setItem(row, 5, TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour));
+        table->setRowHeight(row, kRowHeight);
+        ++row;
+    }
+    EndRedraw(kind, row);
+    return 0;
+}
+
+int CAgentListPane::DispList_Slaves_Config()
+{
+    constexpr int kind = SLAVES_TAB_CONFIG;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    BeginRedraw(kind, list.size());
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    CModelInfo *registry = m_host.Registry();
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
+    int row = 0;
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        CModelLabelInfo label;
+        if (registry)
+            registry->GetModelLabelInfo(info.mac, label);
+        QColor colour = QvzTableBackground();
+        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
+        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute()
+            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+            continue;
+        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
+        if (!catalogue->getAPFileSaveApply(model))
+            continue;
+        tab.shown.append(info.mac);
+        StRowCells cells;
+        cells.mac = info.mac;
+        cells.coloured = coloured;
+        cells.colour = colour;
+        cells.icon = m_host.GetPathIcon(info.mac);
+        cells.checked = info.configCheck;
+        const int index = static_cast<int>(tab.cells.size());
+        tab.cells.push_back(cells);
+
+        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
+        route->setData(kRoleAgentCells, index);
+        table->setItem(row, 1, route);
+        auto *kindItem = new QDataSortTableWidgetItem();
+        kindItem->setData(kRoleDeviceMac, info.mac);
+        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
+        table->setItem(row, 2, kindItem);
+        QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
+        name->setData(kRoleDeviceMac, info.mac);
+        table->setItem(row, 3, name);
+        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        table->setItem(row, 5, TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour));
+        table->setItem(row, 6, TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour));
+        table->setRowHeight(row, kRowHeight);
+        ++row;
+    }
+    EndRedraw(kind, row);
+    return 0;
+}
+
+int CAgentListPane::CellIndex(int kind, int row) const
+{
+    const StTab &tab = m_tabs[kind];
+    const QTableWidgetItem *item = tab.table->item(row, 1);
+    bool ok = false;
+    const int index = item ? item->data(kRoleAgentCells).toInt(&ok) : -1;
+    return ok && index >= 0 && index < static_cast<int>(tab.cells.size()) ? index : -1;
+}
+
+void CAgentListPane::MakeVisibleCells(int kind)
+{
+    StTab &tab = Tab(kind);
+    QTableWidget *table = tab.table;
+    if (tab.filling || table->rowCount() == 0)
+        return;
+    int first = table->rowAt(0);
+    int last = table->rowAt(table->viewport()->height() - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = table->rowCount() - 1;
+    last = qMin(table->rowCount() - 1, qMax(last, first + kCellMinRows - 1));
+    for (int row = first; row <= last; ++row)
+        MakeRowCells(kind, row);
+}
+
+void CAgentListPane::MakeRowCells(int kind, int row)
+{
+    StTab &tab = Tab(kind);
+    const int index = CellIndex(kind, row);
+    if (index < 0 || tab.cells.at(static_cast<size_t>(index)).made)
+        return;
+    StRowCells &cells = tab.cells[static_cast<size_t>(index)];
+    cells.made = true;
+    QTableWidget *table = tab.table;
+    auto *picture = new QLabel();
+    picture->setPixmap(CachedPicture(cells.icon));
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setStyleSheet(QStringLiteral("background-color: ") + cells.colour.name() + QLatin1Char(';'));
+    table->setCellWidget(row, 2, picture);
+    if (kind == SLAVES_TAB_LIST) {
+        if (cells.button)
+            table->setCellWidget(row, 0, AddSlavesSettingBtnCell(cells.mac, cells.colour));
+        QWidget *address = m_host.AgentAddressCell(cells.mac, cells.address, cells.coloured, cells.colour);
+        if (!cells.coloured)
+            address->setStyleSheet(QStringLiteral("background-color: rgb(48, 48, 48); color: white"));
+        table->setCellWidget(row, 8, address);
+    } else {
+        QWidget *box = AddSlavesChkBoxCell(cells.mac, table, kind, cells.colour);
+        if (auto *check = box->findChild<QCheckBox *>())
+            check->setChecked(cells.checked);
+        table->setCellWidget(row, 0, box);
+    }
+}
+
+QWidget *CAgentListPane::AddSlavesSettingBtnCell(const QByteArray &mac, const QColor &colour)
+{
+    QWidget *container = CellContainer(m_host.DialogParent(), colour);
+    auto *button = new QPushButton(Tr(QT_TRANSLATE_NOOP("QVZmonitor", "設定")), container);
+    button->setObjectName(QStringLiteral("SlavesSettingBtn"));
+    button->setPalette(ui.tableWidget_Slaves->palette());
+    button->setAccessibleName(QvzCellNameFromMac(mac));
+    button->setStyleSheet(QLatin1String(kSettingButtonStyle));
+    button->setFont(QFont(QStringLiteral("Meiryo UI")));
+    button->setEnabled(true);
+    container->layout()->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, button] { m_host.AgentSettingsButtonClicked(button); });
+    return container;
+}
+
+QWidget *CAgentListPane::AddSlavesChkBoxCell(const QByteArray &mac, QTableWidget *table, int kind,
+                                             const QColor &colour)
+{
+    QWidget *container = CellContainer(m_host.DialogParent(), colour);
+    auto *box = new QCheckBox(container);
+    box->setObjectName(QStringLiteral("SlavesCheckbox"));
+    box->setPalette(table->palette());
+    box->setAccessibleName(QvzCellNameFromMac(mac));
+    box->setChecked(GetChkState_Slaves(mac, kind));
+    box->setEnabled(true);
+    container->layout()->addWidget(box);
+    if (kind == SLAVES_TAB_CONFIG)
+        connect(box, &QCheckBox::clicked, this, [this] { on_checkboxSlavesConfigExec_btnClicked(); });
+    else
+        connect(box, &QCheckBox::clicked, this, [this] { on_checkboxSlavesExec_btnClicked(); });
+    return container;
+}
+
+bool CAgentListPane::RowBoxChecked(int kind, int row) const
+{
+    const StTab &tab = m_tabs[kind];
+    if (QWidget *cell = tab.table->cellWidget(row, 0)) {
+        if (const auto *box = cell->findChild<QCheckBox *>())
+            return box->isChecked();
+    }
+    const int index = CellIndex(kind, row);
+    return index >= 0 && tab.cells.at(static_cast<size_t>(index)).checked;
+}
+
+void CAgentListPane::SetRowBox(int kind, int row, bool on)
+{
+    StTab &tab = m_tabs[kind];
+    if (QWidget *cell = tab.table->cellWidget(row, 0)) {
+        if (auto *box = cell->findChild<QCheckBox *>())
+            box->setChecked(on);
+    }
+    const int index = CellIndex(kind, row);
+    if (index >= 0)
+        tab.cells[static_cast<size_t>(index)].checked = on;
+}
+
+// ---- Search ----
+
+void CAgentListPane::SetSearchWordSlaves(int kind)
+{
+    switch (kind) {
+    case SLAVES_TAB_LIST:
+        m_searchWord = ui.lineEdit_Search->text();
+        DispList_Slaves();
+        break;
+    case SLAVES_TAB_FWUP:
+        m_searchWord = ui.lineEdit_Search_FwUp->text();
+        DispList_Slaves_FwUp();
+        break;
+    case SLAVES_TAB_CONFIG:
+        m_searchWord = ui.lineEdit_Search_Config->text();
+        DispList_Slaves_Config();
+        break;
+    default:
+        break;
+    }
+}
+
+void CAgentListPane::on_pushButton_Search()
+{
+    m_searchWord = ui.lineEdit_Search->text();
+    DispSlaves(true);
+}
+
+void CAgentListPane::on_pushButton_Search_FwUp()
+{
+    m_searchWord = ui.lineEdit_Search_FwUp->text();
+    DispList_Slaves_FwUp();
+}
+
+void CAgentListPane::on_pushButton_Search_Config()
+{
+    m_searchWord = ui.lineEdit_Search_Config->text();
+    DispList_Slaves_Config();
+}
+
+void CAgentListPane::RedrawAfterSearch(int kind)
+{
+    if (kind == SLAVES_TAB_LIST)
+        DispSlaves(true);
+    else if (kind == SLAVES_TAB_FWUP)
+        DispList_Slaves_FwUp();
+    else
+        DispList_Slaves_Config();
+}
+
+void CAgentListPane::on_pushButton_Search_Del()
+{
+    if (ui.lineEdit_Search->text().isEmpty() && !m_searchWord.isEmpty()) {
+        m_searchWord.clear();
+        RedrawAfterSearch(SLAVES_TAB_LIST);
+    }
+}
+
+void CAgentListPane::on_pushButton_Search_Del_FwUp()
+{
+    if (ui.lineEdit_Search_FwUp->text().isEmpty() && !m_searchWord.isEmpty()) {
+        m_searchWord.clear();
+        RedrawAfterSearch(SLAVES_TAB_FWUP);
+    }
+}
+
+void CAgentListPane::on_pushButton_Search_Del_Config()
+{
+    if (ui.lineEdit_Search_Config->text().isEmpty() && !m_searchWord.isEmpty()) {
+        m_searchWord.clear();
+        RedrawAfterSearch(SLAVES_TAB_CONFIG);
+    }
+}
+
+int CAgentListPane::DispSlaves(bool stamp)
+{
+    if (stamp)
+        ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+    return DispList_Slaves();
+}
+
+void CAgentListPane::UpdateSlaveList()
+{
+    UpdateSlavesInfo();
+    DispSlaves(true);
+    DispList_Slaves_FwUp();
+    DispList_Slaves_Config();
+}
+
+// ---- Marks and counts ----
+
+void CAgentListPane::SetChkState_Slaves(int kind, QTableWidget *table)
+{
+    if ((kind != SLAVES_TAB_FWUP && kind != SLAVES_TAB_CONFIG) || !table || KindOf(table) != kind)
+        return;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    QHash<QByteArray, QList<int>> byMac;
+    for (int i = 0; i < list.size(); ++i)
+        byMac[list.at(i).mac].append(i);
+    const StTab &tab = m_tabs[kind];
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int index = CellIndex(kind, row);
+        if (index < 0)
+            continue;
+        const bool checked = RowBoxChecked(kind, row);
+        for (int i : byMac.value(tab.cells.at(static_cast<size_t>(index)).mac)) {
+            _SlavesInfo &info = list[i];
+            // A missing agent keeps its mark: no tab shows it.
+            if (info.route == QvzNoRoute())
+                continue;
+            (kind == SLAVES_TAB_FWUP ? info.fwupCheck : info.configCheck) = checked;
+        }
+    }
+    m_host.SetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+}
+
+bool CAgentListPane::GetChkState_Slaves(const QByteArray &mac, int kind)
+{
+    if (kind != SLAVES_TAB_FWUP && kind != SLAVES_TAB_CONFIG)
+        return false;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    bool checked = false;
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        if (info.mac == mac)
+            checked = kind == SLAVES_TAB_FWUP ? info.fwupCheck : info.configCheck;
+    }
+    return checked;
+}
+
+unsigned CAgentListPane::Get_CheckedNum_Slaves(int kind)
+{
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    return QvzAgentCheckedCount(list, kind);
+}
+
+void CAgentListPane::SetAllChkState_Slaves(bool on, int kind, QTableWidget *table)
+{
+    if ((kind != SLAVES_TAB_FWUP && kind != SLAVES_TAB_CONFIG) || !table || KindOf(table) != kind)
+        return;
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    QSet<QByteArray> listed;
+    for (const _SlavesInfo &info : qAsConst(list))
+        listed.insert(info.mac);
+    const StTab &tab = m_tabs[kind];
+    const QSet<QByteArray> shown(tab.shown.cbegin(), tab.shown.cend());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int index = CellIndex(kind, row);
+        if (index < 0)
+            continue;
+        const QByteArray &mac = tab.cells.at(static_cast<size_t>(index)).mac;
+        if (shown.contains(mac) && listed.contains(mac))
+            SetRowBox(kind, row, on);
+    }
+}
+
+void CAgentListPane::ClearChkBox_Slaves(int kind, QTableWidget *table)
+{
+    if ((kind != SLAVES_TAB_FWUP && kind != SLAVES_TAB_CONFIG) || !table || KindOf(table) != kind)
+        return;
+    for (int row = 0; row < table->rowCount(); ++row)
+        SetRowBox(kind, row, false);
+}
+
+QString CAgentListPane::createListTargetCountText()
+{
+    const QString text = QvzAgentCountText(m_tabs[SLAVES_TAB_LIST].shown.size(), 0, false);
+    ui.labelDispSlaveNum_List->setText(text);
+    return text;
+}
+
+QString CAgentListPane::createFwupTargetCountText()
+{
+    SetChkState_Slaves(SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
+    const QString text =
+        QvzAgentCountText(m_tabs[SLAVES_TAB_FWUP].shown.size(), Get_CheckedNum_Slaves(SLAVES_TAB_FWUP), true);
+    ui.labelDispSlaveNum->setText(text);
+    return text;
+}
+
+QString CAgentListPane::createConfigExecTargetCountText()
+{
+    SetChkState_Slaves(SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
+    const QString text =
+        QvzAgentCountText(m_tabs[SLAVES_TAB_CONFIG].shown.size(), Get_CheckedNum_Slaves(SLAVES_TAB_CONFIG), true);
+    ui.labelDispSlaveNum_Config->setText(text);
+    return text;
+}
+
+void CAgentListPane::on_pushButton_AllChk_clicked()
+{
+    SetAllChkState_Slaves(true, SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
+    createFwupTargetCountText();
+}
+
+void CAgentListPane::on_pushButton_AllRelease_clicked()
+{
+    SetAllChkState_Slaves(false, SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
+    createFwupTargetCountText();
+}
+
+void CAgentListPane::on_pushButton_AllChk_Config_clicked()
+{
+    SetAllChkState_Slaves(true, SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
+    createConfigExecTargetCountText();
+}
+
+void CAgentListPane::on_pushButton_AllRelease_Config_clicked()
+{
+    SetAllChkState_Slaves(false, SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
+    createConfigExecTargetCountText();
+}
+
+// ---- Tabs, keys and cells ----
+
+void CAgentListPane::on_tabWidget_Slaves_currentChanged(int index)
+{
+    for (QLineEdit *edit : {ui.lineEdit_Search, ui.lineEdit_Search_FwUp, ui.lineEdit_Search_Config}) {
+        const QSignalBlocker block(edit);
+        edit->setText(QString());
+    }
+    SetSearchWordSlaves(index);
+    if (index == SLAVES_TAB_LIST) {
+        DispList_Slaves();
+    } else if (index == SLAVES_TAB_FWUP) {
+        ClearChkBox_Slaves(SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
+        SetChkState_Slaves(SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
+        DispList_Slaves_FwUp();
+    } else {
+        ClearChkBox_Slaves(SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
+        SetChkState_Slaves(SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
+        DispList_Slaves_Config();
+    }
+}
+
+bool CAgentListPane::eventFilter_LineEdit_Search(QObject *, QEvent *event, int kind)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    SetSearchWordSlaves(kind);
+    return true;
+}
+
+bool CAgentListPane::eventFilter_tablewidget_slaves(QObject *watched, QEvent *event)
+{
+    auto *table = qobject_cast<QTableWidget *>(watched);
+    if (!table || event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_F2)
+        return false;
+    emit table->cellDoubleClicked(table->currentRow(), table->currentColumn());
+    return true;
+}
+
+void CAgentListPane::on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm)
+{
+    StTab &tab = m_tabs[SLAVES_TAB_LIST];
+    if (nowRow != -1)
+        tab.row = nowRow;
+    if (nowClm != -1)
+        tab.column = nowClm;
+}
+
+void CAgentListPane::on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm)
+{
+    StTab &tab = m_tabs[SLAVES_TAB_FWUP];
+    if (nowRow != -1)
+        tab.row = nowRow;
+    if (nowClm != -1)
+        tab.column = nowClm;
+}
+
+void CAgentListPane::on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm)
+{
+    StTab &tab = m_tabs[SLAVES_TAB_CONFIG];
+    if (nowRow != -1)
+        tab.row = nowRow;
+    if (nowClm != -1)
+        tab.column = nowClm;
+}
+
+// ---- Display settings and export ----
+
+void CAgentListPane::on_pushButton_DispSetting()
+{
+    DispSettingSlavesDialog dialog(m_host.ListDisplayFlagArray(), m_host.DialogParent(),
+                                   [this](const bool *flags) {
+                                       bool copy[DispSettingSlavesDialog::kFlagCount];
+                                       std::copy(flags, flags + DispSettingSlavesDialog::kFlagCount, copy);
+                                       m_host.SetDispSettingSlavesItem(copy);
+                                   });
+    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    if (m_host.Dialogs().Exec(&dialog) != QDialog::Accepted)
+        return;
+    InitList_Slaves();
+    DispList_Slaves();
+}
+
+void CAgentListPane::on_pushButton_ExportCsv()
+{
+    const std::array<bool, 13> exported = QvzAgentCsvColumns(m_host.AgentColumnsShown());
+    const QString title = Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSVエクスポート"));
+    IQvzUserDialogs &dialogs = m_host.Dialogs();
+    QWidget *parent = m_host.DialogParent();
+    const QMessageBox::StandardButton answer = dialogs.ShowMessageBox(
+        parent, QMessageBox::NoIcon, title,
+        Tr(QT_TRANSLATE_NOOP("QVZmonitor", "表示されているVRMPエージェントの一覧をCSVファイルにエクスポートします。")),
+        QMessageBox::Ok | QMessageBox::Cancel);
+
+    // The rows in the order the table shows them, each by its MAC text.
+    QList<_SlavesInfo> agents;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &agents);
+    QHash<QString, int> byText;
+    for (int i = agents.size() - 1; i >= 0; --i)
+        byText.insert(agents.at(i).macText, i);
+    QList<_SlavesInfo> rows;
+    QTableWidget *table = ui.tableWidget_Slaves;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, 7);
+        const auto it = item ? byText.constFind(item->text()) : byText.constEnd();
+        if (it != byText.constEnd())
+            rows.append(agents.at(*it));
+    }
+    if (answer != QMessageBox::Ok)
+        return;
+    QList<_SlavesInfo> lines;
+    for (const _SlavesInfo &info : qAsConst(rows)) {
+        if (JdgDispData_Slaves(info, SLAVES_TAB_LIST))
+            lines.append(info);
+    }
+    const QByteArray bytes = QvzAgentCsv(lines, exported, QvzAgentCsvHeaders());
+
+    const QString proposal = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) + QDir::separator()
+        + QStringLiteral("agent_list_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString path =
+        dialogs.GetSaveFileName(parent, title, proposal, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSV (*.csv);;All Files (*)")));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
+                               file.errorString(), QMessageBox::Ok);
+        return;
+    }
+    // A failed write or commit leaves the old file whole and says so instead of the
+    // completion box.
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
+        dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
+                               error, QMessageBox::Ok);
+        return;
+    }
+    dialogs.ShowMessageBox(parent, QMessageBox::NoIcon, title,
+                           Tr(QT_TRANSLATE_NOOP("QVZmonitor", "VRMPエージェント一覧のCSVファイルへのエクスポートが完了しました。")),
+                           QMessageBox::Ok);
+}
+
+QJsonArray CAgentListPane::SlaveHookRows()
+{
+    const int kind = qBound(0, ui.tabWidget_Slaves->currentIndex(), 2);
+    QTableWidget *table = m_tabs[kind].table;
+    const auto text = [table](int row, int column) {
+        const QTableWidgetItem *item = table->item(row, column);
+        return item ? item->text() : QString();
+    };
+    QJsonArray rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const int index = CellIndex(kind, row);
+        const QByteArray mac = index >= 0 ? m_tabs[kind].cells.at(static_cast<size_t>(index)).mac : QByteArray();
+        const QTableWidgetItem *route = table->item(row, 1);
+        const QVariant colour = route ? route->data(Qt::BackgroundRole) : QVariant();
+        QJsonObject object{{"tab", kind},
+                           {"route", text(row, 1)},
+                           {"name", text(row, 3)},
+                           {"mac", QString::fromLatin1(mac.toHex())},
+                           {"colour", colour.isValid() ? colour.value<QColor>().name() : QString()}};
+        if (kind != SLAVES_TAB_LIST)
+            object.insert(QStringLiteral("checked"), RowBoxChecked(kind, row));
+        rows.append(object);
+    }
+    return rows;
+}

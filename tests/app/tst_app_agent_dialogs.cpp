@@ -1,0 +1,256 @@
+// The per-agent dialogs and the batch launch as the main window hosts them, built
+// offscreen without its own components over the real registry and network model of
+// tests/support and the fake facade: the agent settings dialog reading and storing
+// through the window, the switch settings window's firmware update in the hidden
+// dialog, a firmware status from the transfer thread reaching it, and the batch
+// launch and its forwarding slots.
+
+#include "app/QVZmonitor.h"
+#include "WindowUnderTest.h"
+
+#include "agents/FirmUpdateDialog.h"
+#include "network/NetworkFixture.h"
+#include "support/FakeNetworkController.h"
+
+#include "common/QvzFolders.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QThread>
+#include <QToolButton>
+
+using namespace NetworkTest;
+
+namespace {
+
+class CRecordingDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList boxes; // "title:text"
+    std::function<int(QDialog *)> onExec;
+
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons) override
+    {
+        boxes.append(title + QLatin1Char(':') + text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *dialog) override { return onExec ? onExec(dialog) : int(QDialog::Rejected); }
+    void OpenUrl(const QUrl &) override {}
+};
+
+} // namespace
+
+class TestAppAgentDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void settingsDialogThroughTheWindow();
+    void settingsWindowFirmwareUpdate();
+    void firmwareStatusFromTheTransferThread();
+    void launchWithoutMarks_data();
+    void launchWithoutMarks();
+    void forwardingWithoutDialog();
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<Fixture> m_f;
+    FakeNetworkController m_facade;
+    std::unique_ptr<QVZmonitor> m_window;
+    CRecordingDialogs m_dialogs;
+};
+
+void TestAppAgentDialogs::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    WindowTest::UseOwnHome(m_home);
+    for (const char *name : {"PC", "S1", "S2"})
+        M(QString::fromLatin1(name));
+}
+
+void TestAppAgentDialogs::init()
+{
+    m_dialogs.boxes.clear();
+    m_dialogs.onExec = nullptr;
+    m_f.reset(new Fixture);
+    m_f->host.SetOwnInterface(M("PC"));
+    m_f->Switch(M("S1"));
+    m_f->Switch(M("S2"), "JXQ4610-8G");
+    FakeNetworkController::Device device;
+    device.ip = "10.1.2.3";
+    m_facade.SetDevice(M("S1"), device);
+    m_facade.SetDevice(M("S2"), device);
+    qputenv("MESHLOOK_DANTE", "0");
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
+    options.registry = m_f->registry.get();
+    options.network = m_f->network.get();
+    options.agentFacade = &m_facade;
+    m_window.reset(new QVZmonitor(options));
+}
+
+void TestAppAgentDialogs::cleanup()
+{
+    if (m_window && m_window->SlaveSettingDisplay())
+        m_window->SlaveSettingDisplay()->hide();
+    m_window.reset();
+    m_f.reset();
+    qunsetenv("MESHLOOK_DANTE");
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+void TestAppAgentDialogs::settingsDialogThroughTheWindow()
+{
+    const QByteArray mac = M("S1");
+    // A label record to change.
+    QVERIFY(!m_f->registry->ChangeModelSnaplShotEnable(mac));
+    QSignalSpy network(m_window.get(), &QVZmonitor::NotifyNetworkStateUpdate);
+    QString title;
+    QString address;
+    QString after;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        auto *settings = qobject_cast<SlaveSettingDialog *>(dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        title = settings->windowTitle();
+        address = settings->findChild<QLineEdit *>(QStringLiteral("lineEditIPAddress"))->text();
+        auto *label = settings->findChild<QLineEdit *>(QStringLiteral("lineEdit_ModelLabel"));
+        label->setText(QStringLiteral("Stage rack"));
+        emit label->editingFinished();
+        after = settings->windowTitle();
+        return int(QDialog::Rejected);
+    };
+    const QString before = m_f->registry->GetTreeLabel(mac);
+    m_window->SlaveBaseSetting(mac);
+    QCOMPARE(title, QStringLiteral("機器設定-[%1]").arg(before));
+    QCOMPARE(address, QStringLiteral("10.1.2.3"));
+    QCOMPARE(m_f->registry->GetModelLabel(mac), QStringLiteral("Stage rack"));
+    QCOMPARE(after, QStringLiteral("機器設定-[%1]").arg(m_f->registry->GetTreeLabel(mac)));
+    QVERIFY(after.contains(QStringLiteral("Stage rack")));
+    QCOMPARE(network.count(), 1);
+    QVERIFY(!m_window->GetSlaveSettingDialog());
+}
+
+void TestAppAgentDialogs::settingsWindowFirmwareUpdate()
+{
+    m_window->SlaveBaseSetting(M("S2"));
+    QPointer<SlaveSettingDialog> hidden = m_window->GetSlaveSettingDialog();
+    QVERIFY(hidden);
+    QVERIFY(!hidden->isVisible());
+    CJXQ4700SettingDisplay *display = m_window->SlaveSettingDisplay();
+    QList<QDialog *> runs;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        runs.append(dialog);
+        return int(QDialog::Rejected);
+    };
+    emit display->FirmwareUpdate(QPointer<QWidget>(display), M("S2"));
+    emit display->FirmwareUpdate(QPointer<QWidget>(display), M("S2"));
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(runs.at(0), runs.at(1));
+    QPointer<firmupdatedialog> firmware = qobject_cast<firmupdatedialog *>(runs.at(0));
+    QVERIFY(firmware);
+    QCOMPARE(hidden->FirmwareUpdateDialog(), firmware.data());
+    // Closing the settings window ends the hidden dialog and its firmware dialog.
+    display->close();
+    QVERIFY(!hidden);
+    QVERIFY(!firmware);
+}
+
+void TestAppAgentDialogs::firmwareStatusFromTheTransferThread()
+{
+    m_window->SlaveBaseSetting(M("S2"));
+    SlaveSettingDialog *hidden = m_window->GetSlaveSettingDialog();
+    QVERIFY(hidden);
+    m_dialogs.onExec = [](QDialog *) { return int(QDialog::Rejected); };
+    hidden->on_pushButtonUpdate_clicked_JXQ4700(QPointer<QWidget>(), M("S2"));
+    firmupdatedialog *firmware = hidden->FirmwareUpdateDialog();
+    QVERIFY(firmware);
+    // The registry reports what the facade's worker sent, on the worker's thread;
+    // nothing arrives for a dialog in state 0, so bring it to a running transfer.
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("fw.bin"));
+    QFile image(path);
+    QVERIFY(image.open(QIODevice::WriteOnly));
+    image.write(QByteArray(64, 'F'));
+    image.close();
+    class COneFile : public CRecordingDialogs
+    {
+    public:
+        QString path;
+        QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    };
+    // The window's service answers the file choice through the installed one.
+    COneFile chooser;
+    chooser.path = path;
+    SetQvzUserDialogs(&chooser);
+    firmware->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+    SetQvzUserDialogs(&m_dialogs);
+    firmware->findChild<QPushButton *>(QStringLiteral("pushButtonUpdate"))->click();
+    QCOMPARE(int(firmware->State()), int(firmupdatedialog::FWUP_STATE_REQUESTING));
+    IQvzRegistryHost *host = m_window.get();
+    QThread *worker = QThread::create([host] {
+        host->NotifyStatusFWUpdate(32);
+        host->NotifyStatusFWUpdate(64);
+    });
+    worker->start();
+    QVERIFY(worker->wait(20000));
+    delete worker;
+    QTRY_COMPARE(int(firmware->State()), int(firmupdatedialog::FWUP_STATE_READY));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestAppAgentDialogs::launchWithoutMarks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("firmware update") << "toolButton_FwUp" << "ファームウェア更新";
+    QTest::newRow("CONFIG import") << "toolButton_Config_Apply" << "CONFIGのインポート";
+    QTest::newRow("CONFIG export") << "toolButton_Config_Save" << "CONFIGのエクスポート";
+}
+
+void TestAppAgentDialogs::launchWithoutMarks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    bool ran = false;
+    m_dialogs.onExec = [&](QDialog *) {
+        ran = true;
+        return int(QDialog::Rejected);
+    };
+    auto *tool = m_window->findChild<QToolButton *>(button);
+    QVERIFY(tool);
+    tool->click();
+    QCOMPARE(m_dialogs.boxes, QStringList{title + QStringLiteral(":操作対象となるエージェントが選択されていません。")});
+    QVERIFY(!ran);
+}
+
+void TestAppAgentDialogs::forwardingWithoutDialog()
+{
+    IQvzFileDialogReplies *replies = m_window.get();
+    QSignalSpy posted(m_window->BatchLaunch(), &CBatchLaunch::replyCountPosted);
+    QSignalSpy maxima(m_window->BatchLaunch(), &CBatchLaunch::maxReplyCountPosted);
+    const QByteArray mac = M("S1");
+    QThread *transfer = QThread::create([&] {
+        replies->SetFwMaxReplyCount(4);
+        replies->SetFwReplyCount(1, reinterpret_cast<const quint8 *>(mac.constData()));
+        replies->SetConfigMaxReplyCount(4);
+        replies->SetConfigReplyCount(1);
+    });
+    transfer->start();
+    QVERIFY(transfer->wait(20000));
+    delete transfer;
+    QCoreApplication::processEvents();
+    QCOMPARE(posted.count() + maxima.count(), 0);
+}
+
+QTEST_MAIN(TestAppAgentDialogs)
+#include "tst_app_agent_dialogs.moc"

@@ -1,0 +1,533 @@
+// The agent view of the main window, built without components and handed a real
+// registry, network model and snapshot store over a scripted facade: twenty switches
+// around the one the computer hangs on. Its three tabs in route order, the search per
+// tab and shown column, the marks across rebuilds and tab switches, check all and
+// release all over rows whose widgets are not made yet, the count texts, the restored
+// current cell, the display settings, the CSV export and its failures, the hook rows,
+// and screenshots of the three tabs with a search in force.
+
+#include "app/QVZmonitor.h"
+#include "AgentNetwork.h"
+#include "WindowUnderTest.h"
+
+#include "agents/DispSettingSlavesDialog.h"
+#include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzConvert.h"
+#include "common/QvzFolders.h"
+#include "network/CNetworkManager.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace AgentListTest;
+
+namespace {
+
+// Answers boxes and file dialogs from queues; runs a callback on a dialog run.
+class CAnsweringDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList log;
+    QList<QMessageBox::StandardButton> boxAnswers;
+    QStringList saveAnswers;
+    std::function<int(QDialog *)> exec;
+
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons) override
+    {
+        log.append(QStringLiteral("box:%1:%2").arg(title, text));
+        return boxAnswers.isEmpty() ? QMessageBox::Ok : boxAnswers.takeFirst();
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
+    {
+        log.append(QStringLiteral("save:%1:%2:%3").arg(caption, folder, filter));
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    int Exec(QDialog *dialog) override { return exec ? exec(dialog) : QDialog::Rejected; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+QString ArtefactFolder()
+{
+    const QByteArray bin = qgetenv("MESHLOOK_BIN_DIR");
+    const QString folder = (bin.isEmpty() ? QStringLiteral(QT_TESTCASE_BUILDDIR)
+                                          : QFileInfo(QString::fromLocal8Bit(bin)).absolutePath())
+        + QStringLiteral("/artefacts");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+} // namespace
+
+class TestAppAgents : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tabsInRouteOrder();
+    void searchPerTabAndShownColumn();
+    void marksAcrossRebuildsAndTabSwitches();
+    void checkAllReachesRowsNotMadeYet();
+    void hiddenMarkedAgentStillCounts();
+    void currentCellIsRestored();
+    void displaySettings();
+    void searchKeys();
+    void csvExport();
+    void csvExportCancelledOrRefused();
+    void hookRows();
+    void screenshots();
+
+private:
+    void Build(int count = 20);
+    QTableWidget *Table(int kind)
+    {
+        Ui::QVZmonitorClass &ui = m_window->Form();
+        return kind == 1 ? ui.tableWidget_Slaves_FwUp : kind == 2 ? ui.tableWidget_Slaves_Config : ui.tableWidget_Slaves;
+    }
+    QStringList Column(int kind, int column)
+    {
+        QStringList texts;
+        QTableWidget *table = Table(kind);
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+        return texts;
+    }
+    QCheckBox *Box(int kind, int row)
+    {
+        QWidget *cell = Table(kind)->cellWidget(row, 0);
+        return cell ? cell->findChild<QCheckBox *>(QStringLiteral("SlavesCheckbox")) : nullptr;
+    }
+    bool Mark(const QByteArray &mac, int kind)
+    {
+        return m_window->GetChkState_Slaves(mac, static_cast<_SLAVES_TAB_KIND>(kind));
+    }
+
+    QTemporaryDir m_home;
+    CAnsweringDialogs m_dialogs;
+    std::unique_ptr<StAgentNetwork> m_net;
+    std::unique_ptr<QVZmonitor> m_window;
+    QList<QByteArray> m_switches;
+    QByteArray m_model;
+};
+
+void TestAppAgents::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    WindowTest::UseOwnHome(m_home);
+    QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
+    // A switch family that has the settings button, firmware update and CONFIG files.
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (int i = 1; i < 57 && m_model.isEmpty(); ++i) {
+        const auto type = static_cast<EModelNameType>(i);
+        if (catalogue->isBaseConfigButtonVisible(type) && catalogue->isFirmwareConfigVisible(type)
+            && catalogue->getAPFileSaveApply(type) && catalogue->getMaxPort(type) >= 24)
+            m_model = catalogue->getModelName(type).toLatin1();
+    }
+    QVERIFY(!m_model.isEmpty());
+}
+
+void TestAppAgents::init()
+{
+    m_dialogs.log.clear();
+    m_dialogs.boxAnswers.clear();
+    m_dialogs.saveAnswers.clear();
+    m_dialogs.exec = nullptr;
+}
+
+void TestAppAgents::cleanup()
+{
+    m_window.reset();
+    m_net.reset();
+    QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).clear();
+    QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)).removeRecursively();
+}
+
+void TestAppAgents::Build(int count)
+{
+    m_net.reset(new StAgentNetwork);
+    m_switches = m_net->Build(count, m_model);
+    StQvzMonitorOptions options = WindowTest::Options(&m_dialogs, MacOf(0xcc, 1));
+    options.registry = m_net->registry.get();
+    options.network = m_net->network.get();
+    options.snapshot = m_net->snapshot.get();
+    m_window.reset(new QVZmonitor(options));
+    m_window->UpdateSlaveList();
+}
+
+void TestAppAgents::tabsInRouteOrder()
+{
+    Build();
+    QStringList routes{"PC"};
+    for (int port = 2; port <= 20; ++port)
+        routes.append(QStringLiteral("PC-1.%1").arg(port)); // a model that can stack
+    QCOMPARE(Column(0, 1), routes);
+    QCOMPARE(Column(0, 3).first(), QStringLiteral("agent-0"));
+    QCOMPARE(Column(0, 3).last(), QStringLiteral("agent-19"));
+    QCOMPARE(Column(0, 5).at(3), QStringLiteral("SN1003"));
+    QCOMPARE(Column(0, 7).at(1), QVZCMN_ConvertMACAddress4Display(m_switches.at(1)));
+    QCOMPARE(Column(1, 1), routes);
+    QCOMPARE(Column(2, 1), routes);
+    QCOMPARE(Column(1, 5).first(), QStringLiteral("Rev.1.00.00"));
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    QCOMPARE(ui.labelDispSlaveNum_List->text(), QStringLiteral("表示件数:20件"));
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:20件"));
+    QCOMPARE(ui.labelDispSlaveNum_Config->text(), QStringLiteral("表示件数:20件"));
+    QVERIFY(!ui.labelGetDateTime_Slaves->text().isEmpty());
+
+    // The headers, the settings button of a row near the view, the row height.
+    QCOMPARE(Table(0)->horizontalHeaderItem(11)->text(), QStringLiteral("前回インポートしたCONFIGファイル"));
+    QCOMPARE(Table(1)->horizontalHeaderItem(3)->text(), QStringLiteral("機器名または機器ラベル"));
+    QCOMPARE(Table(2)->columnCount(), 7);
+    QWidget *cell = Table(0)->cellWidget(0, 0);
+    auto *button = cell ? cell->findChild<QPushButton *>(QStringLiteral("SlavesSettingBtn")) : nullptr;
+    QVERIFY(button);
+    QCOMPARE(QvzMacFromCellName(button->accessibleName()), m_switches.first());
+    QCOMPARE(Table(0)->rowHeight(0), 35);
+    // The list carries every agent in route order; its marks start clear.
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    QCOMPARE(list.size(), 20);
+    QVERIFY(!list.first().fwupCheck && !list.first().configCheck);
+}
+
+void TestAppAgents::searchPerTabAndShownColumn()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    const QString normal = Table(0)->styleSheet();
+    ui.lineEdit_Search->setText(QStringLiteral("agent-1"));
+    ui.pushButton_Search->click();
+    QCOMPARE(Table(0)->rowCount(), 11); // agent-1 and agent-10 to agent-19
+    QCOMPARE(ui.labelSearchDisp_1->text(), QStringLiteral("検索結果を表示中"));
+    QVERIFY(Table(0)->styleSheet().contains(QLatin1String("#5f8ca3")));
+    QCOMPARE(ui.labelDispSlaveNum_List->text(), QStringLiteral("表示件数:11件"));
+
+    // A serial number is found only while its column is shown, never in the firmware tab.
+    ui.lineEdit_Search->setText(QStringLiteral("SN1005"));
+    ui.pushButton_Search->click();
+    QCOMPARE(Column(0, 3), QStringList{"agent-5"});
+    bool flags[LISTDISP_COUNT] = {true, true, true, false, true, true, true, true, true, true};
+    m_window->SetDispSettingSlavesItem(flags);
+    ui.pushButton_Search->click();
+    QCOMPARE(Table(0)->rowCount(), 0);
+    ui.lineEdit_Search_FwUp->setText(QStringLiteral("SN1005"));
+    ui.pushButton_Search_FwUp->click();
+    QCOMPARE(Table(1)->rowCount(), 0);
+    ui.lineEdit_Search_FwUp->setText(QStringLiteral("agent-5"));
+    ui.pushButton_Search_FwUp->click();
+    QCOMPARE(Column(1, 3), QStringList{"agent-5"});
+    QCOMPARE(ui.labelSearchDisp_2->text(), QStringLiteral("検索結果を表示中"));
+
+    // Emptying the field and leaving it drops the word and the search style.
+    ui.lineEdit_Search->clear();
+    emit ui.lineEdit_Search->editingFinished();
+    QCOMPARE(Table(0)->rowCount(), 20);
+    QCOMPARE(Table(0)->styleSheet(), normal);
+    QVERIFY(ui.labelSearchDisp_1->text().isEmpty());
+}
+
+void TestAppAgents::marksAcrossRebuildsAndTabSwitches()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    ui.tabWidget_Slaves->setCurrentIndex(1);
+    for (int row : {1, 2, 4})
+        QTest::mouseClick(Box(1, row), Qt::LeftButton, {}, Box(1, row)->rect().center());
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:20件 3台を選択中"));
+    QVERIFY(Mark(m_switches.at(1), 1) && Mark(m_switches.at(4), 1) && !Mark(m_switches.at(3), 1));
+    QVERIFY(!Mark(m_switches.at(1), 2));
+
+    // A rebuild keeps them, and the redrawn boxes show them.
+    m_window->UpdateSlaveList();
+    QVERIFY(Mark(m_switches.at(2), 1));
+    QVERIFY(Box(1, 2)->isChecked() && !Box(1, 3)->isChecked());
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:20件 3台を選択中"));
+
+    // An agent gone for one rebuild comes back unchecked.
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    list.removeAt(4);
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    m_window->UpdateSlavesInfo();
+    QVERIFY(!Mark(m_switches.at(4), 1));
+    QVERIFY(Mark(m_switches.at(1), 1));
+
+    // The CONFIG tab's marks are its own; entering a tab clears the marks it shows.
+    ui.tabWidget_Slaves->setCurrentIndex(2);
+    QTest::mouseClick(Box(2, 3), Qt::LeftButton, {}, Box(2, 3)->rect().center());
+    QVERIFY(Mark(m_switches.at(3), 2));
+    QVERIFY(Mark(m_switches.at(1), 1));
+    ui.tabWidget_Slaves->setCurrentIndex(0);
+    ui.tabWidget_Slaves->setCurrentIndex(1);
+    QVERIFY(!Mark(m_switches.at(1), 1));
+    QVERIFY(Mark(m_switches.at(3), 2));
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:20件"));
+}
+
+void TestAppAgents::checkAllReachesRowsNotMadeYet()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    ui.tabWidget_Slaves->setCurrentIndex(2);
+    // The window is not shown: only the first rows have their widgets.
+    QVERIFY(!Table(2)->cellWidget(19, 0));
+    ui.pushButton_AllChk_Config->click();
+    QCOMPARE(ui.labelDispSlaveNum_Config->text(), QStringLiteral("表示件数:20件 20台を選択中"));
+    QVERIFY(Mark(m_switches.at(19), 2));
+    // Scrolled into view later, the row's box shows its mark.
+    Table(2)->scrollToBottom();
+    m_window->DispList_Slaves_Config();
+    Table(2)->scrollToBottom();
+    QTRY_VERIFY(Box(2, 19));
+    ui.pushButton_AllRelease_Config->click();
+    QCOMPARE(ui.labelDispSlaveNum_Config->text(), QStringLiteral("表示件数:20件"));
+    QVERIFY(!Mark(m_switches.at(19), 2) && !Mark(m_switches.at(0), 2));
+    QVERIFY(!Mark(m_switches.at(0), 1));
+}
+
+void TestAppAgents::hiddenMarkedAgentStillCounts()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    ui.tabWidget_Slaves->setCurrentIndex(1);
+    QTest::mouseClick(Box(1, 7), Qt::LeftButton, {}, Box(1, 7)->rect().center());
+    ui.lineEdit_Search_FwUp->setText(QStringLiteral("agent-1"));
+    ui.pushButton_Search_FwUp->click();
+    QCOMPARE(Table(1)->rowCount(), 11);
+    m_window->createFwupTargetCountText();
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:11件 1台を選択中"));
+    QVERIFY(Mark(m_switches.at(7), 1));
+    // Check all marks the shown rows only.
+    ui.pushButton_AllChk->click();
+    QCOMPARE(ui.labelDispSlaveNum->text(), QStringLiteral("表示件数:11件 12台を選択中"));
+    QVERIFY(!Mark(m_switches.at(2), 1));
+}
+
+void TestAppAgents::currentCellIsRestored()
+{
+    Build();
+    Table(0)->setCurrentCell(9, 12);
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &(list = list.mid(0, 4)));
+    m_window->DispList_Slaves();
+    QCOMPARE(Table(0)->currentRow(), 3);
+    QCOMPARE(Table(0)->currentColumn(), 12);
+    list.clear();
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    m_window->DispList_Slaves();
+    QCOMPARE(Table(0)->rowCount(), 0);
+    // A redraw of nothing leaves the columns as they were.
+    QVERIFY(!Table(0)->isColumnHidden(12));
+}
+
+void TestAppAgents::displaySettings()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    for (int column = 0; column < 13; ++column)
+        QVERIFY(!Table(0)->isColumnHidden(column));
+
+    // Cancel, Escape and the close button change nothing.
+    m_dialogs.exec = [](QDialog *dialog) {
+        auto *settings = qobject_cast<DispSettingSlavesDialog *>(dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < DispSettingSlavesDialog::kFlagCount; ++i)
+            settings->CheckBox(i)->setChecked(false);
+        settings->show();
+        QTest::keyClick(settings, Qt::Key_Escape);
+        const bool open = settings->isVisible();
+        settings->CancelButton()->click();
+        return open ? settings->result() : -1;
+    };
+    ui.toolButton_DispSetting->click();
+    QVERIFY(m_window->ListDisplayFlags()[LISTDISP_COMMNET]);
+    QVERIFY(!Table(0)->isColumnHidden(12));
+
+    // OK with every box cleared leaves the button, route and name columns.
+    QString title;
+    QStringList order;
+    m_dialogs.exec = [&title, &order](QDialog *dialog) {
+        auto *settings = qobject_cast<DispSettingSlavesDialog *>(dialog);
+        if (!settings)
+            return int(QDialog::Rejected);
+        title = settings->windowTitle();
+        for (int i = 0; i < DispSettingSlavesDialog::kFlagCount; ++i) {
+            order.append(settings->CheckBox(i)->text());
+            settings->CheckBox(i)->setChecked(false);
+        }
+        settings->show();
+        const QImage image = settings->grab().toImage();
+        image.save(ArtefactFolder() + QStringLiteral("/agents_display_settings.png"));
+        settings->OkButton()->click();
+        return settings->result();
+    };
+    ui.toolButton_DispSetting->click();
+    QCOMPARE(title, QStringLiteral("表示設定"));
+    QCOMPARE(order.at(1), QStringLiteral("機種名"));
+    QList<int> shown;
+    for (int column = 0; column < 13; ++column) {
+        if (!Table(0)->isColumnHidden(column))
+            shown.append(column);
+    }
+    QCOMPARE(shown, (QList<int>{0, 1, 3}));
+    QVERIFY(!m_window->ListDisplayFlags()[LISTDISP_KIND]);
+    // The firmware tab's columns do not follow the flags.
+    QVERIFY(!Table(1)->isColumnHidden(2));
+}
+
+void TestAppAgents::searchKeys()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    ui.lineEdit_Search_Config->setText(QStringLiteral("agent-3"));
+    QTest::keyClick(ui.lineEdit_Search_Config, Qt::Key_Return);
+    QCOMPARE(Column(2, 3), QStringList{"agent-3"});
+    ui.lineEdit_Search_Config->clear();
+    QTest::keyClick(ui.lineEdit_Search_Config, Qt::Key_Enter);
+    QCOMPARE(Table(2)->rowCount(), 20);
+    // The list tab's search button stamps the time even though nothing was read.
+    ui.labelGetDateTime_Slaves->clear();
+    ui.pushButton_Search->click();
+    QVERIFY(!ui.labelGetDateTime_Slaves->text().isEmpty());
+}
+
+void TestAppAgents::csvExport()
+{
+    Build(3);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("agents.csv"));
+    // The comment column hidden: every line ends with a comma.
+    bool flags[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, false};
+    m_window->SetDispSettingSlavesItem(flags);
+    m_window->DispList_Slaves();
+    // The user's sort is the file's order.
+    Table(0)->sortItems(3, Qt::DescendingOrder);
+    m_dialogs.saveAnswers = QStringList{path};
+    m_window->Form().toolButton_ExportCsv->click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QByteArray> lines = bytes.mid(3).split('\n');
+    QCOMPARE(lines.size(), 5); // header, three agents, and the end after the last line feed
+    QCOMPARE(QString::fromUtf8(lines.at(0)),
+             QStringLiteral("経路,機器名,機器ラベル,シリアル番号,機種名,MACアドレス,IPアドレス,ファームウェアリビジョン,"
+                            "前回のCONFIGインポート日時,インポートしたCONFIGファイル,"));
+    QVERIFY(lines.at(1).startsWith("PC-1.3,agent-2,"));
+    QVERIFY(lines.at(3).startsWith("PC,agent-0,"));
+    QVERIFY(lines.at(3).contains(",SN1000,"));
+    QVERIFY(lines.at(3).endsWith(",-,-,"));
+    QVERIFY(lines.at(4).isEmpty());
+    QCOMPARE(m_dialogs.log.last(),
+             QStringLiteral("box:CSVエクスポート:VRMPエージェント一覧のCSVファイルへのエクスポートが完了しました。"));
+    QVERIFY(m_dialogs.log.at(1).startsWith(QStringLiteral("save:CSVエクスポート:")));
+    QVERIFY(m_dialogs.log.at(1).contains(QStringLiteral("/agent_list_")));
+
+    // A search that hides every agent writes an empty file and still completes.
+    m_window->Form().lineEdit_Search->setText(QStringLiteral("nothing like it"));
+    m_window->Form().pushButton_Search->click();
+    m_dialogs.saveAnswers = QStringList{path};
+    m_window->Form().toolButton_ExportCsv->click();
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QVERIFY(m_dialogs.log.last().contains(QStringLiteral("完了しました")));
+}
+
+void TestAppAgents::csvExportCancelledOrRefused()
+{
+    Build(2);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("old");
+    }
+    // Cancel in the first box: no file dialog, nothing written.
+    m_dialogs.boxAnswers = {QMessageBox::Cancel};
+    m_dialogs.saveAnswers = QStringList{path};
+    m_window->Form().toolButton_ExportCsv->click();
+    QCOMPARE(m_dialogs.log.size(), 1);
+    // No name chosen: nothing more.
+    m_dialogs.saveAnswers.clear();
+    m_window->Form().toolButton_ExportCsv->click();
+    QCOMPARE(m_dialogs.log.size(), 3);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+
+    // A file that cannot be written: "Unable to open file", no completion box.
+    m_dialogs.log.clear();
+    m_dialogs.saveAnswers = QStringList{path + QStringLiteral("/inside/agents.csv")};
+    m_window->Form().toolButton_ExportCsv->click();
+    QVERIFY(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")));
+    QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+}
+
+void TestAppAgents::hookRows()
+{
+    Build(3);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    QJsonArray rows = m_window->SlaveHookRows();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).toObject().value(QStringLiteral("route")).toString(), QStringLiteral("PC"));
+    QCOMPARE(rows.at(2).toObject().value(QStringLiteral("mac")).toString(), QString::fromLatin1(m_switches.at(2).toHex()));
+    ui.tabWidget_Slaves->setCurrentIndex(1);
+    QTest::mouseClick(Box(1, 1), Qt::LeftButton, {}, Box(1, 1)->rect().center());
+    rows = m_window->SlaveHookRows();
+    QCOMPARE(rows.at(1).toObject().value(QStringLiteral("tab")).toInt(), 1);
+    QVERIFY(rows.at(1).toObject().value(QStringLiteral("checked")).toBool());
+    QVERIFY(!rows.at(0).toObject().value(QStringLiteral("checked")).toBool());
+}
+
+void TestAppAgents::screenshots()
+{
+    Build();
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    m_window->resize(1350, 700);
+    m_window->show();
+    ui.pushButton_Slaves->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const char *names[3] = {"agents_list_tab.png", "agents_firmware_tab.png", "agents_config_tab.png"};
+    QLineEdit *fields[3] = {ui.lineEdit_Search, ui.lineEdit_Search_FwUp, ui.lineEdit_Search_Config};
+    QPushButton *buttons[3] = {ui.pushButton_Search, ui.pushButton_Search_FwUp, ui.pushButton_Search_Config};
+    for (int kind = 0; kind < 3; ++kind) {
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+        if (kind == 1)
+            ui.pushButton_AllChk->click();
+        fields[kind]->setText(QStringLiteral("agent-1"));
+        buttons[kind]->click();
+        QCOMPARE(Table(kind)->rowCount(), 11);
+        QCoreApplication::processEvents();
+        // Every row on screen has its widgets.
+        const int last = Table(kind)->rowAt(Table(kind)->viewport()->height() - 1);
+        QVERIFY(Table(kind)->cellWidget(last < 0 ? 10 : last, 2));
+        const QString path = ArtefactFolder() + QLatin1Char('/') + QLatin1String(names[kind]);
+        QVERIFY(m_window->grab().toImage().save(path));
+        qInfo().noquote() << "screenshot of the agent view:" << path;
+    }
+}
+
+QTEST_MAIN(TestAppAgents)
+#include "tst_app_agents.moc"

@@ -1,0 +1,267 @@
+// The system-name dialog over the real registry and the fake facade: what is sent,
+// what is read back (as UTF-8, whatever the locale), what the user is told and what
+// the opener gets; the name field's validator.
+
+#include "tools/CSSysNameSettingDialog.h"
+
+#include "registry/RegistryFixture.h"
+#include "support/Latin1Locale.h"
+#include "views/QvzUserDialogs.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using namespace RegistryTest;
+
+namespace {
+
+// Records every box and answers OK.
+class CBoxLog : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons) override
+    {
+        boxes.append(QStringLiteral("%1|%2|%3").arg(int(icon)).arg(title, text));
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *dialog) override { return dialog->exec(); }
+    void OpenUrl(const QUrl &) override {}
+
+    QStringList boxes;
+};
+
+const QString kSet = QStringLiteral("機器名を設定しました。");
+const QString kFailed = QStringLiteral("機器名の設定に失敗しました。");
+
+StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteArray &systemName)
+{
+    StSearchReply reply{};
+    memcpy(reply.mac, mac.constData(), 6);
+    qstrncpy(reply.modelName, model.constData(), sizeof reply.modelName);
+    qstrncpy(reply.systemName, systemName.constData(), sizeof reply.systemName);
+    reply.portCount = 8;
+    return reply;
+}
+
+} // namespace
+
+class TestToolsSysName : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void changeAndReadBack_data();
+    void changeAndReadBack();
+    void cancelSendsNothing();
+    void nameValidator_data();
+    void nameValidator();
+    void withoutRegistry();
+    void screenshot();
+
+private:
+    std::unique_ptr<Fixture> m_f;
+    CBoxLog m_boxes;
+    const QByteArray m_mac = Mac(0x21);
+};
+
+void TestToolsSysName::initTestCase()
+{
+    PrepareDataFolder();
+}
+
+void TestToolsSysName::init()
+{
+    m_f.reset(new Fixture);
+    m_boxes.boxes.clear();
+    SetQvzUserDialogs(&m_boxes);
+}
+
+void TestToolsSysName::cleanup()
+{
+    SetQvzUserDialogs(nullptr);
+    m_f.reset();
+}
+
+void TestToolsSysName::changeAndReadBack_data()
+{
+    QTest::addColumn<QByteArray>("current");   // the record's name, UTF-8
+    QTest::addColumn<bool>("any");             // any text chosen, else the default
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("reported");  // what the switch holds after the change, UTF-8
+    QTest::addColumn<QString>("failing");      // the facade operation that fails
+    QTest::addColumn<QStringList>("sent");     // the facade calls, in order
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("sysName");      // GetSysName afterwards
+
+    const QStringList both{"ChangeSwitchName", "GetSystemName"};
+    QTest::newRow("unchanged sends nothing") << QByteArray("core-sw") << true << "core-sw" << QByteArray() << ""
+                                             << QStringList() << kSet << "core-sw";
+    QTest::newRow("unchanged non-ASCII name sends nothing")
+        << QByteArray("コア-1") << true << QString::fromUtf8("コア-1") << QByteArray() << "" << QStringList() << kSet
+        << QString::fromUtf8("コア-1");
+    QTest::newRow("default over an empty name sends nothing") << QByteArray() << false << "ignored" << QByteArray()
+                                                              << "" << QStringList() << kSet << "";
+    QTest::newRow("new name") << QByteArray("core-sw") << true << "edge-1" << QByteArray("edge-1") << "" << both
+                              << kSet << "edge-1";
+    QTest::newRow("default name read back as UTF-8")
+        << QByteArray("core-sw") << false << "core-sw" << QByteArray("スイッチ_S0001") << "" << both << kSet
+        << QString::fromUtf8("スイッチ_S0001");
+    QTest::newRow("a 64-byte name read back whole")
+        << QByteArray("core-sw") << false << "" << QByteArray(64, 'n') << "" << both << kSet
+        << QString(64, QLatin1Char('n'));
+    QTest::newRow("switch keeps another name") << QByteArray("core-sw") << true << "edge-1" << QByteArray("edge-2")
+                                               << "" << both << kFailed << "core-sw";
+    QTest::newRow("empty any text resets and fails") << QByteArray("core-sw") << true << "" << QByteArray("JXQ_S1")
+                                                     << "" << both << kFailed << "core-sw";
+    QTest::newRow("change refused") << QByteArray("core-sw") << true << "edge-1" << QByteArray() << "ChangeSwitchName"
+                                    << QStringList{"ChangeSwitchName"} << kFailed << "core-sw";
+    QTest::newRow("read-back refused") << QByteArray("core-sw") << true << "edge-1" << QByteArray("edge-1")
+                                       << "GetSystemName" << both << kFailed << "core-sw";
+}
+
+void TestToolsSysName::changeAndReadBack()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(bool, any);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, reported);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, sent);
+    QFETCH(QString, box);
+    QFETCH(QString, sysName);
+    // Names that the locale's 8-bit encoding cannot carry show any use of it.
+    Latin1Locale latin1;
+    const StSearchReply reply = Reply(m_mac, "JXQ4600-8", current);
+    m_f->registry->SetModelDataInfoList(&reply);
+    FakeNetworkController::Device device;
+    device.systemName = current;
+    m_f->facade.SetDevice(m_mac, device);
+    if (!failing.isEmpty())
+        m_f->facade.Fail(failing, 0x50000005);
+    FakeNetworkController &facade = m_f->facade;
+    const QByteArray mac = m_mac;
+    facade.SetOnCall([&facade, mac, reported](const QString &call) {
+        if (call == QLatin1String("ChangeSwitchName"))
+            facade.Edit(mac, [&reported](FakeNetworkController::Device &d) { d.systemName = reported; });
+    });
+    m_f->facade.clearCalls();
+
+    CSSysNameSettingDialog dialog(m_f->facade, m_mac, m_f->registry.get());
+    QCOMPARE(dialog.GetSysName(), QString::fromUtf8(current));
+    QCOMPARE(dialog.Form().lineEditSwitchName->text(), QString::fromUtf8(current));
+    QSignalSpy detail(&dialog, &CSSysNameSettingDialog::NotifyDetailDevInfoUpdate);
+    QSignalSpy history(&dialog, &CSSysNameSettingDialog::NotifyHistoryMessageDispRequest);
+    if (any) {
+        dialog.Form().radioButton_Any->setChecked(true);
+        dialog.Form().lineEditSwitchName->setText(typed);
+    } else {
+        dialog.Form().radioButton_Default->setChecked(true);
+    }
+    QCOMPARE(dialog.Form().lineEditSwitchName->isEnabled(), any);
+    dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    m_f->facade.SetOnCall(nullptr);
+
+    QStringList calls = m_f->facade.calls();
+    calls.removeAll(QStringLiteral("GetPoeSupply")); // the registry's own start-up pass
+    QStringList asked;
+    for (const QString &call : calls) {
+        if (call == QLatin1String("ChangeSwitchName") || call == QLatin1String("GetSystemName"))
+            asked.append(call);
+    }
+    QCOMPARE(asked, sent);
+    if (sent.contains(QStringLiteral("ChangeSwitchName"))) {
+        // The default is asked for with a null name.
+        const QVariant name = m_f->facade.written(QStringLiteral("ChangeSwitchName"));
+        if (failing != QLatin1String("ChangeSwitchName"))
+            QCOMPARE(name.toString(), any ? typed : QString());
+    }
+    QCOMPARE(m_boxes.boxes.size(), 1);
+    const int icon = box == kSet ? int(QMessageBox::Information) : int(QMessageBox::Warning);
+    QCOMPARE(m_boxes.boxes.first(), QStringLiteral("%1|%2|%3").arg(icon).arg(dialog.windowTitle(), box));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.GetSysName(), sysName);
+    const int notified = (box == kSet && !sent.isEmpty()) ? 1 : 0;
+    QCOMPARE(detail.size(), notified);
+    QCOMPARE(history.size(), notified);
+}
+
+void TestToolsSysName::cancelSendsNothing()
+{
+    const StSearchReply reply = Reply(m_mac, "JXQ4600-8", "core-sw");
+    m_f->registry->SetModelDataInfoList(&reply);
+    m_f->facade.clearCalls();
+    CSSysNameSettingDialog dialog(m_f->facade, m_mac, m_f->registry.get());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("機器名の設定-[%1]").arg(m_f->registry->GetTreeLabel(m_mac)));
+    dialog.Form().lineEditSwitchName->setText(QStringLiteral("other"));
+    dialog.Form().buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(m_f->facade.count(QStringLiteral("ChangeSwitchName")), 0);
+    QVERIFY(m_boxes.boxes.isEmpty());
+    QCOMPARE(dialog.GetSysName(), QStringLiteral("core-sw"));
+}
+
+void TestToolsSysName::nameValidator_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const QString printable = QStringLiteral(" !\"#$%&'()*+,-./0123456789:;<=>@ABCXYZ[\\]^_`abcxyz{|}~");
+    QTest::newRow("printable ASCII") << printable << printable;
+    QTest::newRow("question mark refused") << "ab?cd" << "abcd";
+    QTest::newRow("non-ASCII refused") << QString::fromUtf8("aéb日") << "ab";
+    QTest::newRow("64th character refused") << QString(70, QLatin1Char('x')) << QString(63, QLatin1Char('x'));
+}
+
+void TestToolsSysName::nameValidator()
+{
+    QFETCH(QString, keys);
+    CSSysNameSettingDialog dialog(m_f->facade, m_mac, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit *edit = dialog.Form().lineEditSwitchName;
+    edit->setFocus();
+    // One key event a character, its text carried as typed (non-ASCII included).
+    for (const QChar c : keys) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode() < 0x80 ? c.toUpper().unicode() : 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &release);
+    }
+    QTEST(edit->text(), "text");
+}
+
+void TestToolsSysName::withoutRegistry()
+{
+    CSSysNameSettingDialog dialog(m_f->facade, m_mac, nullptr);
+    QCOMPARE(dialog.GetSysName(), QString());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("機器名の設定-[]"));
+    QVERIFY(dialog.Form().radioButton_Any->isChecked());
+    QVERIFY(dialog.Form().lineEditSwitchName->isEnabled());
+}
+
+void TestToolsSysName::screenshot()
+{
+    const StSearchReply reply = Reply(m_mac, "JXQ4600-8", "core-sw");
+    m_f->registry->SetModelDataInfoList(&reply);
+    CSSysNameSettingDialog dialog(m_f->facade, m_mac, m_f->registry.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.size(), QSize(360, 180));
+    QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_tools_sysname.png")));
+}
+
+QTEST_MAIN(TestToolsSysName)
+#include "tst_tools_sysname.moc"

@@ -1,0 +1,580 @@
+// The whole-network map: its rules as tables, the map built from a fixture tree of
+// switches, terminals, a Dante device, an access point, a stack and VLANs, its
+// refresh, and its printing (page plan, PDF on A4 and A6, a row taller than a page,
+// a painter that cannot start).
+
+#include "FakeToolsHost.h"
+
+#include "tools/CWholeMap.h"
+#include "tools/WholeMapRules.h"
+#include "views/QvzUserDialogs.h"
+
+#include "resources/MeshlookResources.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace QvzWholeMap;
+
+Q_DECLARE_METATYPE(QList<CModelVlanPortInfo>)
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+QByteArray Mac(int kind, int n)
+{
+    return QByteArray::fromHex("020000000000").replace(1, 1, QByteArray(1, char(kind))).replace(5, 1, QByteArray(1, char(n)));
+}
+
+CModelVlanPortInfo Access(int id)
+{
+    return CModelVlanPortInfo(id, VLAN_PORT_KIND_ACCESS);
+}
+CModelVlanPortInfo Tagged(int id)
+{
+    return CModelVlanPortInfo(id, VLAN_PORT_KIND_TAGGED);
+}
+
+QString ArtefactPath(const QString &name)
+{
+    return qEnvironmentVariable("MESHLOOK_BIN_DIR", QDir::tempPath()) + QStringLiteral("/tst_tools_wholemap_%1.png").arg(name);
+}
+
+stLayerInfo Row(int depth, int height)
+{
+    stLayerInfo row;
+    row.Depth = depth;
+    row.Height = height;
+    row.Width = 200;
+    return row;
+}
+
+// Scripted boxes and dialog runs that record what was asked.
+struct RecordingDialogs {
+    RecordingDialogs()
+        : dialogs([this](const QJsonObject &event) { events.append(event); })
+    {
+        SetQvzUserDialogs(&dialogs);
+    }
+    ~RecordingDialogs() { SetQvzUserDialogs(nullptr); }
+    QList<QJsonObject> Boxes() const
+    {
+        QList<QJsonObject> boxes;
+        for (const QJsonObject &event : events)
+            if (event.value(QStringLiteral("event")).toString() == QLatin1String("box"))
+                boxes.append(event);
+        return boxes;
+    }
+    QList<QJsonObject> events;
+    CQvzScriptedUserDialogs dialogs;
+};
+
+} // namespace
+
+class TestWholeMap : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The fixture: switch S0 (the reference node) with switch S1 on port 1 (a 10G link
+    // carrying VLANs 1, 10 and 20; S1 reports S0 back on its port 3), an access point on
+    // port 2, a lacking terminal on port 3, a mismatched switch on port 4 and a stack
+    // on port 8; below S1 a terminal, a Dante device and a second terminal, which S0
+    // reports too (on port 7) and which is drawn once, under S1.
+    void BuildFixture(FakeToolsHost &host)
+    {
+        const QByteArray s0 = Mac(0x5c, 0), s1 = Mac(0x5c, 1), ap = Mac(0x5a, 1), stack = Mac(0x5c, 2);
+        const QByteArray t1 = Mac(0x7e, 1), t2 = Mac(0x7e, 2), t3 = Mac(0x7e, 3), d1 = Mac(0xda, 1);
+        const QByteArray mismatch = Mac(0x5c, 9), lacking = Mac(0x7e, 9), pc = Mac(0xcc, 1);
+        host.referenceNode = s0;
+        host.networkInterface = pc;
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        sw.modelName = QStringLiteral("JXQ4810-52GT");
+        sw.sysName = QStringLiteral("core");
+        sw.ipAddress = QStringLiteral("192.168.1.1");
+        host.SetDevice(s0, sw);
+        sw.sysName = QStringLiteral("floor-2");
+        sw.ipAddress.clear();
+        host.SetDevice(s1, sw);
+        sw.type = MODELTYPE_ACCESS_POINT;
+        sw.sysName = QStringLiteral("ap-lobby");
+        sw.modelName = QStringLiteral("WLX413");
+        host.SetDevice(ap, sw);
+        sw.type = MODELTYPE_SWITCH;
+        sw.sysName = QStringLiteral("stack");
+        sw.modelName = QStringLiteral("JXQ4700-28GT");
+        host.SetDevice(stack, sw);
+        host.SetDevice(mismatch, sw);
+        FakeToolsHost::Device term;
+        term.ipAddress = QStringLiteral("192.168.1.20");
+        term.maker = QStringLiteral("Acme");
+        term.userModel = QStringLiteral("Camera X");
+        term.comment = QStringLiteral("entrance");
+        term.iconFile = QStringLiteral("others.png");
+        host.SetDevice(t1, term);
+        host.SetDevice(t2, FakeToolsHost::Device());
+        term.iconFile = QStringLiteral("../../../etc/passwd");
+        term.comment = QStringLiteral("a much longer comment line than all the others");
+        host.SetDevice(t3, term);
+        FakeToolsHost::Device dante;
+        dante.type = MODELTYPE_DANTE;
+        dante.ipAddress = QStringLiteral("169.254.3.4");
+        dante.userModel = QStringLiteral("Stagebox");
+        host.SetDevice(d1, dante);
+
+        host.AddRow(pc, 1, s0);
+        host.AddRow(s0, 1, s1);
+        host.AddRow(s0, 2, ap);
+        host.AddRow(s0, 3, lacking, NETWORK_STATUS_LACK);
+        host.AddRow(s0, 4, mismatch, NETWORK_STATUS_MODEL_UNMATCH);
+        host.AddRow(s0, 7, t2);
+        host.AddRow(s0, 205, stack);
+        host.AddRow(s1, 3, s0);
+        host.AddRow(s1, 5, t1);
+        host.AddRow(s1, 6, d1);
+        host.AddRow(s1, 7, t2);
+        host.AddRow(stack, 403, t3);
+        host.AddRow(stack, 1, s0);
+        host.AddRow(mismatch, 2, t3);
+
+        host.SetPort(s0, 1, 7);
+        host.SetPort(s0, 2, 4);
+        host.SetPort(s1, 5, 6);
+        host.SetPort(stack, 403, 16);
+        host.SetVlans(s0, 1, {Access(1), Tagged(10), Tagged(20)});
+        host.SetVlans(s1, 5, {Access(1)});
+        host.SetVlans(s1, 6, {Access(1), Access(2), CModelVlanPortInfo(-1, VLAN_PORT_KIND_ACCESS)});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitMeshlookResources();
+        qRegisterMetaType<QList<CModelVlanPortInfo>>();
+    }
+
+    // ---- Rules ----
+    void vlanText_data()
+    {
+        QTest::addColumn<QList<CModelVlanPortInfo>>("list");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty list") << QList<CModelVlanPortInfo>{} << QString() << 80;
+        QTest::newRow("only VLAN 1 as access is bare") << QList<CModelVlanPortInfo>{Access(1)} << "1" << 80;
+        QTest::newRow("access with tagged is marked") << QList<CModelVlanPortInfo>{Access(1), Tagged(10), Tagged(20)}
+                                                      << "1(A)\n10(T)\n20(T)" << 124;
+        QTest::newRow("marker after two keeps both line breaks")
+            << QList<CModelVlanPortInfo>{Access(1), Access(2), CModelVlanPortInfo(-1, VLAN_PORT_KIND_ACCESS)}
+            << "1\n2\n" << 124;
+        QTest::newRow("failed read marker first") << QList<CModelVlanPortInfo>{CModelVlanPortInfo(-2, VLAN_PORT_KIND_ACCESS)}
+                                                  << QString() << 80;
+        QTest::newRow("tagged only") << QList<CModelVlanPortInfo>{Tagged(30)} << "30(T)" << 80;
+        QTest::newRow("unknown kind adds nothing but counts as an element")
+            << QList<CModelVlanPortInfo>{Access(5), CModelVlanPortInfo(7, EVlanPortKind(3))} << "5\n" << 96;
+    }
+    void vlanText()
+    {
+        QFETCH(QList<CModelVlanPortInfo>, list);
+        QFETCH(QString, text);
+        QFETCH(int, height);
+        QCOMPARE(VlanText(list), text);
+        QCOMPARE(RowHeight(VlanText(list)), height);
+    }
+
+    void linkColour_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("10M") << 3 << QColor(129, 129, 129);
+        QTest::newRow("100M") << 4 << QColor(243, 152, 0);
+        QTest::newRow("1G") << 6 << QColor(115, 254, 40);
+        QTest::newRow("10G") << 7 << QColor(152, 7, 160);
+        QTest::newRow("2.5G") << 9 << QColor(10, 250, 208);
+        QTest::newRow("5G") << 10 << QColor(80, 187, 216);
+        QTest::newRow("25G") << 13 << QColor(141, 70, 247);
+        QTest::newRow("100G") << 16 << QColor(27, 65, 233);
+        QTest::newRow("no link") << 0 << QColor(200, 200, 200);
+        QTest::newRow("code without speed") << 8 << QColor(200, 200, 200);
+    }
+    void linkColour()
+    {
+        QFETCH(int, status);
+        QFETCH(QColor, colour);
+        QCOMPARE(LinkColour(status), colour);
+    }
+
+    void rowTexts()
+    {
+        QCOMPARE(SwitchText(QString(), QByteArray::fromHex("00a0de112233"), QStringLiteral("M"), QString()),
+                 QStringLiteral("\n00:a0:de:11:22:33\nM\n-"));
+        QCOMPARE(TerminalText(QStringLiteral("10.0.0.1"), QString(), QStringLiteral("X"), QString()),
+                 QStringLiteral("10.0.0.1\n-\nX\n-\n"));
+        const QFontMetrics metrics(QApplication::font());
+        QCOMPARE(LabelWidth(QStringLiteral("ab\nabcd\n"), metrics), metrics.horizontalAdvance(QStringLiteral("abcd")) + 115);
+    }
+
+    // Only files of the icon folder are ever read; a traversal name is cut to its
+    // last element, and what is then no file name gives the undefined picture.
+    void terminalIcon_data()
+    {
+        QTest::addColumn<QString>("iconFile");
+        QTest::addColumn<QString>("path");
+        const QString undefined = QStringLiteral(":/QVZmonitor/Resources/icon_undefined.png");
+        const QString folder = QStringLiteral("/opt/meshlook") + QDir::separator() + QStringLiteral("icon/");
+        QTest::newRow("empty") << QString() << undefined;
+        QTest::newRow("default") << "A00_default.png" << undefined;
+        QTest::newRow("others") << "others.png" << ":/QVZmonitor/Resources/others.png";
+        QTest::newRow("file of the folder") << "camera.png" << folder + "camera.png";
+        QTest::newRow("dot") << "." << undefined;
+        QTest::newRow("dot dot") << ".." << undefined;
+        QTest::newRow("traversal") << "../../../etc/passwd" << folder + "passwd";
+        QTest::newRow("absolute") << "/etc/shadow" << folder + "shadow";
+        QTest::newRow("ends in dot dot") << "icon/.." << undefined;
+        QTest::newRow("ends in a separator") << "sub/" << undefined;
+        QTest::newRow("backslash traversal") << "..\\..\\secret.png" << folder + "secret.png";
+        QTest::newRow("case matters") << "Others.png" << folder + "Others.png";
+    }
+    void terminalIcon()
+    {
+        QFETCH(QString, iconFile);
+        QFETCH(QString, path);
+        QCOMPARE(TerminalIconPath(iconFile, QStringLiteral("/opt/meshlook")), path);
+    }
+
+    // Three children of one parent, the first with a subtree of its own: the first
+    // child's line runs past its subtree to the second, the third ends in a corner.
+    void connectors()
+    {
+        const QList<stLayerInfo> rows{Row(0, 80), Row(1, 124), Row(2, 80), Row(2, 96), Row(1, 80), Row(1, 80)};
+        const QList<StConnector> c = Connectors(rows);
+        QCOMPARE(c.size(), 5);
+        // Row 1 under the root: row 0 is 80 high, so no overlap; its line continues
+        // down to row 4 (the next child of the root) through rows 2 and 3.
+        QCOMPARE(c.at(0).Widget, QRect(30, 80, 100, 124 + 80 + 96));
+        QCOMPARE(c.at(0).VerticalBar, QRect(50, 0, 2, 300));
+        QCOMPARE(c.at(0).HorizontalBar, QRect(50, 40, 50, 2));
+        QCOMPARE(c.at(0).Vlan, QRect(50, 45, 50, 84));
+        // Row 2 below a row of 124: it reaches 44 up into it; its sibling follows at
+        // once, so its line covers the whole connector.
+        QCOMPARE(c.at(1).Widget, QRect(130, 204 - 44, 100, 80 + 44));
+        QCOMPARE(c.at(1).VerticalBar, QRect(50, 0, 2, 124));
+        QCOMPARE(c.at(1).ParentPort, QRect(-5, 44, 50, 40));
+        QCOMPARE(c.at(1).OwnPort, QRect(51, 44, 50, 40));
+        // Row 3: the last of its parent ends in a corner.
+        QCOMPARE(c.at(2).Widget, QRect(130, 284, 100, 96));
+        QCOMPARE(c.at(2).VerticalBar, QRect(50, 0, 2, 40));
+        // Row 4 below a row of 96; row 5 is the last child: a corner.
+        QCOMPARE(c.at(3).Widget, QRect(30, 380 - 16, 100, 80 + 16));
+        QCOMPARE(c.at(3).VerticalBar, QRect(50, 0, 2, 96));
+        QCOMPARE(c.at(4).VerticalBar, QRect(50, 0, 2, 40));
+        QVERIFY(Connectors({Row(0, 80)}).isEmpty());
+    }
+
+    void canvasSize()
+    {
+        QCOMPARE(CanvasSize({}, 500), QSize());
+        QCOMPARE(CanvasSize({Row(0, 80)}, 500), QSize(853, 80));
+        stLayerInfo wide = Row(3, 80);
+        wide.Width = 1000;
+        QCOMPARE(CanvasSize({Row(0, 80), wide}, 100), QSize(1330, 190));
+    }
+
+    void pagePlan_data()
+    {
+        QTest::addColumn<QList<int>>("needed");
+        QTest::addColumn<int>("firstFree");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("plan"); // first:count per page, "*" when scaled alone
+        QTest::newRow("all rows on the first page") << QList<int>{10, 10, 10} << 50 << 100 << "0:3";
+        QTest::newRow("rows continue on later pages") << QList<int>{30, 30, 30, 30, 30} << 50 << 100 << "0:1 1:3 4:1";
+        QTest::newRow("a row ending exactly at the free height moves on") << QList<int>{25, 25} << 50 << 100 << "0:1 1:1";
+        QTest::newRow("first row only fits a page of its own") << QList<int>{80, 10} << 50 << 100 << "0:0 0:2";
+        QTest::newRow("a row taller than a page is alone, scaled")
+            << QList<int>{10, 500, 10} << 50 << 100 << "0:1 1:1* 2:1";
+        QTest::newRow("a row of exactly a page is alone, scaled") << QList<int>{100} << 50 << 100 << "0:0 0:1*";
+        QTest::newRow("header leaves no room") << QList<int>{10} << 0 << 100 << "0:0";
+        QTest::newRow("empty map: the header only") << QList<int>{} << 50 << 100 << "0:0";
+    }
+    void pagePlan()
+    {
+        QFETCH(QList<int>, needed);
+        QFETCH(int, firstFree);
+        QFETCH(int, page);
+        QFETCH(QString, plan);
+        QStringList pages;
+        for (const StPage &p : PagePlan(needed, firstFree, page))
+            pages.append(QStringLiteral("%1:%2%3").arg(p.FirstRow).arg(p.RowCount).arg(p.ScaledAlone ? "*" : ""));
+        QCOMPARE(pages.join(QLatin1Char(' ')), plan);
+    }
+
+    // ---- The map ----
+    void mapFromFixture()
+    {
+        FakeToolsHost host;
+        BuildFixture(host);
+        auto *map = new CWholeMap(host);
+        QPointer<CWholeMap> alive(map);
+        map->showWindow(host.referenceNode, host.networkInterface, 0);
+        QVERIFY(map->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(map->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(map->windowTitle(), QStringLiteral("一覧マップ"));
+
+        struct Expect {
+            int depth;
+            QByteArray mac;
+            int parentPort;
+            int ownPort;
+            QString vlan;
+            int status;
+            int height;
+        };
+        const QList<Expect> expected{
+            {0, Mac(0x5c, 0), -1, 0, QString(), 0, 80},
+            {1, Mac(0x5c, 1), 1, 3, "1(A)\n10(T)\n20(T)", 7, 124},
+            {2, Mac(0x7e, 1), 5, 0, "1", 6, 80},
+            {2, Mac(0xda, 1), 6, 0, "1\n2\n", 0, 124},
+            {2, Mac(0x7e, 2), 7, 0, QString(), 0, 80},
+            {1, Mac(0x5a, 1), 2, 0, QString(), 4, 80},
+            {1, Mac(0x5c, 2), 205, 1, QString(), 0, 80},
+            {2, Mac(0x7e, 3), 403, 0, QString(), 16, 80},
+        };
+        const QList<stLayerInfo> &rows = map->LayerInfoList();
+        QCOMPARE(rows.size(), expected.size());
+        int sum = 0;
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString where = QStringLiteral("row %1").arg(i);
+            QVERIFY2(rows.at(i).Depth == expected.at(i).depth, qPrintable(where));
+            QVERIFY2(rows.at(i).MacAddr == expected.at(i).mac, qPrintable(where));
+            QVERIFY2(rows.at(i).ParentPortNum == expected.at(i).parentPort, qPrintable(where));
+            QVERIFY2(rows.at(i).PortNum == expected.at(i).ownPort, qPrintable(where));
+            QVERIFY2(rows.at(i).VlanText == expected.at(i).vlan, qPrintable(where));
+            QVERIFY2(rows.at(i).PortStatus == expected.at(i).status, qPrintable(where));
+            QVERIFY2(rows.at(i).Height == expected.at(i).height, qPrintable(where));
+            sum += rows.at(i).Height;
+        }
+        // The long comment line widens its box and the canvas with it.
+        const int widest = rows.last().Width;
+        QVERIFY(widest > rows.at(2).Width);
+        const QSize canvas = map->Canvas()->size();
+        QCOMPARE(canvas.width(), qMax(853, 2 * 100 + widest + 30));
+        QCOMPARE(map->TotalHeight(), canvas.height());
+        QCOMPARE(canvas.height(), map->Form().scrollArea->height() >= sum ? sum : sum + 30);
+        QVERIFY(!map->Form().date->text().isEmpty());
+
+        // The connector of the stack shows its ports as unit and port.
+        QStringList texts;
+        for (QLabel *label : map->Canvas()->findChildren<QLabel *>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("2.5")));
+        QVERIFY(texts.contains(QStringLiteral("3.3")));
+        QVERIFY(texts.contains(QStringLiteral("1(A)\n10(T)\n20(T)")));
+        QVERIFY(texts.contains(QStringLiteral("ap-lobby\n02:5a:00:00:00:01\nWLX413\n-")));
+        QVERIFY(texts.contains(QStringLiteral("192.168.1.20\nAcme\nCamera X\nentrance\n")));
+
+        map->resize(1052, 808);
+        const QString png = ArtefactPath(QStringLiteral("fixture"));
+        QVERIFY(map->grab().save(png));
+        map->close();
+        QTRY_VERIFY(alive.isNull());
+    }
+
+    void onlyTheRoot()
+    {
+        FakeToolsHost host;
+        const QByteArray root = Mac(0x5c, 0);
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        host.SetDevice(root, sw);
+        host.AddRow(Mac(0xcc, 1), 1, root);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(root, Mac(0xcc, 1), 0);
+        QCOMPARE(map.LayerInfoList().size(), 1);
+        QCOMPARE(map.Canvas()->size(), QSize(853, 80));
+        QCOMPARE(map.TotalHeight(), 80);
+    }
+
+    // A refresh takes the reference node anew: an absent one leaves an empty map,
+    // with the legend's text black.
+    void refreshMovesTheRoot()
+    {
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        QCOMPARE(map.LayerInfoList().size(), 8);
+
+        host.referenceNode = Mac(0x5c, 1);
+        map.Form().updateButton->click();
+        QCOMPARE(map.LayerInfoList().first().MacAddr, Mac(0x5c, 1));
+        // From S1, S0 is a child (S1 reports it on port 3) with S0's other devices below.
+        QCOMPARE(map.LayerInfoList().at(1).MacAddr, Mac(0x5c, 0));
+        QCOMPARE(map.LayerInfoList().at(1).ParentPortNum, 3);
+        QCOMPARE(map.LayerInfoList().at(1).PortNum, 1);
+
+        host.referenceNode = Mac(0x11, 1);
+        map.Form().updateButton->click();
+        QVERIFY(map.LayerInfoList().isEmpty());
+        QCOMPARE(map.TotalHeight(), 0);
+        QCOMPARE(map.Form().scrollAreaWidgetContents->size(), QSize(0, 0));
+        QCOMPARE(map.Form().legendLabelWidget->palette().color(QPalette::WindowText), QColor(Qt::black));
+    }
+
+    // ---- Printing ----
+    void printToPdf_data()
+    {
+        QTest::addColumn<int>("printSize");
+        QTest::addColumn<int>("paper");
+        QTest::newRow("A4") << 0 << int(QPageSize::A4);
+        QTest::newRow("A6") << 1 << int(QPageSize::A6);
+        QTest::newRow("other values print A4") << 7 << int(QPageSize::A4);
+    }
+    void printToPdf()
+    {
+        QFETCH(int, printSize);
+        QFETCH(int, paper);
+        FakeToolsHost host;
+        BuildFixture(host);
+        // A tall map: forty more terminals below S1.
+        for (int i = 0; i < 40; ++i) {
+            FakeToolsHost::Device term;
+            term.ipAddress = QStringLiteral("192.168.2.%1").arg(i + 1);
+            host.SetDevice(Mac(0x7f, i), term);
+            host.AddRow(Mac(0x5c, 1), 10 + i, Mac(0x7f, i));
+            host.SetPort(Mac(0x5c, 1), 10 + i, i % 2 ? 6 : 9);
+        }
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, printSize);
+
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        map.PaperSizeSpecific(&printer);
+        QCOMPARE(int(printer.pageLayout().pageSize().id()), paper);
+        QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+        QCOMPARE(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(5, 5, 10, 15));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        printer.setOutputFileName(pdf);
+        map.redrawPreview(&printer);
+
+        // Every row on exactly one page, in order, and more than one page.
+        const QList<StPage> plan = map.LastPagePlan();
+        QVERIFY(plan.size() > 1);
+        int next = 0;
+        for (const StPage &page : plan) {
+            QCOMPARE(page.FirstRow, next);
+            QVERIFY(!page.ScaledAlone);
+            next += page.RowCount;
+        }
+        QCOMPARE(next, map.LayerInfoList().size());
+        QVERIFY(QFileInfo(pdf).size() > 1000);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().count("/Type /Page\n") + 0, plan.size());
+        // The screen has its white text back.
+        QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(map.Form().Hanrei_Text->palette().color(QPalette::WindowText), QColor(Qt::white));
+        if (printSize == 1) {
+            const QString kept = ArtefactPath(QStringLiteral("A6")).replace(QLatin1String(".png"), QLatin1String(".pdf"));
+            QFile::remove(kept);
+            QVERIFY(QFile::copy(pdf, kept));
+        }
+    }
+
+    // A row taller than a page would never fit the page rule: it is printed alone,
+    // scaled down, and the sequence ends.
+    void rowTallerThanAPage()
+    {
+        FakeToolsHost host;
+        const QByteArray root = Mac(0x5c, 0), tall = Mac(0x7e, 1), after = Mac(0x7e, 2);
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        host.SetDevice(root, sw);
+        host.AddRow(root, 1, tall);
+        host.AddRow(root, 2, after);
+        QList<CModelVlanPortInfo> many;
+        for (int id = 2; id < 400; ++id)
+            many.append(Tagged(id));
+        host.SetVlans(root, 1, many);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(root, QByteArray(), 1);
+        QCOMPARE(map.LayerInfoList().at(1).Height, 68 + 28 * 397);
+
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        map.PaperSizeSpecific(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("tall.pdf")));
+        map.redrawPreview(&printer);
+        const QList<StPage> plan = map.LastPagePlan();
+        QCOMPARE(plan.size(), 3);
+        QCOMPARE(plan.at(0).RowCount, 1);
+        QCOMPARE(plan.at(1).FirstRow, 1);
+        QCOMPARE(plan.at(1).RowCount, 1);
+        QVERIFY(plan.at(1).ScaledAlone);
+        QCOMPARE(plan.at(2).FirstRow, 2);
+    }
+
+    void painterThatCannotStart()
+    {
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/nonexistent-folder-of-meshlook/map.pdf"));
+        map.redrawPreview(&printer);
+        QCOMPARE(dialogs.Boxes().size(), 1);
+        QCOMPARE(dialogs.Boxes().first().value(QStringLiteral("text")).toString(),
+                 CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY));
+        QVERIFY(CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY).contains(QStringLiteral("A6")));
+        QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // The preview opens on the map's pages; its picture is kept as an artefact.
+    void previewScreenshot()
+    {
+        RecordingDialogs dialogs;
+        dialogs.dialogs.SetAwaitAnswers(true);
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        bool grabbed = false;
+        QTimer::singleShot(0, this, [&] {
+            const QList<QDialog *> open = dialogs.dialogs.OpenDialogs();
+            QVERIFY(!open.isEmpty());
+            auto *preview = qobject_cast<QPrintPreviewDialog *>(open.last());
+            QVERIFY(preview);
+            QCOMPARE(preview->size(), QSize(870, 640));
+            QVERIFY(!(preview->windowFlags() & Qt::WindowContextHelpButtonHint));
+            grabbed = preview->grab().save(ArtefactPath(QStringLiteral("preview")));
+            dialogs.dialogs.QueueExecAnswer(QDialog::Rejected);
+        });
+        map.Form().printButton->click();
+        QVERIFY(grabbed);
+        QVERIFY(!map.LastPagePlan().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestWholeMap)
+#include "tst_tools_wholemap.moc"

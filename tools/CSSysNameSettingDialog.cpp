@@ -1,0 +1,165 @@
+#include "tools/CSSysNameSettingDialog.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "facade/IQvzNetworkController.h"
+#include "registry/CModelInfo.h"
+#include "views/QvzUserDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("SysNameSettingDialog", text);
+}
+
+// The switch answers a name of at most 64 bytes and a terminating zero.
+constexpr int kNameBuffer = 65;
+
+} // namespace
+
+// Space, "!" to ">" and "@" to "~": the printable ASCII characters but "?".
+const char *const kQvzSysNamePattern = "[ !->@-~]{0,63}";
+
+void Ui_SysNameSettingDialog::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("SysNameSettingDialog"));
+    dialog->setWindowTitle(Tr("機器設定"));
+    dialog->setFixedSize(360, 180);
+    // The fixed size holds the form at 9-point text.
+    dialog->setFont(QFont(QStringLiteral("Meiryo UI"), 9));
+
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(8, 8, 8, 8);
+    groupBoxSwitchNameSet = new QGroupBox(Tr("機器名の設定"), dialog);
+    groupBoxSwitchNameSet->setObjectName(QStringLiteral("groupBoxSwitchNameSet"));
+    auto *group = new QVBoxLayout(groupBoxSwitchNameSet);
+    radioButton_Default = new QRadioButton(Tr("デフォルトの機器名(機種名_シリアル番号)"), groupBoxSwitchNameSet);
+    radioButton_Default->setObjectName(QStringLiteral("radioButton_Default"));
+    radioButton_Any = new QRadioButton(Tr("任意の文字列"), groupBoxSwitchNameSet);
+    radioButton_Any->setObjectName(QStringLiteral("radioButton_Any"));
+    radioButton_Any->setChecked(true);
+    lineEditSwitchName = new QLineEdit(groupBoxSwitchNameSet);
+    lineEditSwitchName->setObjectName(QStringLiteral("lineEditSwitchName"));
+    lineEditSwitchName->setMinimumSize(100, 21);
+    group->addWidget(radioButton_Default);
+    group->addWidget(radioButton_Any);
+    auto *indented = new QHBoxLayout;
+    indented->addSpacing(20);
+    indented->addWidget(lineEditSwitchName);
+    group->addLayout(indented);
+    outer->addWidget(groupBoxSwitchNameSet);
+
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    buttonBox->setCenterButtons(true);
+    outer->addWidget(buttonBox);
+}
+
+CSSysNameSettingDialog::CSSysNameSettingDialog(IQvzNetworkController &facade, const QByteArray &mac,
+                                               CModelInfo *registry, QWidget *parent)
+    : QDialog(parent), m_facade(facade), m_registry(registry), m_mac(mac)
+{
+    ui.setupUi(this);
+    const QString label = m_registry ? m_registry->GetTreeLabel(m_mac) : QString();
+    setWindowTitle(QStringLiteral("%1-[%2]").arg(Tr("機器名の設定"), label));
+    ui.lineEditSwitchName->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QLatin1String(kQvzSysNamePattern)), this));
+    m_sysName = CurrentName();
+    ui.lineEditSwitchName->setText(m_sysName);
+
+    connect(ui.buttonBox, &QDialogButtonBox::accepted, this, &CSSysNameSettingDialog::on_okbtn_clicked);
+    connect(ui.buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui.radioButton_Default, &QRadioButton::toggled, this,
+            &CSSysNameSettingDialog::on_radiobutton_Default_checked);
+    connect(ui.radioButton_Any, &QRadioButton::toggled, this, &CSSysNameSettingDialog::on_radiobutton_Any_checked);
+}
+
+QString CSSysNameSettingDialog::CurrentName() const
+{
+    CModelDataInfo record;
+    if (!m_registry || m_registry->GetModelDataInfo(m_mac, record) != 0)
+        return QString();
+    return record.GetSysName();
+}
+
+void CSSysNameSettingDialog::ApplyRadioRule()
+{
+    ui.lineEditSwitchName->setEnabled(!ui.radioButton_Default->isChecked());
+}
+
+void CSSysNameSettingDialog::on_radiobutton_Default_checked(bool)
+{
+    ApplyRadioRule();
+}
+
+void CSSysNameSettingDialog::on_radiobutton_Any_checked(bool)
+{
+    ApplyRadioRule();
+}
+
+void CSSysNameSettingDialog::Finish(bool succeeded)
+{
+    if (succeeded)
+        QvzUserDialogs().ShowMessageBox(this, QMessageBox::Information, windowTitle(), Tr("機器名を設定しました。"),
+                                        QMessageBox::Ok);
+    else
+        QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), Tr("機器名の設定に失敗しました。"),
+                                        QMessageBox::Ok);
+    // Closed as accepted whatever the outcome: the opener goes by GetSysName.
+    done(QDialog::Accepted);
+}
+
+void CSSysNameSettingDialog::on_okbtn_clicked()
+{
+    unsigned char mac[6] = {};
+    if (QVZCMN_ChgMacAddrStrToChar(m_mac, mac) != 0) {
+        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (no switch MAC)", "on_okbtn_clicked", __LINE__);
+        Finish(false);
+        return;
+    }
+    char buffer[kNameBuffer] = {};
+    // A null name asks the switch for its default name.
+    const QString name = ui.radioButton_Any->isChecked() ? ui.lineEditSwitchName->text() : QString();
+    if (name == CurrentName()) {
+        Finish(true);
+        return;
+    }
+    quint32 result = m_facade.ChangeSwitchName(name, mac);
+    if (result != 0) {
+        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
+                  result);
+        Finish(false);
+        return;
+    }
+    result = m_facade.GetSystemName(mac, buffer, kNameBuffer);
+    if (result != 0) {
+        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
+                  result);
+        Finish(false);
+        return;
+    }
+    // The switch keeps its name as UTF-8, whatever this computer's locale is.
+    const QString readBack = QString::fromUtf8(buffer, int(strnlen(buffer, kNameBuffer)));
+    if (name.isNull() || readBack == name) {
+        m_sysName = readBack;
+        emit NotifyDetailDevInfoUpdate();
+        emit NotifyHistoryMessageDispRequest();
+        Finish(true);
+        return;
+    }
+    qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed.", "on_okbtn_clicked", __LINE__);
+    Finish(false);
+}

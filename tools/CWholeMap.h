@@ -1,0 +1,125 @@
+#pragma once
+// The whole-network map ("一覧マップ"): every device below the tree's reference node,
+// one row per device, indented by tree level, with connectors to the parent that
+// carry both port numbers, the link's VLANs and, by colour, its speed; rebuilt on
+// request and printed on A4 or A6 paper through a print preview.
+//
+// The map reads only copies through IQvzToolsHost and changes nothing outside
+// itself. GUI thread only; application-modal, deleted when closed.
+
+#include "tools/WholeMapRules.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class IQvzToolsHost;
+class QFontMetrics;
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QToolButton;
+
+// The window's form.
+struct CWholeMapUi {
+    QWidget *buttonAreaWidget = nullptr;
+    QToolButton *updateButton = nullptr;
+    QToolButton *printButton = nullptr;
+    QWidget *legendLabelWidget = nullptr;
+    QWidget *updateWidget = nullptr;
+    QLabel *updateString = nullptr;
+    QLabel *date = nullptr;
+    QWidget *portNumVlanIdWidget = nullptr;
+    QLabel *lineLabel = nullptr;
+    QLabel *parentPortNum = nullptr;
+    QLabel *vlanid = nullptr;
+    QLabel *myPortNum = nullptr;
+    QWidget *linkSpeedLegendWidget = nullptr;
+    QLabel *Hanrei_Pic = nullptr;
+    QLabel *Hanrei_Text = nullptr;
+    QScrollArea *scrollArea = nullptr;
+    QWidget *scrollAreaWidgetContents = nullptr;
+
+    void setupUi(QWidget *window);
+};
+
+class CWholeMap : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum EMessageIndex { MESSAGE_PRINT_OUT_OF_MEMORY = 0 };
+
+    explicit CWholeMap(IQvzToolsHost &host, QWidget *parent = nullptr);
+    ~CWholeMap() override;
+
+    // Keeps the three values, builds the map once and shows the window.
+    void showWindow(const QByteArray &referenceMac, const QByteArray &interfaceMac, int printSize);
+    // One build of the map from the current tree.
+    void createTree();
+
+    // The paper, orientation and margins of the preview.
+    void PaperSizeSpecific(QPrinter *printer) const;
+    static QString getMessageTable(EMessageIndex index);
+
+    // What printing and tests read between builds.
+    const QList<stLayerInfo> &LayerInfoList() const { return m_layers; }
+    int TotalHeight() const { return m_totalHeight; }
+    int PrintSize() const { return m_printSize; }
+    QWidget *Canvas() const { return m_canvas; }
+    const CWholeMapUi &Form() const { return m_ui; }
+    // The rows each printed page of the last paint held.
+    const QList<QvzWholeMap::StPage> &LastPagePlan() const { return m_lastPlan; }
+
+public slots:
+    void updateTree();
+    // Opens the print preview; returns when it is closed.
+    void printTree();
+    // Paints every page on the printer: the legend strip heads the first page, the
+    // rows follow in slices of whole rows, each page rendering only its own rows.
+    void redrawPreview(QPrinter *printer);
+
+private:
+    void init();
+    bool createMostTopLevelItem();
+    void createChildren(const QByteArray &parentMac);
+    void createSlave(const QByteArray &mac, const QByteArray &parentMac, int parentPort);
+    void createDANTE(const QByteArray &mac, const QByteArray &parentMac, int parentPort);
+    void createTerm(const QByteArray &mac, const QByteArray &parentMac, int parentPort);
+    void createSlaveInfo(const QByteArray &mac, QString &text);
+    void createTerminalInfo(const QByteArray &mac, QString &text);
+    void createTreeLabel(ETreeLabelKind kind, const QByteArray &mac, const QString &text, const QByteArray &parentMac,
+                         int parentPort);
+    int createLayerInfo(const QByteArray &mac, const QByteArray &parentMac, int ownPort, int parentPort,
+                        const QString &text, const QFontMetrics &metrics);
+    unsigned getPortNum(const QByteArray &mac, const QByteArray &parentMac);
+    QString getVLANID(const QByteArray &mac, int port);
+    QIcon createTerminalIcon(const QByteArray &mac);
+    void createTreeLine();
+    void SetTextColour(const QColor &colour, bool withLegendText);
+    void ShowOutOfMemory();
+
+    IQvzToolsHost &m_host;
+    CWholeMapUi m_ui;
+    QByteArray m_referenceMac;
+    QByteArray m_interfaceMac;
+    int m_depth = 0;
+    QList<QByteArray> m_visited;
+    QSet<QByteArray> m_visitedSet;
+    QList<stLayerInfo> m_layers;
+    int m_rowsHeight = 0; // the sum of the heights of the rows placed so far
+    QWidget *m_canvas = nullptr;
+    QMutex m_mutex;
+    int m_printSize = 0;
+    int m_totalHeight = 0;
+    QList<QvzWholeMap::StPage> m_lastPlan;
+};
+
+// The whole-map button: the VLANs of the tree's devices are collected first, then
+// the map opens on the reference node, whatever came of the collection. The map
+// deletes itself when closed.
+CWholeMap *QvzOpenWholeMap(IQvzToolsHost &host, int printSize);
