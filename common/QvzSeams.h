@@ -42,6 +42,9 @@ public:
     virtual ~IQvzNetworkManager() = default;
     // Count 1 when no switch is known; otherwise the first switch's parent MAC and count 2. Always 0.
     virtual int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) = 0;
+    // The Dante browser saw a device come, change or go: poll the clock status of the
+    // tree's Dante devices at the next interval. 0.
+    virtual int GetDanteClockStatusRequest() = 0;
 };
 
 // What the layers below the registry ask of the device model registry (CModelInfo).

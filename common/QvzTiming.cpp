@@ -47,6 +47,11 @@ constexpr int kBase[IdCount] = {
     3000, // DanteFlowReportDelay
     500,  // DanteClientPass
     5000, // DanteClientResponseWait
+    // The Dante layer's status side
+    100,  // DanteListenerWait
+    10,   // DanteRequestStep
+    3001, // DanteRequestWait
+    800,  // DanteResetWait: Reset returns within a second
 };
 
 int InitialScale()

@@ -50,6 +50,11 @@ enum Id {
     DanteFlowReportDelay,   // a reported flow change is read this long after the report
     DanteClientPass,        // the subscription client's longest wait on its ConMon sockets
     DanteClientResponseWait, // the subscription client's wait for the ConMon server's answer to one request
+    // The Dante layer's status side
+    DanteListenerWait,      // the status listener's wait on its ConMon socket, and its pause before a new connect
+    DanteRequestStep,       // one wait of a control request before its stop flag and socket are looked at again
+    DanteRequestWait,       // a control request's wait for the ConMon server's response, then again for the device's status
+    DanteResetWait,         // bound on the Dante layer's wait for its threads in Reset (the GUI thread waits)
     IdCount
 };
 

@@ -45,6 +45,11 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
         count = 1;
         return 0;
     }
+    int GetDanteClockStatusRequest() override
+    {
+        CNetworkManager *n = network.load();
+        return n ? n->GetDanteClockStatusRequest() : 0;
+    }
 
     // ---- IQvzModelRegistry and IWinPcapRequestPolicy ----
     int GetModelNameType(const quint8 *mac) override

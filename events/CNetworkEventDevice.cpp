@@ -10,6 +10,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "common/QvzSeams.h"
+#include "dante/layer/DanteLayerTypes.h"
 #include "facade/IQvzNetworkController.h"
 #include "registry/QvzStatusDecoders.h"
 
@@ -37,24 +38,6 @@ quint32 DanteWord(const StEventData &event, int index)
 // The clock record: mute byte, locked byte, two zero bytes, then six port-state words.
 constexpr int kClockPortStateOffsetWords = 1;
 constexpr int kClockPortStateCount = 6;
-
-QString DanteClockPortStateEnum2DispStr(quint32 state)
-{
-    switch (state) {
-    case 1:
-        return QStringLiteral("Leader");
-    case 2:
-        return QStringLiteral("Follower");
-    case 3:
-        return QStringLiteral("Listening");
-    case 4:
-        return QStringLiteral("Pre-Leader");
-    case 5:
-        return QStringLiteral("Passive");
-    default:
-        return QStringLiteral("-");
-    }
-}
 
 struct StDanteMode {
     quint32 redundancy;
@@ -211,7 +194,7 @@ quint32 CNetworkEventHandlers::UpdateInternalEventDanteClockChanged(const QByteA
     const bool locked = event.eventData[1] != 0;
     QStringList states;
     for (int i = 0; i < kClockPortStateCount; ++i)
-        states.append(DanteClockPortStateEnum2DispStr(DanteWord(event, kClockPortStateOffsetWords + i)));
+        states.append(QString::fromStdString(DanteClockPortStateEnum2DispStr(DanteWord(event, kClockPortStateOffsetWords + i))));
     bool storedLock = true;
     m_context->UpdateDanteInfo(mac, [&](CDanteInfo &info) {
         storedLock = info.GetLockStatus();

@@ -20,11 +20,21 @@ QByteArray TextOf(const char (&field)[WPC_NAME_TEXT_MAX + 1])
     return QByteArray(field, static_cast<int>(strnlen(field, sizeof field)));
 }
 
+StDanteControllerSeams DanteSeams(const StNetworkControllerSeams &seams, IDanteEventSink *events)
+{
+    StDanteControllerSeams dante;
+    dante.settings = seams.settings;
+    dante.events = events;
+    dante.networkManager = seams.networkManager;
+    return dante;
+}
+
 } // namespace
 
 CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
     : m_selectedInterface(seams.selectedInterface),
       m_networkManager(seams.networkManager),
+      m_danteController(DanteSeams(seams, this)),
       m_winPcapController(seams.backend, seams.requestPolicy),
       m_modelRegistry(seams.modelRegistry),
       m_settings(seams.settings),
@@ -35,10 +45,6 @@ CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
     m_winPcapController.SetModelRegistry(seams.modelRegistry);
     CEventDataQueue *queue = &m_eventQueue;
     m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });
-    // ---- Dante device browser, routing reader, subscription client ----
-    IQvzSettings *settings = m_settings;
-    m_danteController.SetPartsSeams([settings] { return settings && settings->IsEnableDante(); },
-                                    [queue](const StEventData &record) { queue->SetEventData(record); }, {});
 }
 
 CNetworkController::~CNetworkController()

@@ -21,6 +21,7 @@
 #include "CEventDataQueue.h"
 #include "IQvzNetworkController.h"
 #include "dante/layer/CDanteController.h"
+#include "dante/layer/IDanteEventSink.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
@@ -65,7 +66,8 @@ struct StNetworkControllerSeams {
     IQvzSettings *settings = nullptr;
 };
 
-class CNetworkController : public IQvzNetworkController
+// The Dante layer's events go into the same queue as the traps (IDanteEventSink).
+class CNetworkController : public IQvzNetworkController, public IDanteEventSink
 {
 public:
     explicit CNetworkController(const StNetworkControllerSeams &seams = StNetworkControllerSeams());

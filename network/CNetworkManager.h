@@ -178,7 +178,7 @@ public:
     int SendNetworkUpdateEventNotify(unsigned flags, QString reason) override;
 
     // ---- Dante clock status ----
-    int GetDanteClockStatusRequest();
+    int GetDanteClockStatusRequest() override;
     int GetDanteClockStatusForceRequest();
 
     // ---- List locks (the tracing arguments are not used). 0 ----

@@ -468,21 +468,39 @@ bool CGetDanteClockStatusThread::ReadAll()
 
 void CGetDanteClockStatusThread::run()
 {
-    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
+    IQvzNetworkHost *host = m_owner->Host();
+    if (!host || !host->IsEnableDante()) {
+        ClearStopRequest();
+        return;
+    }
+    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
     QElapsedTimer clock;
     clock.start();
     while (!m_stop.load()) {
-        IQvzNetworkHost *host = m_owner->Host();
-        const qint64 intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalFuncStatus() : 0);
-        const bool periodicDue = m_periodic.load() && intervalMs > 0 && clock.elapsed() >= intervalMs;
-        if (m_force.exchange(false) || periodicDue) {
-            if (periodicDue)
-                m_periodic.store(false);
-            if (ReadAll() && host)
-                host->NotifyDanteClockStatus();
+        if (m_force.exchange(false)) {
+            // A forced poll leaves a pending periodic request pending.
+            qCDebug(lcNetwork, "Get Dante clock status via update button.");
+            Poll(host);
+            clock.restart();
+        } else if (clock.elapsed() >= MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus())) {
+            // Every interval's end restarts the clock, polled or not, so a request is
+            // served at the end of the interval running when it came; with the
+            // interval at 0 that is the next tick.
+            if (m_periodic.exchange(false)) {
+                qCDebug(lcNetwork, "Obtain Dante clock status with periodic updates.");
+                Poll(host);
+            }
             clock.restart();
         }
-        SleepFor(tick);
+        SleepFor(tick, StopOnly);
     }
     ClearStopRequest();
+}
+
+void CGetDanteClockStatusThread::Poll(IQvzNetworkHost *host)
+{
+    if (ReadAll()) {
+        qCDebug(lcNetwork, "Tree update by acquiring Dante clock status.");
+        host->NotifyDanteClockStatus();
+    }
 }

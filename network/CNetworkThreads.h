@@ -26,6 +26,7 @@
 #include "protocol/codec/StSearchReply.h"
 
 class CNetworkManager;
+class IQvzNetworkHost;
 
 class CNetworkMonitorThread : public CQvzWorkerThread
 {
@@ -213,9 +214,11 @@ private:
     unsigned m_portCount;
 };
 
-// Reads the clock status of every Dante device of the tree: at the next
-// function-status interval after GetClockStatusSignal, at once after
-// GetClockStatusForceSignal.
+// Reads the clock status of every Dante device of the tree: at the end of the
+// function-status interval running when GetClockStatusSignal came (the next tick when
+// that interval is 0), within a tick after GetClockStatusForceSignal. Requests are
+// coalesced: any number within one interval, or one tick, give one poll. With Dante
+// off the thread ends as soon as it starts.
 class CGetDanteClockStatusThread : public CQvzWorkerThread
 {
     Q_OBJECT
@@ -238,6 +241,8 @@ protected:
 private:
     // One read of every Dante device of the tree; true when one answered.
     bool ReadAll();
+    // A read, and the tree redrawn when a device answered.
+    void Poll(IQvzNetworkHost *host);
 
     CNetworkManager *m_owner;
     std::atomic<bool> m_periodic{false};

@@ -168,14 +168,22 @@ quint32 CDanteBrowse::GetDeviceName(const void *deviceId, std::string *name)
     return QVZ_ERR_GENERAL;
 }
 
-quint32 CDanteBrowse::GetMacAddr(const std::string &name, unsigned char *mac, unsigned index)
+quint32 CDanteBrowse::GetDeviceName(const dante_device_id_t &id, std::string *name)
+{
+    static_assert(sizeof id.data == sizeof StDanteDevice::deviceId, "a device id is compared as its octets");
+    return GetDeviceName(static_cast<const void *>(id.data), name);
+}
+
+quint32 CDanteBrowse::GetMacAddr(const std::string &name, quint8 *mac, int index)
 {
     if (!m_host->IsEnableDante())
         return QVZ_SUCCESS;
     if (!mac)
         return QVZ_ERR_PARAM;
+    if (index < 0)
+        return QVZ_ERR_GENERAL;
     std::lock_guard<std::mutex> lock(m_devicesMutex);
-    unsigned k = 0;
+    int k = 0;
     for (const StDanteDevice &device : m_devices) {
         if (device.name != name)
             continue;
@@ -199,12 +207,14 @@ bool CDanteBrowse::IsAlive(const unsigned char *mac)
     return false;
 }
 
-quint32 CDanteBrowse::SetAlive(const std::string &name, bool alive, unsigned index)
+quint32 CDanteBrowse::SetAlive(const std::string &name, bool alive, int index)
 {
     if (!m_host->IsEnableDante())
         return QVZ_SUCCESS;
+    if (index < 0)
+        return QVZ_ERR_GENERAL;
     std::lock_guard<std::mutex> lock(m_devicesMutex);
-    unsigned k = 0;
+    int k = 0;
     for (StDanteDevice &device : m_devices) {
         if (device.name != name)
             continue;

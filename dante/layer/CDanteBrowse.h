@@ -8,6 +8,7 @@
 // devices up here: by MAC address, by device id and by name.
 
 #include "DanteWake.h"
+#include "IDanteLayerPeers.h"
 #include "IDantePartsHost.h"
 
 #include <QtGlobal>
@@ -45,7 +46,7 @@ struct StDanteNodeChange {
     quint8 deviceId[8] = {};
 };
 
-class CDanteBrowse
+class CDanteBrowse : public IDanteDeviceList
 {
 public:
     // The browse types: media devices, channels, ConMon devices, devices in safe mode.
@@ -53,7 +54,7 @@ public:
     static constexpr unsigned kMaxSockets = 18;
 
     explicit CDanteBrowse(IDantePartsHost *host);
-    ~CDanteBrowse();
+    ~CDanteBrowse() override;
 
     CDanteBrowse(const CDanteBrowse &) = delete;
     CDanteBrowse &operator=(const CDanteBrowse &) = delete;
@@ -71,14 +72,15 @@ public:
     // none; 2 for a null argument. With Dante off: 0, the output untouched.
     quint32 GetDeviceName(const unsigned char *mac, std::string *name);
     quint32 GetDeviceName(const void *deviceId, std::string *name);
+    quint32 GetDeviceName(const dante_device_id_t &id, std::string *name) override;
     // The MAC address of the index-th entry of the name: 0; -1 when there are not
-    // that many entries; 2 for a null output.
-    quint32 GetMacAddr(const std::string &name, unsigned char *mac, unsigned index);
+    // that many entries (or a negative index); 2 for a null output.
+    quint32 GetMacAddr(const std::string &name, quint8 *mac, int index) override;
     bool IsAlive(const unsigned char *mac);
-    quint32 SetAlive(const std::string &name, bool alive, unsigned index);
-    bool IsSRateCommandSupported(const std::string &name);
-    bool IsEncodingCommandSupported(const std::string &name);
-    bool IsPullupsCommandSupported(const std::string &name);
+    quint32 SetAlive(const std::string &name, bool alive, int index) override;
+    bool IsSRateCommandSupported(const std::string &name) override;
+    bool IsEncodingCommandSupported(const std::string &name) override;
+    bool IsPullupsCommandSupported(const std::string &name) override;
     bool IsRedundancyCommandSupported(const std::string &name);
 
     // Queues a device change of the browse.

@@ -1,19 +1,40 @@
 #include "CDanteController.h"
 
+#include "IDanteEventSink.h"
+#include "IDanteLayerPeers.h"
 #include "common/QvzResult.h"
+#include "common/QvzSeams.h"
+#include "common/QvzTiming.h"
 
-// Questions are refused before their arguments are looked at: the switch is tested first.
+#include <chrono>
+#include <cstring>
+#include <thread>
 
-CDanteController::CDanteController() = default;
+namespace {
+
+constexpr quint32 kDanteOff = 0xFFFFFFFFu;
+
+} // namespace
+
+CDanteController::CDanteController(const StDanteControllerSeams &seams)
+    : m_seams(seams), m_listener(*this), m_audinateController(*this)
+{
+}
 
 CDanteController::~CDanteController()
 {
-    // ---- Device browser, routing reader, subscription client ----
-    // The browser hands work to the client and the routing reader asks the browser:
-    // each is ended before the part it uses goes.
+    Terminate();
+    // The threads reach the other parts through here: each ends before any part goes.
+    // The browser hands work to the client and the routing reader asks the browser.
     m_danteBrowse.Reset();
     m_danteRouting.Reset();
     m_danteClient.Reset();
+    m_listener.StopAndJoin();
+}
+
+bool CDanteController::IsDanteOn() const
+{
+    return m_seams.settings && m_seams.settings->IsEnableDante();
 }
 
 quint32 CDanteController::Initialize()
@@ -23,7 +44,10 @@ quint32 CDanteController::Initialize()
 
 quint32 CDanteController::Start()
 {
-    // ---- Device browser, routing reader, subscription client ----
+    if (!IsDanteOn())
+        return QVZ_SUCCESS;
+    FinishLateResets();
+    m_listener.Start();
     m_danteBrowse.Start();
     m_danteRouting.Start();
     m_danteClient.Start();
@@ -32,31 +56,69 @@ quint32 CDanteController::Start()
 
 quint32 CDanteController::Terminate()
 {
-    // ---- Device browser, routing reader, subscription client ----
+    if (!IsDanteOn())
+        return QVZ_SUCCESS;
+    m_audinateController.Terminate();
     m_danteClient.Terminate();
     m_danteRouting.Terminate();
     m_danteBrowse.Terminate();
+    m_listener.Terminate();
     return QVZ_SUCCESS;
 }
 
 quint32 CDanteController::Reset()
 {
-    // ---- Device browser, routing reader, subscription client ----
-    if (!m_partsHost.IsEnableDante())
+    if (!IsDanteOn())
         return QVZ_SUCCESS;
-    m_danteClient.Reset();
-    m_danteRouting.Reset();
-    m_danteBrowse.Reset();
-    m_danteBrowse.InitData();
-    m_danteRouting.InitData();
-    m_danteClient.InitData();
+    // One bound for the whole Reset: the GUI thread waits here. Every thread is asked
+    // to stop first, so they all end side by side within it.
+    const auto start = std::chrono::steady_clock::now();
+    const auto bound = std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteResetWait));
+    m_audinateController.Reset();
+    m_danteClient.Terminate();
+    m_danteRouting.Terminate();
+    m_danteBrowse.Terminate();
+    m_listener.Reset();
+    while (IsDanteOn() && (PartsActive() || m_listener.IsActive()) && std::chrono::steady_clock::now() - start < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
+    // A part whose thread has left its loop is joined at once; one still ending is
+    // finished by the next Start rather than joined here.
+    m_lateClient = m_lateRouting = m_lateBrowse = true;
+    FinishLateResets();
+    m_audinateController.InitData();
+    m_listener.InitData();
     return QVZ_SUCCESS;
+}
+
+void CDanteController::FinishLateResets()
+{
+    if (m_lateClient && !m_danteClient.IsActive()) {
+        m_danteClient.Reset();
+        m_danteClient.InitData();
+        m_lateClient = false;
+    }
+    if (m_lateRouting && !m_danteRouting.IsActive()) {
+        m_danteRouting.Reset();
+        m_danteRouting.InitData();
+        m_lateRouting = false;
+    }
+    if (m_lateBrowse && !m_danteBrowse.IsActive()) {
+        m_danteBrowse.Reset();
+        m_danteBrowse.InitData();
+        m_lateBrowse = false;
+    }
+}
+
+bool CDanteController::PartsActive()
+{
+    return m_danteBrowse.IsActive() || m_danteRouting.IsActive() || m_danteClient.IsActive();
 }
 
 bool CDanteController::IsActive()
 {
-    // ---- Device browser, routing reader, subscription client ----
-    return m_danteBrowse.IsActive();
+    if (!IsDanteOn())
+        return false;
+    return m_danteBrowse.IsActive() || m_listener.IsActive();
 }
 
 quint32 CDanteController::SetUseIfIndexNum(int index)
@@ -65,11 +127,106 @@ quint32 CDanteController::SetUseIfIndexNum(int index)
     return m_danteBrowse.SetUseIfIndexNum(index);
 }
 
+// ---- The parts ----
+
+CDanteAudinateListener *CDanteController::GetAudinateDanteListener()
+{
+    return IsDanteOn() ? &m_listener : nullptr;
+}
+
+CDanteAudinateController *CDanteController::GetAudinateDanteController()
+{
+    return IsDanteOn() ? &m_audinateController : nullptr;
+}
+
+IDanteDeviceList *CDanteController::GetDeviceList()
+{
+    if (!IsDanteOn())
+        return nullptr;
+    return m_seams.deviceList ? m_seams.deviceList : &m_danteBrowse;
+}
+
+IDanteRoutingRequests *CDanteController::GetRoutingRequests()
+{
+    if (!IsDanteOn())
+        return nullptr;
+    return m_seams.routingRequests ? m_seams.routingRequests : &m_danteRouting;
+}
+
+IDanteEventSink *CDanteController::GetEventSink()
+{
+    return IsDanteOn() ? m_seams.events : nullptr;
+}
+
+IQvzNetworkManager *CDanteController::GetNetworkManager()
+{
+    return IsDanteOn() ? m_seams.networkManager : nullptr;
+}
+
+CDanteBrowse *CDanteController::GetDanteBrowse()
+{
+    return IsDanteOn() ? &m_danteBrowse : nullptr;
+}
+
+CDanteRouting *CDanteController::GetDanteRouting()
+{
+    return IsDanteOn() ? &m_danteRouting : nullptr;
+}
+
+CDanteClient *CDanteController::GetDanteClient()
+{
+    return IsDanteOn() ? &m_danteClient : nullptr;
+}
+
+// ---- What the browser, the routing reader and the subscription client ask ----
+
+void CDanteController::CPartsHost::SetEventData(const StEventData &event)
+{
+    if (IDanteEventSink *sink = m_owner.GetEventSink())
+        sink->SetEventData(event);
+}
+
+void CDanteController::CPartsHost::RequestDanteClockStatus()
+{
+    if (IQvzNetworkManager *manager = m_owner.GetNetworkManager())
+        manager->GetDanteClockStatusRequest();
+}
+
+quint32 CDanteController::CPartsHost::GetMacAddr(const std::string &name, std::vector<DanteMacAddress> *macs)
+{
+    if (!m_owner.IsDanteOn())
+        return kDanteOff;
+    if (!macs)
+        return QVZ_ERR_PARAM;
+    QList<StMacAddrData *> list;
+    const quint32 result = m_owner.m_audinateController.GetMacAddr(name, &list);
+    macs->clear();
+    for (StMacAddrData *entry : list) {
+        if (result == QVZ_SUCCESS) {
+            DanteMacAddress mac;
+            memcpy(mac.data(), entry->mac, mac.size());
+            macs->push_back(mac);
+        }
+        delete entry;
+    }
+    return result;
+}
+
+quint32 CDanteController::CPartsHost::GetVersionsStatus(const std::string &name, quint32 *capabilities)
+{
+    if (!m_owner.IsDanteOn())
+        return kDanteOff;
+    if (!capabilities)
+        return QVZ_ERR_PARAM;
+    return m_owner.m_audinateController.GetVersionsStatus(name, *capabilities);
+}
+
+// ---- Questions ----
+
 quint32 CDanteController::GetDeviceName(const unsigned char *mac, std::string *name)
 {
-    // ---- Device browser, routing reader, subscription client ----
-    if (!m_partsHost.IsEnableDante())
-        return QVZ_ERR_GENERAL;
+    if (!IsDanteOn())
+        return kDanteOff;
     if (!mac || !name)
         return QVZ_ERR_PARAM;
     return m_danteBrowse.GetDeviceName(mac, name);
@@ -77,9 +234,8 @@ quint32 CDanteController::GetDeviceName(const unsigned char *mac, std::string *n
 
 quint32 CDanteController::GetInputFlow(const std::string &name, StDanteFlowData *flows)
 {
-    // ---- Device browser, routing reader, subscription client ----
-    if (!m_partsHost.IsEnableDante())
-        return QVZ_ERR_GENERAL;
+    if (!IsDanteOn())
+        return kDanteOff;
     if (!flows)
         return QVZ_ERR_PARAM;
     return m_danteRouting.GetInputFlow(name, flows->maxFlows, flows->flowsInUse, flows->multicastFlows,
@@ -88,30 +244,18 @@ quint32 CDanteController::GetInputFlow(const std::string &name, StDanteFlowData 
 
 quint32 CDanteController::GetOutputFlow(const std::string &name, StDanteFlowData *flows)
 {
-    // ---- Device browser, routing reader, subscription client ----
-    if (!m_partsHost.IsEnableDante())
-        return QVZ_ERR_GENERAL;
+    if (!IsDanteOn())
+        return kDanteOff;
     if (!flows)
         return QVZ_ERR_PARAM;
     return m_danteRouting.GetOutputFlow(name, flows->maxFlows, flows->flowsInUse, flows->multicastFlows,
                                         flows->unicastFlows);
 }
 
-quint32 CDanteController::GetSampleRate(const std::string &, quint32 *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::GetBitDepth(const std::string &, quint32 *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
 quint32 CDanteController::GetLatency(const std::string &name, quint32 *latency)
 {
-    // ---- Device browser, routing reader, subscription client ----
-    if (!m_partsHost.IsEnableDante())
-        return QVZ_ERR_GENERAL;
+    if (!IsDanteOn())
+        return kDanteOff;
     if (!latency)
         return QVZ_ERR_PARAM;
     unsigned value = 0;
@@ -121,83 +265,92 @@ quint32 CDanteController::GetLatency(const std::string &name, quint32 *latency)
     return result;
 }
 
-quint32 CDanteController::GetPortStatus(const std::string &, StDantePortStatus *, bool)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::GetIfStatus(const std::string &, StDanteIfStatus *, const unsigned char *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::GetClockStatus(const std::string &, bool *, bool *, QList<QString> *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::GetManufacturerName(const std::string &, std::string *, std::string *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::GetPullUpDown(const std::string &, quint32 *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
 bool CDanteController::IsAlive(const unsigned char *mac)
 {
-    // ---- Device browser, routing reader, subscription client ----
-    return m_partsHost.IsEnableDante() && m_danteBrowse.IsAlive(mac);
+    return IsDanteOn() && m_danteBrowse.IsAlive(mac);
+}
+quint32 CDanteController::GetSampleRate(const std::string &name, quint32 *rate)
+{
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!rate)
+        return QVZ_ERR_PARAM;
+    return m_audinateController.GetSampleRate(name, *rate);
 }
 
-// ---- Device browser, routing reader, subscription client ----
-
-CDanteBrowse *CDanteController::GetDanteBrowse()
+quint32 CDanteController::GetBitDepth(const std::string &name, quint32 *depth)
 {
-    return m_partsHost.IsEnableDante() ? &m_danteBrowse : nullptr;
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!depth)
+        return QVZ_ERR_PARAM;
+    return m_audinateController.GetBitDepth(name, *depth);
 }
 
-CDanteRouting *CDanteController::GetDanteRouting()
+quint32 CDanteController::GetPortStatus(const std::string &name, StDantePortStatus *status, bool clearErrors)
 {
-    return m_partsHost.IsEnableDante() ? &m_danteRouting : nullptr;
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!status)
+        return QVZ_ERR_PARAM;
+    StDantePortStatus read;
+    const quint32 result = m_audinateController.GetPortStatus(
+        name, read.primaryTxUtilization, read.primaryTxErrors, read.primaryRxUtilization, read.primaryRxErrors,
+        read.secondaryTxUtilization, read.secondaryTxErrors, read.secondaryRxUtilization, read.secondaryRxErrors,
+        clearErrors);
+    if (result == QVZ_SUCCESS)
+        *status = read;
+    return result;
 }
 
-CDanteClient *CDanteController::GetDanteClient()
+quint32 CDanteController::GetIfStatus(const std::string &name, StDanteIfStatus *status, const unsigned char *mac)
 {
-    return m_partsHost.IsEnableDante() ? &m_danteClient : nullptr;
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!status)
+        return QVZ_ERR_PARAM;
+    quint32 redundancy = 0, primarySpeed = 0, primaryStatus = 0, secondarySpeed = 0, secondaryStatus = 0,
+            connectPort = 0;
+    const quint32 result = m_audinateController.GetIfStatus(name, redundancy, primarySpeed, primaryStatus,
+                                                            secondarySpeed, secondaryStatus, connectPort, mac);
+    if (result != QVZ_SUCCESS)
+        return result;
+    status->redundancy = redundancy;
+    status->primaryLinkSpeed = primarySpeed;
+    status->primaryLinkStatus = primaryStatus;
+    status->secondaryLinkSpeed = secondarySpeed;
+    status->secondaryLinkStatus = secondaryStatus;
+    status->connectPort = connectPort ? DANTE_CONNECT_PORT_SECONDARY : DANTE_CONNECT_PORT_PRIMARY;
+    return QVZ_SUCCESS;
 }
 
-void CDanteController::SetPartsSeams(std::function<bool()> isEnableDante,
-                                     std::function<void(const StEventData &)> setEventData,
-                                     std::function<void()> requestClockStatus)
+quint32 CDanteController::GetClockStatus(const std::string &name, bool *mute, bool *locked, QList<QString> *portStates)
 {
-    m_partsHost.m_isEnableDante = std::move(isEnableDante);
-    m_partsHost.m_setEventData = std::move(setEventData);
-    m_partsHost.m_requestClockStatus = std::move(requestClockStatus);
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!mute || !locked)
+        return QVZ_ERR_PARAM;
+    QList<QString> states;
+    const quint32 result = m_audinateController.GetClockStatus(name, *mute, *locked, states);
+    if (result == QVZ_SUCCESS && portStates)
+        *portStates = states;
+    return result;
 }
 
-void CDanteController::CPartsHost::SetEventData(const StEventData &event)
+quint32 CDanteController::GetManufacturerName(const std::string &name, std::string *manufacturer, std::string *product)
 {
-    if (m_setEventData)
-        m_setEventData(event);
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!manufacturer || !product)
+        return QVZ_ERR_PARAM;
+    return m_audinateController.GetManufacturerName(name, *manufacturer, *product);
 }
 
-void CDanteController::CPartsHost::RequestDanteClockStatus()
+quint32 CDanteController::GetPullUpDown(const std::string &name, quint32 *pull)
 {
-    if (m_requestClockStatus)
-        m_requestClockStatus();
-}
-
-// The ConMon control requests belong to the control-request part; without it no
-// device's addresses or capabilities can be learned.
-quint32 CDanteController::CPartsHost::GetMacAddr(const std::string &, std::vector<DanteMacAddress> *)
-{
-    return QVZ_ERR_GENERAL;
-}
-
-quint32 CDanteController::CPartsHost::GetVersionsStatus(const std::string &, quint32 *)
-{
-    return QVZ_ERR_GENERAL;
+    if (!IsDanteOn())
+        return kDanteOff;
+    if (!pull)
+        return QVZ_ERR_PARAM;
+    return m_audinateController.GetPullUpDown(name, *pull);
 }

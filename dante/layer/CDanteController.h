@@ -1,9 +1,14 @@
 #pragma once
-// The program's Dante controller as the device-access facade holds it.
+// The program's Dante layer as the device-access facade holds it: the one entry point,
+// owning the parts of the layer, starting, resetting and stopping them and answering
+// the questions the rest of the program asks about one Dante device by handing each to
+// the part that knows the answer.
 //
-// While the Dante features are switched off the controller does nothing in any
-// operation (life-cycle operations give 0, questions give -1, nothing is alive). Its
-// interface stays as the facade and its callers know it.
+// Every operation first asks the Dante switch (IQvzSettings::IsEnableDante, read
+// afresh at each call; off without settings): with Dante off, life-cycle operations do
+// nothing and give 0, questions give -1, nothing is alive, the part accessors give
+// null, and no part talks to the local Dante software. The parts reach each other and
+// what lies above the layer (the event sink, the network model) only through here.
 
 #include <QList>
 #include <QString>
@@ -12,13 +17,17 @@
 #include <string>
 
 #include "catalog/CDanteInfo.h"
-
-// ---- Device browser, routing reader, subscription client ----
+#include "CDanteAudinateController.h"
+#include "CDanteAudinateListener.h"
 #include "CDanteBrowse.h"
 #include "CDanteClient.h"
 #include "CDanteRouting.h"
 
-#include <functional>
+class IDanteDeviceList;
+class IDanteEventSink;
+class IDanteRoutingRequests;
+class IQvzNetworkManager;
+class IQvzSettings;
 
 // The flows of one direction of a Dante device.
 struct StDanteFlowData {
@@ -50,24 +59,50 @@ struct StDanteIfStatus {
     DanteConnectPort connectPort = DANTE_CONNECT_PORT_PRIMARY;
 };
 
+// What the layer is handed by the facade that holds it.
+struct StDanteControllerSeams {
+    IQvzSettings *settings = nullptr;             // the Dante switch; Dante is off without it
+    IDanteEventSink *events = nullptr;            // the facade's event queue
+    IQvzNetworkManager *networkManager = nullptr; // clock-poll requests of the browser
+    // Tests stand in for the browser's device list and the routing reader's queue;
+    // without them the layer's own browser and routing reader answer.
+    IDanteDeviceList *deviceList = nullptr;
+    IDanteRoutingRequests *routingRequests = nullptr;
+    // The local ConMon server's port; 0 keeps the library's (8900).
+    quint16 conmonServerPort = 0;
+};
+
 class CDanteController
 {
 public:
-    CDanteController();
+    explicit CDanteController(const StDanteControllerSeams &seams = StDanteControllerSeams());
     ~CDanteController();
 
     CDanteController(const CDanteController &) = delete;
     CDanteController &operator=(const CDanteController &) = delete;
 
-    // Life cycle; each gives 0.
+    // Life cycle; each gives 0. Reset ends the threads (waiting at most about a
+    // second on the calling GUI thread) and prepares the parts for the next Start.
     quint32 Initialize();
     quint32 Start();
     quint32 Terminate();
     quint32 Reset();
-    // True while a discovery thread still runs; never with Dante off.
+    // True while the browser or the listener thread still runs; never with Dante off.
     bool IsActive();
     // The network interface number used for Dante discovery; 0.
     quint32 SetUseIfIndexNum(int index);
+
+    // The Dante switch, read afresh.
+    bool IsDanteOn() const;
+
+    // ---- What the parts reach through their owner; null with Dante off ----
+    CDanteAudinateListener *GetAudinateDanteListener();
+    CDanteAudinateController *GetAudinateDanteController();
+    IDanteDeviceList *GetDeviceList();
+    IDanteRoutingRequests *GetRoutingRequests();
+    IDanteEventSink *GetEventSink();
+    IQvzNetworkManager *GetNetworkManager();
+    quint16 ConmonServerPort() const { return m_seams.conmonServerPort; }
 
     // Questions: 0 and the value, -1 with Dante off or the device unknown,
     // 2 for a null argument, or the answering part's failure code.
@@ -85,41 +120,51 @@ public:
     // Whether the Dante browser lists a live device with this MAC; false with Dante off.
     bool IsAlive(const unsigned char *mac);
 
-    // ---- Device browser, routing reader, subscription client ----
-    // The parts, for the parts: null while Dante is off.
+    // The browser, the routing reader and the subscription client; null with Dante off.
     CDanteBrowse *GetDanteBrowse();
     CDanteRouting *GetDanteRouting();
     CDanteClient *GetDanteClient();
-    // Where the three parts take the Dante switch, queue their events and ask for a
-    // clock-status poll; until set, Dante is off for them.
-    void SetPartsSeams(std::function<bool()> isEnableDante, std::function<void(const StEventData &)> setEventData,
-                       std::function<void()> requestClockStatus);
 
 private:
-    // ---- Device browser, routing reader, subscription client ----
-    // What the three parts ask of the controller, answered in one line each.
+    // What the browser, the routing reader and the subscription client ask of the rest
+    // of the layer and of the program, answered from the seams and the status side.
     class CPartsHost : public IDantePartsHost
     {
     public:
         explicit CPartsHost(CDanteController &owner) : m_owner(owner) {}
-        bool IsEnableDante() override { return m_isEnableDante && m_isEnableDante(); }
+        bool IsEnableDante() override { return m_owner.IsDanteOn(); }
         void SetEventData(const StEventData &event) override;
         void RequestDanteClockStatus() override;
-        bool IsListenerActive() override { return false; }
-        quint32 GetMacAddr(const std::string &, std::vector<DanteMacAddress> *) override;
-        quint32 GetVersionsStatus(const std::string &, quint32 *) override;
+        bool IsListenerActive() override { return m_owner.m_listener.IsActive(); }
+        quint32 GetMacAddr(const std::string &name, std::vector<DanteMacAddress> *macs) override;
+        quint32 GetVersionsStatus(const std::string &name, quint32 *capabilities) override;
         CDanteBrowse *GetDanteBrowse() override { return m_owner.GetDanteBrowse(); }
         CDanteClient *GetDanteClient() override { return m_owner.GetDanteClient(); }
-
-        std::function<bool()> m_isEnableDante;
-        std::function<void(const StEventData &)> m_setEventData;
-        std::function<void()> m_requestClockStatus;
 
     private:
         CDanteController &m_owner;
     };
+
+    // Whether the browser, the routing reader or the subscription client still runs.
+    bool PartsActive();
+    // Ends and prepares again a part whose thread outlived the last Reset's wait.
+    void FinishLateResets();
+
+    StDanteControllerSeams m_seams;
+
+    // The parts, built in this order and destroyed in the reverse order: the browser,
+    // the routing reader and the subscription client use the status side through
+    // m_partsHost, so they go first.
+    CDanteAudinateListener m_listener;
+    CDanteAudinateController m_audinateController;
     CPartsHost m_partsHost{*this};
     CDanteBrowse m_danteBrowse{&m_partsHost};
     CDanteRouting m_danteRouting{&m_partsHost};
     CDanteClient m_danteClient{&m_partsHost};
+    // Parts whose thread was still ending when Reset stopped waiting: their own Reset
+    // and InitData are left for the next Start, so the GUI thread never joins a
+    // running thread.
+    bool m_lateBrowse = false;
+    bool m_lateRouting = false;
+    bool m_lateClient = false;
 };

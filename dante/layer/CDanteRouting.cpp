@@ -512,10 +512,13 @@ quint32 CDanteRouting::GetRoutingDeviceData(eDANTE_ROUTING_REQUEST request, Rout
     return QVZ_ERR_GENERAL;
 }
 
-quint32 CDanteRouting::ReceiveListenerEvent(const std::string &name, eDANTE_ROUTING_REQUEST request)
+quint32 CDanteRouting::ReceiveListenerEvent(const std::string &name, quint32 kind)
 {
     if (!m_host->IsEnableDante())
         return QVZ_SUCCESS;
+    if (kind > DANTE_ROUTING_REQUEST_LATENCY)
+        return QVZ_ERR_GENERAL;
+    const auto request = static_cast<eDANTE_ROUTING_REQUEST>(kind);
     std::lock_guard<std::mutex> lock(m_requestsMutex);
     for (const QueuedRequest &queued : m_requests) {
         if (queued.name == name && queued.request == request)
@@ -558,7 +561,7 @@ quint32 CDanteRouting::RequestRoutingData(eDANTE_ROUTING_REQUEST request, const 
     for (quint32 index = 0; index < 2; ++index) {
         memset(event.mac, 0, sizeof event.mac);
         if (browse)
-            browse->GetMacAddr(name, event.mac, index);
+            browse->GetMacAddr(name, event.mac, static_cast<int>(index));
         event.macIndex = index;
         m_host->SetEventData(event);
     }

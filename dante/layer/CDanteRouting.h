@@ -8,6 +8,7 @@
 // fall due and turns into events for every known interface of the device.
 
 #include "DanteWake.h"
+#include "IDanteLayerPeers.h"
 #include "IDantePartsHost.h"
 
 #include <QtGlobal>
@@ -36,11 +37,11 @@ struct RoutingData {
     quint32 value[6] = {};
 };
 
-class CDanteRouting
+class CDanteRouting : public IDanteRoutingRequests
 {
 public:
     explicit CDanteRouting(IDantePartsHost *host);
-    ~CDanteRouting();
+    ~CDanteRouting() override;
 
     CDanteRouting(const CDanteRouting &) = delete;
     CDanteRouting &operator=(const CDanteRouting &) = delete;
@@ -72,7 +73,8 @@ public:
 
     // Queues a read for a reported change; a queued read of the same device and kind
     // takes it in. Flow reads fall due after the report delay, latency reads at once.
-    quint32 ReceiveListenerEvent(const std::string &name, eDANTE_ROUTING_REQUEST request);
+    // kind is an eDANTE_ROUTING_REQUEST; any other is refused with -1.
+    quint32 ReceiveListenerEvent(const std::string &name, quint32 kind) override;
     // Reads and raises the event for every known interface of the device.
     quint32 RequestRoutingData(eDANTE_ROUTING_REQUEST request, const std::string &name);
 

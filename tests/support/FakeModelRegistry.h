@@ -188,5 +188,11 @@ public:
         count = 1;
         return 0;
     }
+    int GetDanteClockStatusRequest() override
+    {
+        ++clockPollRequests;
+        return 0;
+    }
     std::atomic<int> asked{0};
+    std::atomic<int> clockPollRequests{0};
 };

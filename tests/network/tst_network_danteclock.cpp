@@ -1,0 +1,141 @@
+// The Dante clock poller over the real registry and network model: which requests
+// lead to a poll and when, counted by the fake facade's clock reads.
+
+#include "NetworkFixture.h"
+
+#include <QElapsedTimer>
+
+using namespace NetworkTest;
+
+namespace {
+
+const QString kClockRead = QStringLiteral("GetDanteClockStatus");
+
+// A tree of one switch with a Dante device on port 5 and another device on port 6.
+void BuildDanteTree(Fixture &f)
+{
+    f.host.danteEnabled = true;
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    FakeNetworkController::Device dante;
+    dante.danteName = "Stage-1";
+    f.facade.SetDevice(M("D1"), dante);
+    StSearchReply reply = Reply(M("S1"), {{5, M("D1")}, {6, M("PC")}});
+    f.network->UpdateNetworkInfo(&reply);
+}
+
+struct StPoller {
+    explicit StPoller(Fixture &f) : thread(f.network.get()) {}
+    ~StPoller() { thread.StopAndWait(30000); }
+    CGetDanteClockStatusThread thread;
+};
+
+} // namespace
+
+class TestNetworkDanteClock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void danteOffEndsAtOnce();
+    void intervalZeroIsServedOnTheNextTick();
+    void forcedPollLeavesThePeriodicRequestPending();
+    void periodicRequestsWithinAnIntervalGiveOnePoll();
+    void periodicRequestWaitsForTheRunningIntervalsEnd();
+};
+
+void TestNetworkDanteClock::initTestCase()
+{
+    QvzTiming::SetScalePercent(100);
+}
+
+void TestNetworkDanteClock::danteOffEndsAtOnce()
+{
+    Fixture f;
+    BuildDanteTree(f);
+    f.host.danteEnabled = false;
+    f.host.funcStatusSeconds = 0;
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    QVERIFY(poller.thread.wait(10000));
+    emit poller.thread.GetClockStatusForceSignal();
+    emit poller.thread.GetClockStatusSignal();
+    QCOMPARE(f.facade.count(kClockRead), 0);
+}
+
+void TestNetworkDanteClock::intervalZeroIsServedOnTheNextTick()
+{
+    Fixture f;
+    BuildDanteTree(f);
+    // Function-status monitoring switched off: its interval reads 0.
+    f.host.funcStatusSeconds = 0;
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    emit poller.thread.GetClockStatusSignal();
+    // Only the Dante device of the tree is read, and the tree is redrawn once.
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 10000);
+    QCOMPARE(f.facade.macsOf(kClockRead), QList<QByteArray>({M("D1")}));
+    QTRY_COMPARE_WITH_TIMEOUT(f.host.count(QStringLiteral("NotifyDanteClockStatus")), 1, 10000);
+    emit poller.thread.GetClockStatusSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 2, 10000);
+}
+
+void TestNetworkDanteClock::forcedPollLeavesThePeriodicRequestPending()
+{
+    Fixture f;
+    BuildDanteTree(f);
+    // An interval far beyond the test: the periodic request waits.
+    f.host.funcStatusSeconds = 3600;
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    emit poller.thread.GetClockStatusSignal();
+    emit poller.thread.GetClockStatusForceSignal();
+    emit poller.thread.GetClockStatusForceSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 10000);
+    // The periodic request is still pending: with the interval down to 0 it is served.
+    f.host.funcStatusSeconds = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 2, 10000);
+}
+
+void TestNetworkDanteClock::periodicRequestsWithinAnIntervalGiveOnePoll()
+{
+    Fixture f;
+    BuildDanteTree(f);
+    f.host.funcStatusSeconds = 1;
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    emit poller.thread.GetClockStatusSignal();
+    emit poller.thread.GetClockStatusSignal();
+    emit poller.thread.GetClockStatusSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 15000);
+    // Two more intervals pass without a second poll.
+    QTest::qWait(2 * QvzTiming::Ms(QvzTiming::MonitoringSecond) + 200);
+    QCOMPARE(f.facade.count(kClockRead), 1);
+}
+
+void TestNetworkDanteClock::periodicRequestWaitsForTheRunningIntervalsEnd()
+{
+    Fixture f;
+    BuildDanteTree(f);
+    f.host.funcStatusSeconds = 2;
+    const int interval = 2 * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+    QElapsedTimer clock;
+    clock.start();
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    // Idle past the first interval's end, into the middle of the second interval.
+    QTest::qWait(interval + interval / 2);
+    const qint64 askedAt = clock.elapsed();
+    emit poller.thread.GetClockStatusSignal();
+    // Served at the second interval's end, not at once: the poller's clock restarted
+    // at the first interval's end although nothing was polled then. The poller started
+    // after this clock, so its interval ends lie no earlier than ours.
+    if (askedAt + interval / 4 < 2 * interval) {
+        QTest::qWait(interval / 4);
+        QCOMPARE(f.facade.count(kClockRead), 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 15000);
+}
+
+QTEST_GUILESS_MAIN(TestNetworkDanteClock)
+#include "tst_network_danteclock.moc"
