@@ -899,31 +899,29 @@ bool CAgentListPane::eventFilter_tablewidget_slaves(QObject *watched, QEvent *ev
     return true;
 }
 
+// The tab's current cell, restored after its rows are filled again; -1 keeps the old one.
+void CAgentListPane::RememberCurrentCell(int kind, int row, int column)
+{
+    StTab &tab = m_tabs[kind];
+    if (row != -1)
+        tab.row = row;
+    if (column != -1)
+        tab.column = column;
+}
+
 void CAgentListPane::on_tableWidget_Slaves_currentCellChanged(int nowRow, int nowClm)
 {
-    StTab &tab = m_tabs[SLAVES_TAB_LIST];
-    if (nowRow != -1)
-        tab.row = nowRow;
-    if (nowClm != -1)
-        tab.column = nowClm;
+    RememberCurrentCell(SLAVES_TAB_LIST, nowRow, nowClm);
 }
 
 void CAgentListPane::on_tableWidget_Slaves_FwUp_currentCellChanged(int nowRow, int nowClm)
 {
-    StTab &tab = m_tabs[SLAVES_TAB_FWUP];
-    if (nowRow != -1)
-        tab.row = nowRow;
-    if (nowClm != -1)
-        tab.column = nowClm;
+    RememberCurrentCell(SLAVES_TAB_FWUP, nowRow, nowClm);
 }
 
 void CAgentListPane::on_tableWidget_Slaves_Config_currentCellChanged(int nowRow, int nowClm)
 {
-    StTab &tab = m_tabs[SLAVES_TAB_CONFIG];
-    if (nowRow != -1)
-        tab.row = nowRow;
-    if (nowClm != -1)
-        tab.column = nowClm;
+    RememberCurrentCell(SLAVES_TAB_CONFIG, nowRow, nowClm);
 }
 
 // ---- Display settings and export ----

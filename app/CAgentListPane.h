@@ -155,6 +155,7 @@ private:
     };
 
     StTab &Tab(int kind);
+    void RememberCurrentCell(int kind, int row, int column);
     void AddCheckedTabRow(StTab &tab, int row, const _SlavesInfo &info, bool coloured, const QColor &colour, bool checked);
     int KindOf(const QTableWidget *table) const;
     int InitTable(int kind);
