@@ -15,15 +15,18 @@
 
 #include "common/QvzTiming.h"
 #include "dante/layer/CDanteController.h"
+#include "dante/layer/DanteLayerTypes.h"
 #include "dante/peers/ConmonTestServer.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "dante/platform_shared/aud_interface.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
+#include "dante/src/routing/arcp.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <mutex>
 
@@ -144,6 +147,7 @@ private slots:
     void redundantDeviceKeepsTwoEntriesAfterAChange();
     void resetAndStartBringTheFourThreadsBack();
     void partStillEndingAtTheResetBoundComesBack();
+    void resetIsBoundedWhilePeersAreSilent();
     void terminateEndsTheFourThreads();
     void danteOffDoesNothing();
 
@@ -389,7 +393,7 @@ void TestDanteLayerE2e::partStillEndingAtTheResetBoundComesBack()
     timer.start();
     QCOMPARE(m_dante->Reset(), 0u);
     const qint64 resetMs = timer.elapsed();
-    QVERIFY2(resetMs < 1000, qPrintable(QString::number(resetMs)));
+    QVERIFY2(resetMs < QvzTiming::Ms(QvzTiming::DanteResetWait) + 200, qPrintable(QString::number(resetMs)));
     QVERIFY(m_dante->GetDanteBrowse()->IsActive()); // still ending
 
     // Start does not wait for it either; the other three run at once.
@@ -405,6 +409,53 @@ void TestDanteLayerE2e::partStillEndingAtTheResetBoundComesBack()
     Advertise();
     QTRY_COMPARE_WITH_TIMEOUT(NameOf(kPrimary), std::string(kName), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(Running(*m_dante), kAllFour, kWait);
+}
+
+// Every peer falls silent while the parts wait on them: the ConMon server for the
+// listener, the subscription client and a control request, the device for a routing
+// read. Reset still returns within its bound, every wait ends, and once the peers
+// answer again a Start brings the four threads back.
+void TestDanteLayerE2e::resetIsBoundedWhilePeersAreSilent()
+{
+    StartAndFind();
+    m_server->setSendMessageAnswer(ConmonTestServer::SendMessageAnswer::None);
+    m_device->With([](ArcpFakeDevice &device) {
+        device.Script(ARCP_OP_NODE_QUERY, ArcpFakeDevice::Mode::Silence);
+        return 0;
+    });
+    auto control = std::async(std::launch::async, [this] {
+        quint32 rate = 0;
+        return m_dante->GetSampleRate(kName, &rate);
+    });
+    auto routing = std::async(std::launch::async, [this] {
+        StDanteFlowData flows;
+        return m_dante->GetInputFlow(kName, &flows);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_dante->GetAudinateDanteController()->GetRequestType(), quint32(DANTE_REQUEST_SRATE),
+                              kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_device->With([](ArcpFakeDevice &device) { return device.Count(ARCP_OP_NODE_QUERY); }) > 0, kWait);
+    m_server->setSilent(true);
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(m_dante->Reset(), 0u);
+    const qint64 resetMs = timer.elapsed();
+    QVERIFY2(resetMs < QvzTiming::Ms(QvzTiming::DanteResetWait) + 200, qPrintable(QString::number(resetMs)));
+    QCOMPARE(control.get(), 0xFFFFFFFFu);
+    QVERIFY(routing.get() != 0u);
+
+    m_server->setSilent(false);
+    m_server->setSendMessageAnswer(ConmonTestServer::SendMessageAnswer::Response);
+    m_device->With([](ArcpFakeDevice &device) {
+        device.ClearScripts();
+        return 0;
+    });
+    QCOMPARE(m_dante->SetUseIfIndexNum(int(m_loopback)), 0u);
+    StartAndFind();
+    quint32 rate = 0;
+    QCOMPARE(m_dante->GetSampleRate(kName, &rate), 0u);
+    QCOMPARE(rate, 48000u);
 }
 
 void TestDanteLayerE2e::terminateEndsTheFourThreads()
