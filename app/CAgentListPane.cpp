@@ -38,6 +38,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -116,6 +117,14 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
         connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, make);
         connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, make);
         connect(table->model(), &QAbstractItemModel::layoutChanged, this, make);
+    }
+    // The form's fixed 50 pixels were drawn for a smaller font: the label under each
+    // icon is given the room this font and language need, never less than the form's.
+    for (QToolButton *button : {ui.toolButtonRefresh_Slaves, ui.toolButton_DispSetting, ui.toolButton_ExportCsv,
+                                ui.toolButton_FwUp, ui.toolButton_Config_Apply, ui.toolButton_Config_Save}) {
+        button->ensurePolished();
+        const QSize hint = button->sizeHint();
+        button->setFixedSize(qMax(button->minimumWidth(), hint.width()), qMax(button->minimumHeight(), hint.height()));
     }
 }
 

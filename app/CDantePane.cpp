@@ -20,6 +20,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMutexLocker>
 #include <QPushButton>
 
@@ -129,6 +130,20 @@ int CDantePane::DispDetailImageDevice4DANTE(const QByteArray &, const CDanteInfo
         SetPicture(ui.labelDANTENodeMode, interfaces.mode);
     ui.labelDANTENodeMode->setVisible(interfaces.modeShown);
     return 0;
+}
+
+QJsonObject CDantePane::DanteHookState() const
+{
+    const auto image = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage lock = image(ui.labelDanteLockState->pixmap(Qt::ReturnByValue));
+    const QString lockState = lock.isNull()                               ? QString()
+        : lock == image(QPixmap(QvzDanteLockPicture(true)))   ? QStringLiteral("locked")
+        : lock == image(QPixmap(QvzDanteLockPicture(false))) ? QStringLiteral("unlocked")
+                                                              : QString();
+    return QJsonObject{{"shown", ui.widgetDANTEImage->isVisibleTo(ui.widgetDANTEImage->window())},
+                       {"name", ui.labelDeviceName->text()},
+                       {"lock", lockState},
+                       {"data", ui.labelDanteData->text()}};
 }
 
 int CDantePane::ClearDANTEInfo()

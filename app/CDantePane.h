@@ -11,6 +11,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
@@ -77,6 +78,9 @@ public:
     void updateDANTEInfo();
     int DispDetailImageDevice4DANTE(const QByteArray &mac, const CDanteInfo &info);
     int ClearDANTEInfo();
+    // The Dante panel as the test harness reads it: shown, the device name, the lock
+    // state its picture tells ("locked", "unlocked" or empty) and the data line.
+    QJsonObject DanteHookState() const;
 
     void SlaveBaseSetting(const QByteArray &mac);
     void DeleteSlaveSettingDialog();

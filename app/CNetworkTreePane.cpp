@@ -745,7 +745,8 @@ QJsonArray CNetworkTreePane::TreeHookItems()
                                  {"count", item->text(1)},
                                  {"mark", mark},
                                  {"gray", item->foreground(0).color() == QColor(Qt::gray)},
-                                 {"selected", item->isSelected()}});
+                                 {"selected", item->isSelected()},
+                                 {"leader", !GetDantePTPLeaderIconPath(mac).isEmpty()}});
     }
     return items;
 }

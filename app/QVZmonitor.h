@@ -669,8 +669,9 @@ public:
     // The icon label of port 1 … 53 of the port-state tab; null outside.
     QLabel *PortStateLabel(int port) { return m_panelPane->PortStateLabel(port); }
     // The port-state tab as the test harness reads it: the device drawn, the picture,
-    // each shown port icon (port, rectangle, picture's key), badge and stack buttons.
-    QJsonObject PanelHookState() { return m_panelPane->PanelHookState(); }
+    // each shown port icon (port, rectangle, picture's key), badge and stack buttons;
+    // and the Dante panel under "dante".
+    QJsonObject PanelHookState();
 
 public slots:
     void updateConnectPortInfo() { m_panelPane->updateConnectPortInfo(); }

@@ -3,11 +3,21 @@
 
 #include "QVZmonitor.h"
 
+#include "CDantePane.h"
+#include "CFrontPanelPane.h"
+
 #include "common/QvzConvert.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+QJsonObject QVZmonitor::PanelHookState()
+{
+    QJsonObject state = m_panelPane->PanelHookState();
+    state.insert(QStringLiteral("dante"), m_dantePane->DanteHookState());
+    return state;
+}
 
 QJsonObject QVZmonitor::HookWindowState()
 {

@@ -2,10 +2,132 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ja_JP">
 <context>
+    <name>BaseSettingDialog</name>
+    <message>
+        <source>基本設定</source>
+        <translation>Basic settings</translation>
+    </message>
+    <message>
+        <source>各機能の状態</source>
+        <translation>Function status</translation>
+    </message>
+    <message>
+        <source>帯域使用量</source>
+        <translation>Bandwidth usage</translation>
+    </message>
+    <message>
+        <source>端末も比較対象に含める</source>
+        <translation>Also compare terminals</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>エージェントの監視時間間隔</source>
+        <translation>Agent monitoring interval</translation>
+    </message>
+    <message>
+        <source>秒 (2 - 10)</source>
+        <translation>s (2 - 10)</translation>
+    </message>
+    <message>
+        <source>エージェントの消失検出までの監視回数</source>
+        <translation>Checks before an agent counts as lost</translation>
+    </message>
+    <message>
+        <source>回 (2 - 10)</source>
+        <translation>times (2 - 10)</translation>
+    </message>
+    <message>
+        <source>選択中のエージェントの情報更新間隔</source>
+        <translation>Update interval of the selected agent</translation>
+    </message>
+    <message>
+        <source>秒 (3 - 300)</source>
+        <translation>s (3 - 300)</translation>
+    </message>
+    <message>
+        <source>端末情報の更新間隔</source>
+        <translation>Terminal information update interval</translation>
+    </message>
+    <message>
+        <source>秒 (10 - 86400)</source>
+        <translation>s (10 - 86400)</translation>
+    </message>
+    <message>
+        <source>生存確認</source>
+        <translation>Keep-alive</translation>
+    </message>
+    <message>
+        <source>監視実行間隔</source>
+        <translation>Monitoring interval</translation>
+    </message>
+    <message>
+        <source>秒 (1 - 1800)</source>
+        <translation>s (1 - 1800)</translation>
+    </message>
+    <message>
+        <source>応答の待ち時間</source>
+        <translation>Response wait</translation>
+    </message>
+    <message>
+        <source>秒 (1 - 60)</source>
+        <translation>s (1 - 60)</translation>
+    </message>
+    <message>
+        <source>ダウン検出までの失敗回数</source>
+        <translation>Failures before down is detected</translation>
+    </message>
+    <message>
+        <source>回 (1 - 100)</source>
+        <translation>times (1 - 100)</translation>
+    </message>
+    <message>
+        <source>PoE給電の停止時間</source>
+        <translation>PoE supply pause time</translation>
+    </message>
+    <message>
+        <source>一覧マップのプレビューサイズ</source>
+        <translation>Network map preview size</translation>
+    </message>
+    <message>
+        <source>スナップショット機能</source>
+        <translation>Snapshot</translation>
+    </message>
+</context>
+<context>
+    <name>CFactoryTest</name>
+    <message>
+        <source>取得失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>機器設定</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>工場検査</source>
+        <translation>Factory inspection</translation>
+    </message>
+</context>
+<context>
     <name>CQVZAccessBrowseSetting</name>
     <message>
         <source>アクセス先URLの設定 - [%1]</source>
         <translation>Set access URL - [%1]</translation>
+    </message>
+    <message>
+        <source>デフォルトのURL (http://&lt;IP_ADDR&gt;/)</source>
+        <translation>Default URL (http://&lt;IP_ADDR&gt;/)</translation>
+    </message>
+    <message>
+        <source>任意のURL</source>
+        <translation>Custom URL</translation>
+    </message>
+    <message>
+        <source>※ Meshlookで取得したIPアドレスを使用するには、文字列&lt;IP_ADDR&gt;を指定してください。</source>
+        <translation>* To use the IP address that Meshlook has read, enter the text &lt;IP_ADDR&gt;.</translation>
     </message>
 </context>
 <context>
@@ -416,6 +538,107 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
 </context>
 <context>
+    <name>CWholeMap</name>
+    <message>
+        <source>メモリ不足のため、印刷 または 印刷プレビュー に失敗しました。
+メモリ使用量を抑えるために、[設定] &gt; [基本設定] から
+一覧マップのプレビューサイズ を A6 に変更してください。</source>
+        <translation>Printing or the print preview failed for lack of memory.
+To use less memory, change the network map preview size
+to A6 under [Settings] &gt; [Basic settings].</translation>
+    </message>
+</context>
+<context>
+    <name>CWholeMapUi</name>
+    <message>
+        <source>一覧マップ</source>
+        <translation>Network map</translation>
+    </message>
+    <message>
+        <source>表示日時 : </source>
+        <translation>Shown at : </translation>
+    </message>
+    <message>
+        <source>   ポート番号</source>
+        <translation>   Port number</translation>
+    </message>
+    <message>
+        <source> ポート番号</source>
+        <translation> Port number</translation>
+    </message>
+    <message>
+        <source>表示の更新</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>印刷画面</source>
+        <translation>Print</translation>
+    </message>
+</context>
+<context>
+    <name>ConfiglSaveDialog</name>
+    <message>
+        <source>CONFIGのエクスポート-[%1]</source>
+        <translation>CONFIG Export-[%1]</translation>
+    </message>
+    <message>
+        <source>エージェントのCONFIGをファイルにエクスポートします。</source>
+        <translation>Exports the agent&apos;s CONFIG to a file.</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>CONFIG Export</translation>
+    </message>
+    <message>
+        <source>タイトル</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>種別</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>詳細</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>CONFIGをエクスポート中です。</source>
+        <translation>Exporting the CONFIG.</translation>
+    </message>
+    <message>
+        <source>タイムアウトが発生したため、CONFIGのエクスポートに失敗しました。</source>
+        <translation>The CONFIG export failed because of a time-out.</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポートが完了しました。</source>
+        <translation>The CONFIG export has finished.</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポートに失敗しました。</source>
+        <translation>The CONFIG export failed.</translation>
+    </message>
+    <message>
+        <source>DANTEモードを使用中またはアクセス権限が無いため、CONFIGのエクスポートに失敗しました。</source>
+        <translation>The CONFIG export failed because DANTE mode is in use or access is not permitted.</translation>
+    </message>
+    <message>
+        <source>CONFIGファイルが存在しないため、CONFIGのエクスポートに失敗しました。</source>
+        <translation>The CONFIG export failed because there is no CONFIG file.</translation>
+    </message>
+</context>
+<context>
     <name>DispSettingSlavesDialog</name>
     <message>
         <source>表示設定</source>
@@ -476,6 +699,93 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>PingSendDialog</name>
+    <message>
+        <source>宛先ホストに到達できません。</source>
+        <translation>Destination host unreachable.</translation>
+    </message>
+    <message>
+        <source>端末探索</source>
+        <translation>Terminal search</translation>
+    </message>
+    <message>
+        <source>Pingによる疎通確認</source>
+        <translation>Reachability check by ping</translation>
+    </message>
+    <message>
+        <source>IPアドレス</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>IPアドレス範囲</source>
+        <translation>IP address range</translation>
+    </message>
+    <message>
+        <source>始点</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>終点</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>対象IPアドレス数:</source>
+        <translation>Target IP addresses:</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>ネットワーク内自動探索</source>
+        <translation>Automatic search of the network</translation>
+    </message>
+    <message>
+        <source>現在の所属ネットワーク:</source>
+        <translation>Current network:</translation>
+    </message>
+    <message>
+        <source>実行結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>IPアドレスまたはIPアドレス範囲が不正です</source>
+        <translation>The IP address or IP address range is invalid</translation>
+    </message>
+    <message>
+        <source>時間</source>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>応答がありました。</source>
+        <translation>Reply received.</translation>
+    </message>
+    <message>
+        <source>IPv4アドレスがインターフェースに設定されていません。</source>
+        <translation>The interface has no IPv4 address.</translation>
+    </message>
+    <message>
+        <source>内部エラーが発生しました。</source>
+        <translation>An internal error occurred.</translation>
     </message>
 </context>
 <context>
@@ -1268,6 +1578,22 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <source>開く</source>
         <translation>Open</translation>
     </message>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>CONFIG Import</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>CONFIG Export</translation>
+    </message>
+    <message>
+        <source>操作対象となるエージェントが選択されていません。</source>
+        <translation>No agent is selected for the operation.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -1830,6 +2156,97 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
 </context>
 <context>
+    <name>SlaveSettingDialog</name>
+    <message>
+        <source>機器設定</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>スナップショットに含める</source>
+        <translation>Include in the snapshot</translation>
+    </message>
+    <message>
+        <source>ラベル設定</source>
+        <translation>Label settings</translation>
+    </message>
+    <message>
+        <source>機器ラベル:</source>
+        <translation>Device label:</translation>
+    </message>
+    <message>
+        <source>コメント:</source>
+        <translation>Comment:</translation>
+    </message>
+    <message>
+        <source>機器名の設定</source>
+        <translation>Device name setting</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>IPアドレス設定</source>
+        <translation>IP address setting</translation>
+    </message>
+    <message>
+        <source>PCからのファームウェア更新</source>
+        <translation>Firmware update from the PC</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポート/エクスポート</source>
+        <translation>CONFIG import/export</translation>
+    </message>
+    <message>
+        <source>インポート</source>
+        <translation>Import</translation>
+    </message>
+    <message>
+        <source>エクスポート</source>
+        <translation>Export</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotSaveDialog</name>
+    <message>
+        <source>スナップショット保存</source>
+        <translation>Save snapshot</translation>
+    </message>
+    <message>
+        <source>各機器の接続状態をスナップショットとして保存します。
+(スナップショット設定がONになっている機器のみが監視対象となります)</source>
+        <translation>Saves the connection state of each device as a snapshot.
+(Only devices whose snapshot setting is ON are monitored)</translation>
+    </message>
+</context>
+<context>
+    <name>SysNameSettingDialog</name>
+    <message>
+        <source>機器設定</source>
+        <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>機器名の設定</source>
+        <translation>Device name setting</translation>
+    </message>
+    <message>
+        <source>デフォルトの機器名(機種名_シリアル番号)</source>
+        <translation>Default device name (model_serial number)</translation>
+    </message>
+    <message>
+        <source>任意の文字列</source>
+        <translation>Custom text</translation>
+    </message>
+    <message>
+        <source>機器名を設定しました。</source>
+        <translation>The device name has been set.</translation>
+    </message>
+    <message>
+        <source>機器名の設定に失敗しました。</source>
+        <translation>Setting the device name failed.</translation>
+    </message>
+</context>
+<context>
     <name>TableWidgetItemChangeDialog</name>
     <message>
         <source>Dialog</source>
@@ -1842,6 +2259,189 @@ Make sure the CONFIG files are in the selected folder.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Ui_AccessBrowseSettingDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>WholeMapVlanIdUpdateMessageDialog</name>
+    <message>
+        <source>VLAN情報の取得中</source>
+        <translation>Reading VLAN information</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>機器情報を収集しています。
+この処理には数分かかることがあります。</source>
+        <translation>Collecting device information.
+This may take a few minutes.</translation>
+    </message>
+</context>
+<context>
+    <name>configapplydialog</name>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>CONFIG Import</translation>
+    </message>
+    <message>
+        <source>指定したCONFIGファイルをエージェントにインポートします。
+※ CONFIGのインポート完了後、エージェントは再起動されます。</source>
+        <translation>Imports the chosen CONFIG file into the agent.
+* The agent restarts once the CONFIG import has finished.</translation>
+    </message>
+    <message>
+        <source>インポートするCONFIGファイル</source>
+        <translation>CONFIG file to import</translation>
+    </message>
+    <message>
+        <source>ファイル選択</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>種別</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>詳細</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>CONFIGをインポート中です。</source>
+        <translation>Importing the CONFIG.</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポートに失敗しました。</source>
+        <translation>The CONFIG import failed.</translation>
+    </message>
+    <message>
+        <source>タイムアウトが発生したため、CONFIGのインポートに失敗しました。</source>
+        <translation>The CONFIG import failed because of a time-out.</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポートが完了しました。</source>
+        <translation>The CONFIG import has finished.</translation>
+    </message>
+    <message>
+        <source>yyyy/MM/dd hh:mm:ss</source>
+        <translation>yyyy/MM/dd hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>DANTEモードを使用中またはアクセス権限が無いため、CONFIGのインポートに失敗しました。</source>
+        <translation>The CONFIG import failed because DANTE mode is in use or access is not permitted.</translation>
+    </message>
+</context>
+<context>
+    <name>firmupdatedialog</name>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>PCからのファームウェア更新</source>
+        <translation>Firmware update from the PC</translation>
+    </message>
+    <message>
+        <source>ファイル選択</source>
+        <translation>Choose file</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>※ファームウェア更新後、スイッチを再起動します</source>
+        <translation>* The switch restarts after the firmware update</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新要求中</source>
+        <translation>Requesting the firmware update</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新中断</source>
+        <translation>Stop the firmware update</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新中断処理中</source>
+        <translation>Stopping the firmware update</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新に失敗しました。</source>
+        <translation>The firmware update failed.</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>ipaddrsetdialog</name>
+    <message>
+        <source>IPアドレス設定</source>
+        <translation>IP address setting</translation>
+    </message>
+    <message>
+        <source>IPアドレスを自動的に取得する</source>
+        <translation>Obtain an IP address automatically</translation>
+    </message>
+    <message>
+        <source>次のIPアドレスを使う</source>
+        <translation>Use the following IP address</translation>
+    </message>
+    <message>
+        <source>※PC自体のサブネットと同じサブネットにする必要があります</source>
+        <translation>* It must be in the same subnet as the PC&apos;s own</translation>
+    </message>
+    <message>
+        <source>IPアドレス：</source>
+        <translation>IP address:</translation>
+    </message>
+    <message>
+        <source>サブネットマスク：</source>
+        <translation>Subnet mask:</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>IPアドレスの設定に失敗しました。</source>
+        <translation>Setting the IP address failed.</translation>
+    </message>
+    <message>
+        <source>IPアドレスを設定しました。</source>
+        <translation>The IP address has been set.</translation>
     </message>
 </context>
 </TS>

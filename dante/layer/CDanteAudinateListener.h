@@ -72,6 +72,8 @@ public:
     // end: the thread reaches the other parts). 0.
     quint32 StopAndJoin();
     bool IsActive();
+    // Whether a thread is there that has not yet returned (also one still ending).
+    bool IsRunning() const { return m_running.load(); }
 
     // The thread body: 0, or 0xFFFFFFFF when the client could not be set up.
     static quint32 Execute(void *listener);

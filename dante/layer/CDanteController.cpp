@@ -23,6 +23,7 @@ CDanteController::CDanteController(const StDanteControllerSeams &seams)
 
 CDanteController::~CDanteController()
 {
+    StopLateStarter();
     Terminate();
     // The threads reach the other parts through here: each ends before any part goes.
     // The browser hands work to the client and the routing reader asks the browser.
@@ -46,18 +47,56 @@ quint32 CDanteController::Start()
 {
     if (!IsDanteOn())
         return QVZ_SUCCESS;
+    StopLateStarter();
     FinishLateResets();
-    m_listener.Start();
-    m_danteBrowse.Start();
-    m_danteRouting.Start();
-    m_danteClient.Start();
+    // A part still ending would take this Start as a second one and stay down: it is
+    // started by the late starter once it has ended.
+    if (!m_lateListener)
+        m_listener.Start();
+    if (!m_lateBrowse)
+        m_danteBrowse.Start();
+    if (!m_lateRouting)
+        m_danteRouting.Start();
+    if (!m_lateClient)
+        m_danteClient.Start();
+    if (AnyLate()) {
+        m_lateStarterStop = false;
+        m_lateStarter = std::thread(&CDanteController::RunLateStarter, this);
+    }
     return QVZ_SUCCESS;
+}
+
+void CDanteController::RunLateStarter()
+{
+    while (!m_lateStarterStop.load() && IsDanteOn()) {
+        const bool listener = m_lateListener, browse = m_lateBrowse, routing = m_lateRouting, client = m_lateClient;
+        FinishLateResets();
+        if (listener && !m_lateListener)
+            m_listener.Start();
+        if (browse && !m_lateBrowse)
+            m_danteBrowse.Start();
+        if (routing && !m_lateRouting)
+            m_danteRouting.Start();
+        if (client && !m_lateClient)
+            m_danteClient.Start();
+        if (!AnyLate())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
+    }
+}
+
+void CDanteController::StopLateStarter()
+{
+    m_lateStarterStop = true;
+    if (m_lateStarter.joinable())
+        m_lateStarter.join();
 }
 
 quint32 CDanteController::Terminate()
 {
     if (!IsDanteOn())
         return QVZ_SUCCESS;
+    StopLateStarter();
     m_audinateController.Terminate();
     m_danteClient.Terminate();
     m_danteRouting.Terminate();
@@ -74,6 +113,7 @@ quint32 CDanteController::Reset()
     // to stop first, so they all end side by side within it.
     const auto start = std::chrono::steady_clock::now();
     const auto bound = std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteResetWait));
+    StopLateStarter();
     m_audinateController.Reset();
     m_danteClient.Terminate();
     m_danteRouting.Terminate();
@@ -83,10 +123,9 @@ quint32 CDanteController::Reset()
         std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
     // A part whose thread has left its loop is joined at once; one still ending is
     // finished by the next Start rather than joined here.
-    m_lateClient = m_lateRouting = m_lateBrowse = true;
+    m_lateClient = m_lateRouting = m_lateBrowse = m_lateListener = true;
     FinishLateResets();
     m_audinateController.InitData();
-    m_listener.InitData();
     return QVZ_SUCCESS;
 }
 
@@ -106,6 +145,12 @@ void CDanteController::FinishLateResets()
         m_danteBrowse.Reset();
         m_danteBrowse.InitData();
         m_lateBrowse = false;
+    }
+    // The listener joins an ended thread at its next Start; its stop flag is cleared
+    // only once that thread has gone.
+    if (m_lateListener && !m_listener.IsRunning()) {
+        m_listener.InitData();
+        m_lateListener = false;
     }
 }
 

@@ -14,7 +14,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "catalog/CDanteInfo.h"
 #include "CDanteAudinateController.h"
@@ -149,6 +151,12 @@ private:
     bool PartsActive();
     // Ends and prepares again a part whose thread outlived the last Reset's wait.
     void FinishLateResets();
+    bool AnyLate() const { return m_lateBrowse || m_lateRouting || m_lateClient || m_lateListener; }
+    // Starts each part that Start found still ending, once it has ended; on a thread
+    // of its own, so neither Start nor the GUI thread waits for it.
+    void RunLateStarter();
+    // Stops and joins that thread; it looks at its stop flag every request step.
+    void StopLateStarter();
 
     StDanteControllerSeams m_seams;
 
@@ -167,4 +175,9 @@ private:
     bool m_lateBrowse = false;
     bool m_lateRouting = false;
     bool m_lateClient = false;
+    bool m_lateListener = false;
+    // While it runs, only it touches the late flags and the late parts' life cycle;
+    // Start, Terminate, Reset and the destructor join it before they do.
+    std::thread m_lateStarter;
+    std::atomic<bool> m_lateStarterStop{false};
 };

@@ -13,6 +13,7 @@
 #include "agents/FirmUpdateDialog.h"
 #include "agents/IpAddrSetDialog.h"
 #include "agents/SlaveSettingDialog.h"
+#include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 
 #include "common/QvzTiming.h"
@@ -165,6 +166,9 @@ private slots:
     void progressFromATransferThread();
     void progressWithoutDialogIsDropped();
     void firmwareStatusReachesTheSettingsDialog();
+
+    void englishTexts_data();
+    void englishTexts();
 
 private:
     QString WriteFile(const QString &name, const QByteArray &bytes);
@@ -1095,6 +1099,45 @@ void TestAgentsDialogs::firmwareStatusReachesTheSettingsDialog()
     QCOMPARE(int(fw->State()), int(firmupdatedialog::FWUP_STATE_UPDATING));
     settings.UpdateStatusFW(100);
     QCOMPARE(int(fw->State()), int(firmupdatedialog::FWUP_STATE_READY));
+}
+
+// ---- English ----
+
+void TestAgentsDialogs::englishTexts_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("IP address") << "ip" << QStringLiteral("IP address setting");
+    QTest::newRow("firmware update") << "firmware" << QStringLiteral("Firmware Update");
+    QTest::newRow("CONFIG import") << "import" << QStringLiteral("CONFIG Import");
+    QTest::newRow("CONFIG export") << "export" << QStringLiteral("CONFIG Export-[%1]");
+    QTest::newRow("agent settings") << "settings" << QStringLiteral("Device settings");
+}
+
+// With the English file loaded each dialog says everything in English, hidden parts too.
+void TestAgentsDialogs::englishTexts()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    std::unique_ptr<QDialog> shown;
+    if (dialog == QLatin1String("ip"))
+        shown.reset(new ipaddrsetdialog(Raw(kMac), false, QStringLiteral("192.168.0.10"),
+                                        QStringLiteral("255.255.255.0"), 3, m_host, Facade()));
+    else if (dialog == QLatin1String("firmware"))
+        shown = NewFirmwareDialog();
+    else if (dialog == QLatin1String("import"))
+        shown.reset(new configapplydialog(Raw(kMac), m_host, Facade()));
+    else if (dialog == QLatin1String("export"))
+        shown.reset(new ConfiglSaveDialog(Raw(kMac), m_host, Facade()));
+    else
+        shown.reset(new SlaveSettingDialog(kMac, m_host.registryType, true, m_host, Facade()));
+    QVERIFY2(shown->windowTitle().startsWith(title.section(QLatin1Char('%'), 0, 0)), qPrintable(shown->windowTitle()));
+    const QStringList left = EnglishTexts::JapaneseLeft(shown.get());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    shown.reset();
+    QCoreApplication::removeTranslator(english.get());
 }
 
 QTEST_MAIN(TestAgentsDialogs)

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <cstring>
@@ -95,6 +96,8 @@ private slots:
     void csvExport();
     void csvExportCancelledOrRefused();
     void hookRows();
+    void toolButtonLabelsFit_data();
+    void toolButtonLabelsFit();
     void screenshots();
 
 private:
@@ -499,6 +502,41 @@ void TestAppAgents::hookRows()
     QCOMPARE(rows.at(1).toObject().value(QStringLiteral("tab")).toInt(), 1);
     QVERIFY(rows.at(1).toObject().value(QStringLiteral("checked")).toBool());
     QVERIFY(!rows.at(0).toObject().value(QStringLiteral("checked")).toBool());
+}
+
+void TestAppAgents::toolButtonLabelsFit_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("refresh") << 0 << "toolButtonRefresh_Slaves";
+    QTest::newRow("display settings") << 0 << "toolButton_DispSetting";
+    QTest::newRow("CSV export") << 0 << "toolButton_ExportCsv";
+    QTest::newRow("firmware update") << 1 << "toolButton_FwUp";
+    QTest::newRow("CONFIG import") << 2 << "toolButton_Config_Apply";
+    QTest::newRow("CONFIG export") << 2 << "toolButton_Config_Save";
+}
+
+// The label under each icon has the room it needs in the shown tab: nothing clipped.
+void TestAppAgents::toolButtonLabelsFit()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    Build(3);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    m_window->resize(1350, 700);
+    m_window->show();
+    ui.pushButton_Slaves->click();
+    ui.tabWidget_Slaves->setCurrentIndex(tab);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *tool = m_window->findChild<QToolButton *>(button);
+    QVERIFY(tool);
+    QVERIFY(tool->isVisible());
+    const QSize needed = tool->sizeHint();
+    QVERIFY2(tool->height() >= needed.height() && tool->width() >= needed.width(),
+             qPrintable(QStringLiteral("%1x%2 for %3x%4").arg(tool->width()).arg(tool->height())
+                            .arg(needed.width()).arg(needed.height())));
+    // The icon keeps its size.
+    QCOMPARE(tool->iconSize(), QSize(40, 40));
 }
 
 void TestAppAgents::screenshots()

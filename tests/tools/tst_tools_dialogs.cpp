@@ -1,8 +1,10 @@
 // The small tool dialogs: the snapshot confirmation, the legal notice and its
 // markup, and the factory LED panel.
 
+#include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 
+#include "tools/BaseSettingDialog.h"
 #include "tools/CFactoryTest.h"
 #include "tools/LegalDialog.h"
 #include "tools/SnapshotSaveDialog.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -170,6 +174,36 @@ private slots:
         QCOMPARE(panel.LastResult(), 0u);
         panel.show();
         QVERIFY(panel.grab().save(ArtefactPath(QStringLiteral("factory"))));
+    }
+
+    // ---- English ----
+    void englishTexts_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("snapshot save") << "snapshot" << QStringLiteral("Save snapshot");
+        QTest::newRow("basic settings") << "settings" << QStringLiteral("Basic settings");
+        QTest::newRow("factory inspection") << "factory" << QStringLiteral("Factory inspection");
+    }
+    // With the English file loaded each dialog says everything in English.
+    void englishTexts()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+        QVERIFY(english);
+        std::unique_ptr<QWidget> shown;
+        if (dialog == QLatin1String("snapshot"))
+            shown.reset(new SnapshotSaveDialog);
+        else if (dialog == QLatin1String("settings"))
+            shown.reset(new BaseSettingDialog(3, 3, true, true, 10, 10, 60, 10, 3, 3, 5, false, 0));
+        else
+            shown.reset(new CFactoryTest(QByteArray(), nullptr));
+        QCOMPARE(shown->windowTitle(), title);
+        const QStringList left = EnglishTexts::JapaneseLeft(shown.get());
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+        shown.reset();
+        QCoreApplication::removeTranslator(english.get());
     }
 };
 

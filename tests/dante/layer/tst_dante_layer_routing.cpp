@@ -5,7 +5,7 @@
 // become events for every known interface, and the reader's life.
 
 // Before any Qt header: the fake device's records have fields that Qt's keywords would take.
-#include "dante/peers/ArcpFakeDevice.h"
+#include "ArcpDeviceThread.h"
 
 #include "FakeDantePartsHost.h"
 
@@ -22,8 +22,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <sys/select.h>
 #include <thread>
 
 using dnssd::ScriptedDaemon;
@@ -33,52 +31,6 @@ namespace {
 const char kArc[] = "_netaudio-arc._udp.";
 const quint8 kDeviceId[8] = {0x00, 0x1d, 0xc1, 0xff, 0xfe, 0x12, 0x34, 0x56};
 const int kWait = 15000;
-
-// Our fake device answering on a thread of its own, as a device on the network does
-// while the reader's thread waits for it. Touch the device only through With().
-class FakeDeviceThread
-{
-public:
-    bool Open()
-    {
-        if (!m_device.Open())
-            return false;
-        m_thread = std::thread([this] { Run(); });
-        return true;
-    }
-    ~FakeDeviceThread()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    template <typename F> auto With(F f)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return f(m_device);
-    }
-    uint16_t Port() { return With([](ArcpFakeDevice &device) { return device.Port(); }); }
-
-private:
-    void Run()
-    {
-        while (!m_stop) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(m_device.Socket(), &readable);
-            timeval wait = {0, 5000};
-            select(m_device.Socket() + 1, &readable, nullptr, nullptr, &wait);
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_device.Process();
-            m_device.Tick();
-        }
-    }
-
-    ArcpFakeDevice m_device;
-    std::mutex m_mutex;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 quint32 Word(const StEventData &event, int index)
 {
@@ -118,7 +70,7 @@ private:
     void Advertise(const std::string &name);
 
     std::unique_ptr<ScriptedDaemon> m_daemon;
-    std::unique_ptr<FakeDeviceThread> m_device;
+    std::unique_ptr<ArcpDeviceThread> m_device;
     std::unique_ptr<FakeDantePartsHost> m_host;
     std::unique_ptr<CDanteBrowse> m_browse;
     std::unique_ptr<CDanteRouting> m_routing;
@@ -133,7 +85,7 @@ void TestDanteLayerRouting::init()
     aud_interface_t lo;
     QCOMPARE(aud_interface_get_loopback(&lo), AUD_SUCCESS);
     m_loopback = lo.index;
-    m_device = std::make_unique<FakeDeviceThread>();
+    m_device = std::make_unique<ArcpDeviceThread>();
     QVERIFY(m_device->Open());
     m_host = std::make_unique<FakeDantePartsHost>();
     m_browse = std::make_unique<CDanteBrowse>(m_host.get());
