@@ -1,6 +1,7 @@
 #include "CWindowCommands.h"
 
 #include "QvzStandins.h"
+#include "switchsettings/CQVZVlanIdSetting.h"
 #include "tools/LegalDialog.h"
 #include "tools/SnapshotSaveDialog.h"
 #include "views/QvzUserDialogs.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -286,9 +288,17 @@ void CWindowCommands::UserGuideMenuClicked()
 
 void CWindowCommands::clickVlanIdSetting()
 {
-    CQVZVlanIdSetting dialog(m_host.DialogParent());
-    dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    m_host.Dialogs().Exec(&dialog);
+    // It deletes itself when it closes; a run answered without closing it (a test's) leaves it to go here.
+    QPointer<CQVZVlanIdSetting> dialog = new CQVZVlanIdSetting(m_host.VlanRegistrationHost(), m_host.DialogParent());
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    m_host.Dialogs().Exec(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+void CWindowCommands::ShowVlanIdSetting()
+{
+    CQVZVlanIdSetting::ShowOn(m_host.VlanRegistrationHost(), m_host.DialogParent());
 }
 
 void CWindowCommands::LegalMenuClicked()

@@ -21,6 +21,7 @@ class CNetworkManager;
 class CSnapshot;
 class IQvzUserDialogs;
 class IQvzPingToolHost;
+class IQvzVlanRegistrationHost;
 
 // What the commands need of the core and of the rest of the window.
 class IWindowCommandsHost
@@ -50,6 +51,8 @@ public:
     virtual void RedrawConnectDeviceList(const QByteArray &switchMac) = 0;
     // What the ping tool asks of the window.
     virtual IQvzPingToolHost &PingToolHost() = 0;
+    // What the VLAN registration dialog asks of the window.
+    virtual IQvzVlanRegistrationHost &VlanRegistrationHost() = 0;
 };
 
 // The program's identity record.
@@ -95,6 +98,8 @@ public:
     void aboutMenuClicked();
     void UserGuideMenuClicked();
     void clickVlanIdSetting();
+    // The VLAN registration dialog as the settings window's editors open it: shown, not run.
+    void ShowVlanIdSetting();
     void LegalMenuClicked();
     void setIPAddressMenuClicked();
 

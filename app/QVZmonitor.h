@@ -33,6 +33,7 @@
 #include "QvzSingleApplication.h"
 #include "QvzStandins.h"
 #include "tools/IQvzToolsHost.h"
+#include "switchsettings/IQvzVlanRegistrationHost.h"
 #include "views/QvzUserDialogs.h"
 #include "agents/BatchLaunch.h"
 #include "agents/IQvzAgentDialogsHost.h"
@@ -140,7 +141,8 @@ class QVZmonitor : public QMainWindow,
                    private IQvzPingToolHost,
                    private IAgentListPaneHost,
                    private IQvzAgentDialogsHost,
-                   private IQvzBatchLaunchHost
+                   private IQvzBatchLaunchHost,
+                   private IQvzVlanRegistrationHost
 {
     Q_OBJECT
 
@@ -214,6 +216,8 @@ public:
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
     QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
+    // ---- VLAN registration dialog (switchsettings/): as the settings window's editors open it, shown ----
+    void ShowVlanIdSetting();
 
     // ---- Settings (CWindowSettings) ----
     int readSettings() { return m_windowSettings->readSettings(); }
@@ -1107,6 +1111,8 @@ private:
     std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
     void PingToolClosed() override;
     // ---- end of the tool dialogs ----
+    // ---- VLAN registration dialog: its host (GetLabelSettingVlanList, ReadLabelSettingVlanList above) ----
+    IQvzVlanRegistrationHost &VlanRegistrationHost() override { return *this; }
     // ---- The agent list: its tables, marks, search, refresh and export (app/CAgentListPane; app/QVZmonitorAgents.cpp) ----
 public:
     void GetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *out) override;

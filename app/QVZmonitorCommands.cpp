@@ -103,6 +103,11 @@ void QVZmonitor::clickVlanIdSetting()
     m_commands->clickVlanIdSetting();
 }
 
+void QVZmonitor::ShowVlanIdSetting()
+{
+    m_commands->ShowVlanIdSetting();
+}
+
 void QVZmonitor::LegalMenuClicked()
 {
     m_commands->LegalMenuClicked();

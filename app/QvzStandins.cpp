@@ -7,11 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-CQVZVlanIdSetting::CQVZVlanIdSetting(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CQVZVlanIdSetting"));
-}
-
 CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(QVZmonitor *window) : m_window(window)
 {
     setObjectName(QStringLiteral("CJXQ4700SettingDisplay"));

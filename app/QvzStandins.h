@@ -23,14 +23,6 @@
 class CModelInfo;
 class QVZmonitor;
 
-// The VLAN registration dialog.
-class CQVZVlanIdSetting : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CQVZVlanIdSetting(QWidget *parent);
-};
-
 // The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
 class CJXQ4700SettingDisplay : public QWidget
 {

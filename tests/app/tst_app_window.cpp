@@ -6,6 +6,7 @@
 #include "app/QvzSingleApplication.h"
 
 #include "common/QvzFolders.h"
+#include "switchsettings/CQVZVlanIdSetting.h"
 
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -132,6 +133,7 @@ private slots:
     void snapshotCommands();
     void labelFileCommands();
     void monitoringDialogAppliesOnlyOnAccept();
+    void vlanRegistrationSavesOnOk();
     void snapshotFromTheCommandLine_data();
     void snapshotFromTheCommandLine();
     void savedInterfaceChosen_data();
@@ -451,6 +453,36 @@ void TestAppWindow::labelFileCommands()
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
     QCOMPARE(ReadFile(target), QByteArray("[LABEL]\n"));
+}
+
+void TestAppWindow::vlanRegistrationSavesOnOk()
+{
+    auto window = Build();
+    // The menu's run: a row added and OK replaces the registered list (the registry,
+    // which a window without components lacks, would save the label-setting file).
+    m_dialogs.onExec = [](QDialog *dialog) {
+        auto *registration = qobject_cast<CQVZVlanIdSetting *>(dialog);
+        QVERIFY(registration);
+        registration->Form().settingAdd->click();
+        registration->Form().settingOK->click();
+    };
+    window->Form().actionVlanIdSetting->trigger();
+    QCOMPARE(m_dialogs.log, QStringList{"dialog:CQVZVlanIdSetting"});
+    QCOMPARE(window->VlanList().size(), 2);
+    QCOMPARE(window->VlanList().at(1).vlanId, 101);
+    QTRY_VERIFY(window->findChildren<CQVZVlanIdSetting *>().isEmpty());
+
+    // Opened as the settings window's editors open it: shown on the window, not run.
+    m_dialogs.onExec = {};
+    window->ShowVlanIdSetting();
+    const QList<CQVZVlanIdSetting *> shown = window->findChildren<CQVZVlanIdSetting *>();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first()->isVisible());
+    QVERIFY(!(shown.first()->windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(m_dialogs.log.size(), 1);
+    shown.first()->Form().settingCancel->click();
+    QTRY_VERIFY(window->findChildren<CQVZVlanIdSetting *>().isEmpty());
+    QCOMPARE(window->VlanList().size(), 2);
 }
 
 void TestAppWindow::monitoringDialogAppliesOnlyOnAccept()

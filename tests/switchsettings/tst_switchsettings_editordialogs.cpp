@@ -1,0 +1,722 @@
+// The JXQ4610 tag-VLAN and mirroring dialogs, offscreen, over a fake settings window and
+// a box recorder: what they open with, what they keep, hand back and ask.
+
+#include "EditorDialogsFixture.h"
+
+#include "switchsettings/CJXQ4700SettingMirroring.h"
+#include "switchsettings/CJXQ4700SettingTagVlan.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const int kPort = 3;
+
+QList<vlanData_t> fourVlans()
+{
+    return {Vlan(1, 1, QStringLiteral("default")), Vlan(2, 10, QStringLiteral("audio")),
+            Vlan(3, 20, QStringLiteral("video")), Vlan(4, 30, QStringLiteral("control"))};
+}
+
+nowData_Switch_t switchWith(const QList<vlanData_t> &vlans)
+{
+    nowData_Switch_t data;
+    data.vlanList = vlans;
+    return data;
+}
+
+// The port's stored entry: mode, access (native) VLAN ID and the joined trunk VLAN IDs.
+nowData_Port_t portWith(int mode, int accessId, const QList<int> &joined, const QList<vlanData_t> &vlans = fourVlans(),
+                        int port = kPort)
+{
+    nowData_Port_t data;
+    tagVlanData_t &entry = data.tagVlan[static_cast<size_t>(port - 1)];
+    entry.mode = mode;
+    entry.accessVlan = Vlan(0, accessId, QString());
+    for (const vlanData_t &vlan : vlans)
+        entry.trunkVlanList.append(Vlan(vlan.registNum, vlan.vlanId, vlan.vlanName, joined.contains(vlan.vlanId) ? 1 : 0));
+    for (int id : joined) {
+        if (std::none_of(vlans.cbegin(), vlans.cend(), [id](const vlanData_t &v) { return v.vlanId == id; }))
+            entry.trunkVlanList.append(Vlan(9, id, QStringLiteral("gone"), 1));
+    }
+    return data;
+}
+
+QList<int> checkedIds(const CJXQ4700SettingTagVlan &dialog, const QList<vlanData_t> &vlans)
+{
+    QList<int> ids;
+    for (int i = 0; i < dialog.TrunkCheckBoxes().size(); ++i) {
+        if (dialog.TrunkCheckBoxes().at(i)->isChecked())
+            ids << vlans.at(i).vlanId;
+    }
+    return ids;
+}
+
+QList<int> disabledIds(const CJXQ4700SettingTagVlan &dialog, const QList<vlanData_t> &vlans)
+{
+    QList<int> ids;
+    for (int i = 0; i < dialog.TrunkCheckBoxes().size(); ++i) {
+        if (!dialog.TrunkCheckBoxes().at(i)->isEnabled())
+            ids << vlans.at(i).vlanId;
+    }
+    return ids;
+}
+
+QList<int> joinedIds(const tagVlanData_t &entry)
+{
+    QList<int> ids;
+    for (const vlanData_t &vlan : entry.trunkVlanList) {
+        if (vlan.joinFlag == 1)
+            ids << vlan.vlanId;
+    }
+    return ids;
+}
+
+stMirroringAll mirroring(int count, int sniffer = 0, int pairCount = 0, const QList<int> &pairs = {})
+{
+    stMirroringAll record;
+    record.mirrorCount = count;
+    if (sniffer == 0 && pairs.isEmpty())
+        return record;
+    stMirroringAllEntry entry;
+    entry.snifferPort = sniffer;
+    entry.monitoredCount = pairCount;
+    for (int i = 0; i + 1 < pairs.size(); i += 2)
+        entry.monitoredPorts.push_back(qMakePair(pairs.at(i), pairs.at(i + 1)));
+    record.mirrors.push_back(entry);
+    return record;
+}
+
+// Flat form of a record: count, then per entry sniffer, pair count and the pairs.
+QList<int> flat(const stMirroringAll &record)
+{
+    QList<int> values{record.mirrorCount};
+    for (const stMirroringAllEntry &entry : record.mirrors) {
+        values << entry.snifferPort << entry.monitoredCount;
+        for (const auto &pair : entry.monitoredPorts)
+            values << pair.first << pair.second;
+    }
+    return values;
+}
+
+template <typename T>
+T *shownDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<T *>(widget)) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestEditorDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagVlanOpensFromStoredEntry_data();
+    void tagVlanOpensFromStoredEntry();
+    void tagVlanKeepsBothModesChoices();
+    void tagVlanNativeVlanCannotBeTagged();
+    void tagVlanConfirmationShowsSummary();
+    void tagVlanRealConfirmationShowsOkAlone();
+    void tagVlanUsesAtMost33Vlans();
+    void tagVlanNotConfirmed_data();
+    void tagVlanNotConfirmed();
+    void tagVlanRegistrationButton_data();
+    void tagVlanRegistrationButton();
+    void tagVlanRunHandsBackEntry();
+    void tagVlanLooks();
+
+    void mirroringOpensFromRecord_data();
+    void mirroringOpensFromRecord();
+    void mirroringRefusesSnifferAsMonitored();
+    void mirroringHandsBack_data();
+    void mirroringHandsBack();
+    void mirroringPortCountBounded();
+    void mirroringRunHandsBackRecord();
+    void mirroringLooks();
+
+private:
+    FakeEditorWindow m_window;
+};
+
+// ---- Tag-VLAN dialog -----------------------------------------------------------------
+
+void TestEditorDialogs::tagVlanOpensFromStoredEntry_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("accessId");
+    QTest::addColumn<QList<int>>("joined");
+    QTest::addColumn<QString>("modeText");
+    QTest::addColumn<QString>("vlanText");
+    QTest::addColumn<QString>("rowName");
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<QList<int>>("disabled");
+
+    const QList<int> all{1, 10, 20, 30};
+    QTest::newRow("access port on VLAN 10") << 0 << 10 << QList<int>() << QStringLiteral("アクセスポート")
+                                           << QStringLiteral("10(audio)") << QStringLiteral("    アクセスVLAN ID")
+                                           << QList<int>() << all;
+    QTest::newRow("trunk port, native 1, tagged 10 and 20")
+        << 1 << 1 << QList<int>{10, 20} << QStringLiteral("トランクポート") << QStringLiteral("1(default)")
+        << QStringLiteral("    ネイティブVLAN ID") << QList<int>{10, 20} << QList<int>{1};
+    QTest::newRow("trunk port without native VLAN") << 1 << 0 << QList<int>{30} << QStringLiteral("トランクポート")
+                                                    << QStringLiteral("none") << QStringLiteral("    ネイティブVLAN ID")
+                                                    << QList<int>{30} << QList<int>();
+    QTest::newRow("mode not read is shown as access") << -1 << -1 << QList<int>() << QStringLiteral("アクセスポート")
+                                                      << QStringLiteral("1(default)")
+                                                      << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
+    QTest::newRow("mode read failed is shown as access") << -2 << -2 << QList<int>() << QStringLiteral("アクセスポート")
+                                                         << QStringLiteral("1(default)")
+                                                         << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
+    QTest::newRow("unknown access VLAN selects the first") << 0 << 99 << QList<int>() << QStringLiteral("アクセスポート")
+                                                           << QStringLiteral("1(default)")
+                                                           << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
+    QTest::newRow("unknown trunk VLAN is ignored") << 1 << 20 << QList<int>{99, 10} << QStringLiteral("トランクポート")
+                                                   << QStringLiteral("20(video)") << QStringLiteral("    ネイティブVLAN ID")
+                                                   << QList<int>{10} << QList<int>{20};
+    QTest::newRow("a native VLAN stored as tagged too stays untagged")
+        << 1 << 10 << QList<int>{10, 20} << QStringLiteral("トランクポート") << QStringLiteral("10(audio)")
+        << QStringLiteral("    ネイティブVLAN ID") << QList<int>{20} << QList<int>{10};
+}
+
+void TestEditorDialogs::tagVlanOpensFromStoredEntry()
+{
+    QFETCH(int, mode);
+    QFETCH(int, accessId);
+    QFETCH(QList<int>, joined);
+    QFETCH(QString, modeText);
+    QFETCH(QString, vlanText);
+    QFETCH(QString, rowName);
+    QFETCH(QList<int>, checked);
+    QFETCH(QList<int>, disabled);
+
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(mode, accessId, joined), m_window, kPort);
+    QCOMPARE(dialog.ModeCombo()->currentText(), modeText);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), vlanText);
+    QCOMPARE(dialog.Form().tableWidget_port->item(1, 1)->text(), rowName);
+    QCOMPARE(checkedIds(dialog, fourVlans()), checked);
+    QCOMPARE(disabledIds(dialog, fourVlans()), disabled);
+
+    // Confirmed unchanged, the dialog hands back what it showed.
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+    const bool trunk = modeText == QStringLiteral("トランクポート");
+    QCOMPARE(entry.mode, trunk ? 1 : 0);
+    const int shownId = vlanText == QStringLiteral("none") ? 0 : vlanText.section(QLatin1Char('('), 0, 0).toInt();
+    QCOMPARE(entry.accessVlan.vlanId, shownId);
+    QCOMPARE(joinedIds(entry), checked);
+    QCOMPARE(entry.trunkVlanList.size(), trunk ? 4 : 0);
+}
+
+void TestEditorDialogs::tagVlanKeepsBothModesChoices()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    const QList<vlanData_t> vlans = fourVlans();
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(vlans), portWith(1, 1, {10, 20}), m_window, kPort);
+    QCheckBox *box20 = dialog.TrunkCheckBoxes().at(2);
+    QCheckBox *box30 = dialog.TrunkCheckBoxes().at(3);
+    box20->setChecked(false);
+    box30->setChecked(true);
+
+    dialog.ModeCombo()->setCurrentIndex(0);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), QStringLiteral("1(default)"));
+    QCOMPARE(checkedIds(dialog, vlans), QList<int>());
+    dialog.AccessVlanCombo()->setCurrentIndex(3);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), QStringLiteral("30(control)"));
+
+    dialog.ModeCombo()->setCurrentIndex(1);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), QStringLiteral("1(default)"));
+    QCOMPARE(checkedIds(dialog, vlans), (QList<int>{10, 30}));
+    QCOMPARE(disabledIds(dialog, vlans), QList<int>{1});
+
+    dialog.ModeCombo()->setCurrentIndex(0);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), QStringLiteral("30(control)"));
+    dialog.ModeCombo()->setCurrentIndex(1);
+    QCOMPARE(checkedIds(dialog, vlans), (QList<int>{10, 30}));
+
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.mode, 1);
+    QCOMPARE(entry.accessVlan.vlanId, 1);
+    QCOMPARE(entry.accessVlan.vlanName, QStringLiteral("default"));
+    QCOMPARE(joinedIds(entry), (QList<int>{10, 30}));
+    QCOMPARE(entry.trunkVlanList.size(), vlans.size());
+}
+
+void TestEditorDialogs::tagVlanNativeVlanCannotBeTagged()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    const QList<vlanData_t> vlans = fourVlans();
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(vlans), portWith(1, 1, {10, 20}), m_window, kPort);
+
+    dialog.AccessVlanCombo()->setCurrentText(QStringLiteral("10(audio)"));
+    QCOMPARE(checkedIds(dialog, vlans), QList<int>{20});
+    QCOMPARE(disabledIds(dialog, vlans), QList<int>{10});
+    QVERIFY(dialog.SummaryText().contains(QStringLiteral("トランクVLAN ID : 10(audio) 未参加\n")));
+
+    dialog.AccessVlanCombo()->setCurrentIndex(0);
+    QCOMPARE(disabledIds(dialog, vlans), QList<int>());
+    QVERIFY(dialog.SummaryText().contains(QStringLiteral("ネイティブVLAN ID : none\n")));
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.accessVlan.vlanId, 0);
+    QCOMPARE(joinedIds(entry), QList<int>{20});
+}
+
+void TestEditorDialogs::tagVlanConfirmationShowsSummary()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(1, 20, {10}), m_window, kPort);
+    dialog.Form().settingOK->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    const BoxRecorder::Box &box = boxes.boxes.first();
+    QCOMPARE(box.title, QStringLiteral("タグVLAN (Port3)"));
+    QCOMPARE(box.text, QStringLiteral("ポート 3 の設定を以下の通り変更します。\n実行してもよろしいですか？"));
+    // Every VLAN of the list is listed, joined or not.
+    QCOMPARE(box.details, QStringLiteral("動作モード : トランクポート\n"
+                                         "ネイティブVLAN ID : 20(video)\n"
+                                         "トランクVLAN ID : 1(default) 未参加\n"
+                                         "トランクVLAN ID : 10(audio) 参加\n"
+                                         "トランクVLAN ID : 20(video) 未参加\n"
+                                         "トランクVLAN ID : 30(control) 未参加\n"));
+    QVERIFY(!box.cancelShown);
+
+    QEventLoop accessLoop;
+    CJXQ4700SettingTagVlan access(&accessLoop, switchWith(fourVlans()), portWith(0, 30, {}, fourVlans(), 5), m_window, 5);
+    access.Form().settingOK->click();
+    QCOMPARE(boxes.boxes.last().title, QStringLiteral("タグVLAN (Port5)"));
+    QCOMPARE(boxes.boxes.last().details, QStringLiteral("動作モード : アクセスポート\nアクセスVLAN ID : 30(control)\n"));
+    QCOMPARE(access.Form().label_ExtextPort->text(),
+             QStringLiteral("ポート5のタグVLANを設定します。\n「VLANの登録」で登録したVLANに参加させることができます。\n"
+                            "「VLANの登録」はこのダイアログの左下のボタンまたは設定メニューから開くことができます。"));
+    QCOMPARE(access.windowTitle(), m_window.SettingWindowTitle());
+}
+
+void TestEditorDialogs::tagVlanRealConfirmationShowsOkAlone()
+{
+    // The real box, run modally: OK alone, the details expanded.
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(1, 20, {10}), m_window, kPort);
+    dialog.show();
+    bool okShown = false;
+    bool cancelShown = true;
+    bool detailsShown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        okShown = box->button(QMessageBox::Ok)->isVisible();
+        cancelShown = box->button(QMessageBox::Cancel)->isVisible();
+        const QList<QTextEdit *> edits = box->findChildren<QTextEdit *>();
+        detailsShown = !edits.isEmpty() && edits.first()->isVisible();
+        box->grab().save(Artefact(QStringLiteral("switchsettings_tagvlan_confirmation.png")));
+        box->button(QMessageBox::Ok)->click();
+    });
+    dialog.Form().settingOK->click();
+    QVERIFY(okShown);
+    QVERIFY(!cancelShown);
+    QVERIFY(detailsShown);
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+}
+
+void TestEditorDialogs::tagVlanUsesAtMost33Vlans()
+{
+    BoxRecorder boxes;
+    QList<vlanData_t> vlans{Vlan(1, 1, QStringLiteral("default"))};
+    for (int i = 2; i <= 40; ++i)
+        vlans << Vlan(i, 100 + i, QStringLiteral("v%1").arg(i));
+    // The port is tagged in VLANs past the 33rd: they cannot be shown and are ignored.
+    const nowData_Port_t port = portWith(1, 140, {102, 133, 134, 140}, vlans);
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(vlans), port, m_window, kPort);
+    QCOMPARE(dialog.TrunkCheckBoxes().size(), 33);
+    QCOMPARE(dialog.Form().tableWidget_port->rowCount(), 35);
+    QCOMPARE(dialog.AccessVlanCombo()->count(), 34);
+    QCOMPARE(dialog.AccessVlanCombo()->currentText(), QStringLiteral("none"));
+    QCOMPARE(checkedIds(dialog, vlans), (QList<int>{102, 133}));
+
+    dialog.AccessVlanCombo()->setCurrentIndex(33);
+    QCOMPARE(disabledIds(dialog, vlans), QList<int>{133});
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.trunkVlanList.size(), 33);
+    QCOMPARE(entry.accessVlan.vlanId, 133);
+    QCOMPARE(joinedIds(entry), QList<int>{102});
+}
+
+void TestEditorDialogs::tagVlanNotConfirmed_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel button") << "cancel";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("confirmation not answered OK") << "box cancel";
+    QTest::newRow("settings window closes while the box is open") << "close in box";
+}
+
+void TestEditorDialogs::tagVlanNotConfirmed()
+{
+    QFETCH(QString, how);
+    BoxRecorder boxes;
+    QEventLoop loop;
+    auto dialog = std::make_unique<CJXQ4700SettingTagVlan>(&loop, switchWith(fourVlans()), portWith(0, 10, {}),
+                                                           m_window, kPort);
+    dialog->show();
+    QPointer<QDialog> openBox;
+    if (how == QLatin1String("cancel")) {
+        dialog->Form().settingCancel->click();
+    } else if (how == QLatin1String("close")) {
+        dialog->close();
+    } else if (how == QLatin1String("box cancel")) {
+        boxes.answers << QMessageBox::Cancel;
+        dialog->Form().settingOK->click();
+        QVERIFY(dialog->isVisible());
+    } else {
+        boxes.whileOpen = [&](QDialog *box) {
+            openBox = box;
+            CJXQ4700SettingTagVlan::CloseRunning(); // nothing runs through Run() here
+            dialog->close();
+        };
+        dialog->Form().settingOK->click();
+        // The box goes once its run has returned.
+        QTRY_VERIFY(!openBox);
+    }
+    tagVlanData_t entry;
+    entry.mode = 7;
+    QVERIFY(!dialog->getSettingValue(entry));
+    QCOMPARE(entry.mode, 7);
+    if (how != QLatin1String("box cancel")) {
+        QVERIFY(!dialog->isVisible());
+        // The buttons are let go of once the dialog closed.
+        const int shown = boxes.boxes.size();
+        dialog->Form().settingOK->click();
+        QCOMPARE(boxes.boxes.size(), shown);
+    }
+}
+
+void TestEditorDialogs::tagVlanRegistrationButton_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("answered OK") << int(QMessageBox::Ok) << true;
+    QTest::newRow("answered Cancel") << int(QMessageBox::Cancel) << false;
+}
+
+void TestEditorDialogs::tagVlanRegistrationButton()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    BoxRecorder boxes;
+    boxes.answers << answer;
+    FakeEditorWindow window;
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(1, 1, {10}), window, kPort);
+    dialog.show();
+    dialog.ModeCombo()->setCurrentIndex(0);
+    dialog.Form().settingVLAN->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, window.SettingWindowTitle());
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?"));
+    QCOMPARE(boxes.boxes.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(window.vlanRegistrationOpened, opened ? 1 : 0);
+    QCOMPARE(dialog.isVisible(), !opened);
+    // Left for the registration dialog, the window sends nothing.
+    tagVlanData_t entry;
+    QCOMPARE(dialog.getSettingValue(entry), false);
+    QCOMPARE(dialog.ModeCombo()->currentIndex(), 0);
+}
+
+void TestEditorDialogs::tagVlanRunHandsBackEntry()
+{
+    BoxRecorder boxes;
+    tagVlanData_t entry;
+    QVERIFY(!CJXQ4700SettingTagVlan::Run(m_window, 0, switchWith(fourVlans()), nowData_Port_t(), entry));
+    QVERIFY(!CJXQ4700SettingTagVlan::Run(m_window, 25, switchWith(fourVlans()), nowData_Port_t(), entry));
+
+    bool modal = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = shownDialog<CJXQ4700SettingTagVlan>();
+        QVERIFY(dialog);
+        modal = dialog->windowModality() == Qt::ApplicationModal;
+        dialog->ModeCombo()->setCurrentIndex(1);
+        dialog->TrunkCheckBoxes().at(1)->setChecked(true);
+        dialog->TrunkCheckBoxes().at(3)->setChecked(true);
+        dialog->Form().settingOK->click();
+    });
+    QVERIFY(CJXQ4700SettingTagVlan::Run(m_window, kPort, switchWith(fourVlans()), portWith(0, 20, {}), entry));
+    QVERIFY(modal);
+    QCOMPARE(entry.mode, 1);
+    QCOMPARE(entry.accessVlan.vlanId, 0);
+    QCOMPARE(joinedIds(entry), (QList<int>{10, 30}));
+    // Deleted once its loop returned.
+    QVERIFY(!shownDialog<CJXQ4700SettingTagVlan>());
+
+    // The settings window closing ends the dialog's loop unconfirmed.
+    QTimer::singleShot(0, this, [] { CJXQ4700SettingTagVlan::CloseRunning(); });
+    tagVlanData_t untouched;
+    untouched.mode = 5;
+    QVERIFY(!CJXQ4700SettingTagVlan::Run(m_window, kPort, switchWith(fourVlans()), portWith(1, 1, {10}), untouched));
+    QCOMPARE(untouched.mode, 5);
+}
+
+void TestEditorDialogs::tagVlanLooks()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(1, 1, {10, 20}), m_window, kPort);
+    // Six rows: the table shrinks to them and the buttons sit 11 pixels below it.
+    const QTableWidget *table = dialog.Form().tableWidget_port;
+    QCOMPARE(table->rowCount(), 6);
+    QCOMPARE(table->height(), table->rowHeight(0) * 6 + 1);
+    QCOMPARE(dialog.Form().settingOK->y(), table->geometry().bottom() + 1 + 11);
+    QCOMPARE(dialog.Form().settingVLAN->y(), dialog.Form().settingOK->y());
+    QCOMPARE(dialog.width(), 812);
+    QCOMPARE(dialog.Form().itemLabel->text(), QStringLiteral("タグVLAN"));
+    QCOMPARE(dialog.Form().settingVLAN->text(), QStringLiteral("VLANの登録"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_tagvlan_dialog.png"))));
+}
+
+// ---- Mirroring dialog ----------------------------------------------------------------
+
+void TestEditorDialogs::mirroringOpensFromRecord_data()
+{
+    QTest::addColumn<QList<int>>("record"); // count, sniffer, pair count, pairs
+    QTest::addColumn<QString>("sniffer");
+    QTest::addColumn<int>("checkedPort");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<int>>("enabledRadios");
+    QTest::addColumn<QList<int>>("enabledDirections");
+
+    const QList<int> none;
+    const QList<int> allButEight{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("no mirroring") << QList<int>{0} << QStringLiteral("使用しない") << 1 << 0 << none << none;
+    QTest::newRow("sniffer 8 monitors port 3 receiving")
+        << QList<int>{1, 8, 1, 3, 1} << QStringLiteral("ポート8") << 3 << 1 << allButEight << QList<int>{3};
+    QTest::newRow("pair count 0 checks port 1") << QList<int>{1, 8, 0} << QStringLiteral("ポート8") << 1 << 0
+                                                << allButEight << QList<int>{1};
+    QTest::newRow("sniffer past the port count is ignored")
+        << QList<int>{1, 12, 1, 3, 1} << QStringLiteral("使用しない") << 1 << 0 << none << none;
+    QTest::newRow("sniffer 0 is ignored") << QList<int>{1, 0, 1, 3, 1} << QStringLiteral("使用しない") << 1 << 0 << none
+                                          << none;
+    QTest::newRow("monitored port past the port count is ignored")
+        << QList<int>{1, 8, 1, 30, 2} << QStringLiteral("ポート8") << 1 << 0 << allButEight << QList<int>{1};
+    QTest::newRow("negative monitored port is ignored")
+        << QList<int>{1, 8, 1, -4, 2} << QStringLiteral("ポート8") << 1 << 0 << allButEight << QList<int>{1};
+    QTest::newRow("unknown direction shows both ways")
+        << QList<int>{1, 8, 1, 3, 9} << QStringLiteral("ポート8") << 3 << 0 << allButEight << QList<int>{3};
+    QTest::newRow("record that failed to read") << QList<int>{-2} << QStringLiteral("使用しない") << 1 << 0 << none
+                                                << none;
+}
+
+void TestEditorDialogs::mirroringOpensFromRecord()
+{
+    QFETCH(QList<int>, record);
+    QFETCH(QString, sniffer);
+    QFETCH(int, checkedPort);
+    QFETCH(int, direction);
+    QFETCH(QList<int>, enabledRadios);
+    QFETCH(QList<int>, enabledDirections);
+
+    BoxRecorder boxes;
+    QEventLoop loop;
+    const stMirroringAll current =
+        record.size() == 1 ? mirroring(record.at(0)) : mirroring(record.at(0), record.at(1), record.at(2), record.mid(3));
+    CJXQ4700SettingMirroring dialog(&loop, current, 8, m_window);
+    QCOMPARE(dialog.SnifferCombo()->currentText(), sniffer);
+    QList<int> checked;
+    QList<int> radios;
+    QList<int> directions;
+    for (int port = 1; port <= 8; ++port) {
+        if (dialog.MonitorRadio(port)->isChecked())
+            checked << port;
+        if (dialog.MonitorRadio(port)->isEnabled())
+            radios << port;
+        if (dialog.DirectionCombo(port)->isEnabled())
+            directions << port;
+    }
+    QCOMPARE(checked, QList<int>{checkedPort});
+    QCOMPARE(dialog.DirectionCombo(checkedPort)->currentIndex(), direction);
+    QCOMPARE(radios, enabledRadios);
+    QCOMPARE(directions, enabledDirections);
+    QVERIFY(!dialog.MonitorRadio(0));
+    QVERIFY(!dialog.MonitorRadio(9));
+}
+
+void TestEditorDialogs::mirroringRefusesSnifferAsMonitored()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, m_window);
+    QPushButton *ok = dialog.Form().settingOK;
+    QVERIFY(ok->isEnabled());
+
+    dialog.SnifferCombo()->setCurrentIndex(3);
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(ok->styleSheet().startsWith(QStringLiteral("color: gray; background-color: lightgray;")));
+    QVERIFY(!dialog.MonitorRadio(3)->isEnabled());
+    // "使用しない" keeps the refusal until another port is chosen.
+    dialog.SnifferCombo()->setCurrentIndex(0);
+    QVERIFY(!ok->isEnabled());
+    dialog.SnifferCombo()->setCurrentIndex(3);
+
+    dialog.MonitorRadio(5)->click();
+    QVERIFY(ok->isEnabled());
+    QVERIFY(ok->styleSheet().contains(QStringLiteral("rgb(0, 0, 127)")));
+    QList<int> checked;
+    QList<int> directions;
+    for (int port = 1; port <= 8; ++port) {
+        if (dialog.MonitorRadio(port)->isChecked())
+            checked << port;
+        if (dialog.DirectionCombo(port)->isEnabled())
+            directions << port;
+    }
+    QCOMPARE(checked, QList<int>{5});
+    QCOMPARE(directions, QList<int>{5});
+    // The monitored port can be replaced, not removed.
+    dialog.MonitorRadio(5)->setChecked(false);
+    QVERIFY(dialog.MonitorRadio(5)->isChecked());
+}
+
+void TestEditorDialogs::mirroringHandsBack_data()
+{
+    QTest::addColumn<QList<int>>("record");
+    QTest::addColumn<int>("sniffer");
+    QTest::addColumn<int>("monitored");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<QString>("details");
+
+    QTest::newRow("sniffer 8 watching port 3 transmitting")
+        << QList<int>{0} << 8 << 3 << 2 << QList<int>{1, 8, 1, 3, 2}
+        << QStringLiteral("スニファポート:8\n    監視ポート:3\n    監視方向:送信");
+    QTest::newRow("no sniffer keeps the switch's entries without pairs")
+        << QList<int>{1, 8, 1, 3, 1} << 0 << 3 << 1 << QList<int>{1, 8, 0} << QStringLiteral("使用しない");
+    QTest::newRow("unchanged record without mirroring") << QList<int>{0} << 0 << 1 << 0 << QList<int>{0}
+                                                        << QStringLiteral("使用しない");
+    QTest::newRow("no sniffer on a record that failed to read")
+        << QList<int>{-2} << 0 << 1 << 0 << QList<int>{0} << QStringLiteral("使用しない");
+}
+
+void TestEditorDialogs::mirroringHandsBack()
+{
+    QFETCH(QList<int>, record);
+    QFETCH(int, sniffer);
+    QFETCH(int, monitored);
+    QFETCH(int, direction);
+    QFETCH(QList<int>, expected);
+    QFETCH(QString, details);
+
+    BoxRecorder boxes;
+    QEventLoop loop;
+    const stMirroringAll current =
+        record.size() == 1 ? mirroring(record.at(0)) : mirroring(record.at(0), record.at(1), record.at(2), record.mid(3));
+    CJXQ4700SettingMirroring dialog(&loop, current, 8, m_window);
+    dialog.SnifferCombo()->setCurrentIndex(sniffer);
+    if (sniffer != 0) {
+        dialog.MonitorRadio(monitored)->click();
+        dialog.DirectionCombo(monitored)->setCurrentIndex(direction);
+    }
+    dialog.Form().settingOK->click();
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, QStringLiteral("ポートミラーリング機能"));
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("設定を以下の通り変更します。\n実行してもよろしいですか？"));
+    QCOMPARE(boxes.boxes.first().details, details);
+    QVERIFY(!boxes.boxes.first().cancelShown);
+    stMirroringAll value;
+    QVERIFY(dialog.getSettingValue(&value));
+    QCOMPARE(flat(value), expected);
+}
+
+void TestEditorDialogs::mirroringPortCountBounded()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("maxPort is Over : 30$")));
+    CJXQ4700SettingMirroring wide(&loop, mirroring(1, 24, 1, {24, 0}), 30, m_window);
+    QCOMPARE(wide.PortCount(), 24);
+    QCOMPARE(wide.Form().tableWidget_MonitoringPortInfo->rowCount(), 24);
+    QCOMPARE(wide.SnifferCombo()->count(), 25);
+    QCOMPARE(wide.SnifferCombo()->currentText(), QStringLiteral("ポート24"));
+    QVERIFY(!wide.MonitorRadio(25));
+
+    CJXQ4700SettingMirroring eight(&loop, mirroring(0), 8, m_window);
+    const QTableWidget *table = eight.Form().tableWidget_MonitoringPortInfo;
+    QCOMPARE(table->rowCount(), 8);
+    QCOMPARE(eight.SnifferCombo()->itemText(8), QStringLiteral("ポート8"));
+    QCOMPARE(table->height(), table->rowHeight(0) * 8 + 27);
+    QCOMPARE(eight.Form().settingOK->y(), table->geometry().bottom() + 1 + 11);
+    QCOMPARE(eight.width(), 812);
+
+    // A model without ports offers no mirroring and never reaches a widget.
+    CJXQ4700SettingMirroring none(&loop, mirroring(1, 1, 1, {2, 0}), 0, m_window);
+    QCOMPARE(none.SnifferCombo()->count(), 1);
+    none.Form().settingOK->click();
+    stMirroringAll value;
+    QVERIFY(none.getSettingValue(&value));
+    QCOMPARE(flat(value), (QList<int>{1, 1, 0}));
+}
+
+void TestEditorDialogs::mirroringRunHandsBackRecord()
+{
+    BoxRecorder boxes;
+    QTimer::singleShot(0, this, [] {
+        auto *dialog = shownDialog<CJXQ4700SettingMirroring>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->windowModality() == Qt::ApplicationModal);
+        dialog->SnifferCombo()->setCurrentIndex(8);
+        dialog->MonitorRadio(3)->click();
+        dialog->DirectionCombo(3)->setCurrentIndex(1);
+        dialog->Form().settingOK->click();
+    });
+    stMirroringAll value;
+    QVERIFY(CJXQ4700SettingMirroring::Run(m_window, mirroring(0), value));
+    QCOMPARE(flat(value), (QList<int>{1, 8, 1, 3, 1}));
+    QVERIFY(!shownDialog<CJXQ4700SettingMirroring>());
+
+    QTimer::singleShot(0, this, [] { CJXQ4700SettingMirroring::CloseRunning(); });
+    stMirroringAll untouched = mirroring(7);
+    QVERIFY(!CJXQ4700SettingMirroring::Run(m_window, mirroring(1, 8, 1, {3, 1}), untouched));
+    QCOMPARE(flat(untouched), QList<int>{7});
+}
+
+void TestEditorDialogs::mirroringLooks()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, m_window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog.png"))));
+}
+
+QTEST_MAIN(TestEditorDialogs)
+#include "tst_switchsettings_editordialogs.moc"
