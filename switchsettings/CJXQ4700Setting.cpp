@@ -197,6 +197,8 @@ void CJXQ4700Setting::createColumnHeader(QTableWidget *table)
     table->setHorizontalHeaderLabels(
         {texts.getHeaderName(0), texts.getHeaderName(1), texts.getHeaderName(2), texts.getHeaderName(3)});
     static const int widths[4] = {1, 300, 380, 63};
+    // The form's minimum section size would widen the 1-pixel spacer column.
+    table->horizontalHeader()->setMinimumSectionSize(1);
     for (int column = 0; column < 4; ++column)
         table->setColumnWidth(column, widths[column]);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -246,8 +248,9 @@ void CJXQ4700Setting::adjustWindowSizeToTableHeight(QTableWidget *table, int row
         table->setRowHeight(row - 1, 1);
     }
     int height = (row >= 0 && row < table->rowCount() ? table->rowHeight(row) : 0) * rowCount;
+    // The header row as this style draws it (26 pixels in the original look).
     if (headerShown)
-        height += 26;
+        height += qMax(26, table->horizontalHeader()->sizeHint().height());
     QPushButton *buttons[3] = {ui->settingOK, ui->settingCancel, ui->settingVLAN};
     if (table->height() > height) {
         table->setFixedHeight(height + 1);

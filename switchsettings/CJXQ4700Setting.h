@@ -245,6 +245,7 @@ private:
     // Switch rows.
     void initRowSwitch(QTableWidget *table, int itemId);
     QWidget *valueCell(QTableWidget *table, int row, bool vertical = false);
+    QWidget *vlanValueCell(QTableWidget *table, int row); // a white cell without a layout
     void showRow(QTableWidget *table, int row);
     // Port rows.
     void initRowPort(QTableWidget *table, int itemId);

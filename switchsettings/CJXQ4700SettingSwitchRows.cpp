@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -56,6 +57,21 @@ void radioPair(QWidget *cell, QRadioButton *a, QRadioButton *b, int spacing, boo
     (first ? a : b)->setChecked(true);
 }
 
+// The two-line cell of one VLAN: "VLAN ID : " beside its ID widget, "名前 : " beside its
+// name edit. A grid keeps each value level with its label whatever the font's size.
+void vlanCell(QWidget *parent, const QString &idLabel, const QString &nameLabel, QWidget *idWidget, QLineEdit *nameEdit)
+{
+    auto *grid = new QGridLayout(parent);
+    grid->setContentsMargins(18, 6, 10, 6);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(label(parent, idLabel), 0, 0);
+    grid->addWidget(label(parent, nameLabel), 1, 0);
+    grid->addWidget(idWidget, 0, 1, Qt::AlignLeft);
+    grid->addWidget(nameEdit, 1, 1);
+    grid->setColumnStretch(1, 1);
+}
+
 } // namespace
 
 void CJXQ4700Setting::showRow(QTableWidget *table, int row)
@@ -65,6 +81,15 @@ void CJXQ4700Setting::showRow(QTableWidget *table, int row)
         name->setBackground(QColor(240, 240, 240));
     if (QTableWidgetItem *value = table->item(row, 2))
         value->setBackground(QColor(255, 255, 255));
+}
+
+QWidget *CJXQ4700Setting::vlanValueCell(QTableWidget *table, int row)
+{
+    auto *cell = new QWidget(this);
+    cell->setStyleSheet(QStringLiteral("background: white;"));
+    table->setCellWidget(row, 2, cell);
+    showRow(table, row);
+    return cell;
 }
 
 QWidget *CJXQ4700Setting::valueCell(QTableWidget *table, int row, bool vertical)
@@ -234,15 +259,14 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
             break;
         }
         const int row = 35 + n;
-        QWidget *cell = valueCell(table, row, true);
-        cell->layout()->setContentsMargins(18, 16, 0, 16);
-        cell->layout()->addWidget(label(cell, texts.getOtherStringTable(OTHER_STRING_VLAN_ID_LABEL)));
-        cell->layout()->addWidget(label(cell, texts.getOtherStringTable(OTHER_STRING_NAME_LABEL)));
+        QWidget *cell = vlanValueCell(table, row);
         newVlanIdEdit = lineEdit(cell, 32767);
-        newVlanIdEdit->setGeometry(75, 12, 60, 20);
+        newVlanIdEdit->setFixedSize(60, 20);
         newVlanIdEdit->setValidator(new QIntValidator(2, 4095, newVlanIdEdit));
         QLineEdit *name = lineEdit(cell, 32);
-        name->setGeometry(75, 30, 320, 20);
+        name->setMaximumSize(320, 20);
+        vlanCell(cell, texts.getOtherStringTable(OTHER_STRING_VLAN_ID_LABEL),
+                 texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), newVlanIdEdit, name);
         vlanNameEdits[size_t(n)] = name;
 
         auto *deleteCell = new QWidget(table);
@@ -269,8 +293,8 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         for (int i = 0; i < n; ++i) {
             const vlanData_t &entry = m_vlanList.at(i);
             const int row = 35 + i;
-            QWidget *cell = valueCell(table, row, true);
             if (i == 0) {
+                QWidget *cell = valueCell(table, row, true);
                 cell->layout()->addWidget(label(cell, QStringLiteral("%1%2\n%3%4")
                                                           .arg(texts.getOtherStringTable(OTHER_STRING_VLAN_ID_LABEL))
                                                           .arg(entry.vlanId)
@@ -278,14 +302,14 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
                                                                entry.vlanName)));
                 continue;
             }
-            cell->layout()->setContentsMargins(18, 16, 0, 16);
-            cell->layout()->addWidget(label(cell, texts.getOtherStringTable(OTHER_STRING_VLAN_ID_LABEL)));
-            cell->layout()->addWidget(label(cell, texts.getOtherStringTable(OTHER_STRING_NAME_LABEL)));
+            QWidget *cell = vlanValueCell(table, row);
             QLabel *id = label(cell, QString::number(entry.vlanId));
-            id->setGeometry(75, 12, 60, 20);
+            id->setFixedSize(60, 20);
             QLineEdit *name = lineEdit(cell, 32);
-            name->setGeometry(75, 30, 320, 20);
+            name->setMaximumSize(320, 20);
             name->setText(entry.vlanName);
+            vlanCell(cell, texts.getOtherStringTable(OTHER_STRING_VLAN_ID_LABEL),
+                     texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), id, name);
             vlanNameEdits[size_t(i)] = name;
 
             auto *deleteCell = new QWidget(table);
