@@ -260,26 +260,35 @@ bool CJXQ4700Setting::disableDeleteVlanIdCheck(QString &message, const QList<vla
     const QList<QByteArray> others = settingDisplay.getOtherJXQ4700MacAddr();
     settingDisplay.updateOtherJXQ4700MacAddr();
     QList<int> collected;
+    const auto collect = [&collected, &deleted](int vlanId) {
+        if (vlanId == 1 || collected.contains(vlanId))
+            return;
+        for (const vlanData_t &v : deleted) {
+            if (v.vlanId == vlanId) {
+                collected.append(vlanId);
+                return;
+            }
+        }
+    };
     for (const QByteArray &mac : others) {
         nowData_Port_t record;
         CJXQ4700SettingData reset;
         reset.initNowDataPort(&record);
-        int accessIds[SETTING_PORT_COUNT];
-        std::fill(std::begin(accessIds), std::end(accessIds), -1);
-        QList<vlanData_t> theirVlans = m_vlanList;
-        if (!settingDisplay.getTagVlanInf(mac, accessIds, &record, theirVlans))
+        int ports = qBound(0, settingDisplay.getPortMax_OtherSw(mac), SETTING_PORT_COUNT);
+        QList<vlanData_t> used;
+        if (!settingDisplay.getTagVlanInf(mac, &ports, &record, used))
             continue;
-        const int ports = qBound(0, settingDisplay.getPortMax_OtherSw(mac), SETTING_PORT_COUNT);
+        for (const vlanData_t &v : used)
+            collect(v.vlanId);
+        // Port entries the registry filled: an access VLAN, or a trunk VLAN the port joined.
+        ports = qBound(0, ports, SETTING_PORT_COUNT);
         for (int p = 0; p < ports; ++p) {
-            for (const vlanData_t &v : deleted) {
-                const int access = accessIds[p];
-                if (access != -1 && access != 1 && !collected.contains(access) && access == v.vlanId)
-                    collected.append(access);
-                for (const vlanData_t &trunk : record.tagVlan[size_t(p)].trunkVlanList) {
-                    if (trunk.vlanId != 1 && !collected.contains(trunk.vlanId) && trunk.joinFlag == 1
-                        && trunk.vlanId == v.vlanId)
-                        collected.append(trunk.vlanId);
-                }
+            const tagVlanData_t &entry = record.tagVlan[size_t(p)];
+            if (entry.accessVlan.vlanId > 1)
+                collect(entry.accessVlan.vlanId);
+            for (const vlanData_t &trunk : entry.trunkVlanList) {
+                if (trunk.joinFlag == 1)
+                    collect(trunk.vlanId);
             }
         }
     }

@@ -43,8 +43,8 @@ public:
     int registrationOpened = 0;
     QList<QByteArray> others;
     int othersRefreshed = 0;
-    // Per other switch: access VLAN IDs by port and the port record the registry holds.
-    QHash<QByteArray, QPair<QList<int>, nowData_Port_t>> otherTagVlans;
+    // Per other switch: the VLANs its ports use and the port record the registry holds.
+    QHash<QByteArray, QPair<QList<vlanData_t>, nowData_Port_t>> otherTagVlans;
     QString sysName = QStringLiteral("core-switch");
     QString modelName = QStringLiteral("JXQ4700-8G");
     QString serial = QStringLiteral("SN0042");
@@ -64,25 +64,24 @@ public:
     QString SettingWindowTitle() override { return QStringLiteral("スイッチの設定 - core-switch"); }
     QWidget *SettingWindowWidget() override { return nullptr; }
     void OpenVlanRegistrationAndClose() override { ++registrationOpened; }
-    QByteArray getSettingMacAddr() override { return QByteArray("\x00\x11\x22\x33\x44\x55", 6); }
-    int getSettingPort() override { return port; }
-    int getSettingSwitchMaxFrameCounter() override { return frameCounters; }
-    EModelNameType getSettingModel() override { return model; }
+    QByteArray getSettingMacAddr() const override { return QByteArray("\x00\x11\x22\x33\x44\x55", 6); }
+    int getSettingPort() const override { return port; }
+    int getSettingSwitchMaxFrameCounter() const override { return frameCounters; }
+    EModelNameType getSettingModel() const override { return model; }
     int getDispModelType(const QByteArray &) override { return dispType; }
     bool isPortLinkup(unsigned p) override { return linked.contains(p); }
-    int searchMostSmallVlanId() override { return proposal; }
+    int searchMostSmallVlanId() const override { return proposal; }
     void setDeleteVlanList(const QList<vlanData_t> &list) override { deleteLists.append(list); }
-    QList<QByteArray> getOtherJXQ4700MacAddr() override { return others; }
+    QList<QByteArray> getOtherJXQ4700MacAddr() const override { return others; }
     void updateOtherJXQ4700MacAddr() override { ++othersRefreshed; }
     int getPortMax_OtherSw(const QByteArray &) override { return 8; }
-    bool getTagVlanInf(const QByteArray &mac, int *accessVlanIds, nowData_Port_t *portData,
-                       QList<vlanData_t> &) override
+    bool getTagVlanInf(const QByteArray &mac, int *maxPort, nowData_Port_t *portData,
+                       QList<vlanData_t> &list) override
     {
-        if (!otherTagVlans.contains(mac))
+        if (!otherTagVlans.contains(mac) || *maxPort != 8)
             return false;
         const auto &facts = otherTagVlans.value(mac);
-        for (int i = 0; i < facts.first.size() && i < SETTING_PORT_COUNT; ++i)
-            accessVlanIds[i] = facts.first.at(i);
+        list.append(facts.first);
         *portData = facts.second;
         return true;
     }

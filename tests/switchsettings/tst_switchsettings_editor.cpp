@@ -397,11 +397,14 @@ void TestItemEditor::vlanInUseOnOtherSwitch()
     }
     const QByteArray other("\x00\x11\x22\x33\x44\x66", 6);
     m_window.others = {other};
+    // VLAN 30 is in the registry's list of their VLANs, VLAN 10 a trunk VLAN their port 5
+    // joined; VLAN 20 stands on their port 6 only as a trunk VLAN it did not join.
     nowData_Port_t theirs;
     QList<vlanData_t> trunk = m_window.trunk;
-    trunk[0].joinFlag = 1; // VLAN 10 tagged on their port 5
+    trunk[0].joinFlag = 1;
     theirs.tagVlan[4].trunkVlanList = trunk;
-    m_window.otherTagVlans.insert(other, {QList<int>{1, 30, 1}, theirs}); // VLAN 30 untagged on port 2
+    theirs.tagVlan[5].trunkVlanList = {m_window.vlans.at(2)};
+    m_window.otherTagVlans.insert(other, {QList<vlanData_t>{m_window.vlans.at(0), m_window.vlans.at(3)}, theirs});
     EditorPtr editor = open(0, 35);
     for (int i = 1; i <= 3; ++i)
         editor->vlanDeleteCheckBoxes[size_t(i)]->setChecked(true);
@@ -449,7 +452,7 @@ void TestItemEditor::vlanListConfirmationLeavesDeletions()
 void TestItemEditor::newVlanWithFullList()
 {
     QList<vlanData_t> full{editorVlan(1, 1, QStringLiteral("default"))};
-    for (int i = 1; i < 34; ++i)
+    for (int i = 1; i < SETTING_LIST_MAX; ++i) // the default VLAN and 32 more
         full.append(editorVlan(i + 1, 100 + i, QStringLiteral("v%1").arg(i)));
     m_window.vlans = full;
     EditorPtr editor = open(0, 34);
