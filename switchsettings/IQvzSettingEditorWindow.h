@@ -5,6 +5,7 @@
 
 #include "switchsettings/JXQ4700SettingData.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -28,4 +29,40 @@ public:
     // "VLANの登録" of an editor: opens the VLAN registration dialog on the main window
     // (shown, not run) and then closes the settings window; the editor closes itself.
     virtual void OpenVlanRegistrationAndClose() = 0;
+
+    // Item editor
+    // The switch being edited, the port selected in the port tab (1-based), its counter
+    // slots and its catalogue model.
+    virtual QByteArray getSettingMacAddr() const = 0;
+    virtual int getSettingPort() const = 0;
+    virtual int getSettingSwitchMaxFrameCounter() const = 0;
+    virtual EModelNameType getSettingModel() const = 0;
+    // 0 the JXQ4700 family, 1 every other model.
+    virtual int getDispModelType(const QByteArray &mac) = 0;
+    // Whether the registry shows a link on this port of the edited switch.
+    virtual bool isPortLinkup(unsigned port) = 0;
+    // The smallest of 101 to 132 no working VLAN uses; 133 when all are used.
+    virtual int searchMostSmallVlanId() const = 0;
+    // The VLANs the VLAN-list editor marked for deletion (replaced at each confirmation).
+    virtual void setDeleteVlanList(const QList<vlanData_t> &list) = 0;
+    // The other JXQ4700 switches the window serves, and the request to refill that list
+    // (its result shows from the next call on).
+    virtual QList<QByteArray> getOtherJXQ4700MacAddr() const = 0;
+    virtual void updateOtherJXQ4700MacAddr() = 0;
+    // Ports of another switch by its catalogue model: 8, 24 or 8 for the JXQ4700 models, else 0.
+    virtual int getPortMax_OtherSw(const QByteArray &mac) = 0;
+    // The VLANs the registry holds for the ports (1 to *maxPort) of another switch,
+    // appended to list by VLAN ID (each once); the port record may take their tag-VLAN
+    // entries. True when it found any.
+    virtual bool getTagVlanInf(const QByteArray &mac, int *maxPort, nowData_Port_t *port,
+                               QList<vlanData_t> &list) = 0;
+    // Facts of the edited switch held by the registry and the snapshot store: the system
+    // name of its device record, its model name and serial number, the user's label, the
+    // snapshot's comment and the energy-saving value of its detail record (1 economy).
+    virtual QString SettingSwitchSysName() = 0;
+    virtual QString SettingSwitchModelName() = 0;
+    virtual QString SettingSwitchSerialNumber() = 0;
+    virtual QString SettingSwitchLabel() = 0;
+    virtual QString SettingSwitchComment() = 0;
+    virtual int SettingSwitchEnergySaving() = 0;
 };
