@@ -374,17 +374,12 @@ std::optional<int> PortTagVlanModeFromOption(int option)
     }
 }
 
-int GetQosShapingSpeedUnit(int speed)
+int PortQosSpeedUnit(int speed)
 {
     return speedUnit(speed);
 }
 
-int GetQosPolicingSpeedUnit(int speed)
-{
-    return speedUnit(speed);
-}
-
-void GetQosDscpClass(int *type, int *dscpClass, int option)
+void PortQosDscpClass(int *type, int *dscpClass, int option)
 {
     const bool on = option >= 1 && option <= 4;
     if (type)
@@ -398,7 +393,7 @@ std::optional<QosSetval_t> PortQosCommand(const QList<int> &answer, bool jxq4700
 {
     QosSetval_t q;
     q.dscpIndex = answer.value(0, 0);
-    GetQosDscpClass(&q.dscpType, &q.dscpClass, q.dscpIndex);
+    PortQosDscpClass(&q.dscpType, &q.dscpClass, q.dscpIndex);
     q.speedUnit = -1;
     q.shapingSpeed = -1;
     q.policingSpeed = -1;

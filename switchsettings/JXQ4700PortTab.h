@@ -90,11 +90,11 @@ int PortPoeSupplyCommand(int option);
 // 2, 0, 1; nothing for another option.
 std::optional<int> PortTagVlanModeFromOption(int option);
 
-// The QoS speed unit of a shaping or policing speed 0-8; -2 for any other speed.
-int GetQosShapingSpeedUnit(int speed);
-int GetQosPolicingSpeedUnit(int speed);
+// The QoS speed unit of a shaping or policing speed 0-8 (one table for both); -2 for
+// any other speed.
+int PortQosSpeedUnit(int speed);
 // DSCP remarking option 1-4 as type 1 and class 4-1; any other option type 0, class 0.
-void GetQosDscpClass(int *type, int *dscpClass, int option);
+void PortQosDscpClass(int *type, int *dscpClass, int option);
 
 // Item 10. answer: the DSCP option, and for the JXQ4700-24G the shaping and the
 // policing option. otherPorts: the working record, whose ports other than index (below
