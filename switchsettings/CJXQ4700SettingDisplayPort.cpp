@@ -54,6 +54,15 @@ QList<int> intList(const QVariant &value)
 
 // ---- Cells ----------------------------------------------------------------------------
 
+int CJXQ4700SettingDisplay::portTabDispModelType()
+{
+    if (portTabFamilyMac != settingData.settingMacAddr) {
+        portTabFamily = getDispModelType(settingData.settingMacAddr);
+        portTabFamilyMac = settingData.settingMacAddr;
+    }
+    return portTabFamily;
+}
+
 void CJXQ4700SettingDisplay::combineCell_Port(int &row)
 {
     QTableWidget *table = form.tableWidget_port;
@@ -158,13 +167,13 @@ void CJXQ4700SettingDisplay::createNowStatusCell_Port(int row)
     if (row >= PORT_ROW_ACCESS_VLAN && row <= PORT_ROW_TRUNK_LAST) {
         text = PortTabIndent();
         if (settingData.settingMacAddr != QByteArrayLiteral("0")) {
-            text += getDispModelType(settingData.settingMacAddr) == 0 ? createTagVLANTableString_JXQ4700(row)
+            text += portTabDispModelType() == 0 ? createTagVLANTableString_JXQ4700(row)
                                                                       : createTagVLANTableString_JXQ4610(row);
         }
     } else {
         const std::optional<QString> value =
             PortValueText(row, settingData.nowDataPort(), settingData.selectedPort - 1,
-                          getDispModelType(settingData.settingMacAddr), settingData.maxFrameCounter);
+                          portTabDispModelType(), settingData.maxFrameCounter);
         if (!value)
             return;
         text = *value;
@@ -247,7 +256,7 @@ void CJXQ4700SettingDisplay::statusCheack_Port(int row)
     if (!button || CJXQ4700SettingCommon().getButtonNameTablePort(row).isEmpty())
         return;
     const bool ready = PortRowReady(row, settingData.nowDataPort(), settingData.selectedPort - 1,
-                                    getDispModelType(settingData.settingMacAddr), settingData.maxPort,
+                                    portTabDispModelType(), settingData.maxPort,
                                     settingData.maxFrameCounter, settingData.settingMacAddr == QByteArrayLiteral("0"));
     if (button->isEnabled() == ready)
         return;
@@ -270,6 +279,7 @@ void CJXQ4700SettingDisplay::hideUnnecessaryPortRow_Port()
 void CJXQ4700SettingDisplay::listItemSelected()
 {
     form.tableWidget_port->show();
+    portTabFamilyMac.clear(); // asks the registry again, once
     settingData.selectedPort = form.listwidget_port->currentRow() + 1;
     for (int row = 0; row < SETTINGS_PORT_GRID_ROWS; ++row) {
         createNowStatusCell_Port(row);
@@ -370,7 +380,7 @@ void CJXQ4700SettingDisplay::onButtonDscpRemarking()
 
 void CJXQ4700SettingDisplay::onButtonTagVlan()
 {
-    const bool jxq4700 = getDispModelType(settingData.settingMacAddr) == 0;
+    const bool jxq4700 = portTabDispModelType() == 0;
     QVariant value;
     if (!(jxq4700 ? showSettingWidget(PORT_ROW_TAG_VLAN, value) : showSettingWidget_TagVlan(value)))
         return;

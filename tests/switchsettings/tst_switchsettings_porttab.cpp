@@ -74,6 +74,8 @@ private slots:
     void frameCounterCommand();
     void optionConversions_data();
     void optionConversions();
+    void qosSpeedUnit_data();
+    void qosSpeedUnit();
     void qosCommand_data();
     void qosCommand();
 };
@@ -441,6 +443,29 @@ void TestSwitchSettingsPortTab::optionConversions()
         QCOMPARE(PortPoeSupplyCommand(option), command);
     else
         QCOMPARE(PortTagVlanModeFromOption(option).value_or(-100), command);
+}
+
+void TestSwitchSettingsPortTab::qosSpeedUnit_data()
+{
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("unit");
+
+    QTest::newRow("128kbps") << 0 << 0;
+    QTest::newRow("512kbps") << 1 << 0;
+    QTest::newRow("1Mbps") << 2 << 1;
+    QTest::newRow("10Mbps") << 4 << 1;
+    QTest::newRow("50Mbps") << 5 << 2;
+    QTest::newRow("300Mbps") << 7 << 2;
+    QTest::newRow("540Mbps") << 8 << 3;
+    QTest::newRow("beyond the table") << 9 << -2;
+    QTest::newRow("not used") << -1 << -2;
+}
+
+void TestSwitchSettingsPortTab::qosSpeedUnit()
+{
+    QFETCH(int, speed);
+    QFETCH(int, unit);
+    QCOMPARE(PortQosSpeedUnit(speed), unit);
 }
 
 void TestSwitchSettingsPortTab::qosCommand_data()
