@@ -41,7 +41,6 @@ constexpr int kBase[IdCount] = {
     3000, // SettingNameRetryPause
     1,    // SettingReadStep
     100,  // SettingRefresh
-    50,   // SettingMessagePaint
     100,  // DanteBrowsePass
     100,  // DanteRoutingPass
     2000, // DanteRoutingReadLimit

@@ -43,7 +43,6 @@ enum Id {
     SettingNameRetryPause,  // pause before writing a switch's name again after a factory reset
     SettingReadStep,        // the settings reading thread's pause after each read
     SettingRefresh,         // the settings window's redraw of its current tab
-    SettingMessagePaint,    // the settings window's wait for its in-progress box to be drawn
     // Dante device browser, routing reader and subscription client
     DanteBrowsePass,        // the browse thread's wait on its DNS-SD sockets, and so its answer to a stop
     DanteRoutingPass,       // the routing thread's pause between two looks at its queue

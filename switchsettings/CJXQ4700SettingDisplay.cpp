@@ -18,7 +18,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QMutexLocker>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -97,13 +98,15 @@ CJXQ4700SettingDisplay::CJXQ4700SettingDisplay(IQvzSettingsWindowHost &windowHos
 
     configTimer.setTimerType(Qt::CoarseTimer);
     configTimer.setSingleShot(false);
+    connect(&configTimer, &QTimer::timeout, this, &CJXQ4700SettingDisplay::timeout_JXQ4700Config);
 }
 
 CJXQ4700SettingDisplay::~CJXQ4700SettingDisplay()
 {
     configTimer.stop();
-    if (settingThread)
-        settingThread->stopRequest();
+    if (editorRunning && editorLauncher)
+        editorLauncher->CloseOpenEditor();
+    settingThread->stopRequest();
     retireReader();
     delete messageBox;
 }
@@ -191,11 +194,17 @@ void CJXQ4700SettingDisplay::buildGrid(QTableWidget *table, int rows, bool switc
     table->setHorizontalHeaderLabels(headers);
     const int widths[4] = {1, 320, switchGrid ? 270 : 200, 61};
     QHeaderView *header = table->horizontalHeader();
+    // The form's minimum section size would widen the 1-pixel spacer column and push
+    // the buttons out of sight; the widths below are fixed anyway.
+    header->setMinimumSectionSize(1);
     for (int column = 0; column < 4; ++column) {
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         table->setColumnWidth(column, widths[column]);
     }
     header->setSectionsClickable(false);
+    // Rows as high as a button of two lines' height and its border, so none is clipped.
+    const int buttonHeight = 2 * QFontMetrics(font()).height() + 8;
+    table->verticalHeader()->setDefaultSectionSize(qMax(table->verticalHeader()->minimumSectionSize(), buttonHeight));
 
     const QMap<int, cellFormat_t> &formats = switchGrid ? switchRowFormatMap() : portRowFormatMap();
     for (int row = 0; row < rows; ++row) {
@@ -248,14 +257,50 @@ bool CJXQ4700SettingDisplay::JdgVlanID(int value, const int *list, int count) co
     return ::JdgVlanID(value, list, count);
 }
 
-bool CJXQ4700SettingDisplay::getTagVlanInf(const QByteArray &, int *, nowData_Port_t *, QList<vlanData_t> &)
+bool CJXQ4700SettingDisplay::getTagVlanInf(const QByteArray &mac, int *maxPort, nowData_Port_t *,
+                                           QList<vlanData_t> &list)
 {
-    return false;
+    if (!maxPort)
+        return false;
+    bool found = false;
+    const int ports = qBound(0, *maxPort, SETTING_PORT_COUNT);
+    for (int port = 1; port <= ports; ++port) {
+        for (const CModelVlanPortInfo &vlan : host.PortVlanInfo(mac, unsigned(port)).GetVlanPortInfoList()) {
+            // -1 and -2 mark a port without VLAN information, not VLANs.
+            if (vlan.GetVlanId() <= 0)
+                continue;
+            found = true;
+            const bool known = std::any_of(list.cbegin(), list.cend(),
+                                           [&](const vlanData_t &entry) { return entry.vlanId == vlan.GetVlanId(); });
+            if (!known)
+                list.append(vlanData_t{0, vlan.GetVlanId(), QString(), 0});
+        }
+    }
+    return found;
 }
 
-QString CJXQ4700SettingDisplay::wrapLabelText(const QFontMetrics &, int, const QString &text, const QString &)
+QString CJXQ4700SettingDisplay::wrapLabelText(const QFontMetrics &metrics, int width, const QString &text,
+                                              const QString &tail)
 {
-    return text;
+    if (width >= metrics.horizontalAdvance(text))
+        return text;
+    QString output;
+    QString line;
+    bool wrapped = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            output += line + QLatin1Char('\n');
+            line.clear();
+            continue;
+        }
+        if (metrics.horizontalAdvance(line) + metrics.horizontalAdvance(c) >= width) {
+            if (!wrapped)
+                output += line + QStringLiteral("\n    ") + tail, line.clear();
+            wrapped = true;
+        }
+        line += c;
+    }
+    return output + line;
 }
 
 void CJXQ4700SettingDisplay::updateOtherJXQ4700MacAddr()
@@ -290,11 +335,24 @@ int CJXQ4700SettingDisplay::ReadLabelSettingVlanList(QList<vlanData_t> *list)
 
 QList<int> CJXQ4700SettingDisplay::OtherSwitchVlanIds()
 {
-    return {};
+    // The port count comes from the other switch's catalogue model: the JXQ4610 models
+    // carry VLANs too, and getPortMax_OtherSw knows only the JXQ4700 ones.
+    QList<vlanData_t> found;
+    const CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (const QByteArray &mac : settingData.getOtherJXQ4700MacAddr()) {
+        int ports = catalogue->getMaxPort(catalogue->getModelNameType(host.DeviceModelName(mac)));
+        getTagVlanInf(mac, &ports, nullptr, found);
+    }
+    QList<int> ids;
+    for (const vlanData_t &vlan : qAsConst(found))
+        ids.append(vlan.vlanId);
+    return ids;
 }
 
 void CJXQ4700SettingDisplay::OpenVlanRegistrationAndClose()
 {
+    host.OpenVlanRegistration();
+    close();
 }
 
 bool CJXQ4700SettingDisplay::IsReading() const
@@ -304,44 +362,150 @@ bool CJXQ4700SettingDisplay::IsReading() const
 
 // ---- Opening, refresh, close ----
 
-void CJXQ4700SettingDisplay::initialize(const QByteArray &)
+void CJXQ4700SettingDisplay::initialize(const QByteArray &mac)
 {
+    // The pass of an earlier opening must not run on into this one.
+    retireReader();
+    portTableHidePending = true;
+    if (mac != settingData.settingMacAddr) {
+        settingData.initNowDataSwitch(&settingData.nowDataSwitch());
+        settingData.initNowDataPort(&settingData.nowDataPort());
+        initTableWidgetRowDisp(mac);
+    }
+    settingData.settingMacAddr = mac;
+    settingData.ReadVlanSettingFile(host.RegisteredVlanList(), getDispModelType(mac));
+    initSetting();
+
+    baseWindowTitle = windowTitle();
+    setWindowTitle(QStringLiteral("%1-[%2]").arg(baseWindowTitle, host.TreeLabel(mac)));
+    cellDataReloadOnce();
+    form.tabWidget->setCurrentIndex(0);
+    form.tableWidget_switch->scrollToTop();
+    form.tableWidget_port->scrollToTop();
+
+    settingThread->startRequest(this);
+    connect(this, &CJXQ4700SettingDisplay::execCommand_Switch, settingThread,
+            &CJXQ4700SettingThread::execVRMPMessage_Switch, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(this, &CJXQ4700SettingDisplay::execCommand_Port, settingThread,
+            &CJXQ4700SettingThread::execVRMPMessage_Port, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(this, &CJXQ4700SettingDisplay::MessageUpdate, this, &CJXQ4700SettingDisplay::updateMessage,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+
+    // Parentless: a pass still in a request when the window goes is left to end on
+    // its own, and a running thread is never deleted with its parent.
+    dataUpdateThread = new CJXQ4700DataUpdateThread();
+    dataUpdateThread->setObjectName(QStringLiteral("CJXQ4700DataUpdateThread"));
+    if (dataUpdateThread->startRequest(this, this) != 0) {
+        qDebug("CJXQ4700SettingDisplay::initialize: no reading pass (no facade)");
+        delete dataUpdateThread;
+        dataUpdateThread = nullptr;
+    }
+
+    updateOtherJXQ4700MacAddr();
+    configTimer.start(QvzTiming::Ms(QvzTiming::SettingRefresh));
+    {
+        const QSignalBlocker block(form.listwidget_port);
+        form.listwidget_port->setCurrentRow(-1);
+    }
+    installEventFilter(this);
 }
 
 void CJXQ4700SettingDisplay::initSetting()
 {
+    const CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    settingData.settingModel = catalogue->getModelNameType(host.DeviceModelName(settingData.settingMacAddr));
+    settingData.maxPort = qBound(0, catalogue->getMaxPort(settingData.settingModel), SETTING_PORT_COUNT);
+    settingData.maxFrameCounter =
+        qBound(0, catalogue->getMaxFrameCounter(settingData.settingModel), SETTING_FRAME_COUNTER_SLOTS);
 }
 
 void CJXQ4700SettingDisplay::retireReader()
 {
+    if (dataUpdateThread)
+        dataUpdateThread->stopRequest();
+    QvzRetireWorker(dataUpdateThread, unsigned(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
 }
 
-void CJXQ4700SettingDisplay::initTableWidgetRowDisp(const QByteArray &)
+void CJXQ4700SettingDisplay::initTableWidgetRowDisp(const QByteArray &mac)
 {
+    const int type = getDispModelType(mac);
+    for (int row = 0; row < SETTINGS_SWITCH_GRID_ROWS; ++row)
+        form.tableWidget_switch->setRowHidden(row, !IsSettingsGridRowShown(switchRowDispMap(), row, type));
+    for (int row = 0; row < SETTINGS_PORT_GRID_ROWS; ++row)
+        setRowShown(form.tableWidget_port, row, IsSettingsGridRowShown(portRowDispMap(), row, type), true);
 }
 
 void CJXQ4700SettingDisplay::cellDataReloadOnce()
 {
+    // The four collapsible sections start closed.
+    auto fold = [](QTableWidget *table, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            setRowShown(table, row, false, false);
+    };
+    fold(form.tableWidget_switch, 9, 33);
+    fold(form.tableWidget_switch, 35, 67);
+    fold(form.tableWidget_port, 14, 48);
+    fold(form.tableWidget_port, 50, 73);
+    hideUnnecessaryQOSSettingRow_Port();
+    hideUnnecessaryFrmaeCounterRow_Port();
+    hideUnnecessaryPoERow_Port();
+    for (int row = 0; row < SETTING_PORT_COUNT; ++row)
+        form.listwidget_port->setRowHidden(row, row >= settingData.maxPort);
 }
 
 void CJXQ4700SettingDisplay::hideUnnecessaryQOSSettingRow_Port()
 {
+    const EModelNameType model = settingData.settingModel;
+    if (model != MODELNAME_JXQ4700_8G && model != MODELNAME_JXQ4700_24G && model != MODELNAME_JXQ4700_8POE)
+        return;
+    const bool shown = model == MODELNAME_JXQ4700_24G;
+    form.tableWidget_port->setRowHidden(11, !shown);
+    form.tableWidget_port->setRowHidden(12, !shown);
 }
 
 void CJXQ4700SettingDisplay::hideUnnecessaryFrmaeCounterRow_Port()
 {
+    for (int row = 75; row <= 84; ++row)
+        form.tableWidget_port->setRowHidden(row, false);
+    for (int k = settingData.maxFrameCounter; k < SETTING_FRAME_COUNTER_SLOTS; ++k) {
+        form.tableWidget_port->setRowHidden(75 + k, true);
+        form.tableWidget_port->setRowHidden(80 + k, true);
+    }
 }
 
 void CJXQ4700SettingDisplay::hideUnnecessaryPoERow_Port()
 {
+    QTableWidget *table = form.tableWidget_port;
+    if (getDispModelType(settingData.settingMacAddr) == 1) {
+        const bool shown = settingData.settingModel == MODELNAME_JXQ4610P_8G
+                           && CAddDeviceInfoManager::getInstance()->isEnablePoePausePort(
+                               settingData.settingModel, unsigned(settingData.selectedPort));
+        setRowShown(table, 86, shown, false);
+        setRowShown(table, 85, false, false);
+    } else {
+        setRowShown(table, 85, settingData.settingModel == MODELNAME_JXQ4700_8POE, false);
+        setRowShown(table, 86, false, false);
+    }
 }
 
 void CJXQ4700SettingDisplay::hideUnnecessaryPortRow_Switch()
 {
+    for (int row = 9; row <= 33; ++row)
+        setRowShown(form.tableWidget_switch, row, false, true);
+    setRowShown(form.tableWidget_switch, 9, true, true);
+    for (int row = 10; row <= 9 + qMin(settingData.maxPort, SETTING_PORT_COUNT); ++row)
+        setRowShown(form.tableWidget_switch, row, true, true);
 }
 
 void CJXQ4700SettingDisplay::hideUnnecessaryVlanRow_Switch()
 {
+    for (int row = 35; row <= 67; ++row)
+        setRowShown(form.tableWidget_switch, row, false, true);
+    QMutexLocker lock(&settingData.vlanListMutex());
+    QList<vlanData_t> &list = settingData.nowDataSwitch().vlanList;
+    for (int row = 35; row <= 34 + qMin(int(list.size()), SETTING_LIST_MAX); ++row)
+        setRowShown(form.tableWidget_switch, row, true, true);
+    CJXQ4700SettingData::vlanListSort(list);
 }
 
 void CJXQ4700SettingDisplay::setRowShown(QTableWidget *table, int row, bool shown, bool greyValue)
@@ -357,70 +521,90 @@ void CJXQ4700SettingDisplay::setRowShown(QTableWidget *table, int row, bool show
 
 void CJXQ4700SettingDisplay::timeout_JXQ4700Config()
 {
+    if (form.tabWidget->currentIndex() == 0) {
+        for (int row = 0; row < SETTINGS_SWITCH_GRID_ROWS; ++row) {
+            createNowStatusCell_Switch(row);
+            statusCheack_Switch(row);
+        }
+    } else {
+        for (int row = 0; row < SETTINGS_PORT_GRID_ROWS; ++row) {
+            createNowStatusCell_Port(row);
+            statusCheack_Port(row);
+        }
+    }
 }
 
-void CJXQ4700SettingDisplay::tabChanged(int)
+void CJXQ4700SettingDisplay::tabChanged(int currentIdx)
 {
+    if (currentIdx == 1 && portTableHidePending) {
+        form.tableWidget_port->hide();
+        portTableHidePending = false;
+    }
 }
 
-void CJXQ4700SettingDisplay::updateMessage(QString)
+int CJXQ4700SettingDisplay::messageLabelWidth(const QString &message) const
 {
+    // The widest line in the box's own font: a font given in points has no pixel size.
+    const QFontMetrics metrics(messageBox->font());
+    int width = 0;
+    for (const QString &line : message.split(QLatin1Char('\n')))
+        width = qMax(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+void CJXQ4700SettingDisplay::updateMessage(QString message)
+{
+    messageBox->setStyleSheet(QStringLiteral("QLabel{min-width: %1px;}").arg(messageLabelWidth(message)));
+    messageBox->setText(message);
+    messageBox->setStandardButtons(QMessageBox::Ok);
+    messageBox->setDefaultButton(QMessageBox::Ok);
+    if (!messageBox->isVisible() && isVisible())
+        messageBox->show();
+    messageBox->repaint();
+
+    const CJXQ4700SettingCommon common(nullptr);
+    const bool restarted = message == common.getMessageTable(SETTING_MESSAGE_REBOOT_DONE);
+    // A JXQ4610 switch restarts after its factory reset, whether registered VLANs were
+    // kept (the list of their IDs follows the text) or not.
+    const bool reset = getDispModelType(settingData.settingMacAddr) == 1
+                       && (message == common.getMessageTable(SETTING_MESSAGE_INIT_DONE)
+                           || message.startsWith(common.getMessageTable(SETTING_MESSAGE_INIT_DONE_VLAN_KEPT)));
+    if (restarted || reset)
+        close();
 }
 
 void CJXQ4700SettingDisplay::closeSections()
 {
+    mirroringSectionOpen = vlanSectionOpen = multipleVlanSectionOpen = tagVlanSectionOpen = true;
+    onButtonPortMirroringOpenClose();
+    onButtonVlanOpenClose();
+    onButtonMultipleVlanOpenClose();
+    onButtonTagVlanOpenClose();
+    mirroringSectionOpen = vlanSectionOpen = multipleVlanSectionOpen = tagVlanSectionOpen = false;
 }
 
 bool CJXQ4700SettingDisplay::eventFilter(QObject *watched, QEvent *event)
 {
-    return QWidget::eventFilter(watched, event);
+    if (watched != this || event->type() != QEvent::Close)
+        return QWidget::eventFilter(watched, event);
+    ++closeCount;
+    configTimer.stop();
+    retireReader();
+    settingThread->stopRequest();
+    closeSections();
+    if (!baseWindowTitle.isEmpty())
+        setWindowTitle(baseWindowTitle);
+    messageBox->close();
+    if (editorRunning && editorLauncher)
+        editorLauncher->CloseOpenEditor();
+    host.DeleteSlaveSettingDialog();
+    disconnect(this, &CJXQ4700SettingDisplay::execCommand_Switch, settingThread,
+               &CJXQ4700SettingThread::execVRMPMessage_Switch);
+    disconnect(this, &CJXQ4700SettingDisplay::execCommand_Port, settingThread,
+               &CJXQ4700SettingThread::execVRMPMessage_Port);
+    disconnect(this, &CJXQ4700SettingDisplay::MessageUpdate, this, &CJXQ4700SettingDisplay::updateMessage);
+    // Handled here; the close itself goes on (the event stays accepted) and hides the window.
+    return true;
 }
 
-// ---- Editors and boxes ----
 
-bool CJXQ4700SettingDisplay::showSettingWidget(int, QVariant &)
-{
-    return false;
-}
-
-bool CJXQ4700SettingDisplay::showSettingWidget_Mirroring(stMirroringAll *)
-{
-    return false;
-}
-
-int CJXQ4700SettingDisplay::showMessageBox_Switch(int)
-{
-    return QMessageBox::Cancel;
-}
-
-void CJXQ4700SettingDisplay::showUpdateMessage(int)
-{
-}
-
-int CJXQ4700SettingDisplay::searchMostSmallRegistNum(const QList<vlanData_t> &)
-{
-    return 1;
-}
-
-void CJXQ4700SettingDisplay::hideUnnecessaryVlanRow_Port()
-{
-}
-
-QPushButton *CJXQ4700SettingDisplay::makeSectionButton(const QString &text)
-{
-    auto *button = new QPushButton(text);
-    button->setFlat(true);
-    return button;
-}
-
-QString CJXQ4700SettingDisplay::enabledButtonStyle()
-{
-    return QStringLiteral("color: white; background-color: rgb(0, 0, 127);\tborder-style: outset; border-width: 2px; "
-                          "border-radius: 5px; border-color: beige; min-width: 4em; min-height: 2em;");
-}
-
-QString CJXQ4700SettingDisplay::disabledButtonStyle()
-{
-    return QStringLiteral("color: gray; background-color: lightgray;\tborder-style: outset; border-width: 2px; "
-                          "border-radius: 5px; border-color: beige; min-width: 4em; min-height: 2em;");
-}

@@ -24,6 +24,7 @@
 
 #include <QByteArray>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -134,8 +135,11 @@ public:
     QPushButton *SwitchButton(int row) const { return switchButtonMap.value(row); }
     QPushButton *PortButton(int row) const { return portButtonMap.value(row); }
     CJXQ4700SettingThread *CommandObject() const { return settingThread; }
-    // The reading pass of the current opening; null when none runs.
+    // The reading thread of the current opening; null when none was started or it was retired.
+    CJXQ4700DataUpdateThread *ReaderThread() const { return dataUpdateThread; }
     bool IsReading() const;
+    // The value text of a switch row as the refresh forms it, before wrapping.
+    QString switchValueText(int row);
     // How often the close handling ran.
     int CloseCount() const { return closeCount; }
 
@@ -239,9 +243,18 @@ private:
     // does not end in time is left to end on its own and deleted then.
     void retireReader();
     void closeSections();
+    // The minimum label width of the message box for a message.
+    int messageLabelWidth(const QString &message) const;
     // Hides or shows one grid row, colouring its name (and value) text as hidden rows have.
     static void setRowShown(QTableWidget *table, int row, bool shown, bool greyValue);
+    // The flat arrow button of a section heading, closed.
     QPushButton *makeSectionButton(const QString &text);
+    // The section arrow: unturned when open, turned by 270 degrees when closed.
+    static QIcon sectionIcon(bool open);
+    // Puts the button into a white container as the cell widget of (row, column).
+    QWidget *putButton(QTableWidget *table, int row, int column, QPushButton *button, Qt::Alignment alignment);
+    // The six on/off items: runs the row's editor and sends the answer when it differs.
+    void toggleSwitchItem(int row, int current);
     static QString enabledButtonStyle();
     static QString disabledButtonStyle();
 

@@ -42,8 +42,8 @@ public:
     virtual void ChangeModelComment(const QByteArray &mac, const QString &comment) = 0;
     // The ports the registry holds for the device, in its order.
     virtual QList<CModelPortInfo> ModelPortInfo(const QByteArray &mac) = 0;
-    // The VLAN IDs the registry holds for one port of a device.
-    virtual QList<int> PortVlanIds(const QByteArray &mac, unsigned port) = 0;
+    // The VLANs the registry holds for one port of a device (an empty record when none).
+    virtual CModelVlanInfo PortVlanInfo(const QByteArray &mac, unsigned port) = 0;
     // Asks the registry to read the selected switch's ports and VLANs again.
     virtual void NotifyPortConnectUpdateRequest() = 0;
 
