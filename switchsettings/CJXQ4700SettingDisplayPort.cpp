@@ -10,17 +10,12 @@
 
 #include "common/SettingsGridTables.h"
 
-#include <QHBoxLayout>
-#include <QIcon>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTransform>
 
 namespace {
 
-const char kSectionPicture[] = ":/QVZmonitor/Resources/acd_menu_open_close_blue.png";
 // Rows of the two collapsible sections of the port grid.
 constexpr int kTagVlanSectionFirst = PORT_ROW_TAG_VLAN;
 constexpr int kTagVlanSectionLast = PORT_ROW_TRUNK_LAST;
@@ -29,15 +24,6 @@ constexpr int kPortValueWrapWidth = 180;
 // Every pass of the wrapping breaks one more line; a text never needs more passes
 // than this, and a width narrower than one character must not loop for ever.
 constexpr int kMaxWrapPasses = 64;
-
-// The section arrow: pointing right while the section is closed.
-QIcon sectionIcon(bool open)
-{
-    const QPixmap picture(QString::fromLatin1(kSectionPicture));
-    if (open || picture.isNull())
-        return QIcon(picture);
-    return QIcon(picture.transformed(QTransform().rotate(270)));
-}
 
 // An editor's list answer, whichever list form the editor chose.
 QList<int> intList(const QVariant &value)
@@ -84,34 +70,18 @@ void CJXQ4700SettingDisplay::createButtonCell_Port(int row)
 {
     const CJXQ4700SettingCommon texts;
     QPushButton *button = nullptr;
-    int column = 3;
-    Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter;
     if (row == PORT_ROW_TAG_VLAN_SECTION || row == PORT_ROW_MULTIPLE_VLAN_SECTION) {
-        button = new QPushButton(texts.getItemNameTablePort(row, false, false));
-        button->setFlat(true);
-        button->setIcon(sectionIcon(false));
-        QFont font = button->font();
-        font.setFamily(QStringLiteral("Meiryo UI"));
-        button->setFont(font);
-        button->setStyleSheet(QStringLiteral("text-align: left;"));
-        column = 1;
-        alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        button = makeSectionButton(texts.getItemNameTablePort(row, false, false));
+        button->setObjectName(QStringLiteral("portButton%1").arg(row));
+        putButton(form.tableWidget_port, row, 1, button, Qt::AlignLeft | Qt::AlignVCenter);
     } else {
         const QString text = texts.getButtonNameTablePort(row);
         if (text.isEmpty())
             return;
         button = new QPushButton(text);
-        button->setStyleSheet(enabledButtonStyle());
+        button->setObjectName(QStringLiteral("portButton%1").arg(row));
+        putButton(form.tableWidget_port, row, 3, button, Qt::AlignHCenter | Qt::AlignVCenter);
     }
-    button->setObjectName(QStringLiteral("portButton%1").arg(row));
-
-    auto *container = new QWidget(this);
-    auto *layout = new QHBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(20);
-    container->setStyleSheet(QStringLiteral("background: white;"));
-    layout->addWidget(button, 0, alignment);
-    form.tableWidget_port->setCellWidget(row, column, container);
     setConnect_Port(row, button);
     portButtonMap.insert(row, button);
 }

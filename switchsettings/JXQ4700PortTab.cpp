@@ -86,6 +86,11 @@ std::optional<QString> PortValueText(int row, const nowData_Port_t &data, int in
             return text + *pending;
         return text + valueText(value);
     };
+    // A value the table does not know shows as the blanks alone, without asking the
+    // table: the lookup would log it on every redraw, ten times a second.
+    auto within = [](int low, int high, const std::function<QString(int)> &lookUp) {
+        return [low, high, lookUp](int v) { return v >= low && v <= high ? lookUp(v) : QString(); };
+    };
     auto onOff = [&](int set) { return [&texts, set](int v) { return texts.getSelectRadiobuttonTable(set, v); }; };
 
     switch (row) {
@@ -94,7 +99,7 @@ std::optional<QString> PortValueText(int row, const nowData_Port_t &data, int in
     case 2:
         return withValue(at(data.autoCrossover, index), onOff(2));
     case 3:
-        return withValue(at(data.speed, index), [&texts](int v) { return texts.getSpeedTable(v - 1); });
+        return withValue(at(data.speed, index), within(1, 6, [&texts](int v) { return texts.getSpeedTable(v - 1); }));
     case 4:
         return withValue(at(data.speedDownshift, index), onOff(2));
     case 5:
@@ -107,11 +112,12 @@ std::optional<QString> PortValueText(int row, const nowData_Port_t &data, int in
     case 8:
         return withValue(at(data.blockingDataPacket, index), onOff(3));
     case 10:
-        return withValue(at(data.dscpRemarking, index), [&texts](int v) { return texts.getRemarkingTable(v); });
+        return withValue(at(data.dscpRemarking, index),
+                         within(0, 4, [&texts](int v) { return texts.getRemarkingTable(v); }));
     case 11:
-        return withValue(at(data.shaping, index), [&texts](int v) { return texts.getShapingTable(v); });
+        return withValue(at(data.shaping, index), within(0, 9, [&texts](int v) { return texts.getShapingTable(v); }));
     case 12:
-        return withValue(at(data.policing, index), [&texts](int v) { return texts.getShapingTable(v); });
+        return withValue(at(data.policing, index), within(0, 9, [&texts](int v) { return texts.getShapingTable(v); }));
     case PORT_ROW_TAG_VLAN: {
         const int mode = validIndex(index) ? data.tagVlan[size_t(index)].mode : SETTING_VALUE_READING;
         if (const std::optional<QString> pending = pendingText(texts, mode))
@@ -166,9 +172,11 @@ std::optional<QString> PortValueText(int row, const nowData_Port_t &data, int in
         const int value = validIndex(index) ? kinds[size_t(index)][size_t(slot)] : SETTING_VALUE_READING;
         if (const std::optional<QString> pending = pendingText(texts, value))
             return text + *pending;
-        if (tx)
-            return text + texts.getTxFrameCounterTable(isShiftedTxCounterCode(value) ? value - kTxCounterCodeShift : value);
-        return text + texts.getRxFrameCounterTable(value);
+        if (tx) {
+            const int kind = isShiftedTxCounterCode(value) ? value - kTxCounterCodeShift : value;
+            return text + within(0, 20, [&texts](int v) { return texts.getTxFrameCounterTable(v); })(kind);
+        }
+        return text + within(0, 25, [&texts](int v) { return texts.getRxFrameCounterTable(v); })(value);
     }
     // Headings and the tag-VLAN rows before a switch is known: the blanks alone.
     return text;
@@ -277,19 +285,6 @@ bool PortRowReady(int row, const nowData_Port_t &data, int index, int dispModelT
     default:
         return false;
     }
-}
-
-int PortTrunkRowsShown(int dispModelType, int vlanCount, const QList<vlanData_t> &trunkList)
-{
-    constexpr int kTrunkRows = SETTING_LIST_MAX - 1;
-    if (dispModelType == 0)
-        return qBound(0, vlanCount - 1, kTrunkRows);
-    int joined = 0;
-    for (const vlanData_t &entry : trunkList) {
-        if (entry.joinFlag == 1)
-            ++joined;
-    }
-    return qBound(1, joined, kTrunkRows);
 }
 
 nowData_Port_t PortRecordNotRead()

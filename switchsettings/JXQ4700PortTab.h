@@ -65,11 +65,6 @@ QString PortAccessVlanRowName(int dispModelType, int mode);
 bool PortRowReady(int row, const nowData_Port_t &data, int index, int dispModelType, int maxPort,
                   int maxFrameCounter, bool unset);
 
-// Which rows of the tag-VLAN section show a trunk line: the JXQ4700 family one per
-// working VLAN besides the default, the JXQ4610 family one per joined VLAN of the
-// port (at least one). At most 32 rows from row 16.
-int PortTrunkRowsShown(int dispModelType, int vlanCount, const QList<vlanData_t> &trunkList);
-
 // ---- Editor answers as port commands ----------------------------------------------
 
 // A port record of -1 everywhere, with empty tag-VLAN entries.

@@ -47,6 +47,26 @@ nowData_Port_t readRecord()
     return data;
 }
 
+QStringList *g_logged = nullptr;
+
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (g_logged)
+        g_logged->append(message);
+}
+
+// What the step logs.
+QStringList loggedBy(const std::function<void()> &step)
+{
+    QStringList logged;
+    g_logged = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    step();
+    qInstallMessageHandler(previous);
+    g_logged = nullptr;
+    return logged;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -67,8 +87,6 @@ private slots:
     void accessRowName();
     void ready_data();
     void ready();
-    void trunkRowsShown_data();
-    void trunkRowsShown();
     void basicCommand_data();
     void basicCommand();
     void frameCounterCommand();
@@ -101,6 +119,15 @@ void TestSwitchSettingsPortTab::valueText_data()
                                      << QStringLiteral("    自動判別(auto)");
     QTest::newRow("speed 4 is 100 half duplex") << 3 << set([](nowData_Port_t &d) { d.speed[kPort3] = 4; }) << 1 << 0
                                                 << QStringLiteral("    100BASE-TX半二重(100-hdx)");
+    QTest::newRow("speed 0 is no speed the table knows") << 3 << set([](nowData_Port_t &d) { d.speed[kPort3] = 0; })
+                                                         << 0 << 5 << QStringLiteral("    ");
+    QTest::newRow("shaping option 10 is none the table knows")
+        << 11 << set([](nowData_Port_t &d) { d.shaping[kPort3] = 10; }) << 0 << 5 << QStringLiteral("    ");
+    QTest::newRow("transmit kind 21 is none the table knows")
+        << 75 << set([](nowData_Port_t &d) { d.txCounterType[kPort3][0] = 21; }) << 0 << 5 << QStringLiteral("    ");
+    QTest::newRow("receive kind 25")
+        << 80 << set([](nowData_Port_t &d) { d.rxCounterType[kPort3][0] = 25; }) << 0 << 5
+        << QStringLiteral("    control-packets");
     QTest::newRow("speed 6 is 1000 full duplex") << 3 << set([](nowData_Port_t &d) { d.speed[kPort3] = 6; }) << 0 << 5
                                                  << QStringLiteral("    1000BASE-T全二重(1000-fdx)");
     QTest::newRow("VRMP frames blocked on a JXQ4700")
@@ -167,10 +194,13 @@ void TestSwitchSettingsPortTab::valueText()
 
     nowData_Port_t data = readRecord();
     change(data);
-    if (text == kNoUpdate && row >= 50 && row <= 73)
-        QTest::ignoreMessage(QtDebugMsg, "MultipleVLAM_Unknown_Type");
-    const std::optional<QString> drawn = PortValueText(row, data, kPort3, dispType, maxFrameCounter);
+    std::optional<QString> drawn;
+    const QStringList logged = loggedBy([&] { drawn = PortValueText(row, data, kPort3, dispType, maxFrameCounter); });
     QCOMPARE(drawn.value_or(kNoUpdate), text);
+    // The refresh draws every row ten times a second: only a group value the row
+    // cannot show says so.
+    QCOMPARE(logged, text == kNoUpdate && row >= 50 && row <= 73 ? QStringList{"MultipleVLAM_Unknown_Type"}
+                                                                   : QStringList{});
 }
 
 void TestSwitchSettingsPortTab::tagVlanText_data()
@@ -336,31 +366,6 @@ void TestSwitchSettingsPortTab::ready()
     change(data);
     QCOMPARE(PortRowReady(row, data, kPort3, dispType, 8, 3, unset), ready);
     QVERIFY(!PortRowReady(row, data, SETTING_PORT_COUNT, dispType, 8, 3, unset));
-}
-
-void TestSwitchSettingsPortTab::trunkRowsShown_data()
-{
-    QTest::addColumn<int>("dispType");
-    QTest::addColumn<int>("vlanCount");
-    QTest::addColumn<QList<vlanData_t>>("trunk");
-    QTest::addColumn<int>("rows");
-
-    QTest::newRow("JXQ4700 default VLAN alone") << 0 << 1 << QList<vlanData_t>{} << 0;
-    QTest::newRow("JXQ4700 four VLANs") << 0 << 4 << QList<vlanData_t>{} << 3;
-    QTest::newRow("JXQ4700 a full list") << 0 << 33 << QList<vlanData_t>{} << 32;
-    QTest::newRow("JXQ4610 nothing joined still shows one row") << 1 << 4 << QList<vlanData_t>{vlan(0, 10, "", 0)} << 1;
-    QTest::newRow("JXQ4610 two joined") << 1 << 4
-                                        << QList<vlanData_t>{vlan(0, 10, "", 1), vlan(0, 20, "", 0), vlan(0, 30, "", 1)}
-                                        << 2;
-}
-
-void TestSwitchSettingsPortTab::trunkRowsShown()
-{
-    QFETCH(int, dispType);
-    QFETCH(int, vlanCount);
-    QFETCH(QList<vlanData_t>, trunk);
-    QFETCH(int, rows);
-    QCOMPARE(PortTrunkRowsShown(dispType, vlanCount, trunk), rows);
 }
 
 void TestSwitchSettingsPortTab::basicCommand_data()
