@@ -251,6 +251,15 @@ void CJXQ4700SettingDisplay::listItemSelected()
     form.tableWidget_port->show();
     portTabFamilyMac.clear(); // asks the registry again, once
     settingData.selectedPort = form.listwidget_port->currentRow() + 1;
+    // The grid was named for the JXQ4610 family when it was built; the families name
+    // row 7 differently.
+    if (QTableWidgetItem *name = form.tableWidget_port->item(7, 1)) {
+        const CJXQ4700SettingCommon texts;
+        const QString family = portTabDispModelType() == 0 ? texts.getItemNameTablePort(7, true, false)
+                                                           : texts.getItemNameTablePort_JXQ4610(7, true, false);
+        if (name->text() != family)
+            name->setText(family);
+    }
     for (int row = 0; row < SETTINGS_PORT_GRID_ROWS; ++row) {
         createNowStatusCell_Port(row);
         statusCheack_Port(row);

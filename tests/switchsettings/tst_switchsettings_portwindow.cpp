@@ -194,14 +194,17 @@ void TestSwitchSettingsPortWindow::portTabPerModel_data()
     QTest::addColumn<int>("port");
     QTest::addColumn<QList<int>>("rowsShown"); // of rows 0-86, sections closed
     QTest::addColumn<int>("listRows");         // ports offered in the list
+    QTest::addColumn<QString>("row7");         // the family's name of the VRMP row
 
-    QTest::newRow("JXQ4610-8G") << "JXQ4610-8G" << 2 << QList<int>{0, 1, 2, 3, 7, 13} << 8;
-    QTest::newRow("JXQ4610P-8G port 1 pauses PoE") << "JXQ4610P-8G" << 1 << QList<int>{0, 1, 2, 3, 7, 13, 86} << 8;
-    QTest::newRow("JXQ4610P-8G port 5 does not") << "JXQ4610P-8G" << 5 << QList<int>{0, 1, 2, 3, 7, 13} << 8;
+    const QString filter = QStringLiteral("VRMPフィルター");
+    QTest::newRow("JXQ4610-8G") << "JXQ4610-8G" << 2 << QList<int>{0, 1, 2, 3, 7, 13} << 8 << filter;
+    QTest::newRow("JXQ4610P-8G port 1 pauses PoE")
+        << "JXQ4610P-8G" << 1 << QList<int>{0, 1, 2, 3, 7, 13, 86} << 8 << filter;
+    QTest::newRow("JXQ4610P-8G port 5 does not") << "JXQ4610P-8G" << 5 << QList<int>{0, 1, 2, 3, 7, 13} << 8 << filter;
     QTest::newRow("JXQ4700-24G") << "JXQ4700-24G" << 3
                                  << QList<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                                                49, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84}
-                                 << 24;
+                                 << 24 << QStringLiteral("VRMPフレームの遮断");
 }
 
 void TestSwitchSettingsPortWindow::portTabPerModel()
@@ -210,6 +213,7 @@ void TestSwitchSettingsPortWindow::portTabPerModel()
     QFETCH(int, port);
     QFETCH(QList<int>, rowsShown);
     QFETCH(int, listRows);
+    QFETCH(QString, row7);
 
     Bench bench(model);
     CJXQ4700SettingDisplay &window = *bench.window;
@@ -230,6 +234,7 @@ void TestSwitchSettingsPortWindow::portTabPerModel()
     for (int row = 0; row < window.PortList()->count(); ++row)
         offered += window.PortList()->isRowHidden(row) ? 0 : 1;
     QCOMPARE(offered, listRows);
+    QCOMPARE(window.PortTable()->item(7, 1)->text().trimmed(), row7);
 
     // The refresh shows the values as they come and turns the button usable.
     QTRY_COMPARE_WITH_TIMEOUT(cellText(window, 1), QStringLiteral("    使用する"), 30000);
