@@ -137,6 +137,8 @@ private slots:
     void actions_data();
     void actions();
     void qosRefusalShowsTheReasonAndSendsNothing();
+    void noSelectedPortShowsTheNoticeOnly();
+    void unchangedTextsLeaveTheCellsAlone();
 
 private:
     // Opens the window for its switch, shows the port tab with `port` selected and
@@ -312,6 +314,7 @@ void TestSwitchSettingsPortWindow::actions_data()
     QTest::addColumn<int>("command"); // the port command's item; -1 none
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<Check>("check");
+    QTest::addColumn<int>("tagOption"); // the JXQ4700 tag-VLAN editor's mode option
 
     const Script nothing = [](FakeNetworkController::Device &) {};
     const Check none = [](Bench &) {};
@@ -323,15 +326,15 @@ void TestSwitchSettingsPortWindow::actions_data()
         << QStringList{"SetSpeed:2"} << Check([](Bench &b) {
                QCOMPARE(b.facade.written("SetSpeed:2").toInt(), 5);
                QCOMPARE(b.window->WorkingData().nowDataPort().speed[1], 5);
-           });
+           }) << 1;
     QTest::newRow("basic settings not confirmed")
         << "JXQ4610-8G" << Script(everyPortRead) << 1 << false << list({0, 0, 5, 0, 0, 0, 0, 0}) << "item 1:1" << -1
-        << QStringList{} << none;
+        << QStringList{} << none << 1;
     QTest::newRow("basic settings JXQ4700: all eight, downshift to data blocking")
         << "JXQ4700-8G" << Script(everyPortRead) << 1 << true << list({1, 1, 0, 1, 1, 1, 1, 1}) << "item 1:1" << 1
         << QStringList{"SetLinkSpeedDownShift:2", "SetFlowControl:2", "SetLoopDetect_Port:2",
                        "SetShutoutSwitchControlPacket:2", "SetShutoutDataPacket:2"}
-        << none;
+        << none << 1;
     QTest::newRow("QoS JXQ4700-24G: DSCP, unit, shaping and policing")
         << "JXQ4700-24G" << Script(qosOff) << 10 << true << list({1, 3, 5}) << "item 1:10" << 10
         << QStringList{"SetDscpRemarkingType:2",  "SetDscpRemarkingClass:2", "SetQosSpeedUnit",
@@ -343,11 +346,11 @@ void TestSwitchSettingsPortWindow::actions_data()
                QCOMPARE(b.facade.written("SetQosShapingSpeed:2").toInt(), 2);
                QCOMPARE(b.facade.written("SetQosPolicingSpeed:2").toInt(), 4);
                QCOMPARE(b.window->WorkingData().nowDataPort().shaping[1], 3);
-           });
+           }) << 1;
     QTest::newRow("QoS JXQ4700-8G: DSCP only, no unit")
         << "JXQ4700-8G" << nothing << 10 << true << list({4}) << "item 1:10" << 10
         << QStringList{"SetDscpRemarkingType:2", "SetDscpRemarkingClass:2"}
-        << Check([](Bench &b) { QCOMPARE(b.facade.written("SetDscpRemarkingClass:2").toInt(), 1); });
+        << Check([](Bench &b) { QCOMPARE(b.facade.written("SetDscpRemarkingClass:2").toInt(), 1); }) << 1;
     QTest::newRow("tag VLAN JXQ4610: the dialog's trunk entry as it stands")
         << "JXQ4610-8G" << Script(port2Trunk) << 14 << true << QVariant() << "tagVlan 2" << 14 << QStringList{"SetVlanPortModeAll"}
         << Check([](Bench &b) {
@@ -366,33 +369,35 @@ void TestSwitchSettingsPortWindow::actions_data()
                QCOMPARE(sent.vlanPairs, (QList<QPair<int, int>>{{10, 1}, {30, 0}}));
                QCOMPARE(b.window->WorkingData().nowDataPort().tagVlan[1].mode, 1);
                QCOMPARE(b.host.calls.count(QStringLiteral("NotifyPortConnectUpdateRequest")), 1);
-           });
+           }) << 1;
     QTest::newRow("tag VLAN JXQ4610 not confirmed")
-        << "JXQ4610-8G" << Script(port2Trunk) << 14 << false << QVariant() << "tagVlan 2" << -1 << QStringList{} << none;
+        << "JXQ4610-8G" << Script(port2Trunk) << 14 << false << QVariant() << "tagVlan 2" << -1 << QStringList{} << none << 1;
     QTest::newRow("tag VLAN JXQ4700: option 1 is an access port")
         << "JXQ4700-8G" << nothing << 14 << true << QVariant() << "item 1:14" << 14
         << QStringList{"SetTagVLANMode:2", "SetTagVLANId:3", "SetTagVLANAccess:2"} << Check([](Bench &b) {
                QCOMPARE(b.facade.written("SetTagVLANMode:2").toInt(), 0);
                QCOMPARE(b.window->WorkingData().nowDataPort().tagVlan[1].accessVlan.vlanId, 10);
-           });
+           }) << 1;
+    QTest::newRow("tag VLAN JXQ4700: option 3 is no mode, nothing is sent")
+        << "JXQ4700-8G" << nothing << 14 << true << QVariant() << "item 1:14" << -1 << QStringList{} << none << 3;
     QTest::newRow("multiple VLAN: groups 1 and 3")
         << "JXQ4700-8G" << nothing << 50 << true << list({1, 0, 1, 0, 0, 0, 0, 0}) << "item 1:50" << 50
-        << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:2,1", "SetMultipleVLAN:2,3"} << none;
+        << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:2,1", "SetMultipleVLAN:2,3"} << none << 1;
     QTest::newRow("frame counters: transmit option 19 in slot 2 is kind 27")
         << "JXQ4700-8G" << nothing << 75 << true << list({0, 19, 0, 0, 2, 12}) << "item 1:75" << 75
         << QStringList{"SetTxFrameCounter:2,2", "SetRxFrameCounter:2,2", "SetRxFrameCounter:2,3"}
         << Check([](Bench &b) {
                QCOMPARE(b.facade.written("SetTxFrameCounter:2,2").toInt(), 27);
                QCOMPARE(b.facade.written("SetRxFrameCounter:2,3").toInt(), 12);
-           });
+           }) << 1;
     QTest::newRow("PoE class option 2 is class 5")
         << "JXQ4700-8PoE" << nothing << 85 << true << QVariant(2) << "item 1:85" << 85
         << QStringList{"SetPoeClassSetting:2"}
-        << Check([](Bench &b) { QCOMPARE(b.facade.written("SetPoeClassSetting:2").toInt(), 5); });
+        << Check([](Bench &b) { QCOMPARE(b.facade.written("SetPoeClassSetting:2").toInt(), 5); }) << 1;
     QTest::newRow("PoE supply option 1 stops the supply")
         << "JXQ4610P-8G" << Script([](FakeNetworkController::Device &d) { d.poeStatus[2] = 1; }) << 86 << true
         << QVariant(1) << "item 1:86" << 86 << QStringList{"SetPoeSupply:2"}
-        << Check([](Bench &b) { QCOMPARE(b.window->WorkingData().nowDataPort().poeSupply[1], 1); });
+        << Check([](Bench &b) { QCOMPARE(b.window->WorkingData().nowDataPort().poeSupply[1], 1); }) << 1;
 }
 
 void TestSwitchSettingsPortWindow::actions()
@@ -406,6 +411,7 @@ void TestSwitchSettingsPortWindow::actions()
     QFETCH(int, command);
     QFETCH(QStringList, calls);
     QFETCH(Check, check);
+    QFETCH(int, tagOption);
 
     Bench bench(model);
     CJXQ4700SettingDisplay &window = *bench.window;
@@ -420,7 +426,7 @@ void TestSwitchSettingsPortWindow::actions()
     reply.value = answer;
     if (button == 14) {
         nowData_Port_t record = window.WorkingData().nowDataPort();
-        record.tagVlan[1].mode = 1;
+        record.tagVlan[1].mode = tagOption;
         record.tagVlan[1].accessVlan = vlan(3, 10, QStringLiteral("audio"));
         reply.value = QVariant::fromValue(record);
         reply.tagVlan.mode = 1;
@@ -443,7 +449,8 @@ void TestSwitchSettingsPortWindow::actions()
         QTest::qWait(50);
         QCOMPARE(results.count(), 0);
         QCOMPARE(bench.facade.calls(), QStringList{});
-        QVERIFY(!window.MessageBox()->isVisible());
+        // A confirmed edit has shown the notice; a cancelled one nothing.
+        QCOMPARE(window.MessageBox()->isVisible(), confirm);
         return;
     }
     QCOMPARE(commands.count(), 1);
@@ -476,6 +483,50 @@ void TestSwitchSettingsPortWindow::qosRefusalShowsTheReasonAndSendsNothing()
              QStringLiteral("QoS機能の設定に失敗しました。\n送信シェーピングと受信ポリシングが使用できない組み合わせです。"));
     QTRY_COMPARE_WITH_TIMEOUT(window.MessageBox()->text(), messages.first().first().toString(), 30000);
     QCOMPARE(bench.facade.calls(), QStringList{});
+    window.close();
+}
+
+void TestSwitchSettingsPortWindow::noSelectedPortShowsTheNoticeOnly()
+{
+    Bench bench(QStringLiteral("JXQ4700-8G"));
+    CJXQ4700SettingDisplay &window = *bench.window;
+    QVERIFY(openPortTab(window, 1));
+    window.PortList()->setCurrentRow(-1);
+    QCOMPARE(window.getSettingPort(), 0);
+    bench.launcher.confirm(QVariant::fromValue(QList<int>{1, 1, 0, 1, 1, 1, 1, 1}));
+    QSignalSpy commands(&window, &CJXQ4700SettingDisplay::execCommand_Port);
+    window.onButtonBaseSetting();
+    QCOMPARE(bench.launcher.asked, QStringList{"item 1:1"});
+    QVERIFY(window.MessageBox()->isVisible());
+    QCOMPARE(window.MessageBox()->text(), QStringLiteral("設定を変更しています。"));
+    QCOMPARE(window.MessageBox()->windowTitle(), QStringLiteral("基本機能"));
+    QCOMPARE(commands.count(), 0);
+    window.close();
+}
+
+void TestSwitchSettingsPortWindow::unchangedTextsLeaveTheCellsAlone()
+{
+    Bench bench(QStringLiteral("JXQ4700-8G"));
+    CJXQ4700SettingDisplay &window = *bench.window;
+    QVERIFY(openPortTab(window, 1));
+    window.PortButton(13)->click();
+    QTableWidget *table = window.PortTable();
+    const int lineHeight = QFontMetrics(table->font()).height();
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(window, 16), QStringLiteral("    audio\n    [VID=10] : 未参加"), 30000);
+    // One line feed after wrapping: the base height and two lines.
+    const int base = table->rowHeight(1);
+    QCOMPARE(table->rowHeight(16), base + 2 * lineHeight);
+
+    // A cell whose text the refresh would write again is not written.
+    table->item(1, 2)->setText(QStringLiteral("untouched"));
+    table->setRowHeight(16, base);
+    QTest::qWait(QvzTiming::Ms(QvzTiming::SettingRefresh) * 3 + 50);
+    QCOMPARE(cellText(window, 1), QStringLiteral("untouched"));
+    QCOMPARE(table->rowHeight(16), base);
+
+    // A new value is drawn at the next refresh.
+    window.WorkingData().nowDataPort().portUse[0] = 1;
+    QTRY_COMPARE_WITH_TIMEOUT(cellText(window, 1), QStringLiteral("    使用する"), 30000);
     window.close();
 }
 
