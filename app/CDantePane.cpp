@@ -1,6 +1,7 @@
 #include "CDantePane.h"
 
 #include "QvzStandins.h"
+#include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "agents/SlaveSettingDialog.h"
 #include "views/QvzUserDialogs.h"
 

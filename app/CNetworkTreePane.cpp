@@ -6,6 +6,7 @@
 #include "CNetworkTreePane.h"
 
 #include "QvzStandins.h"
+#include "switchsettings/CJXQ4700SettingDisplay.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "views/ViewShared.h"

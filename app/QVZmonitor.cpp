@@ -93,7 +93,8 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     m_windowSettings = new CWindowSettings(ui, *this, *this, this);
     readSettings();
     LoadDanteLibrary();
-    m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(this);
+    m_pSlaveSettingDisplay = new CJXQ4700SettingDisplay(*this);
+    m_pSlaveSettingDisplay->setEditorLauncher(&m_settingEditorLauncher);
     // Before any component: the transfer threads forward their progress through it.
     m_batchLaunch = new CBatchLaunch(*this, this);
     CAddDeviceInfoManager::getInstance();
@@ -471,8 +472,9 @@ QVZmonitor::~QVZmonitor()
     delete m_activation;
     m_activation = nullptr;
     m_dantePane->DeleteControllerProcess();
-    DeleteComponents(m_endMask);
+    // Its reading thread asks the facade: it ends before the components go.
     delete m_pSlaveSettingDisplay;
+    DeleteComponents(m_endMask);
     delete m_networkPreferencesProcess;
 
     // The list's table goes with the window's children: its scroll and sort notices

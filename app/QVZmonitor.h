@@ -40,6 +40,9 @@
 
 #include "agents/CSlaveInfoUpdateThread.h"
 #include "common/QvzSeams.h"
+#include "switchsettings/CJXQ4700SettingDisplay.h"
+#include "switchsettings/IQvzSettingsWindowHost.h"
+#include "switchsettings/QvzNullSettingEditorLauncher.h"
 #include "core/CQvzMonitorCore.h"
 #include "facade/CNetworkController.h"
 #include "network/CNetworkManager.h"
@@ -140,7 +143,9 @@ class QVZmonitor : public QMainWindow,
                    private IQvzPingToolHost,
                    private IAgentListPaneHost,
                    private IQvzAgentDialogsHost,
-                   private IQvzBatchLaunchHost
+                   private IQvzBatchLaunchHost,
+                   // The switch settings window
+                   private IQvzSettingsWindowHost
 {
     Q_OBJECT
 
@@ -1038,6 +1043,23 @@ private:
     SlaveSettingDialog *CurrentSettingDialog() override;
 
     CBatchLaunch *m_batchLaunch = nullptr;
+
+    // ---- The switch settings window (app/QVZmonitorSettingsWindow.cpp) ----
+    // IQvzSettingsWindowHost; the records it shares with the agent dialogs are answered above.
+    IQvzNetworkController *SettingsFacade() override;
+    QString DeviceModelName(const QByteArray &mac) override;
+    bool SnapShotUse(const QByteArray &mac) override;
+    int EnergySaving(const QByteArray &mac) override;
+    QList<CModelPortInfo> ModelPortInfo(const QByteArray &mac) override;
+    CModelVlanInfo PortVlanInfo(const QByteArray &mac, unsigned port) override;
+    void NotifyPortConnectUpdateRequest() override;
+    QList<vlanData_t> RegisteredVlanList() override;
+    void RefillOtherSwitches() override;
+    void ConfigSaveClicked(QWidget *parent, const QByteArray &mac) override;
+    void ConfigApplyClicked(QWidget *parent, const QByteArray &mac) override;
+    void OpenVlanRegistration() override;
+    // Its editors: none yet, so every edit ends unconfirmed.
+    CQvzNullSettingEditorLauncher m_settingEditorLauncher;
     // ---- end of the per-agent dialogs and the batch launch ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----

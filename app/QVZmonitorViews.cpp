@@ -32,6 +32,7 @@ void QVZmonitor::jxq4700SeriesListUpdate()
 {
     if (!m_pSlaveSettingDisplay)
         return;
+    // The window keeps only the switches it can serve.
     m_pSlaveSettingDisplay->clearOtherJXQ4700MacAddr();
     for (const QByteArray &mac : DrawnDevices())
         m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(mac);

@@ -31,43 +31,6 @@ public:
     explicit CQVZVlanIdSetting(QWidget *parent);
 };
 
-// The settings window of the JXQ4700 and JXQ4610 families; hidden until a switch is opened.
-class CJXQ4700SettingDisplay : public QWidget
-{
-    Q_OBJECT
-public:
-    // `window`: whose agent settings dialog closing ends (may be null).
-    explicit CJXQ4700SettingDisplay(QVZmonitor *window = nullptr);
-    // Prepares the window for one switch.
-    void initialize(const QByteArray &mac) { m_mac = mac; }
-    QByteArray getSettingMacAddr() const { return m_mac; }
-    // The other switches of its family the window offers.
-    void clearOtherJXQ4700MacAddr() { m_others.clear(); }
-    void setOtherJXQ4700MacAddr(const QByteArray &mac)
-    {
-        if (mac != m_mac && !m_others.contains(mac))
-            m_others.append(mac);
-    }
-    QList<QByteArray> OtherJXQ4700MacAddr() const { return m_others; }
-    // How often its close handling ran. Closing ends the agent settings dialog the
-    // main window keeps for it (QVZmonitor::DeleteSlaveSettingDialog).
-    int CloseCount() const { return m_closes; }
-
-signals:
-    // The user asks for the switch's firmware update over `parent` (the hidden agent
-    // settings dialog runs it).
-    void FirmwareUpdate(QPointer<QWidget> parent, QByteArray mac);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    QPointer<QVZmonitor> m_window;
-    QByteArray m_mac;
-    QList<QByteArray> m_others;
-    int m_closes = 0;
-};
-
 // ---- The step-1 dialogs of the batch operations, as the batch launch runs them ----
 // Each takes the marked agents in route order; the firmware and CONFIG import ones
 // take the transfer's reply counts the window forwards (on the GUI thread).

@@ -351,8 +351,10 @@ QList<int> CJXQ4700SettingDisplay::OtherSwitchVlanIds()
 
 void CJXQ4700SettingDisplay::OpenVlanRegistrationAndClose()
 {
-    host.OpenVlanRegistration();
     close();
+    // From the main loop, once the editor that asked has unwound: the registration
+    // dialog runs modally on the main window.
+    QTimer::singleShot(0, this, [this]() { host.OpenVlanRegistration(); });
 }
 
 bool CJXQ4700SettingDisplay::IsReading() const

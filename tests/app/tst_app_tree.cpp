@@ -310,6 +310,8 @@ void TestAppTree::settingsWindowFollowsTheTree()
     QFETCH(int, closes);
     CJXQ4700SettingDisplay *settings = m_window->SlaveSettingDisplay();
     QVERIFY(settings);
+    // S1 is a model the settings window serves, S2 (JXQ4710-8G) is not.
+    m_f->Switch(M("S1"), "JXQ4610-8G");
     settings->initialize(M("S3"));
     if (shown)
         settings->show();
@@ -317,9 +319,9 @@ void TestAppTree::settingsWindowFollowsTheTree()
     m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
     QCOMPARE(settings->CloseCount(), closes);
     QCOMPARE(settings->isVisible(), shown && drawn);
-    // The other switches drawn, its own left out.
-    QList<QByteArray> others{M("S1"), M("S2")};
-    QCOMPARE(settings->OtherJXQ4700MacAddr(), others);
+    // The other switches drawn that it can serve, its own left out.
+    QList<QByteArray> others{M("S1")};
+    QCOMPARE(settings->getOtherJXQ4700MacAddr(), others);
 }
 
 void TestAppTree::referenceNodeFromTheNetworkModel()
