@@ -19,7 +19,7 @@ namespace {
 // Rows of the two collapsible sections of the port grid.
 constexpr int kTagVlanSectionFirst = PORT_ROW_TAG_VLAN;
 constexpr int kTagVlanSectionLast = PORT_ROW_TRUNK_LAST;
-// The widths the value column wraps at.
+// The width the value column wraps at.
 constexpr int kPortValueWrapWidth = 180;
 // Every pass of the wrapping breaks one more line; a text never needs more passes
 // than this, and a width narrower than one character must not loop for ever.
