@@ -234,6 +234,9 @@ public:
     static void GetQosDscpClass(eQos_Dscp_Type *type, eQos_Dscp_class *dscpClass, int option);
     static eQos_Speed_Unit GetQosShapingSpeedUnit(eShaping_Speed speed);
     static eQos_Speed_Unit GetQosPolicingSpeedUnit(ePolicing_Speed speed);
+    // The family of the edited switch, asked of the registry once per switch: the port
+    // tab's redraw asks for it on every row ten times a second.
+    int portTabDispModelType();
     // Port tab end
 
 private:
@@ -300,4 +303,7 @@ private:
     int trunkRowCursor = 0;
     // Port tab: the QoS speed unit the last QoS edit settled on.
     int lastQosSpeedUnit = 3;
+    // Port tab: the switch whose family portTabDispModelType last asked for, and it.
+    QByteArray portTabFamilyMac;
+    int portTabFamily = 1;
 };
