@@ -43,7 +43,7 @@
 #include "common/QvzSeams.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "switchsettings/IQvzSettingsWindowHost.h"
-#include "switchsettings/QvzNullSettingEditorLauncher.h"
+#include "switchsettings/CJXQ4700SettingEditorLauncher.h"
 #include "core/CQvzMonitorCore.h"
 #include "facade/CNetworkController.h"
 #include "network/CNetworkManager.h"
@@ -1055,6 +1055,7 @@ private:
     QString DeviceModelName(const QByteArray &mac) override;
     bool SnapShotUse(const QByteArray &mac) override;
     int EnergySaving(const QByteArray &mac) override;
+    QString SerialNumber(const QByteArray &mac) override;
     QList<CModelPortInfo> ModelPortInfo(const QByteArray &mac) override;
     CModelVlanInfo PortVlanInfo(const QByteArray &mac, unsigned port) override;
     void NotifyPortConnectUpdateRequest() override;
@@ -1064,7 +1065,7 @@ private:
     void ConfigApplyClicked(QWidget *parent, const QByteArray &mac) override;
     void OpenVlanRegistration() override;
     // Its editors: none yet, so every edit ends unconfirmed.
-    CQvzNullSettingEditorLauncher m_settingEditorLauncher;
+    CJXQ4700SettingEditorLauncher m_settingEditorLauncher;
     // ---- end of the per-agent dialogs and the batch launch ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----

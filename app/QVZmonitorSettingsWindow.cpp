@@ -31,6 +31,13 @@ int QVZmonitor::EnergySaving(const QByteArray &mac)
         m_pModelInfo->GetModelDetailInfo(mac, detail);
     return detail.GetEnergySaving();
 }
+QString QVZmonitor::SerialNumber(const QByteArray &mac)
+{
+    CModelDetailInfo detail;
+    if (m_pModelInfo)
+        m_pModelInfo->GetModelDetailInfo(mac, detail);
+    return detail.GetSerialNumber();
+}
 QList<CModelPortInfo> QVZmonitor::ModelPortInfo(const QByteArray &mac)
 {
     QList<CModelPortInfo> ports;
@@ -51,4 +58,4 @@ void QVZmonitor::RefillOtherSwitches() { jxq4700SeriesListUpdate(); }
 void QVZmonitor::ConfigSaveClicked(QWidget *parent, const QByteArray &mac) { ::ConfigSaveClicked(parent, mac, *this, *AgentFacade()); }
 void QVZmonitor::ConfigApplyClicked(QWidget *parent, const QByteArray &mac) { ::ConfigApplyClicked(parent, mac, *this, *AgentFacade()); }
 // The registration dialog the window's menu opens, over the main window.
-void QVZmonitor::OpenVlanRegistration() { clickVlanIdSetting(); }
+void QVZmonitor::OpenVlanRegistration() { ShowVlanIdSetting(); }

@@ -628,4 +628,10 @@ bool CJXQ4700SettingDisplay::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-
+// The edited switch's facts the item editor shows.
+QString CJXQ4700SettingDisplay::SettingSwitchSysName() { return host.SystemName(getSettingMacAddr()); }
+QString CJXQ4700SettingDisplay::SettingSwitchModelName() { return host.DeviceModelName(getSettingMacAddr()); }
+QString CJXQ4700SettingDisplay::SettingSwitchSerialNumber() { return host.SerialNumber(getSettingMacAddr()); }
+QString CJXQ4700SettingDisplay::SettingSwitchLabel() { return host.ModelLabel(getSettingMacAddr()); }
+QString CJXQ4700SettingDisplay::SettingSwitchComment() { return host.ModelComment(getSettingMacAddr()); }
+int CJXQ4700SettingDisplay::SettingSwitchEnergySaving() { return host.EnergySaving(getSettingMacAddr()); }

@@ -70,21 +70,21 @@ public:
     void initialize(const QByteArray &mac);
 
     // ---- Getters for the cell builders, editors, command object and reader ----
-    QByteArray getSettingMacAddr() const { return settingData.settingMacAddr; }
-    int getSettingPort() const { return settingData.selectedPort; }
+    QByteArray getSettingMacAddr() const override { return settingData.settingMacAddr; }
+    int getSettingPort() const override { return settingData.selectedPort; }
     int getSettingSwitchMaxPort() override { return settingData.maxPort; }
-    int getSettingSwitchMaxFrameCounter() const { return settingData.maxFrameCounter; }
-    EModelNameType getSettingModel() const { return settingData.settingModel; }
+    int getSettingSwitchMaxFrameCounter() const override { return settingData.maxFrameCounter; }
+    EModelNameType getSettingModel() const override { return settingData.settingModel; }
     // 0 for the JXQ4700 models, 1 for every other (and an unknown) device. Any thread.
     int getDispModelType(const QByteArray &mac) override;
     // Ports of another switch of the JXQ4700 family by its catalogue model; 0 otherwise.
-    int getPortMax_OtherSw(const QByteArray &mac);
+    int getPortMax_OtherSw(const QByteArray &mac) override;
     // Whether the registry shows a link on the port of the edited switch.
     bool isPortLinkup(unsigned port) override;
     bool JdgVlanID(int value, const int *list, int count) const;
     // The VLANs the registry holds for the ports (1 to *maxPort) of another switch,
     // appended to `list` by VLAN ID (each once). True when it found any.
-    bool getTagVlanInf(const QByteArray &mac, int *maxPort, nowData_Port_t *port, QList<vlanData_t> &list);
+    bool getTagVlanInf(const QByteArray &mac, int *maxPort, nowData_Port_t *port, QList<vlanData_t> &list) override;
     // At most one line break, followed by four blanks and `tail`, where the text first
     // reaches `width`.
     static QString wrapLabelText(const QFontMetrics &metrics, int width, const QString &text, const QString &tail);
@@ -92,15 +92,15 @@ public:
     // ---- The working data (Part of the window; GUI thread) ----
     QList<vlanData_t> getVlanList() override { return settingData.getVlanList(); }
     QList<vlanData_t> getTrunkVlanList() override { return settingData.getTrunkVlanList(); }
-    int searchMostSmallVlanId() const { return settingData.searchMostSmallVlanId(); }
-    void setDeleteVlanList(const QList<vlanData_t> &list) { settingData.setDeleteVlanList(list); }
+    int searchMostSmallVlanId() const override { return settingData.searchMostSmallVlanId(); }
+    void setDeleteVlanList(const QList<vlanData_t> &list) override { settingData.setDeleteVlanList(list); }
     int LockVlanSettingFile() { return settingData.LockVlanSettingFile(); }
     int UnLockVlanSettingFile() { return settingData.UnLockVlanSettingFile(); }
     // Asks the main window to refill the other switches the window can serve.
-    void updateOtherJXQ4700MacAddr();
+    void updateOtherJXQ4700MacAddr() override;
     // Adds a switch of the network tree, when its model has the settings window.
     void setOtherJXQ4700MacAddr(const QByteArray &mac);
-    QList<QByteArray> getOtherJXQ4700MacAddr() const { return settingData.getOtherJXQ4700MacAddr(); }
+    QList<QByteArray> getOtherJXQ4700MacAddr() const override { return settingData.getOtherJXQ4700MacAddr(); }
     void clearOtherJXQ4700MacAddr() { settingData.clearOtherJXQ4700MacAddr(); }
     CJXQ4700SettingData &WorkingData() { return settingData; }
 
@@ -116,6 +116,12 @@ public:
     QString SettingWindowTitle() override { return windowTitle(); }
     QWidget *SettingWindowWidget() override { return this; }
     void OpenVlanRegistrationAndClose() override;
+    QString SettingSwitchSysName() override;
+    QString SettingSwitchModelName() override;
+    QString SettingSwitchSerialNumber() override;
+    QString SettingSwitchLabel() override;
+    QString SettingSwitchComment() override;
+    int SettingSwitchEnergySaving() override;
 
     // ---- Row visibility ----
     void initTableWidgetRowDisp(const QByteArray &mac);

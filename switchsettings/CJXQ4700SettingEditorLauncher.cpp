@@ -1,6 +1,8 @@
 #include "switchsettings/CJXQ4700SettingEditorLauncher.h"
 
 #include "switchsettings/CJXQ4700Setting.h"
+#include "switchsettings/CJXQ4700SettingMirroring.h"
+#include "switchsettings/CJXQ4700SettingTagVlan.h"
 
 #include <QEventLoop>
 
@@ -31,20 +33,23 @@ bool CJXQ4700SettingEditorLauncher::RunItemEditor(IQvzSettingEditorWindow &windo
     return confirmed;
 }
 
-bool CJXQ4700SettingEditorLauncher::RunTagVlanDialog(IQvzSettingEditorWindow &, int, const nowData_Switch_t &,
-                                                     const nowData_Port_t &, tagVlanData_t &)
+bool CJXQ4700SettingEditorLauncher::RunTagVlanDialog(IQvzSettingEditorWindow &window, int port,
+                                                     const nowData_Switch_t &switchData, const nowData_Port_t &portData,
+                                                     tagVlanData_t &entry)
 {
-    return false; // joined to CJXQ4700SettingTagVlan::Run where the tag-VLAN dialog lands
+    return CJXQ4700SettingTagVlan::Run(window, port, switchData, portData, entry);
 }
 
-bool CJXQ4700SettingEditorLauncher::RunMirroringDialog(IQvzSettingEditorWindow &, const stMirroringAll &,
-                                                       stMirroringAll &)
+bool CJXQ4700SettingEditorLauncher::RunMirroringDialog(IQvzSettingEditorWindow &window, const stMirroringAll &current,
+                                                       stMirroringAll &value)
 {
-    return false; // joined to CJXQ4700SettingMirroring::Run where the mirroring dialog lands
+    return CJXQ4700SettingMirroring::Run(window, current, value);
 }
 
 void CJXQ4700SettingEditorLauncher::CloseOpenEditor()
 {
     if (m_editor)
         m_editor->close();
+    CJXQ4700SettingTagVlan::CloseRunning();
+    CJXQ4700SettingMirroring::CloseRunning();
 }

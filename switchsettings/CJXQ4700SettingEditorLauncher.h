@@ -3,11 +3,11 @@
 // window's copies, runs it application-modal in a nested loop and deletes it once that
 // loop has returned, never inside one of the editor's own slots.
 
+#include "switchsettings/CJXQ4700Setting.h"
 #include "switchsettings/IQvzSettingEditorLauncher.h"
 
 #include <QPointer>
 
-class CJXQ4700Setting;
 class QEventLoop;
 
 class CJXQ4700SettingEditorLauncher : public IQvzSettingEditorLauncher

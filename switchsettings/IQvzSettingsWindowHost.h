@@ -32,6 +32,7 @@ public:
     virtual QString DeviceModelName(const QByteArray &mac) = 0;
     virtual QString TreeLabel(const QByteArray &mac) = 0;
     virtual QString SystemName(const QByteArray &mac) = 0;
+    virtual QString SerialNumber(const QByteArray &mac) = 0;
     virtual QString ModelLabel(const QByteArray &mac) = 0;
     virtual bool SnapShotUse(const QByteArray &mac) = 0;
     // The detail record's energy-saving value; -1 while it is not known.
@@ -65,6 +66,6 @@ public:
     // The CONFIG export and import of one switch, over `parent`.
     virtual void ConfigSaveClicked(QWidget *parent, const QByteArray &mac) = 0;
     virtual void ConfigApplyClicked(QWidget *parent, const QByteArray &mac) = 0;
-    // Opens the VLAN registration dialog of the main window.
+    // Shows the VLAN registration dialog of the main window (not run: the caller goes on).
     virtual void OpenVlanRegistration() = 0;
 };

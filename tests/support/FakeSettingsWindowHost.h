@@ -19,6 +19,7 @@ public:
         QString modelName; // as the catalogue names it
         QString treeLabel;
         QString systemName;
+        QString serialNumber;
         QString label;
         bool snapShotUse = true;
         int energySaving = 0;
@@ -44,6 +45,7 @@ public:
     QString DeviceModelName(const QByteArray &mac) override { return records.value(mac).modelName; }
     QString TreeLabel(const QByteArray &mac) override { return records.value(mac).treeLabel; }
     QString SystemName(const QByteArray &mac) override { return records.value(mac).systemName; }
+    QString SerialNumber(const QByteArray &mac) override { return records.value(mac).serialNumber; }
     QString ModelLabel(const QByteArray &mac) override { return records.value(mac).label; }
     bool SnapShotUse(const QByteArray &mac) override { return records.value(mac).snapShotUse; }
     int EnergySaving(const QByteArray &mac) override { return records.contains(mac) ? records.value(mac).energySaving : -1; }

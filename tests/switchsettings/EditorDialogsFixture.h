@@ -3,7 +3,7 @@
 // see it, and the user-dialogs service that records every box the dialogs run and
 // answers it from a queue (OK when nothing is queued).
 
-#include "switchsettings/IQvzSettingEditorWindow.h"
+#include "support/FakeSettingEditorWindow.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QAbstractButton>
@@ -13,21 +13,6 @@
 #include <QPointer>
 
 #include <functional>
-
-class FakeEditorWindow : public IQvzSettingEditorWindow
-{
-public:
-    int maxPort = 8;
-    QList<vlanData_t> vlans;
-    int vlanRegistrationOpened = 0;
-
-    int getSettingSwitchMaxPort() override { return maxPort; }
-    QList<vlanData_t> getVlanList() override { return vlans; }
-    QList<vlanData_t> getTrunkVlanList() override { return {}; }
-    QString SettingWindowTitle() override { return QStringLiteral("スイッチ設定 - JXQ4610-8G"); }
-    QWidget *SettingWindowWidget() override { return nullptr; }
-    void OpenVlanRegistrationAndClose() override { ++vlanRegistrationOpened; }
-};
 
 class BoxRecorder : public IQvzUserDialogs
 {

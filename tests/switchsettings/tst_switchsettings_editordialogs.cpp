@@ -445,7 +445,7 @@ void TestEditorDialogs::tagVlanRegistrationButton()
     QCOMPARE(boxes.boxes.first().title, window.SettingWindowTitle());
     QCOMPARE(boxes.boxes.first().text, QStringLiteral("タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?"));
     QCOMPARE(boxes.boxes.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(window.vlanRegistrationOpened, opened ? 1 : 0);
+    QCOMPARE(window.registrationOpened, opened ? 1 : 0);
     QCOMPARE(dialog.isVisible(), !opened);
     // Left for the registration dialog, the window sends nothing.
     tagVlanData_t entry;
