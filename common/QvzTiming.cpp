@@ -52,6 +52,10 @@ constexpr int kBase[IdCount] = {
     10,   // DanteRequestStep
     3001, // DanteRequestWait
     800,  // DanteResetWait: Reset returns within a second
+    // The batch firmware update
+    10,   // FwupPassPause
+    1000, // FwupConfirmPause
+    300000, // FwupConfirmLimit: five minutes for a restart on the new image
 };
 
 int InitialScale()
