@@ -212,7 +212,9 @@ int QvzFwupBarAfterStatus(int bar, SLAVES_FWUPDATE_STATUS status, int agents)
     case SLAVES_FWUP_FAILED: return Cap(RaiseToHalf(bar, agents) + half);
     case SLAVES_FWUP_ABORTED:
     case SLAVES_FWUP_ABORTED_IN_CHECK: return 100;
-    case SLAVES_FWUP_CHECKING_REVISION: return Cap(RaiseTo(bar, 50));
+    // The second half of the bar is the confirmations': it begins at 50, however
+    // little the transfers' reports filled (a large run's share is 0).
+    case SLAVES_FWUP_CHECKING_REVISION: return Cap(qMax(bar, 50));
     case SLAVES_FWUP_TRANSFERRED_NO_CHECK:
     case SLAVES_FWUP_COMPLETED:
     case SLAVES_FWUP_NOT_EXECUTED:
