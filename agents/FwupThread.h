@@ -11,7 +11,7 @@
 // GUI thread never waits for the worker while it may sit in that signal (Leave ends
 // the reports first; see SlavesFwupDialog).
 
-#include "BatchOperate.h"
+#include "BatchConfigRecords.h"
 
 #include "common/QvzResult.h"
 

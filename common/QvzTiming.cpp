@@ -52,6 +52,8 @@ constexpr int kBase[IdCount] = {
     10,   // DanteRequestStep
     3001, // DanteRequestWait
     800,  // DanteResetWait: Reset returns within a second
+    // Batch CONFIG transfers
+    1000, // BatchCancelPoll
     // The batch firmware update
     10,   // FwupPassPause
     1000, // FwupConfirmPause
