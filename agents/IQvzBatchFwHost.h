@@ -33,9 +33,6 @@ public:
     // The run dialog open now: the window keeps it while it runs.
     virtual void SetSlavesFwupDialog(SlavesFwupDialog *dialog) = 0;
     virtual void DeleteSlavesFwupDialog() = 0;
-    // The product name and version for the head of a result report.
-    virtual QString ProductName() = 0;
-    virtual QString ProductVersion() = 0;
 
     // ---- The worker's thread ----
     virtual IQvzNetworkController *Facade() = 0;

@@ -91,7 +91,7 @@ QString QvzFwupAgentName(const _FwupDispInfo &agent)
     return agent.label.isEmpty() ? agent.systemName : agent.label;
 }
 
-QString QvzFwupLogEntry(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATUS status, const QString &stamp)
+QStringList QvzFwupLogMessages(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATUS status)
 {
     const QString name = QvzFwupAgentName(agent);
     QStringList messages;
@@ -129,10 +129,7 @@ QString QvzFwupLogEntry(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATUS statu
     default:
         break;
     }
-    QString entry;
-    for (const QString &message : qAsConst(messages))
-        entry += stamp + QLatin1Char(' ') + message + QLatin1Char('\n');
-    return entry;
+    return messages;
 }
 
 StQvzFwupCounts QvzFwupCount(const FwupDispList &agents)
@@ -165,7 +162,20 @@ StQvzFwupCounts QvzFwupCount(const FwupDispList &agents)
 
 bool QvzFwupEnded(const FwupDispList &agents)
 {
-    return QvzFwupCount(agents).Sum() >= agents.size();
+    // An agent waiting to be closed (9) or to be confirmed (2) has ended only when
+    // the run was aborted: the worker then leaves it as it is.
+    bool aborted = false;
+    for (const _FwupDispInfo &agent : agents)
+        aborted = aborted || agent.status == SLAVES_FWUP_ABORTED || agent.status == SLAVES_FWUP_ABORTED_IN_CHECK;
+    for (const _FwupDispInfo &agent : agents) {
+        const SLAVES_FWUPDATE_STATUS status = agent.status;
+        if (QvzFwupFinal(status) || status == SLAVES_FWUP_ABORTED || status == SLAVES_FWUP_ABORTED_IN_CHECK)
+            continue;
+        if (aborted && (status == SLAVES_FWUP_TRANSFERRED || status == SLAVES_FWUP_SAME_REVISION))
+            continue;
+        return false;
+    }
+    return true;
 }
 
 QString QvzFwupSummary(const StQvzFwupCounts &c)

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The result text of an agent (id 8 to 22 of the firmware texts); empty above 13.
 QString QvzFwupResultMsg(SLAVES_FWUPDATE_STATUS status, const StQvzRetWithSwitchResult &result);
@@ -18,9 +19,9 @@ QString QvzFwupResultMsg(SLAVES_FWUPDATE_STATUS status, const StQvzRetWithSwitch
 QString QvzFwupFailureReason(const StQvzRetWithSwitchResult &result);
 // The agent's name in texts and reports: its label, or its system name without one.
 QString QvzFwupAgentName(const _FwupDispInfo &agent);
-// The text-log entry of one status change: lines of `stamp`, a blank and the
-// message, each ending in "\n"; empty for a status that writes none.
-QString QvzFwupLogEntry(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATUS status, const QString &stamp);
+// The text-log messages of one status change, one record each (none for a
+// status that writes none).
+QStringList QvzFwupLogMessages(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATUS status);
 
 // The agents counted at the end of a run.
 struct StQvzFwupCounts {
@@ -32,7 +33,8 @@ struct StQvzFwupCounts {
     int Sum() const { return completed + transferOnly + failed + aborted + notExecuted; }
 };
 StQvzFwupCounts QvzFwupCount(const FwupDispList &agents);
-// The run has ended: every agent is counted.
+// The run has ended: every agent is final, or, after an abort, left as the worker
+// leaves it (transferred, or waiting to be closed as already applied).
 bool QvzFwupEnded(const FwupDispList &agents);
 // The summary of an ended run (id 3, or id 5 after an abort).
 QString QvzFwupSummary(const StQvzFwupCounts &counts);

@@ -26,11 +26,6 @@ void CJXQ4700SettingDisplay::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent) : QDialog(parent), m_macs(macs)
-{
-    setObjectName(QStringLiteral("FwSelFileDialog"));
-}
-
 ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
     : QDialog(parent), m_macs(macs)
 {

@@ -8,6 +8,7 @@
 #include "agents/IQvzBatchFwHost.h"
 
 #include "common/QvzTransfer.h"
+#include "views/QvzUserDialogs.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 class CFakeBatchFwHost : public IQvzBatchFwHost
 {
@@ -23,7 +25,8 @@ public:
     QList<_SlavesInfo> agents;
     QHash<QByteArray, QString> revisions; // the registry's, by MAC
     IQvzNetworkController *facade = nullptr;
-    std::atomic<int> bulk{1};             // the judgement for every agent
+    std::atomic<int> bulk{1};             // the judgement for every agent, unless judge is set
+    std::function<int(const QString &, const QByteArray &)> judge; // called on the worker's thread
     EModelNameType type = MODELNAME_JXQ4700_8G;
     SlavesFwupDialog *registered = nullptr;
     QStringList idle; // "hold" / "release", in order
@@ -37,11 +40,12 @@ public:
     }
     void SetSlavesFwupDialog(SlavesFwupDialog *dialog) override { registered = dialog; }
     void DeleteSlavesFwupDialog() override { registered = nullptr; }
-    QString ProductName() override { return QStringLiteral("Meshlook"); }
-    QString ProductVersion() override { return QStringLiteral("1.0.0"); }
     IQvzNetworkController *Facade() override { return facade; }
     EModelNameType ModelNameType(const QByteArray &) override { return type; }
-    int JudgeBulkTransfer(const QString &, const QByteArray &) override { return bulk.load(); }
+    int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override
+    {
+        return judge ? judge(revision, mac) : bulk.load();
+    }
     void SetFirmwareRevision(const QByteArray &mac, const QString &revision) override
     {
         QMutexLocker lock(&m_lock);
@@ -70,6 +74,39 @@ public:
 private:
     mutable QMutex m_lock;
     QStringList stored;
+};
+
+// Records the boxes and answers them, the file dialogs and the dialog runs, from queues.
+class CBatchFwDialogs : public IQvzUserDialogs
+{
+public:
+    QStringList boxes; // "title:text"
+    QList<QMessageBox::StandardButton> boxAnswers; // none queued: the first of Yes and OK offered
+    QStringList fileAsks; // "open:folder"
+    QStringList fileAnswers; // an empty one cancels
+    std::function<int(QDialog *)> onExec;
+
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
+                                               const QString &text, QMessageBox::StandardButtons buttons) override
+    {
+        boxes.append(title + QLatin1Char(':') + text);
+        if (!boxAnswers.isEmpty())
+            return boxAnswers.takeFirst();
+        return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &folder, const QString &) override
+    {
+        fileAsks.append(QStringLiteral("open:") + folder);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &folder, const QString &) override
+    {
+        fileAsks.append(QStringLiteral("save:") + folder);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    int Exec(QDialog *dialog) override { return onExec ? onExec(dialog) : QDialog::Rejected; }
+    void OpenUrl(const QUrl &) override {}
 };
 
 inline QByteArray FwTestMac(int n)

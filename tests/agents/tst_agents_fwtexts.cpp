@@ -155,26 +155,25 @@ void TestAgentsFwTexts::logEntry_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QStringList>("lines");
     const QString bad = QvzFwBadFileText();
-    const QString t = QStringLiteral("2026/12/14 10:00:00 ");
     QTest::newRow("transfer starts: two lines")
         << 1 << "Rev.1.02.03" << ""
-        << QStringList{t + "sw-1 Rev.1.00.00の更新を開始しました。", t + "sw-1への/fw/a.bin (Rev.1.02.03) の転送を開始しました。"};
+        << QStringList{"sw-1 Rev.1.00.00の更新を開始しました。", "sw-1への/fw/a.bin (Rev.1.02.03) の転送を開始しました。"};
     QTest::newRow("label names the agent") << 2 << "Rev.1.02.03" << "Rack"
-                                           << QStringList{t + "Rackへの/fw/a.bin (Rev.1.02.03) の転送が完了しました。"};
+                                           << QStringList{"Rackへの/fw/a.bin (Rev.1.02.03) の転送が完了しました。"};
     QTest::newRow("unknown file revision")
-        << 13 << bad << "" << QStringList{t + "sw-1への/fw/a.bin (リビジョン不明) の転送が完了しました。"};
+        << 13 << bad << "" << QStringList{"sw-1への/fw/a.bin (リビジョン不明) の転送が完了しました。"};
     QTest::newRow("transferred without confirmation")
-        << 3 << "Rev.1.02.03" << "" << QStringList{t + "sw-1への/fw/a.bin (Rev.1.02.03) の転送が完了しました。"};
+        << 3 << "Rev.1.02.03" << "" << QStringList{"sw-1への/fw/a.bin (Rev.1.02.03) の転送が完了しました。"};
     QTest::newRow("failed") << 4 << "Rev.1.02.03" << ""
-                            << QStringList{t + "sw-1への/fw/a.bin (Rev.1.02.03) の転送に失敗しました。（理由：タイムアウト）"};
-    QTest::newRow("aborted") << 8 << "Rev.1.02.03" << "" << QStringList{t + "sw-1のファームウェア更新を中止しました。"};
-    QTest::newRow("completed") << 7 << "Rev.1.02.03" << "" << QStringList{t + "sw-1は Rev.1.02.04 に更新されました。"};
+                            << QStringList{"sw-1への/fw/a.bin (Rev.1.02.03) の転送に失敗しました。（理由：タイムアウト）"};
+    QTest::newRow("aborted") << 8 << "Rev.1.02.03" << "" << QStringList{"sw-1のファームウェア更新を中止しました。"};
+    QTest::newRow("completed") << 7 << "Rev.1.02.03" << "" << QStringList{"sw-1は Rev.1.02.04 に更新されました。"};
     QTest::newRow("skipped") << 9 << "Rev.1.02.03" << ""
-                             << QStringList{t + "sw-1 と /fw/a.bin (Rev.1.02.03) がリビジョン一致のため、更新をスキップしました。"};
+                             << QStringList{"sw-1 と /fw/a.bin (Rev.1.02.03) がリビジョン一致のため、更新をスキップしました。"};
     QTest::newRow("mismatch")
         << 11 << "Rev.1.02.03" << ""
-        << QStringList{t + "sw-1の更新後のリビジョンとしてRev.1.02.04を検出しましたが、転送したファイルのリビジョン(Rev.1.02.03)とは異なっています。"};
-    QTest::newRow("unread") << 12 << "Rev.1.02.03" << "" << QStringList{t + "sw-1の更新後のリビジョンを確認できませんでした。"};
+        << QStringList{"sw-1の更新後のリビジョンとしてRev.1.02.04を検出しましたが、転送したファイルのリビジョン(Rev.1.02.03)とは異なっています。"};
+    QTest::newRow("unread") << 12 << "Rev.1.02.03" << "" << QStringList{"sw-1の更新後のリビジョンを確認できませんでした。"};
     QTest::newRow("checking writes nothing") << 6 << "Rev.1.02.03" << "" << QStringList();
     QTest::newRow("closing a skip writes nothing") << 10 << "Rev.1.02.03" << "" << QStringList();
 }
@@ -193,11 +192,7 @@ void TestAgentsFwTexts::logEntry()
     agent.filePath = QStringLiteral("/fw/a.bin");
     agent.fileRevision = fileRevision;
     agent.result = Result(0x50000002, 0, 0);
-    const QString entry =
-        QvzFwupLogEntry(agent, static_cast<SLAVES_FWUPDATE_STATUS>(status), QStringLiteral("2026/12/14 10:00:00"));
-    QStringList got = entry.split(QLatin1Char('\n'));
-    QCOMPARE(got.takeLast(), QString()); // every line ends in a line feed
-    QCOMPARE(got, lines);
+    QCOMPARE(QvzFwupLogMessages(agent, static_cast<SLAVES_FWUPDATE_STATUS>(status)), lines);
 }
 
 void TestAgentsFwTexts::endCounts_data()
@@ -209,12 +204,16 @@ void TestAgentsFwTexts::endCounts_data()
     using L = QList<int>;
     QTest::newRow("all skipped") << L{10, 10} << true << L{0, 0, 0, 0, 2}
                                  << "ファームウェアの更新が完了しました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：2台）";
-    QTest::newRow("mixed") << L{7, 3, 4, 11, 12, 13, 9} << true << L{2, 3, 1, 0, 1}
+    QTest::newRow("mixed") << L{7, 3, 4, 11, 12, 13, 10} << true << L{2, 3, 1, 0, 1}
                            << "ファームウェアの更新が完了しました。（完了：2台、転送のみ完了：3台、失敗：1台、未実施：1台）";
     QTest::newRow("aborted with transferred agents") << L{2, 8, 5} << true << L{0, 1, 0, 2, 0}
                                                      << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：1台、失敗：0台、未実施：0台、中断：2台）";
     QTest::newRow("transferred, no abort: still running") << L{2, 7} << false << L{1, 0, 0, 0, 0} << "";
     QTest::newRow("checking: still running") << L{6, 7} << false << L{1, 0, 0, 0, 0} << "";
+    // Already applied, not closed yet: the run's last report is still to come.
+    QTest::newRow("skip not closed: still running") << L{9, 7} << false << L{1, 0, 0, 0, 1} << "";
+    QTest::newRow("aborted with a skip not closed") << L{9, 5} << true << L{0, 0, 0, 1, 1}
+                                                    << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：1台、中断：1台）";
     QTest::newRow("empty run") << L{} << true << L{0, 0, 0, 0, 0}
                                << "ファームウェアの更新が完了しました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：0台）";
 }
