@@ -642,11 +642,16 @@ void TestAgentsFwDialogs::goingWhileTheWorkerWaitsOnIt()
 {
     AddAgents(3);
     {
-        // The worker's first report waits for this dialog, which goes without ever
-        // running its event loop.
+        // The report that ends the first transfer waits for this dialog, which goes
+        // without running its event loop again.
+        HoldTransfers();
         auto *run = new SlavesFwupDialog(Operations(3), *m_host, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(run->IsWorkerRunning(), 10000);
+        CReleaseOnExit release{this};
+        QTRY_VERIFY_WITH_TIMEOUT(m_facade.count(QStringLiteral("ExecuteFwUpdate")) == 1, 30000);
+        Let(1);
+        QThread::msleep(200);
         delete run;
+        QCOMPARE(m_facade.count(QStringLiteral("ExecuteFwUpdate")), 1);
     }
     QCOMPARE(m_host->idle, (QStringList{"hold", "release"}));
     // Going during a transfer: the transfer ends, and nothing more is started.
