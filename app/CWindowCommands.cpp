@@ -10,6 +10,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzProduct.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
@@ -266,8 +267,8 @@ int CWindowCommands::GetToolInformation(StQvzFileVersionInfo &info)
     info.CompanyName = QStringLiteral("Korvane");
     info.FileDescription = QStringLiteral("Korvane Meshlook");
     info.Unnamed = QString();
-    info.ProductName = QStringLiteral("Korvane Meshlook");
-    info.ProductVersion = QStringLiteral("1.10.1");
+    info.ProductName = QvzProductName();
+    info.ProductVersion = QvzProductVersion();
     return 0;
 }
 

@@ -38,6 +38,10 @@
 #include "agents/BatchLaunch.h"
 #include "agents/IQvzAgentDialogsHost.h"
 #include "agents/SlaveSettingDialog.h"
+// The batch firmware update.
+#include "agents/FwSelFileDialog.h"
+#include "agents/IQvzBatchFwHost.h"
+#include "agents/SlavesFwupDialog.h"
 
 #include "agents/CSlaveInfoUpdateThread.h"
 #include "common/QvzSeams.h"
@@ -147,7 +151,8 @@ class QVZmonitor : public QMainWindow,
                    private IQvzBatchLaunchHost,
                    private IQvzVlanRegistrationHost,
                    // The switch settings window
-                   private IQvzSettingsWindowHost
+                   private IQvzSettingsWindowHost,
+                   private IQvzBatchFwHost
 {
     Q_OBJECT
 
@@ -179,9 +184,9 @@ public:
     CSnapshot *GetCSnapshot() { return m_pSnapshot; }
     CKeepAliveStateManager *GetCKeepAliveStateManager() { return m_pKeepAliveStateManager; }
     SlaveSettingDialog *GetSlaveSettingDialog() { return m_pSlaveSettingDialog; }
-    void SetSlavesFwupDialog(SlavesFwupDialog *dialog) { m_pSlavesFwupDialog = dialog; }
+    void SetSlavesFwupDialog(SlavesFwupDialog *dialog) override { m_pSlavesFwupDialog = dialog; }
     SlavesFwupDialog *GetSlavesFwupDialog() { return m_pSlavesFwupDialog; }
-    void DeleteSlavesFwupDialog() { m_pSlavesFwupDialog = nullptr; }
+    void DeleteSlavesFwupDialog() override { m_pSlavesFwupDialog = nullptr; }
 
     // ---- Host: monitoring settings ----
     int GetMonitoringTimeIntervalSlave() override { return m_windowSettings->Monitoring().MoniTimeIntSlave; }
@@ -1046,6 +1051,8 @@ private:
     QWidget *LaunchParent() override;
     QDialog *CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArray> &macs, QWidget *parent) override;
     SlaveSettingDialog *CurrentSettingDialog() override;
+    // IQvzBatchFwHost (the batch firmware update; the rest is answered above)
+    void SetFirmwareRevision(const QByteArray &mac, const QString &revision) override;
 
     CBatchLaunch *m_batchLaunch = nullptr;
 
@@ -1064,7 +1071,7 @@ private:
     void ConfigSaveClicked(QWidget *parent, const QByteArray &mac) override;
     void ConfigApplyClicked(QWidget *parent, const QByteArray &mac) override;
     void OpenVlanRegistration() override;
-    // Its editors: none yet, so every edit ends unconfirmed.
+    // Runs the window's editors.
     CJXQ4700SettingEditorLauncher m_settingEditorLauncher;
     // ---- end of the per-agent dialogs and the batch launch ----
 

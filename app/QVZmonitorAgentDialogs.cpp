@@ -99,10 +99,22 @@ QWidget *QVZmonitor::LaunchParent() { return this; }
 QDialog *QVZmonitor::CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArray> &macs, QWidget *parent)
 {
     switch (kind) {
-    case EQvzBatchKind::FirmwareUpdate: return new FwSelFileDialog(macs, parent);
+    case EQvzBatchKind::FirmwareUpdate: return new FwSelFileDialog(macs, *this, parent);
     case EQvzBatchKind::ConfigApply: return new ConfigApplySelFileDialog(macs, parent);
     case EQvzBatchKind::ConfigSave: return new ConfigSaveSelDirDialog(macs, parent);
     }
     return nullptr;
 }
 SlaveSettingDialog *QVZmonitor::CurrentSettingDialog() { return m_pSlaveSettingDialog; }
+
+// ---- IQvzBatchFwHost ----
+
+// The batch firmware worker's thread: the registry locks its records.
+void QVZmonitor::SetFirmwareRevision(const QByteArray &mac, const QString &revision)
+{
+    CModelDetailInfo detail;
+    if (!m_pModelInfo || m_pModelInfo->GetModelDetailInfo(mac, detail) != 0)
+        return;
+    detail.SetFirmwareRevision(revision);
+    m_pModelInfo->SetModelDetailInfo(mac, detail);
+}

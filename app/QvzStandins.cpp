@@ -7,11 +7,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent) : QDialog(parent), m_macs(macs)
-{
-    setObjectName(QStringLiteral("FwSelFileDialog"));
-}
-
 ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
     : QDialog(parent), m_macs(macs)
 {

@@ -26,29 +26,6 @@ class QVZmonitor;
 // ---- The step-1 dialogs of the batch operations, as the batch launch runs them ----
 // Each takes the marked agents in route order; the firmware and CONFIG import ones
 // take the transfer's reply counts the window forwards (on the GUI thread).
-class FwSelFileDialog : public QDialog, public IQvzBatchProgressSink
-{
-    Q_OBJECT
-public:
-    FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
-    QList<QByteArray> Macs() const { return m_macs; }
-    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
-    void SetReplyCount(int count, const QByteArray &mac) override
-    {
-        m_replyCount = count;
-        m_replyMac = mac;
-    }
-    int MaxReplyCount() const { return m_maxReplyCount; }
-    int ReplyCount() const { return m_replyCount; }
-    QByteArray ReplyMac() const { return m_replyMac; }
-
-private:
-    QList<QByteArray> m_macs;
-    int m_maxReplyCount = 0;
-    int m_replyCount = 0;
-    QByteArray m_replyMac;
-};
-
 class ConfigApplySelFileDialog : public QDialog, public IQvzBatchProgressSink
 {
     Q_OBJECT
@@ -78,13 +55,6 @@ private:
     QList<QByteArray> m_macs;
 };
 // ---- end of the batch step-1 dialogs ----
-
-// The batch firmware-update dialog (only its pointer is kept).
-
-class SlavesFwupDialog : public QDialog
-{
-    Q_OBJECT
-};
 
 // Kept for the address-change notice the window starts; it has nothing to do: the
 // window follows the system's network configuration signals instead.

@@ -53,6 +53,12 @@ constexpr int kBase[IdCount] = {
     10,   // DanteRequestStep
     3001, // DanteRequestWait
     800,  // DanteResetWait: Reset returns within a second
+    // Batch CONFIG transfers
+    1000, // BatchCancelPoll
+    // The batch firmware update
+    10,   // FwupPassPause
+    1000, // FwupConfirmPause
+    300000, // FwupConfirmLimit: five minutes for a restart on the new image
 };
 
 int InitialScale()

@@ -56,6 +56,12 @@ enum Id {
     DanteRequestStep,       // one wait of a control request before its stop flag and socket are looked at again
     DanteRequestWait,       // a control request's wait for the ConMon server's response, then again for the device's status
     DanteResetWait,         // bound on the Dante layer's wait for its threads in Reset (the GUI thread waits)
+    // Batch CONFIG transfers
+    BatchCancelPoll,        // the cancel question's look at whether the CONFIG worker has stopped
+    // The batch firmware update
+    FwupPassPause,          // the firmware worker's pause between passes, and its step while held
+    FwupConfirmPause,       // its pause between two rounds of revision reads
+    FwupConfirmLimit,       // how long the updated agents have to report their new revision
     IdCount
 };
 

@@ -110,6 +110,7 @@ struct SimFirmwareSlot
     int signatureAt = 0;
     bool scrambled = false;  // the header's first 512 bytes are unscrambled for the check
     qint64 badFileStatus = 3;
+    QString revisionAfter;   // "firmware-revision" answers this once an accepted image is complete (empty: unchanged)
     // State of the transfer in progress.
     QByteArray image;
     qint64 nextBlock = 0;

@@ -111,6 +111,8 @@ bool ParseTransferKeys(const QJsonObject &o, SimSwitch *sw, QString *error)
         if (fo.contains(QStringLiteral("scrambled")))
             slot.scrambled = fo.value(QStringLiteral("scrambled")).toBool();
         ParseNumber(fo.value(QStringLiteral("badFileStatus")), &slot.badFileStatus);
+        if (fo.contains(QStringLiteral("revisionAfter")))
+            slot.revisionAfter = fo.value(QStringLiteral("revisionAfter")).toString();
     }
     if (o.contains(QStringLiteral("files"))) {
         const QJsonObject fo = o.value(QStringLiteral("files")).toObject();

@@ -30,6 +30,9 @@ qint64 SimSwitchServer::CheckFirmwareImage(SimSwitch &sw, const QByteArray &imag
         }
         accepted = probe.mid(slot.signatureAt, slot.signature.size()) == slot.signature;
     }
+    // The switch restarts on the new image and reports its revision from then on.
+    if (accepted && !image.isEmpty() && !slot.revisionAfter.isEmpty())
+        sw.tables.firmwareRevision = slot.revisionAfter;
     Emit({{QStringLiteral("event"), QStringLiteral("firmware")}, {QStringLiteral("switch"), SimConfig::MacText(sw.mac)},
           {QStringLiteral("family"), family}, {QStringLiteral("bytes"), image.size()},
           {QStringLiteral("crc"), Crc(image)}, {QStringLiteral("accepted"), accepted}});
