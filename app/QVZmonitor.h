@@ -36,6 +36,7 @@
 #include "views/QvzUserDialogs.h"
 #include "agents/BatchLaunch.h"
 #include "agents/IQvzAgentDialogsHost.h"
+#include "agents/IQvzBatchConfigHost.h"
 #include "agents/SlaveSettingDialog.h"
 
 #include "agents/CSlaveInfoUpdateThread.h"
@@ -140,7 +141,8 @@ class QVZmonitor : public QMainWindow,
                    private IQvzPingToolHost,
                    private IAgentListPaneHost,
                    private IQvzAgentDialogsHost,
-                   private IQvzBatchLaunchHost
+                   private IQvzBatchLaunchHost,
+                   private IQvzBatchConfigHost
 {
     Q_OBJECT
 
@@ -1039,6 +1041,11 @@ private:
 
     CBatchLaunch *m_batchLaunch = nullptr;
     // ---- end of the per-agent dialogs and the batch launch ----
+
+    // ---- The batch CONFIG transfer's host (the agent list, batch state, idle hold and
+    // the label's last CONFIG file are the agent list's and the per-agent dialogs' too) ----
+    IQvzNetworkController *BatchFacade() override { return AgentFacade(); }
+    // ---- end of the batch CONFIG transfer ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;

@@ -31,18 +31,6 @@ FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
     setObjectName(QStringLiteral("FwSelFileDialog"));
 }
 
-ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent)
-    : QDialog(parent), m_macs(macs)
-{
-    setObjectName(QStringLiteral("ConfigApplySelFileDialog"));
-}
-
-ConfigSaveSelDirDialog::ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent)
-    : QDialog(parent), m_macs(macs)
-{
-    setObjectName(QStringLiteral("ConfigSaveSelDirDialog"));
-}
-
 CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)
 {
     setObjectName(QStringLiteral("CNotifyAddrChangeThread"));

@@ -94,34 +94,6 @@ private:
     QByteArray m_replyMac;
 };
 
-class ConfigApplySelFileDialog : public QDialog, public IQvzBatchProgressSink
-{
-    Q_OBJECT
-public:
-    ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
-    QList<QByteArray> Macs() const { return m_macs; }
-    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
-    void SetReplyCount(int count) { m_replyCount = count; }
-    void SetReplyCount(int count, const QByteArray &) override { SetReplyCount(count); }
-    int MaxReplyCount() const { return m_maxReplyCount; }
-    int ReplyCount() const { return m_replyCount; }
-
-private:
-    QList<QByteArray> m_macs;
-    int m_maxReplyCount = 0;
-    int m_replyCount = 0;
-};
-
-class ConfigSaveSelDirDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent);
-    QList<QByteArray> Macs() const { return m_macs; }
-
-private:
-    QList<QByteArray> m_macs;
-};
 // ---- end of the batch step-1 dialogs ----
 
 // The batch firmware-update dialog (only its pointer is kept).
