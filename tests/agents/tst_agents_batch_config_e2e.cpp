@@ -27,6 +27,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -218,8 +220,18 @@ void TestAgentsBatchConfigE2e::exportedAndImportedBack()
                 return int(QDialog::Rejected);
             QElapsedTimer timer;
             timer.start();
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(operate->IsFinished(), 300000); }();
+            // A plain event loop, as the dialog's own run has: QTest's waits sleep
+            // between their looks and would be counted as the run's overhead.
+            QEventLoop loop;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+                if (operate->IsFinished() || timer.elapsed() > 300000)
+                    loop.quit();
+            });
+            look.start(1);
+            loop.exec();
             runMs = timer.nsecsElapsed() / 1e6;
+            [&] { QVERIFY(operate->IsFinished()); }();
             if (operate->LogInfo().completedCount != QString::number(m_switches.size()))
                 qWarning("export: %s of %d completed", qPrintable(operate->LogInfo().completedCount), int(m_switches.size()));
             return int(QDialog::Accepted);
