@@ -37,6 +37,7 @@
 #include "views/QvzUserDialogs.h"
 #include "agents/BatchLaunch.h"
 #include "agents/IQvzAgentDialogsHost.h"
+#include "agents/IQvzBatchConfigHost.h"
 #include "agents/SlaveSettingDialog.h"
 // The batch firmware update.
 #include "agents/FwSelFileDialog.h"
@@ -152,7 +153,8 @@ class QVZmonitor : public QMainWindow,
                    private IQvzVlanRegistrationHost,
                    // The switch settings window
                    private IQvzSettingsWindowHost,
-                   private IQvzBatchFwHost
+                   private IQvzBatchFwHost,
+                   private IQvzBatchConfigHost
 {
     Q_OBJECT
 
@@ -1074,6 +1076,11 @@ private:
     // Runs the window's editors.
     CJXQ4700SettingEditorLauncher m_settingEditorLauncher;
     // ---- end of the per-agent dialogs and the batch launch ----
+
+    // ---- The batch CONFIG transfer's host (the agent list, batch state, idle hold and
+    // the label's last CONFIG file are the agent list's and the per-agent dialogs' too) ----
+    IQvzNetworkController *BatchFacade() override { return AgentFacade(); }
+    // ---- end of the batch CONFIG transfer ----
 
     // ---- The network-interface pane's host (app/QVZmonitorNetworkIF.cpp) ----
     CNetworkIFPane *m_networkIFPane = nullptr;

@@ -8,6 +8,9 @@
 #include "catalog/QvzTransferJudge.h"
 #include "network/CSnapshot.h"
 #include "tools/CSSysNameSettingDialog.h"
+// The batch CONFIG transfer's step-1 dialogs
+#include "agents/ConfigApplySelFileDialog.h"
+#include "agents/ConfigSaveSelDirDialog.h"
 
 // ---- Dialogs and launch ----
 
@@ -100,8 +103,8 @@ QDialog *QVZmonitor::CreateBatchDialog(EQvzBatchKind kind, const QList<QByteArra
 {
     switch (kind) {
     case EQvzBatchKind::FirmwareUpdate: return new FwSelFileDialog(macs, *this, parent);
-    case EQvzBatchKind::ConfigApply: return new ConfigApplySelFileDialog(macs, parent);
-    case EQvzBatchKind::ConfigSave: return new ConfigSaveSelDirDialog(macs, parent);
+    case EQvzBatchKind::ConfigApply: return new ConfigApplySelFileDialog(macs, static_cast<IQvzBatchConfigHost &>(*this), parent);
+    case EQvzBatchKind::ConfigSave: return new ConfigSaveSelDirDialog(macs, static_cast<IQvzBatchConfigHost &>(*this), parent);
     }
     return nullptr;
 }

@@ -23,39 +23,6 @@
 class CModelInfo;
 class QVZmonitor;
 
-// ---- The step-1 dialogs of the batch operations, as the batch launch runs them ----
-// Each takes the marked agents in route order; the firmware and CONFIG import ones
-// take the transfer's reply counts the window forwards (on the GUI thread).
-class ConfigApplySelFileDialog : public QDialog, public IQvzBatchProgressSink
-{
-    Q_OBJECT
-public:
-    ConfigApplySelFileDialog(const QList<QByteArray> &macs, QWidget *parent);
-    QList<QByteArray> Macs() const { return m_macs; }
-    void SetMaxReplyCount(int count) override { m_maxReplyCount = count; }
-    void SetReplyCount(int count) { m_replyCount = count; }
-    void SetReplyCount(int count, const QByteArray &) override { SetReplyCount(count); }
-    int MaxReplyCount() const { return m_maxReplyCount; }
-    int ReplyCount() const { return m_replyCount; }
-
-private:
-    QList<QByteArray> m_macs;
-    int m_maxReplyCount = 0;
-    int m_replyCount = 0;
-};
-
-class ConfigSaveSelDirDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    ConfigSaveSelDirDialog(const QList<QByteArray> &macs, QWidget *parent);
-    QList<QByteArray> Macs() const { return m_macs; }
-
-private:
-    QList<QByteArray> m_macs;
-};
-// ---- end of the batch step-1 dialogs ----
-
 // Kept for the address-change notice the window starts; it has nothing to do: the
 // window follows the system's network configuration signals instead.
 class CNotifyAddrChangeThread : public CQvzWorkerThread

@@ -75,6 +75,22 @@ void CQvzUserDialogs::OpenUrl(const QUrl &url)
     QDesktopServices::openUrl(url);
 }
 
+QString CQvzUserDialogs::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
+{
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    // The last non-empty entry chosen.
+    const QStringList chosen = dialog.selectedFiles();
+    for (int i = chosen.size() - 1; i >= 0; --i) {
+        if (!chosen.at(i).isEmpty())
+            return chosen.at(i);
+    }
+    return QString();
+}
+
 // ---- The scripted ones ----
 
 void QvzWriteHookLine(const QJsonObject &event)
@@ -139,6 +155,11 @@ QString CQvzScriptedUserDialogs::GetOpenFileName(QWidget *, const QString &capti
 }
 
 QString CQvzScriptedUserDialogs::GetSaveFileName(QWidget *, const QString &caption, const QString &, const QString &)
+{
+    return FileAnswer(caption);
+}
+
+QString CQvzScriptedUserDialogs::GetExistingDirectory(QWidget *, const QString &caption, const QString &)
 {
     return FileAnswer(caption);
 }

@@ -35,6 +35,13 @@ public:
     // Runs a dialog modally; its result code.
     virtual int Exec(QDialog *dialog) = 0;
     virtual void OpenUrl(const QUrl &url) = 0;
+    // A folder chooser showing folders only (the batch CONFIG dialogs); the chosen
+    // folder, empty when cancelled. Answerers that do not know it cancel.
+    virtual QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
+    {
+        Q_UNUSED(parent) Q_UNUSED(caption) Q_UNUSED(folder)
+        return QString();
+    }
 };
 
 // The installed service; the real boxes and dialogs while none is installed.
@@ -55,6 +62,7 @@ public:
                             const QString &filter) override;
     int Exec(QDialog *dialog) override;
     void OpenUrl(const QUrl &url) override;
+    QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
 };
 
 // Where a harness reads what the program did: one JSON object a line.
@@ -88,6 +96,8 @@ public:
                             const QString &filter) override;
     int Exec(QDialog *dialog) override;
     void OpenUrl(const QUrl &) override {}
+    // Answered from the file queue, like the file dialogs.
+    QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
 
     void QueueBoxAnswer(QMessageBox::StandardButton button);
     // An empty path cancels the dialog it answers.

@@ -77,7 +77,7 @@ class CAnsweringDialogs : public IQvzUserDialogs
 {
 public:
     QStringList boxes; // "title:text"
-    QStringList fileAsks; // "open|save:folder"
+    QStringList fileAsks; // "open|save|folder:folder"
     QStringList fileAnswers;
     std::function<int(QDialog *)> onExec;
 
@@ -100,4 +100,9 @@ public:
     }
     int Exec(QDialog *dialog) override { return onExec ? onExec(dialog) : QDialog::Rejected; }
     void OpenUrl(const QUrl &) override {}
+    QString GetExistingDirectory(QWidget *, const QString &, const QString &folder) override
+    {
+        fileAsks.append(QStringLiteral("folder:") + folder);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
 };

@@ -9,6 +9,11 @@
 #include "WindowUnderTest.h"
 
 #include "agents/FirmUpdateDialog.h"
+#include "agents/ConfigApplySelFileDialog.h"
+#include "agents/ConfigSaveSelDirDialog.h"
+#include "agents/SlavesConfigApplyDialog.h"
+#include "agents/SlavesOperateDialog.h"
+#include "common/QvzTransfer.h"
 #include "network/NetworkFixture.h"
 #include "support/FakeNetworkController.h"
 
@@ -17,6 +22,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolButton>
@@ -29,6 +35,7 @@ class CRecordingDialogs : public IQvzUserDialogs
 {
 public:
     QStringList boxes; // "title:text"
+    QStringList fileAnswers; // the file and folder choosers' answers, in order
     std::function<int(QDialog *)> onExec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
@@ -38,7 +45,14 @@ public:
         return QMessageBox::Ok;
     }
     void ShowAbout(QWidget *, const QString &, const QString &) override {}
-    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    QString GetExistingDirectory(QWidget *, const QString &, const QString &) override
+    {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
     QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     int Exec(QDialog *dialog) override { return onExec ? onExec(dialog) : int(QDialog::Rejected); }
     void OpenUrl(const QUrl &) override {}
@@ -60,6 +74,7 @@ private slots:
     void launchWithoutMarks_data();
     void launchWithoutMarks();
     void forwardingWithoutDialog();
+    void configBatchThroughTheWindow();
 
 private:
     QTemporaryDir m_home;
@@ -80,6 +95,7 @@ void TestAppAgentDialogs::initTestCase()
 void TestAppAgentDialogs::init()
 {
     m_dialogs.boxes.clear();
+    m_dialogs.fileAnswers.clear();
     m_dialogs.onExec = nullptr;
     m_f.reset(new Fixture);
     m_f->host.SetOwnInterface(M("PC"));
@@ -250,6 +266,74 @@ void TestAppAgentDialogs::forwardingWithoutDialog()
     delete transfer;
     QCoreApplication::processEvents();
     QCOMPARE(posted.count() + maxima.count(), 0);
+}
+
+// The CONFIG tab's export and import as the window runs them: its marked agents, its
+// facade, its idle hold, the import's reply counts forwarded to the run dialog and
+// the imported file recorded in the agent's label.
+void TestAppAgentDialogs::configBatchThroughTheWindow()
+{
+    QList<_SlavesInfo> agents;
+    for (const char *name : {"S1", "S2"}) {
+        _SlavesInfo agent;
+        agent.mac = M(QString::fromLatin1(name));
+        agent.route = agents.isEmpty() ? QStringLiteral("PC") : QStringLiteral("PC-1");
+        agent.label = QString::fromLatin1(name);
+        agent.configCheck = true;
+        agents.append(agent);
+        m_facade.Edit(agent.mac, [&](FakeNetworkController::Device &d) { d.configFile = "config " + QByteArray(name); });
+    }
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &agents);
+    // A label record for the imported file to be recorded in.
+    QVERIFY(!m_f->registry->ChangeModelSnaplShotEnable(M("S1")));
+    QTemporaryDir dir;
+
+    QStringList ran;
+    bool idleDuringRun = false;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        ran.append(QString::fromLatin1(dialog->metaObject()->className()));
+        if (auto *select = qobject_cast<ConfigSaveSelDirDialog *>(dialog)) {
+            m_dialogs.fileAnswers = QStringList{dir.path()};
+            select->findChild<QPushButton *>(QStringLiteral("pushButtonDirSelect"))->click();
+            select->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+        } else if (auto *run = qobject_cast<CConfigRunDialog *>(dialog)) {
+            idleDuringRun = m_window->GetThreadConditionChangeIdle();
+            if (auto *apply = qobject_cast<SlavesConfigApplyDialog *>(run)) {
+                // The transfer's counts travel through the window to the open run.
+                IQvzFileDialogReplies *replies = m_window.get();
+                replies->SetConfigMaxReplyCount(1);
+                replies->SetConfigReplyCount(1);
+                (void)apply;
+            }
+            (void)QTest::qWaitFor([run] { return run->IsFinished(); }, 30000);
+        } else if (auto *apply = qobject_cast<ConfigApplySelFileDialog *>(dialog)) {
+            apply->findChild<QRadioButton *>(QStringLiteral("radioButton_dir"))->click();
+            m_dialogs.fileAnswers = QStringList{dir.path()};
+            apply->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelDir"))->click();
+            apply->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+        }
+        return int(QDialog::Accepted);
+    };
+    m_window->findChild<QToolButton *>(QStringLiteral("toolButton_Config_Save"))->click();
+    QCOMPARE(ran, (QStringList{QStringLiteral("ConfigSaveSelDirDialog"), QStringLiteral("SlavesOperateDialog")}));
+    QVERIFY(idleDuringRun);
+    QVERIFY(!m_window->GetThreadConditionChangeIdle());
+    const QStringList runs = QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    QFile exported(CreateOperateFilePath(dir.path() + QLatin1Char('/') + runs.first(), M("S2")));
+    QVERIFY(exported.open(QIODevice::ReadOnly));
+    QCOMPARE(exported.readAll(), QByteArray("config S2"));
+
+    ran.clear();
+    m_window->findChild<QToolButton *>(QStringLiteral("toolButton_Config_Apply"))->click();
+    QCOMPARE(ran, (QStringList{QStringLiteral("ConfigApplySelFileDialog"), QStringLiteral("SlavesConfigApplyDialog")}));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    QCOMPARE(m_facade.macsOf(QStringLiteral("SetConfigFile")), (QList<QByteArray>{M("S2"), M("S1")}));
+    QCOMPARE(m_window->BatchLaunch()->LastMaxReplyCount(EQvzBatchKind::ConfigApply), 1);
+    CModelLabelInfo label;
+    m_f->registry->GetModelLabelInfo(M("S1"), label);
+    QCOMPARE(label.GetConfigApplyFile(), CreateOperateFilePath(dir.path() + QLatin1Char('/') + runs.first(), M("S1")));
+    QVERIFY(!m_window->GetThreadConditionChangeIdle());
 }
 
 QTEST_MAIN(TestAppAgentDialogs)

@@ -1,0 +1,133 @@
+#include "ConfigTransferThreads.h"
+
+#include "AgentDialogShared.h"
+#include "IQvzBatchConfigHost.h"
+
+#include "facade/IQvzNetworkController.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#define QVZ_HERE QLatin1String(Q_FUNC_INFO)
+
+namespace {
+
+StQvzRetWithSwitchResult ProgramError(_eGeneralError error, _eSwitchResult switchResult = SWITCH_RESULT_NONE)
+{
+    StQvzRetWithSwitchResult result;
+    result.eQvzRet = QVZ_ERR_GENERAL;
+    result.eSwitchResult = switchResult;
+    result.eGeneralError = error;
+    return result;
+}
+
+const unsigned char *Raw(const QByteArray &mac)
+{
+    return reinterpret_cast<const unsigned char *>(mac.constData());
+}
+
+} // namespace
+
+CConfigTransferThread::CConfigTransferThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)
+    : QThread(parent), m_host(host), macAddress(agent.macAddress), filePath(agent.filePath),
+      fileRevision(agent.fileRevision)
+{
+    m_host.AgentBatchState().ClearSlavesOperateResult();
+}
+
+int CConfigTransferThread::StartRequest()
+{
+    stopRequested.store(false);
+    start(QThread::InheritPriority);
+    return 0;
+}
+
+int CConfigTransferThread::StopRequest()
+{
+    if (isRunning())
+        stopRequested.store(true);
+    return 0;
+}
+
+void CConfigTransferThread::run()
+{
+    if (stopRequested.load())
+        return;
+    // A MAC of another length than six names no agent: nothing is sent anywhere.
+    const StQvzRetWithSwitchResult result = macAddress.size() == 6 ? Transfer(macAddress, filePath)
+                                                                     : ProgramError(GENERAL_ERROR_2);
+    m_host.AgentBatchState().SetSlavesOperateResult(macAddress, result);
+    emit FinUpdate();
+    stopRequested.store(true);
+}
+
+CSlavesOperateThread::CSlavesOperateThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)
+    : CConfigTransferThread(parent, agent, host)
+{
+}
+
+StQvzRetWithSwitchResult CSlavesOperateThread::ConfigSave(QByteArray mac, QString path)
+{
+    IQvzNetworkController *facade = m_host.BatchFacade();
+    if (path.isEmpty())
+        return ProgramError(GENERAL_ERROR_2);
+    if (!facade || mac.size() != 6) {
+        StQvzRetWithSwitchResult failed;
+        failed.eQvzRet = QVZ_ERR_GENERAL;
+        return failed;
+    }
+    QByteArray data;
+    const StQvzRetWithSwitchResult got = facade->GetConfigFile(Raw(mac), &data);
+    if (got.eQvzRet != QVZ_SUCCESS) {
+        qCWarning(lcAgentDialogs, "[ERR][%s][%d] getConfigFile Failed. (code:0x%08X)", "ConfigSave", __LINE__,
+                  static_cast<unsigned>(got.eQvzRet));
+        return got;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        qCWarning(lcAgentDialogs, "[ERR][%s][%d] Unable to open file. ", "ConfigSave", __LINE__);
+        return ProgramError(GENERAL_ERROR_4, got.eSwitchResult);
+    }
+    StQvzRetWithSwitchResult done;
+    done.eSwitchResult = got.eSwitchResult;
+    return done;
+}
+
+CConfigApplyThread::CConfigApplyThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)
+    : CConfigTransferThread(parent, agent, host)
+{
+}
+
+StQvzRetWithSwitchResult CConfigApplyThread::ConfigApply(QByteArray mac, QString path)
+{
+    IQvzNetworkController *facade = m_host.BatchFacade();
+    if (path.isEmpty())
+        return ProgramError(GENERAL_ERROR_2);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
+        return ProgramError(GENERAL_ERROR_3);
+    }
+    // The transfer carries a signed 32-bit length: a larger file is refused before a
+    // byte of it is read, as an empty one is.
+    const qint64 size = file.size();
+    if (size == 0 || size > kQvzAgentFileMax) {
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGインポート失敗").arg(QVZ_HERE).arg(__LINE__);
+        return ProgramError(GENERAL_ERROR_5);
+    }
+    const QByteArray data = file.read(size);
+    if (data.size() != size) {
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
+        return ProgramError(GENERAL_ERROR_3);
+    }
+    if (!facade || mac.size() != 6) {
+        StQvzRetWithSwitchResult failed;
+        failed.eQvzRet = QVZ_ERR_GENERAL;
+        return failed;
+    }
+    const StQvzRetWithSwitchResult sent = facade->SetConfigFile(Raw(mac), Raw(data), data.size());
+    if (sent.eQvzRet != QVZ_SUCCESS)
+        qCWarning(lcAgentDialogs, "[ERR][%s][%d] SetConfigFile Failed. (code:0x%08X)", "ConfigApply", __LINE__,
+                  static_cast<unsigned>(sent.eQvzRet));
+    return sent;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The workers of the batch CONFIG transfer: one thread per agent, so the transfer,
+// which blocks until it ends, never runs on the GUI thread.
+//   CSlavesOperateThread (export): reads the agent's configuration through the facade
+//   and writes it whole to its file (QSaveFile: the old file or the new, never a mix).
+//   CConfigApplyThread (import): reads its file and sends it to the agent.
+// Each appends its agent's result to the batch state and then emits FinUpdate(),
+// once; a run dialog starts one at a time and reads the result after the signal.
+//
+// Program-side errors of their own, with the result code -1:
+//   2 no file path; 3 the import file cannot be read; 4 the export file cannot be
+//   written; 5 the import file is empty or larger than a transfer can carry (2 GiB).
+
+#include "BatchConfigRecords.h"
+
+#include <QThread>
+
+#include <atomic>
+
+class IQvzBatchConfigHost;
+
+class CConfigTransferThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Empties the batch state's results: the previous agent's result goes.
+    CConfigTransferThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host);
+    // Starts the thread; 0.
+    int StartRequest();
+    // Asks a thread that has not begun its transfer to skip it; 0.
+    int StopRequest();
+
+signals:
+    void FinUpdate();
+
+protected:
+    void run() override;
+    virtual StQvzRetWithSwitchResult Transfer(const QByteArray &mac, const QString &path) = 0;
+
+    IQvzBatchConfigHost &m_host;
+    std::atomic<bool> stopRequested{false};
+    QByteArray macAddress;
+    QString filePath;
+    QString fileRevision;
+};
+
+class CSlavesOperateThread : public CConfigTransferThread
+{
+    Q_OBJECT
+
+public:
+    CSlavesOperateThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host);
+    StQvzRetWithSwitchResult ConfigSave(QByteArray mac, QString path);
+
+protected:
+    StQvzRetWithSwitchResult Transfer(const QByteArray &mac, const QString &path) override
+    {
+        return ConfigSave(mac, path);
+    }
+};
+
+class CConfigApplyThread : public CConfigTransferThread
+{
+    Q_OBJECT
+
+public:
+    CConfigApplyThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host);
+    StQvzRetWithSwitchResult ConfigApply(QByteArray mac, QString path);
+
+protected:
+    StQvzRetWithSwitchResult Transfer(const QByteArray &mac, const QString &path) override
+    {
+        return ConfigApply(mac, path);
+    }
+};
