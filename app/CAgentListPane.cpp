@@ -52,8 +52,9 @@ QString Tr(const char *text)
 // Column 1 of a row leads to the widgets its cells get once it comes near the view.
 constexpr int kRoleAgentCells = Qt::UserRole + 20;
 constexpr int kRoleAgentLabelEdit = Qt::UserRole + 12;
-// The fewest rows from the top of the view whose cell widgets are made, for a view
-// not laid out yet (a window not shown).
+// The fewest rows from the top of the view whose cell widgets are made; all a table
+// gets while it is not shown (a window not shown, a tab behind another), as its
+// geometry says nothing of the rows it will show.
 constexpr int kCellMinRows = 16;
 constexpr int kRowHeight = 35;
 
@@ -117,6 +118,8 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
         connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, make);
         connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, make);
         connect(table->model(), &QAbstractItemModel::layoutChanged, this, make);
+        // And when a table behind another tab comes into view.
+        table->viewport()->installEventFilter(this);
     }
     // The form's fixed 50 pixels were drawn for a smaller font: the label under each
     // icon is given the room this font and language need, never less than the form's.
@@ -126,6 +129,17 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
         const QSize hint = button->sizeHint();
         button->setFixedSize(qMax(button->minimumWidth(), hint.width()), qMax(button->minimumHeight(), hint.height()));
     }
+}
+
+bool CAgentListPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
+        for (int kind = 0; kind < 3; ++kind) {
+            if (m_tabs[kind].table->viewport() == watched)
+                MakeVisibleCells(kind);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 CAgentListPane::StTab &CAgentListPane::Tab(int kind)
@@ -555,9 +569,10 @@ void CAgentListPane::MakeVisibleCells(int kind)
     if (tab.filling || table->rowCount() == 0)
         return;
     int first = table->rowAt(0);
-    int last = table->rowAt(table->viewport()->height() - 1);
     if (first < 0)
         first = 0;
+    // Below the last row, the view shows every row from the first on.
+    int last = table->isVisible() ? table->rowAt(table->viewport()->height() - 1) : first;
     if (last < 0)
         last = table->rowCount() - 1;
     last = qMin(table->rowCount() - 1, qMax(last, first + kCellMinRows - 1));

@@ -134,6 +134,9 @@ public:
     // The current tab's rows for the test harness: route, name, MAC text, colour, mark.
     QJsonArray SlaveHookRows();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct StRowCells {
         QByteArray mac;

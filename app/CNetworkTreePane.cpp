@@ -91,6 +91,9 @@ CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHo
 
 int CNetworkTreePane::InitTree()
 {
+    // Every row is one line of text beside an icon of the view's icon size, so all rows
+    // are of one height: the view need not measure each of them at every layout.
+    ui.treeWidget->setUniformRowHeights(true);
     ui.treeWidget->clear();
     ui.treeWidget->setColumnWidth(0, 150);
     ui.treeWidget->resizeColumnToContents(1);
@@ -199,8 +202,9 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
 
     ui.treeWidget->insertTopLevelItem(0, top);
     ui.treeWidget->expandAll();
-    ui.treeWidget->resizeColumnToContents(0);
-    ui.treeWidget->resizeColumnToContents(1);
+    // The columns fit their contents through the header's resize mode (set when the
+    // tree was cleared), at the layout that follows: measuring them here as well
+    // would lay out and measure every item twice.
     return 0;
 }
 

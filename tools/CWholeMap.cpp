@@ -604,15 +604,16 @@ void CWholeMap::redrawPreview(QPrinter *printer)
         const QRect slice(0, tops.at(page.FirstRow), mapWidth, sliceHeight);
 
         // Only this page's rows are drawn into a picture, so a large map never needs
-        // one picture of the whole canvas.
-        QImage picture(QSize(qCeil(mapWidth * ratio), qCeil(sliceHeight * ratio)),
-                       QImage::Format_ARGB32_Premultiplied);
+        // one picture of the whole canvas. The picture is opaque, on the paper's white:
+        // a transparent one would carry an alpha mask into the file that costs more to
+        // write than the picture itself, and shows the same white paper through it.
+        QImage picture(QSize(qCeil(mapWidth * ratio), qCeil(sliceHeight * ratio)), QImage::Format_RGB32);
         if (picture.isNull()) {
             ShowOutOfMemory();
             break;
         }
         picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
+        picture.fill(Qt::white);
         m_canvas->render(&picture, QPoint(), QRegion(slice), QWidget::DrawChildren);
 
         double scale = f;

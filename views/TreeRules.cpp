@@ -1,6 +1,7 @@
 #include "views/TreeRules.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -223,26 +224,34 @@ void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray 
                QSet<QByteArray> *drawn, QList<StQvzTreeNode> *plan)
 {
     const QList<CCompareMatchInfo> children = rows.ChildrenOf(mac);
+    // What decides a child's pass is read once per child: whether it is a device that
+    // is shown, and whether it has device children of its own below mac.
+    enum EPass : char { kNone, kLeaf, kBranch };
+    QVarLengthArray<char, 64> pass(children.size());
+    for (int i = 0; i < children.size(); ++i) {
+        const CCompareMatchInfo &entry = children.at(i);
+        const QByteArray &child = entry.GetMacAddr();
+        if (!QvzIsDeviceModelType(facts.ModelType(child)) || !QvzIsDisp(facts, child, entry.GetStatusFlg()))
+            pass[i] = kNone;
+        else
+            pass[i] = rows.ChildCount(facts, mac, child) != 0 ? kBranch : kLeaf;
+    }
     // Whether each child is drawn is decided when its pass reaches it: an earlier
     // branch's subtree may have drawn it by then.
-    auto eligible = [&](const CCompareMatchInfo &entry, bool withChildren) {
-        const QByteArray child = entry.GetMacAddr();
-        return QvzIsDeviceModelType(facts.ModelType(child)) && !drawn->contains(child)
-            && (rows.ChildCount(facts, mac, child) != 0) == withChildren
-            && QvzIsDisp(facts, child, entry.GetStatusFlg());
-    };
-    for (const CCompareMatchInfo &entry : children) {
-        if (!eligible(entry, false))
+    for (int i = 0; i < children.size(); ++i) {
+        const QByteArray &child = children.at(i).GetMacAddr();
+        if (pass[i] != kLeaf || drawn->contains(child))
             continue;
-        plan->append({entry.GetMacAddr(), entry.GetStatusFlg(), parentNode});
-        drawn->insert(entry.GetMacAddr());
+        plan->append({child, children.at(i).GetStatusFlg(), parentNode});
+        drawn->insert(child);
     }
-    for (const CCompareMatchInfo &entry : children) {
-        if (!eligible(entry, true))
+    for (int i = 0; i < children.size(); ++i) {
+        const QByteArray &child = children.at(i).GetMacAddr();
+        if (pass[i] != kBranch || drawn->contains(child))
             continue;
-        plan->append({entry.GetMacAddr(), entry.GetStatusFlg(), parentNode});
-        drawn->insert(entry.GetMacAddr());
-        PlanBelow(facts, rows, entry.GetMacAddr(), plan->size() - 1, drawn, plan);
+        plan->append({child, children.at(i).GetStatusFlg(), parentNode});
+        drawn->insert(child);
+        PlanBelow(facts, rows, child, plan->size() - 1, drawn, plan);
     }
 }
 

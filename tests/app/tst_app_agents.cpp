@@ -89,6 +89,7 @@ private slots:
     void searchPerTabAndShownColumn();
     void marksAcrossRebuildsAndTabSwitches();
     void checkAllReachesRowsNotMadeYet();
+    void tablesBehindTabsWaitForTheirView();
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
     void displaySettings();
@@ -306,6 +307,47 @@ void TestAppAgents::checkAllReachesRowsNotMadeYet()
     QCOMPARE(ui.labelDispSlaveNum_Config->text(), QStringLiteral("表示件数:20件"));
     QVERIFY(!Mark(m_switches.at(19), 2) && !Mark(m_switches.at(0), 2));
     QVERIFY(!Mark(m_switches.at(0), 1));
+}
+
+// A table behind another tab has no view to fill: a rebuild makes only its first rows'
+// widgets (every row's widgets made on each network update would cost the window
+// hundreds of milliseconds); coming into view, its shown rows get theirs.
+void TestAppAgents::tablesBehindTabsWaitForTheirView()
+{
+    Build(60);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    m_window->resize(1350, 700);
+    m_window->show();
+    ui.pushButton_Slaves->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ui.tabWidget_Slaves->setCurrentIndex(0);
+    m_window->UpdateSlaveList();
+    QCoreApplication::processEvents();
+    const auto made = [this](int kind, int column) {
+        int count = 0;
+        for (int row = 0; row < Table(kind)->rowCount(); ++row)
+            count += Table(kind)->cellWidget(row, column) ? 1 : 0;
+        return count;
+    };
+    for (int kind : {1, 2}) {
+        QCOMPARE(Table(kind)->rowCount(), 60);
+        QVERIFY2(made(kind, 0) <= 16, qPrintable(QString::number(made(kind, 0))));
+    }
+    // The list tab's view shows fewer than its 60 rows, and each of those has its widgets.
+    const int shown = Table(0)->rowAt(Table(0)->viewport()->height() - 1);
+    QVERIFY(shown > 0 && shown < 59);
+    QCOMPARE(made(0, 2), qMax(shown + 1, 16));
+
+    for (int kind : {1, 2}) {
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+        Table(kind)->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(Box(kind, 59));
+        const int top = Table(kind)->rowAt(0);
+        QVERIFY(top > 16);
+        QVERIFY(Box(kind, top));
+        QVERIFY(Table(kind)->cellWidget(top, 2));
+    }
 }
 
 void TestAppAgents::hiddenMarkedAgentStillCounts()

@@ -1,9 +1,13 @@
-// One full redraw of the main window's network tree over a large network: the
-// network-state notification's slot (reference-node box refilled, tree rebuilt, the
-// selection put back), offscreen, with the registry and the network model built on
-// the fakes of tests/support and fed the switches' search replies and learned
-// terminals. Prints the wall time and the GUI thread's CPU time of a redraw (median
-// and least of the rounds).
+// One full redraw of the main window's network tree over a large network: the tree's
+// part of the network-state notification's slot (reference-node box refilled, tree
+// rebuilt, the selection put back, with the layout and paint after it), offscreen,
+// with the registry and the network model built on the fakes of tests/support and
+// fed the switches' search replies and learned terminals. Prints the wall time and
+// the GUI thread's CPU time of a redraw (median and least of the rounds) beside the
+// reference measured in the same run, round for round: a plain QTreeWidget of the
+// same size rebuilt with the same items (texts, icons, hierarchy), expanded, laid out
+// and painted. The whole slot, which also rebuilds the three agent tables, is shown
+// too.
 //
 //   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 5]
 //
@@ -23,12 +27,15 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +114,47 @@ void Build(StNetwork &n, const QByteArray &pc, int switches, int terminalsPerSwi
         QThread::msleep(10);
 }
 
+// One item of the reference tree: its parent's index (-1 for a top-level item), its
+// texts and its icon, copied from the window's tree.
+struct StPlainItem {
+    int parent = -1;
+    QString label;
+    QString count;
+    QIcon icon;
+};
+
+QVector<StPlainItem> CopyItems(QTreeWidget *tree)
+{
+    QVector<StPlainItem> items;
+    QHash<const QTreeWidgetItem *, int> index;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        index.insert(item, items.size());
+        items.append({item->parent() ? index.value(item->parent(), -1) : -1, item->text(0), item->text(1), item->icon(0)});
+    }
+    return items;
+}
+
+// The reference: what any rebuild of these items costs in a plain QTreeWidget.
+void PlainRebuild(QTreeWidget &plain, const QVector<StPlainItem> &items)
+{
+    plain.clear();
+    QVector<QTreeWidgetItem *> made;
+    made.reserve(items.size());
+    QList<QTreeWidgetItem *> top;
+    for (const StPlainItem &copy : items) {
+        auto *item = copy.parent < 0 ? new QTreeWidgetItem() : new QTreeWidgetItem(made.at(copy.parent));
+        item->setText(0, copy.label);
+        item->setText(1, copy.count);
+        item->setIcon(0, copy.icon);
+        made.append(item);
+        if (copy.parent < 0)
+            top.append(item);
+    }
+    plain.addTopLevelItems(top);
+    plain.expandAll();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -164,16 +212,38 @@ int main(int argc, char **argv)
         tree->setCurrentItem(items.at(items.size() / 2));
     app.processEvents();
 
-    QList<double> wall;
-    QList<double> cpu;
+    // The reference tree: same size, same items, shown beside the window.
+    QTreeWidget plain;
+    plain.setColumnCount(2);
+    plain.resize(tree->size());
+    plain.show();
+    const QVector<StPlainItem> copied = CopyItems(tree);
+    PlainRebuild(plain, copied);
+    app.processEvents();
+
+    // Rounds alternate between the two, so that both meet the same load.
+    StTimes redraw;
+    StTimes reference;
+    StTimes slot;
     for (int r = 0; r < parser.value(rounds).toInt(); ++r) {
-        QElapsedTimer clock;
-        clock.start();
-        const double start = ThreadCpuMs();
-        window.updateNetworkState();
-        app.processEvents(); // the layout and paint the redraw causes
-        cpu.append(ThreadCpuMs() - start);
-        wall.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        // The tree's part of the slot.
+        Time(redraw, [&] {
+            const QByteArray selected = window.GetMACAddressSelectTree();
+            QList<CCompareMatchInfo> now;
+            n.network->GetNetworkTreeInfo(now);
+            window.SetReferenceNodeComboBox(window.UpdateReferenceNodeList(now));
+            window.ProcTreeDisp(window.GetMACAddressReferenceNode(window.Form().comboBoxReferenceNode->currentIndex()),
+                                now, selected);
+            app.processEvents(); // the layout and paint the redraw causes
+        });
+        Time(slot, [&] {
+            window.updateNetworkState();
+            app.processEvents();
+        });
+        Time(reference, [&] {
+            PlainRebuild(plain, copied);
+            app.processEvents();
+        });
     }
     int terminalRows = 0;
     for (const CCompareMatchInfo &row : qAsConst(rows))
@@ -182,7 +252,17 @@ int main(int argc, char **argv)
            terminalRows, int(rows.size()), int(window.DrawnDevices().size()),
            window.GetMACAddressSelectTree().toHex().constData());
     printf("  full tree redraw: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median (least %.1f)\n",
-           Median(wall), Least(wall), Median(cpu), Least(cpu));
+           Median(redraw.wall), Least(redraw.wall), Median(redraw.cpu), Least(redraw.cpu));
+    printf("  whole slot with the agent tables: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median "
+           "(least %.1f)\n",
+           Median(slot.wall), Least(slot.wall), Median(slot.cpu), Least(slot.cpu));
+    printf("  plain QTreeWidget rebuild of the same %d items: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms "
+           "median (least %.1f)\n",
+           int(copied.size()), Median(reference.wall), Least(reference.wall), Median(reference.cpu), Least(reference.cpu));
+    printf("  ratio (CPU, median): %.2f; load %s\n", Median(reference.cpu) > 0 ? Median(redraw.cpu) / Median(reference.cpu) : 0.0,
+           Load().constData());
+    TableRow("tree redraw (CPU; ref. plain QTreeWidget rebuild, same items)", Median(redraw.cpu), Median(reference.cpu),
+             "ms");
     fflush(stdout);
     return 0;
 }
