@@ -110,11 +110,12 @@ void TestWholeMapE2e::mapListsTheSwitchesWithTheirVlans()
         },
         120000);
     QVERIFY2(drawn, qPrintable(got.join(QLatin1String(" | ")) + QLatin1Char('\n') + app.StandardError().right(3000)));
-    // The collection box came first, as a dialog run of its own.
+    // The collection box came first, as a dialog run of its own; in English, as the
+    // program runs outside a Japanese locale.
     bool boxShown = false;
     for (const QJsonObject &event : app.Events())
         boxShown |= event.value(QStringLiteral("event")).toString() == QLatin1String("dialog")
-            && event.value(QStringLiteral("title")).toString() == QStringLiteral("VLAN情報の取得中");
+            && event.value(QStringLiteral("title")).toString() == QStringLiteral("Reading VLAN information");
     QVERIFY(boxShown);
 
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
