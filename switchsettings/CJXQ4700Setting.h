@@ -122,7 +122,7 @@ public:
     QPushButton *cancelButton() const;
     QPushButton *vlanButton() const;
 
-    // Switch-item widgets (Part of the switch rows).
+    // Switch-item widgets.
     QLineEdit *labelEdit = nullptr;
     QLineEdit *commentEdit = nullptr;
     QLineEdit *nameEdit = nullptr;

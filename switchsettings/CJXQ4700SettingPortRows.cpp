@@ -232,7 +232,7 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
     }
 
     itemLabel()->setText(heading);
-    ExplanationTextSet(table, item < 0 ? itemId : item);
+    ExplanationTextSet(table, item);
     adjustWindowSizeToTableHeight(table, itemId, rowCount);
 }
 

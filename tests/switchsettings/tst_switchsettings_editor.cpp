@@ -97,6 +97,8 @@ private slots:
     void tagVlanListPast33();
 
     void vlanRegistrationButton();
+    void selectedPortOutsideRecord_data();
+    void selectedPortOutsideRecord();
 
     void launcherSwitchItem();
     void launcherPortItem();
@@ -892,6 +894,33 @@ void TestItemEditor::vlanRegistrationButton()
         editor = open(1, item);
         QVERIFY(!editor->vlanButton()->isVisibleTo(editor.get()));
     }
+}
+
+// A selected port the record has no place for is never an index: the item builds nothing.
+void TestItemEditor::selectedPortOutsideRecord_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("item");
+    for (int port : {0, 25}) {
+        for (int item : {1, 10, 14, 50, 75, 85, 86})
+            QTest::addRow("port %d item %d", port, item) << port << item;
+    }
+}
+
+void TestItemEditor::selectedPortOutsideRecord()
+{
+    QFETCH(int, port);
+    QFETCH(int, item);
+    m_window.port = port;
+    EditorPtr editor = open(1, item);
+    QVERIFY(editor->itemLabel()->text().isEmpty());
+    QVERIFY(!editor->speedCombo && !editor->tagModeCombo && !editor->poeClassCombo && !editor->multipleVlanCheckBoxes[0]);
+    QVERIFY(!editor->explanationLabel()->isVisibleTo(editor.get()));
+    // OK still answers (with what the empty widgets read); the tag VLAN has no entry to fill.
+    QVariant value(5);
+    QVERIFY(confirm(*editor, 1, value));
+    if (item == 14)
+        QCOMPARE(value, QVariant(5));
 }
 
 // ---- The launcher -------------------------------------------------------------------------
