@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kJxq4610_8G = 11;
+constexpr int kJxq4700_24G = 15;
 
 QString Json(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
@@ -38,8 +39,12 @@ class TestSwitchSettingsE2e : public QObject
 private slots:
     void initTestCase();
     void commandsReachTheSwitch();
+    void readingPassOfAJxq4700_24G();
 
 private:
+    // The facade on the near end; null after a skip.
+    std::unique_ptr<CNetworkController> Bring(VrmpTestNetwork &net);
+    bool Found(CNetworkController &facade, const QByteArray &mac);
     CSelectedNetworkIF m_selected;
     FakeModelRegistry m_models;
     FakeNetworkManager m_networkManager;
@@ -141,6 +146,92 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
         window.close();
         SetQvzUserDialogs(nullptr);
     }
+    facade->End();
+    QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
+}
+
+
+std::unique_ptr<CNetworkController> TestSwitchSettingsE2e::Bring(VrmpTestNetwork &net)
+{
+    StNetworkControllerSeams seams;
+    seams.selectedInterface = &m_selected;
+    seams.networkManager = &m_networkManager;
+    seams.requestPolicy = &m_models;
+    seams.modelRegistry = &m_models;
+    seams.addressSource = [] { return QStringList(); };
+    auto facade = std::make_unique<CNetworkController>(seams);
+    m_selected.Set(net.NearInterface(), net.NearMac());
+    facade->Initialize();
+    facade->Start();
+    if (facade->NotifyNetworkIFChange() != 0)
+        return nullptr;
+    return facade;
+}
+
+bool TestSwitchSettingsE2e::Found(CNetworkController &facade, const QByteArray &mac)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000) {
+        facade.SendSearchRequest();
+        QElapsedTimer round;
+        round.start();
+        while (round.elapsed() < 300) {
+            StSearchReply reply;
+            memset(&reply, 0, sizeof reply);
+            if (facade.GetSearchReply(&reply) != QVZ_NTWK_SEARCHREP_EXIST)
+                QTest::qWait(10);
+            else if (QByteArray(reinterpret_cast<const char *>(reply.mac), 6) == mac)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Not a bound: the figure (time, requests a second) is printed for the record.
+void TestSwitchSettingsE2e::readingPassOfAJxq4700_24G()
+{
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    const QByteArray mac = VrmpTestNetwork::UniqueMac(0x58, 2);
+    m_models.SetModel(mac, kJxq4700_24G);
+    std::unique_ptr<CNetworkController> facade = Bring(net);
+    QVERIFY(facade);
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer(
+        {QStringLiteral("--switch"),
+         Json({{"mac", VrmpTestNetwork::MacText(mac)}, {"model", "JXQ4700-24G"}, {"ports", 24}, {"systemName", "SW"}})},
+        0, &error);
+    QVERIFY2(peer, qPrintable(error));
+    QVERIFY2(Found(*facade, mac), "the simulated switch was not found");
+    // Real pauses between the reads, as the program makes them.
+    QvzTiming::SetScalePercent(100);
+    {
+        FakeSettingsWindowHost host;
+        host.facade = facade.get();
+        host.record(mac).modelName = QStringLiteral("JXQ4700-24G");
+        CJXQ4700SettingDisplay window(host);
+        peer->Sync();
+        const int before = int(peer->Events().size());
+        QElapsedTimer pass;
+        pass.start();
+        window.initialize(mac);
+        CJXQ4700DataUpdateThread *reader = window.ReaderThread();
+        QVERIFY(reader);
+        QTRY_VERIFY_WITH_TIMEOUT(reader->isFinished(), 200000);
+        const double seconds = double(pass.elapsed()) / 1000.0;
+        peer->Sync();
+        int requests = 0;
+        for (int i = before; i < peer->Events().size(); ++i)
+            requests += peer->Events().at(i).value(QStringLiteral("event")).toString() == QLatin1String("request");
+        qInfo("JXQ4700-24G reading pass against the simulator: %d requests in %.2f s, %.0f requests/s", requests,
+              seconds, requests / seconds);
+        QVERIFY(requests > 24);
+        window.close();
+    }
+    QvzTiming::SetScalePercent(20);
     facade->End();
     QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
 }
