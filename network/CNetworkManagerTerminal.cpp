@@ -279,10 +279,14 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
     }
 
     // The new terminals become records and labels once the lists are free again.
-    for (const CTermConnectInfo &terminal : qAsConst(fresh)) {
-        registry->SetModelDataInfoList(terminal);
-        registry->UpdateModelLabelInfoList(MatchList{CCompareMatchInfo(
-            terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(), NETWORK_STATUS_OK)});
+    if (!fresh.isEmpty()) {
+        registry->SetModelDataInfoList(fresh);
+        MatchList rows;
+        rows.reserve(fresh.size());
+        for (const CTermConnectInfo &terminal : qAsConst(fresh))
+            rows.append(CCompareMatchInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(),
+                                          NETWORK_STATUS_OK));
+        registry->UpdateModelLabelInfoList(rows);
     }
     underWay.End();
     if ((lost || changed) && !selected.isEmpty() && mac == selected)

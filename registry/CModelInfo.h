@@ -228,6 +228,8 @@ public:
     int SetModelDataInfoList(const StSearchReply *reply);
     int SetModelDataInfoList(const QByteArray &parentMac, unsigned port, const QByteArray &mac);
     int SetModelDataInfoList(CTermConnectInfo terminal);
+    // The new terminals of one pass at once: one time stamp and one hold of the list.
+    int SetModelDataInfoList(const QList<CTermConnectInfo> &terminals);
     int SetModelDataColorModelName(const QByteArray &mac, const QString &colorModelName);
     int SetModelDataSystemName(const QByteArray &mac, const QString &systemName);
     int SetModelDataIpAddr(const QByteArray &mac, const QString &ip);
@@ -345,6 +347,8 @@ private:
     bool FindModelDataInfo(const QByteArray &mac, QList<CModelDataInfo>::iterator *it);
     // The same for the label list (the caller holds the label-list mutex).
     bool FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it);
+    // Records for terminals, or their time seen (takes the device-list mutex).
+    int SetTerminalRecords(const QList<CTermConnectInfo> &terminals, const QDateTime &seen);
     // The label list was emptied or reordered: its index starts again.
     void ResetModelLabelIndex();
 

@@ -77,29 +77,47 @@ int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
     return 0;
 }
 
-int CModelInfo::SetModelDataInfoList(const QByteArray & /*parentMac*/, unsigned /*port*/, const QByteArray &mac)
+int CModelInfo::SetModelDataInfoList(const QByteArray &parentMac, unsigned port, const QByteArray &mac)
 {
-    QMutexLocker lock(&m_dataListMutex);
-    QList<CModelDataInfo>::iterator it;
-    if (FindModelDataInfo(mac, &it)) {
-        it->SetUpdateTime(QDateTime::currentDateTime());
-    } else {
-        CModelDataInfo record;
-        record.SetMacAddr(mac);
-        record.SetUpdateTime(QDateTime::currentDateTime());
-        ModelDataInfoList.append(record);
-    }
-    return 0;
+    QList<CTermConnectInfo> one;
+    one.append(CTermConnectInfo(parentMac, port, mac, 0));
+    return SetTerminalRecords(one, QDateTime::currentDateTime());
 }
 
 int CModelInfo::SetModelDataInfoList(CTermConnectInfo terminal)
 {
-    const QByteArray mac = terminal.GetMacAddr();
+    return SetModelDataInfoList(QList<CTermConnectInfo>{terminal});
+}
+
+int CModelInfo::SetModelDataInfoList(const QList<CTermConnectInfo> &terminals)
+{
     // Asked before the device list is taken: the Dante look-up may wait on the Dante layer.
-    const bool dante = IsDanteDevice(mac) == 0;
-    SetModelDataInfoList(terminal.GetParentMacAddr(), terminal.GetPortNum(), mac);
-    if (dante)
+    QVector<QByteArray> dante;
+    for (const CTermConnectInfo &terminal : terminals) {
+        if (IsDanteDevice(terminal.GetMacAddr()) == 0)
+            dante.append(terminal.GetMacAddr());
+    }
+    SetTerminalRecords(terminals, QDateTime::currentDateTime());
+    for (const QByteArray &mac : qAsConst(dante))
         StartDanteDevNameUpdateThread(mac);
+    return 0;
+}
+
+int CModelInfo::SetTerminalRecords(const QList<CTermConnectInfo> &terminals, const QDateTime &seen)
+{
+    QMutexLocker lock(&m_dataListMutex);
+    for (const CTermConnectInfo &terminal : terminals) {
+        const QByteArray &mac = terminal.GetMacAddr();
+        QList<CModelDataInfo>::iterator it;
+        if (FindModelDataInfo(mac, &it)) {
+            it->SetUpdateTime(seen);
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetUpdateTime(seen);
+            ModelDataInfoList.append(record);
+        }
+    }
     return 0;
 }
 

@@ -349,13 +349,16 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
         return kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT || kind == MODELTYPE_UNSUPPORTED_SWITCH;
     };
 
-    // The entries out of the snapshot now, then the devices whose kinds may count.
+    // The rows' entries out of the snapshot now, then the devices whose kinds may
+    // count. Only the rows' own entries are looked at: a pass over the whole label
+    // list here made every call cost as much as the network is large.
     CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
     {
         QMutexLocker lock(&m_labelListMutex);
-        for (const CModelLabelInfo &entry : qAsConst(ModelLabelInfoList)) {
-            if (!entry.GetSnapShotUse())
-                outOfSnapshot.Insert(MacKey(entry.GetMacAddr()), true);
+        for (const CCompareMatchInfo &row : qAsConst(rows)) {
+            QList<CModelLabelInfo>::iterator it;
+            if (FindModelLabelInfo(row.GetMacAddr(), &it) && !it->GetSnapShotUse())
+                outOfSnapshot.Insert(MacKey(row.GetMacAddr()), true);
         }
     }
     QVector<QByteArray> first;
