@@ -36,7 +36,9 @@ QJsonObject QVZmonitor::HookWindowState()
                        {"activations", ActivationCount()},
                        {"windows", VisibleTopLevelWindows()},
                        {"active", isActiveWindow()},
-                       {"wholeMap", ToolsHookMapRows()}};
+                       {"wholeMap", ToolsHookMapRows()},
+                       // The switch settings window
+                       {"settingsWindow", m_pSlaveSettingDisplay ? m_pSlaveSettingDisplay->HookState() : QJsonObject()}};
 }
 
 bool QVZmonitor::HookSelectDevice(const QByteArray &mac)

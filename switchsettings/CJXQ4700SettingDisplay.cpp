@@ -362,6 +362,25 @@ bool CJXQ4700SettingDisplay::IsReading() const
     return dataUpdateThread && dataUpdateThread->isRunning();
 }
 
+QJsonObject CJXQ4700SettingDisplay::HookState() const
+{
+    const QString reading = CJXQ4700SettingCommon(nullptr).getOtherStringTable(OTHER_STRING_READING);
+    QJsonObject cells;
+    int pending = 0;
+    for (int row = 0; row < form.tableWidget_switch->rowCount(); ++row) {
+        const QTableWidgetItem *item = form.tableWidget_switch->item(row, 2);
+        if (form.tableWidget_switch->isRowHidden(row) || !item)
+            continue;
+        cells.insert(QString::number(row), item->text());
+        pending += item->text().contains(reading);
+    }
+    return QJsonObject{{"shown", isVisible()},
+                       {"mac", QString::fromLatin1(settingData.settingMacAddr.toHex())},
+                       {"reading", IsReading()},
+                       {"pending", pending},
+                       {"cells", cells}};
+}
+
 // ---- Opening, refresh, close ----
 
 void CJXQ4700SettingDisplay::initialize(const QByteArray &mac)

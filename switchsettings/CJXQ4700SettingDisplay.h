@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -140,6 +141,9 @@ public:
     bool IsReading() const;
     // The value text of a switch row as the refresh forms it, before wrapping.
     QString switchValueText(int row);
+    // For the harness: shown, the switch, whether its pass still reads, and the value
+    // texts of the switch tab's shown rows ("cells", by row) with how many are "取得中".
+    QJsonObject HookState() const;
     // How often the close handling ran.
     int CloseCount() const { return closeCount; }
 

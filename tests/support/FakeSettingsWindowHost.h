@@ -27,7 +27,7 @@ public:
         QMap<unsigned, QList<int>> portVlans;
     };
 
-    FakeNetworkController *facade = nullptr;
+    IQvzNetworkController *facade = nullptr;
     QHash<QByteArray, Record> records;
     QList<vlanData_t> registered = {vlanData_t{1, 1, QStringLiteral("default"), 0}};
     QList<QList<vlanData_t>> savedVlanLists;

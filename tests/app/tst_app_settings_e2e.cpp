@@ -1,0 +1,156 @@
+// End to end: the Meshlook executable, offscreen in a network namespace with one end
+// of a veth pair, against a simulated JXQ4610-8G that answers the settings window's
+// reads ("mirroring-all" and "vlan-port-vlan-all" included). The device panel's
+// settings button opens the window; once every cell of the switch tab is read it is
+// grabbed (an artefact under the build folder); a restart confirmed in the window
+// goes to the switch and closes the window. Needs root; elsewhere it skips.
+
+#include "MeshlookProcess.h"
+
+#include "protocol/netns/VrmpTestNetwork.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace AppTest;
+
+class TestAppSettingsE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void settingsWindowReadsAndRestartsTheSwitch();
+};
+
+void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
+{
+    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    CAppNamespace appNetns(QStringLiteral("s"));
+    if (!appNetns.Make(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QString error;
+    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x57, 1);
+    const QString aText = VrmpTestNetwork::MacText(a);
+    // Ports 1-8: access ports of the default VLAN, port 3 a trunk carrying VLAN 10.
+    QJsonArray vlanTable;
+    for (int port = 1; port <= 8; ++port) {
+        const bool trunk = port == 3;
+        for (const QJsonValue &v : QJsonArray{port, trunk ? 1 : 0, 0, 1, trunk ? 1 : 0})
+            vlanTable.append(v);
+        if (trunk)
+            vlanTable.append(10);
+    }
+    auto single = [](const char *function, int value) {
+        return QJsonObject{{"function", function}, {"pages", QJsonArray{QJsonArray{0, value}}}};
+    };
+    QJsonArray values{QJsonObject{{"function", "led-brightness"}, {"int", 1}},
+                      QJsonObject{{"function", "energy-saving"}, {"int", 0}}};
+    for (int port = 1; port <= 8; ++port) {
+        values.append(QJsonObject{{"function", "port-use"}, {"index", QJsonArray{port}}, {"int", 1}});
+        values.append(QJsonObject{{"function", "port-speed"}, {"index", QJsonArray{port}}, {"int", 1}});
+    }
+    const QJsonObject sw{
+        {"mac", aText},
+        {"model", "JXQ4610-8G"},
+        {"ports", 8},
+        {"systemName", "SW-e2e"},
+        {"firmwareRevision", "Rev.1.00.00"},
+        {"portMacs", QJsonObject{{"1", "manager"}}},
+        {"values", values},
+        {"extended",
+         QJsonArray{single("flow-control-system-use", 1), single("loopdetect-system-use", 1),
+                    single("qos-system-use", 0), single("igmp-snooping-system-use", 1),
+                    // Port 8 sniffs port 3 in both directions.
+                    QJsonObject{{"function", "mirroring-all"}, {"pages", QJsonArray{QJsonArray{0, 1, 8, 1, 3, 0}}}},
+                    QJsonObject{{"function", "vlan-port-vlan-all"}, {"pages", QJsonArray{vlanTable}}}}}};
+    SimSwitchProcess *peer = net.StartPeer(
+        {QStringLiteral("--switch"), QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact))}, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
+    QVERIFY(app.Start(appNetns.Name()));
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+
+    auto ask = [&](const QByteArray &command, const QString &event) {
+        const int from = app.Events().size();
+        app.Send(command);
+        return app.WaitFor(CMeshlookProcess::Event(event), 30000, from);
+    };
+    auto settings = [&]() { return ask("state", QStringLiteral("state")).value(QStringLiteral("settingsWindow")).toObject(); };
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            for (const QJsonValue &item : ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+                if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
+                    return true;
+            }
+            return false;
+        },
+        90000);
+    QVERIFY2(listed, app.StandardError().right(3000));
+    QVERIFY(ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
+
+    // The panel's settings button opens the settings window for this switch.
+    QJsonObject state;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     ask("click pushButtonBaseSetting", QStringLiteral("click"));
+                     return (state = settings()).value(QStringLiteral("shown")).toBool();
+                 },
+                 30000),
+             QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n' + app.StandardError().right(3000));
+    QCOMPARE(state.value(QStringLiteral("mac")).toString(), QString::fromLatin1(a.toHex()));
+
+    // Every cell read: the pass has ended and no shown cell says "取得中" any more.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     state = settings();
+                     return !state.value(QStringLiteral("reading")).toBool()
+                            && state.value(QStringLiteral("pending")).toInt() == 0;
+                 },
+                 60000),
+             QJsonDocument(state).toJson(QJsonDocument::Compact));
+    const QJsonObject cells = state.value(QStringLiteral("cells")).toObject();
+    QCOMPARE(cells.value(QStringLiteral("0")).toString(), QStringLiteral("    SW-e2e"));
+    QCOMPARE(cells.value(QStringLiteral("68")).toString(), QStringLiteral("    OFFモード"));
+    QCOMPARE(cells.value(QStringLiteral("70")).toString(), QStringLiteral("    使用する"));
+    QCOMPARE(cells.value(QStringLiteral("73")).toString(), QStringLiteral("    使用しない"));
+    QVERIFY2(cells.value(QStringLiteral("72")).toString().contains(QLatin1Char('8')),
+             qPrintable(cells.value(QStringLiteral("72")).toString()));
+
+    const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/settings_window_e2e.png");
+    QFile::remove(path);
+    QVERIFY(ask(QByteArray("grab JXQ4700SettingDisplayUi ") + path.toUtf8(), QStringLiteral("grab"))
+                .value(QStringLiteral("saved"))
+                .toBool());
+    qInfo().noquote() << "the settings window:" << path;
+
+    // A restart confirmed in the window reaches the switch and closes the window.
+    ask("answer box Ok", QStringLiteral("answer"));
+    QVERIFY(ask("click switchButton79", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    QVERIFY2(QTest::qWaitFor([&] { return !(state = settings()).value(QStringLiteral("shown")).toBool(); }, 30000),
+             QJsonDocument(state).toJson(QJsonDocument::Compact));
+    bool restarted = false;
+    for (const QJsonObject &event : peer->Events()) {
+        restarted |= event.value(QStringLiteral("event")).toString() == QLatin1String("request")
+                     && event.value(QStringLiteral("function")).toInt() == 0x010B; // "restart"
+    }
+    QVERIFY(restarted);
+
+    app.Send("close");
+    QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAppSettingsE2e)
+#include "tst_app_settings_e2e.moc"
