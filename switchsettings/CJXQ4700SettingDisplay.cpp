@@ -11,6 +11,7 @@
 #include "common/QvzTiming.h"
 #include "common/SettingsGridTables.h"
 
+#include <QFont>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -174,12 +175,20 @@ void CJXQ4700SettingDisplay::buildForm()
     form.listwidget_port->setFlow(QListView::TopToBottom);
     form.listwidget_port->setViewMode(QListView::ListMode);
     form.listwidget_port->setStyleSheet(QStringLiteral("color: black; background-color: white;"));
+    // The list is as narrow as the form draws it: a smaller face keeps each port's
+    // number in sight beside the scroll bar.
+    form.listwidget_port->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont listFont = form.listwidget_port->font();
+    listFont.setPointSizeF(qMin<qreal>(listFont.pointSizeF(), 8.0));
+    form.listwidget_port->setFont(listFont);
     for (int port = 1; port <= SETTING_PORT_COUNT; ++port)
         form.listwidget_port->addItem(tr_("ポート %1").arg(port));
     form.label = new QLabel(form.tab_Port);
     form.label->setObjectName(QStringLiteral("label"));
     form.label->setGeometry(90, 10, 300, 20);
     form.label->setText(tr_("左欄から設定変更するポートを選択してください。"));
+    // Shown while the port grid is hidden; the grid covers it once a port is chosen.
+    form.label->lower();
     form.tabWidget->addTab(form.tab_Port, tr_("ポートの設定"));
     form.tabWidget->setCurrentIndex(1);
 }
