@@ -458,16 +458,7 @@ void CJXQ4700SettingMirroring::adjustWindowSizeToTableHeight()
 bool CJXQ4700SettingMirroring::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::Close) {
-        if (openMessageBox) {
-            // Its run answers Cancel; the box goes once that run has returned.
-            openMessageBox->done(QMessageBox::Cancel);
-            openMessageBox->deleteLater();
-            openMessageBox = nullptr;
-        }
-        disconnect(ui.settingOK, &QPushButton::clicked, this, nullptr);
-        disconnect(ui.settingCancel, &QPushButton::clicked, this, nullptr);
-        if (eventLoop)
-            eventLoop->quit();
+        SettingEditorEndOnClose(this, openMessageBox, {ui.settingOK, ui.settingCancel}, eventLoop);
         return true;
     }
     return QWidget::eventFilter(watched, event);

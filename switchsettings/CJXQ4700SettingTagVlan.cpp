@@ -493,18 +493,7 @@ void CJXQ4700SettingTagVlan::adjustWindowSizeToTableHeight()
 bool CJXQ4700SettingTagVlan::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this && event->type() == QEvent::Close) {
-        if (openMessageBox) {
-            // Its run answers Cancel (closing an OK-only box would answer OK); the box
-            // goes once that run has returned.
-            openMessageBox->done(QMessageBox::Cancel);
-            openMessageBox->deleteLater();
-            openMessageBox = nullptr;
-        }
-        disconnect(ui.settingOK, &QPushButton::clicked, this, nullptr);
-        disconnect(ui.settingCancel, &QPushButton::clicked, this, nullptr);
-        disconnect(ui.settingVLAN, &QPushButton::clicked, this, nullptr);
-        if (eventLoop)
-            eventLoop->quit();
+        SettingEditorEndOnClose(this, openMessageBox, {ui.settingOK, ui.settingCancel, ui.settingVLAN}, eventLoop);
         return true;
     }
     return QWidget::eventFilter(watched, event);

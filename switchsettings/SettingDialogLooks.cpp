@@ -5,6 +5,7 @@
 #include "views/QvzUserDialogs.h"
 
 #include <QAbstractButton>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,4 +126,18 @@ int SettingEditorConfirm(QPointer<QMessageBox> &open, const QString &title, cons
         delete box;
     open = nullptr;
     return answer;
+}
+
+void SettingEditorEndOnClose(QObject *dialog, QPointer<QMessageBox> &open,
+                             std::initializer_list<QPushButton *> buttons, QEventLoop *loop)
+{
+    if (open) {
+        open->done(QMessageBox::Cancel);
+        open->deleteLater();
+        open = nullptr;
+    }
+    for (QPushButton *button : buttons)
+        QObject::disconnect(button, &QPushButton::clicked, dialog, nullptr);
+    if (loop)
+        loop->quit();
 }

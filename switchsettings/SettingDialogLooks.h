@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QString>
 
+#include <initializer_list>
+
+class QEventLoop;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -28,3 +31,8 @@ QWidget *SettingEditorCellContainer(QWidget *widget, const QMargins &margins);
 // `open` holds it. The button pressed; anything but QMessageBox::Ok is no.
 int SettingEditorConfirm(QPointer<QMessageBox> &open, const QString &title, const QString &text,
                          const QString &details);
+// The Close of a dialog run in a nested loop: an open confirmation answers Cancel
+// (closing an OK-only box would answer OK) and goes once its run has returned, the
+// buttons let go of the dialog, and the loop ends.
+void SettingEditorEndOnClose(QObject *dialog, QPointer<QMessageBox> &open,
+                             std::initializer_list<QPushButton *> buttons, QEventLoop *loop);
