@@ -1,8 +1,6 @@
 #pragma once
-// Small stand-ins for the dialogs, windows and threads of later subsystems (agent
-// list, switch settings window, tools, tree and panel views) that the main window
-// creates and connects. Each keeps the name and the operations the window calls;
-// its issue replaces it with the real class.
+// What is left of the stand-ins the main window once made for later subsystems: the
+// idle address-change thread it still starts, and the tool dialogs' headers it opens.
 
 #include "MonitoringSettingsStore.h"
 
