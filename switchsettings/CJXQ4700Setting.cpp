@@ -8,6 +8,7 @@
 #include "switchsettings/CJXQ4700SettingCommon.h"
 #include "switchsettings/CJXQ4700SettingThread.h"
 #include "switchsettings/IQvzSettingEditorWindow.h"
+#include "switchsettings/SettingDialogLooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,6 +242,10 @@ void CJXQ4700Setting::combineCell_Switch(QTableWidget *table, int row)
 
 void CJXQ4700Setting::adjustWindowSizeToTableHeight(QTableWidget *table, int row, int rowCount)
 {
+    // A widget with its own style sheet takes the application's font, not its parent's:
+    // the cells are given the table's, which their widths and the row heights are made for.
+    for (QWidget *cellWidget : table->viewport()->findChildren<QWidget *>())
+        cellWidget->setFont(table->font());
     // The form's 30-pixel row minimum would make the thin line above the item a blank row.
     table->verticalHeader()->setMinimumSectionSize(1);
     if (row > 0 && row <= table->rowCount()) {
@@ -272,6 +277,8 @@ void CJXQ4700Setting::adjustWindowSizeToTableHeight(QTableWidget *table, int row
             buttons[i]->move(buttons[i]->x() - 63, buttons[i]->y());
         setFixedWidth(width() - 63);
     }
+    SettingEditorFitButtons(this, ui->settingOK, ui->settingCancel,
+                            {ui->settingOK, ui->settingCancel, ui->settingVLAN});
 }
 
 // ---- The end of the loop ----------------------------------------------------------------

@@ -44,6 +44,9 @@ public:
         }
         form->setPalette(palette);
         form->setAutoFillBackground(true);
+        // The cells and buttons take the form's font, as in the tag-VLAN and mirroring
+        // dialogs; the larger default of the platform clips the longer option texts.
+        form->setFont(QFont(QStringLiteral("Meiryo UI"), 9));
 
         itemLabel = new QLabel(form);
         itemLabel->setObjectName(QStringLiteral("itemLabel"));
@@ -93,7 +96,7 @@ private:
         auto *table = new QTableWidget(form);
         table->setObjectName(name);
         table->setGeometry(30, 39, 760, 421);
-        table->setFont(QFont(QStringLiteral("Meiryo UI")));
+        table->setFont(QFont(QStringLiteral("Meiryo UI"), 9));
         table->setFrameShape(QFrame::NoFrame);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -453,6 +453,9 @@ void CJXQ4700SettingMirroring::adjustWindowSizeToTableHeight()
             button->move(button->x() - 18, button->y());
         setFixedWidth(width() - 18);
     }
+    SettingEditorFitTableWidth(sniffer);
+    SettingEditorFitTableWidth(monitored);
+    SettingEditorFitButtons(this, ui.settingOK, ui.settingCancel, {ui.settingOK, ui.settingCancel});
 }
 
 bool CJXQ4700SettingMirroring::eventFilter(QObject *watched, QEvent *event)

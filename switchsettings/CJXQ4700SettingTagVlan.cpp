@@ -488,6 +488,8 @@ void CJXQ4700SettingTagVlan::adjustWindowSizeToTableHeight()
             button->move(button->x() - 18, button->y());
         setFixedWidth(width() - 18);
     }
+    SettingEditorFitTableWidth(table);
+    SettingEditorFitButtons(this, ui.settingOK, ui.settingCancel, {ui.settingOK, ui.settingCancel, ui.settingVLAN});
 }
 
 bool CJXQ4700SettingTagVlan::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace {
@@ -87,6 +88,32 @@ QWidget *SettingEditorCellContainer(QWidget *widget, const QMargins &margins)
     layout->setContentsMargins(margins);
     layout->addWidget(widget);
     return container;
+}
+
+void SettingEditorFitTableWidth(QTableWidget *table)
+{
+    int rows = table->horizontalHeader()->isHidden() ? 0 : table->horizontalHeader()->sizeHint().height();
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows += table->isRowHidden(row) ? 0 : table->rowHeight(row);
+    const int frame = 2 * table->frameWidth();
+    const int scrollBar = rows + frame > table->height() ? table->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int needed = table->horizontalHeader()->length() + frame + scrollBar;
+    if (needed < table->width())
+        table->setFixedWidth(needed);
+}
+
+void SettingEditorFitButtons(QWidget *form, QPushButton *ok, QPushButton *cancel,
+                             std::initializer_list<QPushButton *> buttons)
+{
+    int bottom = 0;
+    for (QPushButton *button : buttons) {
+        button->ensurePolished();
+        bottom = qMax(bottom, button->y() + button->height());
+    }
+    if (ok->x() + ok->width() + 3 > cancel->x())
+        ok->move(cancel->x() - 3 - ok->width(), ok->y());
+    if (form->height() < bottom + 10)
+        form->setFixedHeight(bottom + 10);
 }
 
 int SettingEditorConfirm(QPointer<QMessageBox> &open, const QString &title, const QString &text,

@@ -26,6 +26,15 @@ void SettingEditorTable(QTableWidget *table);
 void SettingEditorButtonLook(QPushButton *button, bool enabled);
 // A white cell widget holding `widget` with the given layout margins.
 QWidget *SettingEditorCellContainer(QWidget *widget, const QMargins &margins);
+// Narrows the table to its columns (and its scroll bar when its rows do not fit), so no
+// empty grey strip stays right of the last column.
+void SettingEditorFitTableWidth(QTableWidget *table);
+// The style sheet's least size (4em by 2em) takes effect when a button is polished, not
+// when the form places it, and outgrows the form's 65 x 28 buttons where the font is
+// larger than the form was drawn with: OK is kept clear of Cancel, and the form reaches
+// 10 pixels below the lowest button, as it does below buttons of the form's size.
+void SettingEditorFitButtons(QWidget *form, QPushButton *ok, QPushButton *cancel,
+                             std::initializer_list<QPushButton *> buttons);
 // The confirmation of an editor: OK alone shown (Cancel, the default, is hidden but
 // answers Escape and a close), the details expanded, run through QvzUserDialogs() while
 // `open` holds it. The button pressed; anything but QMessageBox::Ok is no.
