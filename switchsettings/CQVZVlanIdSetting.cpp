@@ -1,6 +1,7 @@
 #include "CQVZVlanIdSetting.h"
 
 #include "IQvzVlanRegistrationHost.h"
+#include "SettingDialogLooks.h"
 
 #include "views/QvzUserDialogs.h"
 
@@ -44,6 +45,9 @@ void setButtonLook(QPushButton *button, bool enabled)
 {
     button->setEnabled(enabled);
     button->setStyleSheet(QLatin1String(enabled ? kBlueButtonStyle : kGreyButtonStyle));
+    // A new style sheet gives the button the application's font again, not the dialog's.
+    if (button->parentWidget())
+        button->setFont(button->parentWidget()->font());
 }
 
 bool isDefaultEntry(const vlanData_t &entry)
@@ -202,6 +206,8 @@ CQVZVlanIdSetting::CQVZVlanIdSetting(IQvzVlanRegistrationHost &host, QWidget *pa
             &CQVZVlanIdSetting::on_VlanIdTableWidget_itemChanged);
     setAddButtonStatus();
     setOkButtonStatus();
+    SettingEditorFitButtons(this, ui.settingOK, ui.settingCancel,
+                            {ui.settingAdd, ui.settingOK, ui.settingCancel}, false);
 }
 
 CQVZVlanIdSetting::~CQVZVlanIdSetting()
@@ -293,6 +299,8 @@ void CQVZVlanIdSetting::createRowData(QTableWidget *table)
             button->setAccessibleName(QString::number(row));
             button->setAutoDefault(false);
             button->setStyleSheet(QLatin1String(kRowButtonStyle));
+            // A widget with its own style sheet takes the application's font, not the table's.
+            button->setFont(table->font());
             button->setFixedSize(52, 24);
             layout->addWidget(button);
             table->setCellWidget(row, COLUMN_DELETE, container);

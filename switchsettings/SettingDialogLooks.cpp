@@ -103,11 +103,13 @@ void SettingEditorFitTableWidth(QTableWidget *table)
 }
 
 void SettingEditorFitButtons(QWidget *form, QPushButton *ok, QPushButton *cancel,
-                             std::initializer_list<QPushButton *> buttons)
+                             std::initializer_list<QPushButton *> buttons, bool growForm)
 {
     int bottom = 0;
     for (QPushButton *button : buttons) {
         button->ensurePolished();
+        if (!growForm && button->y() + button->height() + 10 > form->height())
+            button->move(button->x(), form->height() - 10 - button->height());
         bottom = qMax(bottom, button->y() + button->height());
     }
     if (ok->x() + ok->width() + 3 > cancel->x())

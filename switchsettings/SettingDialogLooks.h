@@ -32,9 +32,11 @@ void SettingEditorFitTableWidth(QTableWidget *table);
 // The style sheet's least size (4em by 2em) takes effect when a button is polished, not
 // when the form places it, and outgrows the form's 65 x 28 buttons where the font is
 // larger than the form was drawn with: OK is kept clear of Cancel, and the form reaches
-// 10 pixels below the lowest button, as it does below buttons of the form's size.
+// 10 pixels below the lowest button, as it does below buttons of the form's size. A form
+// of fixed size (`growForm` false) keeps its size; a button that would come closer than
+// 10 pixels to its bottom moves up instead.
 void SettingEditorFitButtons(QWidget *form, QPushButton *ok, QPushButton *cancel,
-                             std::initializer_list<QPushButton *> buttons);
+                             std::initializer_list<QPushButton *> buttons, bool growForm = true);
 // The confirmation of an editor: OK alone shown (Cancel, the default, is hidden but
 // answers Escape and a close), the details expanded, run through QvzUserDialogs() while
 // `open` holds it. The button pressed; anything but QMessageBox::Ok is no.

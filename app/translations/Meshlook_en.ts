@@ -112,6 +112,682 @@
     </message>
 </context>
 <context>
+    <name>CJXQ4700Setting</name>
+    <message>
+        <source>タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?</source>
+        <translation>End the tag VLAN setting and open the "VLAN registration" dialog?</translation>
+    </message>
+    <message>
+        <source>デフォルトの名称 </source>
+        <translation>Default name </translation>
+    </message>
+</context>
+<context>
+    <name>CJXQ4700SettingCommon</name>
+    <message>
+        <source>設定を変更しています。</source>
+        <translation>Changing the setting.</translation>
+    </message>
+    <message>
+        <source>設定が完了しました。</source>
+        <translation>The setting is done.</translation>
+    </message>
+    <message>
+        <source>設定に失敗しました。</source>
+        <translation>The setting failed.</translation>
+    </message>
+    <message>
+        <source>VLANは32個までしか登録できません。</source>
+        <translation>No more than 32 VLANs can be registered.</translation>
+    </message>
+    <message>
+        <source>隣接機器ポートはトランクポートに設定できません。</source>
+        <translation>A port with a neighbouring device cannot be made a trunk port.</translation>
+    </message>
+    <message>
+        <source>再起動を実施します。</source>
+        <translation>The switch will restart.</translation>
+    </message>
+    <message>
+        <source>再起動を実行しました。</source>
+        <translation>The switch was restarted.</translation>
+    </message>
+    <message>
+        <source>削除対象のVLANは使用されているため、削除できません。</source>
+        <translation>The VLAN to delete is in use and cannot be deleted.</translation>
+    </message>
+    <message>
+        <source>現在の設定は全て削除されます。</source>
+        <translation>All current settings will be deleted.</translation>
+    </message>
+    <message>
+        <source>工場出荷時の状態に戻しました。
+使用しているVLANがあるため、以下のVLAN IDは削除されませんでした。
+</source>
+        <translation>The factory settings were restored.
+The following VLAN IDs are in use and were not deleted.
+</translation>
+    </message>
+    <message>
+        <source>工場出荷時の状態に戻しました。</source>
+        <translation>The factory settings were restored.</translation>
+    </message>
+    <message>
+        <source>フレームカウンターをリセットします。</source>
+        <translation>The frame counters will be reset.</translation>
+    </message>
+    <message>
+        <source>異常です。</source>
+        <translation>Something is wrong.</translation>
+    </message>
+    <message>
+        <source>QoS機能の設定に失敗しました。
+送信シェーピングと受信ポリシングが使用できない組み合わせです。</source>
+        <translation>The QoS setting failed.
+This transmit shaping and receive policing cannot be used together.</translation>
+    </message>
+    <message>
+        <source>設定を以下の通り変更します。</source>
+        <translation>The setting will change as follows.</translation>
+    </message>
+    <message>
+        <source>の設定を以下の通り変更します。</source>
+        <translation>setting will change as follows.</translation>
+    </message>
+    <message>
+        <source>実行してもよろしいですか？</source>
+        <translation>Do you want to go ahead?</translation>
+    </message>
+    <message>
+        <source>自動解除までの時間 :</source>
+        <translation>Time until release :</translation>
+    </message>
+    <message>
+        <source>MACアドレス移動回数閾値 : </source>
+        <translation>MAC address move threshold : </translation>
+    </message>
+    <message>
+        <source>ループ検出時の動作 : </source>
+        <translation>Action on a loop : </translation>
+    </message>
+    <message>
+        <source>ポートミラーリング : </source>
+        <translation>Port mirroring : </translation>
+    </message>
+    <message>
+        <source>追加するVLAN ID</source>
+        <translation>VLAN IDs to add</translation>
+    </message>
+    <message>
+        <source>変更するVLAN ID</source>
+        <translation>VLAN IDs to change</translation>
+    </message>
+    <message>
+        <source>削除するVLAN ID</source>
+        <translation>VLAN IDs to delete</translation>
+    </message>
+    <message>
+        <source>設定できるVLAN IDは2～4096です。</source>
+        <translation>The VLAN ID must be 2 to 4096.</translation>
+    </message>
+    <message>
+        <source>すでに登録されているIDです。</source>
+        <translation>This ID is already registered.</translation>
+    </message>
+    <message>
+        <source>選択されていません。</source>
+        <translation>Nothing is selected.</translation>
+    </message>
+    <message>
+        <source>設定できるMACアドレス移動回数閾値は3～65535です。</source>
+        <translation>The MAC address move threshold must be 3 to 65535.</translation>
+    </message>
+    <message>
+        <source>設定できる自動解除までの時間は1-86400です。</source>
+        <translation>The time until release must be 1-86400.</translation>
+    </message>
+    <message>
+        <source>使用しているVLANがあるため、以下のVLAN IDは削除されませんでした。
+</source>
+        <translation>The following VLAN IDs are in use and were not deleted.
+</translation>
+    </message>
+    <message>
+        <source>各ポートのVLAN設定情報取得中のため、VLANを削除できません。
+VLAN設定情報の取得が完了してから再度実行してください。
+</source>
+        <translation>VLANs cannot be deleted while the ports' VLAN settings are being read.
+Try again once they have been read.
+</translation>
+    </message>
+    <message>
+        <source>名前 : </source>
+        <translation>Name : </translation>
+    </message>
+    <message>
+        <source>名前 : default</source>
+        <translation>Name : default</translation>
+    </message>
+    <message>
+        <source>回(3～65535)</source>
+        <translation>times (3-65535)</translation>
+    </message>
+    <message>
+        <source>秒(1～86400)</source>
+        <translation>s (1-86400)</translation>
+    </message>
+    <message>
+        <source>名前</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>参加</source>
+        <translation>Joined</translation>
+    </message>
+    <message>
+        <source>未参加</source>
+        <translation>Not joined</translation>
+    </message>
+    <message>
+        <source>取得中</source>
+        <translation>Reading</translation>
+    </message>
+    <message>
+        <source>取得失敗</source>
+        <translation>Read failed</translation>
+    </message>
+    <message>
+        <source>ポート</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>回</source>
+        <translation>times</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>VLAN IDの作成</source>
+        <translation>New VLAN ID</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>詳細</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>グループ</source>
+        <translation>Group</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>スイッチの名称</source>
+        <translation>Switch name</translation>
+    </message>
+    <message>
+        <source>ラベル</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>スナップショット</source>
+        <translation>Snapshot</translation>
+    </message>
+    <message>
+        <source>省電力機能</source>
+        <translation>Energy saving</translation>
+    </message>
+    <message>
+        <source>ループ検出機能</source>
+        <translation>Loop detection</translation>
+    </message>
+    <message>
+        <source>MACアドレス移動回数閾値</source>
+        <translation>MAC address move threshold</translation>
+    </message>
+    <message>
+        <source>ループ検出時の動作</source>
+        <translation>Action on a loop</translation>
+    </message>
+    <message>
+        <source>ポートミラーリング機能</source>
+        <translation>Port mirroring</translation>
+    </message>
+    <message>
+        <source>動作モード</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>LEDモード</source>
+        <translation>LED mode</translation>
+    </message>
+    <message>
+        <source>フロー制御</source>
+        <translation>Flow control</translation>
+    </message>
+    <message>
+        <source>IGMPスヌーピング</source>
+        <translation>IGMP snooping</translation>
+    </message>
+    <message>
+        <source>フレームカウンターのリセット</source>
+        <translation>Reset the frame counters</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware update</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>Export the CONFIG</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>Import a CONFIG</translation>
+    </message>
+    <message>
+        <source>再起動</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>工場出荷時の状態に戻す</source>
+        <translation>Restore the factory settings</translation>
+    </message>
+    <message>
+        <source>基本機能</source>
+        <translation>Basic functions</translation>
+    </message>
+    <message>
+        <source>ポートの動作</source>
+        <translation>Port in use</translation>
+    </message>
+    <message>
+        <source>クロスストレート自動判別</source>
+        <translation>Auto MDI/MDI-X</translation>
+    </message>
+    <message>
+        <source>速度</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>リンクスピードダウンシフト</source>
+        <translation>Link speed downshift</translation>
+    </message>
+    <message>
+        <source>VRMP以外のフレームの遮断</source>
+        <translation>Block frames other than VRMP</translation>
+    </message>
+    <message>
+        <source>DSCPリマーキング</source>
+        <translation>DSCP remarking</translation>
+    </message>
+    <message>
+        <source>送信シェーピング</source>
+        <translation>Transmit shaping</translation>
+    </message>
+    <message>
+        <source>受信ポリシング</source>
+        <translation>Receive policing</translation>
+    </message>
+    <message>
+        <source>タグVLAN</source>
+        <translation>Tag VLAN</translation>
+    </message>
+    <message>
+        <source>アクセスVLAN ID</source>
+        <translation>Access VLAN ID</translation>
+    </message>
+    <message>
+        <source>トランクVLAN ID</source>
+        <translation>Trunk VLAN ID</translation>
+    </message>
+    <message>
+        <source>マルチプルVLAN</source>
+        <translation>Multiple VLAN</translation>
+    </message>
+    <message>
+        <source>参加グループ</source>
+        <translation>Groups joined</translation>
+    </message>
+    <message>
+        <source>フレームカウンター</source>
+        <translation>Frame counters</translation>
+    </message>
+    <message>
+        <source>送信フレーム</source>
+        <translation>Transmitted frames</translation>
+    </message>
+    <message>
+        <source>受信フレーム</source>
+        <translation>Received frames</translation>
+    </message>
+    <message>
+        <source>給電クラス</source>
+        <translation>Power class</translation>
+    </message>
+    <message>
+        <source>PoE給電</source>
+        <translation>PoE supply</translation>
+    </message>
+    <message>
+        <source>VRMPフレームの遮断</source>
+        <translation>Block VRMP frames</translation>
+    </message>
+    <message>
+        <source>VRMPフィルター</source>
+        <translation>VRMP filter</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>新規</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>ノーマルモード</source>
+        <translation>Normal mode</translation>
+    </message>
+    <message>
+        <source>エコノミーモード</source>
+        <translation>Economy mode</translation>
+    </message>
+    <message>
+        <source>ポートを自動シャットダウンしない</source>
+        <translation>Do not shut the port down</translation>
+    </message>
+    <message>
+        <source>ポートを自動シャットダウンして自動解除する</source>
+        <translation>Shut the port down and release it automatically</translation>
+    </message>
+    <message>
+        <source>使用しない</source>
+        <translation>Not used</translation>
+    </message>
+    <message>
+        <source>使用する</source>
+        <translation>Used</translation>
+    </message>
+    <message>
+        <source>遮断しない</source>
+        <translation>Not blocked</translation>
+    </message>
+    <message>
+        <source>遮断する</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>設定項目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>設定値</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>ポート%1の基本機能を設定します。</source>
+        <translation>Sets the basic functions of port %1.</translation>
+    </message>
+    <message>
+        <source>ポート%1のタグVLANを設定します。</source>
+        <translation>Sets the tag VLAN of port %1.</translation>
+    </message>
+    <message>
+        <source>「VLANの登録」で登録したVLANに参加させることができます。</source>
+        <translation>The port can join the VLANs registered with "VLAN registration".</translation>
+    </message>
+    <message>
+        <source>「VLANの登録」はこのダイアログの左下のボタンまたは設定メニューから開くことができます。</source>
+        <translation>"VLAN registration" opens from the button at the bottom left of this dialog or from the settings menu.</translation>
+    </message>
+    <message>
+        <source>ポート%1のPoE給電を設定します。</source>
+        <translation>Sets the PoE supply of port %1.</translation>
+    </message>
+    <message>
+        <source>ネイティブVLAN ID</source>
+        <translation>Native VLAN ID</translation>
+    </message>
+    <message>
+        <source>給電しない</source>
+        <translation>No supply</translation>
+    </message>
+    <message>
+        <source>ハイブリッドポート</source>
+        <translation>Hybrid port</translation>
+    </message>
+    <message>
+        <source>アクセスポート</source>
+        <translation>Access port</translation>
+    </message>
+    <message>
+        <source>トランクポート</source>
+        <translation>Trunk port</translation>
+    </message>
+    <message>
+        <source>優先度4(最高優先度)</source>
+        <translation>Priority 4 (highest)</translation>
+    </message>
+    <message>
+        <source>優先度3</source>
+        <translation>Priority 3</translation>
+    </message>
+    <message>
+        <source>優先度2</source>
+        <translation>Priority 2</translation>
+    </message>
+    <message>
+        <source>優先度1</source>
+        <translation>Priority 1</translation>
+    </message>
+    <message>
+        <source>自動判別(auto)</source>
+        <translation>Automatic (auto)</translation>
+    </message>
+    <message>
+        <source>10BASE-T半二重(10-hdx)</source>
+        <translation>10BASE-T half duplex (10-hdx)</translation>
+    </message>
+    <message>
+        <source>10BASE-T全二重(10-fdx)</source>
+        <translation>10BASE-T full duplex (10-fdx)</translation>
+    </message>
+    <message>
+        <source>100BASE-TX半二重(100-hdx)</source>
+        <translation>100BASE-TX half duplex (100-hdx)</translation>
+    </message>
+    <message>
+        <source>100BASE-TX全二重(100-fdx)</source>
+        <translation>100BASE-TX full duplex (100-fdx)</translation>
+    </message>
+    <message>
+        <source>1000BASE-T全二重(1000-fdx)</source>
+        <translation>1000BASE-T full duplex (1000-fdx)</translation>
+    </message>
+    <message>
+        <source>スニファポート</source>
+        <translation>Sniffer port</translation>
+    </message>
+    <message>
+        <source>監視しない</source>
+        <translation>Not monitored</translation>
+    </message>
+    <message>
+        <source>送信</source>
+        <translation>Transmit</translation>
+    </message>
+    <message>
+        <source>受信</source>
+        <translation>Receive</translation>
+    </message>
+    <message>
+        <source>送信, 受信</source>
+        <translation>Transmit, receive</translation>
+    </message>
+    <message>
+        <source>LINK/ACTモード</source>
+        <translation>LINK/ACT mode</translation>
+    </message>
+    <message>
+        <source>OFFモード</source>
+        <translation>OFF mode</translation>
+    </message>
+    <message>
+        <source>有効</source>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>無効</source>
+        <translation>Disabled</translation>
+    </message>
+    <message>
+        <source>監視ポート</source>
+        <translation>Monitored port</translation>
+    </message>
+    <message>
+        <source>監視方向</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>ポート1</source>
+        <translation>Port 1</translation>
+    </message>
+    <message>
+        <source>ポート2</source>
+        <translation>Port 2</translation>
+    </message>
+    <message>
+        <source>ポート3</source>
+        <translation>Port 3</translation>
+    </message>
+    <message>
+        <source>ポート4</source>
+        <translation>Port 4</translation>
+    </message>
+    <message>
+        <source>ポート5</source>
+        <translation>Port 5</translation>
+    </message>
+    <message>
+        <source>ポート6</source>
+        <translation>Port 6</translation>
+    </message>
+    <message>
+        <source>ポート7</source>
+        <translation>Port 7</translation>
+    </message>
+    <message>
+        <source>ポート8</source>
+        <translation>Port 8</translation>
+    </message>
+    <message>
+        <source>ポート9</source>
+        <translation>Port 9</translation>
+    </message>
+    <message>
+        <source>ポート10</source>
+        <translation>Port 10</translation>
+    </message>
+    <message>
+        <source>ポート11</source>
+        <translation>Port 11</translation>
+    </message>
+    <message>
+        <source>ポート12</source>
+        <translation>Port 12</translation>
+    </message>
+    <message>
+        <source>ポート13</source>
+        <translation>Port 13</translation>
+    </message>
+    <message>
+        <source>ポート14</source>
+        <translation>Port 14</translation>
+    </message>
+    <message>
+        <source>ポート15</source>
+        <translation>Port 15</translation>
+    </message>
+    <message>
+        <source>ポート16</source>
+        <translation>Port 16</translation>
+    </message>
+    <message>
+        <source>ポート17</source>
+        <translation>Port 17</translation>
+    </message>
+    <message>
+        <source>ポート18</source>
+        <translation>Port 18</translation>
+    </message>
+    <message>
+        <source>ポート19</source>
+        <translation>Port 19</translation>
+    </message>
+    <message>
+        <source>ポート20</source>
+        <translation>Port 20</translation>
+    </message>
+    <message>
+        <source>ポート21</source>
+        <translation>Port 21</translation>
+    </message>
+    <message>
+        <source>ポート22</source>
+        <translation>Port 22</translation>
+    </message>
+    <message>
+        <source>ポート23</source>
+        <translation>Port 23</translation>
+    </message>
+    <message>
+        <source>ポート24</source>
+        <translation>Port 24</translation>
+    </message>
+</context>
+<context>
+    <name>CJXQ4700SettingMirroring</name>
+    <message>
+        <source>スニファポート</source>
+        <translation>Sniffer port</translation>
+    </message>
+    <message>
+        <source>監視ポート</source>
+        <translation>Monitored port</translation>
+    </message>
+    <message>
+        <source>監視方向</source>
+        <translation>Direction</translation>
+    </message>
+</context>
+<context>
+    <name>CJXQ4700SettingTagVlan</name>
+    <message>
+        <source>タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?</source>
+        <translation>End the tag VLAN setting and open the "VLAN registration" dialog?</translation>
+    </message>
+</context>
+<context>
     <name>CQVZAccessBrowseSetting</name>
     <message>
         <source>アクセス先URLの設定 - [%1]</source>
@@ -128,6 +804,41 @@
     <message>
         <source>※ Meshlookで取得したIPアドレスを使用するには、文字列&lt;IP_ADDR&gt;を指定してください。</source>
         <translation>* To use the IP address that Meshlook has read, enter the text &lt;IP_ADDR&gt;.</translation>
+    </message>
+</context>
+<context>
+    <name>CQVZVlanIdSetting</name>
+    <message>
+        <source>設定できる番号は2～255です。</source>
+        <translation>The registration number must be 2 to 255.</translation>
+    </message>
+    <message>
+        <source>すでに登録されている番号です。</source>
+        <translation>This number is already registered.</translation>
+    </message>
+    <message>
+        <source>設定できるVLAN IDは2～4094です。</source>
+        <translation>The VLAN ID must be 2 to 4094.</translation>
+    </message>
+    <message>
+        <source>すでに登録されているIDです。</source>
+        <translation>This ID is already registered.</translation>
+    </message>
+    <message>
+        <source>使用できない文字が含まれています。</source>
+        <translation>The name has characters that cannot be used.</translation>
+    </message>
+    <message>
+        <source>登録番号</source>
+        <translation>Reg. number</translation>
+    </message>
+    <message>
+        <source>VLAN名</source>
+        <translation>VLAN name</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
     </message>
 </context>
 <context>
@@ -699,6 +1410,62 @@ to A6 under [Settings] &gt; [Basic settings].</translation>
     <message>
         <source>キャンセル</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>JXQ4700SettingDisplayUi</name>
+    <message>
+        <source>機器設定</source>
+        <translation>Device settings</translation>
+    </message>
+</context>
+<context>
+    <name>JXQ4700SettingUi</name>
+    <message>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>portタブ設定情報説明文</source>
+        <translation>Port tab explanation</translation>
+    </message>
+    <message>
+        <source>VLANの登録</source>
+        <translation>Register VLANs</translation>
+    </message>
+</context>
+<context>
+    <name>JXQ4700SettingUi_SwitchMirroring</name>
+    <message>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>JXQ4700TagVlanSettingUi</name>
+    <message>
+        <source>portタブ設定情報説明文</source>
+        <translation>Port tab explanation</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>VLANの登録</source>
+        <translation>Register VLANs</translation>
     </message>
 </context>
 <context>
@@ -2266,6 +3033,25 @@ to A6 under [Settings] &gt; [Basic settings].</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>VlanIdSettingDialog</name>
+    <message>
+        <source>VLANの登録</source>
+        <translation>VLAN registration</translation>
+    </message>
+    <message>
+        <source>Meshlookで使用するVLAN情報を登録します。</source>
+        <translation>Registers the VLANs that Meshlook uses.</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
     </message>
     <message>
         <source>キャンセル</source>

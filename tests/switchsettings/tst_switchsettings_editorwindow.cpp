@@ -3,11 +3,12 @@
 // as a picture), one switch item and one port item edited and confirmed down to the one
 // request they send, Cancel and closing sending nothing, the tag-VLAN dialog keeping
 // both modes' choices, the way out to the VLAN registration dialog, the settings window
-// closing under an open editor.
+// closing under an open editor, and the editors in English.
 
 #include <QtTest>
 
 #include "EditorDialogsFixture.h"
+#include "support/EnglishTexts.h"
 #include "support/FakeSettingsWindowHost.h"
 #include "switchsettings/CJXQ4700Setting.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
@@ -148,6 +149,39 @@ struct Opening {
     const char *editorClass = "CJXQ4700Setting";
 };
 
+// Every text a user reads in the editor: titles, labels, buttons, the table's visible
+// item names and the options of its combos.
+QStringList japaneseLeft(QWidget *editor)
+{
+    QStringList left = EnglishTexts::JapaneseLeft(editor);
+    for (QTableWidget *table : editor->findChildren<QTableWidget *>()) {
+        if (!table->isVisible())
+            continue;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (table->isRowHidden(row))
+                continue;
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                if (!table->isColumnHidden(column) && item && EnglishTexts::HasJapanese(item->text()))
+                    left << QStringLiteral("%1 (%2, %3): %4").arg(table->objectName()).arg(row).arg(column).arg(item->text());
+            }
+        }
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *header = table->horizontalHeaderItem(column);
+            if (table->horizontalHeader()->isVisible() && !table->isColumnHidden(column) && header
+                && EnglishTexts::HasJapanese(header->text()))
+                left << QStringLiteral("%1 header %2: %3").arg(table->objectName()).arg(column).arg(header->text());
+        }
+    }
+    for (QComboBox *combo : editor->findChildren<QComboBox *>()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (EnglishTexts::HasJapanese(combo->itemText(i)))
+                left << QStringLiteral("combo: ") + combo->itemText(i);
+        }
+    }
+    return left;
+}
+
 // "objectName: text" of each shown text that does not fit: a button's text wider than
 // the button, a radio or check box squeezed below its size, a label's lines wider or
 // higher than the label, text the window's edge cuts, or buttons on top of each other.
@@ -163,7 +197,8 @@ QStringList clippedTexts(QWidget *editor)
         bool fits = true;
         if (auto *button = qobject_cast<QPushButton *>(widget)) {
             text = button->text();
-            fits = button->fontMetrics().horizontalAdvance(text) <= button->contentsRect().width();
+            // Inside the style sheet's 2-pixel rounded border on either side.
+            fits = button->fontMetrics().horizontalAdvance(text) + 8 <= button->width();
             buttons << button;
         } else if (auto *box = qobject_cast<QAbstractButton *>(widget)) {
             text = box->text();
@@ -239,6 +274,9 @@ private slots:
     void vlanRegistrationLeavesUnsent();
     void closingTheWindowEndsTheEditor_data();
     void closingTheWindowEndsTheEditor();
+    void englishTexts_data();
+    void englishTexts();
+    void registrationDialogInEnglish();
 
 private:
     // Opens the window for a switch of the model, on the tab (port 2 selected on the
@@ -723,6 +761,87 @@ void TestSwitchSettingsEditorWindow::closingTheWindowEndsTheEditor()
     QTest::qWait(50);
     QCOMPARE(switchCommands.count() + portCommands.count(), 0);
     QCOMPARE(sent(), QStringList());
+}
+
+// ---- English ----
+
+void TestSwitchSettingsEditorWindow::englishTexts_data()
+{
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<Script>("script");
+    const Script nothing = [](FakeNetworkController::Device &) {};
+    QTest::newRow("loop detection") << Opening{"JXQ4700-24G", 0, -1, 6} << Script(loopDetection);
+    QTest::newRow("port mirroring") << Opening{"JXQ4700-8G", 0, 8, 9} << Script(portMirroring);
+    QTest::newRow("VLAN list") << Opening{"JXQ4700-8G", 0, 34, 35} << nothing;
+    QTest::newRow("new VLAN") << Opening{"JXQ4700-8G", 0, -1, 34} << nothing;
+    QTest::newRow("tag VLAN JXQ4700") << Opening{"JXQ4700-8G", 1, 13, 14} << nothing;
+    QTest::newRow("basic port settings") << Opening{"JXQ4610-8G", 1, -1, 1} << Script(everyPortRead);
+    QTest::newRow("tag-VLAN dialog") << Opening{"JXQ4610-8G", 1, 13, 14, "CJXQ4700SettingTagVlan"}
+                                     << Script(port2Trunk);
+    QTest::newRow("mirroring dialog") << Opening{"JXQ4610-8G", 0, -1, 72, "CJXQ4700SettingMirroring"}
+                                      << Script(mirroringAll);
+}
+
+void TestSwitchSettingsEditorWindow::englishTexts()
+{
+    QFETCH(Opening, opening);
+    QFETCH(Script, script);
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    // The program loads its translation before it makes any window.
+    m_window = std::make_unique<CJXQ4700SettingDisplay>(*m_host);
+    m_window->setEditorLauncher(m_launcher.get());
+    QVERIFY(open(opening, script));
+    const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+
+    // The editor, its confirmation and, where it has one, the question before the
+    // VLAN registration; every answer Cancel.
+    m_boxes->answers = {QMessageBox::Cancel, QMessageBox::Cancel};
+    QStringList left;
+    QVERIFY(runEditor(opening, [&](QWidget *editor) {
+        left = japaneseLeft(editor) + clippedTexts(editor);
+        editor->grab().save(Artefact(QStringLiteral("settings_editor_en_%1.png").arg(tag)));
+        buttonOf(editor, "settingOK")->click();
+        QPushButton *vlan = buttonOf(editor, "settingVLAN");
+        if (vlan && vlan->isVisible())
+            vlan->click();
+        buttonOf(editor, "settingCancel")->click();
+    }));
+    for (const BoxRecorder::Box &box : qAsConst(m_boxes->boxes)) {
+        for (const QString &text : {box.title, box.text, box.details}) {
+            if (EnglishTexts::HasJapanese(text))
+                left << QStringLiteral("box: ") + text;
+        }
+    }
+    QVERIFY(!m_boxes->boxes.isEmpty());
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    QCOMPARE(sent(), QStringList());
+}
+
+void TestSwitchSettingsEditorWindow::registrationDialogInEnglish()
+{
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    m_host->registration = CQVZVlanIdSetting::ShowOn(*m_host, nullptr);
+    CQVZVlanIdSetting *dialog = m_host->registration;
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QStringList left = japaneseLeft(dialog) + clippedTexts(dialog);
+    // A refused registration number tells why.
+    QTableWidget *table = dialog->Form().tableWidget_VlanIdList;
+    dialog->Form().settingAdd->click();
+    table->item(1, CQVZVlanIdSetting::COLUMN_REGIST_NUM)->setText(QStringLiteral("1"));
+    QCOMPARE(m_boxes->boxes.size(), 1);
+    for (const BoxRecorder::Box &box : qAsConst(m_boxes->boxes)) {
+        for (const QString &text : {box.title, box.text}) {
+            if (EnglishTexts::HasJapanese(text))
+                left << QStringLiteral("box: ") + text;
+        }
+    }
+    QVERIFY(dialog->grab().save(Artefact(QStringLiteral("settings_editor_en_vlan_registration.png"))));
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    dialog->Form().settingCancel->click();
+    QTRY_VERIFY(!m_host->registration);
+    QCOMPARE(m_host->savedVlanLists.size(), 0);
 }
 
 QTEST_MAIN(TestSwitchSettingsEditorWindow)
