@@ -120,9 +120,10 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
              QJsonDocument(state).toJson(QJsonDocument::Compact));
     const QJsonObject cells = state.value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.value(QStringLiteral("0")).toString(), QStringLiteral("    SW-e2e"));
-    QCOMPARE(cells.value(QStringLiteral("68")).toString(), QStringLiteral("    OFFモード"));
-    QCOMPARE(cells.value(QStringLiteral("70")).toString(), QStringLiteral("    使用する"));
-    QCOMPARE(cells.value(QStringLiteral("73")).toString(), QStringLiteral("    使用しない"));
+    // The program runs in a C locale here, so with its English texts.
+    QCOMPARE(cells.value(QStringLiteral("68")).toString(), QStringLiteral("    OFF mode"));
+    QCOMPARE(cells.value(QStringLiteral("70")).toString(), QStringLiteral("    Used"));
+    QCOMPARE(cells.value(QStringLiteral("73")).toString(), QStringLiteral("    Not used"));
     QVERIFY2(cells.value(QStringLiteral("72")).toString().contains(QLatin1Char('8')),
              qPrintable(cells.value(QStringLiteral("72")).toString()));
 
