@@ -2,8 +2,9 @@
 // An open-addressing hash table in one array, for the passes that look up tens of
 // thousands of MACs and places at once (the tree comparison, the label upkeep): a
 // node-based QHash allocates and frees one node per entry, which costs those passes
-// more than the look-ups themselves. Entries are only added, never removed; the
-// table lives for one pass.
+// more than the look-ups themselves. Entries are only added, never removed; Clear()
+// empties the table at once and keeps its storage, so a pass that runs again and
+// again reuses one table instead of faulting fresh pages in each time.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -46,6 +47,17 @@ public:
             Rehash(capacity);
     }
     int Size() const { return m_size; }
+    // Empties the table; the storage stays. Each slot carries the generation it was
+    // filled in, so nothing is walked.
+    void Clear()
+    {
+        m_size = 0;
+        if (++m_generation == 0) {
+            for (Slot &slot : m_slots)
+                slot.generation = 0;
+            m_generation = 1;
+        }
+    }
 
     // The value of the key, or null.
     Value *Find(const Key &key)
@@ -53,7 +65,7 @@ public:
         const quint64 mask = m_slots.size() - 1;
         for (quint64 i = Hash()(key) & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
-            if (!slot.used)
+            if (slot.generation != m_generation)
                 return nullptr;
             if (slot.key == key)
                 return &slot.value;
@@ -68,8 +80,8 @@ public:
         const quint64 mask = m_slots.size() - 1;
         for (quint64 i = Hash()(key) & mask;; i = (i + 1) & mask) {
             Slot &slot = m_slots[i];
-            if (!slot.used) {
-                slot.used = true;
+            if (slot.generation != m_generation) {
+                slot.generation = m_generation;
                 slot.key = key;
                 slot.value = initial;
                 ++m_size;
@@ -84,20 +96,23 @@ private:
     struct Slot {
         Key key{};
         Value value{};
-        bool used = false;
+        quint32 generation = 0; // in use when it is the table's
     };
 
     void Rehash(int capacity)
     {
         std::vector<Slot> old(static_cast<size_t>(capacity));
         old.swap(m_slots);
+        const quint32 filled = m_generation;
+        m_generation = 1;
         m_size = 0;
         for (Slot &slot : old) {
-            if (slot.used)
+            if (slot.generation == filled)
                 Insert(slot.key, slot.value);
         }
     }
 
     std::vector<Slot> m_slots;
     int m_size = 0;
+    quint32 m_generation = 1;
 };

@@ -65,6 +65,7 @@ class CUpdateBandwidthUsage;
 class CGetDanteClockStatusThread;
 class CNetworkEventContext;
 struct StCompareState;
+struct StCompareTables;
 
 // Set once by CNetworkManager::End: no new IP-address thread starts afterwards.
 extern std::atomic<bool> bAppFinishRequest;
@@ -471,6 +472,10 @@ private:
     unsigned TakeTerminalTreeChange();
     // Recomputes the tree when a pass left it due, and tells the window.
     void RecomputeTreeAfterTerminals();
+    // The comparison's tables, reused from one comparison to the next; one that runs
+    // beside another gets tables of its own.
+    std::shared_ptr<StCompareTables> TakeCompareTables();
+    void GiveBackCompareTables(std::shared_ptr<StCompareTables> tables);
     // Fill the cached listings; the caller holds the command-output mutex.
     int FillIpConfigCache();
     int FillArpCache();
@@ -503,6 +508,12 @@ private:
     bool m_terminalTreeDue = false;
     unsigned m_terminalTreeBits = 0;
     int m_terminalPassesWaiting = 0;
+    // A pass has asked for the recompute that will take the due mark (under the tree
+    // mutex): passes merged before it runs need not ask again.
+    bool m_terminalTreeClaimed = false;
+    // The comparison's spare tables (a leaf mutex).
+    QMutex m_compareTablesMutex;
+    std::shared_ptr<StCompareTables> m_spareCompareTables;
 
     // Cautions, events, the history files and their writer; the intake and handlers.
     CNetworkEventStore m_eventStore;

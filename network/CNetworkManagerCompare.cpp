@@ -18,7 +18,11 @@
 #include "registry/CModelInfo.h"
 
 #include <QHash>
+#include <QMutexLocker>
+#include <QScopeGuard>
 #include <QVector>
+
+#include <memory>
 
 namespace {
 
@@ -32,6 +36,11 @@ class CBuckets
 {
 public:
     void Reserve(int count) { m_ends.Reserve(count); }
+    void Clear()
+    {
+        m_ends.Clear();
+        m_next.clear();
+    }
     // Positions are added in increasing order.
     void Add(const Key &key, int position)
     {
@@ -178,15 +187,53 @@ struct StIdEntry {
     quint32 port = 0;
 };
 
-// The working state of one comparison with a snapshot. The indexes a step needs are
-// built when it starts, over what is still there: when the network matches its
-// snapshot, the exact-match step places everything and the later ones build nothing.
-struct StCompareState {
-    CMacKeys keys;
+// The tables of a comparison, kept from one to the next (TakeCompareTables): a large
+// network's tree is rebuilt again and again, and fresh tables of its size cost more in
+// page faults than the look-ups made in them. Each is cleared before it is filled.
+struct StCompareTables {
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> places;
+    CQvzFlatHash<StIdRow, bool, StIdRowHash> rows;
+    CQvzFlatHash<quint64, bool, StMacHash> macs;
+    CBuckets<StIdPlace, StIdPlaceHash> byPlace;
+    CBuckets<StIdPair, StIdPairHash> byPair;
     QVector<StIdEntry> work;
     QVector<bool> workAlive;
     QVector<StIdEntry> snap;
     QVector<bool> snapAlive;
+};
+
+std::shared_ptr<StCompareTables> CNetworkManager::TakeCompareTables()
+{
+    std::shared_ptr<StCompareTables> tables;
+    {
+        QMutexLocker lock(&m_compareTablesMutex);
+        tables.swap(m_spareCompareTables);
+    }
+    return tables ? tables : std::make_shared<StCompareTables>();
+}
+
+void CNetworkManager::GiveBackCompareTables(std::shared_ptr<StCompareTables> tables)
+{
+    QMutexLocker lock(&m_compareTablesMutex);
+    m_spareCompareTables = std::move(tables);
+}
+
+// The working state of one comparison with a snapshot. The indexes a step needs are
+// built when it starts, over what is still there: when the network matches its
+// snapshot, the exact-match step places everything and the later ones build nothing.
+struct StCompareState {
+    explicit StCompareState(StCompareTables &with)
+        : tables(with), work(with.work), workAlive(with.workAlive), snap(with.snap), snapAlive(with.snapAlive)
+    {
+        work.clear();
+        snap.clear();
+    }
+    StCompareTables &tables;
+    CMacKeys keys;
+    QVector<StIdEntry> &work;
+    QVector<bool> &workAlive;
+    QVector<StIdEntry> &snap;
+    QVector<bool> &snapAlive;
     int workLeft = 0;
     int snapLeft = 0;
     QVector<int> expected; // the model-mismatch step's entries of one port
@@ -217,6 +264,7 @@ struct StCompareState {
     template <typename Key, typename Hash, typename KeyOf>
     void IndexSnap(CBuckets<Key, Hash> *index, KeyOf keyOf) const
     {
+        index->Clear();
         index->Reserve(snapLeft);
         for (int j = 0; j < snap.size(); ++j) {
             if (snapAlive.at(j))
@@ -274,8 +322,12 @@ int CNetworkManager::UpdateConnectMatchList(LinkList *links, TermList *terminals
 
 int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList *terminals, MatchList *tree)
 {
+    const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
+    const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
     CMacKeys keys;
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> rows(links->size() + terminals->size());
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables->places;
+    rows.Clear();
+    rows.Reserve(links->size() + terminals->size());
     tree->reserve(tree->size() + links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         tree->append(CCompareMatchInfo(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr(),
@@ -297,14 +349,18 @@ int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList
 int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals,
                                                       QList<CSnapConnectInfo> *snapshot, MatchList *tree)
 {
-    StCompareState state;
+    const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
+    const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
+    StCompareState state(*tables);
     state.tree = tree;
     const QByteArray own = OwnMac();
     state.hasOwn = !own.isEmpty();
     state.own = state.hasOwn ? state.keys.Of(own) : 0;
     tree->reserve(tree->size() + links->size() + terminals->size() + snapshot->size());
 
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> linkPlaces(links->size());
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &linkPlaces = tables->places;
+    linkPlaces.Clear();
+    linkPlaces.Reserve(links->size());
     state.work.reserve(links->size() + terminals->size());
     for (const CConnectInfo &link : qAsConst(*links)) {
         const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
@@ -319,13 +375,13 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
             continue;
         state.work.append(ids);
     }
-    state.workAlive = QVector<bool>(state.work.size(), true);
+    state.workAlive.fill(true, state.work.size());
     state.workLeft = state.work.size();
 
     state.snap.reserve(snapshot->size());
     for (const CSnapConnectInfo &entry : qAsConst(*snapshot))
         state.snap.append(state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()));
-    state.snapAlive = QVector<bool>(state.snap.size(), true);
+    state.snapAlive.fill(true, state.snap.size());
     state.snapLeft = state.snap.size();
 
     auto trace = [&state](int step) {
@@ -400,7 +456,7 @@ void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
 {
     if (state.workLeft == 0 || state.snapLeft == 0)
         return;
-    CBuckets<StIdPlace, StIdPlaceHash> byPlace;
+    CBuckets<StIdPlace, StIdPlaceHash> &byPlace = state.tables.byPlace;
     state.IndexSnap(&byPlace, [](const StIdEntry &e) { return StIdPlace{e.parent, e.mac, e.port}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
@@ -419,7 +475,7 @@ void CNetworkManager::UpdateConnectMatchListPortUnMatchCheck(StCompareState &sta
 {
     if (state.workLeft == 0 || state.snapLeft == 0)
         return;
-    CBuckets<StIdPair, StIdPairHash> byPair;
+    CBuckets<StIdPair, StIdPairHash> &byPair = state.tables.byPair;
     state.IndexSnap(&byPair, [](const StIdEntry &e) { return StIdPair{e.parent, e.mac}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
@@ -438,7 +494,7 @@ void CNetworkManager::UpdateConnectMatchListModelUnMatchCheck(StCompareState &st
 {
     if (state.workLeft == 0 || state.snapLeft == 0)
         return;
-    CBuckets<StIdPair, StIdPairHash> byPort;
+    CBuckets<StIdPair, StIdPairHash> &byPort = state.tables.byPair;
     state.IndexSnap(&byPort, [](const StIdEntry &e) { return StIdPair{e.parent, e.port}; });
     for (int i = 0; i < state.work.size(); ++i) {
         if (!state.workAlive.at(i))
@@ -461,7 +517,9 @@ void CNetworkManager::UpdateConnectMatchListUnknowCheck(StCompareState &state)
     if (state.workLeft == 0)
         return;
     // The snapshot does not change in this step: which MACs it still has is read once.
-    CQvzFlatHash<quint64, bool, StMacHash> snapMacs(state.snapLeft);
+    CQvzFlatHash<quint64, bool, StMacHash> &snapMacs = state.tables.macs;
+    snapMacs.Clear();
+    snapMacs.Reserve(state.snapLeft);
     for (int j = 0; j < state.snap.size(); ++j) {
         if (state.snapAlive.at(j))
             snapMacs.Insert(state.snap.at(j).mac, true);
@@ -482,7 +540,9 @@ void CNetworkManager::UpdateConnectMatchListLackCheck(StCompareState &state)
     if (state.snapLeft == 0)
         return;
     // Nor does the working list in this one.
-    CQvzFlatHash<quint64, bool, StMacHash> workMacs(state.workLeft);
+    CQvzFlatHash<quint64, bool, StMacHash> &workMacs = state.tables.macs;
+    workMacs.Clear();
+    workMacs.Reserve(state.workLeft);
     for (int i = 0; i < state.work.size(); ++i) {
         if (state.workAlive.at(i))
             workMacs.Insert(state.work.at(i).mac, true);
@@ -618,8 +678,12 @@ int CNetworkManager::UpdateConnectMatchListKeepAliveConnect(MatchList *tree)
 int CNetworkManager::DeleteCompareMatchInfoListOverlap(MatchList *tree)
 {
     // Usually nothing repeats: the list is only rebuilt when a repeat is found.
+    const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
+    const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
     CMacKeys keys;
-    CQvzFlatHash<StIdRow, bool, StIdRowHash> seen(tree->size());
+    CQvzFlatHash<StIdRow, bool, StIdRowHash> &seen = tables->rows;
+    seen.Clear();
+    seen.Reserve(tree->size());
     QVector<int> repeats;
     for (int i = 0; i < tree->size(); ++i) {
         const CCompareMatchInfo &row = tree->at(i);

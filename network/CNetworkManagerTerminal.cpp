@@ -185,11 +185,14 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
         QMutexLocker terminalsLock(&m_termMutex);
         QMutexLocker treeLock(&m_matchMutex);
 
-        // 7. This device's terminals so far.
+        // 7. This device's terminals so far, through the index: a pass costs what its
+        // own device has, not every terminal of the network.
+        const QVector<int> *own = m_termIndex.PositionsOf(TermConnectInfoList, mac);
         TermList previous;
-        for (const CTermConnectInfo &terminal : qAsConst(TermConnectInfoList)) {
-            if (terminal.GetParentMacAddr() == mac)
-                previous.append(terminal);
+        if (own) {
+            previous.reserve(own->size());
+            for (int i : *own)
+                previous.append(TermConnectInfoList.at(i));
         }
         QHash<StPlaceKey, int> previousAt;
         for (int i = 0; i < previous.size(); ++i) {
@@ -252,29 +255,40 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
             // recognition counts rise, in place. The tree takes every terminal with a
             // count above 0 and every entry here has one, so its rows stay what they
             // are; the address lookup reads the counts from this list itself.
-            int next = 0;
-            for (CTermConnectInfo &terminal : TermConnectInfoList) {
-                if (terminal.GetParentMacAddr() == mac)
-                    terminal.SetRecognitionCnt(merged.at(next++).GetRecognitionCnt());
-            }
+            for (int k = 0; k < previous.size(); ++k)
+                TermConnectInfoList[own->at(k)].SetRecognitionCnt(merged.at(k).GetRecognitionCnt());
         } else {
             // The device's terminals go to the end of the list, in the order read.
-            for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
-                if (it->GetParentMacAddr() == mac)
-                    it = TermConnectInfoList.erase(it);
-                else
-                    ++it;
+            if (!previous.isEmpty()) {
+                const int first = own->first();
+                const int last = own->last();
+                if (last - first + 1 == own->size()) {
+                    TermConnectInfoList.erase(TermConnectInfoList.begin() + first,
+                                              TermConnectInfoList.begin() + last + 1);
+                } else {
+                    for (int k = own->size() - 1; k >= 0; --k)
+                        TermConnectInfoList.removeAt(own->at(k));
+                }
+                m_termIndex.Invalidate(); // the positions after them moved
             }
-            TermConnectInfoList.append(merged);
-            m_termIndex.Invalidate();
+            for (const CTermConnectInfo &terminal : qAsConst(merged)) {
+                TermConnectInfoList.append(terminal);
+                m_termIndex.Added(terminal);
+            }
             changed = true;
         }
 
-        // 13. The tree is due; the last pass under way recomputes it for all.
+        // 13. The tree is due. One recompute takes every pass merged before it starts:
+        // the last pass under way, or the one that completes a batch, asks for it, and
+        // once it is asked for, the passes merged until it runs do not ask again.
         if (lost || changed) {
             m_terminalTreeDue = true;
             m_terminalTreeBits |= notify;
-            underWay.recomputeNow = ++m_terminalPassesWaiting >= TreeBatch(SlaveConnectInfoList.size());
+            ++m_terminalPassesWaiting;
+            if (!m_terminalTreeClaimed && m_terminalPassesWaiting >= TreeBatch(SlaveConnectInfoList.size())) {
+                m_terminalTreeClaimed = true;
+                underWay.recomputeNow = true;
+            }
         }
     }
 
@@ -302,6 +316,7 @@ unsigned CNetworkManager::TakeTerminalTreeChange()
     m_terminalTreeDue = false;
     m_terminalTreeBits = 0;
     m_terminalPassesWaiting = 0;
+    m_terminalTreeClaimed = false;
     return bits;
 }
 

@@ -14,7 +14,8 @@
 #include <QList>
 #include <QVector>
 
-// (parent, port) -> the MACs recorded there, in list order.
+// (parent, port) -> the MACs recorded there, in list order; and, built only when
+// asked, parent -> the positions of its records in the list.
 template <typename Record>
 class CPlaceIndex
 {
@@ -23,11 +24,16 @@ public:
     {
         m_valid = false;
         m_byPort.clear();
+        m_parentsValid = false;
+        m_byParent.clear();
     }
+    // The record was appended to the list.
     void Added(const Record &record)
     {
         if (m_valid)
             m_byPort[StPortKey{record.GetParentMacAddr(), record.GetPortNum()}].append(record.GetMacAddr());
+        if (m_parentsValid)
+            m_byParent[record.GetParentMacAddr()].append(m_listSize++);
     }
     // The MACs under (parent, port); null when there are none.
     const QVector<QByteArray> *At(const QList<Record> &list, const QByteArray &parent, quint32 port)
@@ -35,6 +41,21 @@ public:
         Build(list);
         auto it = m_byPort.constFind(StPortKey{parent, port});
         return it == m_byPort.constEnd() ? nullptr : &it.value();
+    }
+    // The positions of the parent's records, ascending; null when it has none. A pass
+    // over one switch's records costs what that switch has, not the whole list.
+    const QVector<int> *PositionsOf(const QList<Record> &list, const QByteArray &parent)
+    {
+        if (!m_parentsValid) {
+            m_byParent.clear();
+            m_byParent.reserve(list.size() / 8 + 1);
+            for (int i = 0; i < list.size(); ++i)
+                m_byParent[list.at(i).GetParentMacAddr()].append(i);
+            m_listSize = list.size();
+            m_parentsValid = true;
+        }
+        auto it = m_byParent.constFind(parent);
+        return it == m_byParent.constEnd() ? nullptr : &it.value();
     }
 
 private:
@@ -51,6 +72,9 @@ private:
 
     bool m_valid = false;
     QHash<StPortKey, QVector<QByteArray>> m_byPort;
+    bool m_parentsValid = false;
+    int m_listSize = 0;
+    QHash<QByteArray, QVector<int>> m_byParent;
 };
 
 // MAC -> position of the first agent with that MAC.

@@ -1,6 +1,7 @@
 // The one-array hash table of the large passes: every key stays findable through the
-// growth of the table, the first value of a key is kept, and keys that share their
-// low bits or differ only in a six-byte MAC's last byte do not hide one another.
+// growth of the table, the first value of a key is kept, keys that share their low
+// bits or differ only in a six-byte MAC's last byte do not hide one another, and a
+// cleared table holds nothing of what it held.
 
 #include "common/QvzFlatHash.h"
 
@@ -27,6 +28,7 @@ private slots:
     void keysSurviveGrowth_data();
     void keysSurviveGrowth();
     void crossingProbeRunsFindTheirKeys();
+    void clearedTableForgetsItsKeysAndFillsAgain();
     void macValueIsTheBytesInOrder();
 };
 
@@ -71,6 +73,26 @@ void TestCommonFlatHash::crossingProbeRunsFindTheirKeys()
     for (int i = 0; i < 200; ++i)
         QCOMPARE(*clumped.Find(quint64(i)), i);
     QVERIFY(!clumped.Find(200));
+}
+
+void TestCommonFlatHash::clearedTableForgetsItsKeysAndFillsAgain()
+{
+    // A table reused from pass to pass: what an earlier pass put in is gone, also
+    // from the probe runs the new keys cross, and growth after a clear keeps the new.
+    CQvzFlatHash<quint64, int, StClumpingHash> table;
+    for (int i = 0; i < 100; ++i)
+        table.Insert(quint64(i), i);
+    table.Clear();
+    QCOMPARE(table.Size(), 0);
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(!table.Find(quint64(i)));
+    for (int i = 50; i < 400; ++i)
+        QVERIFY(table.Insert(quint64(i), -i).second);
+    QCOMPARE(table.Size(), 350);
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(!table.Find(quint64(i)));
+    for (int i = 50; i < 400; ++i)
+        QCOMPARE(*table.Find(quint64(i)), -i);
 }
 
 void TestCommonFlatHash::macValueIsTheBytesInOrder()

@@ -47,6 +47,8 @@ private slots:
     void secondPassRecomputesTheTreeOnlyForAChange_data();
     void secondPassRecomputesTheTreeOnlyForAChange();
     void passesFinishingTogetherShareTheirRecomputes();
+    void passesMergedWhileTheListsAreHeldAllShow();
+    void eachPassFindsItsOwnTerminalsAfterOthersMoved();
 
 private:
     int Pass(Fixture &f, const QByteArray &mac)
@@ -455,10 +457,143 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
     f.network->GetTermConnectInfoList(terminals);
     QCOMPARE(terminals.size(), kSwitches * kTerminals);
 
-    // One recompute served many passes, and each was told.
+    // One recompute served a batch of passes (eight of them in a network this size),
+    // and each was told: a batch asks once, the passes merged before its recompute
+    // runs do not ask again, and the last pass to end asks for what is left.
     const int comparisons = Comparisons();
-    QVERIFY2(comparisons >= 1 && comparisons <= kSwitches / 5, qPrintable(QString::number(comparisons)));
+    QVERIFY2(comparisons >= 1 && comparisons <= kSwitches / 8 + 1, qPrintable(QString::number(comparisons)));
     QCOMPARE(Logged(kTermTold), comparisons);
+}
+
+namespace {
+
+// Set on the threads whose passes the fake holds at a read.
+thread_local bool t_heldPass = false;
+
+} // namespace
+
+void TestNetworkTerminals::passesMergedWhileTheListsAreHeldAllShow()
+{
+    // Nine switches: eight passes make a batch, the ninth stays under way meanwhile.
+    constexpr int kSwitches = 9;
+    Fixture f;
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("B0"), 2, M("B0T0"))});
+    QStringList expected;
+    for (int i = 0; i < kSwitches; ++i) {
+        const QByteArray mac = M(QStringLiteral("B%1").arg(i));
+        f.Switch(mac);
+        FakeNetworkController::Device device;
+        device.serial = "SN";
+        for (int t = 0; t < 2; ++t) {
+            device.portSpeed.insert(t + 2, 5);
+            device.learned.insert(t + 2, {M(QStringLiteral("B%1T%2").arg(i).arg(t))});
+            expected.append(QStringLiteral("B%1.%2 B%1T%3 #1").arg(i).arg(t + 2).arg(t));
+        }
+        f.facade.SetDevice(mac, device);
+    }
+    // The held passes wait at their last read until the test lets them go.
+    QSemaphore reading;
+    QSemaphore gate;
+    f.facade.SetOnCall([&](const QString &call) {
+        if (t_heldPass && call == QLatin1String("GetMacAddrConnectPort:8")) {
+            reading.release();
+            gate.acquire();
+        }
+    });
+    auto heldPass = [&](const QByteArray &mac) {
+        return std::async(std::launch::async, [&f, mac] {
+            t_heldPass = true;
+            std::atomic<bool> stop{false};
+            std::atomic<bool> force{false};
+            return f.network->UpdateTermConnectInfo(&stop, &force, mac);
+        });
+    };
+    ClearNetworkLog();
+    f.host.Clear();
+
+    // B8 is under way; B0 to B6 merge, short of a batch, and wait for the tree.
+    auto last = heldPass(M("B8"));
+    QVERIFY(reading.tryAcquire(1, 60000));
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(Pass(f, M(QStringLiteral("B%1").arg(i))), 0);
+    QCOMPARE(Comparisons(), 0);
+    QVERIFY(f.Tree().isEmpty());
+
+    // B7 completes the batch and B8 ends, both while the lists are held as a
+    // recompute holds them: they merge one after the other once the lists are free.
+    auto batch = heldPass(M("B7"));
+    QVERIFY(reading.tryAcquire(1, 60000));
+    const int looked = f.host.selectionReads.load();
+    f.network->LockSlaveConnectInfoList(QString(), 0);
+    f.network->LockConnectInfoList(QString(), 0);
+    f.network->LockTermConnectInfoList(QString(), 0);
+    f.network->LockCompareMatchInfoList(QString(), 0);
+    gate.release(2);
+    // Both have read their switches and go for the lists.
+    QTRY_VERIFY_WITH_TIMEOUT(f.host.selectionReads.load() >= looked + 2, 60000);
+    f.network->UnLockCompareMatchInfoList(QString(), 0);
+    f.network->UnLockTermConnectInfoList(QString(), 0);
+    f.network->UnLockConnectInfoList(QString(), 0);
+    f.network->UnLockSlaveConnectInfoList(QString(), 0);
+    QCOMPARE(batch.get(), 0);
+    QCOMPARE(last.get(), 0);
+    f.facade.SetOnCall(nullptr);
+
+    // No pass was lost to the shared recompute: every terminal is a row.
+    QStringList terminals = TermTexts(*f.network);
+    terminals.sort();
+    expected.sort();
+    QCOMPARE(terminals, expected);
+    QCOMPARE(f.Tree().size(), kSwitches * 2);
+    const int comparisons = Comparisons();
+    QVERIFY2(comparisons == 1 || comparisons == 2, qPrintable(QString::number(comparisons)));
+    QCOMPARE(Logged(kTermTold), comparisons);
+}
+
+void TestNetworkTerminals::eachPassFindsItsOwnTerminalsAfterOthersMoved()
+{
+    // A pass finds its switch's terminals through an index of their places in the
+    // list; other switches' passes and the search replies move them.
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("S2"));
+    FakeNetworkController::Device first;
+    first.serial = "SN1";
+    first.portSpeed = {{3, 5}};
+    first.learned = {{3, {M("T")}}};
+    f.facade.SetDevice(M("S1"), first);
+    FakeNetworkController::Device second;
+    second.serial = "SN2";
+    second.portSpeed = {{3, 5}, {4, 5}};
+    second.learned = {{3, {M("X")}}, {4, {M("Y")}}};
+    f.facade.SetDevice(M("S2"), second);
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(Pass(f, M("S2")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S1.3 T #1", "S2.3 X #1", "S2.4 Y #1"}));
+
+    // S1's terminal moves: its entries go to the end, S2's move up by one.
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) {
+        d.portSpeed = {{5, 5}};
+        d.learned = {{5, {M("T")}}};
+    });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.3 X #1", "S2.4 Y #1", "S1.5 T #1"}));
+    QCOMPARE(Pass(f, M("S2")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.3 X #2", "S2.4 Y #2", "S1.5 T #1"}));
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.3 X #2", "S2.4 Y #2", "S1.5 T #2"}));
+
+    // A reply puts a switch on S2's port 3: its terminal there goes, the rest move.
+    // (The terminal thread the reply starts is held idle: the test makes the passes.)
+    f.host.idle = true;
+    StSearchReply reply = Reply(M("S2"), {{3, M("A")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.4 Y #2", "S1.5 T #2"}));
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.4 Y #2", "S1.5 T #3"}));
+    f.facade.Edit(M("S2"), [](FakeNetworkController::Device &d) { d.learned[3] = {M("A")}; });
+    QCOMPARE(Pass(f, M("S2")), 0);
+    QCOMPARE(TermTexts(*f.network), (QStringList{"S2.4 Y #3", "S1.5 T #3"}));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTerminals)

@@ -4,8 +4,10 @@
 // comment and caution upkeep), a lost-detection pass (every switch answered) and one
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
 // median and the least of the rounds) and the peak memory. Then the first appearance:
-// every switch's first terminal pass at once, each on a thread of its own, as after
-// the first search; its figure is the CPU all of these passes took together.
+// every switch's first terminal pass at once, as after the first search, the switches
+// queued for a few threads that each take the next one; its figure is the CPU all of
+// these passes took together. The switches answer those passes from a fixed table
+// without the fake's call log, so the figure is the model's own.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
 //                       [--first-appearance 100,300,1000,2000] [--threads 8]
@@ -56,6 +58,60 @@ QByteArray MacOf(quint8 kind, int n)
     return mac;
 }
 
+// Answers the reads of a terminal pass from devices fixed before the passes start,
+// without the call log and the lock a test reads the fake through: the first
+// appearance's figure is the model's CPU, not the recording of the calls.
+class CQuietController : public FakeNetworkController
+{
+public:
+    void Freeze(const QHash<QByteArray, Device> &devices) { m_frozen = devices; }
+
+    quint32 GetSerialNumber(const unsigned char *mac, char *buffer, int length) override
+    {
+        const Device *d = Of(mac);
+        if (!d || length <= 64)
+            return d ? 2 : kSilent;
+        memset(buffer, 0, static_cast<size_t>(length));
+        memcpy(buffer, d->serial.constData(), static_cast<size_t>(qMin(d->serial.size(), length)));
+        return 0;
+    }
+    quint32 GetPortSpeed(const unsigned char *mac, int port, int *out) override
+    {
+        const Device *d = Of(mac);
+        if (!d)
+            return kSilent;
+        *out = d->portSpeed.value(port);
+        return 0;
+    }
+    quint32 GetMacAddrConnectPort(const unsigned char *mac, int port, std::list<StMacAddr> *list,
+                                  int speedCode) override
+    {
+        const Device *d = Of(mac);
+        if (!d)
+            return kSilent;
+        const int speed = speedCode == -1 ? d->portSpeed.value(port) : speedCode;
+        if (speed == 0)
+            return 0;
+        for (const QByteArray &learned : d->learned.value(port)) {
+            StMacAddr entry;
+            memcpy(entry.addr, learned.constData(), 6);
+            list->push_back(entry);
+        }
+        return 0;
+    }
+
+private:
+    const Device *Of(const unsigned char *mac) const
+    {
+        if (!mac)
+            return nullptr;
+        auto it = m_frozen.constFind(QByteArray::fromRawData(reinterpret_cast<const char *>(mac), 6));
+        return it == m_frozen.constEnd() ? nullptr : &it.value();
+    }
+
+    QHash<QByteArray, Device> m_frozen;
+};
+
 // A large network's threads can take long to end: wait for them as long as it takes.
 struct StNetwork : StModelStack {
     QList<StSearchReply> replies;
@@ -69,7 +125,8 @@ struct StNetwork : StModelStack {
 // A tree of switches, three below each; switch 0 reports the computer on port 1,
 // every other switch its parent on port 1 and its children on ports 2 to 4.
 // Terminals sit on ports 5 onwards, one learned MAC each.
-void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch,
+                   QHash<QByteArray, FakeNetworkController::Device> *devices = nullptr)
 {
     const QByteArray pc = MacOf(0xcc, 1);
     n.host.SetOwnInterface(pc);
@@ -96,6 +153,8 @@ void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch
             device.learned.insert(5 + t, {MacOf(0x7e, i * terminalsPerSwitch + t)});
         }
         n.facade.SetDevice(mac, device);
+        if (devices)
+            devices->insert(mac, device);
     }
 }
 
@@ -118,14 +177,15 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     n.facade.clearCalls();
 }
 
-// The first passes of every switch at once, as the per-switch threads make them after
-// the first search: `threads` threads (0: one per switch) let go together, each
-// making the passes of its share of the switches and adding up the CPU they took
-// (what they merged and any recompute of the tree they ran).
+// The first passes of every switch at once, as after the first search: `threads`
+// threads (0: one per switch) let go together, each taking the next switch of the
+// queue and adding up the CPU its passes took (what they merged and any recompute of
+// the tree they ran).
 void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, int threadCount)
 {
     StNetwork n;
-    BuildSwitches(n, switches, ports, terminalsPerSwitch);
+    QHash<QByteArray, FakeNetworkController::Device> devices;
+    BuildSwitches(n, switches, ports, terminalsPerSwitch, &devices);
     // The replies make the links; the terminal threads they start are stopped unused.
     n.host.idle = true;
     for (StSearchReply &reply : n.replies)
@@ -134,21 +194,29 @@ void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, 
     while (!n.network->IsFinishTermConnectUpdateThread())
         QThread::msleep(10);
     n.host.idle = false;
+    // The passes read the switches through the quiet controller.
+    CQuietController quiet;
+    quiet.Freeze(devices);
+    n.host.controller = &quiet;
+    n.Wire();
 
     const int told0 = n.host.count(QStringLiteral("NotifyNetworkStateUpdate"));
     const int pool = threadCount <= 0 ? switches : qMin(threadCount, switches);
     std::promise<void> start;
     const std::shared_future<void> go = start.get_future().share();
     std::atomic<qint64> cpuUs{0};
+    // The switches wait in one queue, as for a pool's workers: each thread takes the
+    // next one when its pass is done.
+    std::atomic<int> next{0};
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(pool));
     for (int k = 0; k < pool; ++k) {
-        threads.emplace_back([&n, &cpuUs, go, k, pool, switches] {
+        threads.emplace_back([&n, &cpuUs, &next, go, switches] {
             go.wait();
             const double before = ThreadCpuMs();
             std::atomic<bool> stop{false};
             std::atomic<bool> force{false};
-            for (int i = k; i < switches; i += pool)
+            for (int i = next.fetch_add(1); i < switches; i = next.fetch_add(1))
                 n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
             cpuUs += static_cast<qint64>((ThreadCpuMs() - before) * 1000.0);
         });
@@ -161,6 +229,8 @@ void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, 
     const double wallMs = static_cast<double>(clock.elapsed());
     QList<CCompareMatchInfo> rows;
     n.network->GetCompareMatchInfoList(rows);
+    n.host.controller = &n.facade;
+    n.Wire();
     printf("%5d switches x %d terminals, %4d threads: first appearance %9.1f ms CPU (%.0f ms wall), %d network-state "
            "notifications, %d rows\n",
            switches, terminalsPerSwitch, pool, static_cast<double>(cpuUs.load()) / 1000.0, wallMs,
