@@ -133,6 +133,7 @@ int CDeviceListPane::ClearList()
     table->clearContents();
     table->setRowCount(0);
     m_listCells.clear();
+    m_listedMac.clear();
     return 0;
 }
 
@@ -149,7 +150,11 @@ int CDeviceListPane::DispConnectDevice(const QByteArray &mac)
     if (m_host.Registry())
         m_host.Registry()->GetModelDataInfo(mac, record);
     ui.labelGetDateTime->setText(QLocale::system().toString(record.GetUpdateTime(), QLocale::LongFormat));
+    // Shown again for the same device (the tree's redraw puts its selection back): rows
+    // that did not change are left as they are.
+    m_keepSameRows = true;
     DispList(mac);
+    m_keepSameRows = false;
     // A Dante device shows its own panel in place of the front panel.
     if (!m_host.Registry() || m_host.Registry()->GetModelType(mac) != 1)
         m_host.PanelRedrawDetailTab();
@@ -177,14 +182,16 @@ int CDeviceListPane::DispList(const QByteArray &mac)
     // one shown, placed or deleted would clip against all its siblings.
     table->setUpdatesEnabled(false);
     m_listFilling = true;
-    ClearList();
 
     // No device selected lists nothing (rows without a parent are not its children).
     QList<CCompareMatchInfo> entries;
     if (m_host.Network() && !mac.isEmpty())
         m_host.Network()->GetConnectInfo(mac, entries);
-    table->setRowCount(entries.size());
-    table->setSortingEnabled(false);
+    // The rows are built aside: when asked to keep the same rows and they are the ones
+    // the list shows already, the list is left as it is.
+    QVector<QVector<QTableWidgetItem *>> built(entries.size(), QVector<QTableWidgetItem *>(kListColumnCount));
+    QVector<StListRowCells> cellsBuilt;
+    QVector<int> armed; // rows whose PoE pause is armed once they are in the table
 
     CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     const auto modelOf = [this](const QByteArray &device) {
@@ -242,8 +249,8 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             port == 0xFFFFFFFFu ? Tr(QT_TRANSLATE_NOOP("QVZmonitor", "-"))
                                 : QVZCMN_PortNumToStr(m_host.Registry(), selected, port));
         Finish(portItem, true, coloured, colour);
-        portItem->setData(kRoleListCells, m_listCells.size());
-        table->setItem(row, kListColumnPort, portItem);
+        portItem->setData(kRoleListCells, cellsBuilt.size());
+        built[row].replace(kListColumnPort, portItem);
 
         // 1: VLANs of the port on the listed device.
         CModelVlanInfo vlan;
@@ -251,7 +258,7 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             m_host.Registry()->GetModelVlanInfo(mac, port, vlan);
         auto *vlanItem = new QTableWidgetItem(QvzVlanText(vlan.GetVlanPortInfoList()));
         Finish(vlanItem, true, coloured, colour);
-        table->setItem(row, kListColumnVlan, vlanItem);
+        built[row].replace(kListColumnVlan, vlanItem);
 
         // 2: snapshot: an agent's box, none, or the label's box.
         auto *snapshotItem = new QDataSortTableWidgetItem();
@@ -268,7 +275,7 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             cells.snapshotUse = label.GetSnapShotUse();
             snapshotItem->setData(kRoleSortKey, cells.snapshotUse ? QStringLiteral("ON") : QStringLiteral("OFF"));
         }
-        table->setItem(row, kListColumnSnapshot, snapshotItem);
+        built[row].replace(kListColumnSnapshot, snapshotItem);
 
         // 3: kind, the user's icon for a plain terminal.
         const QString path = m_host.GetPathIcon(child);
@@ -287,11 +294,12 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             pictureIt = pictures.insert(
                 picture, QPixmap(QvzIconPicturePath(picture, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))));
         cells.picture = *pictureIt;
+        cells.picturePath = picture;
         auto *kindItem = new QDataSortTableWidgetItem();
         kindItem->setData(kRoleDeviceMac, child);
         kindItem->setData(kRoleSortKey, QFileInfo(iconFile).fileName());
         kindItem->setData(kRoleEditType, QVariant::fromValue(eEditType_Icon));
-        table->setItem(row, kListColumnKind, kindItem);
+        built[row].replace(kListColumnKind, kindItem);
 
         // 4 to 7: label, model name, comment, maker.
         CModelCommentInfo comment;
@@ -305,7 +313,7 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             if (i != 0) // the label cell carries no edit type
                 item->setData(kRoleEditType, QVariant::fromValue(eEditType_Text));
             Finish(item, false, coloured, colour);
-            table->setItem(row, kListColumnLabel + i, item);
+            built[row].replace(kListColumnLabel + i, item);
         }
 
         // 8: power figure, where the listed device's model shows it.
@@ -318,7 +326,7 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             powerItem->setData(kRoleEditType, QVariant::fromValue(eEditType_Text));
             powerItem->setData(kRoleSortKey, entered ? QVariant(label.GetPowerConsumption()) : QVariant(-1));
             Finish(powerItem, true, coloured, colour);
-            table->setItem(row, kListColumnPower, powerItem);
+            built[row].replace(kListColumnPower, powerItem);
         } else {
             table->hideColumn(kListColumnPower);
         }
@@ -330,12 +338,12 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         cells.address = QvzListAddressText(child, pings, detail.GetIpAddr());
         auto *addressItem = new QIPAddressSortTableWidgetItem();
         addressItem->setData(kRoleSortKey, cells.address);
-        table->setItem(row, kListColumnAddress, addressItem);
+        built[row].replace(kListColumnAddress, addressItem);
 
         // 10: MAC.
         auto *macItem = new QTableWidgetItem(QVZCMN_ConvertMACAddress4Display(child));
         Finish(macItem, true, coloured, colour);
-        table->setItem(row, kListColumnMac, macItem);
+        built[row].replace(kListColumnMac, macItem);
 
         // 11: keep-alive. A label and registry that disagree start or stop the ping.
         cells.keepAlive =
@@ -345,7 +353,7 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         Finish(keepAliveItem, false, coloured, colour);
         table->setColumnHidden(kListColumnKeepAlive, !keepAliveColumn);
         keepAliveItem->setData(kRoleSortKey, cells.keepAlive ? (poe.GetConfirmationSurvivalEnable() ? 2 : 1) : 0);
-        table->setItem(row, kListColumnKeepAlive, keepAliveItem);
+        built[row].replace(kListColumnKeepAlive, keepAliveItem);
 
         // 12: PoE pause, for a terminal that can be watched on a port that may pause.
         cells.pause = cells.keepAlive && catalogue->isEnablePoePausePort(selectedModel, port)
@@ -355,31 +363,55 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         Finish(pauseItem, false, coloured, colour);
         table->setColumnHidden(kListColumnPoePause, !pauseColumn);
         pauseItem->setData(kRoleSortKey, cells.pause ? int(poe.GetAutoPausePoeEnable()) : 0);
-        table->setItem(row, kListColumnPoePause, pauseItem);
+        built[row].replace(kListColumnPoePause, pauseItem);
 
-        m_listCells.append(cells);
+        cellsBuilt.append(cells);
         if (cells.keepAlive && poe.GetPortNum() == port
             && label.GetConfirmExist() == (poe.GetConfirmationSurvivalState() == PING_RESULT_NONE)) {
             m_host.KeepAliveChangeConfirmExistAuto(child, port);
         }
         if (cells.pause && label.GetPoEPause() && poe.GetPortNum() == port
             && poe.GetAutoPausePoeEnable() == AUTO_PAUSE_POE_UNCHECKED_ENABLED) {
-            // The arming ticks the row's box: that row gets its cells now.
-            MakeListRowCells(row);
-            QWidget *cell = table->cellWidget(row, kListColumnPoePause);
-            if (QCheckBox *box = cell ? cell->findChild<QCheckBox *>(QStringLiteral("AutoExecCheckbox")) : nullptr)
-                m_host.KeepAliveChangePoeSupplyPauseAuto(child, box, port);
+            armed.append(row);
         }
-
-        table->setRowHeight(row, 35);
         ++row;
     }
+    built.resize(row);
+
+    const bool same = m_keepSameRows && armed.isEmpty() && !mac.isEmpty() && mac == m_listedMac
+        && SameListRows(built, cellsBuilt);
+    if (same) {
+        for (const QVector<QTableWidgetItem *> &items : qAsConst(built))
+            qDeleteAll(items);
+    } else {
+        ClearList();
+        table->setRowCount(row);
+        table->setSortingEnabled(false);
+        m_listCells = cellsBuilt;
+        for (int r = 0; r < row; ++r) {
+            for (int column = 0; column < kListColumnCount; ++column) {
+                if (built.at(r).at(column))
+                    table->setItem(r, column, built.at(r).at(column));
+            }
+            table->setRowHeight(r, 35);
+        }
+        for (int r : qAsConst(armed)) {
+            // The arming ticks the row's box: that row gets its cells now.
+            MakeListRowCells(r);
+            const StListRowCells &cells = m_listCells.at(r);
+            QWidget *cell = table->cellWidget(r, kListColumnPoePause);
+            if (QCheckBox *box = cell ? cell->findChild<QCheckBox *>(QStringLiteral("AutoExecCheckbox")) : nullptr)
+                m_host.KeepAliveChangePoeSupplyPauseAuto(cells.child, box, cells.port);
+        }
+    }
     table->blockSignals(false);
-    table->setRowCount(row);
-    table->setSortingEnabled(true);
+    if (!same)
+        table->setSortingEnabled(true);
     m_listFilling = false;
-    MakeVisibleListCells();
+    if (!same)
+        MakeVisibleListCells();
     table->setUpdatesEnabled(true);
+    m_listedMac = mac;
 
     const StQvzCell cell = QvzRestoreCurrentCell(m_currentRow, m_currentColumn, table->rowCount(),
                                                  table->columnCount());
@@ -387,6 +419,69 @@ int CDeviceListPane::DispList(const QByteArray &mac)
     m_currentColumn = cell.column;
     table->setCurrentCell(cell.row, cell.column);
     return 0;
+}
+
+namespace {
+
+bool SameItemData(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    if (a.userType() == qMetaTypeId<eEditType>())
+        return a.value<eEditType>() == b.value<eEditType>();
+    return a == b;
+}
+
+bool SamePoe(const CModelPoeInfo &a, const CModelPoeInfo &b)
+{
+    return a.GetPortNum() == b.GetPortNum() && a.GetConfirmationSurvivalEnable() == b.GetConfirmationSurvivalEnable()
+        && a.GetConfirmationSurvivalState() == b.GetConfirmationSurvivalState()
+        && a.GetAutoPausePoeEnable() == b.GetAutoPausePoeEnable()
+        && a.GetAutoPausePoeState() == b.GetAutoPausePoeState();
+}
+
+} // namespace
+
+bool CDeviceListPane::SameListRows(const QVector<QVector<QTableWidgetItem *>> &built,
+                                   const QVector<StListRowCells> &cells) const
+{
+    const QTableWidget *table = ui.tableWidget;
+    if (table->rowCount() != built.size() || m_listCells.size() != cells.size())
+        return false;
+    for (int i = 0; i < cells.size(); ++i) {
+        const StListRowCells &a = m_listCells.at(i);
+        const StListRowCells &b = cells.at(i);
+        if (a.child != b.child || a.port != b.port || a.snapshot != b.snapshot || a.snapshotUse != b.snapshotUse
+            || a.picturePath != b.picturePath || a.coloured != b.coloured || a.colour != b.colour
+            || a.address != b.address || a.keepAlive != b.keepAlive || a.pause != b.pause || !SamePoe(a.poe, b.poe))
+            return false;
+    }
+    // The list may be sorted by the user: a shown row is found by its cells' index.
+    static const int roles[] = {Qt::DisplayRole,  Qt::TextAlignmentRole, Qt::BackgroundRole, kRoleDeviceMac,
+                                kRoleSortKey,     kRoleEditType,         kRoleListCells};
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *port = table->item(row, kListColumnPort);
+        bool ok = false;
+        const int index = port ? port->data(kRoleListCells).toInt(&ok) : -1;
+        if (!ok || index < 0 || index >= built.size())
+            return false;
+        for (int column = 0; column < kListColumnCount; ++column) {
+            const QTableWidgetItem *shown = table->item(row, column);
+            const QTableWidgetItem *fresh = built.at(index).at(column);
+            if (!shown || !fresh) {
+                if (shown != fresh)
+                    return false;
+                continue;
+            }
+            if (shown->type() != fresh->type() || shown->flags() != fresh->flags())
+                return false;
+            for (int role : roles) {
+                if (!SameItemData(shown->data(role), fresh->data(role)))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 void CDeviceListPane::MakeVisibleListCells()

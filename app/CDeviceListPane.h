@@ -38,6 +38,7 @@ class CSnapshot;
 class QCheckBox;
 class QEvent;
 class QTableWidget;
+class QTableWidgetItem;
 
 // What the list needs of the core and of the window's other areas. A call into
 // another area carries the name of the window's method that answers it, after the
@@ -145,6 +146,7 @@ private:
         int snapshot = kSnapshotNoBox;
         bool snapshotUse = true;
         QPixmap picture;
+        QString picturePath;
         bool coloured = false;
         QColor colour;
         QString address;
@@ -154,6 +156,8 @@ private:
         bool made = false;
     };
     void MakeVisibleListCells();
+    // Whether rows built aside (by cells index) and their cells are those shown.
+    bool SameListRows(const QVector<QVector<QTableWidgetItem *>> &built, const QVector<StListRowCells> &cells) const;
     void MakeListRowCells(int row);
     void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
     void EnsureLabelEntry(const QByteArray &mac);
@@ -166,6 +170,8 @@ private:
     IDeviceListPaneHost &m_host;
 
     QVector<StListRowCells> m_listCells;
+    QByteArray m_listedMac; // the device whose rows the list shows
+    bool m_keepSameRows = false; // DispList leaves unchanged rows as they are
     bool m_listFilling = false;
     // Current cell of the table.
     int m_currentRow = -1;

@@ -32,30 +32,62 @@ QString Tr(const char *text)
     return QCoreApplication::translate("QMainWindow", text);
 }
 
+} // namespace
+
 // The facts the tree's rules read, from the window's components and settings. Model
 // types are kept for the life of one object: a redraw asks for each device many times.
+// A redraw's facts (made with its rows) also read the registry's named records once,
+// instead of one look-up for each of its thousands of terminals.
 class CWindowTreeFacts : public IQvzTreeFacts
 {
 public:
     CWindowTreeFacts(CModelInfo *registry, CNetworkManager *network, bool compTarget, const CQvzTreeRows *rows)
         : m_registry(registry), m_network(network), m_compTarget(compTarget), m_rows(rows)
     {
+        if (!m_rows || !m_registry)
+            return;
+        m_registry->GetModelDataInfoList(m_named);
+        m_records.reserve(m_named.size());
+        for (int i = 0; i < m_named.size(); ++i) {
+            if (!m_records.contains(m_named.at(i).GetMacAddr()))
+                m_records.insert(m_named.at(i).GetMacAddr(), i);
+        }
+        // A device without a named record has a record with no model name, or none:
+        // its kind is read from the name, and without Dante it can only be a Dante
+        // device by its record's Dante flag, so it is of the kind of an empty record.
+        IQvzRegistryHost *host = m_registry->Host();
+        const bool dante = host && host->IsEnableDante();
+        m_unnamedPlain = !dante
+            && m_registry->ModelTypeOf(QByteArray::fromHex("020000000001"), CModelDataInfo()) == MODELTYPE_OTHER;
     }
 
     int ModelType(const QByteArray &mac) override
     {
+        // Most of a redraw's devices are terminals without a named record: one look-up.
+        if (m_unnamedPlain && !m_records.contains(mac))
+            return MODELTYPE_OTHER;
         const auto it = m_types.constFind(mac);
         if (it != m_types.constEnd())
             return *it;
-        const int type = m_registry ? static_cast<int>(m_registry->GetModelType(mac)) : MODELTYPE_OTHER;
+        int type = MODELTYPE_OTHER;
+        if (const CModelDataInfo *record = Record(mac))
+            type = static_cast<int>(m_registry->ModelTypeOf(mac, *record));
+        else if (m_registry && !m_unnamedPlain)
+            type = static_cast<int>(m_registry->GetModelType(mac));
         m_types.insert(mac, type);
         return type;
     }
     bool SnapshotUse(const QByteArray &mac) override
     {
+        if (m_rows && m_snapshotUse.isEmpty())
+            m_snapshotUse.reserve(m_rows->RowCount());
+        const auto it = m_snapshotUse.constFind(mac);
+        if (it != m_snapshotUse.constEnd())
+            return *it;
         CModelLabelInfo label; // a device without a label takes part: the record's default
         if (m_registry)
             m_registry->GetModelLabelInfo(mac, label);
+        m_snapshotUse.insert(mac, label.GetSnapShotUse());
         return label.GetSnapShotUse();
     }
     bool CompTargetDevice() override { return m_compTarget; }
@@ -68,6 +100,13 @@ public:
             m_network->GetConnectInfo(mac, children);
         return children;
     }
+    // The device's named record as the redraw read it; null outside a redraw and for
+    // a device without one.
+    const CModelDataInfo *Record(const QByteArray &mac) const
+    {
+        const auto it = m_records.constFind(mac);
+        return it == m_records.constEnd() ? nullptr : &m_named.at(*it);
+    }
 
 private:
     CModelInfo *m_registry;
@@ -75,9 +114,11 @@ private:
     bool m_compTarget;
     const CQvzTreeRows *m_rows;
     QHash<QByteArray, int> m_types;
+    QHash<QByteArray, bool> m_snapshotUse;
+    QList<CModelDataInfo> m_named;
+    QHash<QByteArray, int> m_records; // into m_named
+    bool m_unnamedPlain = false;
 };
-
-} // namespace
 
 // The redraw's facts while one runs, else fresh ones.
 #define TREE_FACTS()                                                                                      \
@@ -95,8 +136,12 @@ int CNetworkTreePane::InitTree()
     // are of one height: the view need not measure each of them at every layout.
     ui.treeWidget->setUniformRowHeights(true);
     ui.treeWidget->clear();
+    // The label column is fitted by the redraw (FitLabelColumn), not by the header.
+    ui.treeWidget->header()->setSectionResizeMode(QHeaderView::Interactive);
     ui.treeWidget->setColumnWidth(0, 150);
     ui.treeWidget->resizeColumnToContents(1);
+    connect(ui.treeWidget->model(), &QAbstractItemModel::dataChanged, this, &CNetworkTreePane::LabelDataChanged,
+            Qt::UniqueConnection);
     return 0;
 }
 
@@ -139,7 +184,15 @@ void CNetworkTreePane::completeConnectDeviceDetailInfoGet()
 int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<CCompareMatchInfo> &rows,
                              const QByteArray &selected)
 {
+    // The connected-device list stays through the rebuild while a selection is to be
+    // put back: drawing the same rows again would cost more than the tree itself.
+    // It goes unless the re-selection draws it, which it does for the kinds the
+    // detail pane lists the connected devices of.
+    m_keepListForReselect = !selected.isEmpty();
     DispTree(referenceMac, rows, selected);
+    m_keepListForReselect = false;
+    if (!selected.isEmpty() && !(m_reselectItem && ListsConnectedDevices(selected)))
+        m_host.ClearConnectDevice();
     if (!selected.isEmpty()) {
         if (m_reselectItem) {
             {
@@ -179,7 +232,6 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     m_drawnDevices.clear();
     m_drawnSet.clear();
     m_reselectItem = nullptr;
-    QvzSortByParentPort(rows);
 
     const bool hangs = IsDevice(referenceMac)
         && std::any_of(rows.cbegin(), rows.cend(),
@@ -187,8 +239,9 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     if (!hangs)
         return kRetNotDrawn;
 
-    // One redraw reads each device's kind and children once, from these rows.
-    const CQvzTreeRows indexed(rows);
+    // One redraw reads each device's kind and children once, from these rows, taken
+    // in parent-then-port order.
+    const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
     CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
     m_redrawRows = &indexed;
     m_redrawFacts = &redrawFacts;
@@ -202,9 +255,7 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
 
     ui.treeWidget->insertTopLevelItem(0, top);
     ui.treeWidget->expandAll();
-    // The columns fit their contents through the header's resize mode (set when the
-    // tree was cleared), at the layout that follows: measuring them here as well
-    // would lay out and measure every item twice.
+    FitLabelColumn();
     return 0;
 }
 
@@ -229,8 +280,7 @@ QTreeWidgetItem *CNetworkTreePane::CreateTreeItemTop(QTreeWidgetItem *parent, co
             it = m_treeIcons.insert(path, QIcon(path));
         item->setIcon(0, *it);
     }
-    TREE_FACTS();
-    SetConnectDeviceCount(item, facts.Children(mac));
+    SetConnectDeviceCount(item, mac);
     m_drawnDevices.append(mac);
     m_drawnSet.insert(mac);
     return item;
@@ -270,8 +320,7 @@ QTreeWidgetItem *CNetworkTreePane::CreateTreeItem(QTreeWidgetItem *parent, const
         m_reselectItem = item;
     CreateTreeIcon(mac, status, item);
     if (IsSlave(mac)) {
-        TREE_FACTS();
-        SetConnectDeviceCount(item, facts.Children(mac));
+        SetConnectDeviceCount(item, mac);
         if (status == NETWORK_STATUS_LACK)
             item->setForeground(1, QColor(Qt::gray));
     }
@@ -293,6 +342,17 @@ void CNetworkTreePane::SetConnectDeviceCount(QTreeWidgetItem *item, const QList<
     item->setForeground(1, kCountColour);
 }
 
+void CNetworkTreePane::SetConnectDeviceCount(QTreeWidgetItem *item, const QByteArray &mac)
+{
+    if (!m_redrawRows) {
+        TREE_FACTS();
+        SetConnectDeviceCount(item, facts.Children(mac));
+        return;
+    }
+    item->setText(1, QLatin1Char('[') + QString::number(m_redrawRows->PresentChildCount(mac)) + QLatin1Char(']'));
+    item->setForeground(1, kCountColour);
+}
+
 int CNetworkTreePane::ClearTreeItemAll()
 {
     QMutexLocker lock(&m_selectMutex);
@@ -301,7 +361,6 @@ int CNetworkTreePane::ClearTreeItemAll()
         while (ui.treeWidget->topLevelItemCount() > 0)
             delete ui.treeWidget->takeTopLevelItem(0);
         ui.treeWidget->clear();
-        ui.treeWidget->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
     m_selectedTreeMac.clear();
     m_host.SelectedTreeDeviceChanged(QByteArray());
@@ -353,6 +412,98 @@ int CNetworkTreePane::InittreeWidget_ItemFont(QTreeWidgetItem *start, QTreeWidge
     return 0;
 }
 
+void CNetworkTreePane::FitLabelColumn()
+{
+    QTreeWidget *tree = ui.treeWidget;
+    if (tree->font() != m_labelFont) {
+        m_labelFont = tree->font();
+        m_labelAdvances.clear();
+    }
+    const QFontMetrics metrics(m_labelFont);
+    const QSize iconSize = tree->iconSize();
+    const int indentation = tree->indentation();
+    const int rootLevel = tree->rootIsDecorated() ? 1 : 0;
+
+    struct StReckoned {
+        QTreeWidgetItem *item;
+        int depth;
+        int width;
+    };
+    QVector<StReckoned> reckoned;
+    int widest = 0;
+    QVector<QPair<QTreeWidgetItem *, int>> pending;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        pending.append({tree->topLevelItem(i), 0});
+    while (!pending.isEmpty()) {
+        const QPair<QTreeWidgetItem *, int> next = pending.takeLast();
+        QTreeWidgetItem *item = next.first;
+        const QString text = item->text(0);
+        int advance;
+        const QVariant font = item->data(0, Qt::FontRole);
+        if (font.isValid()) {
+            advance = QFontMetrics(qvariant_cast<QFont>(font).resolve(m_labelFont)).horizontalAdvance(text);
+        } else {
+            auto it = m_labelAdvances.constFind(text);
+            if (it == m_labelAdvances.constEnd())
+                it = m_labelAdvances.insert(text, metrics.horizontalAdvance(text));
+            advance = *it;
+        }
+        const QIcon icon = item->icon(0);
+        auto iconWidth = m_iconWidths.constFind(icon.cacheKey());
+        if (iconWidth == m_iconWidths.constEnd())
+            iconWidth = m_iconWidths.insert(icon.cacheKey(), icon.actualSize(iconSize).width());
+        const int width = (next.second + rootLevel) * indentation + *iconWidth + advance;
+        reckoned.append({item, next.second, width});
+        widest = qMax(widest, width);
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.append({item->child(i), next.second + 1});
+    }
+    if (reckoned.isEmpty())
+        return;
+
+    // The reckoning leaves out the cell's margins, the same for every item, and may
+    // differ from the view's text layout by rounding: the items near the widest are
+    // measured in full.
+    constexpr int kNear = 8;
+    constexpr int kMeasuredMost = 32;
+    std::stable_sort(reckoned.begin(), reckoned.end(),
+                     [](const StReckoned &a, const StReckoned &b) { return a.width > b.width; });
+    int column = tree->header()->sectionSizeHint(0);
+    for (int i = 0; i < reckoned.size() && i < kMeasuredMost && reckoned.at(i).width >= widest - kNear; ++i)
+        column = qMax(column, MeasuredLabelWidth(ItemIndex(reckoned.at(i).item), reckoned.at(i).depth));
+    tree->setColumnWidth(0, column);
+}
+
+QModelIndex CNetworkTreePane::ItemIndex(QTreeWidgetItem *item) const
+{
+    QAbstractItemModel *model = ui.treeWidget->model();
+    QTreeWidgetItem *parent = item->parent();
+    if (!parent)
+        return model->index(ui.treeWidget->indexOfTopLevelItem(item), 0);
+    return model->index(parent->indexOfChild(item), 0, ItemIndex(parent));
+}
+
+int CNetworkTreePane::MeasuredLabelWidth(const QModelIndex &index, int depth) const
+{
+    QTreeWidget *tree = ui.treeWidget;
+    const int rootLevel = tree->rootIsDecorated() ? 1 : 0;
+    return tree->sizeHintForIndex(index).width() + (depth + rootLevel) * tree->indentation();
+}
+
+void CNetworkTreePane::LabelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (topLeft.column() != 0 || !topLeft.isValid())
+        return;
+    int depth = 0;
+    for (QModelIndex up = topLeft.parent(); up.isValid(); up = up.parent())
+        ++depth;
+    int column = ui.treeWidget->columnWidth(0);
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        column = qMax(column, MeasuredLabelWidth(topLeft.sibling(row, 0), depth));
+    if (column != ui.treeWidget->columnWidth(0))
+        ui.treeWidget->setColumnWidth(0, column);
+}
+
 // ---- Icons, kinds and colours ----
 
 void CNetworkTreePane::CreateTreeIcon(const QByteArray &mac, ENetWorkStatus status, QTreeWidgetItem *item)
@@ -384,6 +535,8 @@ void CNetworkTreePane::CreateTreeIcon(const QByteArray &mac, ENetWorkStatus stat
 int CNetworkTreePane::GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac)
 {
     TREE_FACTS();
+    if (m_redrawRows)
+        return m_redrawRows->ChildrenMarkKind(facts, mac);
     return QvzChildrenMarkKind(facts, facts.Children(mac));
 }
 
@@ -511,6 +664,11 @@ bool CNetworkTreePane::IsDevice(const QByteArray &mac)
 
 QString CNetworkTreePane::GetPathIcon(const QByteArray &mac)
 {
+    if (const CModelDataInfo *named = m_redrawFacts ? m_redrawFacts->Record(mac) : nullptr) {
+        const auto type = static_cast<EModelNameType>(m_host.Registry()->GetModelNameType(mac, named));
+        return CAddDeviceInfoManager::getInstance()->getConnectViewAndTreeIconImageName(type,
+                                                                                        named->GetColorModelName());
+    }
     CModelDataInfo record;
     EModelNameType type = MODELNAME_TERMINAL;
     if (m_host.Registry()) {
@@ -578,6 +736,16 @@ CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
 
 int CNetworkTreePane::SetReferenceNodeComboBox(const QList<_ReferenceNodeInfo> &list)
 {
+    // The same entries as the box holds (the usual case for a network's thousand
+    // switches) are not refilled: the current one is put back all the same.
+    QComboBox *box = ui.comboBoxReferenceNode;
+    bool same = box->count() == list.size();
+    for (int i = 0; same && i < list.size(); ++i)
+        same = box->itemText(i) == list.at(i).text && box->itemData(i, Qt::UserRole).toByteArray() == list.at(i).mac;
+    if (same) {
+        RestoreSelectStateReferenceNodeComboBox(list);
+        return 0;
+    }
     ClearReferenceNodeComboBox();
     {
         const QSignalBlocker block(ui.comboBoxReferenceNode);
@@ -669,6 +837,12 @@ void CNetworkTreePane::on_treeWidget_itemChanged(QTreeWidgetItem *item, int)
         m_host.EmitUpdateFuncStatus();
 }
 
+bool CNetworkTreePane::ListsConnectedDevices(const QByteArray &mac)
+{
+    const int type = m_host.Registry() ? static_cast<int>(m_host.Registry()->GetModelType(mac)) : MODELTYPE_OTHER;
+    return type == MODELTYPE_SWITCH || type == MODELTYPE_ACCESS_POINT;
+}
+
 int CNetworkTreePane::DispNoSelectTree()
 {
     ClearTreeItemAll();
@@ -681,7 +855,8 @@ int CNetworkTreePane::DispNoSelectTree()
     ui.tabWidgetSlaveImage->show();
     m_host.PanelClearFormatDetailImageDevice4Slave(ui.tabWidgetSlaveImage->currentIndex());
     m_host.PanelHidePortIcon();
-    m_host.ClearConnectDevice();
+    if (!m_keepListForReselect)
+        m_host.ClearConnectDevice();
     return 0;
 }
 

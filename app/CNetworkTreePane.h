@@ -17,11 +17,13 @@
 #include "app/forms/QVZmonitorForm.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QJsonArray>
 #include <QList>
+#include <QModelIndex>
 #include <QMutex>
 #include <QObject>
 #include <QPalette>
@@ -29,6 +31,7 @@
 #include <QString>
 
 class CJXQ4700SettingDisplay;
+class CWindowTreeFacts;
 class QTreeWidgetItem;
 
 // What the tree needs of the core and of the window's other areas. A call into
@@ -104,6 +107,8 @@ public:
                                     const QByteArray &selected);
     unsigned GetChildCount(const QByteArray &mac, const QByteArray &child, const QList<CCompareMatchInfo> &rows);
     void SetConnectDeviceCount(QTreeWidgetItem *item, const QList<CCompareMatchInfo> &children);
+    // The same for mac's children: from the redraw's rows while one runs.
+    void SetConnectDeviceCount(QTreeWidgetItem *item, const QByteArray &mac);
     int ClearTreeItemAll();
     int NotifyTreeNotSelect();
     int treeWidget_currentItemCursolDesignChanged(QTreeWidgetItem *now, QTreeWidgetItem *previous);
@@ -152,6 +157,19 @@ public:
     QJsonArray TreeHookItems();
 
 private:
+    // The label column as wide as its widest item. Each item's width is reckoned from
+    // its depth, its icon and its text's advance (cached by text); the few widest are
+    // then measured as the view measures them. The view's own fit to contents would
+    // measure every item in full at every layout.
+    void FitLabelColumn();
+    // An item changed after the fit (marked bold, relabelled): the column grows if it
+    // no longer holds the item.
+    void LabelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // The width the view gives the item's label cell, its indentation included.
+    int MeasuredLabelWidth(const QModelIndex &index, int depth) const;
+    // Whether selecting mac draws the connected-device list.
+    bool ListsConnectedDevices(const QByteArray &mac);
+    QModelIndex ItemIndex(QTreeWidgetItem *item) const;
     // The selected MAC as workers see it; written on the GUI thread under m_selectMutex.
     void StoreSelectedMac(const QByteArray &mac);
     QByteArray ReadTreeSelection() const;
@@ -169,8 +187,12 @@ private:
     QByteArray m_selectedTreeMac;         // under m_selectMutex
     QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
     QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    QFont m_labelFont;                    // the font the advances below are of
+    QHash<QString, int> m_labelAdvances;  // a label's advance in the tree's own font
+    QHash<qint64, int> m_iconWidths;      // an icon's drawn width, by its cache key
     // The redraw under way: its rows (children are read from them) and the facts it
     // has read so far.
     const CQvzTreeRows *m_redrawRows = nullptr;
-    IQvzTreeFacts *m_redrawFacts = nullptr;
+    CWindowTreeFacts *m_redrawFacts = nullptr;
+    bool m_keepListForReselect = false; // DispNoSelectTree leaves the list alone
 };

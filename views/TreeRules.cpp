@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <vector>
 
 const char kTreeAlertMarkPath[] = ":/QVZmonitor/Resources/icon_tree_!.png";
 const char kTreeInfoMarkPath[] = ":/QVZmonitor/Resources/icon_tree_info.png";
@@ -66,27 +67,38 @@ bool QvzIsChangeColor(IQvzTreeFacts &facts, const QByteArray &mac, bool snapshot
     }
 }
 
+namespace {
+
+// The mark so far after one more child; an alert ends the look.
+int MarkWithChild(IQvzTreeFacts &facts, const CCompareMatchInfo &child, int kind)
+{
+    const QByteArray &mac = child.GetMacAddr();
+    const ENetWorkStatus status = child.GetStatusFlg();
+    if (!QvzIsDisp(facts, mac, status))
+        return kind;
+    if (!QvzIsAgentModelType(facts.ModelType(mac)) && !IsCompared(facts, mac))
+        return kind;
+    switch (status) {
+    case NETWORK_STATUS_PORT_UNMATCH:
+    case NETWORK_STATUS_MODEL_UNMATCH:
+    case NETWORK_STATUS_LACK:
+        return KIND_ABNORMAL_ICON_ALERT;
+    case NETWORK_STATUS_UNKNOW:
+        return KIND_ABNORMAL_ICON_INFO;
+    default:
+        return kind;
+    }
+}
+
+} // namespace
+
 int QvzChildrenMarkKind(IQvzTreeFacts &facts, const QList<CCompareMatchInfo> &children)
 {
     int kind = KIND_ABNORMAL_ICON_NONE;
     for (const CCompareMatchInfo &child : children) {
-        const QByteArray mac = child.GetMacAddr();
-        const ENetWorkStatus status = child.GetStatusFlg();
-        if (!QvzIsDisp(facts, mac, status))
-            continue;
-        if (!QvzIsAgentModelType(facts.ModelType(mac)) && !IsCompared(facts, mac))
-            continue;
-        switch (status) {
-        case NETWORK_STATUS_PORT_UNMATCH:
-        case NETWORK_STATUS_MODEL_UNMATCH:
-        case NETWORK_STATUS_LACK:
-            return KIND_ABNORMAL_ICON_ALERT;
-        case NETWORK_STATUS_UNKNOW:
-            kind = KIND_ABNORMAL_ICON_INFO;
+        kind = MarkWithChild(facts, child, kind);
+        if (kind == KIND_ABNORMAL_ICON_ALERT)
             break;
-        default:
-            break;
-        }
     }
     return kind;
 }
@@ -180,9 +192,78 @@ bool QvzParentPortLess(const CCompareMatchInfo &a, const CCompareMatchInfo &b)
     return a.GetPortNum() < b.GetPortNum();
 }
 
+namespace {
+
+// A parent MAC of up to seven bytes as one number that orders as the bytes do: the
+// bytes from the top down, zero-padded, and the length in the lowest byte, so that a
+// proper prefix comes first.
+bool PackedParent(const QByteArray &mac, quint64 *packed)
+{
+    if (mac.size() > 7)
+        return false;
+    quint64 value = 0;
+    for (int i = 0; i < 7; ++i)
+        value = (value << 8) | (i < mac.size() ? static_cast<quint8>(mac.at(i)) : 0u);
+    *packed = (value << 8) | static_cast<quint64>(mac.size());
+    return true;
+}
+
+} // namespace
+
+QVector<int> QvzParentPortOrder(const QList<CCompareMatchInfo> &rows)
+{
+    // The keys are read once and compared as integers; the sort makes the same
+    // comparisons in the same order as one over the rows themselves, so rows of
+    // equal keys end up in the same order as well.
+    struct StKey {
+        quint64 parent;
+        quint32 port;
+        int index;
+    };
+    QVector<int> order(rows.size());
+    std::vector<StKey> keys(static_cast<size_t>(rows.size()));
+    bool packed = true;
+    for (int i = 0; i < rows.size() && packed; ++i) {
+        const CCompareMatchInfo &row = rows.at(i);
+        packed = PackedParent(row.GetParentMacAddr(), &keys[static_cast<size_t>(i)].parent);
+        keys[static_cast<size_t>(i)].port = row.GetPortNum();
+        keys[static_cast<size_t>(i)].index = i;
+    }
+    if (packed) {
+        std::sort(keys.begin(), keys.end(), [](const StKey &a, const StKey &b) {
+            return a.parent != b.parent ? a.parent < b.parent : a.port < b.port;
+        });
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = keys[static_cast<size_t>(i)].index;
+    } else {
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&rows](int a, int b) { return QvzParentPortLess(rows.at(a), rows.at(b)); });
+    }
+    return order;
+}
+
 void QvzSortByParentPort(QList<CCompareMatchInfo> &rows)
 {
-    std::sort(rows.begin(), rows.end(), QvzParentPortLess);
+    const QVector<int> order = QvzParentPortOrder(rows);
+    // Put in place by swaps: the rows themselves are not copied.
+    std::vector<int> where(static_cast<size_t>(order.size())); // the position of the row first at i
+    std::vector<int> held(static_cast<size_t>(order.size()));  // the first position of the row now at p
+    for (size_t i = 0; i < where.size(); ++i)
+        where[i] = held[i] = static_cast<int>(i);
+    for (int p = 0; p < rows.size(); ++p) {
+        const int wanted = order.at(p);
+        const int from = where[static_cast<size_t>(wanted)];
+        if (from == p)
+            continue;
+        rows.swapItemsAt(p, from);
+        const int displaced = held[static_cast<size_t>(p)];
+        held[static_cast<size_t>(from)] = displaced;
+        where[static_cast<size_t>(displaced)] = from;
+        held[static_cast<size_t>(p)] = wanted;
+        where[static_cast<size_t>(wanted)] = p;
+    }
 }
 
 CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows) : m_rows(rows)
@@ -192,16 +273,56 @@ CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows) : m_rows(rows)
         m_byParent[m_rows.at(i).GetParentMacAddr()].append(i);
 }
 
+CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows, const QVector<int> &order) : m_rows(rows)
+{
+    m_byParent.reserve(rows.size() / 4 + 1);
+    // Rows in order come grouped by parent: one look-up per group.
+    QVector<int> *group = nullptr;
+    const QByteArray *groupParent = nullptr;
+    for (int index : order) {
+        const QByteArray &parent = m_rows.at(index).GetParentMacAddr();
+        if (!groupParent || *groupParent != parent) {
+            group = &m_byParent[parent];
+            groupParent = &parent;
+        }
+        group->append(index);
+    }
+}
+
+const QVector<int> &CQvzTreeRows::ChildIndices(const QByteArray &mac) const
+{
+    static const QVector<int> none;
+    const auto it = m_byParent.constFind(mac);
+    return it == m_byParent.constEnd() ? none : *it;
+}
+
 QList<CCompareMatchInfo> CQvzTreeRows::ChildrenOf(const QByteArray &mac) const
 {
     QList<CCompareMatchInfo> children;
-    const auto it = m_byParent.constFind(mac);
-    if (it == m_byParent.constEnd())
-        return children;
-    children.reserve(it->size());
-    for (int index : *it)
+    const QVector<int> &indices = ChildIndices(mac);
+    children.reserve(indices.size());
+    for (int index : indices)
         children.append(m_rows.at(index));
     return children;
+}
+
+int CQvzTreeRows::ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const
+{
+    int kind = KIND_ABNORMAL_ICON_NONE;
+    for (int index : ChildIndices(mac)) {
+        kind = MarkWithChild(facts, m_rows.at(index), kind);
+        if (kind == KIND_ABNORMAL_ICON_ALERT)
+            break;
+    }
+    return kind;
+}
+
+int CQvzTreeRows::PresentChildCount(const QByteArray &mac) const
+{
+    int count = 0;
+    for (int index : ChildIndices(mac))
+        count += m_rows.at(index).GetStatusFlg() != NETWORK_STATUS_LACK ? 1 : 0;
+    return count;
 }
 
 unsigned CQvzTreeRows::ChildCount(IQvzTreeFacts &facts, const QByteArray &mac, const QByteArray &child) const
@@ -223,35 +344,36 @@ namespace {
 void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac, int parentNode,
                QSet<QByteArray> *drawn, QList<StQvzTreeNode> *plan)
 {
-    const QList<CCompareMatchInfo> children = rows.ChildrenOf(mac);
+    const QVector<int> &indices = rows.ChildIndices(mac);
+    const auto child = [&](int i) -> const CCompareMatchInfo & { return rows.Row(indices.at(i)); };
     // What decides a child's pass is read once per child: whether it is a device that
     // is shown, and whether it has device children of its own below mac.
     enum EPass : char { kNone, kLeaf, kBranch };
-    QVarLengthArray<char, 64> pass(children.size());
-    for (int i = 0; i < children.size(); ++i) {
-        const CCompareMatchInfo &entry = children.at(i);
-        const QByteArray &child = entry.GetMacAddr();
-        if (!QvzIsDeviceModelType(facts.ModelType(child)) || !QvzIsDisp(facts, child, entry.GetStatusFlg()))
+    QVarLengthArray<char, 64> pass(indices.size());
+    for (int i = 0; i < indices.size(); ++i) {
+        const CCompareMatchInfo &entry = child(i);
+        const QByteArray &device = entry.GetMacAddr();
+        if (!QvzIsDeviceModelType(facts.ModelType(device)) || !QvzIsDisp(facts, device, entry.GetStatusFlg()))
             pass[i] = kNone;
         else
-            pass[i] = rows.ChildCount(facts, mac, child) != 0 ? kBranch : kLeaf;
+            pass[i] = rows.ChildCount(facts, mac, device) != 0 ? kBranch : kLeaf;
     }
     // Whether each child is drawn is decided when its pass reaches it: an earlier
     // branch's subtree may have drawn it by then.
-    for (int i = 0; i < children.size(); ++i) {
-        const QByteArray &child = children.at(i).GetMacAddr();
-        if (pass[i] != kLeaf || drawn->contains(child))
+    for (int i = 0; i < indices.size(); ++i) {
+        const QByteArray &device = child(i).GetMacAddr();
+        if (pass[i] != kLeaf || drawn->contains(device))
             continue;
-        plan->append({child, children.at(i).GetStatusFlg(), parentNode});
-        drawn->insert(child);
+        plan->append({device, child(i).GetStatusFlg(), parentNode});
+        drawn->insert(device);
     }
-    for (int i = 0; i < children.size(); ++i) {
-        const QByteArray &child = children.at(i).GetMacAddr();
-        if (pass[i] != kBranch || drawn->contains(child))
+    for (int i = 0; i < indices.size(); ++i) {
+        const QByteArray &device = child(i).GetMacAddr();
+        if (pass[i] != kBranch || drawn->contains(device))
             continue;
-        plan->append({child, children.at(i).GetStatusFlg(), parentNode});
-        drawn->insert(child);
-        PlanBelow(facts, rows, child, plan->size() - 1, drawn, plan);
+        plan->append({device, child(i).GetStatusFlg(), parentNode});
+        drawn->insert(device);
+        PlanBelow(facts, rows, device, plan->size() - 1, drawn, plan);
     }
 }
 

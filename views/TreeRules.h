@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // How a device's item is marked for the devices below it.
 enum _KIND_ABNORMAL_ICON : int {
@@ -80,6 +81,8 @@ bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int mod
 // an access point's wireless clients (port 0xFFFFFFFF) come after every wired port.
 bool QvzParentPortLess(const CCompareMatchInfo &a, const CCompareMatchInfo &b);
 void QvzSortByParentPort(QList<CCompareMatchInfo> &rows);
+// The indices of rows in the order QvzSortByParentPort puts them in.
+QVector<int> QvzParentPortOrder(const QList<CCompareMatchInfo> &rows);
 
 // One item of a planned subtree: its device, the row's status, and the index of its
 // parent node in the plan (-1: the item the plan starts from).
@@ -94,16 +97,25 @@ class CQvzTreeRows
 {
 public:
     explicit CQvzTreeRows(const QList<CCompareMatchInfo> &rows);
-    const QList<CCompareMatchInfo> &Rows() const { return m_rows; }
+    // The rows taken in the given order of their indices (QvzParentPortOrder): the
+    // same as indexing the rows sorted so, without copying them.
+    CQvzTreeRows(const QList<CCompareMatchInfo> &rows, const QVector<int> &order);
     // The rows hanging from mac, in list order.
     QList<CCompareMatchInfo> ChildrenOf(const QByteArray &mac) const;
+    // The same, as indices of the rows given.
+    const QVector<int> &ChildIndices(const QByteArray &mac) const;
+    const CCompareMatchInfo &Row(int index) const { return m_rows.at(index); }
+    int RowCount() const { return m_rows.size(); }
     // The rows hanging from child that are devices other than mac: whether child
     // has device children of its own when it is drawn below mac.
     unsigned ChildCount(IQvzTreeFacts &facts, const QByteArray &mac, const QByteArray &child) const;
+    // QvzChildrenMarkKind and QvzPresentChildCount of mac's children.
+    int ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const;
+    int PresentChildCount(const QByteArray &mac) const;
 
 private:
     QList<CCompareMatchInfo> m_rows;
-    QHash<QByteArray, QList<int>> m_byParent;
+    QHash<QByteArray, QVector<int>> m_byParent;
 };
 
 // The items drawn below mac: first its children without device children, by row

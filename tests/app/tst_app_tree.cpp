@@ -9,11 +9,14 @@
 #include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
+#include "views/DeviceListRules.h"
 
 #include "common/QvzFolders.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -78,8 +81,12 @@ private slots:
     void referenceNodeFromTheNetworkModel();
     void unknownSeriesDeselects();
     void listCellKeptOverAClear();
+    void labelColumnHoldsTheWidestItem_data();
+    void labelColumnHoldsTheWidestItem();
+    void listKeptWhenTheSameDeviceIsSelectedAgain();
 
 private:
+    QTreeWidgetItem *ItemOf(const QByteArray &mac);
     // One item as "--NAME [count] mark", with " gray" for a gray label and " graycount"
     // for a gray count; depth-first.
     QStringList Outline();
@@ -201,6 +208,14 @@ void TestAppTree::rows()
     for (const QByteArray &mac : m_window->DrawnDevices())
         drawn.append(N(mac));
     QCOMPARE(drawn.size(), outline.size());
+
+    // Without Dante a redraw tells the kinds apart by the named records alone: the
+    // same rows without Dante devices draw the same tree.
+    if (!rows.join(QLatin1Char(' ')).contains(QLatin1Char('D'))) {
+        m_f->host.danteEnabled = false;
+        m_window->ProcTreeDisp(reference.isEmpty() ? QByteArray() : M(reference), Rows(rows), QByteArray());
+        QCOMPARE(Outline(), outline);
+    }
 }
 
 void TestAppTree::selectionCarriedOverARedraw()
@@ -385,6 +400,98 @@ void TestAppTree::listCellKeptOverAClear()
     table->setRowCount(0);
     QCOMPARE(m_window->CurrentListRow(), 2);
     QCOMPARE(m_window->CurrentListColumn(), 1);
+}
+
+QTreeWidgetItem *TestAppTree::ItemOf(const QByteArray &mac)
+{
+    for (QTreeWidgetItemIterator it(m_window->Form().treeWidget); *it; ++it) {
+        if ((*it)->data(0, Qt::UserRole).toByteArray() == mac)
+            return *it;
+    }
+    return nullptr;
+}
+
+void TestAppTree::labelColumnHoldsTheWidestItem_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("relabelAfter");
+
+    QTest::newRow("the top item's long label") << "S1" << false << false;
+    QTest::newRow("a long label three levels down") << "S4" << false << false;
+    QTest::newRow("the widest item selected: bold and underlined") << "S3" << true << false;
+    QTest::newRow("relabelled by the user after the redraw") << "S4" << false << true;
+    QTest::newRow("relabelled, then selected") << "S2" << true << true;
+}
+
+void TestAppTree::labelColumnHoldsTheWidestItem()
+{
+    // The column is as wide as the view's own fit to contents would make it: no text
+    // is cut, whichever item is the widest and however it came to be.
+    QFETCH(QString, device);
+    QFETCH(bool, select);
+    QFETCH(bool, relabelAfter);
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    const QString label = QStringLiteral("Main hall, stage left, amplifier rack switch number one");
+    if (!relabelAfter)
+        m_window->UpdateLabel(M(device), label);
+    m_window->ProcTreeDisp(M("S1"), Rows({"S1.1 PC", "S1.2 S2", "S1.3 S3", "S3.1 S4"}), QByteArray());
+    const int plain = tree->columnWidth(0);
+    if (relabelAfter)
+        m_window->UpdateLabel(M(device), label);
+    if (select)
+        tree->setCurrentItem(ItemOf(M(device)));
+    QVERIFY(ItemOf(M(device))->text(0).contains(label));
+    // The view's own measure of the column, as its fit to contents takes it.
+    const int fit =
+        qMax(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0), tree->header()->sectionSizeHint(0));
+    QCOMPARE(tree->columnWidth(0), fit);
+    if (select)
+        QVERIFY(tree->columnWidth(0) > plain || relabelAfter);
+}
+
+void TestAppTree::listKeptWhenTheSameDeviceIsSelectedAgain()
+{
+    // S2 lists S1, S3 and the terminal T1.
+    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
+                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
+                                       Reply(M("S3"), {{1, M("S2")}})}) {
+        StSearchReply copy = reply;
+        m_f->network->UpdateNetworkInfo(&copy);
+    }
+    m_window->updateNetworkState();
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    QTableWidget *table = m_window->Form().tableWidget;
+    tree->setCurrentItem(ItemOf(M("S2")));
+    const int rows = table->rowCount();
+    QVERIFY(rows >= 3);
+    QPointer<QWidget> picture = table->cellWidget(0, kListColumnKind);
+    QTableWidgetItem *label = table->item(0, kListColumnLabel);
+    QVERIFY(picture);
+    QVERIFY(label);
+
+    // A redraw over the same network selects S2 again: its list is left as drawn.
+    m_window->updateNetworkState();
+    QCOMPARE(m_window->GetMACAddressCurrentSelectTree(), M("S2"));
+    QVERIFY(ItemOf(M("S2"))->isSelected());
+    QVERIFY(picture);
+    QCOMPARE(table->item(0, kListColumnLabel), label);
+    QCOMPARE(table->rowCount(), rows);
+
+    // A row that changed is drawn again.
+    m_window->UpdateLabel(M("T1"), QStringLiteral("Projector"));
+    m_window->updateNetworkState();
+    QVERIFY(!picture);
+    QCOMPARE(table->rowCount(), rows);
+    QStringList labels;
+    for (int row = 0; row < table->rowCount(); ++row)
+        labels.append(table->item(row, kListColumnLabel)->text());
+    QVERIFY2(labels.contains(QStringLiteral("Projector")), qPrintable(labels.join(QLatin1Char('|'))));
+
+    // The selected switch gone from the tree: the list goes too.
+    m_window->ProcTreeDisp(M("S1"), Rows({"S1.1 PC", "S1.3 S3"}), M("S2"));
+    QVERIFY(m_window->GetMACAddressCurrentSelectTree().isEmpty());
+    QCOMPARE(table->rowCount(), 0);
 }
 
 QTEST_MAIN(TestAppTree)

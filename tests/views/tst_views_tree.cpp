@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray M(const QString &name)
@@ -125,6 +127,8 @@ private slots:
     void accessPointOwnMacs_data();
     void accessPointOwnMacs();
     void rowOrder();
+    void rowOrderOfTies_data();
+    void rowOrderOfTies();
     void referenceNodeCandidates_data();
     void referenceNodeCandidates();
     void referenceNodeIndex_data();
@@ -364,6 +368,46 @@ void TestViewsTree::rowOrder()
         order.append(N(row.GetMacAddr()));
     // A prefix parent first; 0x80 above 0x7f as unsigned bytes; ports unsigned.
     QCOMPARE(order, (QStringList{"T5", "T4", "T3", "T2", "T1"}));
+}
+
+void TestViewsTree::rowOrderOfTies_data()
+{
+    QTest::addColumn<QList<QByteArray>>("parents");
+
+    const QByteArray six = QByteArray::fromHex("020000000001");
+    const QByteArray high = QByteArray::fromHex("02000000ff80");
+    QTest::newRow("MACs, bytes above 0x7f among them")
+        << QList<QByteArray>{six, high, QByteArray::fromHex("0200000000ff"), QByteArray::fromHex("82000000007f")};
+    QTest::newRow("no parent and prefixes of each other")
+        << QList<QByteArray>{QByteArray(), six.left(5), six, QByteArray::fromHex("02000000000100"), high};
+    QTest::newRow("a parent longer than a MAC")
+        << QList<QByteArray>{six, QByteArray::fromHex("0200000000010203"), high};
+}
+
+void TestViewsTree::rowOrderOfTies()
+{
+    // Many rows share a parent and a port (terminals behind a hub): they must come out
+    // in the order a sort of the rows themselves by QvzParentPortLess gives, which is
+    // what the tree has always drawn.
+    QFETCH(QList<QByteArray>, parents);
+    QList<CCompareMatchInfo> rows;
+    quint32 seed = 7;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const QByteArray parent = parents.at(static_cast<int>((seed >> 8) % static_cast<quint32>(parents.size())));
+        const quint32 port = (seed >> 20) % 4 == 3 ? 0xFFFFFFFFu : (seed >> 20) % 4;
+        rows.append(CCompareMatchInfo(parent, port, M(QStringLiteral("T%1").arg(i)), NETWORK_STATUS_OK));
+    }
+    QList<CCompareMatchInfo> expected = rows;
+    std::sort(expected.begin(), expected.end(), QvzParentPortLess);
+    QvzSortByParentPort(rows);
+    QStringList got;
+    QStringList want;
+    for (int i = 0; i < rows.size(); ++i) {
+        got.append(N(rows.at(i).GetMacAddr()));
+        want.append(N(expected.at(i).GetMacAddr()));
+    }
+    QCOMPARE(got, want);
 }
 
 void TestViewsTree::referenceNodeCandidates_data()

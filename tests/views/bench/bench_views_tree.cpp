@@ -9,7 +9,10 @@
 // and painted. The whole slot, which also rebuilds the three agent tables, is shown
 // too.
 //
-//   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 5]
+//   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 5] [--screenshots DIR]
+//
+// --screenshots saves the tree and the whole window after the last round as
+// DIR/tree.png and DIR/window.png, to set beside those of another build.
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -27,6 +30,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QHash>
 #include <QIcon>
 #include <QLoggingCategory>
@@ -173,7 +177,10 @@ int main(int argc, char **argv)
                                  QStringLiteral("n"), QStringLiteral("10"));
     QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Redraws (median shown)."), QStringLiteral("n"),
                               QStringLiteral("5"));
-    parser.addOptions({switches, terminals, rounds});
+    QCommandLineOption screenshots(QStringLiteral("screenshots"),
+                                   QStringLiteral("Saves tree.png and window.png here after the last round."),
+                                   QStringLiteral("dir"));
+    parser.addOptions({switches, terminals, rounds, screenshots});
     parser.process(app);
 
     const QByteArray pc = QByteArray::fromHex("02cc00000001");
@@ -244,6 +251,11 @@ int main(int argc, char **argv)
             PlainRebuild(plain, copied);
             app.processEvents();
         });
+    }
+    if (parser.isSet(screenshots)) {
+        const QDir dir(parser.value(screenshots));
+        tree->grab().save(dir.filePath(QStringLiteral("tree.png")));
+        window.grab().save(dir.filePath(QStringLiteral("window.png")));
     }
     int terminalRows = 0;
     for (const CCompareMatchInfo &row : qAsConst(rows))
