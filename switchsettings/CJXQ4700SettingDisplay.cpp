@@ -201,7 +201,11 @@ void CJXQ4700SettingDisplay::buildGrid(QTableWidget *table, int rows, bool switc
     for (int column = 0; column < 4; ++column)
         headers << common.getHeaderNameTable(column);
     table->setHorizontalHeaderLabels(headers);
-    const int widths[4] = {1, 320, switchGrid ? 270 : 200, 61};
+    // The buttons' style sets their least width in em of their face: where that face is
+    // larger than the one the form was drawn for, the button column takes what its
+    // buttons need from the item names, so no button is cut at the scroll bar.
+    const int buttonColumn = qMax(61, buttonColumnWidth());
+    const int widths[4] = {1, 320 - (buttonColumn - 61), switchGrid ? 270 : 200, buttonColumn};
     QHeaderView *header = table->horizontalHeader();
     // The form's minimum section size would widen the 1-pixel spacer column and push
     // the buttons out of sight; the widths below are fixed anyway.

@@ -263,6 +263,8 @@ private:
     static QIcon sectionIcon(bool open);
     // Puts the button into a white container as the cell widget of (row, column).
     QWidget *putButton(QTableWidget *table, int row, int column, QPushButton *button, Qt::Alignment alignment);
+    // The width a "設定" button of the grid needs in this face, its border included.
+    int buttonColumnWidth();
     // The six on/off items: runs the row's editor and sends the answer when it differs.
     void toggleSwitchItem(int row, int current);
     static QString enabledButtonStyle();

@@ -66,6 +66,15 @@ QString CJXQ4700SettingDisplay::disabledButtonStyle()
                           "border-radius: 5px; border-color: beige; min-width: 4em; min-height: 2em;");
 }
 
+int CJXQ4700SettingDisplay::buttonColumnWidth()
+{
+    const CJXQ4700SettingCommon common(nullptr);
+    QPushButton probe(common.getButtonNameTableSwitch(0), this);
+    probe.setStyleSheet(enabledButtonStyle());
+    probe.ensurePolished();
+    return probe.sizeHint().width() + 2;
+}
+
 QWidget *CJXQ4700SettingDisplay::putButton(QTableWidget *table, int row, int column, QPushButton *button,
                                            Qt::Alignment alignment)
 {

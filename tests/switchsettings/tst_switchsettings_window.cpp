@@ -308,6 +308,19 @@ void TestSwitchSettingsWindow::readingTurnsIntoValues()
     QCOMPARE(cellText(window.SwitchTable(), 0), lead(m_host.record(mac).systemName));
     QCOMPARE(cellText(window.SwitchTable(), 3), lead(QStringLiteral("On")));
     QVERIFY(window.SwitchButton(0)->isEnabled());
+    // Every button of the grid is whole inside the view, beside the scroll bar.
+    QCoreApplication::processEvents();
+    QTableWidget *grid = window.SwitchTable();
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QWidget *cell = grid->cellWidget(r, 3);
+        QPushButton *cellButton = cell ? cell->findChild<QPushButton *>() : nullptr;
+        if (!cellButton || grid->isRowHidden(r))
+            continue;
+        const QRect inView(cellButton->mapTo(grid->viewport(), QPoint(0, 0)), cellButton->size());
+        QVERIFY2(inView.left() >= grid->columnViewportPosition(3) && inView.right() < grid->viewport()->width(),
+                 qPrintable(QStringLiteral("row %1: button %2..%3, view %4 wide")
+                                .arg(r).arg(inView.left()).arg(inView.right()).arg(grid->viewport()->width())));
+    }
     if (window.getDispModelType(mac) == 0) {
         window.onButtonPortMirroringOpenClose();
         window.onButtonVlanOpenClose();

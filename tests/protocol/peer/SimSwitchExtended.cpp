@@ -232,7 +232,8 @@ void SimSwitchServer::AnswerExtended(const SimWire::Request &request, SimSwitch 
         sw.extended.append(stored);
         Emit({{QStringLiteral("event"), QStringLiteral("extendedWrite")}, {QStringLiteral("switch"), mac},
               {QStringLiteral("function"), static_cast<double>(request.functionId)},
-              {QStringLiteral("values"), written}});
+              {QStringLiteral("values"), written}, {QStringLiteral("id"), request.id},
+              {QStringLiteral("sequenceIndex"), request.sequenceIndex}});
         sent.insert(QStringLiteral("replyType"), 0);
         SendReply(m_replyGroup, SimWire::kEtherType, sw.mac, SimWire::ExtendedReply(request.id, sw.mac, request.sender,
                                                                                     0, 0, {}), sent);
