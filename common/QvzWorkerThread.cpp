@@ -2,7 +2,7 @@
 
 #include "QvzLog.h"
 
-#include <QMutexLocker>
+#include <QElapsedTimer>
 
 #include <chrono>
 
@@ -16,6 +16,23 @@ CQvzWorkerThread::CQvzWorkerThread(QObject *parent) : QThread(parent)
 
 CQvzWorkerThread::~CQvzWorkerThread()
 {
+    // A queued pass goes with the worker; a running one would call into a deleted
+    // object, so it is waited for (owners delete only ended workers: this is the
+    // net under a fault, never a path).
+    CQvzWorkerPool *pool = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        pool = m_pool;
+        m_deleteWhenFinished = false; // it is being deleted already
+    }
+    if (pool)
+        pool->Cancel(this);
+    {
+        std::unique_lock<std::mutex> lock(m_stateMutex);
+        if (m_pass == PassRunning)
+            qCDebug(lcCommon, "%s deleted while its pass runs; waiting for it", metaObject()->className());
+        m_passEnded.wait(lock, [this] { return m_pass == PassNone; });
+    }
     // Deleted right after its end (DeleteWhenFinished), the thread may still be in
     // Qt's end of it, past run(): that short rest is waited out before the members
     // it may still touch go. A running thread is never waited for here.
@@ -33,9 +50,48 @@ void CQvzWorkerThread::RequestStop()
 
 int CQvzWorkerThread::StopRequest()
 {
-    if (isRunning())
+    CQvzWorkerPool *pool = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        pool = m_pool;
+    }
+    // A queued pass is dropped: the worker has ended and its run is never called.
+    if (pool && pool->Cancel(this))
+        return 0;
+    if (IsBusy())
         RequestStop();
     return 0;
+}
+
+bool CQvzWorkerThread::StartInPool(CQvzWorkerPool::EOrder order, int delayMs, CQvzWorkerPool *pool)
+{
+    return (pool ? pool : &CQvzWorkerPool::Shared())->Submit(this, order, delayMs);
+}
+
+bool CQvzWorkerThread::IsBusy() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (m_pass != PassNone)
+            return true;
+    }
+    return isRunning();
+}
+
+bool CQvzWorkerThread::EndPass()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_pass = PassNone;
+    m_ended = true;
+    // Notified under the lock: whoever sees the end may delete the worker at once.
+    m_passEnded.notify_all();
+    return m_deleteWhenFinished;
+}
+
+bool CQvzWorkerThread::WaitPassEnd(unsigned long ms)
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    return m_passEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_pass == PassNone; });
 }
 
 void CQvzWorkerThread::Wake()
@@ -59,6 +115,14 @@ bool CQvzWorkerThread::SleepFor(int ms, ESleepEnd end)
     return !m_stop.load();
 }
 
+bool CQvzWorkerThread::SleepUntilWoken()
+{
+    std::unique_lock<std::mutex> lock(m_sleepMutex);
+    m_sleep.wait(lock, [this] { return m_stop.load() || m_woken; });
+    m_woken = false;
+    return !m_stop.load();
+}
+
 bool CQvzWorkerThread::Restart()
 {
     if (isRunning())
@@ -71,7 +135,9 @@ bool CQvzWorkerThread::Restart()
 bool CQvzWorkerThread::StopAndWait(unsigned long ms)
 {
     StopRequest();
-    if (wait(ms))
+    QElapsedTimer clock;
+    clock.start();
+    if (WaitPassEnd(ms) && wait(static_cast<unsigned long>(qMax<qint64>(0, static_cast<qint64>(ms) - clock.elapsed()))))
         return true;
     qCDebug(lcCommon, "%s did not stop within %lu ms; it is left running", metaObject()->className(), ms);
     return false;
@@ -79,7 +145,7 @@ bool CQvzWorkerThread::StopAndWait(unsigned long ms)
 
 void CQvzWorkerThread::OnStarted()
 {
-    QMutexLocker lock(&m_endMutex);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
     m_ended = false;
 }
 
@@ -87,7 +153,7 @@ void CQvzWorkerThread::OnFinished()
 {
     bool deleteNow = false;
     {
-        QMutexLocker lock(&m_endMutex);
+        std::lock_guard<std::mutex> lock(m_stateMutex);
         m_ended = true;
         deleteNow = m_deleteWhenFinished;
     }
@@ -97,8 +163,8 @@ void CQvzWorkerThread::OnFinished()
 
 void CQvzWorkerThread::DeleteWhenFinished()
 {
-    QMutexLocker lock(&m_endMutex);
-    if (m_ended || !isRunning())
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_pass == PassNone && (m_ended || !isRunning()))
         deleteLater();
     else
         m_deleteWhenFinished = true;
@@ -108,7 +174,7 @@ bool QvzWorker::DeleteIfFinished(CQvzWorkerThread *thread)
 {
     if (!thread)
         return true;
-    if (thread->isRunning())
+    if (thread->IsBusy())
         return false;
     // A thread past run() may still be inside its own end; this wait is that short.
     thread->wait();

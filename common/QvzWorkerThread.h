@@ -11,9 +11,16 @@
 // worker through QvzRetireWorker: ask it to stop, wait with a bound, delete it when
 // it ended, and otherwise leave it running and have it deleted once it finishes
 // (by the event loop of the thread the object lives in; without one it is left).
+//
+// A per-switch worker runs its passes on the shared pool instead of a thread of
+// its own (StartInPool, CQvzWorkerPool): a worker at rest then costs no thread.
+// IsBusy covers both forms (queued, or running either way), and the stop, the
+// bounded wait, the retirement and the deletion below treat a queued pass as the
+// worker at work: a stop drops it, which ends the worker as if its run had returned.
 
-#include <QMutex>
 #include <QThread>
+
+#include "QvzWorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -50,6 +57,17 @@ public:
     // Ends the sleep of SleepFor once, even before the stop request.
     void Wake();
 
+    // Queues a pass of run() on the pool (the shared one when none is given): false
+    // when a pass is queued already, which serves this request too. A start asked
+    // while a pass runs follows it.
+    bool StartInPool(CQvzWorkerPool::EOrder order = CQvzWorkerPool::Back, int delayMs = 0,
+                     CQvzWorkerPool *pool = nullptr);
+    // Queued in a pool, running a pooled pass, or running as a thread of its own.
+    bool IsBusy() const;
+    // Whether a pass that is ready must wait: the pool looks again a tick later
+    // without calling run(). Asked under the pool's lock: a flag read, no more.
+    virtual bool IsHeld() const { return false; }
+
     // Has the object deleted once the thread has finished (at once, by deleteLater,
     // when it already has). The caller must let go of its pointer.
     void DeleteWhenFinished();
@@ -62,6 +80,9 @@ protected:
     // so does a Wake() with StopOrWake (a wake asked before the sleep ends it at
     // once too). False when the stop request is set.
     bool SleepFor(int ms, ESleepEnd end = StopOrWake);
+    // Sleeps until a Wake() (one asked before ends it at once) or the stop request,
+    // with no time limit: a loop with nothing to do until then does not turn.
+    bool SleepUntilWoken();
     // Clears the stop request (a loop that ends, so it can be started again).
     void ClearStopRequest() { m_stop.store(false); }
     // Clears the stop request and says whether it was set.
@@ -71,21 +92,33 @@ protected:
     std::atomic<bool> m_stop{false};
 
 private:
+    friend class CQvzWorkerPool;
     void OnFinished();
     void OnStarted();
+    // The pool's end of a pass (run returned, or the queued pass dropped): the
+    // worker counts as ended; true when it is to be deleted now (DeleteWhenFinished).
+    bool EndPass();
+    // Waits until no pooled pass is queued or runs; false after ms.
+    bool WaitPassEnd(unsigned long ms);
 
     std::mutex m_sleepMutex;
     std::condition_variable m_sleep;
     bool m_woken = false; // under m_sleepMutex
 
-    QMutex m_endMutex;
-    bool m_ended = false;             // under m_endMutex: run() has returned since the last start
-    bool m_deleteWhenFinished = false; // under m_endMutex
+    // A pooled pass: none, queued (or waiting its delay) in m_pool, or running.
+    enum EPass { PassNone, PassPending, PassRunning };
+
+    mutable std::mutex m_stateMutex;
+    std::condition_variable m_passEnded;
+    EPass m_pass = PassNone;             // under m_stateMutex; set by the pool
+    CQvzWorkerPool *m_pool = nullptr;    // under m_stateMutex: the pool of its last pass
+    bool m_ended = false;                // under m_stateMutex: run() has returned since the last start
+    bool m_deleteWhenFinished = false;   // under m_stateMutex
 };
 
 namespace QvzWorker {
-// Deletes a worker that is not running: true (and thread gone) then, false while
-// it still runs.
+// Deletes a worker that is not busy: true (and thread gone) then, false while it is
+// queued or still runs.
 bool DeleteIfFinished(CQvzWorkerThread *thread);
 } // namespace QvzWorker
 

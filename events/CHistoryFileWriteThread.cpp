@@ -36,8 +36,11 @@ void CHistoryFileWriteThread::Request()
     request.kind = 1;
     request.path = m_store->HistoryTextPath();
     request.flags = kFlagFullRewrite;
-    QMutexLocker lock(&m_queueMutex);
-    m_requests.append(request);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_requests.append(request);
+    }
+    Wake();
 }
 
 void CHistoryFileWriteThread::Request(const QString &path)
@@ -46,8 +49,11 @@ void CHistoryFileWriteThread::Request(const QString &path)
     request.kind = 1;
     request.path = path;
     request.flags = kFlagDisplayText;
-    QMutexLocker lock(&m_queueMutex);
-    m_requests.append(request);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_requests.append(request);
+    }
+    Wake();
 }
 
 void CHistoryFileWriteThread::UnRequest()
@@ -198,7 +204,12 @@ void CHistoryFileWriteThread::run()
     while (!m_stop.load()) {
         if (IsEnableWrite())
             WriteHistoryFile();
-        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+        // One request per tick while requests wait; with none (or while the history
+        // is read) it sleeps until a request, the end of the reading or a stop.
+        if (IsEnableWrite())
+            SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+        else
+            SleepUntilWoken();
     }
     WritePendingOnStop();
 }

@@ -49,7 +49,13 @@ public:
     int StartRequest();
 
     bool IsExecRead() const { return m_execRead.load(); }
-    void SetExecRead(bool flag) { m_execRead.store(flag); }
+    // The end of the reading wakes the thread for the requests that waited for it.
+    void SetExecRead(bool flag)
+    {
+        m_execRead.store(flag);
+        if (!flag)
+            Wake();
+    }
 
     // Queues the full rewrite of both files in the history folder.
     void Request();

@@ -594,14 +594,14 @@ int CNetworkManager::UpdateTermConnectUpdateThread(StSearchReply *reply)
     QMutexLocker lock(&m_termThreadMutex);
     QList<CTermConnectUpdateThread *>::iterator it;
     if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it)) {
-        if ((*it)->isRunning())
+        if ((*it)->IsActive())
             (*it)->ForceUpdateRequest(0);
         else
-            (*it)->start(QThread::InheritPriority);
+            (*it)->StartRequest();
         return 0;
     }
     auto *thread = new CTermConnectUpdateThread(this, *reply);
-    thread->start(QThread::InheritPriority);
+    thread->StartRequest();
     TermConnectUpdateThreadList.append(thread);
     return 0;
 }

@@ -71,6 +71,7 @@ void CNetworkMonitorThread::run()
             qCDebug(lcNetwork, "-> [Send] NetworkSearch Request ------------------------------------------>");
             SendNetworkSearchRequest();
             clock.restart();
+            m_replyClock.restart();
         }
         SleepTakingReplies(QvzTiming::Ms(QvzTiming::MonitorTick));
     }
@@ -81,20 +82,27 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
 {
     // Every switch of the segment answers a search at once: the replies are taken
     // as they arrive rather than left to pile up until the monitor's tick, and the
-    // tree hears of them on the tick, once.
+    // tree hears of them on the tick, once. Between the bursts (a search sent, or
+    // replies still coming, within a monitor tick) nothing arrives worth the wake:
+    // the thread sleeps out its tick.
     QElapsedTimer clock;
     clock.start();
     const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
+    const qint64 burst = QvzTiming::Ms(QvzTiming::MonitorTick);
     while (!m_stop.load()) {
-        m_heldBits.fetch_or(TakeSearchReplies());
+        unsigned taken = 0;
+        m_heldBits.fetch_or(TakeSearchReplies(&taken));
+        if (taken > 0)
+            m_replyClock.restart();
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return;
-        SleepFor(static_cast<int>(qMin<qint64>(left, tick)));
+        const bool inBurst = m_replyClock.isValid() && m_replyClock.elapsed() < burst;
+        SleepFor(static_cast<int>(inBurst ? qMin<qint64>(left, tick) : left));
     }
 }
 
-unsigned CNetworkMonitorThread::TakeSearchReplies()
+unsigned CNetworkMonitorThread::TakeSearchReplies(unsigned *taken)
 {
     IQvzNetworkController *facade = m_owner->Facade();
     if (!facade)
@@ -107,6 +115,8 @@ unsigned CNetworkMonitorThread::TakeSearchReplies()
         memset(&reply, 0, sizeof reply);
         if (facade->GetSearchReply(&reply) != 0x50030000u)
             break;
+        if (taken)
+            ++*taken;
         qCDebug(lcNetwork, "<- [Recv] NetworkSearch Replay Mac:%s -----------",
                 qPrintable(QVZCMN_ConvertMACAddress4Display(QByteArray(reinterpret_cast<const char *>(reply.mac), 6))));
         bits |= m_owner->UpdateNetworkInfo(&reply);
@@ -256,7 +266,15 @@ void CUpdateBandwidthUsage::run()
 
 // ---- Reaper ----
 
-CNetmngThreadController::CNetmngThreadController(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
+CNetmngThreadController::CNetmngThreadController(CNetworkManager *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    CQvzWorkerPool::Shared().AddEndListener(this);
+}
+
+CNetmngThreadController::~CNetmngThreadController()
+{
+    CQvzWorkerPool::Shared().RemoveEndListener(this);
+}
 
 int CNetmngThreadController::StartRequest()
 {
@@ -272,7 +290,11 @@ void CNetmngThreadController::run()
         m_owner->TerminateIpAddrUpdateThread();
         m_owner->TerminatePortInfoUpdateThread();
         m_owner->TerminatePortInfoGetThread();
-        SleepFor(tick);
+        // Nothing to reap until a pass ends; passes that end together (a switch's
+        // ports) are reaped together, a tick after the first.
+        if (!SleepUntilWoken())
+            break;
+        SleepFor(tick, StopOnly);
     }
     ClearStopRequest();
 }
@@ -285,21 +307,41 @@ CTermConnectUpdateThread::CTermConnectUpdateThread(CNetworkManager *owner, const
 {
 }
 
-int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
+int CTermConnectUpdateThread::StartRequest()
 {
-    if (isRunning()) {
-        m_delayMs.store(delayMs);
-        m_force.store(true);
-        Wake();
-    }
+    // The owner's list mutex orders this with the stop and the force. A stop still
+    // on its way to a pass that reads the switch is taken back: the agent is there
+    // again, and the pass asked here follows that one.
+    m_active.store(true);
+    ClearStopRequest();
+    m_force.store(true);
+    StartInPool(CQvzWorkerPool::Back, static_cast<int>(m_delayMs.load()));
     return 0;
 }
 
-void CTermConnectUpdateThread::WaitForRequest()
+int CTermConnectUpdateThread::StopRequest()
 {
-    // Every force wakes the sleep (ForceUpdateRequest), and so does a stop.
-    if (!m_force.load())
-        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick) * 100);
+    if (!m_active.exchange(false))
+        return 0;
+    // A pass still waiting is dropped; one reading the switch stops.
+    return CQvzWorkerThread::StopRequest();
+}
+
+int CTermConnectUpdateThread::ForceUpdateRequest(unsigned delayMs)
+{
+    if (!m_active.load())
+        return 0;
+    m_delayMs.store(delayMs);
+    m_force.store(true);
+    // A pass already waiting serves this force; one reading the switch gives up
+    // (it sees the force) and a new pass follows it after this delay.
+    StartInPool(CQvzWorkerPool::Front, static_cast<int>(delayMs));
+    return 0;
+}
+
+bool CTermConnectUpdateThread::IsHeld() const
+{
+    return m_owner->IsIdle();
 }
 
 int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
@@ -310,26 +352,13 @@ int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
 
 void CTermConnectUpdateThread::run()
 {
-    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
-    // A first pass follows every start at once (after the delay it holds).
-    m_force.store(true);
-    while (!m_stop.load()) {
-        if (m_owner->IsIdle()) {
-            SleepFor(tick, StopOnly);
-            continue;
-        }
-        if (m_force.load()) {
-            const unsigned delay = m_delayMs.load();
-            if (delay != 0 && !SleepFor(static_cast<int>(delay), StopOnly))
-                break;
-            // A force during the wait is served by this pass.
-            m_force.store(false);
-            CModelInfo *registry = m_owner->Registry();
-            const EModelType kind = registry ? registry->GetModelType(m_mac) : MODELTYPE_OTHER;
-            if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT)
-                m_owner->UpdateTermConnectInfo(&m_stop, &m_force, m_mac);
-        }
-        WaitForRequest();
+    if (!m_stop.load()) {
+        // A force from here on is served by a pass after this one.
+        m_force.store(false);
+        CModelInfo *registry = m_owner->Registry();
+        const EModelType kind = registry ? registry->GetModelType(m_mac) : MODELTYPE_OTHER;
+        if (kind == MODELTYPE_SWITCH || kind == MODELTYPE_ACCESS_POINT)
+            m_owner->UpdateTermConnectInfo(&m_stop, &m_force, m_mac);
     }
     ClearStopRequest();
 }
@@ -343,7 +372,7 @@ CIpAddrUpdateThread::CIpAddrUpdateThread(CNetworkManager *owner, const QByteArra
 
 int CIpAddrUpdateThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
@@ -361,7 +390,7 @@ CPortInfoGetThread::CPortInfoGetThread(CNetworkManager *owner, const QByteArray 
 
 int CPortInfoGetThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
@@ -380,7 +409,7 @@ CPortInfoUpdateThread::CPortInfoUpdateThread(CNetworkManager *owner, const QByte
 
 int CPortInfoUpdateThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
@@ -398,7 +427,7 @@ CVlanInfoUpdateThread::CVlanInfoUpdateThread(CNetworkManager *owner, const QByte
 
 int CVlanInfoUpdateThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
@@ -442,6 +471,7 @@ void CGetDanteClockStatusThread::RequestPeriodic()
 void CGetDanteClockStatusThread::RequestForce()
 {
     m_force.store(true);
+    Wake();
 }
 
 bool CGetDanteClockStatusThread::ReadAll()
@@ -492,7 +522,10 @@ void CGetDanteClockStatusThread::run()
             }
             clock.restart();
         }
-        SleepFor(tick, StopOnly);
+        // Until the interval's end, a force waking it; the interval is set in seconds,
+        // and a new one is seen within one.
+        const qint64 rest = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus()) - clock.elapsed();
+        SleepFor(static_cast<int>(qBound<qint64>(tick, rest, qMax(tick, MonitoringMs(1)))));
     }
     ClearStopRequest();
 }

@@ -1,21 +1,24 @@
 #pragma once
 // The network model's worker threads.
 //
-// Long-lived: the monitor thread (the search cycle), the two pollers of the switch
-// selected in the tree, the reaper (deletes finished one-pass threads every tick),
-// one terminal-connection thread per agent (refreshes its terminals when forced) and
-// the Dante clock-status thread. One pass each: the IP-address, port-information get
-// and update, and VLAN threads.
+// Long-lived threads of their own: the monitor thread (the search cycle), the two
+// pollers of the switch selected in the tree, the reaper (deletes finished passes)
+// and the Dante clock-status thread. The per-switch workers run as passes on the
+// shared pool (CQvzWorkerPool), so their number does not set the number of threads:
+// the terminal-connection worker of each agent (one pass per force) and the one-pass
+// IP-address, port-information get and update, and VLAN workers.
 //
-// Every loop sleeps in short ticks (QvzTiming) and reads its flags each tick; the
-// flags are atomic, set by other threads, and a stop request ends a sleep at once
-// (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread unless
-// it runs; StopRequest sets the stop flag only while it runs; a thread that leaves
-// run() clears its stop flag, so it can be started again. The owner
-// (CNetworkManager) keeps every thread by pointer and deletes it only once it has
-// ended. None has a Qt parent.
+// The flags are atomic, set by other threads, and a stop request ends a sleep at
+// once (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
+// unless it runs (a per-switch worker: queues its pass); StopRequest sets the stop
+// flag only while it runs (a queued pass is dropped instead); a thread that leaves
+// run() clears its stop flag, so it can be started again. The reaper sleeps until
+// the pool reports an ended pass. The owner (CNetworkManager) keeps every worker by
+// pointer and deletes it only once it has ended (QvzDeleteFinishedWorker). None has
+// a Qt parent.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <atomic>
@@ -43,7 +46,8 @@ protected:
 
 private:
     // Takes every search reply the facade holds into the model; the change bits.
-    unsigned TakeSearchReplies();
+    // taken (if given) counts the replies.
+    unsigned TakeSearchReplies(unsigned *taken = nullptr);
     // Sleeps ms in short ticks, taking the search replies that arrive meanwhile.
     void SleepTakingReplies(int ms);
 
@@ -51,6 +55,8 @@ private:
     std::atomic<bool> m_restart{true};
     // Changes from replies taken between two collection passes, notified by the next.
     std::atomic<unsigned> m_heldBits{0};
+    // Since the last search sent or reply taken; the monitor thread's own.
+    QElapsedTimer m_replyClock;
 };
 
 class CUpdateFuncStatus : public CQvzWorkerThread
@@ -90,7 +96,9 @@ class CNetmngThreadController : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
+    // Woken by the shared pool whenever a pass ends: it sleeps until then.
     explicit CNetmngThreadController(CNetworkManager *owner);
+    ~CNetmngThreadController() override;
     int StartRequest();
 
 protected:
@@ -100,18 +108,31 @@ private:
     CNetworkManager *m_owner;
 };
 
+// The terminal refresh of one agent. It holds no thread between passes: a start or a
+// force queues one pass on the shared pool (a force to the front, after its delay,
+// the wait spent in the pool), and a pass that is due while the monitoring threads
+// are held idle waits in the pool. Active from its start until its stop: what its
+// owner knows as running.
 class CTermConnectUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
     CTermConnectUpdateThread(CNetworkManager *owner, const StSearchReply &reply);
-    // Only while it runs: the next turn refreshes after delayMs.
+    // Starts it (again): a first pass after the delay it holds (0 for a new one).
+    int StartRequest();
+    // Only while active: it stops; a pass still waiting is dropped, one that reads
+    // the switch ends before it writes anything.
+    int StopRequest() override;
+    // Only while active: a pass after delayMs. A pass already waiting serves it; one
+    // that reads the switch gives up and a new pass follows it after the delay.
     int ForceUpdateRequest(unsigned delayMs);
+    bool IsActive() const { return m_active.load(); }
     QByteArray GetSearchReplyMacAddr() const { return m_mac; }
     StSearchReply GetSearchReply() const { return m_reply; }
     int SetSearchReply(const StSearchReply &reply);
     static int GetUpdateInterval() { return 3000; }
     bool IsForced() const { return m_force.load(); }
+    bool IsHeld() const override;
 
 protected:
     void run() override;
@@ -120,12 +141,9 @@ private:
     CNetworkManager *m_owner;
     StSearchReply m_reply;
     QByteArray m_mac;
+    std::atomic<bool> m_active{false};
     std::atomic<bool> m_force{false};
     std::atomic<unsigned> m_delayMs{0};
-    // Between passes the thread sleeps until a force or a stop wakes it: a large
-    // network has one such thread per switch, and a thousand threads turning every
-    // few milliseconds would keep the machine busy doing nothing.
-    void WaitForRequest();
 };
 
 class CIpAddrUpdateThread : public CQvzWorkerThread

@@ -11,12 +11,21 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 int TickMs()
 {
     return QvzTiming::Ms(QvzTiming::WorkerTick);
+}
+
+// How long a loop may sleep before its next pass is due: the rest of its period,
+// never less than a tick (a period of 0 or one already over turns every tick).
+int SleepUntilDueMs(qint64 period, const QElapsedTimer &timer)
+{
+    const qint64 rest = period - timer.elapsed();
+    return static_cast<int>(qBound<qint64>(TickMs(), rest, std::numeric_limits<int>::max()));
 }
 
 // An interval set in seconds, in milliseconds of the (scalable) timing table.
@@ -72,7 +81,15 @@ bool CThreadRunGate::Again(std::atomic<bool> &stop, std::atomic<bool> &restart, 
 
 // ---- Controller ---------------------------------------------------------------------------
 
-CModelThreadController::CModelThreadController(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
+CModelThreadController::CModelThreadController(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    CQvzWorkerPool::Shared().AddEndListener(this);
+}
+
+CModelThreadController::~CModelThreadController()
+{
+    CQvzWorkerPool::Shared().RemoveEndListener(this);
+}
 
 int CModelThreadController::StartRequest()
 {
@@ -86,7 +103,11 @@ void CModelThreadController::run()
         m_owner->TerminateDanteMakerUpdateThread();
         m_owner->TerminateDanteDevNameUpdateThread();
         m_owner->TerminatePoEPortSupplyAllStartThread();
-        SleepFor(TickMs());
+        // Nothing to reap until a pass ends; passes that end together are reaped
+        // together, a tick after the first.
+        if (!SleepUntilWoken())
+            break;
+        SleepFor(TickMs(), StopOnly);
     }
     ClearStopRequest();
 }
@@ -99,6 +120,7 @@ int CModelInfoAllUpdateThread::StartRequest()
 {
     m_restart = true;
     m_gate.Start(this);
+    Wake();
     return 0;
 }
 
@@ -139,7 +161,8 @@ void CModelInfoAllUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        SleepFor(TickMs());
+        // Until the next pass is due; a start wakes it. Held idle, it looks every tick.
+        SleepFor(m_owner->IsIdle() ? TickMs() : SleepUntilDueMs(period, timer));
     }
 }
 
@@ -169,6 +192,7 @@ int CModelCmnInfoUpdateThread::StartRequest()
 {
     m_restart = true;
     m_gate.Start(this);
+    Wake();
     return 0;
 }
 
@@ -180,8 +204,10 @@ int CModelCmnInfoUpdateThread::StopRequest()
 
 int CModelCmnInfoUpdateThread::ForceExec()
 {
-    if (isRunning())
+    if (isRunning()) {
         m_force = true;
+        Wake();
+    }
     return 0;
 }
 
@@ -239,7 +265,9 @@ void CModelCmnInfoUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        SleepFor(TickMs());
+        // Until the next pass is due; a start or a force wakes it. Held idle, it
+        // looks every tick.
+        SleepFor(m_owner->IsIdle() || m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
     }
 }
 
@@ -289,6 +317,7 @@ int CModelDetailInfoUpdateThread::StartRequest()
 {
     m_restart = true;
     m_gate.Start(this);
+    Wake();
     return 0;
 }
 
@@ -303,6 +332,7 @@ int CModelDetailInfoUpdateThread::ForceUpdateRequest()
     if (!isRunning())
         return -1;
     m_force = true;
+    Wake();
     return 0;
 }
 
@@ -352,7 +382,14 @@ void CModelDetailInfoUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        SleepFor(TickMs());
+        // A Dante device is read again at every interval's end; any other device only
+        // when forced or restarted, which wake the sleep. Held idle, it looks every tick.
+        if (m_owner->IsIdle() || m_force.load())
+            SleepFor(TickMs());
+        else if (kind == MODELTYPE_DANTE)
+            SleepFor(SleepUntilDueMs(period, timer));
+        else if (!SleepUntilWoken())
+            break;
     }
 }
 
@@ -480,15 +517,16 @@ CPoEPortSupplyAllStartThread::CPoEPortSupplyAllStartThread(CModelInfo *owner, co
 
 int CPoEPortSupplyAllStartThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
 int CPoEPortSupplyAllStartThread::StopRequest()
 {
-    // Whether it runs or not: a pass about to begin does not begin.
+    // Whether it runs or not: a pass about to begin does not begin, and one still
+    // queued is dropped.
     RequestStop();
-    return 0;
+    return CQvzWorkerThread::StopRequest();
 }
 
 void CPoEPortSupplyAllStartThread::run()
@@ -542,7 +580,7 @@ int CDanteDevNameUpdateThread::SetMacAddr(const QByteArray &mac)
 
 int CDanteDevNameUpdateThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 
@@ -643,7 +681,7 @@ int CDanteMakerUpdateThread::SetMacAddr(const QByteArray &mac)
 
 int CDanteMakerUpdateThread::StartRequest()
 {
-    start(QThread::InheritPriority);
+    StartInPool();
     return 0;
 }
 

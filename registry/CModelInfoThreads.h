@@ -2,17 +2,20 @@
 // The registry's worker threads.
 //
 // Five live as long as the registry: the controller (reaps finished per-device
-// threads every tick), the all-update thread (learned MACs behind every link at the
+// passes; woken by the shared pool when one ends), the all-update thread (learned MACs behind every link at the
 // terminal-information interval), the common-information thread (the selected
 // device at the function-status interval, all connected devices when forced), the
 // detail-information thread (the selected device's details; a Dante device's again
 // at every interval) and the connect-model thread (the devices on one switch; never
 // started in this system). The PoE supply start thread runs one pass per new or
-// changed switch; the Dante-name thread one pass per Dante device.
+// changed switch; the Dante-name thread one pass per Dante device. Those per-device
+// passes run on the shared pool (CQvzWorkerPool): a thousand switches do not make a
+// thousand threads, and a stop drops a pass still queued.
 //
-// Every loop turns in ticks of QvzTiming::WorkerTick and reads its flags each turn;
-// the flags are atomic, set by other threads, and a stop request ends a tick at once
-// (CQvzWorkerThread). StartRequest sets the restart flag and
+// A loop sleeps until its next pass is due (never less than a tick of
+// QvzTiming::WorkerTick), and a start, a force or a stop ends that sleep at once
+// (CQvzWorkerThread::Wake); while the monitoring threads are held idle it looks
+// every tick. The flags are atomic, set by other threads. StartRequest sets the restart flag and
 // starts the thread unless it runs; StopRequest sets the stop flag while it runs; a
 // thread that leaves run() clears its stop flag, so it can be started again. The
 // polling bodies are handed the stop and restart flags and give up as soon as either
@@ -65,6 +68,7 @@ class CModelThreadController : public CQvzWorkerThread
     Q_OBJECT
 public:
     explicit CModelThreadController(CModelInfo *owner);
+    ~CModelThreadController() override;
     int StartRequest();
 
 protected:

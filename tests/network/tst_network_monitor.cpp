@@ -5,8 +5,11 @@
 
 #include "NetworkFixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+
+#include "common/QvzWorkerPool.h"
 
 using namespace NetworkTest;
 
@@ -47,6 +50,7 @@ private slots:
     void functionStatusPollerFollowsTheSelection();
     void bandwidthPollerReadsOnlyManagedSwitches();
     void reaperDeletesFinishedOnePassThreads();
+    void threadsStayBoundedAsALargeNetworkAppears();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -261,6 +265,53 @@ void TestNetworkMonitor::reaperDeletesFinishedOnePassThreads()
     QTRY_COMPARE(f.network->IpAddrUpdateThreadCount(), 0);
     QTRY_COMPARE(f.network->PortInfoUpdateThreadCount(), 0);
     QTRY_COMPARE(f.network->VlanInfoUpdateThreadCount(), 0);
+}
+
+namespace {
+int ProcessThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+} // namespace
+
+// Three hundred switches, two terminals each, found by one search: every switch's
+// terminal refresh, port and address work runs, and the process never holds more
+// threads than the pool's bound and the model's few long-lived ones.
+void TestNetworkMonitor::threadsStayBoundedAsALargeNetworkAppears()
+{
+    constexpr int kSwitches = 300;
+    // The pool's threads and the model's own: monitor, reaper, history writer, Dante
+    // clock, and a few of Qt's.
+    constexpr int kBound = CQvzWorkerPool::kDefaultMaxRunning + 8;
+    Fixture f;
+    f.host.searchSeconds = 600; // no second search, so no switch is lost meanwhile
+    f.host.lossCount = 10;
+    f.host.SetOwnInterface(M("PC"));
+    for (int i = 0; i < kSwitches; ++i) {
+        const QString name = QStringLiteral("N%1").arg(i);
+        const QByteArray up = i == 0 ? M("PC") : M(QStringLiteral("N%1").arg((i - 1) / 3));
+        f.facade.QueueSearchReply(Reply(M(name), {{1, up}}, 8, "JXQ4710-8G"));
+        FakeNetworkController::Device device;
+        for (int port = 5; port <= 6; ++port) {
+            device.portSpeed.insert(port, 5);
+            device.learned.insert(port, {M(name + QStringLiteral("t%1").arg(port))});
+        }
+        f.facade.SetDevice(M(name), device);
+    }
+    const int before = ProcessThreads();
+    f.network->Start();
+    int most = before;
+    auto appeared = [&f, &most] {
+        most = qMax(most, ProcessThreads());
+        QList<CTermConnectInfo> terminals;
+        f.network->GetTermConnectInfoList(terminals);
+        return terminals.size() == 2 * kSwitches && CQvzWorkerPool::Shared().PendingCount() == 0 &&
+               CQvzWorkerPool::Shared().RunningCount() == 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(appeared(), 120000);
+    QCOMPARE(f.network->TermConnectUpdateThreadCount(), kSwitches);
+    qInfo("threads: %d before the start, at most %d while %d switches appeared", before, most, kSwitches);
+    QVERIFY2(most - before <= kBound, qPrintable(QStringLiteral("%1 threads").arg(most - before)));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

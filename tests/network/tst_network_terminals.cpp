@@ -4,6 +4,7 @@
 // recomputed for what changed, once for passes that finish together.
 
 #include "NetworkFixture.h"
+#include "common/QvzWorkerPool.h"
 
 #include <QSemaphore>
 
@@ -431,14 +432,16 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
         StSearchReply reply = Reply(mac, {}, 8);
         f.network->UpdateNetworkInfo(&reply);
     }
-    // The first passes all read their switches at the same time, as a large network's
-    // threads do after the first search: each waits at its first port until all are
-    // reading, then they merge one after the other.
+    // The first passes read their switches at the same time, as many as the worker
+    // pool runs at once, as after the first search of a large network: each waits at
+    // its first port until all of those are reading, then they merge one after the
+    // other while the pool starts the rest.
+    constexpr int kTogether = qMin(kSwitches, CQvzWorkerPool::kDefaultMaxRunning);
     QSemaphore reading;
     QSemaphore gate;
     std::atomic<int> held{0};
     f.facade.SetOnCall([&](const QString &call) {
-        if (call == QLatin1String("GetPortSpeed:1") && held.fetch_add(1) < kSwitches) {
+        if (call == QLatin1String("GetPortSpeed:1") && held.fetch_add(1) < kTogether) {
             reading.release();
             gate.acquire();
         }
@@ -446,8 +449,8 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
     ClearNetworkLog();
     f.host.Clear();
     f.host.idle = false;
-    QVERIFY2(reading.tryAcquire(kSwitches, 60000), "the terminal threads did not start their passes");
-    gate.release(kSwitches);
+    QVERIFY2(reading.tryAcquire(kTogether, 60000), "the terminal passes did not start");
+    gate.release(kTogether);
 
     QTRY_COMPARE_WITH_TIMEOUT(f.Tree().size(), kSwitches * kTerminals, 60000);
     f.network->StopRequestTermConnectUpdateThread();

@@ -7,10 +7,14 @@
 // every switch's first terminal pass at once, as after the first search, the switches
 // queued for a few threads that each take the next one; its figure is the CPU all of
 // these passes took together. The switches answer those passes from a fixed table
-// without the fake's call log, so the figure is the model's own.
+// without the fake's call log, so the figure is the model's own. Last, the live model
+// at rest: every switch answering every search, the threads the process holds and the
+// CPU it takes (all its threads, % of one core) over a few seconds once the network
+// has appeared.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
 //                       [--first-appearance 100,300,1000,2000] [--threads 8]
+//                       [--idle 100,1000] [--idle-seconds 10]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -28,6 +32,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -247,6 +252,80 @@ void RunFirstAppearance(int switches, int ports, int terminalsPerSwitch, int thr
     QvzTiming::SetScalePercent(scale);
 }
 
+int ProcessThreads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+double ProcessCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The live model at production timing: started as the program starts it, every
+// switch answering every search. Once all have appeared (every terminal known, no
+// pass left), the process's threads and the CPU all of them take over `seconds`,
+// this thread only waiting.
+void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
+{
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(100);
+    {
+        StNetwork n;
+        const int before = ProcessThreads();
+        BuildSwitches(n, switches, ports, terminalsPerSwitch);
+        const QList<StSearchReply> replies = n.replies;
+        n.facade.SetOnSearch([&n, replies] {
+            for (const StSearchReply &reply : replies)
+                n.facade.QueueSearchReply(reply);
+            // The fake's call log would grow with every request of a long run.
+            n.facade.clearCalls();
+        });
+        QElapsedTimer appearing;
+        appearing.start();
+        n.network->Start();
+        int most = ProcessThreads();
+        const int expected = switches * qMin(terminalsPerSwitch, qMax(0, ports - 4));
+        for (;;) {
+            most = qMax(most, ProcessThreads());
+            QList<CTermConnectInfo> terminals;
+            n.network->GetTermConnectInfoList(terminals);
+            if (terminals.size() >= expected && n.network->PortInfoUpdateThreadCount() == 0 &&
+                n.network->PortInfoGetThreadCount() == 0 && n.network->IpAddrUpdateThreadCount() == 0 &&
+                n.network->VlanInfoUpdateThreadCount() == 0)
+                break;
+            if (appearing.elapsed() > 600000) {
+                printf("%5d switches: not all appeared in 10 min (%d of %d terminals)\n", switches,
+                       int(terminals.size()), expected);
+                break;
+            }
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
+        }
+        const double appearedS = static_cast<double>(appearing.elapsed()) / 1000.0;
+        const int atRest = ProcessThreads();
+        const double cpu0 = ProcessCpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        while (wall.elapsed() < seconds * 1000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(200);
+            most = qMax(most, ProcessThreads());
+        }
+        const double cpuMs = ProcessCpuMs() - cpu0;
+        const double percent = 100.0 * cpuMs / static_cast<double>(wall.elapsed());
+        printf("%5d switches x %d terminals at rest: %d threads (%d before the model, at most %d), idle CPU %.2f %% "
+               "of a core over %.0f s (appeared in %.1f s); load %s\n",
+               switches, terminalsPerSwitch, atRest, before, most, percent,
+               static_cast<double>(wall.elapsed()) / 1000.0, appearedS, Load().constData());
+        fflush(stdout);
+        n.facade.SetOnSearch({});
+    }
+    QvzTiming::SetScalePercent(scale);
+}
+
 template <typename Pass>
 double TimeMs(const Pass &pass)
 {
@@ -344,12 +423,19 @@ int main(int argc, char **argv)
     QCommandLineOption threads(QStringLiteral("threads"),
                                QStringLiteral("Threads of the first appearance's passes (0: one per switch)."),
                                QStringLiteral("n"), QStringLiteral("8"));
-    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads});
+    QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("Network sizes of the live model at rest."),
+                            QStringLiteral("list"), QStringLiteral("100,1000"));
+    QCommandLineOption idleSeconds(QStringLiteral("idle-seconds"), QStringLiteral("How long the rest is measured."),
+                                   QStringLiteral("s"), QStringLiteral("10"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
     for (const QString &size : parser.value(firstAppearance).split(QLatin1Char(','), Qt::SkipEmptyParts))
         RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
                            parser.value(threads).toInt());
+    for (const QString &size : parser.value(idle).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        RunIdle(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
+                parser.value(idleSeconds).toInt());
     return 0;
 }
