@@ -488,6 +488,13 @@ bool CGetDanteClockStatusThread::ReadAll()
         if (asked.contains(mac) || registry->GetModelType(mac) != MODELTYPE_DANTE)
             continue;
         asked.insert(mac);
+        // A device the Dante layer learned only after its switch's terminal pass had
+        // no name read then (the pass saw no Dante device behind the port): it is
+        // read now, once the device answers as a Dante device.
+        CModelDataInfo record;
+        registry->GetModelDataInfo(mac, record);
+        if (record.GetDanteInfo().GetDeviceName().isEmpty())
+            registry->StartDanteDevNameUpdateThread(mac);
         if (registry->GetClockStatus(mac, false) == 0)
             answered = true;
         if (m_stop.load())

@@ -42,6 +42,7 @@ private slots:
     void forcedPollLeavesThePeriodicRequestPending();
     void periodicRequestsWithinAnIntervalGiveOnePoll();
     void periodicRequestWaitsForTheRunningIntervalsEnd();
+    void deviceLearnedAfterItsPassGetsItsName();
 };
 
 void TestNetworkDanteClock::initTestCase()
@@ -135,6 +136,29 @@ void TestNetworkDanteClock::periodicRequestWaitsForTheRunningIntervalsEnd()
         QCOMPARE(f.facade.count(kClockRead), 0);
     }
     QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 15000);
+}
+
+void TestNetworkDanteClock::deviceLearnedAfterItsPassGetsItsName()
+{
+    Fixture f;
+    f.host.danteEnabled = true;
+    f.host.funcStatusSeconds = 0;
+    // The switch's terminal pass comes before the Dante layer has learned the device.
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    f.facade.SetDevice(M("D1"), FakeNetworkController::Device());
+    StSearchReply reply = Reply(M("S1"), {{5, M("D1")}, {6, M("PC")}});
+    f.network->UpdateNetworkInfo(&reply);
+    f.facade.Edit(M("D1"), [](FakeNetworkController::Device &d) { d.danteName = "Stage-1"; });
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    emit poller.thread.GetClockStatusSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 10000);
+    const auto name = [&f] {
+        CModelDataInfo record;
+        f.registry->GetModelDataInfo(M("D1"), record);
+        return record.GetDanteInfo().GetDeviceName();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(name(), QStringLiteral("Stage-1"), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDanteClock)
