@@ -100,15 +100,18 @@ void CQvzWorkerPool::SpawnIfNeededLocked()
     }
 }
 
-void CQvzWorkerPool::MoveDueLocked(Clock::time_point now)
+bool CQvzWorkerPool::MoveDueLocked(Clock::time_point now)
 {
+    bool moved = false;
     while (!m_timed.empty() && m_timed.begin()->first <= now) {
         const Timed due = m_timed.begin()->second;
         m_timed.erase(m_timed.begin());
         Position &position = m_pending[due.worker];
         position.timed = false;
         position.ready = m_ready.insert(due.order == Front ? m_ready.begin() : m_ready.end(), due.worker);
+        moved = true;
     }
+    return moved;
 }
 
 void CQvzWorkerPool::ThreadLoop()
@@ -119,7 +122,14 @@ void CQvzWorkerPool::ThreadLoop()
         if (m_shutdown)
             return;
         const Clock::time_point now = Clock::now();
-        MoveDueLocked(now);
+        if (MoveDueLocked(now)) {
+            // Passes that came due together (a batch hold lifted, delays ending at once)
+            // get threads of their own, as passes queued directly do: otherwise only the
+            // threads that exist would run them, and passes that wait long on a switch
+            // would keep the rest waiting behind them.
+            SpawnIfNeededLocked();
+            m_work.notify_all();
+        }
         if (m_ready.empty()) {
             ++m_idle;
             if (m_timed.empty()) {

@@ -85,7 +85,8 @@ private:
     void ThreadLoop();
     // Under m_lock.
     void QueueLocked(CQvzWorkerThread *worker, EOrder order, int delayMs);
-    void MoveDueLocked(Clock::time_point now);
+    // Moves the passes now due to the ready queue; true when it moved one.
+    bool MoveDueLocked(Clock::time_point now);
     void WakeListenersLocked();
     void SpawnIfNeededLocked();
 

@@ -449,7 +449,7 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
     ClearNetworkLog();
     f.host.Clear();
     f.host.idle = false;
-    QVERIFY2(reading.tryAcquire(kTogether, 60000), "the terminal passes did not start");
+    QVERIFY2(reading.tryAcquire(kTogether, 60000), qPrintable(QStringLiteral("the terminal passes did not start: %1 held, pool running %2 pending %3").arg(held.load()).arg(CQvzWorkerPool::Shared().RunningCount()).arg(CQvzWorkerPool::Shared().PendingCount())));
     gate.release(kTogether);
 
     QTRY_COMPARE_WITH_TIMEOUT(f.Tree().size(), kSwitches * kTerminals, 60000);
