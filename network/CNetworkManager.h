@@ -344,7 +344,10 @@ public:
     unsigned UpdateNetworkEventInfo(MatchList tree);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
     unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
-    unsigned UpdatePortEventInfo(LinkList links, TermList terminals);
+    // Ends the port-bound cautions of ports with nothing connected any more. On the
+    // model's own lists (their mutexes held) each named port is looked up in their
+    // indexes; on copies the lists are walked.
+    unsigned UpdatePortEventInfo(const LinkList &links, const TermList &terminals);
     unsigned DeleteCautionEventTermLinkdown(QByteArray mac);
     // Once per search cycle: agents without a reply for the set number of cycles are
     // removed with what hangs from them, and the cautions only they could end end

@@ -14,7 +14,7 @@
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
 //                       [--first-appearance 100,300,1000,2000] [--threads 8]
-//                       [--idle 100,1000] [--idle-seconds 10]
+//                       [--idle 100,1000] [--idle-seconds 10] [--idle-cautions 0]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -23,6 +23,7 @@
 #include "network/CSnapshot.h"
 
 #include "common/QvzTiming.h"
+#include "events/ENetworkEventNum.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
@@ -343,7 +344,7 @@ void PrintThreadUse(const QHash<qint64, StThreadUse> &before, const QHash<qint64
 // switch answering every search. Once all have appeared (every terminal known, no
 // pass left), the process's threads and the CPU all of them take over `seconds`,
 // this thread only waiting.
-void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
+void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int cautions)
 {
     const int scale = QvzTiming::ScalePercent();
     QvzTiming::SetScalePercent(100);
@@ -352,6 +353,16 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
         const int before = ProcessThreads();
         BuildSwitches(n, switches, ports, terminalsPerSwitch);
         n.facade.AnswerEverySearch(n.replies.toVector());
+        // Port-bound cautions, as a venue's SFP links with low receive power raise:
+        // one on the first terminal port of each of the first switches.
+        for (int i = 0; i < qMin(cautions, switches); ++i) {
+            StEventData event;
+            memset(&event, 0, sizeof event);
+            memcpy(event.mac, MacOf(0x5c, i).constData(), 6);
+            event.eventNum = ENetworkEventNum::SfpRecvUnder;
+            event.port = 5;
+            n.facade.QueueEvent(event);
+        }
         // The fake's call log would grow with every request of a long run.
         n.facade.SetOnSearch([&n] { n.facade.clearCalls(); });
         QElapsedTimer appearing;
@@ -378,8 +389,10 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
         const double appearedS = static_cast<double>(appearing.elapsed()) / 1000.0;
         const int atRest = ProcessThreads();
         // Said before the rest is measured, so a profiler can be attached for it.
-        printf("%5d switches appeared in %.1f s; at rest for %d s (pid %lld)\n", switches, appearedS, seconds,
-               static_cast<long long>(QCoreApplication::applicationPid()));
+        QList<CNetworkCautionInfo> raised;
+        n.network->GetNetowrkCautionInfo(raised);
+        printf("%5d switches appeared in %.1f s, %d cautions; at rest for %d s (pid %lld)\n", switches, appearedS,
+               int(raised.size()), seconds, static_cast<long long>(QCoreApplication::applicationPid()));
         fflush(stdout);
         const QHash<qint64, StThreadUse> use0 = ThreadUse();
         const double cpu0 = ProcessCpuMs();
@@ -506,7 +519,10 @@ int main(int argc, char **argv)
                             QStringLiteral("list"), QStringLiteral("100,1000"));
     QCommandLineOption idleSeconds(QStringLiteral("idle-seconds"), QStringLiteral("How long the rest is measured."),
                                    QStringLiteral("s"), QStringLiteral("10"));
-    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds});
+    QCommandLineOption idleCautions(QStringLiteral("idle-cautions"),
+                                    QStringLiteral("Switches with a port-bound caution in the live model at rest."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds, idleCautions});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
@@ -515,6 +531,6 @@ int main(int argc, char **argv)
                            parser.value(threads).toInt());
     for (const QString &size : parser.value(idle).split(QLatin1Char(','), Qt::SkipEmptyParts))
         RunIdle(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
-                parser.value(idleSeconds).toInt());
+                parser.value(idleSeconds).toInt(), parser.value(idleCautions).toInt());
     return 0;
 }
