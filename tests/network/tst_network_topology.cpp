@@ -81,6 +81,8 @@ private slots:
     void nullReplyRebuildsTheTreeOnly();
     void zeroMacReplyIsIgnored();
     void switchIsLostAfterTheSetNumberOfSilentCycles();
+    void sameReplyAfterALossMendsTheLinks_data();
+    void sameReplyAfterALossMendsTheLinks();
     void lostSwitchTakesItsFaultCautions_data();
     void lostSwitchTakesItsFaultCautions();
     void emptyNetworkRecomputesOnce();
@@ -306,6 +308,45 @@ void TestNetworkTopology::switchIsLostAfterTheSetNumberOfSilentCycles()
     QVERIFY(TermTexts(*f.network).isEmpty());
     QVERIFY(!HasPortRecord(*f.registry, M("S1"), 1));
     QVERIFY(f.Tree().isEmpty());
+}
+
+// A reply the same as its switch's last one changes nothing only while the links and
+// terminals are as that reply left them: once another step took a link away, the
+// same reply makes it again.
+void TestNetworkTopology::sameReplyAfterALossMendsTheLinks_data()
+{
+    QTest::addColumn<bool>("neighbourLost"); // else: dropped as a stray device
+    // The lost detection takes S2 with its links and terminals.
+    QTest::newRow("neighbour lost") << true;
+    // With no snapshot, a switch that is no agent is dropped from the links alone.
+    QTest::newRow("stray device dropped") << false;
+}
+
+void TestNetworkTopology::sameReplyAfterALossMendsTheLinks()
+{
+    QFETCH(bool, neighbourLost);
+    Fixture f;
+    f.host.lossCount = 1;
+    f.Switch(M("S2"));
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}, {5, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+    if (neighbourLost) {
+        StSearchReply s2 = Reply(M("S2"), {{2, M("S1")}}, 10, kTenPorts);
+        f.network->UpdateNetworkInfo(&s2);
+    }
+    f.network->DeleteConnectInfoListLostCntOver();
+    QCOMPARE(f.network->UpdateNetworkInfo(&s1), 0u); // the same again: nothing to change
+    if (neighbourLost)
+        QVERIFY(f.network->DeleteConnectInfoListLostCntOver() & 1); // S2 silent: lost
+    else
+        f.network->DeleteDeviceFromCompareMatchList();
+    QCOMPARE(LinkTexts(*f.network), QStringList{"S1.5 A"});
+
+    // S1 still sees S2 behind its port 1.
+    QVERIFY(f.network->UpdateNetworkInfo(&s1) & 1);
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.5 A", "S1.1 S2"}));
+    QCOMPARE(RowTexts(f.Tree()), (QStringList{"S1.5 A 0 0", "S1.1 S2 0 0"}));
+    QCOMPARE(f.network->UpdateNetworkInfo(&s1), 0u);
 }
 
 void TestNetworkTopology::lostSwitchTakesItsFaultCautions_data()
