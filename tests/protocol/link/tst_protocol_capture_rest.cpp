@@ -134,6 +134,7 @@ void TestProtocolCaptureRest::receiverRestsWithoutCapture()
     }
 
     const qint64 sleeps = SleepsOver(tid, kWindowMs);
+    qInfo("receive thread: %lld wakes in %d ms", static_cast<long long>(sleeps), kWindowMs);
     QVERIFY2(sleeps >= 0 && sleeps <= kMostSleeps, qPrintable(QStringLiteral("%1 wakes in %2 ms").arg(sleeps).arg(kWindowMs)));
 
     link.Terminate();
@@ -167,6 +168,7 @@ void TestProtocolCaptureRest::quietSegmentBlocksTheRead()
     // inside the kernel.
     QTRY_VERIFY_WITH_TIMEOUT(TaskFile(tid, "wchan").contains("poll"), 20000);
     const qint64 sleeps = SleepsOver(tid, kWindowMs);
+    qInfo("receive thread: %lld wakes in %d ms", static_cast<long long>(sleeps), kWindowMs);
     QVERIFY2(sleeps >= 0 && sleeps <= kMostSleeps, qPrintable(QStringLiteral("%1 wakes in %2 ms").arg(sleeps).arg(kWindowMs)));
     // It asked for a read that waits until a frame comes.
     QCOMPARE(CWinPcapNIF::CaptureSettings(1500).readTimeoutMs, CWinPcapNIF::kBlockingRead);
