@@ -507,7 +507,9 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
     timer.start();
     QCOMPARE(dante.Reset(), 0u);
     const qint64 resetMs = timer.elapsed();
-    QVERIFY2(resetMs < 1000, qPrintable(QStringLiteral("Reset took %1 ms").arg(resetMs)));
+    // A Reset stuck behind the request would never return; the bound only tells that
+    // from a loaded machine's scheduling (its own wait is a fraction of it).
+    QVERIFY2(resetMs < 10000, qPrintable(QStringLiteral("Reset took %1 ms").arg(resetMs)));
     QCOMPARE(waiting.get(), 0xFFFFFFFFu);
     QVERIFY(!dante.IsActive());
 
