@@ -198,6 +198,23 @@ struct StIdEntry {
     quint32 port = 0;
 };
 
+// Asks ahead for the record `kNode` places on in a list and for the MAC buffers of the
+// one `kBuffers` places on (its record asked for before): the passes over tens of
+// thousands of records then do not wait on each one's cache misses in turn.
+template <typename List>
+void PrefetchAhead(const List &list, int i)
+{
+    constexpr int kNode = 8;
+    constexpr int kBuffers = 4;
+    if (i + kNode < list.size())
+        QvzPrefetch(&list.at(i + kNode));
+    if (i + kBuffers < list.size()) {
+        const auto &record = list.at(i + kBuffers);
+        QvzPrefetch(BufferOf(record.GetParentMacAddr()));
+        QvzPrefetch(BufferOf(record.GetMacAddr()));
+    }
+}
+
 // One row of the tree as the steps make it.
 struct StIdOut {
     StIdEntry entry;
@@ -251,6 +268,8 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
         tree->erase(tree->begin() + out.size(), tree->end());
     const int kept = tree->size();
     for (int i = 0; i < kept; ++i) {
+        if (i + 8 < kept)
+            QvzPrefetch(&tree->at(i + 8));
         const StIdOut &want = out.at(i);
         const CCompareMatchInfo &now = tree->at(i);
         const bool sameParent = BufferOf(now.GetParentMacAddr()) == want.entry.parentBuffer;
@@ -278,7 +297,12 @@ bool RemoveRepeatedRows(CQvzFlatHash<StIdRow, bool, StIdRowHash> &seen, MatchLis
     seen.Clear();
     seen.Reserve(tree->size());
     QVector<int> repeats;
+    constexpr int kAhead = 8;
+    for (int i = 0; i < qMin(kAhead, int(tree->size())); ++i)
+        seen.Prefetch(idOf(i));
     for (int i = 0; i < tree->size(); ++i) {
+        if (i + kAhead < tree->size())
+            seen.Prefetch(idOf(i + kAhead));
         if (!seen.Insert(idOf(i), true).second)
             repeats.append(i);
     }
@@ -420,8 +444,12 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
             else
                 registry->UpdateModelLabelInfoList(*tree, macValues);
         }
-        if (CSnapshot *store = Snapshot())
-            store->UpdateModelCommentInfoList(*tree);
+        if (CSnapshot *store = Snapshot()) {
+            if (macValues.isEmpty())
+                store->UpdateModelCommentInfoList(*tree);
+            else
+                store->UpdateModelCommentInfoList(*tree, macValues);
+        }
 
         if (!snapshotInUse)
             flags |= DeleteNetworkCautionInfoListSnapEvent(nullptr);
@@ -463,12 +491,16 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
     auto ids = [&keys](const QByteArray &parent, quint32 port, const QByteArray &mac) {
         return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
     };
-    for (const CConnectInfo &link : qAsConst(*links)) {
+    for (int i = 0; i < links->size(); ++i) {
+        PrefetchAhead(*links, i);
+        const CConnectInfo &link = links->at(i);
         const StIdEntry entry = ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
         tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
         rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true);
     }
-    for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
+    for (int i = 0; i < terminals->size(); ++i) {
+        PrefetchAhead(*terminals, i);
+        const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal))
             continue;
         const StIdEntry entry = ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
@@ -501,12 +533,16 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     linkPlaces.Clear();
     linkPlaces.Reserve(links->size());
     state.work.reserve(links->size() + terminals->size());
-    for (const CConnectInfo &link : qAsConst(*links)) {
+    for (int i = 0; i < links->size(); ++i) {
+        PrefetchAhead(*links, i);
+        const CConnectInfo &link = links->at(i);
         const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
         state.work.append(ids);
         linkPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true);
     }
-    for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
+    for (int i = 0; i < terminals->size(); ++i) {
+        PrefetchAhead(*terminals, i);
+        const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal))
             continue;
         const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
@@ -525,7 +561,9 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
         state.snap.clear();
         state.snap.reserve(tables.snapSource.size());
         bool numbersLast = true;
-        for (const CSnapConnectInfo &entry : qAsConst(tables.snapSource)) {
+        for (int j = 0; j < tables.snapSource.size(); ++j) {
+            PrefetchAhead(tables.snapSource, j);
+            const CSnapConnectInfo &entry = tables.snapSource.at(j);
             numbersLast = numbersLast && entry.GetParentMacAddr().size() == 6 && entry.GetMacAddr().size() == 6;
             state.snap.append(state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()));
         }

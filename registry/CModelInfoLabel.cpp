@@ -403,7 +403,26 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
     {
         QMutexLocker lock(&m_labelListMutex);
+        // The look-ups of the rows ahead are asked for in stages (index slot, entry,
+        // the entry's MAC), so that a large network's misses overlap instead of queuing.
+        constexpr int kSlotAhead = 12;
+        constexpr int kEntryAhead = 6;
+        constexpr int kMacAhead = 3;
+        auto entryAt = [this, &macKeys](int i) -> const CModelLabelInfo * {
+            const int *at = m_labelIndex.Find(macKeys.at(i));
+            return at && *at < ModelLabelInfoList.size() ? &ModelLabelInfoList.at(*at) : nullptr;
+        };
         for (int i = 0; i < rows.size(); ++i) {
+            if (i + kSlotAhead < rows.size())
+                m_labelIndex.Prefetch(macKeys.at(i + kSlotAhead));
+            if (i + kEntryAhead < rows.size()) {
+                if (const CModelLabelInfo *entry = entryAt(i + kEntryAhead))
+                    QvzPrefetch(entry);
+            }
+            if (i + kMacAhead < rows.size()) {
+                if (const CModelLabelInfo *entry = entryAt(i + kMacAhead))
+                    QvzPrefetch(const_cast<QByteArray &>(entry->GetMacAddr()).data_ptr());
+            }
             const QByteArray &mac = rows.at(i).GetMacAddr();
             positions[i] = FindModelLabelPosition(mac, macKeys.at(i));
             if (positions.at(i) >= 0 && !ModelLabelInfoList.at(positions.at(i)).GetSnapShotUse())
@@ -437,6 +456,9 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
         {
             QMutexLocker lock(&m_labelListMutex);
             for (; next < rows.size(); ++next) {
+                if (next + 8 < rows.size() && positions.at(next + 8) >= 0
+                    && positions.at(next + 8) < ModelLabelInfoList.size())
+                    QvzPrefetch(&ModelLabelInfoList.at(positions.at(next + 8)));
                 const QByteArray &mac = rows.at(next).GetMacAddr();
                 // Found before and the list only grown since: the same place.
                 int position = epoch == m_labelIndexEpoch ? positions.at(next) : -1;
