@@ -474,7 +474,8 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                     CModelLabelInfo &entry = ModelLabelInfoList[position];
                     if (entry.GetModelMaker().isEmpty())
                         entry.SetModelMaker(makerFor(mac, macKeys.at(next)));
-                    entry.SetSnapShotUse(use);
+                    if (entry.GetSnapShotUse() != use)
+                        entry.SetSnapShotUse(use);
                 } else {
                     ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
                                                               makerFor(mac, macKeys.at(next)), QStringLiteral(""), use,
