@@ -31,6 +31,18 @@ inline quint64 QvzMix64(quint64 x)
     return x;
 }
 
+// Asks for the memory at p ahead of its use: a pass over tens of thousands of
+// scattered records waits on one cache miss after the other unless the next ones are
+// on their way while the current one is handled.
+inline void QvzPrefetch(const void *p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    Q_UNUSED(p);
+#endif
+}
+
 // Key needs ==; Hash is a callable giving a quint64 for a key.
 template <typename Key, typename Value, typename Hash>
 class CQvzFlatHash
@@ -59,6 +71,8 @@ public:
         }
     }
 
+    // Asks for the slot a look-up of the key starts at (see QvzPrefetch).
+    void Prefetch(const Key &key) const { QvzPrefetch(&m_slots[Hash()(key) & (m_slots.size() - 1)]); }
     // The value of the key, or null.
     Value *Find(const Key &key)
     {

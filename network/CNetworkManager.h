@@ -459,6 +459,11 @@ private:
     void UpdateConnectMatchListLackCheck(StCompareState &state);
     void UpdateConnectMatchListOther(StCompareState &state);
     bool IsEligibleTerminal(const CTermConnectInfo &terminal);
+    // ---- The comparison into the tables' rows (as numbers and the records they name) ----
+    void CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
+                               QList<CSnapConnectInfo> *snapshot);
+    void CompareRowsSnapDisable(StCompareTables &tables, LinkList *links, TermList *terminals);
+    // ---- end of the comparison into rows ----
 
     // Removes the terminals of a lost agent, its own cautions and its links (the
     // topology mutexes are held). The change bits.

@@ -26,6 +26,8 @@
 
 namespace {
 
+using MatchList = QList<CCompareMatchInfo>;
+
 constexpr unsigned kNetworkState = 1;
 
 // Entries with one key, in list order, chained through one array; each key's head
@@ -177,14 +179,47 @@ struct StMacHash {
     quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
 };
 
+// The buffer a MAC's bytes are in: two arrays on one buffer hold the same bytes, which
+// is found without reading them.
+inline QByteArrayData *BufferOf(const QByteArray &mac)
+{
+    return const_cast<QByteArray &>(mac).data_ptr();
+}
+
 // One connection or snapshot entry: its MACs in the record it came from (the lists
-// are not changed while the comparison runs) and as numbers.
+// are not changed while the comparison runs), their buffers and as numbers.
 struct StIdEntry {
     const QByteArray *parentMac = nullptr;
     const QByteArray *macAddr = nullptr;
+    const QByteArrayData *parentBuffer = nullptr;
+    const QByteArrayData *macBuffer = nullptr;
     quint64 parent = 0;
     quint64 mac = 0;
     quint32 port = 0;
+};
+
+// Asks ahead for the record `kNode` places on in a list and for the MAC buffers of the
+// one `kBuffers` places on (its record asked for before): the passes over tens of
+// thousands of records then do not wait on each one's cache misses in turn.
+template <typename List>
+void PrefetchAhead(const List &list, int i)
+{
+    constexpr int kNode = 8;
+    constexpr int kBuffers = 4;
+    if (i + kNode < list.size())
+        QvzPrefetch(&list.at(i + kNode));
+    if (i + kBuffers < list.size()) {
+        const auto &record = list.at(i + kBuffers);
+        QvzPrefetch(BufferOf(record.GetParentMacAddr()));
+        QvzPrefetch(BufferOf(record.GetMacAddr()));
+    }
+}
+
+// One row of the tree as the steps make it.
+struct StIdOut {
+    StIdEntry entry;
+    ENetWorkStatus status = NETWORK_STATUS_OK;
+    int pass = 0;
 };
 
 // The tables of a comparison, kept from one to the next (TakeCompareTables): a large
@@ -200,7 +235,93 @@ struct StCompareTables {
     QVector<bool> workAlive;
     QVector<StIdEntry> snap;
     QVector<bool> snapAlive;
+    // The rows the steps made, in order.
+    QVector<StIdOut> out;
+    // The snapshot `snap` was read from, held so that it cannot change unseen: while a
+    // comparison is given the same list, its entries are not read again.
+    QList<CSnapConnectInfo> snapSource;
+    bool snapRead = false;
+    // Each place of `snap` and where it is, when no place repeats (as in a snapshot
+    // saved from a network): the exact-match step then needs no index of its own.
+    CQvzFlatHash<StIdPlace, int, StIdPlaceHash> snapPlaces;
+    bool snapPlacesUnique = false;
 };
+
+namespace {
+
+// The rows as records, after what the tree holds.
+void AppendRows(const QVector<StIdOut> &out, MatchList *tree)
+{
+    tree->reserve(tree->size() + out.size());
+    for (const StIdOut &row : out) {
+        tree->append(CCompareMatchInfo(*row.entry.parentMac, row.entry.port, *row.entry.macAddr, row.status));
+        tree->last().m_passNum = row.pass;
+    }
+}
+
+// The tree made the rows, keeping each record that is already right: a large network
+// compares again and again to the same tree, and making every record anew cost each
+// pass an allocation and two count updates in scattered memory per row.
+void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
+{
+    if (tree->size() > out.size())
+        tree->erase(tree->begin() + out.size(), tree->end());
+    const int kept = tree->size();
+    for (int i = 0; i < kept; ++i) {
+        if (i + 8 < kept)
+            QvzPrefetch(&tree->at(i + 8));
+        const StIdOut &want = out.at(i);
+        const CCompareMatchInfo &now = tree->at(i);
+        const bool sameParent = BufferOf(now.GetParentMacAddr()) == want.entry.parentBuffer;
+        const bool sameMac = BufferOf(now.GetMacAddr()) == want.entry.macBuffer;
+        if (sameParent && sameMac && now.GetPortNum() == want.entry.port && now.GetStatusFlg() == want.status
+            && now.m_passNum == want.pass)
+            continue;
+        CCompareMatchInfo &row = (*tree)[i];
+        if (!sameParent)
+            row.SetParentMacAddr(*want.entry.parentMac);
+        if (!sameMac)
+            row.SetMacAddr(*want.entry.macAddr);
+        row.SetPortNum(want.entry.port);
+        row.SetStatusFlg(want.status);
+        row.m_passNum = want.pass;
+    }
+    AppendRows(out.mid(kept), tree);
+}
+
+// Takes out every row that repeats an earlier one (place and status); `idOf(i)` is row
+// i as numbers. Usually nothing repeats: the list is only rebuilt when a repeat is found.
+template <typename IdOf>
+bool RemoveRepeatedRows(CQvzFlatHash<StIdRow, bool, StIdRowHash> &seen, MatchList *tree, IdOf idOf)
+{
+    seen.Clear();
+    seen.Reserve(tree->size());
+    QVector<int> repeats;
+    constexpr int kAhead = 8;
+    for (int i = 0; i < qMin(kAhead, int(tree->size())); ++i)
+        seen.Prefetch(idOf(i));
+    for (int i = 0; i < tree->size(); ++i) {
+        if (i + kAhead < tree->size())
+            seen.Prefetch(idOf(i + kAhead));
+        if (!seen.Insert(idOf(i), true).second)
+            repeats.append(i);
+    }
+    if (repeats.isEmpty())
+        return false;
+    MatchList kept;
+    kept.reserve(tree->size() - repeats.size());
+    int next = 0;
+    for (int i = 0; i < tree->size(); ++i) {
+        if (next < repeats.size() && repeats.at(next) == i)
+            ++next;
+        else
+            kept.append(tree->at(i));
+    }
+    *tree = kept;
+    return true;
+}
+
+} // namespace
 
 std::shared_ptr<StCompareTables> CNetworkManager::TakeCompareTables()
 {
@@ -226,7 +347,7 @@ struct StCompareState {
         : tables(with), work(with.work), workAlive(with.workAlive), snap(with.snap), snapAlive(with.snapAlive)
     {
         work.clear();
-        snap.clear();
+        tables.out.clear();
     }
     StCompareTables &tables;
     CMacKeys keys;
@@ -237,13 +358,12 @@ struct StCompareState {
     int workLeft = 0;
     int snapLeft = 0;
     QVector<int> expected; // the model-mismatch step's entries of one port
-    QList<CCompareMatchInfo> *tree = nullptr;
     quint64 own = 0;
     bool hasOwn = false;
 
     StIdEntry Ids(const QByteArray &parent, quint32 port, const QByteArray &mac)
     {
-        return StIdEntry{&parent, &mac, keys.Of(parent), keys.Of(mac), port};
+        return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
     }
     void TakeWork(int i)
     {
@@ -255,11 +375,7 @@ struct StCompareState {
         snapAlive[j] = false;
         --snapLeft;
     }
-    void Row(const StIdEntry &entry, ENetWorkStatus status, int pass)
-    {
-        tree->append(CCompareMatchInfo(*entry.parentMac, entry.port, *entry.macAddr, status));
-        tree->last().m_passNum = pass;
-    }
+    void Row(const StIdEntry &entry, ENetWorkStatus status, int pass) { tables.out.append(StIdOut{entry, status, pass}); }
     // The snapshot entries still there, by a key of each, in list order.
     template <typename Key, typename Hash, typename KeyOf>
     void IndexSnap(CBuckets<Key, Hash> *index, KeyOf keyOf) const
@@ -287,18 +403,53 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
 {
     const bool snapshotInUse = !snapshot->isEmpty();
     if (flags & kNetworkState) {
-        tree->clear();
-        if (!snapshot->isEmpty())
-            UpdateConnectMatchListSnapEnable(links, terminals, snapshot, tree);
-        else
-            UpdateConnectMatchListSnapDisable(links, terminals, tree);
-        UpdateConnectMatchListKeepAliveConnect(tree);
-        DeleteCompareMatchInfoListOverlap(tree);
+        // Each row's MAC as a number for the label upkeep, as the comparison has them
+        // (empty when rows were taken out: the upkeep then reads them itself).
+        QVector<quint64> macValues;
+        {
+            const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
+            const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
+            if (!snapshot->isEmpty())
+                CompareRowsSnapEnable(*tables, links, terminals, snapshot);
+            else
+                CompareRowsSnapDisable(*tables, links, terminals);
+            WriteRows(tables->out, tree);
+            const int compared = tree->size();
+            UpdateConnectMatchListKeepAliveConnect(tree);
+            // The compared rows' numbers are known; only rows the keep-alive added are read.
+            CMacKeys keys;
+            const bool repeated = RemoveRepeatedRows(tables->rows, tree, [&](int i) {
+                if (i < compared) {
+                    const StIdOut &row = tables->out.at(i);
+                    return StIdRow{StIdPlace{row.entry.parent, row.entry.mac, row.entry.port},
+                                   static_cast<int>(row.status)};
+                }
+                const CCompareMatchInfo &row = tree->at(i);
+                return StIdRow{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
+                               static_cast<int>(row.GetStatusFlg())};
+            });
+            if (!repeated) {
+                // A MAC of other than six bytes has a number above 48 bits here and none there.
+                macValues.resize(tree->size());
+                for (int i = 0; i < tree->size(); ++i) {
+                    const quint64 mac = i < compared ? tables->out.at(i).entry.mac : keys.Of(tree->at(i).GetMacAddr());
+                    macValues[i] = mac >> 48 ? ~quint64(0) : mac;
+                }
+            }
+        }
 
-        if (CModelInfo *registry = Registry())
-            registry->UpdateModelLabelInfoList(*tree);
-        if (CSnapshot *store = Snapshot())
-            store->UpdateModelCommentInfoList(*tree);
+        if (CModelInfo *registry = Registry()) {
+            if (macValues.isEmpty())
+                registry->UpdateModelLabelInfoList(*tree);
+            else
+                registry->UpdateModelLabelInfoList(*tree, macValues);
+        }
+        if (CSnapshot *store = Snapshot()) {
+            if (macValues.isEmpty())
+                store->UpdateModelCommentInfoList(*tree);
+            else
+                store->UpdateModelCommentInfoList(*tree, macValues);
+        }
 
         if (!snapshotInUse)
             flags |= DeleteNetworkCautionInfoListSnapEvent(nullptr);
@@ -324,26 +475,39 @@ int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList
 {
     const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
     const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
+    CompareRowsSnapDisable(*tables, links, terminals);
+    AppendRows(tables->out, tree);
+    return 0;
+}
+
+void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *links, TermList *terminals)
+{
     CMacKeys keys;
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables->places;
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables.places;
     rows.Clear();
     rows.Reserve(links->size() + terminals->size());
-    tree->reserve(tree->size() + links->size() + terminals->size());
-    for (const CConnectInfo &link : qAsConst(*links)) {
-        tree->append(CCompareMatchInfo(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr(),
-                                       NETWORK_STATUS_OK));
-        rows.Insert(StIdPlace{keys.Of(link.GetParentMacAddr()), keys.Of(link.GetMacAddr()), link.GetPortNum()}, true);
+    tables.out.clear();
+    tables.out.reserve(links->size() + terminals->size());
+    auto ids = [&keys](const QByteArray &parent, quint32 port, const QByteArray &mac) {
+        return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
+    };
+    for (int i = 0; i < links->size(); ++i) {
+        PrefetchAhead(*links, i);
+        const CConnectInfo &link = links->at(i);
+        const StIdEntry entry = ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
+        tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
+        rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true);
     }
-    for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
+    for (int i = 0; i < terminals->size(); ++i) {
+        PrefetchAhead(*terminals, i);
+        const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal))
             continue;
-        const StIdPlace key{keys.Of(terminal.GetParentMacAddr()), keys.Of(terminal.GetMacAddr()), terminal.GetPortNum()};
-        if (!rows.Insert(key, true).second)
+        const StIdEntry entry = ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
+        if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             continue;
-        tree->append(CCompareMatchInfo(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr(),
-                                       NETWORK_STATUS_OK));
+        tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
     }
-    return 0;
 }
 
 int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals,
@@ -351,23 +515,34 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
 {
     const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
     const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
-    StCompareState state(*tables);
-    state.tree = tree;
+    CompareRowsSnapEnable(*tables, links, terminals, snapshot);
+    AppendRows(tables->out, tree);
+    return 0;
+}
+
+void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
+                                            QList<CSnapConnectInfo> *snapshot)
+{
+    StCompareState state(tables);
     const QByteArray own = OwnMac();
     state.hasOwn = !own.isEmpty();
     state.own = state.hasOwn ? state.keys.Of(own) : 0;
-    tree->reserve(tree->size() + links->size() + terminals->size() + snapshot->size());
+    tables.out.reserve(links->size() + terminals->size() + snapshot->size());
 
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &linkPlaces = tables->places;
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &linkPlaces = tables.places;
     linkPlaces.Clear();
     linkPlaces.Reserve(links->size());
     state.work.reserve(links->size() + terminals->size());
-    for (const CConnectInfo &link : qAsConst(*links)) {
+    for (int i = 0; i < links->size(); ++i) {
+        PrefetchAhead(*links, i);
+        const CConnectInfo &link = links->at(i);
         const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
         state.work.append(ids);
         linkPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true);
     }
-    for (const CTermConnectInfo &terminal : qAsConst(*terminals)) {
+    for (int i = 0; i < terminals->size(); ++i) {
+        PrefetchAhead(*terminals, i);
+        const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal))
             continue;
         const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
@@ -378,15 +553,35 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
     state.workAlive.fill(true, state.work.size());
     state.workLeft = state.work.size();
 
-    state.snap.reserve(snapshot->size());
-    for (const CSnapConnectInfo &entry : qAsConst(*snapshot))
-        state.snap.append(state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()));
+    // The snapshot seldom changes: its entries are read again only when it is another
+    // list. Numbers of MACs other than six bytes hold for one comparison only, so a
+    // snapshot with one is read every time.
+    if (!tables.snapRead || !snapshot->isSharedWith(tables.snapSource)) {
+        tables.snapSource = *snapshot;
+        state.snap.clear();
+        state.snap.reserve(tables.snapSource.size());
+        bool numbersLast = true;
+        for (int j = 0; j < tables.snapSource.size(); ++j) {
+            PrefetchAhead(tables.snapSource, j);
+            const CSnapConnectInfo &entry = tables.snapSource.at(j);
+            numbersLast = numbersLast && entry.GetParentMacAddr().size() == 6 && entry.GetMacAddr().size() == 6;
+            state.snap.append(state.Ids(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr()));
+        }
+        tables.snapRead = numbersLast;
+        tables.snapPlaces.Clear();
+        tables.snapPlaces.Reserve(state.snap.size());
+        tables.snapPlacesUnique = true;
+        for (int j = 0; j < state.snap.size() && tables.snapPlacesUnique; ++j) {
+            const StIdEntry &e = state.snap.at(j);
+            tables.snapPlacesUnique = tables.snapPlaces.Insert(StIdPlace{e.parent, e.mac, e.port}, j).second;
+        }
+    }
     state.snapAlive.fill(true, state.snap.size());
     state.snapLeft = state.snap.size();
 
     auto trace = [&state](int step) {
         qCDebug(lcNetwork, "[%d] Cnct:%d  Snap:%d  Match:%d", step, state.workLeft, state.snapLeft,
-                static_cast<int>(state.tree->size()));
+                static_cast<int>(state.tables.out.size()));
     };
     UpdateConnectMatchListSelectIFCheck(state);
     trace(1);
@@ -409,10 +604,9 @@ int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList 
     QList<CSnapConnectInfo> remaining;
     for (int j = 0; j < state.snap.size() && state.snapLeft > 0; ++j) {
         if (state.snapAlive.at(j))
-            remaining.append(snapshot->at(j));
+            remaining.append(tables.snapSource.at(j));
     }
     *snapshot = remaining;
-    return 0;
 }
 
 void CNetworkManager::UpdateConnectMatchListSelectIFCheck(StCompareState &state)
@@ -456,6 +650,35 @@ void CNetworkManager::UpdateConnectMatchListAllMatchCheck(StCompareState &state)
 {
     if (state.workLeft == 0 || state.snapLeft == 0)
         return;
+    if (state.tables.snapPlacesUnique) {
+        // One entry per place: the first one still there is that one, if still there.
+        // The network is mostly in the snapshot's order, so the entry after the last
+        // one taken is tried before the index.
+        int cursor = 0;
+        for (int i = 0; i < state.work.size(); ++i) {
+            if (!state.workAlive.at(i))
+                continue;
+            const StIdEntry &w = state.work.at(i);
+            const StIdPlace place{w.parent, w.mac, w.port};
+            int j = -1;
+            if (cursor < state.snap.size()) {
+                const StIdEntry &s = state.snap.at(cursor);
+                if (StIdPlace{s.parent, s.mac, s.port} == place)
+                    j = cursor;
+            }
+            if (j < 0) {
+                const int *at = state.tables.snapPlaces.Find(place);
+                j = at ? *at : -1;
+            }
+            if (j < 0 || !state.snapAlive.at(j))
+                continue;
+            state.Row(w, NETWORK_STATUS_OK, 3);
+            state.TakeWork(i);
+            state.TakeSnap(j);
+            cursor = j + 1;
+        }
+        return;
+    }
     CBuckets<StIdPlace, StIdPlaceHash> &byPlace = state.tables.byPlace;
     state.IndexSnap(&byPlace, [](const StIdEntry &e) { return StIdPlace{e.parent, e.mac, e.port}; });
     for (int i = 0; i < state.work.size(); ++i) {
@@ -677,33 +900,14 @@ int CNetworkManager::UpdateConnectMatchListKeepAliveConnect(MatchList *tree)
 
 int CNetworkManager::DeleteCompareMatchInfoListOverlap(MatchList *tree)
 {
-    // Usually nothing repeats: the list is only rebuilt when a repeat is found.
     const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
     const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
     CMacKeys keys;
-    CQvzFlatHash<StIdRow, bool, StIdRowHash> &seen = tables->rows;
-    seen.Clear();
-    seen.Reserve(tree->size());
-    QVector<int> repeats;
-    for (int i = 0; i < tree->size(); ++i) {
+    RemoveRepeatedRows(tables->rows, tree, [&](int i) {
         const CCompareMatchInfo &row = tree->at(i);
-        const StIdRow key{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
-                          static_cast<int>(row.GetStatusFlg())};
-        if (!seen.Insert(key, true).second)
-            repeats.append(i);
-    }
-    if (repeats.isEmpty())
-        return 0;
-    MatchList kept;
-    kept.reserve(tree->size() - repeats.size());
-    int next = 0;
-    for (int i = 0; i < tree->size(); ++i) {
-        if (next < repeats.size() && repeats.at(next) == i)
-            ++next;
-        else
-            kept.append(tree->at(i));
-    }
-    *tree = kept;
+        return StIdRow{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
+                       static_cast<int>(row.GetStatusFlg())};
+    });
     return 0;
 }
 

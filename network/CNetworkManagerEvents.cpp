@@ -111,6 +111,10 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
     const QDateTime now = QDateTime::currentDateTime();
     QList<CNetworkCautionInfo> cautions;
     for (const CCompareMatchInfo &row : qAsConst(tree)) {
+        // A row that matches raises nothing; on a large network nearly all do, and
+        // their MACs are not read again.
+        if (row.GetStatusFlg() == NETWORK_STATUS_OK)
+            continue;
         if (!own.isEmpty() && row.GetMacAddr() == own)
             continue;
         quint32 number = 0;

@@ -320,6 +320,7 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
         } else {
             ModelCommentInfoList.append(CModelCommentInfo(mac, comment));
             m_commentMacs.insert(mac);
+            m_commentMacValuesValid = false;
         }
     }
     // Also without a snapshot: the file is made with no connections, which the
@@ -330,12 +331,39 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
 
 int CSnapshot::UpdateModelCommentInfoList(QList<CCompareMatchInfo> tree)
 {
+    return UpkeepModelComments(tree, nullptr);
+}
+
+int CSnapshot::UpdateModelCommentInfoList(const QList<CCompareMatchInfo> &tree, const QVector<quint64> &macValues)
+{
+    return UpkeepModelComments(tree, macValues.size() == tree.size() ? &macValues : nullptr);
+}
+
+int CSnapshot::UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const QVector<quint64> *macValues)
+{
+    constexpr quint64 kOther = ~quint64(0);
     QMutexLocker lock(&m_commentMutex);
-    for (const CCompareMatchInfo &row : qAsConst(tree)) {
-        if (m_commentMacs.contains(row.GetMacAddr()))
+    if (!m_commentMacValuesValid) {
+        m_commentMacValues.Clear();
+        m_commentMacValues.Reserve(m_commentMacs.size());
+        for (const QByteArray &mac : qAsConst(m_commentMacs)) {
+            if (mac.size() == 6)
+                m_commentMacValues.Insert(QvzMacValue(mac), true);
+        }
+        m_commentMacValuesValid = true;
+    }
+    for (int i = 0; i < tree.size(); ++i) {
+        const QByteArray &mac = tree.at(i).GetMacAddr();
+        const quint64 value = macValues ? macValues->at(i) : (mac.size() == 6 ? QvzMacValue(mac) : kOther);
+        if (value != kOther) {
+            // Every six-byte MAC of the set is in the numbers, so one not there is new.
+            if (!m_commentMacValues.Insert(value, true).second)
+                continue;
+        } else if (m_commentMacs.contains(mac)) {
             continue;
-        m_commentMacs.insert(row.GetMacAddr());
-        ModelCommentInfoList.append(CModelCommentInfo(row.GetMacAddr(), QString()));
+        }
+        m_commentMacs.insert(mac);
+        ModelCommentInfoList.append(CModelCommentInfo(mac, QString()));
     }
     return 0;
 }
@@ -514,6 +542,7 @@ int CSnapshot::ClearSnapShotData(QString reason)
         QMutexLocker lock(&m_commentMutex);
         ModelCommentInfoList.clear();
         m_commentMacs.clear();
+        m_commentMacValuesValid = false;
     }
     // The file, if any, stays as it is, and is no longer what the store holds.
     m_fileUnheld = true;

@@ -30,6 +30,7 @@
 #include "IQvzNetworkHost.h"
 #include "NetworkModelRecords.h"
 
+#include "common/QvzFlatHash.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@
 #include <QSet>
 #include <QString>
 #include <QTextStream>
+#include <QVector>
 
 #include <atomic>
 
@@ -112,6 +114,9 @@ public:
     QList<CModelCommentInfo> GetModelCommentInfoList();
     int ChangeModelComment(QByteArray mac, QString comment);
     int UpdateModelCommentInfoList(QList<CCompareMatchInfo> tree);
+    // The same with each row's MAC already as a number (six bytes in order, ~0 for any
+    // other), as the tree comparison has them.
+    int UpdateModelCommentInfoList(const QList<CCompareMatchInfo> &tree, const QVector<quint64> &macValues);
     static bool SearchModelCommentInfo(const QByteArray &mac, QList<CModelCommentInfo> *list,
                                        QList<CModelCommentInfo>::iterator *it);
 
@@ -200,6 +205,17 @@ private:
     QList<CModelCommentInfo> ModelCommentInfoList;
     // The MACs of ModelCommentInfoList, kept with it under the comment-list mutex.
     QSet<QByteArray> m_commentMacs;
+    // ---- The comment upkeep's look-up ----
+    // The six-byte MACs of m_commentMacs as numbers, in one array: the upkeep looks up
+    // every row of the tree here. Made again from m_commentMacs when it is not valid
+    // (any change but the upkeep's own); under the comment-list mutex.
+    struct StCommentMacHash {
+        quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+    };
+    CQvzFlatHash<quint64, bool, StCommentMacHash> m_commentMacValues;
+    bool m_commentMacValuesValid = false;
+    int UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const QVector<quint64> *macValues);
+    // ---- end of the comment upkeep's look-up ----
     // The user's cancel of the running re-read; GUI thread only.
     bool m_cancel = false;
     // The file holds what the store does not (it was not read whole, or the store let

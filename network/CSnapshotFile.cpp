@@ -83,6 +83,7 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
         SnapConnectInfoList = data.connections;
         ModelCommentInfoList = data.comments;
         m_commentMacs = data.commentMacs;
+        m_commentMacValuesValid = false;
     }
     // The registry learns the devices after the store's lists are free again.
     CModelInfo *registry = Registry();
@@ -142,6 +143,7 @@ quint32 CSnapshot::ReadSnapshotFileData()
         SnapConnectInfoList.clear();
         ModelCommentInfoList.clear();
         m_commentMacs.clear();
+        m_commentMacValuesValid = false;
         return QvzSnapshotFile::kNone;
     }
     // A file that cannot be read as a whole leaves the snapshot in memory as it was.

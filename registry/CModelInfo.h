@@ -376,6 +376,25 @@ private:
     };
     CQvzFlatHash<quint64, int, StLabelKeyHash> m_labelIndex;
     int m_labelIndexed = 0;
+    // ---- The tree pass's label look-ups ----
+    // Counts the index's restarts: a position found before the label-list mutex was let
+    // go still names the same entry when this has not moved (entries are only appended
+    // between restarts).
+    quint32 m_labelIndexEpoch = 0;
+    // The position of mac in the label list, or -1 (the caller holds the label-list
+    // mutex); `value` is the MAC as a number when it has six bytes.
+    int FindModelLabelPosition(const QByteArray &mac, quint64 value);
+    // The label upkeep; `macValues` (may be null) holds each row's MAC as a number
+    // (~0 for one that is not six bytes).
+    int UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<quint64> *macValues);
+
+public:
+    // UpdateModelLabelInfoList with each row's MAC already as a number (six bytes in
+    // order, ~0 for any other), as the tree comparison has them.
+    int UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<quint64> &macValues);
+
+private:
+    // ---- end of the tree pass's label look-ups ----
     QList<CModelDataInfo> ModelDataInfoList;
     // MAC -> position in ModelDataInfoList, for its first `m_dataIndexed` records.
     // Records are only ever appended, so a position once indexed stays right; every hit

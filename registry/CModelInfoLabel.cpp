@@ -12,11 +12,34 @@
 #include <QSet>
 #include <QVector>
 
+namespace {
+// Equal MACs, without reading the bytes when both share one buffer: a row's MAC and
+// its label entry's are usually copies of one array.
+bool SameMac(const QByteArray &a, const QByteArray &b)
+{
+    return const_cast<QByteArray &>(a).data_ptr() == const_cast<QByteArray &>(b).data_ptr() || a == b;
+}
+} // namespace
+
 bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
 {
+    const int position = FindModelLabelPosition(mac, mac.size() == 6 ? QvzMacValue(mac) : 0);
+    if (it)
+        *it = position >= 0 ? ModelLabelInfoList.begin() + position : ModelLabelInfoList.end();
+    return position >= 0;
+}
+
+int CModelInfo::FindModelLabelPosition(const QByteArray &mac, quint64 value)
+{
+    auto search = [this, &mac] {
+        QList<CModelLabelInfo>::iterator it;
+        if (!SearchModelLabelInfo(mac, &ModelLabelInfoList, &it))
+            return -1;
+        return static_cast<int>(it - ModelLabelInfoList.begin());
+    };
     // Labels are kept for six-byte MACs only; anything else is looked for the long way.
     if (mac.size() != 6)
-        return SearchModelLabelInfo(mac, &ModelLabelInfoList, it);
+        return search();
     if (m_labelIndexed > ModelLabelInfoList.size())
         ResetModelLabelIndex();
     for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
@@ -24,26 +47,20 @@ bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo
         if (key.size() == 6)
             m_labelIndex.Insert(QvzMacValue(key), m_labelIndexed);
     }
-    const int *indexed = m_labelIndex.Find(QvzMacValue(mac));
-    const int position = indexed ? *indexed : -1;
-    if (position >= 0 && ModelLabelInfoList.at(position).GetMacAddr() == mac) {
-        if (it)
-            *it = ModelLabelInfoList.begin() + position;
-        return true;
-    }
-    if (position < 0) {
-        if (it)
-            *it = ModelLabelInfoList.end();
-        return false;
-    }
+    const int *indexed = m_labelIndex.Find(value);
+    if (!indexed)
+        return -1;
+    if (SameMac(ModelLabelInfoList.at(*indexed).GetMacAddr(), mac))
+        return *indexed;
     ResetModelLabelIndex();
-    return SearchModelLabelInfo(mac, &ModelLabelInfoList, it);
+    return search();
 }
 
 void CModelInfo::ResetModelLabelIndex()
 {
-    m_labelIndex = CQvzFlatHash<quint64, int, StLabelKeyHash>();
+    m_labelIndex.Clear();
     m_labelIndexed = 0;
+    ++m_labelIndexEpoch;
 }
 
 bool CModelInfo::SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
@@ -254,6 +271,16 @@ quint64 MacKey(const QByteArray &mac)
 
 int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
 {
+    return UpkeepModelLabels(rows, nullptr);
+}
+
+int CModelInfo::UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<quint64> &macValues)
+{
+    return UpkeepModelLabels(rows, macValues.size() == rows.size() ? &macValues : nullptr);
+}
+
+int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<quint64> *macValues)
+{
     // A row's kinds matter only when its entry could end up out of the snapshot: a
     // wireless client, the computer itself, or an entry already out. Only those
     // devices are classified, before the label list is held: the kind of a device may
@@ -304,9 +331,8 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
             kinds.Insert(MacKey(macs.at(i)), kind);
         }
     };
-    // The kind of a MAC, or false when it is not classified yet.
-    auto kindOf = [&kinds](const QByteArray &mac, EModelType *kind) {
-        const quint64 key = MacKey(mac);
+    // The kind of a MAC (or of its number), or false when it is not classified yet.
+    auto kindOfKey = [&kinds](quint64 key, EModelType *kind) {
         if (key == kNoMac) {
             *kind = MODELTYPE_OTHER;
             return true;
@@ -316,17 +342,36 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
             *kind = *known;
         return known != nullptr;
     };
+    auto kindOf = [&kindOfKey](const QByteArray &mac, EModelType *kind) { return kindOfKey(MacKey(mac), kind); };
     // Collects the MACs not classified yet, each once.
     CQvzFlatHash<quint64, bool, StMacHash> asked;
-    auto ask = [&](const QByteArray &mac, QVector<QByteArray> *macs) {
-        const quint64 key = MacKey(mac);
+    auto askKey = [&](const QByteArray &mac, quint64 key, QVector<QByteArray> *macs) {
         if (key != kNoMac && !kinds.Find(key) && asked.Insert(key, true).second)
             macs->append(mac);
+    };
+    auto ask = [&](const QByteArray &mac, QVector<QByteArray> *macs) { askKey(mac, MacKey(mac), macs); };
+
+    // Each row's MAC as a number, read once: the steps below look at every row again
+    // and again, and on a large network each read of a row's bytes is a cache miss.
+    QVector<quint64> macKeys;
+    if (macValues) {
+        macKeys = *macValues;
+    } else {
+        macKeys.resize(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            macKeys[i] = MacKey(rows.at(i).GetMacAddr());
+    }
+    const quint64 ownKey = MacKey(ownMac);
+    auto isOwn = [&](int i) {
+        if (ownMac.isEmpty() || macKeys.at(i) != ownKey)
+            return false;
+        return ownKey != kNoMac || rows.at(i).GetMacAddr() == ownMac;
     };
 
     // The snapshot use of a row's entry, from its current one; false in *known when a
     // kind it needs is not classified yet.
-    auto snapshotUse = [&](bool start, const CCompareMatchInfo &row, bool *known) {
+    auto snapshotUse = [&](bool start, int i, bool *known) {
+        const CCompareMatchInfo &row = rows.at(i);
         bool use = start;
         EModelType kind = MODELTYPE_OTHER;
         if (row.GetPortNum() == 0xFFFFFFFFu) {
@@ -337,11 +382,11 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
             if (kind == MODELTYPE_ACCESS_POINT)
                 use = false; // a wireless client
         }
-        if (!ownMac.isEmpty() && row.GetMacAddr() == ownMac)
+        if (isOwn(i))
             use = false; // the computer itself
         if (use)
             return true;
-        if (!kindOf(row.GetMacAddr(), &kind)) {
+        if (!kindOfKey(macKeys.at(i), &kind)) {
             *known = false;
             return false;
         }
@@ -351,30 +396,55 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
 
     // The rows' entries out of the snapshot now, then the devices whose kinds may
     // count. Only the rows' own entries are looked at: a pass over the whole label
-    // list here made every call cost as much as the network is large.
+    // list here made every call cost as much as the network is large. Where each row's
+    // entry is stays known for the upkeep below, as long as the list is not reordered.
+    QVector<int> positions(rows.size());
+    quint32 epoch = 0;
     CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
     {
         QMutexLocker lock(&m_labelListMutex);
-        for (const CCompareMatchInfo &row : qAsConst(rows)) {
-            QList<CModelLabelInfo>::iterator it;
-            if (FindModelLabelInfo(row.GetMacAddr(), &it) && !it->GetSnapShotUse())
-                outOfSnapshot.Insert(MacKey(row.GetMacAddr()), true);
+        // The look-ups of the rows ahead are asked for in stages (index slot, entry,
+        // the entry's MAC), so that a large network's misses overlap instead of queuing.
+        constexpr int kSlotAhead = 12;
+        constexpr int kEntryAhead = 6;
+        constexpr int kMacAhead = 3;
+        auto entryAt = [this, &macKeys](int i) -> const CModelLabelInfo * {
+            const int *at = m_labelIndex.Find(macKeys.at(i));
+            return at && *at < ModelLabelInfoList.size() ? &ModelLabelInfoList.at(*at) : nullptr;
+        };
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i + kSlotAhead < rows.size())
+                m_labelIndex.Prefetch(macKeys.at(i + kSlotAhead));
+            if (i + kEntryAhead < rows.size()) {
+                if (const CModelLabelInfo *entry = entryAt(i + kEntryAhead))
+                    QvzPrefetch(entry);
+            }
+            if (i + kMacAhead < rows.size()) {
+                if (const CModelLabelInfo *entry = entryAt(i + kMacAhead))
+                    QvzPrefetch(const_cast<QByteArray &>(entry->GetMacAddr()).data_ptr());
+            }
+            const QByteArray &mac = rows.at(i).GetMacAddr();
+            positions[i] = FindModelLabelPosition(mac, macKeys.at(i));
+            if (positions.at(i) >= 0 && !ModelLabelInfoList.at(positions.at(i)).GetSnapShotUse())
+                outOfSnapshot.Insert(macKeys.at(i), true);
         }
+        epoch = m_labelIndexEpoch;
     }
     QVector<QByteArray> first;
-    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const CCompareMatchInfo &row = rows.at(i);
         const bool wireless = row.GetPortNum() == 0xFFFFFFFFu;
         if (wireless)
             ask(row.GetParentMacAddr(), &first);
-        if (wireless || row.GetMacAddr() == ownMac || outOfSnapshot.Find(MacKey(row.GetMacAddr())))
-            ask(row.GetMacAddr(), &first);
+        if (wireless || isOwn(i) || outOfSnapshot.Find(macKeys.at(i)))
+            askKey(row.GetMacAddr(), macKeys.at(i), &first);
     }
     classify(first);
 
     // The maker of an OUI, asked once per OUI.
     QHash<quint64, QString> makerOf;
-    auto makerFor = [&](const QByteArray &mac) {
-        const quint64 oui = MacKey(mac) >> 24;
+    auto makerFor = [&](const QByteArray &mac, quint64 key) {
+        const quint64 oui = key >> 24;
         auto known = makerOf.constFind(oui);
         if (known == makerOf.constEnd())
             known = makerOf.insert(oui, GetOuiFileDataMaker(mac));
@@ -386,30 +456,38 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
         {
             QMutexLocker lock(&m_labelListMutex);
             for (; next < rows.size(); ++next) {
-                const CCompareMatchInfo &row = rows.at(next);
-                const QByteArray &mac = row.GetMacAddr();
-                QList<CModelLabelInfo>::iterator it;
-                const bool found = FindModelLabelInfo(mac, &it);
+                if (next + 8 < rows.size() && positions.at(next + 8) >= 0
+                    && positions.at(next + 8) < ModelLabelInfoList.size())
+                    QvzPrefetch(&ModelLabelInfoList.at(positions.at(next + 8)));
+                const QByteArray &mac = rows.at(next).GetMacAddr();
+                // Found before and the list only grown since: the same place.
+                int position = epoch == m_labelIndexEpoch ? positions.at(next) : -1;
+                if (position < 0)
+                    position = FindModelLabelPosition(mac, macKeys.at(next));
                 bool known = true;
                 // Every new entry starts from "takes part", whatever the entry before it got.
-                const bool use = snapshotUse(found ? it->GetSnapShotUse() : true, row, &known);
+                const bool use = snapshotUse(position >= 0 ? ModelLabelInfoList.at(position).GetSnapShotUse() : true,
+                                             next, &known);
                 if (!known)
                     break;
-                if (found) {
-                    if (it->GetModelMaker().isEmpty())
-                        it->SetModelMaker(makerFor(mac));
-                    it->SetSnapShotUse(use);
+                if (position >= 0) {
+                    CModelLabelInfo &entry = ModelLabelInfoList[position];
+                    if (entry.GetModelMaker().isEmpty())
+                        entry.SetModelMaker(makerFor(mac, macKeys.at(next)));
+                    if (entry.GetSnapShotUse() != use)
+                        entry.SetSnapShotUse(use);
                 } else {
                     ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
-                                                              makerFor(mac), QStringLiteral(""), use, 0.0, false, false,
-                                                              false, QString(), QString(), QString()));
+                                                              makerFor(mac, macKeys.at(next)), QStringLiteral(""), use,
+                                                              0.0, false, false, false, QString(), QString(),
+                                                              QString()));
                 }
             }
         }
         QVector<QByteArray> rest;
         for (int i = next; i < rows.size(); ++i) {
             ask(rows.at(i).GetParentMacAddr(), &rest);
-            ask(rows.at(i).GetMacAddr(), &rest);
+            askKey(rows.at(i).GetMacAddr(), macKeys.at(i), &rest);
         }
         classify(rest);
     }

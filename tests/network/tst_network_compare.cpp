@@ -86,6 +86,9 @@ private slots:
     void initTestCase();
     void scenarios_data();
     void scenarios();
+    void scenariosOverAnEarlierTree_data();
+    void scenariosOverAnEarlierTree();
+    void snapshotReplacedBetweenPasses();
     void returnToTheSnapshotIsToldOncePerSwitch();
     void lastingMismatchIsEnteredInTheHistoryOnce();
     void flagsWithoutBit0KeepTheTreeButCleanPortCautions();
@@ -96,6 +99,11 @@ private slots:
     void portBoundCautionsLastWhileTheirPortIsConnected();
 
 private:
+    // The switches and access point the scenarios name.
+    static void AddScenarioDevices(Fixture &f);
+    // Runs one comparison of the given lists against the stored snapshot into `tree`.
+    static void CompareInto(Fixture &f, const QStringList &links, const QStringList &terminals,
+                            QList<CCompareMatchInfo> *tree);
     // Runs one comparison of the given lists against the snapshot.
     QList<CCompareMatchInfo> Compare(Fixture &f, const QStringList &links, const QStringList &terminals,
                                      const QStringList &snapshot, unsigned *bits = nullptr);
@@ -159,6 +167,14 @@ void TestNetworkCompare::scenarios_data()
     QTest::newRow("wireless client is OK; the access point's own address is no row")
         << QStringList{"S1.1 W"} << QStringList{"W.w X", "W.w W2"} << QStringList{"S1.1 W"}
         << QStringList{"W.w X 0 2", "S1.1 W 0 3"} << QStringList{} << QList<int>{};
+    QTest::newRow("snapshot that repeats a place: the first one matches, the repeat is lacking")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.3 T"} << QStringList{"S1.3 T", "S1.9 Y", "S1.1 S2", "S1.3 T"}
+        << QStringList{"S1.1 S2 0 3", "S1.3 T 0 3", "S1.9 Y 4 7", "S1.3 T 4 7"}
+        << QStringList{"27 S1 Y 9 Y.9", "27 S1 T 3 T.3"} << QList<int>{27, 27};
+    QTest::newRow("snapshot in another order than the network")
+        << QStringList{"S1.1 S2", "S1.2 A"} << QStringList{"S1.3 T", "S1.4 X"}
+        << QStringList{"S1.4 X", "S1.3 T", "S1.2 A", "S1.1 S2"}
+        << QStringList{"S1.1 S2 0 3", "S1.2 A 0 3", "S1.3 T 0 3", "S1.4 X 0 3"} << QStringList{} << QList<int>{};
     QTest::newRow("no snapshot: every link and eligible terminal OK, links first")
         << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S1.5 Y #0", "S1.1 S2"} << QStringList{}
         << QStringList{"S1.1 S2 0 0", "S1.4 X 0 0"} << QStringList{} << QList<int>{};
@@ -174,11 +190,7 @@ void TestNetworkCompare::scenarios()
     QFETCH(QList<int>, events);
 
     Fixture f;
-    f.host.SetOwnInterface(M("PC"));
-    for (const char *name : {"S1", "S2", "A", "B", "C"})
-        f.Switch(M(QString::fromLatin1(name)));
-    f.Switch(M("W"), "JQZ502", 1);
-    f.host.AddApAddress(M("W"), M("W2"));
+    AddScenarioDevices(f);
 
     unsigned bits = 0;
     const QList<CCompareMatchInfo> tree = Compare(f, links, terminals, snapshot, &bits);
@@ -188,6 +200,80 @@ void TestNetworkCompare::scenarios()
     QVERIFY(bits & 1);
     QCOMPARE(bool(bits & 2), !cautions.isEmpty());
     QCOMPARE(bool(bits & 4), !events.isEmpty());
+}
+
+void TestNetworkCompare::AddScenarioDevices(Fixture &f)
+{
+    f.host.SetOwnInterface(M("PC"));
+    for (const char *name : {"S1", "S2", "A", "B", "C"})
+        f.Switch(M(QString::fromLatin1(name)));
+    f.Switch(M("W"), "JQZ502", 1);
+    f.host.AddApAddress(M("W"), M("W2"));
+}
+
+void TestNetworkCompare::CompareInto(Fixture &f, const QStringList &links, const QStringList &terminals,
+                                     QList<CCompareMatchInfo> *tree)
+{
+    QList<CConnectInfo> l = Links(links);
+    QList<CTermConnectInfo> t = Terminals(terminals);
+    QList<CSnapConnectInfo> s = f.snapshot->GetSnapConnectInfoList();
+    f.network->UpdateLatestNetwork(1, &l, &t, &s, tree);
+}
+
+void TestNetworkCompare::scenariosOverAnEarlierTree_data()
+{
+    scenarios_data();
+}
+
+// The tree of the model is compared into again and again: whatever it held before (a
+// larger network, a smaller one, the same one), the rows are those of a fresh
+// comparison, and a reader's copy of the earlier tree stays as it was.
+void TestNetworkCompare::scenariosOverAnEarlierTree()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, terminals);
+    QFETCH(QStringList, snapshot);
+    QFETCH(QStringList, rows);
+
+    const QList<QPair<QStringList, QStringList>> earlierNetworks = {
+        {{"S1.1 S2", "S1.2 A", "A.1 B"}, {"S1.4 X", "S1.3 T", "S2.4 T", "S1.7 T", "W.w X", "S1.5 PC"}},
+        {{"S1.1 S2"}, {}},
+        {links, terminals},
+    };
+    for (const auto &earlierNetwork : earlierNetworks) {
+        Fixture f;
+        AddScenarioDevices(f);
+        f.snapshot->SetSnapshotInfoList(Snapshot(snapshot));
+        QList<CCompareMatchInfo> tree;
+        CompareInto(f, earlierNetwork.first, earlierNetwork.second, &tree);
+        const QList<CCompareMatchInfo> earlier = tree;
+        const QStringList earlierRows = RowTexts(earlier);
+
+        CompareInto(f, links, terminals, &tree);
+        QCOMPARE(RowTexts(tree), rows);
+        QCOMPARE(RowTexts(earlier), earlierRows);
+        // Once more, on a tree no one else holds.
+        CompareInto(f, links, terminals, &tree);
+        QCOMPARE(RowTexts(tree), rows);
+    }
+}
+
+void TestNetworkCompare::snapshotReplacedBetweenPasses()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    QList<CCompareMatchInfo> tree;
+    f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 S2", "S1.3 T"}));
+    CompareInto(f, {"S1.1 S2"}, {"S1.4 T"}, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"S1.1 S2 0 3", "S1.4 T 1 4"}));
+    // The snapshot saved again with the terminal where it is now.
+    f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 S2", "S1.4 T"}));
+    CompareInto(f, {"S1.1 S2"}, {"S1.4 T"}, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"S1.1 S2 0 3", "S1.4 T 0 3"}));
+    // A snapshot of a network that lost the terminal.
+    f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 S2"}));
+    CompareInto(f, {"S1.1 S2"}, {"S1.4 T"}, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"S1.1 S2 0 3", "S1.4 T 3 6"}));
 }
 
 void TestNetworkCompare::returnToTheSnapshotIsToldOncePerSwitch()

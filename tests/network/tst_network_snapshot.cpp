@@ -164,6 +164,7 @@ private slots:
     void cancelAndStopAreToldApart();
     void runningSaveIsWaitedForWithABoundAndNeverDeleted();
     void commentChanges();
+    void commentUpkeepAfterTheCommentsChange();
     void correctRouteOfAPortMismatch();
     void reachabilityFilterEndsOnARing();
     void endCompletesTwice();
@@ -721,6 +722,41 @@ void TestNetworkSnapshot::commentChanges()
     CModelCommentInfo comment;
     f.snapshot->GetModelCommentInfo(Hex("00a0de0000ff"), comment);
     QVERIFY(comment.GetMacAddr().isEmpty());
+}
+
+// The tree's upkeep adds a record for each new device once, whatever changed the
+// comments before it: a clear, the user's comment, a file read.
+void TestNetworkSnapshot::commentUpkeepAfterTheCommentsChange()
+{
+    Fixture f;
+    auto row = [](const QByteArray &mac) { return CCompareMatchInfo(Hex("00a0de000009"), 1, mac, NETWORK_STATUS_OK); };
+    auto macs = [&f] {
+        QStringList texts;
+        for (const CModelCommentInfo &comment : f.snapshot->GetModelCommentInfoList())
+            texts.append(QString::fromLatin1(comment.GetMacAddr().toHex()));
+        return texts;
+    };
+    const QByteArray a = Hex("00a0de000001");
+    const QByteArray b = Hex("00a0de000002");
+    const QByteArray c = Hex("00a0de000003");
+    const QByteArray odd = Hex("00a0de0004");
+    f.snapshot->UpdateModelCommentInfoList({row(a), row(b), row(a), row(odd), row(odd)});
+    QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000002", "00a0de0004"}));
+    f.snapshot->ClearSnapShotData(QStringLiteral("test"));
+    f.snapshot->UpdateModelCommentInfoList({row(a)});
+    QCOMPARE(macs(), QStringList{"00a0de000001"});
+    f.snapshot->ChangeModelComment(c, QStringLiteral("rack 3"));
+    f.snapshot->UpdateModelCommentInfoList({row(c), row(b)});
+    QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000003", "00a0de000002"}));
+    // Written, emptied, and read back: the file's records are the ones known.
+    f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    f.snapshot->ClearSnapShotData(QStringLiteral("test"));
+    f.snapshot->UpdateModelCommentInfoList({});
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    const QStringList read = macs();
+    QCOMPARE(read.size(), 3);
+    f.snapshot->UpdateModelCommentInfoList({row(a), row(b), row(c), row(Hex("00a0de000005"))});
+    QCOMPARE(macs(), read + QStringList{"00a0de000005"});
 }
 
 void TestNetworkSnapshot::correctRouteOfAPortMismatch()

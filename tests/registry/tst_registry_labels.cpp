@@ -43,6 +43,7 @@ private slots:
     void urlNullAndEmptyAreEqual();
     void upkeepRules();
     void upkeepMaker();
+    void upkeepWhileASaveSortsTheList();
     void defaultModelNames();
     void displayTexts_data();
     void displayTexts();
@@ -269,6 +270,39 @@ void TestRegistryLabels::upkeepMaker()
     r.UpdateModelLabelInfoList({CCompareMatchInfo(Mac(23, true), 1, Mac(24), NETWORK_STATUS_OK)});
     r.GetModelLabelInfo(known, entry);
     QCOMPARE(entry.GetModelMaker(), QStringLiteral("Example Networks"));
+}
+
+// The upkeep lets go of the label list while it classifies devices; a save meanwhile
+// sorts the list, and the upkeep must then find its entries again, not write to the
+// places they had.
+void TestRegistryLabels::upkeepWhileASaveSortsTheList()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray known = Mac(40);                               // the fixture's OUI
+    const QByteArray unknown = QByteArray::fromHex("0a0000000041"); // no maker, sorted after `known`
+    const QByteArray ap = Mac(42);
+    // Entries made without a save stay in the order made.
+    r.SetLabelSettingDefaultModelName(unknown, QString());
+    r.SetLabelSettingDefaultModelName(known, QString());
+    m_f->host.danteEnabled = true;
+    bool renamed = false;
+    m_f->facade.SetOnCall([&](const QString &call) {
+        if (call != QLatin1String("GetDanteDeviceName") || renamed)
+            return;
+        renamed = true;
+        r.ChangeModelLabel(unknown, QStringLiteral("Renamed")); // saved, so sorted
+    });
+    r.UpdateModelLabelInfoList({CCompareMatchInfo(QByteArray(), 0, known, NETWORK_STATUS_OK),
+                                CCompareMatchInfo(QByteArray(), 0, unknown, NETWORK_STATUS_OK),
+                                CCompareMatchInfo(ap, 0xFFFFFFFFu, Mac(43), NETWORK_STATUS_OK)});
+    m_f->facade.SetOnCall({});
+    QVERIFY(renamed);
+    CModelLabelInfo entry;
+    r.GetModelLabelInfo(known, entry);
+    QCOMPARE(entry.GetModelMaker(), QStringLiteral("Example Networks"));
+    r.GetModelLabelInfo(unknown, entry);
+    QCOMPARE(entry.GetModelMaker(), QString());
+    QCOMPARE(entry.GetModelLabel(), QStringLiteral("Renamed"));
 }
 
 void TestRegistryLabels::defaultModelNames()
