@@ -213,6 +213,7 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
 
         // 11. Seen again, or new.
         TermList merged;
+        merged.reserve(found.size());
         bool seenInOrder = true;
         for (CTermConnectInfo terminal : qAsConst(found)) {
             const StPortKey port{terminal.GetParentMacAddr(), terminal.GetPortNum()};
