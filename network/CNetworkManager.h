@@ -344,7 +344,10 @@ public:
     unsigned UpdateNetworkEventInfo(MatchList tree);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
     unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
-    unsigned UpdatePortEventInfo(LinkList links, TermList terminals);
+    // Ends the port-bound cautions of ports with nothing connected any more. On the
+    // model's own lists (their mutexes held) each named port is looked up in their
+    // indexes; on copies the lists are walked.
+    unsigned UpdatePortEventInfo(const LinkList &links, const TermList &terminals);
     unsigned DeleteCautionEventTermLinkdown(QByteArray mac);
     // Once per search cycle: agents without a reply for the set number of cycles are
     // removed with what hangs from them, and the cautions only they could end end
@@ -501,6 +504,19 @@ private:
     CAgentIndex m_agentIndex;
     CPlaceIndex<CConnectInfo> m_linkIndex;
     CPlaceIndex<CTermConnectInfo> m_termIndex;
+    // Per agent, what its last search reply made the links from and the changes of
+    // the link and terminal lists counted after it (under the four list mutexes): a
+    // reply that repeats it while neither list changed has nothing to change.
+    struct StReplyPrint {
+        QByteArray bytes;
+        quint64 links = 0;
+        quint64 terminals = 0;
+    };
+    QHash<QByteArray, StReplyPrint> m_replyPrints;
+    bool RepeatsLastReply(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
+                          const TermList *terminals);
+    void KeepReplyPrint(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
+                        const TermList *terminals);
     // Set once when the lost detection finds no agent; under the agent mutex.
     bool m_emptyNetwork = false;
     // Terminal passes under way; what they left for the tree (under the tree mutex).

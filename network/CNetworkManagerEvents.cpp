@@ -201,7 +201,7 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
     return bits;
 }
 
-unsigned CNetworkManager::UpdatePortEventInfo(LinkList links, TermList terminals)
+unsigned CNetworkManager::UpdatePortEventInfo(const LinkList &links, const TermList &terminals)
 {
     // The ports the port-bound cautions name; usually there are none, and the lists
     // are not walked at all.
@@ -217,15 +217,27 @@ unsigned CNetworkManager::UpdatePortEventInfo(LinkList links, TermList terminals
     if (named.isEmpty())
         return 0;
     QSet<StPortKey> connected;
-    for (const CConnectInfo &link : qAsConst(links)) {
-        const StPortKey key{link.GetParentMacAddr(), link.GetPortNum()};
-        if (named.contains(key))
-            connected.insert(key);
-    }
-    for (const CTermConnectInfo &terminal : qAsConst(terminals)) {
-        const StPortKey key{terminal.GetParentMacAddr(), terminal.GetPortNum()};
-        if (named.contains(key))
-            connected.insert(key);
+    CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(&links);
+    CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(&terminals);
+    if (linkIndex && termIndex) {
+        // Every search reply comes here: with a caution standing, a walk of every
+        // link and terminal per reply would make each search cycle cost the square
+        // of the network.
+        for (const StPortKey &key : qAsConst(named)) {
+            if (linkIndex->At(links, key.parent, key.port) || termIndex->At(terminals, key.parent, key.port))
+                connected.insert(key);
+        }
+    } else {
+        for (const CConnectInfo &link : links) {
+            const StPortKey key{link.GetParentMacAddr(), link.GetPortNum()};
+            if (named.contains(key))
+                connected.insert(key);
+        }
+        for (const CTermConnectInfo &terminal : terminals) {
+            const StPortKey key{terminal.GetParentMacAddr(), terminal.GetPortNum()};
+            if (named.contains(key))
+                connected.insert(key);
+        }
     }
     // A port named by a caution registered after the copy above was not looked at: it stays.
     return m_eventStore.KeepNetworkCautionPorts(PortBoundCautionNumbers(),

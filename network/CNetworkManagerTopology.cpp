@@ -17,6 +17,8 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <cstring>
+
 namespace {
 
 constexpr unsigned kNetworkState = 1;
@@ -52,6 +54,23 @@ bool FindFirst(List *list, typename List::iterator *it, Match match)
         }
     }
     return false;
+}
+
+// What of a reply the links are made from (the model text that numbers a stack's
+// ports and the port table), in one run of bytes; its length.
+int ReplyPrint(const StSearchReply *reply, char *out)
+{
+    int length = 0;
+    auto put = [&](const void *data, size_t size) {
+        memcpy(out + length, data, size);
+        length += static_cast<int>(size);
+    };
+    put(reply->modelName, sizeof reply->modelName);
+    put(reply->stackModelName, sizeof reply->stackModelName);
+    put(&reply->stacked, sizeof reply->stacked);
+    put(&reply->portCount, sizeof reply->portCount);
+    put(reply->portMacs, PortEntries(reply) * sizeof reply->portMacs[0]);
+    return length;
 }
 
 } // namespace
@@ -190,7 +209,11 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
     unsigned bits = 0;
     if (position >= 0) {
         (*agents)[position].SetFindFlg(true);
+        // Every search brings every switch's reply, nearly always the last one again.
+        if (RepeatsLastReply(reply, mac, links, terminals))
+            return 0;
         bits = UpdateConnectInfoList2nd(reply, nullptr, links, terminals);
+        KeepReplyPrint(reply, mac, links, terminals);
         if (!(bits & kNetworkState))
             return bits;
     } else {
@@ -198,10 +221,45 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
         if (CAgentIndex *index = AgentIndexOf(agents))
             index->Added(agents->last(), agents->size() - 1);
         bits = UpdateConnectInfoList1st(reply, nullptr, links, terminals);
+        KeepReplyPrint(reply, mac, links, terminals);
     }
     if (mac == SelectedMac())
         StartIpAddrUpdateThread(mac);
     return bits;
+}
+
+bool CNetworkManager::RepeatsLastReply(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
+                                       const TermList *terminals)
+{
+    const CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(links);
+    const CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(terminals);
+    if (!linkIndex || !termIndex)
+        return false;
+    const auto kept = m_replyPrints.constFind(mac);
+    if (kept == m_replyPrints.constEnd() || kept->links != linkIndex->Changes() ||
+        kept->terminals != termIndex->Changes())
+        return false;
+    // The links and the terminals are as the last reply left them: the same reply
+    // would find every link in place and no terminal on a port that leads on.
+    char print[sizeof(StSearchReply)];
+    const int length = ReplyPrint(reply, print);
+    return kept->bytes.size() == length && memcmp(kept->bytes.constData(), print, static_cast<size_t>(length)) == 0;
+}
+
+void CNetworkManager::KeepReplyPrint(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
+                                     const TermList *terminals)
+{
+    const CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(links);
+    const CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(terminals);
+    if (!linkIndex || !termIndex)
+        return;
+    char print[sizeof(StSearchReply)];
+    const int length = ReplyPrint(reply, print);
+    StReplyPrint &kept = m_replyPrints[mac];
+    if (kept.bytes.size() != length || memcmp(kept.bytes.constData(), print, static_cast<size_t>(length)) != 0)
+        kept.bytes = QByteArray(print, length);
+    kept.links = linkIndex->Changes();
+    kept.terminals = termIndex->Changes();
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *, LinkList *links,
@@ -327,6 +385,7 @@ unsigned CNetworkManager::RemoveLostAgent(const QByteArray &mac)
     CModelInfo *registry = Registry();
     unsigned bits = kNetworkState;
     StopRequestTermConnectUpdateThread(mac);
+    m_replyPrints.remove(mac);
 
     for (auto it = TermConnectInfoList.begin(); it != TermConnectInfoList.end();) {
         if (it->GetParentMacAddr() != mac) {

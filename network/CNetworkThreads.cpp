@@ -84,21 +84,29 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
     // as they arrive rather than left to pile up until the monitor's tick, and the
     // tree hears of them on the tick, once. Between the bursts (a search sent, or
     // replies still coming, within a monitor tick) nothing arrives worth the wake:
-    // the thread sleeps out its tick.
+    // the thread sleeps out its tick. Within a burst the look is a short tick after
+    // replies came, and twice as long after each look that found none: a segment
+    // that has answered costs a few wakes, not one every short tick until the
+    // burst's end.
     QElapsedTimer clock;
     clock.start();
     const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 burst = QvzTiming::Ms(QvzTiming::MonitorTick);
+    qint64 pause = tick;
     while (!m_stop.load()) {
         unsigned taken = 0;
         m_heldBits.fetch_or(TakeSearchReplies(&taken));
-        if (taken > 0)
+        if (taken > 0) {
             m_replyClock.restart();
+            pause = tick;
+        }
         const qint64 left = ms - clock.elapsed();
         if (left <= 0)
             return;
         const bool inBurst = m_replyClock.isValid() && m_replyClock.elapsed() < burst;
-        SleepFor(static_cast<int>(inBurst ? qMin<qint64>(left, tick) : left));
+        SleepFor(static_cast<int>(inBurst ? qMin<qint64>(left, pause) : left));
+        if (taken == 0)
+            pause = qMin<qint64>(pause * 2, burst);
     }
 }
 

@@ -22,6 +22,7 @@ class CPlaceIndex
 public:
     void Invalidate()
     {
+        ++m_changes;
         m_valid = false;
         m_byPort.clear();
         m_parentsValid = false;
@@ -30,6 +31,7 @@ public:
     // The record was appended to the list.
     void Added(const Record &record)
     {
+        ++m_changes;
         if (m_valid)
             m_byPort[StPortKey{record.GetParentMacAddr(), record.GetPortNum()}].append(record.GetMacAddr());
         if (m_parentsValid)
@@ -58,6 +60,10 @@ public:
         return it == m_byParent.constEnd() ? nullptr : &it.value();
     }
 
+    // The changes of the list the index was told of, counted: the same count, the
+    // same list.
+    quint64 Changes() const { return m_changes; }
+
 private:
     void Build(const QList<Record> &list)
     {
@@ -70,6 +76,7 @@ private:
         m_valid = true;
     }
 
+    quint64 m_changes = 0;
     bool m_valid = false;
     QHash<StPortKey, QVector<QByteArray>> m_byPort;
     bool m_parentsValid = false;

@@ -43,7 +43,10 @@ StWinPcapOpenSettings CWinPcapNIF::CaptureSettings(int mtu)
     StWinPcapOpenSettings s;
     s.snapLength = mtu + kFrameHeaderBytes;
     s.promiscuous = true;
-    s.readTimeoutMs = QvzTiming::Ms(QvzTiming::CaptureReadTimeout);
+    // A read waits for a frame as long as none comes: a quiet segment costs the
+    // receive thread no wake. Every stop and close breaks the read (BreakLoop), so
+    // no time-out is needed to notice them.
+    s.readTimeoutMs = kBlockingRead;
     // Replies are waited for in milliseconds; frames must not sit in a kernel block.
     s.immediate = true;
     const int slotBytes = s.snapLength + kSlotOverheadBytes;
@@ -198,8 +201,11 @@ int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
     if (capture->SetFilter(EWinPcapFilter::VrmpOnly, &error) != 0)
         qCDebug(lcLink, "[ERR][%s][%d] no capture filter on %s: %s", __func__, __LINE__, qUtf8Printable(name),
                 qUtf8Printable(error));
-    std::lock_guard<std::mutex> lock(m_handleLock);
-    m_capture = std::move(capture);
+    {
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        m_capture = std::move(capture);
+    }
+    WakeReceiver();
     return 0;
 }
 
@@ -383,13 +389,41 @@ void CWinPcapNIF::PauseTick()
                          [this] { return m_terminate.load(); });
 }
 
+void CWinPcapNIF::PauseFor(qint64 ms)
+{
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseCond.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(ms, 0)), [this] {
+        return m_terminate.load() || m_receiverWoken.exchange(false);
+    });
+}
+
+void CWinPcapNIF::WaitForDevice()
+{
+    // Nothing to read until an interface is opened (or the link ends): no tick.
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseCond.wait(lock, [this] {
+        m_receiverWoken.store(false);
+        return m_terminate.load() || m_reopenPending.load() || IsDeviceOpen();
+    });
+}
+
+void CWinPcapNIF::WakeReceiver()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pauseLock);
+        m_receiverWoken.store(true);
+    }
+    m_pauseCond.notify_all();
+}
+
 void CWinPcapNIF::RetryReopen()
 {
     // While the interface is missing (unplugged, renamed) every attempt fails the same
     // way: try about once a second and say so once.
     const qint64 now = Now();
     if (now < m_nextReopen) {
-        PauseTick();
+        // Until the next try is due; an open from another thread ends the wait.
+        PauseFor(m_nextReopen - now);
         return;
     }
     if (ReopenDevice() == 0) {
@@ -466,7 +500,7 @@ int CWinPcapNIF::ReceivePacket()
         return 0;
     }
     default:
-        PauseTick(); // no device open
+        WaitForDevice();
         return 0;
     }
 }

@@ -118,6 +118,9 @@ public:
     static constexpr int kCaptureSlots = 4096;
     static constexpr int kCaptureRingMaxBytes = 64 * 1024 * 1024;
     static constexpr int kSendSlots = 16; // the send handle's ring is kept empty by its filter
+    // The read time-out of the capture: none, a read waits until a frame comes or it
+    // is broken off.
+    static constexpr int kBlockingRead = 0;
     // How the capture and the send handle are opened on an interface with this MTU.
     static StWinPcapOpenSettings CaptureSettings(int mtu);
     static StWinPcapOpenSettings SendSettings(int mtu);
@@ -214,6 +217,12 @@ private:
     void RetryReopen();
     void NoteReopenFailure(qint64 now);
     void PauseTick();
+    // Sleeps ms, ended early by a stop or by WakeReceiver.
+    void PauseFor(qint64 ms);
+    // Sleeps until a capture device is open, a reopen is due, or a stop.
+    void WaitForDevice();
+    // Ends the receive thread's pause: a device was opened.
+    void WakeReceiver();
     void CloseCapture();
     void CloseSend();
     qint64 Now() const;
@@ -225,6 +234,7 @@ private:
     std::atomic<bool> m_active{false};
     std::mutex m_pauseLock;
     std::condition_variable m_pauseCond;
+    std::atomic<bool> m_receiverWoken{false}; // set under m_pauseLock
 
     // The capture lock is held by a read; the handle pointer has its own small lock so
     // that another thread can break that read without waiting for it.

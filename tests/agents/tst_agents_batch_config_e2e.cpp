@@ -22,6 +22,7 @@
 #include "common/QvzTransfer.h"
 #include "facade/CNetworkController.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
@@ -136,13 +137,9 @@ void TestAgentsBatchConfigE2e::cleanup()
 
 bool TestAgentsBatchConfigE2e::Bring(int switches)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot, 1)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment(1);
+    if (!m_net)
         return false;
-    }
     m_registry = std::make_unique<FakeModelRegistry>();
     m_registry->SetDefaultModel(kModelJxq4700_8G);
     StNetworkControllerSeams seams;
@@ -160,16 +157,15 @@ bool TestAgentsBatchConfigE2e::Bring(int switches)
         QTest::qFail("the capture could not be opened", __FILE__, __LINE__);
         return false;
     }
-    QStringList arguments;
+    QList<QJsonObject> described;
     m_switches.clear();
     m_batch.agents.clear();
     for (int n = 1; n <= switches; ++n) {
         const QByteArray mac = VrmpTestNetwork::UniqueMac(0x5c, static_cast<quint8>(n));
         m_switches.append(mac);
-        const QJsonObject described{{"mac", VrmpTestNetwork::MacText(mac)},
-                                    {"model", "JXQ4700-8G"},
-                                    {"files", QJsonObject{{"config", QString::fromUtf8(ConfigOf(n))}}}};
-        arguments << QStringLiteral("--switch") << QString::fromUtf8(QJsonDocument(described).toJson(QJsonDocument::Compact));
+        described.append({{"mac", VrmpTestNetwork::MacText(mac)},
+                          {"model", "JXQ4700-8G"},
+                          {"files", QJsonObject{{"config", QString::fromUtf8(ConfigOf(n))}}}});
         _SlavesInfo agent;
         agent.mac = mac;
         agent.route = n == 1 ? QStringLiteral("PC") : QStringLiteral("PC-%1").arg(n);
@@ -178,13 +174,8 @@ bool TestAgentsBatchConfigE2e::Bring(int switches)
         m_batch.agents.append(agent);
     }
     m_batch.facade = m_facade.get();
-    QString error;
-    m_peer = m_net->StartPeer(arguments, 0, &error);
-    if (!m_peer) {
-        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return false;
-    }
-    return true;
+    m_peer = EndToEnd::StartSwitches(*m_net, described);
+    return m_peer != nullptr;
 }
 
 void TestAgentsBatchConfigE2e::exportedAndImportedBack()

@@ -17,6 +17,7 @@
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
@@ -149,13 +150,9 @@ void TestAgentsDialogsE2e::cleanup()
 
 bool TestAgentsDialogsE2e::Bring(const QJsonObject &sw)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot, 1)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment(1);
+    if (!m_net)
         return false;
-    }
     m_registry = std::make_unique<CForwardingRegistry>();
     m_registry->SetDefaultModel(kModelJxq4700_8G);
     m_switch = VrmpTestNetwork::UniqueMac(0x5a, 1);
@@ -176,15 +173,8 @@ bool TestAgentsDialogsE2e::Bring(const QJsonObject &sw)
     }
     QJsonObject described = sw;
     described.insert(QStringLiteral("mac"), VrmpTestNetwork::MacText(m_switch));
-    QString error;
-    m_peer = m_net->StartPeer(
-        {QStringLiteral("--switch"), QString::fromUtf8(QJsonDocument(described).toJson(QJsonDocument::Compact))}, 0,
-        &error);
-    if (!m_peer) {
-        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return false;
-    }
-    return true;
+    m_peer = EndToEnd::StartSwitches(*m_net, {described});
+    return m_peer != nullptr;
 }
 
 void TestAgentsDialogsE2e::configExportedAndImportedBack()

@@ -16,6 +16,7 @@
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
@@ -126,12 +127,9 @@ void TestAgentsFwupE2e::cleanup()
 
 void TestAgentsFwupE2e::batchOfBulkClassicAndApplied()
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot, 1)) {
-        m_net.reset();
-        QSKIP(qPrintable(whyNot));
-    }
+    m_net = EndToEnd::Segment(1);
+    if (!m_net)
+        return;
     const QByteArray bulk = VrmpTestNetwork::UniqueMac(0x5b, 1);
     const QByteArray classic = VrmpTestNetwork::UniqueMac(0x5b, 2);
     const QByteArray applied = VrmpTestNetwork::UniqueMac(0x5b, 3);
@@ -156,22 +154,18 @@ void TestAgentsFwupE2e::batchOfBulkClassicAndApplied()
     QCOMPARE(m_facade->NotifyNetworkIFChange(), quint32(0));
 
     auto describe = [](const QByteArray &mac, const char *model, const char *revision, const QJsonObject &firmware) {
-        const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(mac)}, {"model", model},
-                             {"firmwareRevision", revision}, {"firmware", firmware}};
-        return QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact));
+        return QJsonObject{{"mac", VrmpTestNetwork::MacText(mac)}, {"model", model},
+                           {"firmwareRevision", revision}, {"firmware", firmware}};
     };
-    QString error;
-    SimSwitchProcess *peer = m_net->StartPeer(
-        {QStringLiteral("--switch"),
-         describe(bulk, "JXQ4710-8G", "Rev.1.02.10",
+    SimSwitchProcess *peer = EndToEnd::StartSwitches(
+        *m_net,
+        {describe(bulk, "JXQ4710-8G", "Rev.1.02.10",
                   {{"signature", "J471"}, {"signatureAt", 0}, {"scrambled", true}, {"revisionAfter", "Rev.1.03.00"}}),
-         QStringLiteral("--switch"),
          describe(classic, "JXQ4700-8G", "Rev.1.00.00",
                   {{"signature", "J470"}, {"signatureAt", 69660}, {"revisionAfter", "Rev.1.02.03"}}),
-         QStringLiteral("--switch"),
-         describe(applied, "JXQ4700-8G", "Rev.1.02.03", {{"revisionAfter", "Rev.9.00.00"}})},
-        0, &error);
-    QVERIFY2(peer, qPrintable(error));
+         describe(applied, "JXQ4700-8G", "Rev.1.02.03", {{"revisionAfter", "Rev.9.00.00"}})});
+    if (!peer)
+        return;
 
     // The files: each model's signature and revision where its catalogue entry says.
     auto write = [this](const QString &name, const QByteArray &bytes) {

@@ -6,15 +6,13 @@
 // view is written under the build folder.
 // Needs root; elsewhere it skips with the reason.
 
-#include "MeshlookProcess.h"
-
-#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace AppTest;
+using namespace EndToEnd;
 
 class TestAppAgentsE2e : public QObject
 {
@@ -26,16 +24,9 @@ private slots:
 
 void TestAppAgentsE2e::listInRouteOrderAndRefreshed()
 {
-    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
-    VrmpTestNetwork net;
-    QString whyNot;
-    if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    CAppNamespace appNetns(QStringLiteral("g"));
-    if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    QString error;
-    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("g"));
+    if (!e2e.SetUp())
+        return;
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x55, 1);
     const QByteArray b = VrmpTestNetwork::UniqueMac(0x55, 2);
@@ -56,28 +47,20 @@ void TestAppAgentsE2e::listInRouteOrderAndRefreshed()
                            {"ip", QJsonObject{{"address", QStringLiteral("10.20.0.%1").arg(n)}}},
                            {"values", reads(name, QStringLiteral("SER%1").arg(n))}};
     };
-    QStringList args;
-    for (const QJsonObject &one :
-         {sw(a, "A", QJsonObject{{"1", "manager"}, {"6", text(b)}, {"4", text(c)}}, 1),
-          sw(b, "B", QJsonObject{{"1", text(a)}}, 2), sw(c, "C", QJsonObject{{"1", text(a)}}, 3)})
-        args << QStringLiteral("--switch") << QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact));
-    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
-    QVERIFY2(peer, qPrintable(error));
+    SimSwitchProcess *peer =
+        e2e.StartSwitches({sw(a, "A", QJsonObject{{"1", "manager"}, {"6", text(b)}, {"4", text(c)}}, 1),
+                           sw(b, "B", QJsonObject{{"1", text(a)}}, 2), sw(c, "C", QJsonObject{{"1", text(a)}}, 3)});
+    if (!peer)
+        return;
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
-    QVERIFY(app.Start(appNetns.Name()));
-    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
 
-    int from = app.Events().size();
-    app.Send("click pushButton_Slaves");
-    QVERIFY(app.WaitFor(CMeshlookProcess::Event(QStringLiteral("click")), 30000, from).value("found").toBool());
+    QVERIFY(e2e.Ask("click pushButton_Slaves", QStringLiteral("click")).value("found").toBool());
 
     auto rows = [&] {
-        const int start = app.Events().size();
-        app.Send("slaves");
-        const QJsonObject answer = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("slaves")), 30000, start);
+        const QJsonObject answer = e2e.Ask("slaves", QStringLiteral("slaves"));
         QStringList lines;
         for (const QJsonValue &value : answer.value(QStringLiteral("rows")).toArray()) {
             const QJsonObject row = value.toObject();
@@ -97,23 +80,17 @@ void TestAppAgentsE2e::listInRouteOrderAndRefreshed()
     const QJsonObject renamed{{"systemName", "B-renamed"}, {"values", reads("B-renamed", "SER2")}};
     const QJsonObject ack = peer->Command({{"cmd", "update"}, {"mac", text(b)}, {"switch", renamed}});
     QCOMPARE(ack.value(QStringLiteral("event")).toString(), QStringLiteral("ack"));
-    from = app.Events().size();
-    app.Send("click toolButtonRefresh_Slaves");
-    QVERIFY(app.WaitFor(CMeshlookProcess::Event(QStringLiteral("click")), 30000, from).value("found").toBool());
+    QVERIFY(e2e.Ask("click toolButtonRefresh_Slaves", QStringLiteral("click")).value("found").toBool());
     const QStringList refreshed{"A PC A", "C PC-4 C", "B PC-6 B-renamed"};
     QVERIFY2(QTest::qWaitFor([&] { return (got = rows()) == refreshed; }, 90000),
              qPrintable(got.join(QLatin1String(" | ")) + QLatin1Char('\n') + app.StandardError().right(3000)));
 
-    from = app.Events().size();
-    app.Send("resize 1350 700");
-    QVERIFY(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 30000, from).isEmpty());
+    QVERIFY(!e2e.Ask("resize 1350 700", QStringLiteral("resize")).isEmpty());
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/agents_e2e.png");
     QFile::remove(path);
-    from = app.Events().size();
-    app.Send(QByteArray("screenshot ") + path.toUtf8());
-    QVERIFY(app.WaitFor(CMeshlookProcess::Event(QStringLiteral("screenshot")), 10000, from).value("saved").toBool());
+    QVERIFY(e2e.Ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"), 10000).value("saved").toBool());
     qInfo().noquote() << "screenshot of the agent view:" << path;
 
     app.Send("close");

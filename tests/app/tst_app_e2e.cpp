@@ -4,16 +4,14 @@
 // ends on a close within 4 s, sending the release once; the settings then hold the
 // interface it chose. Needs root; elsewhere it skips with the reason.
 
-#include "MeshlookProcess.h"
-
-#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 
 #include <QJsonArray>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace AppTest;
+using namespace EndToEnd;
 
 class TestAppE2e : public QObject
 {
@@ -25,38 +23,28 @@ private slots:
 
 void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
 {
-    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
-    VrmpTestNetwork net;
-    QString whyNot;
-    if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    CAppNamespace appNetns(QStringLiteral("e"));
-    if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    QString error;
-    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("e"));
+    if (!e2e.SetUp())
+        return;
+    VrmpTestNetwork &net = e2e.Net();
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x41, 1);
     const QByteArray b = VrmpTestNetwork::UniqueMac(0x41, 2);
     const QByteArray c = VrmpTestNetwork::UniqueMac(0x41, 3);
     auto text = [](const QByteArray &mac) { return VrmpTestNetwork::MacText(mac); };
-    QStringList args;
-    for (const QJsonObject &sw : QList<QJsonObject>{
-             {{"mac", text(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "A"},
-              {"portMacs", QJsonObject{{"1", "manager"}, {"2", text(b)}}}},
-             {{"mac", text(b)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "B"},
-              {"portMacs", QJsonObject{{"1", text(a)}, {"3", text(c)}}}},
-             {{"mac", text(c)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "C"},
-              {"portMacs", QJsonObject{{"1", text(b)}}}}})
-        args << QStringLiteral("--switch") << QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact));
-    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
-    QVERIFY2(peer, qPrintable(error));
+    SimSwitchProcess *peer = e2e.StartSwitches({
+        {{"mac", text(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "A"},
+         {"portMacs", QJsonObject{{"1", "manager"}, {"2", text(b)}}}},
+        {{"mac", text(b)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "B"},
+         {"portMacs", QJsonObject{{"1", text(a)}, {"3", text(c)}}}},
+        {{"mac", text(c)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "C"},
+         {"portMacs", QJsonObject{{"1", text(b)}}}}});
+    if (!peer)
+        return;
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
-    QVERIFY(app.Start(appNetns.Name(), {QStringLiteral("QT_LOGGING_RULES=meshlook.network.debug=true")}));
-    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+    if (!e2e.StartMeshlook({QStringLiteral("QT_LOGGING_RULES=meshlook.network.debug=true")}))
+        return;
+    CMeshlookProcess &app = e2e.App();
 
     // The interface is chosen without a question, and searches go out on it.
     QJsonObject state = app.State();
@@ -97,7 +85,7 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
     QVERIFY(peer->Sync());
     QCOMPARE(peer->Count(SimSwitchProcess::Request(14)) - releasesBefore, 1);
 
-    QSettings stored(home.filePath(QStringLiteral(".config/Korvane/Meshlook.conf")), QSettings::NativeFormat);
+    QSettings stored(e2e.Home(QStringLiteral(".config/Korvane/Meshlook.conf")), QSettings::NativeFormat);
     QCOMPARE(stored.value(QStringLiteral("NetworkIF")).toByteArray(), net.NearMac());
 }
 

@@ -6,15 +6,13 @@
 // port's icon away within a second. A screenshot of the window is written under the
 // build folder. Needs root; elsewhere it skips with the reason.
 
-#include "MeshlookProcess.h"
-
-#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace AppTest;
+using namespace EndToEnd;
 
 namespace {
 
@@ -53,16 +51,9 @@ private slots:
 
 void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
 {
-    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
-    VrmpTestNetwork net;
-    QString whyNot;
-    if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    CAppNamespace appNetns(QStringLiteral("p"));
-    if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    QString error;
-    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("p"));
+    if (!e2e.SetUp())
+        return;
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x56, 1);
     const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x56, 11);
@@ -93,25 +84,17 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
         {"learnedMacs", QJsonObject{{"3", QJsonArray{VrmpTestNetwork::MacText(t1)}}}},
         {"extended", QJsonArray{QJsonObject{{"function", "setting-info"}, {"pages", QJsonArray{settingWords}}},
                                 QJsonObject{{"function", "stack-info"}, {"pages", QJsonArray{stackPage}}}}}};
-    SimSwitchProcess *peer = net.StartPeer(
-        {QStringLiteral("--switch"), QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact))}, 0, &error);
-    QVERIFY2(peer, qPrintable(error));
+    SimSwitchProcess *peer = e2e.StartSwitches({sw});
+    if (!peer)
+        return;
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
-    QVERIFY(app.Start(appNetns.Name()));
-    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
-
-    auto ask = [&](const QByteArray &command, const QString &event) {
-        const int from = app.Events().size();
-        app.Send(command);
-        return app.WaitFor(CMeshlookProcess::Event(event), 30000, from);
-    };
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
     // The stack in the tree, then selected as a click selects it.
     const bool listed = QTest::qWaitFor(
         [&] {
-            for (const QJsonValue &item : ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            for (const QJsonValue &item : e2e.Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
                 if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
                     return true;
             }
@@ -119,13 +102,13 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
         },
         90000);
     QVERIFY2(listed, app.StandardError().right(3000));
-    QVERIFY(ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
+    QVERIFY(e2e.Ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
 
     // Its front panel: the 28-port picture, member 1's linked ports, both members' buttons.
     QJsonObject panel;
     const bool shown = QTest::qWaitFor(
         [&] {
-            panel = ask("panel", QStringLiteral("panel"));
+            panel = e2e.Ask("panel", QStringLiteral("panel"));
             return ShownPorts(panel) == QList<int>{1, 3} && StackButtons(panel) == QList<int>{1, 2};
         },
         30000);
@@ -139,14 +122,14 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
 
     // The second member's button shows its port 205 on label 5.
     // A loaded machine answers late, never differently: each view is waited for.
-    QVERIFY(ask("click pushButtonStack2", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
-    QVERIFY2(QTest::qWaitFor([&] { return ShownPorts(panel = ask("panel", QStringLiteral("panel"))) == QList<int>{5}; },
+    QVERIFY(e2e.Ask("click pushButtonStack2", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    QVERIFY2(QTest::qWaitFor([&] { return ShownPorts(panel = e2e.Ask("panel", QStringLiteral("panel"))) == QList<int>{5}; },
                              30000),
              QJsonDocument(panel).toJson(QJsonDocument::Compact));
     const QString badgeOfMember2 = panel.value(QStringLiteral("badge")).toString();
-    QVERIFY(ask("click pushButtonStack1", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    QVERIFY(e2e.Ask("click pushButtonStack1", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
     QVERIFY2(QTest::qWaitFor(
-                 [&] { return ShownPorts(panel = ask("panel", QStringLiteral("panel"))) == QList<int>{1, 3}; }, 30000),
+                 [&] { return ShownPorts(panel = e2e.Ask("panel", QStringLiteral("panel"))) == QList<int>{1, 3}; }, 30000),
              QJsonDocument(panel).toJson(QJsonDocument::Compact));
     QVERIFY(panel.value(QStringLiteral("badge")).toString() != badgeOfMember2);
 
@@ -169,7 +152,7 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
     qint64 changedAfter = -1;
     (void)QTest::qWaitFor(
         [&] {
-            panel = ask("panel", QStringLiteral("panel"));
+            panel = e2e.Ask("panel", QStringLiteral("panel"));
             if (ShownPorts(panel) == QList<int>{1}) {
                 changedAfter = sinceTrap.elapsed();
                 return true;
@@ -188,7 +171,7 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/panel_e2e.png");
     QFile::remove(path);
-    const QJsonObject shot = ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"));
+    const QJsonObject shot = e2e.Ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"));
     QVERIFY(shot.value(QStringLiteral("saved")).toBool());
     qInfo().noquote() << "screenshot of the window:" << path;
 

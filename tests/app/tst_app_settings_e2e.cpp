@@ -5,15 +5,13 @@
 // grabbed (an artefact under the build folder); a restart confirmed in the window
 // goes to the switch and closes the window. Needs root; elsewhere it skips.
 
-#include "MeshlookProcess.h"
-
-#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace AppTest;
+using namespace EndToEnd;
 
 class TestAppSettingsE2e : public QObject
 {
@@ -25,16 +23,9 @@ private slots:
 
 void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
 {
-    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
-    VrmpTestNetwork net;
-    QString whyNot;
-    if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    CAppNamespace appNetns(QStringLiteral("s"));
-    if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    QString error;
-    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("s"));
+    if (!e2e.SetUp())
+        return;
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x57, 1);
     const QString aText = VrmpTestNetwork::MacText(a);
@@ -70,25 +61,17 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
                     // Port 8 sniffs port 3 in both directions.
                     QJsonObject{{"function", "mirroring-all"}, {"pages", QJsonArray{QJsonArray{0, 1, 8, 1, 3, 0}}}},
                     QJsonObject{{"function", "vlan-port-vlan-all"}, {"pages", QJsonArray{vlanTable}}}}}};
-    SimSwitchProcess *peer = net.StartPeer(
-        {QStringLiteral("--switch"), QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact))}, 0, &error);
-    QVERIFY2(peer, qPrintable(error));
+    SimSwitchProcess *peer = e2e.StartSwitches({sw});
+    if (!peer)
+        return;
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
-    QVERIFY(app.Start(appNetns.Name()));
-    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
-
-    auto ask = [&](const QByteArray &command, const QString &event) {
-        const int from = app.Events().size();
-        app.Send(command);
-        return app.WaitFor(CMeshlookProcess::Event(event), 30000, from);
-    };
-    auto settings = [&]() { return ask("state", QStringLiteral("state")).value(QStringLiteral("settingsWindow")).toObject(); };
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
+    auto settings = [&]() { return e2e.Ask("state", QStringLiteral("state")).value(QStringLiteral("settingsWindow")).toObject(); };
     const bool listed = QTest::qWaitFor(
         [&] {
-            for (const QJsonValue &item : ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            for (const QJsonValue &item : e2e.Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
                 if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
                     return true;
             }
@@ -96,13 +79,13 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
         },
         90000);
     QVERIFY2(listed, app.StandardError().right(3000));
-    QVERIFY(ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
+    QVERIFY(e2e.Ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
 
     // The panel's settings button opens the settings window for this switch.
     QJsonObject state;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
-                     ask("click pushButtonBaseSetting", QStringLiteral("click"));
+                     e2e.Ask("click pushButtonBaseSetting", QStringLiteral("click"));
                      return (state = settings()).value(QStringLiteral("shown")).toBool();
                  },
                  30000),
@@ -131,14 +114,14 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/settings_window_e2e.png");
     QFile::remove(path);
-    QVERIFY(ask(QByteArray("grab JXQ4700SettingDisplayUi ") + path.toUtf8(), QStringLiteral("grab"))
+    QVERIFY(e2e.Ask(QByteArray("grab JXQ4700SettingDisplayUi ") + path.toUtf8(), QStringLiteral("grab"))
                 .value(QStringLiteral("saved"))
                 .toBool());
     qInfo().noquote() << "the settings window:" << path;
 
     // A restart confirmed in the window reaches the switch and closes the window.
-    ask("answer box Ok", QStringLiteral("answer"));
-    QVERIFY(ask("click switchButton79", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
+    e2e.Ask("answer box Ok", QStringLiteral("answer"));
+    QVERIFY(e2e.Ask("click switchButton79", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
     QVERIFY2(QTest::qWaitFor([&] { return !(state = settings()).value(QStringLiteral("shown")).toBool(); }, 30000),
              QJsonDocument(state).toJson(QJsonDocument::Compact));
     bool restarted = false;

@@ -9,15 +9,13 @@
 // under the build folder.
 // Needs root; elsewhere it skips with the reason.
 
-#include "MeshlookProcess.h"
-
-#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace AppTest;
+using namespace EndToEnd;
 
 class TestAppTreeE2e : public QObject
 {
@@ -29,16 +27,9 @@ private slots:
 
 void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
 {
-    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
-    VrmpTestNetwork net;
-    QString whyNot;
-    if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    CAppNamespace appNetns(QStringLiteral("t"));
-    if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
-    QString error;
-    QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("t"));
+    if (!e2e.SetUp())
+        return;
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x54, 1);
     const QByteArray b = VrmpTestNetwork::UniqueMac(0x54, 2);
@@ -56,24 +47,19 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     const auto learned = [&](int port, const QByteArray &mac) {
         return QJsonObject{{QString::number(port), QJsonArray{text(mac)}}};
     };
-    QStringList args;
-    for (const QJsonObject &sw : QList<QJsonObject>{
-             {{"mac", text(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "A"},
-              {"portMacs", QJsonObject{{"1", "manager"}, {"2", text(b)}}},
-              {"perIndex", speeds({1, 2, 5})}, {"learnedMacs", learned(5, t1)}},
-             {{"mac", text(b)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "B"},
-              {"portMacs", QJsonObject{{"1", text(a)}, {"3", text(c)}}}, {"perIndex", speeds({1, 3})}},
-             {{"mac", text(c)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "C"},
-              {"portMacs", QJsonObject{{"1", text(b)}}}, {"perIndex", speeds({1, 4})},
-              {"learnedMacs", learned(4, t2)}}})
-        args << QStringLiteral("--switch") << QString::fromUtf8(QJsonDocument(sw).toJson(QJsonDocument::Compact));
-    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
-    QVERIFY2(peer, qPrintable(error));
+    if (!e2e.StartSwitches({
+            {{"mac", text(a)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "A"},
+             {"portMacs", QJsonObject{{"1", "manager"}, {"2", text(b)}}},
+             {"perIndex", speeds({1, 2, 5})}, {"learnedMacs", learned(5, t1)}},
+            {{"mac", text(b)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "B"},
+             {"portMacs", QJsonObject{{"1", text(a)}, {"3", text(c)}}}, {"perIndex", speeds({1, 3})}},
+            {{"mac", text(c)}, {"model", "JXQ4710-8G"}, {"ports", 8}, {"systemName", "C"},
+             {"portMacs", QJsonObject{{"1", text(b)}}}, {"perIndex", speeds({1, 4})},
+             {"learnedMacs", learned(4, t2)}}}))
+        return;
 
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
     // The expected network: the links, T1 on A's port 5 and a device on A's port 7.
-    const QString data = home.filePath(QStringLiteral(".local/share/Korvane/Meshlook"));
+    const QString data = e2e.Home(QStringLiteral(".local/share/Korvane/Meshlook"));
     QVERIFY(QDir().mkpath(data));
     QFile snapshot(data + QStringLiteral("/snapshot.nms"));
     QVERIFY(snapshot.open(QIODevice::WriteOnly));
@@ -86,23 +72,21 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
 
     // The tree pane as wide as a user would drag it, so that the screenshot shows
     // the tree's count column beside the list.
-    const QString config = home.filePath(QStringLiteral(".config/Korvane"));
+    const QString config = e2e.Home(QStringLiteral(".config/Korvane"));
     QVERIFY(QDir().mkpath(config));
     QFile settings(config + QStringLiteral("/Meshlook.conf"));
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write("[General]\nsplitter1=560\nsplitter2=1000\n");
     settings.close();
 
-    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
-    QVERIFY(app.Start(appNetns.Name()));
-    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 30000).isEmpty(), app.StandardError());
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
 
     // A at the top (the computer hangs from it), B below A, C below B; counts of what
     // is found behind their ports, including the computer and the terminals.
     auto outline = [&] {
-        const int from = app.Events().size();
-        app.Send("tree");
-        const QJsonObject tree = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("tree")), 30000, from);
+        const QJsonObject tree = e2e.Ask("tree", QStringLiteral("tree"));
         QStringList lines;
         for (const QJsonValue &value : tree.value(QStringLiteral("items")).toArray()) {
             const QJsonObject item = value.toObject();
@@ -126,14 +110,10 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
     // its kind picture and the colour of its status (the new terminal behind C blue,
     // "other" is the computer).
     auto list = [&](const QByteArray &mac) {
-        int from = app.Events().size();
-        app.Send("select " + mac.toHex());
-        const QJsonObject selected = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("select")), 30000, from);
+        const QJsonObject selected = e2e.Ask("select " + mac.toHex(), QStringLiteral("select"));
         if (!selected.value(QStringLiteral("found")).toBool())
             return QStringList{QStringLiteral("not in the tree")};
-        from = app.Events().size();
-        app.Send("list");
-        const QJsonObject rows = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("list")), 30000, from);
+        const QJsonObject rows = e2e.Ask("list", QStringLiteral("list"));
         QStringList lines;
         for (const QJsonValue &value : rows.value(QStringLiteral("rows")).toArray()) {
             const QJsonObject row = value.toObject();
@@ -160,16 +140,12 @@ void TestAppTreeE2e::treeShowsSwitchesAndWhatIsBehindThem()
 
     // The window as drawn with A selected, wide enough for the tree's counts and the
     // list, for a person to look at.
-    int from = app.Events().size();
-    app.Send("resize 1600 900");
-    QVERIFY(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 30000, from).isEmpty());
+    QVERIFY(!e2e.Ask("resize 1600 900", QStringLiteral("resize")).isEmpty());
     const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + QStringLiteral("/artefacts");
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/tree_e2e.png");
     QFile::remove(path);
-    from = app.Events().size();
-    app.Send(QByteArray("screenshot ") + path.toUtf8());
-    const QJsonObject shot = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("screenshot")), 10000, from);
+    const QJsonObject shot = e2e.Ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"), 10000);
     QVERIFY(shot.value(QStringLiteral("saved")).toBool());
     QImage image(path);
     QVERIFY(!image.isNull());

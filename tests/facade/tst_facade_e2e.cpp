@@ -8,6 +8,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -49,11 +50,6 @@ QByteArray MacOf(const QByteArray &macOrText)
             digits.append(c);
     }
     return QByteArray::fromHex(digits);
-}
-
-QString Json(const QJsonObject &o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -142,13 +138,9 @@ SimSwitchProcess *TestFacadeE2e::OneSwitchFound(const QByteArray &mac)
 
 bool TestFacadeE2e::Bring(int links)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot, links)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment(links);
+    if (!m_net)
         return false;
-    }
     StNetworkControllerSeams seams;
     seams.selectedInterface = &m_selected;
     seams.networkManager = &m_networkManager;
@@ -176,11 +168,8 @@ void TestFacadeE2e::SelectLink(int link)
 
 SimSwitchProcess *TestFacadeE2e::Peer(const QList<QJsonObject> &switches, int link)
 {
-    QStringList args;
-    for (const QJsonObject &sw : switches)
-        args << QStringLiteral("--switch") << Json(sw);
     QString error;
-    SimSwitchProcess *peer = m_net->StartPeer(args, link, &error);
+    SimSwitchProcess *peer = m_net->StartPeer(EndToEnd::SwitchArguments(switches), link, &error);
     if (!peer)
         qWarning("%s", qPrintable(error));
     return peer;

@@ -10,6 +10,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,6 @@ const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const un
 
 QString MacText(const QByteArray &mac) { return VrmpTestNetwork::MacText(mac); }
 
-QString Json(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // n learned addresses 02:00:00:00:<n>, the fifth of them a multicast group.
 QJsonArray LearnedMacs(int n)
@@ -97,13 +97,9 @@ void TestFacadeE2eRequests::cleanup()
 
 SimSwitchProcess *TestFacadeE2eRequests::Bring(const QList<QJsonObject> &switches)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment();
+    if (!m_net)
         return nullptr;
-    }
     StNetworkControllerSeams seams;
     seams.selectedInterface = &m_selected;
     seams.networkManager = &m_networkManager;
@@ -119,18 +115,12 @@ SimSwitchProcess *TestFacadeE2eRequests::Bring(const QList<QJsonObject> &switche
         return nullptr;
     }
 
-    QStringList args;
     QList<QByteArray> macs;
-    for (const QJsonObject &sw : switches) {
-        args << QStringLiteral("--switch") << Json(sw);
+    for (const QJsonObject &sw : switches)
         macs << QByteArray::fromHex(sw.value("mac").toString().remove(QLatin1Char(':')).toLatin1());
-    }
-    QString error;
-    SimSwitchProcess *peer = m_net->StartPeer(args, 0, &error);
-    if (!peer) {
-        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    SimSwitchProcess *peer = EndToEnd::StartSwitches(*m_net, switches);
+    if (!peer)
         return nullptr;
-    }
     // The first searches may go out before the capture listens; search until all answered.
     QSet<QByteArray> found;
     QElapsedTimer clock;

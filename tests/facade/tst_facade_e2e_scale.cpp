@@ -8,6 +8,7 @@
 #include "protocol/codec/StSearchReply.h"
 #include "common/QvzResult.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -85,12 +86,9 @@ bool TestFacadeE2eScale::Drain(QSet<QByteArray> *found)
 // queue must hold the whole burst, and nothing may be dropped on the way.
 void TestFacadeE2eScale::twoThousandSwitchesAnsweringOneSearchAreAllFound()
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot)) {
-        m_net.reset();
-        QSKIP(qPrintable(whyNot));
-    }
+    m_net = EndToEnd::Segment();
+    if (!m_net)
+        return;
     StNetworkControllerSeams seams;
     seams.selectedInterface = &m_selected;
     seams.networkManager = &m_networkManager;

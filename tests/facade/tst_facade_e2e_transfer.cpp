@@ -9,6 +9,7 @@
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 
@@ -28,11 +29,6 @@ constexpr int kModelJxq4700_8G = 14;   // the FwUp family, no bulk
 constexpr int kModelJxq4720_10NT = 23; // bulk transfer always, signature "J472", scrambled header
 constexpr int kStackUnits = 4;
 constexpr int kPortsPerUnit = 28;
-
-QString Json(const QJsonObject &o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
 
 const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
 
@@ -151,13 +147,9 @@ void TestFacadeE2eTransfer::cleanup()
 
 bool TestFacadeE2eTransfer::Bring(int model)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot, 1)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment(1);
+    if (!m_net)
         return false;
-    }
     m_registry = std::make_unique<FakeModelRegistry>();
     m_registry->SetDefaultModel(model);
     m_host.bundleSize = QStringLiteral("100");
@@ -183,7 +175,7 @@ bool TestFacadeE2eTransfer::Bring(int model)
 SimSwitchProcess *TestFacadeE2eTransfer::Peer(const QJsonObject &sw)
 {
     QString error;
-    SimSwitchProcess *peer = m_net->StartPeer({QStringLiteral("--switch"), Json(sw)}, 0, &error);
+    SimSwitchProcess *peer = m_net->StartPeer(EndToEnd::SwitchArguments({sw}), 0, &error);
     if (!peer)
         qWarning("%s", qPrintable(error));
     return peer;

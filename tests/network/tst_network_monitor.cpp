@@ -51,6 +51,7 @@ private slots:
     void bandwidthPollerReadsOnlyManagedSwitches();
     void reaperDeletesFinishedOnePassThreads();
     void threadsStayBoundedAsALargeNetworkAppears();
+    void answeredSearchCostsFewLooks();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -312,6 +313,38 @@ void TestNetworkMonitor::threadsStayBoundedAsALargeNetworkAppears()
     QCOMPARE(f.network->TermConnectUpdateThreadCount(), kSwitches);
     qInfo("threads: %d before the start, at most %d while %d switches appeared", before, most, kSwitches);
     QVERIFY2(most - before <= kBound, qPrintable(QStringLiteral("%1 threads").arg(most - before)));
+}
+
+void TestNetworkMonitor::answeredSearchCostsFewLooks()
+{
+    // At production timing: a cycle of 1 s, a tick of 500 ms, a short tick of 10 ms.
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(100);
+    const auto restore = qScopeGuard([scale] { QvzTiming::SetScalePercent(scale); });
+    Fixture f;
+    f.host.searchSeconds = 1;
+    f.host.lossCount = 10;
+    // Every search is answered at once; each look that finds the queue empty is one
+    // "GetSearchReply" of the log.
+    f.facade.AnswerEverySearch({Reply(M("S1"), {{1, M("S2")}}, 10, "JXQ4710P-10G")});
+    f.network->StartReqNetworkMonitorThread();
+    const QString send = QStringLiteral("SendSearchRequest");
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.count(send) >= 3, 30000);
+    f.network->StopReqNetworkMonitorThread();
+
+    // A whole cycle, from the second search to the third: the answers are taken at
+    // once, then the thread looks again a few times as the burst's window runs out
+    // and once a tick; not every short tick of the window (some fifty looks).
+    const QStringList calls = f.facade.calls();
+    const int second = calls.indexOf(send, calls.indexOf(send) + 1);
+    const int third = calls.indexOf(send, second + 1);
+    QVERIFY(second > 0 && third > second);
+    const int looks = calls.mid(second, third - second).count(QStringLiteral("GetSearchReply"));
+    qInfo("%d looks in one cycle", looks);
+    QVERIFY2(looks <= 20, qPrintable(QStringLiteral("%1 looks in one cycle").arg(looks)));
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char *kTenPorts = "JXQ4710P-10G";
 
+using StPorts = QMap<int, QByteArray>; // port -> device of a search reply
+
 QStringList LinkTexts(CNetworkManager &network)
 {
     QList<CConnectInfo> links;
@@ -73,10 +75,14 @@ private slots:
     void sameReplyAgainChangesNothing();
     void laterReplyDropsAndReplacesLinks();
     void terminalOnAPortThatLeadsToADeviceIsDropped();
+    void replyKeepsPortCautionsOfConnectedPortsOnly_data();
+    void replyKeepsPortCautionsOfConnectedPortsOnly();
     void stackMembersNumberTheirPorts();
     void nullReplyRebuildsTheTreeOnly();
     void zeroMacReplyIsIgnored();
     void switchIsLostAfterTheSetNumberOfSilentCycles();
+    void sameReplyAfterALossMendsTheLinks_data();
+    void sameReplyAfterALossMendsTheLinks();
     void lostSwitchTakesItsFaultCautions_data();
     void lostSwitchTakesItsFaultCautions();
     void emptyNetworkRecomputesOnce();
@@ -162,6 +168,51 @@ void TestNetworkTopology::laterReplyDropsAndReplacesLinks()
     QCOMPARE(f.network->PortInfoGetThreadCount(), 1);
     f.network->StartPortInfoGetThread(M("S1"), {9}); // the same key is not started twice
     QCOMPARE(f.network->PortInfoGetThreadCount(), 1);
+}
+
+// Each search reply ends the port-bound cautions (here SFP receive power) of the
+// ports where nothing is connected any more, looking the model's links and
+// terminals up as they stand after the reply: a port with a link or a terminal keeps
+// its caution, an empty one loses it.
+void TestNetworkTopology::replyKeepsPortCautionsOfConnectedPortsOnly_data()
+{
+    QTest::addColumn<StPorts>("laterReply"); // port -> device
+    QTest::addColumn<QList<int>>("kept");
+    // The same reply again: nothing changed, the lists and their indexes stand.
+    QTest::newRow("nothing changed") << StPorts{{1, M("A")}} << QList<int>{1, 9};
+    // The link on port 1 is dropped: its caution goes with it.
+    QTest::newRow("link dropped") << StPorts{} << QList<int>{9};
+    // Devices turn up on ports 3 and 9: a caution there now stays; on port 9 the
+    // device's link takes the place of the terminal, which is dropped.
+    QTest::newRow("links added, terminal dropped")
+        << StPorts{{1, M("A")}, {3, M("B")}, {9, M("C")}} << QList<int>{1, 3, 9};
+}
+
+void TestNetworkTopology::replyKeepsPortCautionsOfConnectedPortsOnly()
+{
+    QFETCH(StPorts, laterReply);
+    QFETCH(QList<int>, kept);
+    Fixture f;
+    ScriptSwitch(f.facade, M("S1"), {{9, {M("T")}}});
+    StSearchReply first = Reply(M("S1"), {{1, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&first); // starts the terminal thread, which learns T on port 9
+    QTRY_COMPARE(TermTexts(*f.network), QStringList{"S1.9 T #1"});
+    QTRY_COMPARE(f.network->TermConnectUpdateThreadCount(), 1);
+    f.network->StopRequestTermConnectUpdateThread();
+    QTRY_VERIFY(f.network->IsFinishTermConnectUpdateThread());
+    for (int port : {1, 3, 7, 9})
+        f.network->RegistNetworkCautionInfoListCmn(M("S1"), ENetworkEventNum::SfpRecvUnder, port, 0, 0);
+
+    StSearchReply later = Reply(M("S1"), laterReply, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&later);
+    QList<int> ports;
+    for (const CNetworkCautionInfo &caution : f.Cautions()) {
+        QCOMPARE(caution.GetParentMacAddr(), M("S1"));
+        for (quint32 port : caution.GetPortNum())
+            ports.append(int(port));
+    }
+    std::sort(ports.begin(), ports.end());
+    QCOMPARE(ports, kept);
 }
 
 void TestNetworkTopology::terminalOnAPortThatLeadsToADeviceIsDropped()
@@ -257,6 +308,45 @@ void TestNetworkTopology::switchIsLostAfterTheSetNumberOfSilentCycles()
     QVERIFY(TermTexts(*f.network).isEmpty());
     QVERIFY(!HasPortRecord(*f.registry, M("S1"), 1));
     QVERIFY(f.Tree().isEmpty());
+}
+
+// A reply the same as its switch's last one changes nothing only while the links and
+// terminals are as that reply left them: once another step took a link away, the
+// same reply makes it again.
+void TestNetworkTopology::sameReplyAfterALossMendsTheLinks_data()
+{
+    QTest::addColumn<bool>("neighbourLost"); // else: dropped as a stray device
+    // The lost detection takes S2 with its links and terminals.
+    QTest::newRow("neighbour lost") << true;
+    // With no snapshot, a switch that is no agent is dropped from the links alone.
+    QTest::newRow("stray device dropped") << false;
+}
+
+void TestNetworkTopology::sameReplyAfterALossMendsTheLinks()
+{
+    QFETCH(bool, neighbourLost);
+    Fixture f;
+    f.host.lossCount = 1;
+    f.Switch(M("S2"));
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}, {5, M("A")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+    if (neighbourLost) {
+        StSearchReply s2 = Reply(M("S2"), {{2, M("S1")}}, 10, kTenPorts);
+        f.network->UpdateNetworkInfo(&s2);
+    }
+    f.network->DeleteConnectInfoListLostCntOver();
+    QCOMPARE(f.network->UpdateNetworkInfo(&s1), 0u); // the same again: nothing to change
+    if (neighbourLost)
+        QVERIFY(f.network->DeleteConnectInfoListLostCntOver() & 1); // S2 silent: lost
+    else
+        f.network->DeleteDeviceFromCompareMatchList();
+    QCOMPARE(LinkTexts(*f.network), QStringList{"S1.5 A"});
+
+    // S1 still sees S2 behind its port 1.
+    QVERIFY(f.network->UpdateNetworkInfo(&s1) & 1);
+    QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.5 A", "S1.1 S2"}));
+    QCOMPARE(RowTexts(f.Tree()), (QStringList{"S1.5 A 0 0", "S1.1 S2 0 0"}));
+    QCOMPARE(f.network->UpdateNetworkInfo(&s1), 0u);
 }
 
 void TestNetworkTopology::lostSwitchTakesItsFaultCautions_data()

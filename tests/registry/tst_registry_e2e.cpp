@@ -9,6 +9,7 @@
 #include "facade/CNetworkController.h"
 #include "protocol/codec/StSearchReply.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 
 #include <QElapsedTimer>
@@ -28,8 +29,6 @@ constexpr int kStatusPortSpeed = 0x0206;
 constexpr int kPortsPoe = 5;     // JXQ4600-5PoE: PoE started by command, port 5 without PoE pause
 constexpr int kPortsManaged = 10; // JXQ4721P-10NT: per-port status reads, a management address
 constexpr int kPortsB = 28;      // JXQ4810-28GT: the extended status reads, no PoE
-
-QString Json(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
 // An attribute-0 word of "status-port-all": speed code, link state and port type.
 double PortWord(int speedCode, int linkState, int portType = 0)
@@ -171,13 +170,9 @@ QJsonObject TestRegistryE2e::SwitchB()
 
 SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
 {
-    m_net = std::make_unique<VrmpTestNetwork>();
-    QString whyNot;
-    if (!m_net->SetUp(&whyNot)) {
-        m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+    m_net = EndToEnd::Segment();
+    if (!m_net)
         return nullptr;
-    }
     // The registry is the facade's request policy and its device records; the facade is
     // the registry's way to the switches.
     m_host = std::make_unique<FakeRegistryHost>();
@@ -201,16 +196,7 @@ SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
     }
     m_registry->Initialize();
 
-    QStringList args;
-    for (const QJsonObject &sw : switches)
-        args << QStringLiteral("--switch") << Json(sw);
-    QString error;
-    SimSwitchProcess *peer = m_net->StartPeer(args, 0, &error);
-    if (!peer) {
-        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
-        return nullptr;
-    }
-    return peer;
+    return EndToEnd::StartSwitches(*m_net, switches);
 }
 
 int TestRegistryE2e::SearchRound(int ms)

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <cstring>
 #include <functional>
@@ -130,6 +131,17 @@ public:
         m_onSearch = hook;
     }
     int searchCount() const { return count(QStringLiteral("SendSearchRequest")); }
+    // ---- Every search answered alike, for long runs at rest ----
+    // Each search makes these replies (empty: none) ready at once, after any queued
+    // with QueueSearchReply; they are handed out from this one list and taken
+    // without a log entry, so a long run measures its consumer, not a queue refilled
+    // and a log grown by every reply.
+    void AnswerEverySearch(const QVector<StSearchReply> &replies)
+    {
+        QMutexLocker lock(&m_lock);
+        m_answer = replies;
+        m_answerNext = m_answer.size();
+    }
 
     // ---- Scripting ----
     void SetDevice(const QByteArray &mac, const Device &device)
@@ -449,6 +461,7 @@ public:
         {
             QMutexLocker lock(&m_lock);
             hook = m_onSearch;
+            m_answerNext = 0;
         }
         if (hook)
             hook();
@@ -456,6 +469,13 @@ public:
     }
     quint32 GetSearchReply(StSearchReply *reply) override
     {
+        if (reply) {
+            QMutexLocker lock(&m_lock);
+            if (m_replies.isEmpty() && m_answerNext < m_answer.size()) {
+                *reply = m_answer.at(m_answerNext++);
+                return 0x50030000;
+            }
+        }
         Log(QStringLiteral("GetSearchReply"));
         if (!reply)
             return 2;
@@ -1222,6 +1242,9 @@ private:
     QList<StEventData> m_events;
     quint32 m_senderResult = 0;
     std::function<void()> m_onSearch;
+    // AnswerEverySearch: the replies and the next one to hand out.
+    QVector<StSearchReply> m_answer;
+    int m_answerNext = 0;
     QList<StAllDevs> m_captureDevices;
     QByteArray m_danteManagerPrimary = QByteArray(6, '\0');
     QByteArray m_danteManagerSecondary = QByteArray(6, '\0');

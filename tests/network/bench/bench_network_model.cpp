@@ -14,7 +14,7 @@
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
 //                       [--first-appearance 100,300,1000,2000] [--threads 8]
-//                       [--idle 100,1000] [--idle-seconds 10]
+//                       [--idle 100,1000] [--idle-seconds 10] [--idle-cautions 0]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -23,6 +23,7 @@
 #include "network/CSnapshot.h"
 
 #include "common/QvzTiming.h"
+#include "events/ENetworkEventNum.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -50,6 +52,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace BenchFigures;
 
@@ -143,6 +146,9 @@ void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch
         const QByteArray mac = MacOf(0x5c, i);
         memcpy(reply.mac, mac.constData(), 6);
         qstrncpy(reply.modelName, "JXQ4810-52GT", sizeof reply.modelName);
+        // The name its status read gives too: a switch whose two answers disagreed
+        // would be renamed on every search, and the rest would measure that.
+        qstrncpy(reply.systemName, FakeNetworkController::Device().systemName.constData(), sizeof reply.systemName);
         qstrncpy(reply.stackModelName[0], "JXQ4810-52GT", sizeof reply.stackModelName[0]);
         reply.portCount = static_cast<quint32>(ports);
         const QByteArray up = i == 0 ? pc : MacOf(0x5c, (i - 1) / 3);
@@ -280,11 +286,80 @@ double ProcessCpuMs()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// One thread of the process as the kernel counts it: its name, the CPU it has run
+// (ns, from schedstat) and the times it went to sleep of its own accord.
+struct StThreadUse {
+    QByteArray name;
+    qint64 cpuNs = 0;
+    qint64 sleeps = 0;
+};
+
+QByteArray ReadProc(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QHash<qint64, StThreadUse> ThreadUse()
+{
+    QHash<qint64, StThreadUse> use;
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        StThreadUse thread;
+        thread.name = ReadProc(tasks + tid + QStringLiteral("/comm")).trimmed();
+        thread.cpuNs = ReadProc(tasks + tid + QStringLiteral("/schedstat")).split(' ').value(0).toLongLong();
+        for (const QByteArray &line : ReadProc(tasks + tid + QStringLiteral("/status")).split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                thread.sleeps = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        use.insert(tid.toLongLong(), thread);
+    }
+    return use;
+}
+
+// What each kind of thread took between two readings, by thread name: the threads,
+// their CPU (% of one core over wallMs) and their wakes per second. The calling
+// thread is the harness (it only waits and looks); every other thread is the
+// product's, the fake's answers included, as they run on the product's threads.
+void PrintThreadUse(const QHash<qint64, StThreadUse> &before, const QHash<qint64, StThreadUse> &after, qint64 wallMs)
+{
+    struct StSum {
+        int threads = 0;
+        double cpuMs = 0;
+        qint64 sleeps = 0;
+    };
+    const qint64 self = static_cast<qint64>(gettid());
+    QMap<QByteArray, StSum> byName;
+    StSum product;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        const StThreadUse start = before.value(it.key());
+        StSum &sum = byName[it.key() == self ? QByteArray("(harness) ") + it->name : it->name];
+        const double cpuMs = static_cast<double>(it->cpuNs - start.cpuNs) / 1e6;
+        const qint64 sleeps = it->sleeps - start.sleeps;
+        ++sum.threads;
+        sum.cpuMs += cpuMs;
+        sum.sleeps += sleeps;
+        if (it.key() != self) {
+            ++product.threads;
+            product.cpuMs += cpuMs;
+            product.sleeps += sleeps;
+        }
+    }
+    const double seconds = static_cast<double>(wallMs) / 1000.0;
+    auto line = [seconds](const QByteArray &name, const StSum &sum) {
+        printf("      %-28s %3d threads  CPU %6.3f %% of a core  %8.1f wakes/s\n", name.constData(), sum.threads,
+               sum.cpuMs / 10.0 / seconds, static_cast<double>(sum.sleeps) / seconds);
+    };
+    for (auto it = byName.constBegin(); it != byName.constEnd(); ++it)
+        line(it.key(), it.value());
+    line("product threads together", product);
+}
+
 // The live model at production timing: started as the program starts it, every
 // switch answering every search. Once all have appeared (every terminal known, no
 // pass left), the process's threads and the CPU all of them take over `seconds`,
 // this thread only waiting.
-void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
+void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int cautions)
 {
     const int scale = QvzTiming::ScalePercent();
     QvzTiming::SetScalePercent(100);
@@ -292,13 +367,19 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
         StNetwork n;
         const int before = ProcessThreads();
         BuildSwitches(n, switches, ports, terminalsPerSwitch);
-        const QList<StSearchReply> replies = n.replies;
-        n.facade.SetOnSearch([&n, replies] {
-            for (const StSearchReply &reply : replies)
-                n.facade.QueueSearchReply(reply);
-            // The fake's call log would grow with every request of a long run.
-            n.facade.clearCalls();
-        });
+        n.facade.AnswerEverySearch(n.replies.toVector());
+        // Port-bound cautions, as a venue's SFP links with low receive power raise:
+        // one on the first terminal port of each of the first switches.
+        for (int i = 0; i < qMin(cautions, switches); ++i) {
+            StEventData event;
+            memset(&event, 0, sizeof event);
+            memcpy(event.mac, MacOf(0x5c, i).constData(), 6);
+            event.eventNum = ENetworkEventNum::SfpRecvUnder;
+            event.port = 5;
+            n.facade.QueueEvent(event);
+        }
+        // The fake's call log would grow with every request of a long run.
+        n.facade.SetOnSearch([&n] { n.facade.clearCalls(); });
         QElapsedTimer appearing;
         appearing.start();
         n.network->Start();
@@ -322,6 +403,13 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
         }
         const double appearedS = static_cast<double>(appearing.elapsed()) / 1000.0;
         const int atRest = ProcessThreads();
+        // Said before the rest is measured, so a profiler can be attached for it.
+        QList<CNetworkCautionInfo> raised;
+        n.network->GetNetowrkCautionInfo(raised);
+        printf("%5d switches appeared in %.1f s, %d cautions; at rest for %d s (pid %lld)\n", switches, appearedS,
+               int(raised.size()), seconds, static_cast<long long>(QCoreApplication::applicationPid()));
+        fflush(stdout);
+        const QHash<qint64, StThreadUse> use0 = ThreadUse();
         const double cpu0 = ProcessCpuMs();
         QElapsedTimer wall;
         wall.start();
@@ -331,13 +419,16 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds)
             most = qMax(most, ProcessThreads());
         }
         const double cpuMs = ProcessCpuMs() - cpu0;
+        const QHash<qint64, StThreadUse> use1 = ThreadUse();
         const double percent = 100.0 * cpuMs / static_cast<double>(wall.elapsed());
         printf("%5d switches x %d terminals at rest: %d threads (%d before the model, at most %d), idle CPU %.2f %% "
                "of a core over %.0f s (appeared in %.1f s); load %s\n",
                switches, terminalsPerSwitch, atRest, before, most, percent,
                static_cast<double>(wall.elapsed()) / 1000.0, appearedS, Load().constData());
+        PrintThreadUse(use0, use1, wall.elapsed());
         fflush(stdout);
         n.facade.SetOnSearch({});
+        n.facade.AnswerEverySearch({});
     }
     QvzTiming::SetScalePercent(scale);
 }
@@ -443,7 +534,10 @@ int main(int argc, char **argv)
                             QStringLiteral("list"), QStringLiteral("100,1000"));
     QCommandLineOption idleSeconds(QStringLiteral("idle-seconds"), QStringLiteral("How long the rest is measured."),
                                    QStringLiteral("s"), QStringLiteral("10"));
-    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds});
+    QCommandLineOption idleCautions(QStringLiteral("idle-cautions"),
+                                    QStringLiteral("Switches with a port-bound caution in the live model at rest."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds, idleCautions});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
@@ -452,6 +546,6 @@ int main(int argc, char **argv)
                            parser.value(threads).toInt());
     for (const QString &size : parser.value(idle).split(QLatin1Char(','), Qt::SkipEmptyParts))
         RunIdle(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
-                parser.value(idleSeconds).toInt());
+                parser.value(idleSeconds).toInt(), parser.value(idleCautions).toInt());
     return 0;
 }

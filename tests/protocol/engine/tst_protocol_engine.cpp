@@ -865,7 +865,7 @@ void TestProtocolEngine::kernelFiltersOnBothHandles()
     for (const FakeHandleRecord &r : records) {
         QCOMPARE(r.deviceName, QStringLiteral("fake0"));
         QVERIFY(r.settings.promiscuous);
-        QCOMPARE(r.settings.readTimeoutMs, QvzTiming::Ms(QvzTiming::CaptureReadTimeout));
+        QCOMPARE(r.settings.readTimeoutMs, CWinPcapNIF::kBlockingRead); // a read waits until a frame comes
         QVERIFY(r.settings.immediate);
         QCOMPARE(r.filters, QList<EWinPcapFilter>{r.capture ? EWinPcapFilter::VrmpOnly : EWinPcapFilter::Nothing});
     }
