@@ -91,6 +91,32 @@ private:
     bool m_pending = false;
 };
 
+// The ports of `mac` that carry a link in `links`. A copy that still shares the
+// model's own list (a pass's copy, taken just before) is read through the link index,
+// so a pass costs its own switch's links and not every link of the network; any
+// other list is walked whole.
+QSet<quint32> LinkPortsOf(const QList<CConnectInfo> &links, const QByteArray &mac, const QList<CConnectInfo> &own,
+                          CPlaceIndex<CConnectInfo> &index, QMutex &ownMutex)
+{
+    QSet<quint32> ports;
+    {
+        QMutexLocker lock(&ownMutex);
+        // Shared data has the same nodes; a list changed since has nodes of its own.
+        if (!links.isEmpty() && links.size() == own.size() && &links.at(0) == &own.at(0)) {
+            if (const QVector<int> *positions = index.PositionsOf(own, mac)) {
+                for (int i : *positions)
+                    ports.insert(own.at(i).GetPortNum());
+            }
+            return ports;
+        }
+    }
+    for (const CConnectInfo &link : links) {
+        if (link.GetParentMacAddr() == mac)
+            ports.insert(link.GetPortNum());
+    }
+    return ports;
+}
+
 } // namespace
 
 int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
@@ -213,6 +239,7 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
 
         // 11. Seen again, or new.
         TermList merged;
+        merged.reserve(found.size());
         bool seenInOrder = true;
         for (CTermConnectInfo terminal : qAsConst(found)) {
             const StPortKey port{terminal.GetParentMacAddr(), terminal.GetPortNum()};
@@ -362,11 +389,7 @@ int CNetworkManager::UpdateTermConnectInfoSW(const std::atomic<bool> *stop, cons
     if (!registry || !facade)
         return -1;
 
-    QSet<quint32> linkPorts;
-    for (const CConnectInfo &link : qAsConst(*links)) {
-        if (link.GetParentMacAddr() == mac)
-            linkPorts.insert(link.GetPortNum());
-    }
+    const QSet<quint32> linkPorts = LinkPortsOf(*links, mac, ConnectInfoList, m_linkIndex, m_connectMutex);
     CModelDataInfo record;
     registry->GetModelDataInfo(mac, record);
     const quint32 word3 = record.GetSettingInfo().Words[3];
@@ -498,11 +521,7 @@ int CNetworkManager::UpdateTermConnectInfoSW_UpdateMacAddr(const std::atomic<boo
     IQvzNetworkController *facade = Facade();
     if (!registry || !facade)
         return -1;
-    QSet<quint32> linkPorts;
-    for (const CConnectInfo &link : qAsConst(*links)) {
-        if (link.GetParentMacAddr() == mac)
-            linkPorts.insert(link.GetPortNum());
-    }
+    const QSet<quint32> linkPorts = LinkPortsOf(*links, mac, ConnectInfoList, m_linkIndex, m_connectMutex);
     CModelDataInfo record;
     registry->GetModelDataInfo(mac, record);
     QList<unsigned> sizes;

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 // Event numbers of the traps that change a port record.
@@ -638,7 +640,7 @@ int CModelInfo::SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll
     QMutexLocker lock(&m_dataListMutex);
     QList<CModelDataInfo>::iterator it;
     CModelDetailInfo detail;
-    const bool known = SearchModelDataInfo(mac, &ModelDataInfoList, &it);
+    const bool known = FindModelDataInfo(mac, &it);
     if (known)
         detail = it->GetModelDetailInfo();
     if (attributes[0])
@@ -706,14 +708,17 @@ int CModelInfo::DelModelPortInfo(const QByteArray &mac, unsigned port, bool keep
     QList<CModelDataInfo>::iterator it;
     if (!FindModelDataInfo(mac, &it))
         return 0;
+    const auto goes = [port, keepLoopPort](const CModelPortInfo &p) {
+        return p.GetPortNum() == port && !(keepLoopPort && p.GetLoopStatus());
+    };
     QList<CModelPortInfo> ports = it->GetModelPortInfoList();
-    for (auto p = ports.begin(); p != ports.end();) {
-        if (p->GetPortNum() == port && !(keepLoopPort && p->GetLoopStatus()))
-            p = ports.erase(p);
-        else
-            ++p;
+    if (std::any_of(ports.cbegin(), ports.cend(), goes)) {
+        // The record lets go of its list first, so the erase works on the one list
+        // there is instead of copying every port of the switch to drop one.
+        it->SetModelPortInfoList(QList<CModelPortInfo>());
+        ports.erase(std::remove_if(ports.begin(), ports.end(), goes), ports.end());
+        it->SetModelPortInfoList(ports);
     }
-    it->SetModelPortInfoList(ports);
     it->SetWirelessInfo(CWirelessInfo());
     return 0;
 }

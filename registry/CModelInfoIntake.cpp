@@ -105,18 +105,22 @@ int CModelInfo::SetModelDataInfoList(const QList<CTermConnectInfo> &terminals)
 
 int CModelInfo::SetTerminalRecords(const QList<CTermConnectInfo> &terminals, const QDateTime &seen)
 {
+    // Every new record starts as a copy of one empty record: the copy shares its
+    // empty members instead of building each of them again, thousands of times over
+    // when a large network first appears.
+    static const CModelDataInfo blank;
     QMutexLocker lock(&m_dataListMutex);
     for (const CTermConnectInfo &terminal : terminals) {
         const QByteArray &mac = terminal.GetMacAddr();
         QList<CModelDataInfo>::iterator it;
         if (FindModelDataInfo(mac, &it)) {
             it->SetUpdateTime(seen);
-        } else {
-            CModelDataInfo record;
-            record.SetMacAddr(mac);
-            record.SetUpdateTime(seen);
-            ModelDataInfoList.append(record);
+            continue;
         }
+        ModelDataInfoList.append(blank);
+        CModelDataInfo &record = ModelDataInfoList.last();
+        record.SetMacAddr(mac);
+        record.SetUpdateTime(seen);
     }
     return 0;
 }

@@ -26,7 +26,11 @@ QStringList TermTexts(CNetworkManager &network)
     return texts;
 }
 
+using LinkMap = QMap<int, QByteArray>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(LinkMap)
 
 class TestNetworkTerminals : public QObject
 {
@@ -50,6 +54,8 @@ private slots:
     void passesFinishingTogetherShareTheirRecomputes();
     void passesMergedWhileTheListsAreHeldAllShow();
     void eachPassFindsItsOwnTerminalsAfterOthersMoved();
+    void portsWithALinkAreNotReadAfterTheLinksChange_data();
+    void portsWithALinkAreNotReadAfterTheLinksChange();
 
 private:
     int Pass(Fixture &f, const QByteArray &mac)
@@ -600,4 +606,68 @@ void TestNetworkTerminals::eachPassFindsItsOwnTerminalsAfterOthersMoved()
 }
 
 QTEST_GUILESS_MAIN(TestNetworkTerminals)
+void TestNetworkTerminals::portsWithALinkAreNotReadAfterTheLinksChange_data()
+{
+    QTest::addColumn<LinkMap>("first");
+    QTest::addColumn<LinkMap>("then");
+    QTest::addColumn<bool>("handedIn");
+
+    const LinkMap two{{2, M("S2")}, {5, M("A")}};
+    QTest::newRow("the model's own links") << two << two << false;
+    QTest::newRow("a link gone since the last pass") << two << LinkMap{{2, M("S2")}} << false;
+    QTest::newRow("a link added since the last pass") << LinkMap{{2, M("S2")}} << LinkMap{{2, M("S2")}, {7, M("A")}}
+                                                      << false;
+    QTest::newRow("a link moved to another port") << LinkMap{{2, M("S2")}} << LinkMap{{6, M("S2")}} << false;
+    QTest::newRow("a list handed in that is not the model's") << two << LinkMap{{5, M("A")}} << true;
+}
+
+// A pass reads the learned table of every port that carries no link: the links of the
+// switch come from the list the pass is given, whichever way they are looked up.
+void TestNetworkTerminals::portsWithALinkAreNotReadAfterTheLinksChange()
+{
+    QFETCH(LinkMap, first);
+    QFETCH(LinkMap, then);
+    QFETCH(bool, handedIn);
+    Fixture f;
+    f.Switch(M("S1"));
+    FakeNetworkController::Device device;
+    for (int port = 1; port <= 8; ++port)
+        device.portSpeed.insert(port, 5);
+    f.facade.SetDevice(M("S1"), device);
+    // The replies start the switch's own refresh; it is stopped, so only the passes
+    // below read the switch.
+    auto reply = [&f](const LinkMap &links) {
+        StSearchReply r = Reply(M("S1"), links, 8);
+        f.network->UpdateNetworkInfo(&r);
+        f.network->StopRequestTermConnectUpdateThread();
+        QTRY_VERIFY_WITH_TIMEOUT(f.network->IsFinishTermConnectUpdateThread(), 60000);
+    };
+    reply(first);
+    QCOMPARE(Pass(f, M("S1")), 0);
+    if (!handedIn && then != first)
+        reply(then);
+    f.facade.clearCalls();
+    if (handedIn) {
+        QList<CConnectInfo> links;
+        for (auto it = then.constBegin(); it != then.constEnd(); ++it)
+            links.append(CConnectInfo(M("S1"), quint32(it.key()), it.value()));
+        QList<CTermConnectInfo> terminals;
+        std::atomic<bool> stop{false};
+        QCOMPARE(f.network->UpdateTermConnectInfo(&stop, M("S1"), &links, &terminals), 0);
+    } else {
+        QCOMPARE(Pass(f, M("S1")), 0);
+    }
+    QList<int> read;
+    for (int port = 1; port <= 8; ++port) {
+        if (f.facade.count(QStringLiteral("GetMacAddrConnectPort:%1").arg(port)) > 0)
+            read.append(port);
+    }
+    QList<int> expected;
+    for (int port = 1; port <= 8; ++port) {
+        if (!then.contains(port))
+            expected.append(port);
+    }
+    QCOMPARE(read, expected);
+}
+
 #include "tst_network_terminals.moc"

@@ -3,7 +3,11 @@
 
 #include "RegistryFixture.h"
 
+#include <QSet>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace RegistryTest;
 
@@ -23,7 +27,53 @@ StSearchReply Reply(const QByteArray &mac, const char *model, const char *system
     return reply;
 }
 
+// What a record holds besides its time stamp, in one line a test can compare.
+QString Describe(const CModelDataInfo &record)
+{
+    QStringList ports;
+    for (const CModelPortInfo &port : record.GetModelPortInfoList())
+        ports << QStringLiteral("%1:%2").arg(port.GetPortNum()).arg(port.GetPortStatus());
+    return QStringLiteral("mac %1 model '%2' system '%3' ports %4 [%5] ip '%6' dante %7")
+        .arg(QString::fromLatin1(record.GetMacAddr().toHex()), record.GetModelName(), record.GetSysName())
+        .arg(record.GetPortCnt())
+        .arg(ports.join(QLatin1Char(' ')), record.GetModelDetailInfo().GetIpAddr())
+        .arg(record.GetModelTypeDante());
+}
+
+// One terminal of a pass: the switch, the port and the terminal's own MAC number.
+struct StSeen {
+    int parent;
+    unsigned port;
+    int mac;
+};
+using Pass = QList<StSeen>;
+
+QList<CTermConnectInfo> Terminals(const Pass &pass)
+{
+    QList<CTermConnectInfo> list;
+    for (const StSeen &seen : pass)
+        list.append(CTermConnectInfo(Mac(seen.parent), seen.port, Mac(seen.mac), 1));
+    return list;
+}
+
+// Known before the pass: a name, a system name and a port record of its own, so a
+// pass that rebuilt the record would show.
+void MakeKnown(CModelInfo &r, int mac)
+{
+    r.SetModelDataModelName(Mac(mac), QStringLiteral("Terminal %1").arg(mac));
+    r.SetModelDataSystemName(Mac(mac), QStringLiteral("desk-%1").arg(mac));
+    r.SetModelPortInfo(Mac(mac), 1, 5, 0, 0, 0, 1, 0.0, 0, SET_PORT_INFO_TERMINAL);
+}
+
+// Until the clock has moved on, so a stamp taken now differs from every earlier one.
+bool ClockMovedPast(const QDateTime &t)
+{
+    return QDateTime::currentDateTime() > t;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Pass)
 
 class TestRegistryIntake : public QObject
 {
@@ -46,6 +96,9 @@ private slots:
     void finishedPoeThreadsAreReaped();
     void snapshotValuesAndAddresses();
     void forcedDetailUpdateNeedsTheThread();
+    void passOfTerminalsEqualsOneByOne_data();
+    void passOfTerminalsEqualsOneByOne();
+    void readerNeverSeesHalfAPass();
 
 private:
     std::unique_ptr<Fixture> m_f;
@@ -337,3 +390,129 @@ void TestRegistryIntake::forcedDetailUpdateNeedsTheThread()
 
 QTEST_GUILESS_MAIN(TestRegistryIntake)
 #include "tst_registry_intake.moc"
+
+void TestRegistryIntake::passOfTerminalsEqualsOneByOne_data()
+{
+    QTest::addColumn<QList<int>>("known");
+    QTest::addColumn<Pass>("earlier");
+    QTest::addColumn<Pass>("pass");
+
+    QTest::newRow("new terminals") << QList<int>{} << Pass{} << Pass{{90, 1, 1}, {90, 2, 2}, {90, 3, 3}};
+    QTest::newRow("seen again keep what they had") << QList<int>{1, 2} << Pass{{90, 1, 1}, {90, 2, 2}}
+                                                   << Pass{{90, 1, 1}, {90, 2, 2}, {90, 3, 3}};
+    QTest::newRow("a port emptied: its terminal keeps its stamp")
+        << QList<int>{} << Pass{{90, 1, 1}, {90, 2, 2}} << Pass{{90, 1, 1}};
+    QTest::newRow("moved to another switch: the same record")
+        << QList<int>{1} << Pass{{90, 1, 1}, {90, 2, 2}} << Pass{{91, 7, 1}, {90, 2, 2}};
+    QTest::newRow("the same terminal twice in one pass")
+        << QList<int>{} << Pass{} << Pass{{90, 1, 4}, {91, 2, 4}, {90, 3, 5}};
+    QTest::newRow("a switch of the list among the terminals") << QList<int>{} << Pass{{90, 1, 90}}
+                                                              << Pass{{91, 1, 90}, {91, 2, 6}};
+}
+
+// A pass's terminals go in under one hold of the device list with one stamp; the
+// records they leave are those of the same terminals given one at a time.
+void TestRegistryIntake::passOfTerminalsEqualsOneByOne()
+{
+    QFETCH(QList<int>, known);
+    QFETCH(Pass, earlier);
+    QFETCH(Pass, pass);
+    Fixture single;
+    CModelInfo &batch = *m_f->registry;
+    CModelInfo &oneByOne = *single.registry;
+    for (CModelInfo *r : {&batch, &oneByOne}) {
+        for (int mac : qAsConst(known))
+            MakeKnown(*r, mac);
+        r->SetModelDataInfoList(Terminals(earlier));
+    }
+    QSet<int> macs(known.cbegin(), known.cend());
+    for (const StSeen &seen : earlier + pass)
+        macs.insert(seen.mac);
+    QHash<int, QDateTime> beforeA;
+    QHash<int, QDateTime> beforeB;
+    for (int mac : qAsConst(macs)) {
+        CModelDataInfo a;
+        CModelDataInfo b;
+        batch.GetModelDataInfo(Mac(mac), a);
+        oneByOne.GetModelDataInfo(Mac(mac), b);
+        beforeA.insert(mac, a.GetUpdateTime());
+        beforeB.insert(mac, b.GetUpdateTime());
+    }
+    const QDateTime start = QDateTime::currentDateTime();
+    QTRY_VERIFY(ClockMovedPast(start));
+
+    batch.SetModelDataInfoList(Terminals(pass));
+    for (const CTermConnectInfo &terminal : Terminals(pass))
+        oneByOne.SetModelDataInfoList(terminal);
+
+    QSet<int> inPass;
+    for (const StSeen &seen : pass)
+        inPass.insert(seen.mac);
+    QDateTime stamp;
+    for (int mac : qAsConst(macs)) {
+        CModelDataInfo a;
+        CModelDataInfo b;
+        batch.GetModelDataInfo(Mac(mac), a);
+        oneByOne.GetModelDataInfo(Mac(mac), b);
+        QCOMPARE(Describe(a), Describe(b));
+        QCOMPARE(a.GetMacAddr(), Mac(mac));
+        if (known.contains(mac)) {
+            QCOMPARE(a.GetSysName(), QStringLiteral("desk-%1").arg(mac));
+            QCOMPARE(a.GetModelPortInfoList().size(), 1);
+        }
+        if (!inPass.contains(mac)) {
+            QCOMPARE(a.GetUpdateTime(), beforeA.value(mac));
+            QCOMPARE(b.GetUpdateTime(), beforeB.value(mac));
+            continue;
+        }
+        QVERIFY(a.GetUpdateTime() > start);
+        QVERIFY(b.GetUpdateTime() > start);
+        if (!stamp.isValid())
+            stamp = a.GetUpdateTime();
+        QCOMPARE(a.GetUpdateTime(), stamp); // one stamp for the whole pass
+    }
+    // Named afterwards, every terminal of the pass and every known one is listed once.
+    for (int mac : qAsConst(inPass))
+        batch.SetModelDataModelName(Mac(mac), QStringLiteral("named"));
+    QList<CModelDataInfo> named;
+    batch.GetModelDataInfoList(named);
+    QCOMPARE(named.size(), (inPass + QSet<int>(known.cbegin(), known.cend())).size());
+}
+
+// Readers copy the list under the same lock: a pass is there whole or not at all.
+void TestRegistryIntake::readerNeverSeesHalfAPass()
+{
+    CModelInfo &r = *m_f->registry;
+    const int terminals = 64;
+    for (int mac = 1; mac <= terminals; ++mac)
+        MakeKnown(r, mac); // named, so the list copy shows them
+    Pass pass;
+    for (int mac = 1; mac <= terminals; ++mac)
+        pass.append({90, unsigned(mac), mac});
+    const QList<CTermConnectInfo> list = Terminals(pass);
+    r.SetModelDataInfoList(list); // from here on every record carries the stamp of one pass
+    std::atomic<bool> done{false};
+    std::future<void> writer = std::async(std::launch::async, [&]() {
+        for (int round = 0; round < 100; ++round) {
+            // Each pass gets a stamp of its own, so a pass stored in part would show.
+            const QDateTime last = QDateTime::currentDateTime();
+            while (!ClockMovedPast(last))
+                QThread::yieldCurrentThread();
+            r.SetModelDataInfoList(list);
+        }
+        done = true;
+    });
+    int mixed = 0;
+    int reads = 0;
+    while (!done.load() || reads == 0) {
+        QList<CModelDataInfo> copy;
+        r.GetModelDataInfoList(copy);
+        QSet<qint64> stamps;
+        for (const CModelDataInfo &record : qAsConst(copy))
+            stamps.insert(record.GetUpdateTime().toMSecsSinceEpoch());
+        mixed += stamps.size() > 1 ? 1 : 0;
+        ++reads;
+    }
+    writer.wait();
+    QCOMPARE(mixed, 0);
+}

@@ -47,6 +47,8 @@ private slots:
     void loopEventsAddOnlyLoopingPorts();
     void portInfoTypesWriteTheirFields();
     void deletePortKeepsLoopingPortsAndResetsRadios();
+    void deletePortLeavesTheRestAndEarlierCopies_data();
+    void deletePortLeavesTheRestAndEarlierCopies();
     void modelNameIsStampedOnlyOnCreation();
     void vlanNoticeOnlyWhenAskedAndSelected();
     void longDanteFormTakesTheConnectPortsStatistics();
@@ -307,6 +309,68 @@ void TestRegistryRecords::deletePortKeepsLoopingPortsAndResetsRadios()
     r.DelModelPortInfo(mac, 2, true);
     r.GetModelPortInfo(mac, ports);
     QVERIFY(ports.isEmpty());
+}
+
+namespace {
+// A port list in a line: "number:status" and an "L" for a looping port.
+QString PortsText(const QList<CModelPortInfo> &ports)
+{
+    QStringList out;
+    for (const CModelPortInfo &p : ports)
+        out << QStringLiteral("%1:%2%3").arg(p.GetPortNum()).arg(p.GetPortStatus()).arg(p.GetLoopStatus() ? "L" : "");
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+void TestRegistryRecords::deletePortLeavesTheRestAndEarlierCopies_data()
+{
+    QTest::addColumn<QList<unsigned>>("ports");
+    QTest::addColumn<QList<unsigned>>("looping");
+    QTest::addColumn<unsigned>("port");
+    QTest::addColumn<bool>("keepLoopPort");
+    QTest::addColumn<QString>("after");
+
+    const QList<unsigned> three{1, 2, 3};
+    QTest::newRow("a port without record") << three << QList<unsigned>{} << 5u << false << "1:11 2:12 3:13";
+    QTest::newRow("the first port") << three << QList<unsigned>{} << 1u << false << "2:12 3:13";
+    QTest::newRow("a middle port, the order kept") << three << QList<unsigned>{} << 2u << false << "1:11 3:13";
+    QTest::newRow("the last port") << three << QList<unsigned>{} << 3u << true << "1:11 2:12";
+    QTest::newRow("the only port") << QList<unsigned>{4} << QList<unsigned>{} << 4u << false << "";
+    QTest::newRow("a looping port kept") << three << QList<unsigned>{2} << 2u << true << "1:11 2:12L 3:13";
+    QTest::newRow("a looping port not kept") << three << QList<unsigned>{2} << 2u << false << "1:11 3:13";
+    QTest::newRow("a plain port while loops are kept") << three << QList<unsigned>{3} << 2u << true
+                                                       << "1:11 3:13L";
+}
+
+// The port goes from the stored record alone: a copy handed out before is still the
+// list it was, and the other ports keep their values and order.
+void TestRegistryRecords::deletePortLeavesTheRestAndEarlierCopies()
+{
+    QFETCH(QList<unsigned>, ports);
+    QFETCH(QList<unsigned>, looping);
+    QFETCH(unsigned, port);
+    QFETCH(bool, keepLoopPort);
+    QFETCH(QString, after);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(8);
+    for (unsigned p : qAsConst(ports))
+        r.SetModelPortInfo(mac, p, int(10 + p), 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_SW_DETAIL);
+    for (unsigned p : qAsConst(looping))
+        r.UpdateModelDataInfoLoopStatus(2, mac, p, true);
+    QList<CModelPortInfo> earlier;
+    r.GetModelPortInfo(mac, earlier);
+    const QString whole = PortsText(earlier);
+
+    r.DelModelPortInfo(mac, port, keepLoopPort);
+    QList<CModelPortInfo> now;
+    r.GetModelPortInfo(mac, now);
+    QCOMPARE(PortsText(now), after);
+    QCOMPARE(PortsText(earlier), whole);
+    // And again: nothing more goes, and the copy still holds.
+    r.DelModelPortInfo(mac, port, keepLoopPort);
+    r.GetModelPortInfo(mac, now);
+    QCOMPARE(PortsText(now), after);
+    QCOMPARE(PortsText(earlier), whole);
 }
 
 void TestRegistryRecords::modelNameIsStampedOnlyOnCreation()

@@ -6,7 +6,7 @@
 // median and the least of the rounds) and the peak memory. Then the first appearance:
 // every switch's first terminal pass at once, as after the first search, the switches
 // queued for a few threads that each take the next one; its figure is the CPU all of
-// these passes took together. The switches answer those passes from a fixed table
+// these passes took together, beside the pages they touched for the first time. The switches answer those passes from a fixed table
 // without the fake's call log, so the figure is the model's own. Last, the live model
 // at rest: every switch answering every search, the threads the process holds and the
 // CPU it takes (all its threads, % of one core) over a few seconds once the network
@@ -51,6 +51,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace BenchFigures;
@@ -189,6 +190,14 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
     n.facade.clearCalls();
 }
 
+// The calling thread's minor page faults so far.
+qint64 ThreadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 // The first passes of every switch at once, as after the first search: `threads`
 // threads (0: one per switch) let go together, each taking the next switch of the
 // queue and adding up the CPU its passes took (what they merged and any recompute of
@@ -217,20 +226,25 @@ void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, 
     std::promise<void> start;
     const std::shared_future<void> go = start.get_future().share();
     std::atomic<qint64> cpuUs{0};
+    // Pages the passes touched for the first time: on a virtual machine each costs
+    // tens of microseconds, so much of the CPU figure can be the memory it grows by.
+    std::atomic<qint64> faults{0};
     // The switches wait in one queue, as for a pool's workers: each thread takes the
     // next one when its pass is done.
     std::atomic<int> next{0};
     std::vector<std::thread> threads;
     threads.reserve(static_cast<size_t>(pool));
     for (int k = 0; k < pool; ++k) {
-        threads.emplace_back([&n, &cpuUs, &next, go, switches] {
+        threads.emplace_back([&n, &cpuUs, &faults, &next, go, switches] {
             go.wait();
+            const qint64 faultsBefore = ThreadMinorFaults();
             const double before = ThreadCpuMs();
             std::atomic<bool> stop{false};
             std::atomic<bool> force{false};
             for (int i = next.fetch_add(1); i < switches; i = next.fetch_add(1))
                 n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
             cpuUs += static_cast<qint64>((ThreadCpuMs() - before) * 1000.0);
+            faults += ThreadMinorFaults() - faultsBefore;
         });
     }
     QElapsedTimer clock;
@@ -244,9 +258,10 @@ void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, 
     n.host.controller = &n.facade;
     n.Wire();
     printf("%5d switches x %d terminals, %4d threads: first appearance %9.1f ms CPU (%.0f ms wall), %d network-state "
-           "notifications, %d rows\n",
+           "notifications, %d rows, %lld pages first touched\n",
            switches, terminalsPerSwitch, pool, static_cast<double>(cpuUs.load()) / 1000.0, wallMs,
-           n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, int(rows.size()));
+           n.host.count(QStringLiteral("NotifyNetworkStateUpdate")) - told0, int(rows.size()),
+           static_cast<long long>(faults.load()));
     fflush(stdout);
 }
 
