@@ -37,6 +37,20 @@ void ReadDantePart(const CModelDataInfo &record, StRecordPart *part)
 QVector<CModelInfo::StTreeDeviceRead> CModelInfo::ReadTreeDevices(const QVector<QByteArray> &macs)
 {
     const bool danteEnabled = m_host && m_host->IsEnableDante();
+    // The labels first: a device with one needs no serial number, the dearest
+    // field to copy.
+    QVector<StTreeDeviceRead> reads(macs.size());
+    {
+        QMutexLocker lock(&m_labelListMutex);
+        QList<CModelLabelInfo>::iterator it;
+        for (int i = 0; i < macs.size(); ++i) {
+            if (!FindModelLabelInfo(macs.at(i), &it))
+                continue;
+            reads[i].treeLabel = it->GetModelLabel(); // the user's label, made whole below
+            reads[i].snapshotUse = it->GetSnapShotUse();
+        }
+    }
+
     QVector<StRecordPart> parts(macs.size());
     {
         QMutexLocker lock(&m_dataListMutex);
@@ -49,7 +63,8 @@ QVector<CModelInfo::StTreeDeviceRead> CModelInfo::ReadTreeDevices(const QVector<
             part.danteFlag = it->GetModelTypeDante();
             part.modelName = it->GetModelName();
             part.colorModelName = it->GetColorModelName();
-            part.serial = it->GetModelDetailInfo().GetSerialNumber();
+            if (reads.at(i).treeLabel.isEmpty())
+                part.serial = it->GetModelDetailInfo().GetSerialNumber();
             if (danteEnabled && part.danteFlag)
                 ReadDantePart(*it, &part);
         }
@@ -72,18 +87,6 @@ QVector<CModelInfo::StTreeDeviceRead> CModelInfo::ReadTreeDevices(const QVector<
         for (int i : qAsConst(named)) {
             if (FindModelDataInfo(macs.at(i), &it))
                 ReadDantePart(*it, &parts[i]);
-        }
-    }
-
-    QVector<StTreeDeviceRead> reads(macs.size());
-    {
-        QMutexLocker lock(&m_labelListMutex);
-        QList<CModelLabelInfo>::iterator it;
-        for (int i = 0; i < macs.size(); ++i) {
-            if (!FindModelLabelInfo(macs.at(i), &it))
-                continue;
-            reads[i].treeLabel = it->GetModelLabel(); // the user's label, made whole below
-            reads[i].snapshotUse = it->GetSnapShotUse();
         }
     }
 
