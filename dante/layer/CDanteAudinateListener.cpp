@@ -127,6 +127,8 @@ quint32 CDanteAudinateListener::Execute(void *listenerPointer)
     info.listener = self;
     info.owner = &self->m_owner;
     info.controller = self->m_owner.GetAudinateDanteController();
+    if (self->m_beforeSetUp)
+        self->m_beforeSetUp();
     if (SetupConmon(&info) != QVZ_SUCCESS)
         return kFailed;
     self->m_active.store(true);

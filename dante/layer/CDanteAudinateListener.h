@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 class CDanteController;
@@ -80,6 +81,10 @@ public:
 
     CDanteController &Owner() { return m_owner; }
 
+    // Tests: runs on the listener thread just before it sets its client up, so a test
+    // can hold a thread there. Set it while no listener thread runs.
+    void SetBeforeSetUp(std::function<void()> hook) { m_beforeSetUp = std::move(hook); }
+
 private:
     // Joins a thread that has ended; true when no thread is left.
     bool JoinIfEnded();
@@ -89,6 +94,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_running{false}; // the thread has not yet returned
+    std::function<void()> m_beforeSetUp;
 };
 
 // ---- The client's set-up and callbacks (on the listener thread) ----

@@ -119,7 +119,7 @@ quint32 CDanteController::Reset()
     m_danteRouting.Terminate();
     m_danteBrowse.Terminate();
     m_listener.Reset();
-    while (IsDanteOn() && (PartsActive() || m_listener.IsActive()) && std::chrono::steady_clock::now() - start < bound)
+    while (IsDanteOn() && (PartsActive() || m_listener.IsRunning()) && std::chrono::steady_clock::now() - start < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
     // A part whose thread has left its loop is joined at once; one still ending is
     // finished by the next Start rather than joined here.
@@ -163,7 +163,10 @@ bool CDanteController::IsActive()
 {
     if (!IsDanteOn())
         return false;
-    return m_danteBrowse.IsActive() || m_listener.IsActive();
+    // The listener's active flag is raised only once its client is set up and lowered
+    // before its thread returns: the thread itself counts, or a listener still setting
+    // up (or ending) would pass for an ended one in the facade's end test.
+    return m_danteBrowse.IsActive() || m_listener.IsActive() || m_listener.IsRunning();
 }
 
 quint32 CDanteController::SetUseIfIndexNum(int index)

@@ -340,8 +340,15 @@ void TestRegistryE2e::selectedSwitchIsPolledPortByPort()
     QCOMPARE(detail.GetSerialNumber(), QStringLiteral("SC-0003"));
     QCOMPARE(detail.GetFirmwareRevision(), QStringLiteral("Rev.1.02.03"));
     QCOMPARE(Record(a).GetSysName(), QStringLiteral("floor-c"));
-    QVERIFY(m_host->IpChanges().contains(qMakePair(a, QStringLiteral("192.168.1.5"))));
+    // The host hears of a new address after the record holds it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->IpChanges().contains(qMakePair(a, QStringLiteral("192.168.1.5"))), 30000);
 
+    // Without "status-port-all" every port's link is asked for on its own. Ports 1 and
+    // 3 are written as their answers come, long before the pass has asked the last
+    // port: the pass is awaited by its requests and its signals, not by the ports.
+    QTRY_VERIFY_WITH_TIMEOUT(FunctionRequests(peer, a, kStatusPortSpeed).size() >= kPortsManaged, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->connectPortInfoUpdates.load() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->detailUpdates.load() > 0, 30000);
     QList<CModelPortInfo> ports;
     QTRY_VERIFY_WITH_TIMEOUT((m_registry->GetModelPortInfo(a, ports), ports.size() == 2), 30000);
     bool found = false;
@@ -358,10 +365,6 @@ void TestRegistryE2e::selectedSwitchIsPolledPortByPort()
     QCOMPARE(three.GetPoeClass(), 0u);
     PortOf(ports, 2, &found);
     QVERIFY(!found);
-    QVERIFY(m_host->connectPortInfoUpdates.load() > 0);
-    QVERIFY(m_host->detailUpdates.load() > 0);
-    // Without "status-port-all" every port's link is asked for on its own.
-    QVERIFY(FunctionRequests(peer, a, kStatusPortSpeed).size() >= kPortsManaged);
 }
 
 void TestRegistryE2e::switchOfferingStatusPortAllIsReadInOneRequest()

@@ -117,6 +117,7 @@ private slots:
     void controlRequestsAnsweredThroughTheListener();
     void staleAnswerIsDrainedByTheNextRequest();
     void resetIsBoundedAndStartBringsTheListenerBack();
+    void activeWhileTheListenerThreadSetsUp();
     void terminateEndsAWaitingRequest();
 
 private:
@@ -516,10 +517,14 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
     m_server->addDevice(stage);
     timer.restart();
     QCOMPARE(dante.Start(), 0u);
-    while (!dante.IsActive() && timer.elapsed() < 10000)
+    // The layer is active from Start on; the listener once its new client is set up.
+    QVERIFY(dante.IsActive());
+    CDanteAudinateListener *listener = dante.GetAudinateDanteListener();
+    while (!listener->IsActive() && timer.elapsed() < 10000)
         QThread::usleep(200);
     qInfo("Reset %lld ms, Start to an active listener %.1f ms", static_cast<long long>(resetMs),
           double(timer.nsecsElapsed()) / 1e6);
+    QVERIFY(listener->IsActive());
     QVERIFY(dante.IsActive());
     QTRY_COMPARE_WITH_TIMEOUT(m_server->registrations().size(), size_t(5), 10000);
     // The new control-request client answers again.
@@ -528,6 +533,51 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
     QCOMPARE(rate, 48000u);
     dante.Terminate();
     QvzTiming::SetScalePercent(10);
+}
+
+void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
+{
+    if (!g_skipReason.empty())
+        QSKIP(g_skipReason.c_str());
+    // The listener thread is held before its client's set-up, and the browser ends at
+    // once on an interface the namespace does not have: the layer is still active, from
+    // Start on and after Terminate, until the listener thread has gone, so the facade's
+    // end test does not take a thread still setting up for an ended one.
+    m_server->addDevice(ServerDevice("Stage-1", 0x01));
+    std::promise<void> entered; // outlives the layer, whose end joins the thread
+    StLayer layer;
+    CDanteController &dante = *layer.controller;
+    QCOMPARE(dante.SetUseIfIndexNum(4242), 0u);
+    // Opened on every way out, or the layer's end would wait for the held thread.
+    struct Gate {
+        std::promise<void> release;
+        std::shared_future<void> released{release.get_future()};
+        bool open = false;
+        void Open()
+        {
+            if (!open)
+                release.set_value();
+            open = true;
+        }
+        ~Gate() { Open(); }
+    } gate;
+    dante.GetAudinateDanteListener()->SetBeforeSetUp([&entered, released = gate.released] {
+        entered.set_value();
+        released.wait();
+    });
+
+    QCOMPARE(dante.Start(), 0u);
+    QVERIFY(dante.IsActive());
+    QVERIFY(entered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    QTRY_VERIFY_WITH_TIMEOUT(!dante.GetDanteBrowse()->IsActive(), 10000);
+    QVERIFY(!dante.GetAudinateDanteListener()->IsActive());
+    QVERIFY(dante.IsActive());
+
+    QCOMPARE(dante.Terminate(), 0u);
+    QVERIFY(dante.IsActive());
+    gate.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(!dante.IsActive(), 10000);
+    QVERIFY(!dante.GetAudinateDanteListener()->IsRunning());
 }
 
 void TestDanteLayerStatus::terminateEndsAWaitingRequest()
