@@ -18,8 +18,10 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,51 +38,54 @@ QString Tr(const char *text)
 
 // The facts the tree's rules read, from the window's components and settings. Model
 // types are kept for the life of one object: a redraw asks for each device many times.
-// A redraw's facts (made with its rows) also read the registry's named records once,
-// instead of one look-up for each of its thousands of terminals.
+// A redraw's facts (made with its rows) read the kinds of all devices at once, and
+// what is drawn of the devices it draws, instead of copying records for each of its
+// thousands of terminals.
 class CWindowTreeFacts : public IQvzTreeFacts
 {
 public:
     CWindowTreeFacts(CModelInfo *registry, CNetworkManager *network, bool compTarget, const CQvzTreeRows *rows)
         : m_registry(registry), m_network(network), m_compTarget(compTarget), m_rows(rows)
     {
-        if (!m_rows || !m_registry)
-            return;
-        m_registry->GetModelDataInfoList(m_named);
-        m_records.reserve(m_named.size());
-        for (int i = 0; i < m_named.size(); ++i) {
-            if (!m_records.contains(m_named.at(i).GetMacAddr()))
-                m_records.insert(m_named.at(i).GetMacAddr(), i);
-        }
-        // A device without a named record has a record with no model name, or none:
-        // its kind is read from the name, and without Dante it can only be a Dante
-        // device by its record's Dante flag, so it is of the kind of an empty record.
-        IQvzRegistryHost *host = m_registry->Host();
-        const bool dante = host && host->IsEnableDante();
-        m_unnamedPlain = !dante
-            && m_registry->ModelTypeOf(QByteArray::fromHex("020000000001"), CModelDataInfo()) == MODELTYPE_OTHER;
+        if (m_rows)
+            ReadKinds();
     }
 
+    // The kinds of all devices read at once.
+    void ReadKinds()
+    {
+        if (!m_registry || m_haveKinds)
+            return;
+        m_kinds = m_registry->ReadTreeKinds();
+        m_haveKinds = true;
+    }
     int ModelType(const QByteArray &mac) override
     {
-        // Most of a redraw's devices are terminals without a named record: one look-up.
-        if (m_unnamedPlain && !m_records.contains(mac))
-            return MODELTYPE_OTHER;
+        if (m_haveKinds && mac.size() == 6) {
+            const quint64 key = QvzMacValue(mac);
+            const CModelInfo::StTreeKind *kind = m_kinds.records.Find(key);
+            if (!m_kinds.dante)
+                return kind ? kind->type : MODELTYPE_OTHER;
+            // With Dante a device is also of its kind when the Dante layer names it.
+            if (const int *known = m_danteTypes.Find(key))
+                return *known;
+            int type = kind ? kind->type : MODELTYPE_OTHER;
+            if (!(kind && kind->danteFlag) && m_registry->IsDanteDevice(mac) == 0)
+                type = MODELTYPE_DANTE;
+            m_danteTypes.Insert(key, type);
+            return type;
+        }
         const auto it = m_types.constFind(mac);
         if (it != m_types.constEnd())
             return *it;
-        int type = MODELTYPE_OTHER;
-        if (const CModelDataInfo *record = Record(mac))
-            type = static_cast<int>(m_registry->ModelTypeOf(mac, *record));
-        else if (m_registry && !m_unnamedPlain)
-            type = static_cast<int>(m_registry->GetModelType(mac));
+        const int type = m_registry ? static_cast<int>(m_registry->GetModelType(mac)) : MODELTYPE_OTHER;
         m_types.insert(mac, type);
         return type;
     }
     bool SnapshotUse(const QByteArray &mac) override
     {
-        if (m_rows && m_snapshotUse.isEmpty())
-            m_snapshotUse.reserve(m_rows->RowCount());
+        if (m_haveKinds)
+            return !m_kinds.outOfSnapshot.contains(mac);
         const auto it = m_snapshotUse.constFind(mac);
         if (it != m_snapshotUse.constEnd())
             return *it;
@@ -100,12 +105,22 @@ public:
             m_network->GetConnectInfo(mac, children);
         return children;
     }
-    // The device's named record as the redraw read it; null outside a redraw and for
-    // a device without one.
-    const CModelDataInfo *Record(const QByteArray &mac) const
+    // What is drawn of these devices, read at once.
+    void ReadDrawn(const QVector<QByteArray> &macs)
     {
-        const auto it = m_records.constFind(mac);
-        return it == m_records.constEnd() ? nullptr : &m_named.at(*it);
+        if (!m_registry)
+            return;
+        m_reads = m_registry->ReadTreeDevices(macs);
+        m_read.clear();
+        m_read.reserve(macs.size());
+        for (int i = 0; i < macs.size(); ++i)
+            m_read.insert(macs.at(i), i);
+    }
+    // What ReadDrawn read of the device; null for one it did not read.
+    const CModelInfo::StTreeDeviceRead *Read(const QByteArray &mac) const
+    {
+        const auto it = m_read.constFind(mac);
+        return it == m_read.constEnd() ? nullptr : &m_reads.at(*it);
     }
 
 private:
@@ -115,9 +130,11 @@ private:
     const CQvzTreeRows *m_rows;
     QHash<QByteArray, int> m_types;
     QHash<QByteArray, bool> m_snapshotUse;
-    QList<CModelDataInfo> m_named;
-    QHash<QByteArray, int> m_records; // into m_named
-    bool m_unnamedPlain = false;
+    bool m_haveKinds = false;
+    CModelInfo::StTreeKinds m_kinds;
+    CQvzFlatHash<quint64, int, CModelInfo::StTreeKindKey> m_danteTypes;
+    QHash<QByteArray, int> m_read; // into m_reads
+    QVector<CModelInfo::StTreeDeviceRead> m_reads;
 };
 
 // The redraw's facts while one runs, else fresh ones.
@@ -142,6 +159,13 @@ int CNetworkTreePane::InitTree()
     ui.treeWidget->resizeColumnToContents(1);
     connect(ui.treeWidget->model(), &QAbstractItemModel::dataChanged, this, &CNetworkTreePane::LabelDataChanged,
             Qt::UniqueConnection);
+    // Items taken out by anyone but the redraw: its index of them is made again.
+    connect(ui.treeWidget->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CNetworkTreePane::ItemsRemovedElsewhere, Qt::UniqueConnection);
+    connect(ui.treeWidget->model(), &QAbstractItemModel::modelAboutToBeReset, this,
+            &CNetworkTreePane::ItemsRemovedElsewhere, Qt::UniqueConnection);
+    m_items.clear();
+    m_itemsValid = false;
     return 0;
 }
 
@@ -228,7 +252,12 @@ int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<C
 int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMatchInfo> rows,
                                const QByteArray &selected)
 {
+    // What a redraw does to the rest of the window is that of emptying the tree and
+    // drawing it again; the items themselves stay where they are drawn the same.
+    const bool wasKeeping = m_keepItems;
+    m_keepItems = true;
     DispNoSelectTree();
+    m_keepItems = wasKeeping;
     m_drawnDevices.clear();
     m_drawnSet.clear();
     m_reselectItem = nullptr;
@@ -236,58 +265,409 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     const bool hangs = IsDevice(referenceMac)
         && std::any_of(rows.cbegin(), rows.cend(),
                        [&](const CCompareMatchInfo &row) { return row.GetParentMacAddr() == referenceMac; });
-    if (!hangs)
+    QVector<StTreeLook> looks;
+    if (hangs) {
+        // One redraw reads each device's kind and children once, from these rows, taken
+        // in parent-then-port order.
+        const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
+        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
+        m_redrawRows = &indexed;
+        m_redrawFacts = &redrawFacts;
+        looks = PlanLooks(referenceMac);
+        m_redrawRows = nullptr;
+        m_redrawFacts = nullptr;
+    }
+    if (looks.isEmpty()) {
+        ClearTreeItemAll();
         return kRetNotDrawn;
+    }
 
-    // One redraw reads each device's kind and children once, from these rows, taken
-    // in parent-then-port order.
-    const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
-    CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
-    m_redrawRows = &indexed;
-    m_redrawFacts = &redrawFacts;
-    QTreeWidgetItem *top = CreateTreeItemTop(nullptr, referenceMac, selected);
-    if (top)
-        AddChild(top, referenceMac, rows, selected);
-    m_redrawRows = nullptr;
-    m_redrawFacts = nullptr;
-    if (!top)
-        return kRetNotDrawn;
-
-    ui.treeWidget->insertTopLevelItem(0, top);
-    ui.treeWidget->expandAll();
+    QVector<QTreeWidgetItem *> made;
+    if (!UpdateTreeInPlace(looks, &made)) {
+        ClearTreeItemAll();
+        BuildTree(looks, &made);
+    }
+    m_drawnDevices.reserve(looks.size());
+    m_drawnSet.reserve(looks.size());
+    for (int i = 0; i < looks.size(); ++i) {
+        m_drawnDevices.append(looks.at(i).mac);
+        m_drawnSet.insert(looks.at(i).mac);
+        if (!selected.isEmpty() && looks.at(i).mac == selected)
+            m_reselectItem = made.at(i);
+    }
     FitLabelColumn();
     return 0;
 }
 
-QTreeWidgetItem *CNetworkTreePane::CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac,
-                                               const QByteArray &selected)
+CModelInfo::StTreeDeviceRead CNetworkTreePane::DeviceRead(const QByteArray &mac)
+{
+    if (m_redrawFacts) {
+        if (const CModelInfo::StTreeDeviceRead *read = m_redrawFacts->Read(mac))
+            return *read;
+    }
+    if (!m_host.Registry())
+        return CModelInfo::StTreeDeviceRead();
+    return m_host.Registry()->ReadTreeDevices({mac}).value(0);
+}
+
+QString CNetworkTreePane::IconPath(const CModelInfo::StTreeDeviceRead &read)
+{
+    const QPair<int, QString> key(read.nameType, read.colorModelName);
+    auto it = m_iconPaths.constFind(key);
+    if (it == m_iconPaths.constEnd()) {
+        it = m_iconPaths.insert(key, CAddDeviceInfoManager::getInstance()->getConnectViewAndTreeIconImageName(
+                                         read.nameType, read.colorModelName));
+    }
+    return *it;
+}
+
+QIcon CNetworkTreePane::LookIcon(const CModelInfo::StTreeDeviceRead &read, int kind, bool bare)
+{
+    const QString path = IconPath(read);
+    const QString leader = QvzIsDanteModelType(read.type)
+        ? QvzLeaderMarkPath(true, read.danteConnectPort, read.dantePortStates)
+        : QString();
+    auto pathId = m_iconPathIds.constFind(path);
+    if (pathId == m_iconPathIds.constEnd())
+        pathId = m_iconPathIds.insert(path, m_iconPathIds.size());
+    const quint64 leaderCode = leader.isEmpty() ? 0 : leader == QLatin1String(kLeaderPrimaryPath) ? 1 : 2;
+    const quint64 key = (static_cast<quint64>(*pathId) << 8) | (leaderCode << 4)
+        | (static_cast<quint64>(kind) << 1) | (bare ? 1 : 0);
+    auto it = m_lookIcons.constFind(key);
+    if (it != m_lookIcons.constEnd())
+        return *it;
+    QIcon icon;
+    if (kind != KIND_ABNORMAL_ICON_NONE) {
+        QList<QImage> images{TreeImage(QLatin1String(kind == KIND_ABNORMAL_ICON_ALERT ? kTreeAlertMarkPath
+                                                                                     : kTreeInfoMarkPath))};
+        if (!leader.isEmpty())
+            images.append(TreeImage(leader));
+        images.append(TreeImage(path));
+        icon = CombineIconsHorizontally(images, ui.treeWidget->backgroundRole(), leader.isEmpty() ? 1 : 2);
+    } else if (bare) {
+        auto plain = m_treeIcons.constFind(path);
+        if (plain == m_treeIcons.constEnd())
+            plain = m_treeIcons.insert(path, QIcon(path));
+        icon = *plain;
+    } else {
+        QList<QImage> images;
+        if (!leader.isEmpty())
+            images.append(TreeImage(leader));
+        images.append(TreeImage(path));
+        icon = CombineIconsHorizontally(images, ui.treeWidget->backgroundRole(), leader.isEmpty() ? 0 : 1);
+    }
+    m_lookIcons.insert(key, icon);
+    return icon;
+}
+
+bool CNetworkTreePane::TopLook(const QByteArray &mac, StTreeLook *look)
 {
     if (!IsSlave(mac))
+        return false;
+    const CModelInfo::StTreeDeviceRead read = DeviceRead(mac);
+    look->mac = mac;
+    look->label = read.treeLabel;
+    look->icon = LookIcon(read, GetAbnormalIconTypeIsAbnormalChildren(mac), true);
+    const int present = m_redrawRows ? m_redrawRows->PresentChildCount(mac) : [&] {
+        TREE_FACTS();
+        return QvzPresentChildCount(facts.Children(mac));
+    }();
+    look->count = QLatin1Char('[') + QString::number(present) + QLatin1Char(']');
+    return true;
+}
+
+CNetworkTreePane::StTreeLook CNetworkTreePane::ChildLook(const QByteArray &mac, ENetWorkStatus status)
+{
+    TREE_FACTS();
+    const CModelInfo::StTreeDeviceRead read = DeviceRead(mac);
+    const bool dante = QvzIsDanteModelType(facts.ModelType(mac));
+    StTreeLook look;
+    look.mac = mac;
+    look.label = read.treeLabel;
+    int kind;
+    if (status == NETWORK_STATUS_UNKNOW) {
+        const bool compared = facts.CompTargetDevice() && facts.SnapshotUse(mac);
+        kind = dante && !compared ? KIND_ABNORMAL_ICON_NONE : KIND_ABNORMAL_ICON_INFO;
+    } else if (status == NETWORK_STATUS_LACK && dante) {
+        kind = KIND_ABNORMAL_ICON_ALERT;
+    } else {
+        kind = GetAbnormalIconTypeIsAbnormalChildren(mac);
+    }
+    look.icon = LookIcon(read, kind, false);
+    look.grayLabel = status == NETWORK_STATUS_LACK;
+    if (QvzIsAgentModelType(facts.ModelType(mac))) {
+        const int present =
+            m_redrawRows ? m_redrawRows->PresentChildCount(mac) : QvzPresentChildCount(facts.Children(mac));
+        look.count = QLatin1Char('[') + QString::number(present) + QLatin1Char(']');
+        look.grayCount = status == NETWORK_STATUS_LACK;
+    }
+    return look;
+}
+
+QVector<CNetworkTreePane::StTreeLook> CNetworkTreePane::PlanLooks(const QByteArray &referenceMac)
+{
+    QVector<StTreeLook> looks;
+    if (!IsSlave(referenceMac))
+        return looks;
+    TREE_FACTS();
+    QSet<QByteArray> drawn{referenceMac};
+    const QList<StQvzTreeNode> plan = QvzPlanChildren(facts, *m_redrawRows, referenceMac, &drawn);
+    // What is drawn of the devices, read at once for all of them.
+    QVector<QByteArray> macs;
+    macs.reserve(plan.size() + 1);
+    macs.append(referenceMac);
+    for (const StQvzTreeNode &node : plan)
+        macs.append(node.mac);
+    m_redrawFacts->ReadDrawn(macs);
+    looks.reserve(plan.size() + 1);
+    looks.append(StTreeLook());
+    TopLook(referenceMac, &looks.first());
+    for (const StQvzTreeNode &node : plan) {
+        looks.append(ChildLook(node.mac, node.status));
+        looks.last().parent = node.parent + 1;
+    }
+    return looks;
+}
+
+namespace {
+
+const QVariant &GrayBrush()
+{
+    static const QVariant brush = QVariant::fromValue(QBrush(QColor(Qt::gray)));
+    return brush;
+}
+
+const QVariant &CountBrush()
+{
+    static const QVariant brush = QVariant::fromValue(QBrush(kCountColour));
+    return brush;
+}
+
+// Sets the role when it differs; true when it did.
+bool SetRole(QTreeWidgetItem *item, int column, int role, const QVariant &value)
+{
+    if (item->data(column, role) == value)
+        return false;
+    item->setData(column, role, value);
+    return true;
+}
+
+} // namespace
+
+bool CNetworkTreePane::ApplyLook(QTreeWidgetItem *item, const StTreeLook &look)
+{
+    bool label = false;
+    if (item->text(0) != look.label) {
+        item->setText(0, look.label);
+        label = true;
+    }
+    const QIcon icon = item->icon(0);
+    if (icon.cacheKey() != look.icon.cacheKey()) {
+        item->setIcon(0, look.icon);
+        label = true;
+    }
+    SetRole(item, 0, Qt::ForegroundRole, look.grayLabel ? GrayBrush() : QVariant());
+    if (item->text(1) != look.count)
+        item->setText(1, look.count);
+    const QVariant count = look.count.isEmpty() ? QVariant() : look.grayCount ? GrayBrush() : CountBrush();
+    SetRole(item, 1, Qt::ForegroundRole, count);
+    return label;
+}
+
+QTreeWidgetItem *CNetworkTreePane::NewItem(const StTreeLook &look)
+{
+    auto *item = new QTreeWidgetItem();
+    item->setText(0, look.label);
+    item->setData(0, kRoleDeviceMac, look.mac);
+    item->setIcon(0, look.icon);
+    if (look.grayLabel)
+        item->setData(0, Qt::ForegroundRole, GrayBrush());
+    if (!look.count.isEmpty()) {
+        item->setText(1, look.count);
+        item->setData(1, Qt::ForegroundRole, look.grayCount ? GrayBrush() : CountBrush());
+    }
+    return item;
+}
+
+void CNetworkTreePane::BuildTree(const QVector<StTreeLook> &looks, QVector<QTreeWidgetItem *> *made)
+{
+    made->resize(looks.size());
+    m_items.clear();
+    m_items.reserve(looks.size());
+    for (int i = 0; i < looks.size(); ++i) {
+        QTreeWidgetItem *item = NewItem(looks.at(i));
+        if (looks.at(i).parent >= 0)
+            made->at(looks.at(i).parent)->addChild(item);
+        (*made)[i] = item;
+        m_items.insert(looks.at(i).mac, item);
+    }
+    ui.treeWidget->insertTopLevelItem(0, made->first());
+    m_itemsValid = true;
+    ui.treeWidget->expandAll();
+}
+
+bool CNetworkTreePane::UpdateTreeInPlace(const QVector<StTreeLook> &looks, QVector<QTreeWidgetItem *> *made)
+{
+    QTreeWidget *tree = ui.treeWidget;
+    if (tree->topLevelItemCount() == 0)
+        return false;
+    IndexItems();
+    QTreeWidgetItem *top = m_items.value(looks.first().mac);
+    if (!top || top->parent())
+        return false;
+    made->resize(looks.size());
+    int fresh = 0;
+    for (int i = 0; i < looks.size(); ++i) {
+        (*made)[i] = m_items.value(looks.at(i).mac);
+        fresh += made->at(i) ? 0 : 1;
+    }
+    // Inserting most of the items one by one into the shown tree costs more than
+    // drawing it anew.
+    if (fresh > looks.size() / 2)
+        return false;
+
+    m_applying = true;
+    // What is planned nowhere goes first, unless something planned hangs below it
+    // (it goes once that has been moved).
+    QSet<QTreeWidgetItem *> planned;
+    planned.reserve(looks.size());
+    for (QTreeWidgetItem *item : qAsConst(*made)) {
+        if (item)
+            planned.insert(item);
+    }
+    // Whether anything planned hangs in the item's subtree; below an item that
+    // stays, the children without any are deleted whole.
+    std::function<bool(QTreeWidgetItem *)> prune = [&](QTreeWidgetItem *item) {
+        bool keep = planned.contains(item);
+        QVarLengthArray<bool, 64> keeps(item->childCount());
+        for (int i = 0; i < item->childCount(); ++i) {
+            keeps[i] = prune(item->child(i));
+            keep = keep || keeps[i];
+        }
+        if (keep) {
+            for (int i = item->childCount() - 1; i >= 0; --i) {
+                if (!keeps[i])
+                    DeleteItem(item->child(i));
+            }
+        }
+        return keep;
+    };
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (!prune(item))
+            DeleteItem(item);
+    }
+
+    if (tree->indexOfTopLevelItem(top) != 0) {
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(top));
+        tree->insertTopLevelItem(0, top);
+    }
+    bool changed = ApplyLook(top, looks.first());
+    QVector<int> placed(looks.size(), 0);
+    for (int i = 1; i < looks.size(); ++i) {
+        const StTreeLook &look = looks.at(i);
+        QTreeWidgetItem *parent = made->at(look.parent);
+        const int position = placed[look.parent]++;
+        QTreeWidgetItem *item = made->at(i);
+        if (!item) {
+            item = NewItem(look);
+            parent->insertChild(position, item);
+            m_items.insert(look.mac, item);
+            (*made)[i] = item;
+            changed = true;
+            continue;
+        }
+        if (item->parent() != parent || parent->child(position) != item) {
+            // Moved, with what hangs below it.
+            if (QTreeWidgetItem *from = item->parent())
+                from->takeChild(from->indexOfChild(item));
+            else
+                tree->takeTopLevelItem(tree->indexOfTopLevelItem(item));
+            parent->insertChild(position, item);
+            changed = true;
+        }
+        changed = ApplyLook(item, look) || changed;
+    }
+    // Left over past the planned children: the unplanned that held planned ones.
+    for (int i = 0; i < looks.size(); ++i) {
+        QTreeWidgetItem *item = made->at(i);
+        while (item->childCount() > placed.at(i))
+            DeleteItem(item->child(item->childCount() - 1));
+    }
+    while (tree->topLevelItemCount() > 1)
+        DeleteItem(tree->topLevelItem(tree->topLevelItemCount() - 1));
+    // Expanded as a fresh draw is, every item with children.
+    for (int i = 0; i < looks.size(); ++i) {
+        if (placed.at(i) > 0 && !made->at(i)->isExpanded())
+            made->at(i)->setExpanded(true);
+    }
+    m_applying = false;
+    Q_UNUSED(changed)
+    return true;
+}
+
+void CNetworkTreePane::DeleteItem(QTreeWidgetItem *item)
+{
+    ForgetItems(item);
+    if (item == m_markedItem)
+        m_markedItem = nullptr;
+    const bool applying = m_applying;
+    m_applying = true; // the index is kept up here
+    if (QTreeWidgetItem *parent = item->parent())
+        delete parent->takeChild(parent->indexOfChild(item));
+    else
+        delete ui.treeWidget->takeTopLevelItem(ui.treeWidget->indexOfTopLevelItem(item));
+    m_applying = applying;
+}
+
+void CNetworkTreePane::ForgetItems(QTreeWidgetItem *item)
+{
+    const auto it = m_items.find(item->data(0, kRoleDeviceMac).toByteArray());
+    if (it != m_items.end() && *it == item)
+        m_items.erase(it);
+    if (item == m_markedItem)
+        m_markedItem = nullptr;
+    for (int i = 0; i < item->childCount(); ++i)
+        ForgetItems(item->child(i));
+}
+
+void CNetworkTreePane::IndexItems()
+{
+    if (m_itemsValid)
+        return;
+    m_items.clear();
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        const QByteArray mac = (*it)->data(0, kRoleDeviceMac).toByteArray();
+        if (!m_items.contains(mac))
+            m_items.insert(mac, *it);
+    }
+    m_itemsValid = true;
+}
+
+void CNetworkTreePane::ItemsRemovedElsewhere()
+{
+    if (!m_applying)
+        m_itemsValid = false;
+}
+
+QTreeWidgetItem *CNetworkTreePane::CreateTreeItemTop(QTreeWidgetItem *parent, const QByteArray &mac,
+                                                     const QByteArray &selected)
+{
+    StTreeLook look;
+    if (!TopLook(mac, &look))
         return nullptr;
-    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem();
-    item->setText(0, m_host.Registry() ? m_host.Registry()->GetTreeLabel(mac) : QString());
-    item->setData(0, kRoleDeviceMac, mac);
+    QTreeWidgetItem *item = NewItem(look);
+    if (parent)
+        parent->addChild(item);
     if (mac == selected)
         m_reselectItem = item;
-
-    const int kind = GetAbnormalIconTypeIsAbnormalChildren(mac);
-    if (kind != KIND_ABNORMAL_ICON_NONE) {
-        item->setIcon(0, CreateIconAbonormalDevice(mac, kind));
-    } else {
-        const QString path = GetPathIcon(mac);
-        auto it = m_treeIcons.constFind(path);
-        if (it == m_treeIcons.constEnd())
-            it = m_treeIcons.insert(path, QIcon(path));
-        item->setIcon(0, *it);
-    }
-    SetConnectDeviceCount(item, mac);
     m_drawnDevices.append(mac);
     m_drawnSet.insert(mac);
     return item;
 }
 
 int CNetworkTreePane::AddChild(QTreeWidgetItem *item, const QByteArray &mac, const QList<CCompareMatchInfo> &rows,
-                         const QByteArray &selected)
+                               const QByteArray &selected)
 {
     if (!item)
         return kRetNotDrawn;
@@ -310,20 +690,14 @@ int CNetworkTreePane::AddChild(QTreeWidgetItem *item, const QByteArray &mac, con
     return 0;
 }
 
-QTreeWidgetItem *CNetworkTreePane::CreateTreeItem(QTreeWidgetItem *parent, const QByteArray &mac, ENetWorkStatus status,
-                                            const QByteArray &selected)
+QTreeWidgetItem *CNetworkTreePane::CreateTreeItem(QTreeWidgetItem *parent, const QByteArray &mac,
+                                                  ENetWorkStatus status, const QByteArray &selected)
 {
-    auto *item = new QTreeWidgetItem(parent);
-    item->setText(0, m_host.Registry() ? m_host.Registry()->GetTreeLabel(mac) : QString());
-    item->setData(0, kRoleDeviceMac, mac);
+    QTreeWidgetItem *item = NewItem(ChildLook(mac, status));
+    if (parent)
+        parent->addChild(item);
     if (mac == selected)
         m_reselectItem = item;
-    CreateTreeIcon(mac, status, item);
-    if (IsSlave(mac)) {
-        SetConnectDeviceCount(item, mac);
-        if (status == NETWORK_STATUS_LACK)
-            item->setForeground(1, QColor(Qt::gray));
-    }
     m_drawnDevices.append(mac);
     m_drawnSet.insert(mac);
     return item;
@@ -362,12 +736,42 @@ int CNetworkTreePane::ClearTreeItemAll()
             delete ui.treeWidget->takeTopLevelItem(0);
         ui.treeWidget->clear();
     }
+    m_items.clear();
+    m_itemsValid = false;
     m_selectedTreeMac.clear();
     m_host.SelectedTreeDeviceChanged(QByteArray());
     m_reselectItem = nullptr;
     m_markedItem = nullptr;
     m_host.ForgetLastSelectTreeMac();
     return 0;
+}
+
+void CNetworkTreePane::ForgetTreeSelection()
+{
+    QMutexLocker lock(&m_selectMutex);
+    {
+        // No selection, no current item and no marking, as in an emptied tree.
+        const QSignalBlocker block(ui.treeWidget);
+        ui.treeWidget->clearSelection();
+        ui.treeWidget->selectionModel()->clearCurrentIndex();
+        if (m_markedItem)
+            UnmarkItem(m_markedItem);
+    }
+    m_selectedTreeMac.clear();
+    m_host.SelectedTreeDeviceChanged(QByteArray());
+    m_reselectItem = nullptr;
+    m_markedItem = nullptr;
+    m_host.ForgetLastSelectTreeMac();
+}
+
+void CNetworkTreePane::UnmarkItem(QTreeWidgetItem *item)
+{
+    // The fonts of a fresh item: none of its own.
+    const bool applying = m_applying;
+    m_applying = true;
+    item->setData(0, Qt::FontRole, QVariant());
+    item->setData(1, Qt::FontRole, QVariant());
+    m_applying = applying;
 }
 
 int CNetworkTreePane::NotifyTreeNotSelect()
@@ -492,7 +896,7 @@ int CNetworkTreePane::MeasuredLabelWidth(const QModelIndex &index, int depth) co
 
 void CNetworkTreePane::LabelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
-    if (topLeft.column() != 0 || !topLeft.isValid())
+    if (m_applying || topLeft.column() != 0 || !topLeft.isValid())
         return;
     int depth = 0;
     for (QModelIndex up = topLeft.parent(); up.isValid(); up = up.parent())
@@ -664,11 +1068,8 @@ bool CNetworkTreePane::IsDevice(const QByteArray &mac)
 
 QString CNetworkTreePane::GetPathIcon(const QByteArray &mac)
 {
-    if (const CModelDataInfo *named = m_redrawFacts ? m_redrawFacts->Record(mac) : nullptr) {
-        const auto type = static_cast<EModelNameType>(m_host.Registry()->GetModelNameType(mac, named));
-        return CAddDeviceInfoManager::getInstance()->getConnectViewAndTreeIconImageName(type,
-                                                                                        named->GetColorModelName());
-    }
+    if (const CModelInfo::StTreeDeviceRead *read = m_redrawFacts ? m_redrawFacts->Read(mac) : nullptr)
+        return IconPath(*read);
     CModelDataInfo record;
     EModelNameType type = MODELNAME_TERMINAL;
     if (m_host.Registry()) {
@@ -727,10 +1128,18 @@ QList<CNetworkTreePane::_ReferenceNodeInfo>
 CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
 {
     m_referenceNode = GetMACAddressReferenceNode(ui.comboBoxReferenceNode->currentIndex());
-    TREE_FACTS();
+    // The kinds of all devices read at once.
+    CWindowTreeFacts facts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr);
+    facts.ReadKinds();
+    const QList<QByteArray> candidates = QvzReferenceNodeCandidates(facts, rows);
+    // The labels of a network's thousand switches read at once.
+    const QVector<CModelInfo::StTreeDeviceRead> reads = m_host.Registry()
+        ? m_host.Registry()->ReadTreeDevices(candidates.toVector())
+        : QVector<CModelInfo::StTreeDeviceRead>(candidates.size());
     QList<_ReferenceNodeInfo> list;
-    for (const QByteArray &mac : QvzReferenceNodeCandidates(facts, rows))
-        list.append({mac, m_host.Registry() ? m_host.Registry()->GetTreeLabel(mac) : QString()});
+    list.reserve(candidates.size());
+    for (int i = 0; i < candidates.size(); ++i)
+        list.append({candidates.at(i), reads.at(i).treeLabel});
     return list;
 }
 
@@ -845,7 +1254,10 @@ bool CNetworkTreePane::ListsConnectedDevices(const QByteArray &mac)
 
 int CNetworkTreePane::DispNoSelectTree()
 {
-    ClearTreeItemAll();
+    if (m_keepItems)
+        ForgetTreeSelection();
+    else
+        ClearTreeItemAll();
     m_host.DetailClearDetailInfoDevice();
     ui.pushButtonBaseSetting->hide();
     ui.pushButtonWebSetting->hide();

@@ -26,7 +26,9 @@
 #include <QModelIndex>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QPalette>
+#include <QVector>
 #include <QSet>
 #include <QString>
 
@@ -157,6 +159,44 @@ public:
     QJsonArray TreeHookItems();
 
 private:
+    // One item as a redraw wants it: what a fresh item of the device gets.
+    struct StTreeLook {
+        QByteArray mac;
+        int parent = -1; // the parent's look; -1 for the top item
+        QString label;
+        QString count; // empty: none
+        QIcon icon;
+        bool grayLabel = false;
+        bool grayCount = false;
+    };
+    // What the tree draws of a device: the redraw's bulk read, else read now.
+    CModelInfo::StTreeDeviceRead DeviceRead(const QByteArray &mac);
+    QString IconPath(const CModelInfo::StTreeDeviceRead &read);
+    // The joined icon of a mark kind (KIND_ABNORMAL_ICON_NONE: the plain one, with
+    // the Dante leader mark) or, for the top item without a mark, its bare picture.
+    QIcon LookIcon(const CModelInfo::StTreeDeviceRead &read, int kind, bool bare);
+    // The top item's look; false for a device that is not drawn at the top.
+    bool TopLook(const QByteArray &mac, StTreeLook *look);
+    StTreeLook ChildLook(const QByteArray &mac, ENetWorkStatus status);
+    // The redraw's items from the top down, each after its parent.
+    QVector<StTreeLook> PlanLooks(const QByteArray &referenceMac);
+    // Sets what differs; true when the label column's content changed.
+    bool ApplyLook(QTreeWidgetItem *item, const StTreeLook &look);
+    QTreeWidgetItem *NewItem(const StTreeLook &look);
+    // The tree made anew from the looks, or brought to them keeping the items that
+    // stay (false: too much differs, or another top; the tree is left as it was).
+    void BuildTree(const QVector<StTreeLook> &looks, QVector<QTreeWidgetItem *> *made);
+    bool UpdateTreeInPlace(const QVector<StTreeLook> &looks, QVector<QTreeWidgetItem *> *made);
+    // Deletes an item with its subtree, forgetting them in m_items.
+    void DeleteItem(QTreeWidgetItem *item);
+    void ForgetItems(QTreeWidgetItem *item);
+    // m_items made again from the tree when something else took items out of it.
+    void IndexItems();
+    void ItemsRemovedElsewhere();
+    // The selection and its marking forgotten as ClearTreeItemAll does, the items kept.
+    void ForgetTreeSelection();
+    void UnmarkItem(QTreeWidgetItem *item);
+
     // The label column as wide as its widest item. Each item's width is reckoned from
     // its depth, its icon and its text's advance (cached by text); the few widest are
     // then measured as the view measures them. The view's own fit to contents would
@@ -195,4 +235,13 @@ private:
     const CQvzTreeRows *m_redrawRows = nullptr;
     CWindowTreeFacts *m_redrawFacts = nullptr;
     bool m_keepListForReselect = false; // DispNoSelectTree leaves the list alone
+    bool m_keepItems = false;           // DispNoSelectTree leaves the items for the redraw to update
+    // The tree's items by device, while m_itemsValid: a redraw keeps the items that
+    // stay and changes only what differs.
+    QHash<QByteArray, QTreeWidgetItem *> m_items;
+    bool m_itemsValid = false;
+    bool m_applying = false;                // the redraw changes items: the column is fitted after it
+    QHash<quint64, QIcon> m_lookIcons;      // by mark kind, leader mark and picture
+    QHash<QString, int> m_iconPathIds;      // picture paths as small numbers for the key above
+    QHash<QPair<int, QString>, QString> m_iconPaths; // by name type and colour model name
 };

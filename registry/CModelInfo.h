@@ -33,8 +33,10 @@
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <QTextStream>
+#include <QVector>
 
 #include <atomic>
 #include <functional>
@@ -429,4 +431,44 @@ private:
     std::atomic<bool> m_labelFileFaulty{false};
 
     std::atomic<bool> DanteTrafficClearFlg{false};
+
+    // ---- The network tree's read ----
+public:
+    // What the network tree draws of a device: the same answers as GetModelType,
+    // GetModelNameType, GetTreeLabel and the label's snapshot use, with the Dante
+    // device's connect port and port states.
+    struct StTreeDeviceRead {
+        EModelType type = MODELTYPE_OTHER;
+        EModelNameType nameType = MODELNAME_TERMINAL;
+        QString treeLabel;
+        QString colorModelName;
+        bool snapshotUse = true;
+        unsigned danteConnectPort = 0;
+        QStringList dantePortStates;
+    };
+    // The same for many devices at once, in the order given: the devices a redraw
+    // draws take the device list and the label list once each instead of copying a
+    // record several times per device.
+    QVector<StTreeDeviceRead> ReadTreeDevices(const QVector<QByteArray> &macs);
+
+    // The kind of a device as its record gives it, before the Dante layer is asked.
+    struct StTreeKind {
+        EModelType type = MODELTYPE_OTHER; // without the Dante layer's names
+        bool danteFlag = false;            // the record's own Dante flag (counts only with Dante)
+    };
+    struct StTreeKindKey {
+        quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+    };
+    // Every device's kind at once, for a redraw's tens of thousands of rows: each list
+    // is walked once instead of a look-up per device.
+    struct StTreeKinds {
+        // The first record of each six-byte MAC (by QvzMacValue); a device without a
+        // record is of MODELTYPE_OTHER. With Dante, a device without the flag is of
+        // MODELTYPE_DANTE when IsDanteDevice knows it.
+        CQvzFlatHash<quint64, StTreeKind, StTreeKindKey> records;
+        bool dante = false;
+        // The devices whose label leaves them out of the snapshot.
+        QSet<QByteArray> outOfSnapshot;
+    };
+    StTreeKinds ReadTreeKinds();
 };

@@ -391,8 +391,12 @@ QList<QByteArray> QvzReferenceNodeCandidates(IQvzTreeFacts &facts, const QList<C
 {
     QList<QByteArray> offered;
     QSet<QByteArray> seen;
+    // Rows come grouped by parent: a parent offered already is known without a look-up.
+    const QByteArray *offeredLast = nullptr;
     for (const CCompareMatchInfo &row : rows) {
-        const QByteArray parent = row.GetParentMacAddr();
+        const QByteArray &parent = row.GetParentMacAddr();
+        if (offeredLast && *offeredLast == parent)
+            continue;
         if (seen.contains(parent))
             continue;
         if (!QvzIsAgentModelType(facts.ModelType(parent)))
@@ -401,6 +405,7 @@ QList<QByteArray> QvzReferenceNodeCandidates(IQvzTreeFacts &facts, const QList<C
             continue;
         seen.insert(parent);
         offered.append(parent);
+        offeredLast = &parent;
     }
     return offered;
 }

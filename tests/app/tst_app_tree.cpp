@@ -15,6 +15,7 @@
 
 #include <QHeaderView>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QThread>
@@ -84,12 +85,20 @@ private slots:
     void labelColumnHoldsTheWidestItem_data();
     void labelColumnHoldsTheWidestItem();
     void listKeptWhenTheSameDeviceIsSelectedAgain();
+    void redrawUpdatesInPlaceAsAFreshDraw_data();
+    void redrawUpdatesInPlaceAsAFreshDraw();
+    void redrawKeepsTheScroll();
+    void treeReadAnswersAsSingleReads_data();
+    void treeReadAnswersAsSingleReads();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
     // One item as "--NAME [count] mark", with " gray" for a gray label and " graycount"
     // for a gray count; depth-first.
     QStringList Outline();
+    // Every item in full: parent, texts, icon picture, fonts, colours, expanded,
+    // selected and current.
+    QStringList Drawn();
 
     QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
@@ -492,6 +501,275 @@ void TestAppTree::listKeptWhenTheSameDeviceIsSelectedAgain()
     m_window->ProcTreeDisp(M("S1"), Rows({"S1.1 PC", "S1.3 S3"}), M("S2"));
     QVERIFY(m_window->GetMACAddressCurrentSelectTree().isEmpty());
     QCOMPARE(table->rowCount(), 0);
+}
+
+QStringList TestAppTree::Drawn()
+{
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    auto brush = [](const QBrush &b) { return b.style() == Qt::NoBrush ? QStringLiteral("none") : b.color().name(); };
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        const QImage icon = IconImage(item->icon(0));
+        QString state;
+        if (item->childCount() > 0)
+            state += item->isExpanded() ? QStringLiteral(" open") : QStringLiteral(" closed");
+        if (item->isSelected())
+            state += QStringLiteral(" selected");
+        if (tree->currentItem() == item)
+            state += QStringLiteral(" current");
+        lines.append(QStringLiteral("%1 below %2 at %3: '%4' '%5' icon %6 fonts %7 / %8 colours %9 / %10%11")
+                         .arg(N(item->data(0, Qt::UserRole).toByteArray()),
+                              item->parent() ? N(item->parent()->data(0, Qt::UserRole).toByteArray())
+                                             : QStringLiteral("-"))
+                         .arg(item->parent() ? item->parent()->indexOfChild(item) : tree->indexOfTopLevelItem(item))
+                         .arg(item->text(0), item->text(1))
+                         .arg(qHashBits(icon.constBits(), static_cast<size_t>(icon.sizeInBytes())))
+                         .arg(item->font(0).resolve(tree->font()).toString(),
+                              item->font(1).resolve(tree->font()).toString(), brush(item->foreground(0)),
+                              brush(item->foreground(1)), state));
+    }
+    return lines;
+}
+
+void TestAppTree::redrawUpdatesInPlaceAsAFreshDraw_data()
+{
+    // Drawn from S1; the user has selected one device and collapsed another. Each
+    // step's rows are drawn over the tree of the step before; "relabel" and "dante"
+    // ("T1=Projector": a Dante name; "D1=leader": its clock leads) change the registry
+    // before the first step.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QList<QStringList>>("steps");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QString>("collapse");
+    QTest::addColumn<QString>("relabel");
+    QTest::addColumn<QString>("dante");
+
+    const QStringList base{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S1.4 S3", "S2.1 S1", "S2.5 T2",
+                           "S3.1 S1", "S3.2 S4", "S3.6 D1", "S4.1 S3", "S4.3 T3"};
+    auto with = [&](const QStringList &add, const QStringList &drop = {}) {
+        QStringList rows = base;
+        for (const QString &row : drop)
+            rows.removeAll(row);
+        return rows + add;
+    };
+    QTest::newRow("nothing changed") << base << QList<QStringList>{base} << "S2" << "S3" << "" << "";
+    QTest::newRow("terminal added") << base << QList<QStringList>{with({"S2.6 T4"})} << "T2" << "" << "" << "";
+    QTest::newRow("terminal added before the others of its switch")
+        << base << QList<QStringList>{with({"S1.3 T4"}, {"S1.3 T1"}) + QStringList{"S1.3 T1"}} << "T1" << "S3" << ""
+        << "";
+    QTest::newRow("terminal removed") << base << QList<QStringList>{with({}, {"S2.5 T2"})} << "S2" << "" << "" << "";
+    QTest::newRow("selected terminal removed")
+        << base << QList<QStringList>{with({}, {"S2.5 T2"})} << "T2" << "" << "" << "";
+    QTest::newRow("terminal moved to another switch's port")
+        << base << QList<QStringList>{with({"S4.7 T1"}, {"S1.3 T1"})} << "T1" << "" << "" << "";
+    QTest::newRow("terminal moved to another port of its switch")
+        << base << QList<QStringList>{with({"S1.8 T1"}, {"S1.3 T1"})} << "S1" << "" << "" << "";
+    QTest::newRow("switch lost and back")
+        << base << QList<QStringList>{with({"S1.2 S2 4"}, {"S1.2 S2"}), base} << "S2" << "" << "" << "";
+    QTest::newRow("switch gone with its terminal, then back")
+        << base << QList<QStringList>{with({}, {"S1.2 S2", "S2.1 S1", "S2.5 T2"}), base} << "S3" << "" << "" << "";
+    QTest::newRow("a switch with its subtree moved below another")
+        << base << QList<QStringList>{with({"S2.3 S3", "S3.1 S2"}, {"S1.4 S3", "S3.1 S1"})} << "S4" << "S3" << ""
+        << "";
+    QTest::newRow("Dante device moved to another switch")
+        << base << QList<QStringList>{with({"S2.7 D1"}, {"S3.6 D1"})} << "D1" << "" << "" << "";
+    QTest::newRow("Dante device added beside a switch")
+        << base << QList<QStringList>{with({"S1.5 D2"})} << "S3" << "" << "" << "";
+    QTest::newRow("label renamed") << base << QList<QStringList>{base} << "T1" << "" << "T1=Projector" << "";
+    QTest::newRow("switch renamed") << base << QList<QStringList>{base} << "" << "" << "S4=Stage left" << "";
+    QTest::newRow("caution set, then cleared")
+        << base << QList<QStringList>{with({"S3.2 S4 1"}, {"S3.2 S4"}), base} << "S4" << "" << "" << "";
+    QTest::newRow("unknown device set, then cleared")
+        << base << QList<QStringList>{with({"S4.3 T3 3", "S4.4 S5 3"}, {"S4.3 T3"}), base} << "S5" << "" << "" << "";
+    QTest::newRow("Dante device lacking, then back")
+        << base << QList<QStringList>{with({"S3.6 D1 4"}, {"S3.6 D1"}), base} << "D1" << "" << "" << "";
+    QTest::newRow("terminal becomes a Dante device") << base << QList<QStringList>{base} << "T3" << "" << ""
+                                                     << "T3=Mixer";
+    QTest::newRow("Dante device becomes the clock leader") << base << QList<QStringList>{base} << "D1" << "" << ""
+                                                           << "D1=leader";
+    QTest::newRow("order of a tie on one port swapped")
+        << with({"S2.5 T4"}) << QList<QStringList>{with({"S2.5 T4"}, {"S2.5 T2"}) + QStringList{"S2.5 T2"}} << "T4"
+        << "" << "" << "";
+    QTest::newRow("reference loses everything but one row")
+        << base << QList<QStringList>{QStringList{"S1.1 PC", "S1.3 T1"}, base} << "T1" << "" << "" << "";
+}
+
+void TestAppTree::redrawUpdatesInPlaceAsAFreshDraw()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QList<QStringList>, steps);
+    QFETCH(QString, select);
+    QFETCH(QString, collapse);
+    QFETCH(QString, relabel);
+    QFETCH(QString, dante);
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    constexpr int kKept = Qt::UserRole + 100; // set on the items drawn before a step
+
+    m_window->ProcTreeDisp(M("S1"), Rows(before), QByteArray());
+    if (!select.isEmpty())
+        tree->setCurrentItem(ItemOf(M(select)));
+    if (!collapse.isEmpty())
+        ItemOf(M(collapse))->setExpanded(false);
+    if (!relabel.isEmpty()) {
+        const QByteArray mac = M(relabel.section('=', 0, 0));
+        m_f->registry->ChangeModelName(mac, QString()); // the label's entry
+        QVERIFY(m_f->registry->ChangeModelLabel(mac, relabel.section('=', 1)));
+    }
+    if (dante.endsWith(QLatin1String("=leader"))) {
+        const QByteArray mac = M(dante.section('=', 0, 0));
+        m_f->registry->SetModelDataInfoList(M("S3"), 6, mac);
+        m_f->registry->SetDanteClockStatus(mac, false, true, {QStringLiteral("Leader")});
+    } else if (!dante.isEmpty()) {
+        m_f->registry->SetDanteDeviceName(M(dante.section('=', 0, 0)), dante.section('=', 1));
+    }
+
+    for (const QStringList &step : steps) {
+        const QList<QByteArray> drawnBefore = m_window->DrawnDevices();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            (*it)->setData(0, kKept, true);
+        const QByteArray selected = m_window->GetMACAddressSelectTree();
+        QSignalSpy selection(tree, &QTreeWidget::itemSelectionChanged);
+        m_window->ProcTreeDisp(M("S1"), Rows(step), selected);
+        QCOMPARE(selection.count(), 0);
+
+        // Every device drawn before and now is drawn by the item it had, unless most
+        // of the items are new: then the tree is drawn anew.
+        QSet<QByteArray> stayed;
+        for (const QByteArray &mac : m_window->DrawnDevices()) {
+            if (drawnBefore.contains(mac))
+                stayed.insert(mac);
+        }
+        QSet<QByteArray> kept;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->data(0, kKept).toBool())
+                kept.insert((*it)->data(0, Qt::UserRole).toByteArray());
+        }
+        const int now = m_window->DrawnDevices().size();
+        const bool mostlyNew = now - stayed.size() > now / 2;
+        QCOMPARE(kept, mostlyNew ? QSet<QByteArray>() : stayed);
+        const QStringList updated = Drawn();
+        const QList<QByteArray> drawn = m_window->DrawnDevices();
+        const QByteArray selectedNow = m_window->GetMACAddressSelectTree();
+        QCOMPARE(selectedNow, m_window->DrawnDevices().contains(selected) ? selected : QByteArray());
+
+        // The same rows drawn into an empty tree, with the same device to select.
+        m_window->ClearTreeItemAll();
+        m_window->ProcTreeDisp(M("S1"), Rows(step), selected);
+        QCOMPARE(updated, Drawn());
+        QCOMPARE(drawn, m_window->DrawnDevices());
+        QCOMPARE(Outline().join(QLatin1Char('|')).contains(QStringLiteral("unlabelled")), false);
+    }
+}
+
+void TestAppTree::redrawKeepsTheScroll()
+{
+    // Eighty switches below S1, more than the tree shows at once.
+    QStringList rows{"S1.1 PC"};
+    for (int i = 0; i < 80; ++i) {
+        const QString name = QStringLiteral("X%1").arg(i);
+        m_f->Switch(M(name));
+        rows.append(QStringLiteral("S1.%1 %2").arg(i + 2).arg(name));
+    }
+    QStringList more = rows;
+    more.append(QStringLiteral("X79.3 T1"));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    QScrollBar *bar = tree->verticalScrollBar();
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    QApplication::processEvents();
+    QVERIFY(bar->maximum() > 0);
+
+    // Nothing selected: the tree stays where the user scrolled it.
+    bar->setValue(bar->maximum() / 2);
+    const int middle = bar->value();
+    for (const QStringList &step : {more, rows}) {
+        m_window->ProcTreeDisp(M("S1"), Rows(step), QByteArray());
+        QApplication::processEvents();
+        QCOMPARE(bar->value(), middle);
+    }
+
+    // A selection scrolled out of sight is brought into it again, as on selecting it.
+    tree->setCurrentItem(ItemOf(M("X2")));
+    bar->setValue(bar->maximum());
+    const int bottom = bar->value();
+    m_window->ProcTreeDisp(M("S1"), Rows(more), m_window->GetMACAddressSelectTree());
+    QApplication::processEvents();
+    QVERIFY(bar->value() < bottom);
+    const QRect row = tree->visualItemRect(ItemOf(M("X2")));
+    QVERIFY(row.top() >= 0 && row.bottom() <= tree->viewport()->height());
+    const int shown = bar->value();
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), m_window->GetMACAddressSelectTree());
+    QApplication::processEvents();
+    QCOMPARE(bar->value(), shown);
+}
+
+void TestAppTree::treeReadAnswersAsSingleReads_data()
+{
+    QTest::addColumn<bool>("dante");
+    QTest::newRow("Dante on") << true;
+    QTest::newRow("Dante off") << false;
+}
+
+void TestAppTree::treeReadAnswersAsSingleReads()
+{
+    // The tree's read of many devices at once answers as the registry's reads of one.
+    QFETCH(bool, dante);
+    m_f->host.danteEnabled = dante;
+    CModelInfo *registry = m_f->registry.get();
+    // A terminal with a label, one out of the snapshot, a Dante device with a model
+    // name, an unsupported switch of the maker, a serial number as label.
+    for (const char *name : {"T1", "T2", "D1"})
+        registry->ChangeModelName(M(name), QString()); // their label entries
+    registry->SetModelDataInfoList(M("S1"), 3, M("T1"));
+    QVERIFY(registry->ChangeModelLabel(M("T1"), QStringLiteral("Projector")));
+    registry->SetModelDataInfoList(M("S1"), 4, M("T2"));
+    QVERIFY(!registry->ChangeModelSnaplShotEnable(M("T2"))); // now out of the snapshot
+    registry->SetModelDataInfoList(M("S2"), 5, M("D1"));
+    QVERIFY(registry->ChangeModelLabel(M("D1"), QStringLiteral("Amp left")));
+    registry->SetDanteClockStatus(M("D1"), false, true,
+                                  {QStringLiteral("Follower"), QStringLiteral("Follower"), QStringLiteral("Leader")});
+    m_f->Switch(M("S5"), "JXQ9999-XX");
+    registry->SetModelDataSwDetailInfo(M("S4"), QStringLiteral("core"), QString(), QStringLiteral("SN0042"),
+                                       QString(), 0, {}, 0);
+    const QVector<QByteArray> macs{M("S1"), M("S4"), M("S5"), M("A1"), M("D1"), M("D2"), M("T1"), M("T2"), M("T3"),
+                                   QByteArray(6, '\0'), QByteArray::fromHex("0200")};
+    const QVector<CModelInfo::StTreeDeviceRead> full = registry->ReadTreeDevices(macs);
+    CModelInfo::StTreeKinds kinds = registry->ReadTreeKinds();
+    QCOMPARE(full.size(), macs.size());
+    QCOMPARE(kinds.dante, dante);
+    for (int i = 0; i < macs.size(); ++i) {
+        const QByteArray &mac = macs.at(i);
+        CModelDataInfo record;
+        registry->GetModelDataInfo(mac, record);
+        CModelLabelInfo label;
+        registry->GetModelLabelInfo(mac, label);
+        CDanteInfo danteInfo;
+        registry->GetDanteInfo(mac, danteInfo);
+        const bool isDante = registry->GetModelType(mac) == MODELTYPE_DANTE;
+        QCOMPARE(full.at(i).type, registry->GetModelType(mac));
+        QCOMPARE(static_cast<int>(full.at(i).nameType), registry->GetModelNameType(mac));
+        QCOMPARE(full.at(i).snapshotUse, label.GetSnapShotUse());
+        // The kinds as the tree reads them: the record's, else the Dante layer's name.
+        if (mac.size() == 6) {
+            const CModelInfo::StTreeKind *kind = kinds.records.Find(QvzMacValue(mac));
+            EModelType type = kind ? kind->type : MODELTYPE_OTHER;
+            if (dante && !(kind && kind->danteFlag) && registry->IsDanteDevice(mac) == 0)
+                type = MODELTYPE_DANTE;
+            QCOMPARE(type, registry->GetModelType(mac));
+        }
+        QCOMPARE(!kinds.outOfSnapshot.contains(mac), label.GetSnapShotUse());
+        QCOMPARE(full.at(i).treeLabel, registry->GetTreeLabel(mac));
+        QCOMPARE(full.at(i).colorModelName, record.GetColorModelName());
+        QCOMPARE(full.at(i).danteConnectPort, isDante ? static_cast<unsigned>(danteInfo.GetConnectPort()) : 0u);
+        QCOMPARE(full.at(i).dantePortStates, isDante ? danteInfo.GetPortState() : QStringList());
+    }
+    if (dante)
+        QCOMPARE(full.at(4).type, MODELTYPE_DANTE);
+    QCOMPARE(full.at(6).treeLabel, registry->GetTreeLabel(M("T1")));
+    QVERIFY(full.at(6).treeLabel.contains(QStringLiteral("Projector")));
+    QVERIFY(kinds.outOfSnapshot.contains(M("T2")));
 }
 
 QTEST_MAIN(TestAppTree)

@@ -1,15 +1,23 @@
-// One full redraw of the main window's network tree over a large network: the tree's
-// part of the network-state notification's slot (reference-node box refilled, tree
-// rebuilt, the selection put back, with the layout and paint after it), offscreen,
-// with the registry and the network model built on the fakes of tests/support and
-// fed the switches' search replies and learned terminals. Prints the wall time and
-// the GUI thread's CPU time of a redraw (median and least of the rounds) beside the
-// reference measured in the same run, round for round: a plain QTreeWidget of the
-// same size rebuilt with the same items (texts, icons, hierarchy), expanded, laid out
-// and painted. The whole slot, which also rebuilds the three agent tables, is shown
-// too.
+// The main window's network tree over a large network, offscreen, with the registry
+// and the network model built on the fakes of tests/support and fed the switches'
+// search replies and learned terminals. Three redraws are timed, each the tree's part
+// of the network-state notification's slot (reference-node box refilled, tree drawn,
+// the selection put back, with the layout and paint after it):
 //
-//   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 5] [--screenshots DIR]
+//   - after a comparison pass that changed nothing (the model's own rows again);
+//   - after a comparison pass that moved one terminal to another switch (rows
+//     alternating between the model's and the same with that one terminal moved, so
+//     every round has exactly one change; the model's rows are read all the same, as
+//     the slot reads them);
+//   - the first draw into an empty tree (the tree emptied before each round, untimed).
+//
+// Each is shown beside the reference measured in the same run, round for round: a
+// plain QTreeWidget of the same size rebuilt with the same items (texts, icons,
+// hierarchy), expanded, laid out and painted. Wall time and the GUI thread's CPU time,
+// median and least of the rounds. The whole slot, which also rebuilds the three agent
+// tables, is shown too.
+//
+//   bench_views_tree [--switches 1000] [--terminals 10] [--rounds 7] [--screenshots DIR]
 //
 // --screenshots saves the tree and the whole window after the last round as
 // DIR/tree.png and DIR/window.png, to set beside those of another build.
@@ -176,7 +184,7 @@ int main(int argc, char **argv)
     QCommandLineOption terminals(QStringLiteral("terminals"), QStringLiteral("Terminals per switch."),
                                  QStringLiteral("n"), QStringLiteral("10"));
     QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("Redraws (median shown)."), QStringLiteral("n"),
-                              QStringLiteral("5"));
+                              QStringLiteral("7"));
     QCommandLineOption screenshots(QStringLiteral("screenshots"),
                                    QStringLiteral("Saves tree.png and window.png here after the last round."),
                                    QStringLiteral("dir"));
@@ -228,27 +236,65 @@ int main(int argc, char **argv)
     PlainRebuild(plain, copied);
     app.processEvents();
 
-    // Rounds alternate between the two, so that both meet the same load.
-    StTimes redraw;
+    // One terminal moved: the first terminal row of the first switch's child goes to
+    // a free port of the last switch.
+    QList<CCompareMatchInfo> treeRows;
+    n.network->GetNetworkTreeInfo(treeRows);
+    QList<CCompareMatchInfo> moved = treeRows;
+    const QByteArray lastSwitch = MacOf(0x5c, parser.value(switches).toInt() - 1);
+    for (CCompareMatchInfo &row : moved) {
+        if (row.GetMacAddr().at(1) == char(0x7e) && row.GetParentMacAddr() == MacOf(0x5c, 1)) {
+            row = CCompareMatchInfo(lastSwitch, 50, row.GetMacAddr(), row.GetStatusFlg());
+            break;
+        }
+    }
+
+    // The tree's part of the slot over the given rows (the model's when null).
+    auto treePart = [&](const QList<CCompareMatchInfo> *given) {
+        const QByteArray selected = window.GetMACAddressSelectTree();
+        QList<CCompareMatchInfo> now;
+        n.network->GetNetworkTreeInfo(now);
+        if (given)
+            now = *given;
+        window.SetReferenceNodeComboBox(window.UpdateReferenceNodeList(now));
+        window.ProcTreeDisp(window.GetMACAddressReferenceNode(window.Form().comboBoxReferenceNode->currentIndex()),
+                            now, selected);
+        app.processEvents(); // the layout and paint the redraw causes
+    };
+    const QByteArray selectedMac = window.GetMACAddressSelectTree();
+
+    // Rounds alternate between the kinds and the reference, so that all meet the same load.
+    StTimes unchanged;
+    StTimes oneChange;
+    StTimes first;
     StTimes reference;
     StTimes slot;
     for (int r = 0; r < parser.value(rounds).toInt(); ++r) {
-        // The tree's part of the slot.
-        Time(redraw, [&] {
-            const QByteArray selected = window.GetMACAddressSelectTree();
-            QList<CCompareMatchInfo> now;
-            n.network->GetNetworkTreeInfo(now);
-            window.SetReferenceNodeComboBox(window.UpdateReferenceNodeList(now));
-            window.ProcTreeDisp(window.GetMACAddressReferenceNode(window.Form().comboBoxReferenceNode->currentIndex()),
-                                now, selected);
-            app.processEvents(); // the layout and paint the redraw causes
-        });
-        Time(slot, [&] {
-            window.updateNetworkState();
-            app.processEvents();
-        });
+        Time(unchanged, [&] { treePart(nullptr); });
         Time(reference, [&] {
             PlainRebuild(plain, copied);
+            app.processEvents();
+        });
+        // Moved there, then back: each redraw meets one change.
+        Time(oneChange, [&] { treePart(&moved); });
+        Time(oneChange, [&] { treePart(&treeRows); });
+        Time(reference, [&] {
+            PlainRebuild(plain, copied);
+            app.processEvents();
+        });
+        window.DispNoSelectTree();
+        app.processEvents();
+        Time(first, [&] { treePart(nullptr); });
+        // The user's selection back, as the other redraws found it.
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toByteArray() == selectedMac) {
+                tree->setCurrentItem(*it);
+                break;
+            }
+        }
+        app.processEvents();
+        Time(slot, [&] {
+            window.updateNetworkState();
             app.processEvents();
         });
     }
@@ -263,18 +309,23 @@ int main(int argc, char **argv)
     printf("%d switches, %d terminals, %d rows, %d tree items, selected %s\n", parser.value(switches).toInt(),
            terminalRows, int(rows.size()), int(window.DrawnDevices().size()),
            window.GetMACAddressSelectTree().toHex().constData());
-    printf("  full tree redraw: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median (least %.1f)\n",
-           Median(redraw.wall), Least(redraw.wall), Median(redraw.cpu), Least(redraw.cpu));
-    printf("  whole slot with the agent tables: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median "
-           "(least %.1f)\n",
-           Median(slot.wall), Least(slot.wall), Median(slot.cpu), Least(slot.cpu));
-    printf("  plain QTreeWidget rebuild of the same %d items: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms "
-           "median (least %.1f)\n",
-           int(copied.size()), Median(reference.wall), Least(reference.wall), Median(reference.cpu), Least(reference.cpu));
-    printf("  ratio (CPU, median): %.2f; load %s\n", Median(reference.cpu) > 0 ? Median(redraw.cpu) / Median(reference.cpu) : 0.0,
-           Load().constData());
-    TableRow("tree redraw (CPU; ref. plain QTreeWidget rebuild, same items)", Median(redraw.cpu), Median(reference.cpu),
+    const double ref = Median(reference.cpu);
+    auto line = [&](const char *what, const StTimes &times) {
+        printf("  %s: wall %.1f ms median (least %.1f), GUI thread CPU %.1f ms median (least %.1f), %.2f x reference\n",
+               what, Median(times.wall), Least(times.wall), Median(times.cpu), Least(times.cpu),
+               ref > 0 ? Median(times.cpu) / ref : 0.0);
+    };
+    line("redraw, nothing changed", unchanged);
+    line("redraw, one terminal moved", oneChange);
+    line("first draw into an empty tree", first);
+    line("whole slot with the agent tables, nothing changed", slot);
+    printf("  reference, plain QTreeWidget rebuild of the same %d items: wall %.1f ms median (least %.1f), GUI thread "
+           "CPU %.1f ms median (least %.1f)\n",
+           int(copied.size()), Median(reference.wall), Least(reference.wall), ref, Least(reference.cpu));
+    printf("  load %s\n", Load().constData());
+    TableRow("tree redraw, one change (CPU; ref. plain QTreeWidget rebuild, same items)", Median(oneChange.cpu), ref,
              "ms");
+    TableRow("tree first draw (CPU; ref. plain QTreeWidget rebuild, same items)", Median(first.cpu), ref, "ms");
     fflush(stdout);
     return 0;
 }
