@@ -10,7 +10,6 @@ constexpr int kBase[IdCount] = {
     3000, // RequestTimeout
     1000, // InitRepeatPause
     1000, // AddressWatchInterval
-    50,   // CaptureReadTimeout
     10,   // WorkerTick
     500,  // MonitorTick
     3000, // SearchInterval

@@ -11,7 +11,6 @@ enum Id {
     RequestTimeout,         // one attempt of a waiting request (function, firmware, file init, init)
     InitRepeatPause,        // pause between repeats of the init exchange
     AddressWatchInterval,   // the address-watch thread's look at the computer's addresses
-    CaptureReadTimeout,     // the capture handle's read time-out
     WorkerTick,             // short sleep of worker loops between stop-flag checks
     MonitorTick,            // network monitor thread tick
     SearchInterval,         // default interval between search requests
