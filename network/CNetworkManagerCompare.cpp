@@ -201,6 +201,21 @@ struct StIdEntry {
     quint32 port = 0;
 };
 
+// A link or terminal as the steps compare it, from the MAC numbers it keeps.
+template <typename Record>
+StIdEntry IdsOfRecord(CMacKeys &keys, const Record &record)
+{
+    const QByteArray &parent = record.GetParentMacAddr();
+    const QByteArray &mac = record.GetMacAddr();
+    return StIdEntry{&parent,
+                     &mac,
+                     BufferOf(parent),
+                     BufferOf(mac),
+                     keys.Of(record.GetParentMacValue(), parent),
+                     keys.Of(record.GetMacValue(), mac),
+                     record.GetPortNum()};
+}
+
 // Asks ahead for the record `kNode` places on in a list and for the MAC buffers of the
 // one `kBuffers` places on (its record asked for before): the passes over tens of
 // thousands of records then do not wait on each one's cache misses in turn. Links and
@@ -375,20 +390,6 @@ struct StCompareState {
     {
         return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
     }
-    // A link or terminal, from the numbers it keeps.
-    template <typename Record>
-    StIdEntry IdsOf(const Record &record)
-    {
-        const QByteArray &parent = record.GetParentMacAddr();
-        const QByteArray &mac = record.GetMacAddr();
-        return StIdEntry{&parent,
-                         &mac,
-                         BufferOf(parent),
-                         BufferOf(mac),
-                         keys.Of(record.GetParentMacValue(), parent),
-                         keys.Of(record.GetMacValue(), mac),
-                         record.GetPortNum()};
-    }
     void TakeWork(int i)
     {
         workAlive[i] = false;
@@ -545,23 +546,12 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
     rows.Reserve(links->size() + terminals->size());
     tables.out.clear();
     tables.out.reserve(links->size() + terminals->size());
-    auto ids = [&keys](const auto &record) {
-        const QByteArray &parent = record.GetParentMacAddr();
-        const QByteArray &mac = record.GetMacAddr();
-        return StIdEntry{&parent,
-                         &mac,
-                         BufferOf(parent),
-                         BufferOf(mac),
-                         keys.Of(record.GetParentMacValue(), parent),
-                         keys.Of(record.GetMacValue(), mac),
-                         record.GetPortNum()};
-    };
     // Every row is OK: only a place given twice by the links repeats one.
     tables.outRepeatFree = true;
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
         const CConnectInfo &link = links->at(i);
-        const StIdEntry entry = ids(link);
+        const StIdEntry entry = IdsOfRecord(keys, link);
         tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
         if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             tables.outRepeatFree = false;
@@ -571,7 +561,7 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;
-        const StIdEntry entry = ids(terminal);
+        const StIdEntry entry = IdsOfRecord(keys, terminal);
         if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             continue;
         tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
@@ -608,7 +598,7 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
         const CConnectInfo &link = links->at(i);
-        const StIdEntry ids = state.IdsOf(link);
+        const StIdEntry ids = IdsOfRecord(state.keys, link);
         state.work.append(ids);
         if (!workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true).second)
             workRepeatFree = false;
@@ -618,7 +608,7 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;
-        const StIdEntry ids = state.IdsOf(terminal);
+        const StIdEntry ids = IdsOfRecord(state.keys, terminal);
         const auto place = workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, false);
         if (!place.second) {
             if (*place.first)
