@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 // How a device's item is marked for the devices below it.
 enum _KIND_ABNORMAL_ICON : int {
     KIND_ABNORMAL_ICON_NONE = 0,
@@ -112,8 +114,15 @@ public:
     // QvzChildrenMarkKind and QvzPresentChildCount of mac's children.
     int ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const;
     int PresentChildCount(const QByteArray &mac) const;
+    // Whether the row's own device is a device (QvzIsDeviceModelType), read once per
+    // row: a redraw asks for a row as a child and again as a grandchild. The rows are
+    // read with one facts' answers; other facts read them afresh.
+    bool IsDeviceRow(IQvzTreeFacts &facts, int index) const;
 
 private:
+    static constexpr signed char kUnread = -1;
+    mutable const IQvzTreeFacts *m_deviceFacts = nullptr;
+    mutable std::vector<signed char> m_deviceRows;
     QList<CCompareMatchInfo> m_rows;
     QHash<QByteArray, QVector<int>> m_byParent;
 };

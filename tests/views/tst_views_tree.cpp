@@ -37,11 +37,14 @@ class CFakeFacts : public IQvzTreeFacts
 {
 public:
     QSet<QByteArray> outOfSnapshot;
+    QSet<QByteArray> dante; // answered as Dante devices whatever their names
     bool compTarget = true;
     QList<CCompareMatchInfo> rows;
 
     int ModelType(const QByteArray &mac) override
     {
+        if (dante.contains(mac))
+            return 1;
         switch (mac.at(3)) {
         case 'S':
             return 0;
@@ -117,6 +120,7 @@ class TestViewsTree : public QObject
 private slots:
     void plan_data();
     void plan();
+    void planOfOtherFacts();
     void markKind_data();
     void markKind();
     void shownAndColour_data();
@@ -178,6 +182,22 @@ void TestViewsTree::plan()
     const QList<StQvzTreeNode> plan = QvzPlanChildren(facts, CQvzTreeRows(list), M("S0"), &drawn);
     QCOMPARE(Outline(plan), outline);
     QCOMPARE(drawn.size(), outline.size() + 1);
+}
+
+void TestViewsTree::planOfOtherFacts()
+{
+    // The same rows planned with facts that answer otherwise: what each row is comes
+    // from the facts planning, not from an earlier plan.
+    CFakeFacts terminal;
+    CFakeFacts dante;
+    dante.dante.insert(M("T1"));
+    const CQvzTreeRows rows(Rows({"S0.1 T1", "T1.1 S2"}));
+    for (int round = 0; round < 2; ++round) {
+        QSet<QByteArray> drawn{M("S0")};
+        QCOMPARE(Outline(QvzPlanChildren(terminal, rows, M("S0"), &drawn)), QStringList{});
+        drawn = {M("S0")};
+        QCOMPARE(Outline(QvzPlanChildren(dante, rows, M("S0"), &drawn)), (QStringList{"-T1", "--S2"}));
+    }
 }
 
 void TestViewsTree::markKind_data()
