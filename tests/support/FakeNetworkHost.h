@@ -60,7 +60,11 @@ public:
     // ---- Settings ----
     int GetMonitoringTimeIntervalSlave() override { return searchSeconds.load(); }
     int GetMonitoringNumTimesUntilDetectLossSlave() override { return lossCount.load(); }
-    int GetMonitoringTimeIntervalFuncStatus() override { return funcStatusSeconds.load(); }
+    int GetMonitoringTimeIntervalFuncStatus() override
+    {
+        ++funcStatusReads;
+        return funcStatusSeconds.load();
+    }
     int GetMonitoringTimeIntervalBandwidthUsage() override { return bandwidthSeconds.load(); }
     int GetMonitoringTimeIntervalTerminalInfo() override { return terminalInfoSeconds.load(); }
     bool IsCompTargetDevice() override { return compTargetDevice.load(); }
@@ -170,6 +174,7 @@ public:
     // How often the workers looked: a turn of a loop reads these.
     std::atomic<int> selectionReads{0};
     std::atomic<int> idleReads{0};
+    std::atomic<int> funcStatusReads{0};
 
 private:
     void Signal(const QString &name)
