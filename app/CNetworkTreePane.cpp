@@ -47,10 +47,15 @@ public:
     CWindowTreeFacts(CModelInfo *registry, CNetworkManager *network, bool compTarget, const CQvzTreeRows *rows)
         : m_registry(registry), m_network(network), m_compTarget(compTarget), m_rows(rows)
     {
-        if (m_rows)
-            ReadKinds();
     }
 
+    // The kinds read just before by the same slot, instead of reading them again.
+    void TakeKinds(CModelInfo::StTreeKinds &&kinds)
+    {
+        m_kinds = std::move(kinds);
+        m_haveKinds = true;
+    }
+    const CModelInfo::StTreeKinds &Kinds() const { return m_kinds; }
     // The kinds of all devices read at once.
     void ReadKinds()
     {
@@ -106,15 +111,27 @@ public:
         return children;
     }
     // What is drawn of these devices, read at once.
-    void ReadDrawn(const QVector<QByteArray> &macs)
+    // Those read just before by the same slot (read, by MAC) are taken from there.
+    void ReadDrawn(const QVector<QByteArray> &macs, const QHash<QByteArray, CModelInfo::StTreeDeviceRead> &read)
     {
         if (!m_registry)
             return;
-        m_reads = m_registry->ReadTreeDevices(macs);
+        QVector<QByteArray> unread;
+        for (const QByteArray &mac : macs) {
+            if (!read.contains(mac))
+                unread.append(mac);
+        }
+        const QVector<CModelInfo::StTreeDeviceRead> fresh = m_registry->ReadTreeDevices(unread);
+        m_reads.clear();
+        m_reads.reserve(macs.size());
         m_read.clear();
         m_read.reserve(macs.size());
-        for (int i = 0; i < macs.size(); ++i)
-            m_read.insert(macs.at(i), i);
+        int next = 0;
+        for (const QByteArray &mac : macs) {
+            const auto it = read.constFind(mac);
+            m_reads.append(it != read.constEnd() ? *it : fresh.at(next++));
+            m_read.insert(mac, m_reads.size() - 1);
+        }
     }
     // What ReadDrawn read of the device; null for one it did not read.
     const CModelInfo::StTreeDeviceRead *Read(const QByteArray &mac) const
@@ -262,6 +279,11 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     m_drawnSet.clear();
     m_reselectItem = nullptr;
 
+    // What the reference-node list read just before for the same slot; nothing when
+    // it did not run right before this redraw.
+    StSlotRead slotRead;
+    std::swap(slotRead, m_slotRead);
+    m_slotReads = &slotRead.reads;
     const bool hangs = IsDevice(referenceMac)
         && std::any_of(rows.cbegin(), rows.cend(),
                        [&](const CCompareMatchInfo &row) { return row.GetParentMacAddr() == referenceMac; });
@@ -271,12 +293,17 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
         // in parent-then-port order.
         const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
         CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
+        if (slotRead.kindsRead)
+            redrawFacts.TakeKinds(std::move(slotRead.kinds));
+        else
+            redrawFacts.ReadKinds();
         m_redrawRows = &indexed;
         m_redrawFacts = &redrawFacts;
         looks = PlanLooks(referenceMac);
         m_redrawRows = nullptr;
         m_redrawFacts = nullptr;
     }
+    m_slotReads = nullptr;
     if (looks.isEmpty()) {
         ClearTreeItemAll();
         return kRetNotDrawn;
@@ -418,7 +445,8 @@ QVector<CNetworkTreePane::StTreeLook> CNetworkTreePane::PlanLooks(const QByteArr
     macs.append(referenceMac);
     for (const StQvzTreeNode &node : plan)
         macs.append(node.mac);
-    m_redrawFacts->ReadDrawn(macs);
+    static const QHash<QByteArray, CModelInfo::StTreeDeviceRead> none;
+    m_redrawFacts->ReadDrawn(macs, m_slotReads ? *m_slotReads : none);
     looks.reserve(plan.size() + 1);
     looks.append(StTreeLook());
     TopLook(referenceMac, &looks.first());
@@ -1028,6 +1056,16 @@ int CNetworkTreePane::CheckDispAPMAC(const QByteArray *apMac, const QByteArray *
     return 0;
 }
 
+bool CNetworkTreePane::HasDispAPMACs(const QByteArray &apMac)
+{
+    CModelInfo *registry = m_host.Registry();
+    if (!registry)
+        return false;
+    const auto type = static_cast<EModelNameType>(registry->GetModelNameType(apMac));
+    return QvzHasAccessPointOwnMacs(CAddDeviceInfoManager::getInstance()->getVirtualControllerMacChkFlg(type),
+                                    CAddDeviceInfoManager::getInstance()->getWirelessModuleCount(type));
+}
+
 int CNetworkTreePane::CheckVirtualController(const QByteArray *apMac, const QByteArray *mac)
 {
     CModelInfo *registry = m_host.Registry();
@@ -1140,6 +1178,14 @@ CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
     list.reserve(candidates.size());
     for (int i = 0; i < candidates.size(); ++i)
         list.append({candidates.at(i), reads.at(i).treeLabel});
+    // The redraw that follows in the same slot draws mostly these switches, of these
+    // kinds: it takes them instead of reading them again.
+    m_slotRead = StSlotRead();
+    m_slotRead.kinds = facts.Kinds();
+    m_slotRead.kindsRead = true;
+    m_slotRead.reads.reserve(candidates.size());
+    for (int i = 0; i < candidates.size(); ++i)
+        m_slotRead.reads.insert(candidates.at(i), reads.at(i));
     return list;
 }
 

@@ -129,6 +129,7 @@ public:
     bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour);
     // Any thread.
     int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac);
+    bool HasDispAPMACs(const QByteArray &apMac);
     int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac);
     int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac);
     bool IsDANTE(const QByteArray &mac);
@@ -244,4 +245,15 @@ private:
     QHash<quint64, QIcon> m_lookIcons;      // by mark kind, leader mark and picture
     QHash<QString, int> m_iconPathIds;      // picture paths as small numbers for the key above
     QHash<QPair<int, QString>, QString> m_iconPaths; // by name type and colour model name
+    // What UpdateReferenceNodeList read for the redraw that follows it in the same slot
+    // (updateNetworkState): the kinds of all devices and the offered switches' reads.
+    // The next DispTree takes it, whichever path calls it, so it is never older than
+    // the slot that read it.
+    struct StSlotRead {
+        bool kindsRead = false;
+        CModelInfo::StTreeKinds kinds;
+        QHash<QByteArray, CModelInfo::StTreeDeviceRead> reads;
+    };
+    StSlotRead m_slotRead;
+    const QHash<QByteArray, CModelInfo::StTreeDeviceRead> *m_slotReads = nullptr; // the redraw's, while it runs
 };

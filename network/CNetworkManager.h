@@ -342,6 +342,9 @@ public:
 
     // ---- Tree change events and lost detection ----
     unsigned UpdateNetworkEventInfo(MatchList tree);
+    // The same with the positions of the rows whose status is not OK, ascending, as the
+    // comparison knows them: the rows that match are not read.
+    unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
     unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
     // Ends the port-bound cautions of ports with nothing connected any more. On the
@@ -458,7 +461,7 @@ private:
     void UpdateConnectMatchListUnknowCheck(StCompareState &state);
     void UpdateConnectMatchListLackCheck(StCompareState &state);
     void UpdateConnectMatchListOther(StCompareState &state);
-    bool IsEligibleTerminal(const CTermConnectInfo &terminal);
+    bool IsEligibleTerminal(const CTermConnectInfo &terminal, StCompareTables &tables);
     // ---- The comparison into the tables' rows (as numbers and the records they name) ----
     void CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
                                QList<CSnapConnectInfo> *snapshot);

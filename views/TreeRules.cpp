@@ -74,6 +74,11 @@ int MarkWithChild(IQvzTreeFacts &facts, const CCompareMatchInfo &child, int kind
 {
     const QByteArray &mac = child.GetMacAddr();
     const ENetWorkStatus status = child.GetStatusFlg();
+    // Only these statuses mark: a network's thousands of matching terminals are passed
+    // over without looking them up.
+    if (status != NETWORK_STATUS_PORT_UNMATCH && status != NETWORK_STATUS_MODEL_UNMATCH
+        && status != NETWORK_STATUS_LACK && status != NETWORK_STATUS_UNKNOW)
+        return kind;
     if (!QvzIsDisp(facts, mac, status))
         return kind;
     if (!QvzIsAgentModelType(facts.ModelType(mac)) && !IsCompared(facts, mac))
@@ -165,6 +170,11 @@ bool QvzIsVirtualControllerMac(const QByteArray &ap, const QByteArray &mac, bool
     return m == base + 1;
 }
 
+bool QvzHasAccessPointOwnMacs(bool modelChecks, int moduleCount)
+{
+    return modelChecks || moduleCount == 1 || moduleCount == 2;
+}
+
 bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int moduleCount)
 {
     if (!SamePrefix(ap, mac))
@@ -230,9 +240,17 @@ QVector<int> QvzParentPortOrder(const QList<CCompareMatchInfo> &rows)
         keys[static_cast<size_t>(i)].index = i;
     }
     if (packed) {
-        std::sort(keys.begin(), keys.end(), [](const StKey &a, const StKey &b) {
+        const auto less = [](const StKey &a, const StKey &b) {
             return a.parent != b.parent ? a.parent < b.parent : a.port < b.port;
-        });
+        };
+        // Rows that come strictly in order already (no ties, whose order only the
+        // sort itself decides) need no sort.
+        const bool strictlyInOrder = std::adjacent_find(keys.begin(), keys.end(), [&less](const StKey &a,
+                                                                                         const StKey &b) {
+                                         return !less(a, b);
+                                     }) == keys.end();
+        if (!strictlyInOrder)
+            std::sort(keys.begin(), keys.end(), less);
         for (int i = 0; i < order.size(); ++i)
             order[i] = keys[static_cast<size_t>(i)].index;
     } else {
@@ -332,11 +350,22 @@ unsigned CQvzTreeRows::ChildCount(IQvzTreeFacts &facts, const QByteArray &mac, c
     if (it == m_byParent.constEnd())
         return 0;
     for (int index : *it) {
-        const QByteArray own = m_rows.at(index).GetMacAddr();
-        if (own != mac && QvzIsDeviceModelType(facts.ModelType(own)))
+        if (IsDeviceRow(facts, index) && m_rows.at(index).GetMacAddr() != mac)
             ++count;
     }
     return count;
+}
+
+bool CQvzTreeRows::IsDeviceRow(IQvzTreeFacts &facts, int index) const
+{
+    if (m_deviceFacts != &facts) {
+        m_deviceFacts = &facts;
+        m_deviceRows.assign(static_cast<size_t>(m_rows.size()), kUnread);
+    }
+    signed char &known = m_deviceRows[static_cast<size_t>(index)];
+    if (known == kUnread)
+        known = QvzIsDeviceModelType(facts.ModelType(m_rows.at(index).GetMacAddr())) ? 1 : 0;
+    return known != 0;
 }
 
 namespace {
@@ -353,7 +382,7 @@ void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray 
     for (int i = 0; i < indices.size(); ++i) {
         const CCompareMatchInfo &entry = child(i);
         const QByteArray &device = entry.GetMacAddr();
-        if (!QvzIsDeviceModelType(facts.ModelType(device)) || !QvzIsDisp(facts, device, entry.GetStatusFlg()))
+        if (!rows.IsDeviceRow(facts, indices.at(i)) || !QvzIsDisp(facts, device, entry.GetStatusFlg()))
             pass[i] = kNone;
         else
             pass[i] = rows.ChildCount(facts, mac, device) != 0 ? kBranch : kLeaf;

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 // How a device's item is marked for the devices below it.
 enum _KIND_ABNORMAL_ICON : int {
     KIND_ABNORMAL_ICON_NONE = 0,
@@ -76,6 +78,8 @@ QImage QvzCombineImagesHorizontally(const QList<QImage> &images, int referenceIn
 // that would wrap matches nothing). The first five bytes must be equal.
 bool QvzIsVirtualControllerMac(const QByteArray &ap, const QByteArray &mac, bool modelChecks);
 bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int moduleCount);
+// Whether either of the two can hold for any MAC under such an access point.
+bool QvzHasAccessPointOwnMacs(bool modelChecks, int moduleCount);
 
 // Parent MAC (byte-wise unsigned, a prefix first), then port as an unsigned number:
 // an access point's wireless clients (port 0xFFFFFFFF) come after every wired port.
@@ -112,8 +116,15 @@ public:
     // QvzChildrenMarkKind and QvzPresentChildCount of mac's children.
     int ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const;
     int PresentChildCount(const QByteArray &mac) const;
+    // Whether the row's own device is a device (QvzIsDeviceModelType), read once per
+    // row: a redraw asks for a row as a child and again as a grandchild. The rows are
+    // read with one facts' answers; other facts read them afresh.
+    bool IsDeviceRow(IQvzTreeFacts &facts, int index) const;
 
 private:
+    static constexpr signed char kUnread = -1;
+    mutable const IQvzTreeFacts *m_deviceFacts = nullptr;
+    mutable std::vector<signed char> m_deviceRows;
     QList<CCompareMatchInfo> m_rows;
     QHash<QByteArray, QVector<int>> m_byParent;
 };

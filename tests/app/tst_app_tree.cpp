@@ -80,6 +80,7 @@ private slots:
     void settingsWindowFollowsTheTree_data();
     void settingsWindowFollowsTheTree();
     void referenceNodeFromTheNetworkModel();
+    void slotRedrawsReadTheirOwnSlot();
     void unknownSeriesDeselects();
     void listCellKeptOverAClear();
     void labelColumnHoldsTheWidestItem_data();
@@ -459,6 +460,34 @@ void TestAppTree::labelColumnHoldsTheWidestItem()
         QVERIFY(tree->columnWidth(0) > plain || relabelAfter);
 }
 
+void TestAppTree::slotRedrawsReadTheirOwnSlot()
+{
+    // The reference-node list and the tree drawn after it in one slot share what they
+    // read of the registry: each slot draws what the registry holds by then.
+    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
+                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
+                                       Reply(M("S3"), {{1, M("S2")}})}) {
+        StSearchReply copy = reply;
+        m_f->network->UpdateNetworkInfo(&copy);
+    }
+    QComboBox *box = m_window->Form().comboBoxReferenceNode;
+    m_window->updateNetworkState();
+    QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
+
+    // A switch relabelled and a terminal named by the Dante layer between two slots.
+    QVERIFY(m_f->registry->ChangeModelLabel(M("S3"), QStringLiteral("Stage left")));
+    m_f->registry->SetDanteDeviceName(M("T1"), QStringLiteral("Mixer"));
+    m_window->updateNetworkState();
+    QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain", "--T1 plain"}));
+    QVERIFY(ItemOf(M("S3"))->text(0).contains(QStringLiteral("Stage left")));
+    QCOMPARE(box->itemText(2), m_f->registry->GetTreeLabel(M("S3")));
+
+    // A redraw outside the slot reads afresh.
+    QVERIFY(m_f->registry->ChangeModelLabel(M("S2"), QStringLiteral("Foyer")));
+    m_window->UpdateDanteClockStatus();
+    QVERIFY(ItemOf(M("S2"))->text(0).contains(QStringLiteral("Foyer")));
+}
+
 void TestAppTree::listKeptWhenTheSameDeviceIsSelectedAgain()
 {
     // S2 lists S1, S3 and the terminal T1.
@@ -558,6 +587,8 @@ void TestAppTree::redrawUpdatesInPlaceAsAFreshDraw_data()
     QTest::newRow("terminal added before the others of its switch")
         << base << QList<QStringList>{with({"S1.3 T4"}, {"S1.3 T1"}) + QStringList{"S1.3 T1"}} << "T1" << "S3" << ""
         << "";
+    QTest::newRow("terminal added under a collapsed switch")
+        << base << QList<QStringList>{with({"S3.7 T4"})} << "S2" << "S3" << "" << "";
     QTest::newRow("terminal removed") << base << QList<QStringList>{with({}, {"S2.5 T2"})} << "S2" << "" << "" << "";
     QTest::newRow("selected terminal removed")
         << base << QList<QStringList>{with({}, {"S2.5 T2"})} << "T2" << "" << "" << "";

@@ -51,6 +51,11 @@ public:
         QMutexLocker lock(&m_lock);
         return (parentMac && mac && apAddresses.contains(*parentMac + *mac)) ? -1 : 0;
     }
+    bool HasDispAPMACs(const QByteArray &parentMac) override
+    {
+        QMutexLocker lock(&m_lock);
+        return apParents.contains(parentMac);
+    }
 
     // ---- Settings ----
     int GetMonitoringTimeIntervalSlave() override { return searchSeconds.load(); }
@@ -118,6 +123,7 @@ public:
     {
         QMutexLocker lock(&m_lock);
         apAddresses.insert(parent + mac);
+        apParents.insert(parent);
     }
     QStringList signalsSeen() const
     {
@@ -183,6 +189,7 @@ private:
     QByteArray nearest;
     QByteArray ownInterface;
     QSet<QByteArray> apAddresses;
+    QSet<QByteArray> apParents;
     QList<vlanData_t> vlans;
     QStringList m_signals;
     QList<ConfirmMove> moves;

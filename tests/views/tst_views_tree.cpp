@@ -37,11 +37,14 @@ class CFakeFacts : public IQvzTreeFacts
 {
 public:
     QSet<QByteArray> outOfSnapshot;
+    QSet<QByteArray> dante; // answered as Dante devices whatever their names
     bool compTarget = true;
     QList<CCompareMatchInfo> rows;
 
     int ModelType(const QByteArray &mac) override
     {
+        if (dante.contains(mac))
+            return 1;
         switch (mac.at(3)) {
         case 'S':
             return 0;
@@ -117,6 +120,7 @@ class TestViewsTree : public QObject
 private slots:
     void plan_data();
     void plan();
+    void planOfOtherFacts();
     void markKind_data();
     void markKind();
     void shownAndColour_data();
@@ -178,6 +182,22 @@ void TestViewsTree::plan()
     const QList<StQvzTreeNode> plan = QvzPlanChildren(facts, CQvzTreeRows(list), M("S0"), &drawn);
     QCOMPARE(Outline(plan), outline);
     QCOMPARE(drawn.size(), outline.size() + 1);
+}
+
+void TestViewsTree::planOfOtherFacts()
+{
+    // The same rows planned with facts that answer otherwise: what each row is comes
+    // from the facts planning, not from an earlier plan.
+    CFakeFacts terminal;
+    CFakeFacts dante;
+    dante.dante.insert(M("T1"));
+    const CQvzTreeRows rows(Rows({"S0.1 T1", "T1.1 S2"}));
+    for (int round = 0; round < 2; ++round) {
+        QSet<QByteArray> drawn{M("S0")};
+        QCOMPARE(Outline(QvzPlanChildren(terminal, rows, M("S0"), &drawn)), QStringList{});
+        drawn = {M("S0")};
+        QCOMPARE(Outline(QvzPlanChildren(dante, rows, M("S0"), &drawn)), (QStringList{"-T1", "--S2"}));
+    }
 }
 
 void TestViewsTree::markKind_data()
@@ -330,6 +350,9 @@ void TestViewsTree::accessPointOwnMacs_data()
     QTest::newRow("base + 31 is own with two modules") << ap << last(ap, 0x2f) << true << 2 << false << true;
     QTest::newRow("base + 32 is not own with two modules") << ap << last(ap, 0x30) << true << 2 << false << false;
     QTest::newRow("no modules, no radio MACs") << ap << last(ap, 0x18) << true << 0 << false << false;
+    QTest::newRow("neither the controller check nor a module: nothing own")
+        << ap << last(ap, 0x11) << false << 0 << false << false;
+    QTest::newRow("three modules are no known layout") << ap << last(ap, 0x18) << false << 3 << false << false;
     QTest::newRow("a window over 0xFF matches nothing")
         << last(ap, 0xF0) << last(ap, 0xF8) << true << 1 << false << false;
     QTest::newRow("the controller does not wrap past 0xFF")
@@ -350,6 +373,15 @@ void TestViewsTree::accessPointOwnMacs()
     QFETCH(bool, radio);
     QCOMPARE(QvzIsVirtualControllerMac(ap, mac, modelChecks), controller);
     QCOMPARE(QvzIsWirelessModuleMac(ap, mac, modules), radio);
+    // An access point said to have no addresses of its own has none, whatever the last byte.
+    if (!QvzHasAccessPointOwnMacs(modelChecks, modules)) {
+        for (int byte = 0; byte < 256; ++byte) {
+            QByteArray other = ap;
+            other[5] = static_cast<char>(byte);
+            QVERIFY(!QvzIsVirtualControllerMac(ap, other, modelChecks));
+            QVERIFY(!QvzIsWirelessModuleMac(ap, other, modules));
+        }
+    }
 }
 
 void TestViewsTree::rowOrder()
