@@ -73,6 +73,17 @@ int ReplyPrint(const StSearchReply *reply, char *out)
     return length;
 }
 
+// The reply's MAC as the lists' key. Kept from one reply to the next (replies come
+// on one thread), so that an unchanged reply, nearly every one, allocates nothing:
+// the key is copied first when a list kept it.
+QByteArray ReplyKey(const StSearchReply *reply)
+{
+    thread_local QByteArray key;
+    key.resize(WPC_MAC_LEN);
+    memcpy(key.data(), reply->mac, WPC_MAC_LEN);
+    return key;
+}
+
 } // namespace
 
 // ---- Searches ----
@@ -195,7 +206,7 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
 {
     if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
         return 0;
-    const QByteArray mac(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
+    const QByteArray mac = ReplyKey(reply);
 
     int position = -1;
     if (CAgentIndex *index = AgentIndexOf(agents)) {

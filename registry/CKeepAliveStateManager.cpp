@@ -2,6 +2,8 @@
 
 #include "registry/IQvzRegistryHost.h"
 
+#include <QMutexLocker>
+
 #include <functional>
 
 CKeepAliveStateManager::CKeepAliveStateManager(IQvzRegistryNetworkManager *network, QObject * /*parent*/)
@@ -45,10 +47,10 @@ int CKeepAliveStateManager::SetKeepAliveConnectInfoList(QList<CKeepAliveConnectI
 
 bool CKeepAliveStateManager::isInformationUpdate()
 {
-    LockKeepAliveConnectInfoList(QString::fromLatin1(__func__), __LINE__);
+    // Asked for every search reply: the lock is taken without naming its caller.
+    QMutexLocker lock(&m_mutex);
     const bool updated = InformationUpdateFlg;
     InformationUpdateFlg = false;
-    UnLockKeepAliveConnectInfoList(QString::fromLatin1(__func__), __LINE__);
     return updated;
 }
 

@@ -9,11 +9,57 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
+#include <cstring>
+
 namespace {
 // A zero-terminated text in a fixed field, never read past the field.
 QString FieldText(const char *field, int size)
 {
     return QString::fromUtf8(field, static_cast<int>(qstrnlen(field, static_cast<uint>(size))));
+}
+
+// Whether a stored text is what FieldText would make of the field. Every search
+// cycle brings each switch's names again, nearly always unchanged: an ASCII field
+// (any switch's names in practice) is compared in place, without building a text.
+bool SameFieldText(const QString &stored, const char *field, int size)
+{
+    const int length = static_cast<int>(qstrnlen(field, static_cast<uint>(size)));
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<uchar>(field[i]) >= 0x80)
+            return stored == FieldText(field, size);
+    }
+    return stored == QLatin1String(field, length);
+}
+
+// Whether a record already holds the identity a reply carries.
+bool SameIdentity(const CModelDataInfo &record, const StSearchReply *reply)
+{
+    if (record.GetStackNo() != static_cast<quint32>(reply->stacked) || record.GetPortCnt() != reply->portCount
+        || !SameFieldText(record.GetModelName(), reply->modelName, sizeof reply->modelName)
+        || !SameFieldText(record.GetSysName(), reply->systemName, sizeof reply->systemName))
+        return false;
+    const QStringList stack = record.GetStackList();
+    constexpr int members = sizeof reply->stackModelName / sizeof reply->stackModelName[0];
+    if (stack.size() != members)
+        return false;
+    for (int i = 0; i < members; ++i) {
+        if (!SameFieldText(stack.at(i), reply->stackModelName[i], sizeof reply->stackModelName[i]))
+            return false;
+    }
+    return true;
+}
+
+// The record's identity as the reply has it.
+void TakeIdentity(CModelDataInfo *record, const StSearchReply *reply)
+{
+    QStringList stack;
+    for (const auto &member : reply->stackModelName)
+        stack.append(FieldText(member, sizeof member));
+    record->SetModelName(FieldText(reply->modelName, sizeof reply->modelName));
+    record->SetStackList(stack);
+    record->SetStackNo(static_cast<quint32>(reply->stacked));
+    record->SetSysName(FieldText(reply->systemName, sizeof reply->systemName));
+    record->SetPortCnt(reply->portCount);
 }
 } // namespace
 
@@ -21,50 +67,34 @@ int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
 {
     if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
         return 0;
-    const QString modelName = FieldText(reply->modelName, sizeof reply->modelName);
-    const QString systemName = FieldText(reply->systemName, sizeof reply->systemName);
-    QStringList stackList;
-    for (const auto &member : reply->stackModelName)
-        stackList.append(FieldText(member, sizeof member));
-    const quint32 stacked = static_cast<quint32>(reply->stacked);
-
+    // The look-up key is kept from one reply to the next (replies come on one
+    // thread): an unchanged reply, nearly every one, allocates nothing. data() copies
+    // the key first when a record took it.
+    thread_local QByteArray key;
+    key.resize(WPC_MAC_LEN);
+    memcpy(key.data(), reply->mac, WPC_MAC_LEN);
     QByteArray mac;
-    QVZCMN_ChgMacAddrCharToStr(reply->mac, &mac);
     QString defaultName;
-    bool changed = false;
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
-        if (FindModelDataInfo(mac, &it)) {
-            changed = it->GetModelName() != modelName || it->GetSysName() != systemName
-                || it->GetStackList() != stackList || it->GetStackNo() != stacked
-                || it->GetPortCnt() != reply->portCount;
-            if (changed) {
-                it->SetModelName(modelName);
-                it->SetStackList(stackList);
-                it->SetStackNo(stacked);
-                it->SetSysName(systemName);
-                it->SetPortCnt(reply->portCount);
-                defaultName = CreateLabelSettingDefaultModelName(*it);
-                it->SetDefaultName(defaultName);
-            }
+        if (FindModelDataInfo(key, &it)) {
+            if (SameIdentity(*it, reply))
+                return 0;
+            TakeIdentity(&*it, reply);
+            defaultName = CreateLabelSettingDefaultModelName(*it);
+            it->SetDefaultName(defaultName);
         } else {
             CModelDataInfo record;
-            record.SetMacAddr(mac);
+            record.SetMacAddr(key);
             record.SetUpdateTime(QDateTime::currentDateTime());
-            record.SetModelName(modelName);
-            record.SetStackList(stackList);
-            record.SetStackNo(stacked);
-            record.SetSysName(systemName);
-            record.SetPortCnt(reply->portCount);
+            TakeIdentity(&record, reply);
             defaultName = CreateLabelSettingDefaultModelName(record);
             record.SetDefaultName(defaultName);
             ModelDataInfoList.append(record);
-            changed = true;
         }
+        mac = key;
     }
-    if (!changed)
-        return 0;
     // Started after the device list is released: its pass reads the record through
     // the registry's getters anyway.
     auto *poe = new CPoEPortSupplyAllStartThread(this, mac);

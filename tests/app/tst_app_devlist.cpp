@@ -996,9 +996,24 @@ void TestAppDevList::f5RefreshesTheSelectedDevice()
         m_net->registry->GetModelDataInfo(s, record);
         return record.GetUpdateTime();
     };
+    // The switch's common information is read in the background: at once after the
+    // network changed, then the selected device's at every status interval. The first
+    // read fills the record and moves its time; a later one finds nothing new. Only
+    // the key may move the time read below.
+    const auto read = [this, s] {
+        CModelDetailInfo detail;
+        m_net->registry->GetModelDetailInfo(s, detail);
+        return !detail.GetFirmwareRevision().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(read(), 20000);
+    const auto reads = [this, s] { return m_net->facade.macsOf(QStringLiteral("GetSystemName")).count(s); };
     const QDateTime before = updated();
+    const int readsBefore = reads();
     // A refresh now must give a later time than the one read.
     QTRY_VERIFY(QDateTime::currentDateTime() > before || !before.isValid());
+    // A whole background read after the time was read (the second to begin began
+    // after the first had ended) is no refresh.
+    QTRY_VERIFY_WITH_TIMEOUT(reads() >= readsBefore + 2, 20000);
     QTest::keyClick(m_window.get(), Qt::Key(key));
     QCOMPARE(updated() != before, refreshed);
 }

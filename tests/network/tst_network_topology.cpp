@@ -143,6 +143,13 @@ void TestNetworkTopology::sameReplyAgainChangesNothing()
     QCOMPARE(RowTexts(f.Tree()), RowTexts(before));
     QCOMPARE(f.network->PortInfoGetThreadCount(), 0);
     QCOMPARE(f.network->TermConnectUpdateThreadCount(), 1);
+
+    // A new system name alone moves no link, but the switch is renamed.
+    qstrcpy(reply.systemName, "stage-left");
+    QCOMPARE(f.network->UpdateNetworkInfo(&reply), 0u);
+    CModelDataInfo record;
+    f.registry->GetModelDataInfo(M("S1"), record);
+    QCOMPARE(record.GetSysName(), QStringLiteral("stage-left"));
 }
 
 void TestNetworkTopology::laterReplyDropsAndReplacesLinks()

@@ -87,6 +87,7 @@ private slots:
     void newSwitchGetsRecordLabelAndPoeThread();
     void identityChange_data();
     void identityChange();
+    void identicalReplyWritesNothing_data();
     void identicalReplyWritesNothing();
     void unsetMacIsIgnored();
     void fullLengthFieldsAreReadWithABound();
@@ -160,6 +161,8 @@ void TestRegistryIntake::identityChange_data()
     QTest::newRow("stack member names") << "stack";
     QTest::newRow("stacked flag") << "stacked";
     QTest::newRow("port count") << "ports";
+    QTest::newRow("system name in UTF-8") << "system utf-8";
+    QTest::newRow("system name a status read stored") << "status read";
 }
 
 void TestRegistryIntake::identityChange()
@@ -182,6 +185,10 @@ void TestRegistryIntake::identityChange()
         qstrcpy(second.stackModelName[1], "JXQ4600-5PoE");
     else if (field == QLatin1String("stacked"))
         second.stacked = 1;
+    else if (field == QLatin1String("system utf-8"))
+        qstrcpy(second.systemName, "B\xc3\xbchne-a"); // "Bühne-a"
+    else if (field == QLatin1String("status read"))
+        r.SetModelDataSystemName(mac, QStringLiteral("renamed")); // the reply brings the name back
     else
         second.portCount = 4;
     r.SetModelDataInfoList(&second);
@@ -191,21 +198,32 @@ void TestRegistryIntake::identityChange()
     CModelDataInfo after;
     r.GetModelDataInfo(mac, after);
     // All five identity fields and the default name are rewritten; the time stays.
-    QCOMPARE(after.GetModelName(), QString::fromLatin1(second.modelName));
-    QCOMPARE(after.GetSysName(), QString::fromLatin1(second.systemName));
-    QCOMPARE(after.GetStackList().at(1), QString::fromLatin1(second.stackModelName[1]));
+    QCOMPARE(after.GetModelName(), QString::fromUtf8(second.modelName));
+    QCOMPARE(after.GetSysName(), QString::fromUtf8(second.systemName));
+    QCOMPARE(after.GetStackList().at(1), QString::fromUtf8(second.stackModelName[1]));
     QCOMPARE(after.GetStackNo(), static_cast<quint32>(second.stacked));
     QCOMPARE(after.GetPortCnt(), second.portCount);
     QCOMPARE(after.GetDefaultName(), QString::fromLatin1(second.modelName));
     QCOMPARE(after.GetUpdateTime(), before.GetUpdateTime());
 }
 
+void TestRegistryIntake::identicalReplyWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("systemName");
+    QTest::addColumn<QByteArray>("member");
+    QTest::newRow("ASCII names") << QByteArray("sw") << QByteArray();
+    QTest::newRow("UTF-8 names") << QByteArray("B\xc3\xbchne \xe2\x80\x93 links") << QByteArray("JXQ4600-5PoE");
+    QTest::newRow("invalid UTF-8") << QByteArray("sw\xff\xc3") << QByteArray("\xe2\x80");
+}
+
 void TestRegistryIntake::identicalReplyWritesNothing()
 {
+    QFETCH(QByteArray, systemName);
+    QFETCH(QByteArray, member);
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(3);
     m_f->facade.SetDevice(mac, FakeNetworkController::Device());
-    const StSearchReply reply = Reply(mac, "JXQ4600-5PoE", "sw", 5);
+    const StSearchReply reply = Reply(mac, "JXQ4600-5PoE", systemName.constData(), 5, 0, {"", member.constData()});
     r.SetModelDataInfoList(&reply);
     QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("SetPoeSupply:4")), 1, 5000);
     // The label's model name is the user's now; an identical reply must not touch it.
