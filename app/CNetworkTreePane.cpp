@@ -1056,6 +1056,16 @@ int CNetworkTreePane::CheckDispAPMAC(const QByteArray *apMac, const QByteArray *
     return 0;
 }
 
+bool CNetworkTreePane::HasDispAPMACs(const QByteArray &apMac)
+{
+    CModelInfo *registry = m_host.Registry();
+    if (!registry)
+        return false;
+    const auto type = static_cast<EModelNameType>(registry->GetModelNameType(apMac));
+    return QvzHasAccessPointOwnMacs(CAddDeviceInfoManager::getInstance()->getVirtualControllerMacChkFlg(type),
+                                    CAddDeviceInfoManager::getInstance()->getWirelessModuleCount(type));
+}
+
 int CNetworkTreePane::CheckVirtualController(const QByteArray *apMac, const QByteArray *mac)
 {
     CModelInfo *registry = m_host.Registry();

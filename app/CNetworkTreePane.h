@@ -129,6 +129,7 @@ public:
     bool IsChangeColor(const QByteArray &mac, bool snapshotUse, ENetWorkStatus status, QColor &colour);
     // Any thread.
     int CheckDispAPMAC(const QByteArray *apMac, const QByteArray *mac);
+    bool HasDispAPMACs(const QByteArray &apMac);
     int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac);
     int CheckWirelessModule(const QByteArray *apMac, const QByteArray *mac);
     bool IsDANTE(const QByteArray &mac);

@@ -373,6 +373,7 @@ public:
     {
         return m_treePane->CheckDispAPMAC(apMac, mac);
     }
+    bool HasDispAPMACs(const QByteArray &apMac) override { return m_treePane->HasDispAPMACs(apMac); }
     Q_INVOKABLE int CheckVirtualController(const QByteArray *apMac, const QByteArray *mac) override
     {
         return m_treePane->CheckVirtualController(apMac, mac);

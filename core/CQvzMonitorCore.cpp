@@ -212,6 +212,9 @@ void CQvzMonitorCore::SetSelectedDevice(const QByteArray &mac)
             return;
         m_seams->device = mac;
     }
+    // The pollers of the selected switch sleep while none is selected.
+    if (m_network)
+        m_network->NotifySelectionChange();
     emit SelectionChanged();
 }
 

@@ -28,7 +28,16 @@ int CEventDataQueue::SetEventData(const StEventData &record)
     }
     if (dropped)
         qCDebug(lcFacade, "[%s][%d] event queue full (%d), oldest event dropped", __func__, __LINE__, m_capacity);
+    std::lock_guard<std::mutex> lock(m_wakeLock);
+    if (m_wake)
+        m_wake();
     return 0;
+}
+
+void CEventDataQueue::SetWake(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> lock(m_wakeLock);
+    m_wake = std::move(wake);
 }
 
 quint32 CEventDataQueue::GetEventData(StEventData *record)

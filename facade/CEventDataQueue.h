@@ -1,6 +1,7 @@
 #pragma once
 // The facade's event queue: traps converted by the receive thread and the Dante
-// layer's events, drained by the network model on every monitoring tick.
+// layer's events, drained by the network model's monitor thread, which each record
+// queued wakes (SetWake).
 //
 // Usage: CNetworkController holds one by value, forwards its SetEventData and
 // GetEventData to it, and points the protocol controller's event sink at
@@ -12,6 +13,8 @@
 #include <QMutex>
 
 #include <deque>
+#include <functional>
+#include <mutex>
 
 class CEventDataQueue
 {
@@ -27,9 +30,16 @@ public:
     quint32 GetEventData(StEventData *record);
     int Count() const;
     int Capacity() const { return m_capacity; }
+    // Called after each record queued (on the queuing thread, outside the queue's
+    // lock), so that the consumer sleeps until then; an empty function stops the
+    // calls, and none runs once this returns.
+    void SetWake(std::function<void()> wake);
 
 private:
     mutable QMutex m_lock;
+    // Taken alone, then the consumer's own wake under it.
+    std::mutex m_wakeLock;
+    std::function<void()> m_wake;
     std::deque<StEventData> m_queue;
     int m_capacity;
 };

@@ -242,3 +242,10 @@ quint32 CNetworkController::GetEventData(StEventData *record)
 {
     return m_eventQueue.GetEventData(record);
 }
+
+bool CNetworkController::SetQueueWake(std::function<void()> wake)
+{
+    m_eventQueue.SetWake(wake);
+    m_winPcapController.SetSearchQueueWake(std::move(wake));
+    return true;
+}

@@ -9,9 +9,10 @@
 // Start() again, which leaves running protocol threads alone). At shutdown it calls
 // End(), polls IsEndComplete() and finally SendRelease() once. The monitoring thread
 // sends SendSearchRequest() and drains GetSearchReply(), GetSearchRequestSenderList()
-// and GetEventData() on every tick; traps and the Dante layer fill the event queue
-// through SetEventData() from their own threads. Switch functions are read, written,
-// reset and executed by key through the FunctionRequest operations.
+// and GetEventData() when SetQueueWake()'s call says something was queued; traps and
+// the Dante layer fill the event queue through SetEventData() from their own threads.
+// Switch functions are read, written, reset and executed by key through the
+// FunctionRequest operations.
 //
 // The facade owns the switch-protocol engine (and with it the capture link and the
 // request lock) and hands none of them out. Lifecycle and interface operations
@@ -225,6 +226,8 @@ public:
     int SetEventData(const StEventData &record) override;
     // 0x50040000 and the oldest record; 0x50040001 when empty; 2 for a missing record.
     quint32 GetEventData(StEventData *record) override;
+    // The search replies, the foreign search requests and the events all wake it. True.
+    bool SetQueueWake(std::function<void()> wake) override;
 
     // ---- Switch reads and settings (CNetworkControllerStatus.cpp, …Settings.cpp,
     // …Vlan.cpp, …Address.cpp, …Capability.cpp, …Dante.cpp) ----

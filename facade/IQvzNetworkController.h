@@ -41,6 +41,7 @@
 #include <QtGlobal>
 
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 
@@ -167,6 +168,16 @@ public:
     virtual quint32 GetSearchRequestSenderList(QList<QByteArray> *list) = 0;
     // 0x50040000 and the oldest queued event; 0x50040001 when empty; 2 for a missing record.
     virtual quint32 GetEventData(StEventData *record) = 0;
+    // Has wake() called (on the queuing thread, with no lock of the caller's held)
+    // whenever a search reply, another manager's search request or an event is
+    // queued, so that the monitor thread can sleep until then; an empty function
+    // stops the calls, and none runs once this returns. False when this facade does
+    // not call it (the monitor then looks on its own tick).
+    virtual bool SetQueueWake(std::function<void()> wake)
+    {
+        (void)wake;
+        return false;
+    }
 
     // ---- Learned addresses and VLANs of a port ----
     // With speedCode -1 the port's "status-port-speed" is read first; only for a

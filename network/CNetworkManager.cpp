@@ -534,6 +534,15 @@ int CNetworkManager::NotifyNetworkBandwidthUsage(bool on)
     return on ? m_bandwidthThread->StartRequest() : m_bandwidthThread->StopRequest();
 }
 
+int CNetworkManager::NotifySelectionChange()
+{
+    if (m_funcStatusThread)
+        m_funcStatusThread->Wake();
+    if (m_bandwidthThread)
+        m_bandwidthThread->Wake();
+    return 0;
+}
+
 int CNetworkManager::NotifyNetworkIFChange()
 {
     // The four topology lists go in one step, as every other writer of them works.
@@ -668,7 +677,23 @@ int CNetworkManager::DeleteAllNetworkEventInfo()
 int CNetworkManager::SetFindDanteFlg(bool found)
 {
     m_findDanteFlg.store(found);
+    // Told by the monitor's next pass, which need not wait for the cycle's end.
+    if (found)
+        WakeMonitor();
     return 0;
+}
+
+void CNetworkManager::SetMonitorToWake(CNetworkMonitorThread *thread)
+{
+    std::lock_guard<std::mutex> lock(m_monitorWakeLock);
+    m_monitorToWake = thread;
+}
+
+void CNetworkManager::WakeMonitor()
+{
+    std::lock_guard<std::mutex> lock(m_monitorWakeLock);
+    if (m_monitorToWake)
+        m_monitorToWake->NotifyQueued();
 }
 
 int CNetworkManager::ClearCmdResult()
@@ -838,6 +863,18 @@ unsigned CNetworkManager::DeleteRcvSerchRequestNotice(QByteArray mac)
     const unsigned bits = m_eventStore.DeleteNetworkCautionInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvNotice, 1);
     m_eventStore.RegistNetworkEventInfoListCmn(mac, ENetworkEventNum::SearchRequestRcvLost, 1, 0, 0);
     return bits | kHistory;
+}
+
+qint64 CNetworkManager::SearchRequestSenderDueMs()
+{
+    const qint64 expiry = QvzTiming::Ms(QvzTiming::SearchSenderExpiry);
+    QMutexLocker lock(&m_searchReqMutex);
+    qint64 due = -1;
+    for (const QElapsedTimer &seen : qAsConst(SearchReqRcvNoticeInfoList)) {
+        const qint64 left = qMax<qint64>(0, expiry - seen.elapsed());
+        due = due < 0 ? left : qMin(due, left);
+    }
+    return due;
 }
 
 QList<QByteArray> CNetworkManager::SearchRequestSenders()

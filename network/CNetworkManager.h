@@ -47,6 +47,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <functional>
 #include <memory>
 
@@ -147,6 +148,9 @@ public:
     int NotifyNetworkDownDetectNumChange() { return 0; }
     int NotifyNetworkFuncStatus(bool on);
     int NotifyNetworkBandwidthUsage(bool on);
+    // The device selected in the tree changed: the pollers of the selected switch,
+    // asleep while nothing is selected, look again. 0.
+    int NotifySelectionChange();
     int ClearConnectInfoListLostCnt();
     // The user chose another interface: the model is emptied (the history kept) and
     // the search cycle restarts. 0.
@@ -174,6 +178,10 @@ public:
     int DeleteAllNetworkEventInfo();
     int SetFindDanteFlg(bool found) override;
     int ClearCmdResult();
+
+    // Milliseconds until the first of the other managers' notices runs out (0 when
+    // one has), or -1 when none is held: the monitor thread's due time.
+    qint64 SearchRequestSenderDueMs();
 
     // ---- Notification: emits the main window's signals by bit. 0 ----
     int SendNetworkUpdateEventNotify(unsigned flags, QString reason) override;
@@ -342,6 +350,9 @@ public:
 
     // ---- Tree change events and lost detection ----
     unsigned UpdateNetworkEventInfo(MatchList tree);
+    // The same with the positions of the rows whose status is not OK, ascending, as the
+    // comparison knows them: the rows that match are not read.
+    unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
     unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
     // Ends the port-bound cautions of ports with nothing connected any more. On the
@@ -458,7 +469,7 @@ private:
     void UpdateConnectMatchListUnknowCheck(StCompareState &state);
     void UpdateConnectMatchListLackCheck(StCompareState &state);
     void UpdateConnectMatchListOther(StCompareState &state);
-    bool IsEligibleTerminal(const CTermConnectInfo &terminal);
+    bool IsEligibleTerminal(const CTermConnectInfo &terminal, StCompareTables &tables);
     // ---- The comparison into the tables' rows (as numbers and the records they name) ----
     void CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
                                QList<CSnapConnectInfo> *snapshot);
@@ -541,6 +552,13 @@ private:
     CNetworkEventHandlers m_eventHandlers;
 
     std::atomic<bool> m_findDanteFlg{false};
+
+    // The running monitor thread while it sleeps until something is queued (set and
+    // cleared by the thread itself), so that other threads' changes wake it.
+    void SetMonitorToWake(CNetworkMonitorThread *thread);
+    void WakeMonitor();
+    std::mutex m_monitorWakeLock;
+    CNetworkMonitorThread *m_monitorToWake = nullptr; // under m_monitorWakeLock
 
     // The cached neighbour listings (mutex 10).
     QMutex m_ipCommandMutex;

@@ -119,6 +119,9 @@ public:
             it = m_others.insert(mac, (quint64(1) << 63) | quint64(m_others.size()));
         return it.value();
     }
+    // A record's MAC from the number it keeps (RecordMacValue), its bytes only read
+    // when it has none.
+    quint64 Of(quint64 value, const QByteArray &mac) { return value != kRecordMacOther ? value : Of(mac); }
 
 private:
     QHash<QByteArray, quint64> m_others;
@@ -198,17 +201,33 @@ struct StIdEntry {
     quint32 port = 0;
 };
 
+// A link or terminal as the steps compare it, from the MAC numbers it keeps.
+template <typename Record>
+StIdEntry IdsOfRecord(CMacKeys &keys, const Record &record)
+{
+    const QByteArray &parent = record.GetParentMacAddr();
+    const QByteArray &mac = record.GetMacAddr();
+    return StIdEntry{&parent,
+                     &mac,
+                     BufferOf(parent),
+                     BufferOf(mac),
+                     keys.Of(record.GetParentMacValue(), parent),
+                     keys.Of(record.GetMacValue(), mac),
+                     record.GetPortNum()};
+}
+
 // Asks ahead for the record `kNode` places on in a list and for the MAC buffers of the
 // one `kBuffers` places on (its record asked for before): the passes over tens of
-// thousands of records then do not wait on each one's cache misses in turn.
+// thousands of records then do not wait on each one's cache misses in turn. Links and
+// terminals keep their MACs as numbers: only their records are asked for.
 template <typename List>
-void PrefetchAhead(const List &list, int i)
+void PrefetchAhead(const List &list, int i, bool buffers = true)
 {
     constexpr int kNode = 8;
     constexpr int kBuffers = 4;
     if (i + kNode < list.size())
         QvzPrefetch(&list.at(i + kNode));
-    if (i + kBuffers < list.size()) {
+    if (buffers && i + kBuffers < list.size()) {
         const auto &record = list.at(i + kBuffers);
         QvzPrefetch(BufferOf(record.GetParentMacAddr()));
         QvzPrefetch(BufferOf(record.GetMacAddr()));
@@ -245,6 +264,12 @@ struct StCompareTables {
     // saved from a network): the exact-match step then needs no index of its own.
     CQvzFlatHash<StIdPlace, int, StIdPlaceHash> snapPlaces;
     bool snapPlacesUnique = false;
+    // No two rows of `out` are the same (place and status), as the steps found while
+    // making them: the repeat removal then needs no table of every row.
+    bool outRepeatFree = false;
+    // Whether the host may hide MACs under each parent (by its number), asked once per
+    // parent in a comparison instead of once per terminal.
+    CQvzFlatHash<quint64, bool, StMacHash> parentsHiding;
 };
 
 namespace {
@@ -389,12 +414,22 @@ struct StCompareState {
     }
 };
 
-bool CNetworkManager::IsEligibleTerminal(const CTermConnectInfo &terminal)
+bool CNetworkManager::IsEligibleTerminal(const CTermConnectInfo &terminal, StCompareTables &tables)
 {
     if (terminal.GetRecognitionCnt() == 0)
         return false;
     if (!m_host)
         return true;
+    // Most parents are switches, which have no such addresses: their terminals are
+    // taken without a question each (the host's answer reads the registry).
+    const quint64 parent = terminal.GetParentMacValue();
+    if (parent != kRecordMacOther) {
+        const auto asked = tables.parentsHiding.Insert(parent, false);
+        if (asked.second)
+            *asked.first = m_host->HasDispAPMACs(terminal.GetParentMacAddr());
+        if (!*asked.first)
+            return true;
+    }
     return m_host->CheckDispAPMAC(&terminal.GetParentMacAddr(), &terminal.GetMacAddr()) == 0;
 }
 
@@ -403,9 +438,13 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
 {
     const bool snapshotInUse = !snapshot->isEmpty();
     if (flags & kNetworkState) {
-        // Each row's MAC as a number for the label upkeep, as the comparison has them
-        // (empty when rows were taken out: the upkeep then reads them itself).
+        // Each row as numbers for the label upkeep and its MAC's for the comment upkeep,
+        // as the comparison has them (empty when rows were taken out: the upkeeps then
+        // read the rows themselves).
         QVector<quint64> macValues;
+        QVector<StRowNumbers> rowNumbers;
+        // The rows whose status is not OK, for the snapshot cautions.
+        QVector<int> notOk;
         {
             const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
             const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
@@ -417,8 +456,11 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
             const int compared = tree->size();
             UpdateConnectMatchListKeepAliveConnect(tree);
             // The compared rows' numbers are known; only rows the keep-alive added are read.
+            // Rows the comparison made without a repeat are not looked at again unless
+            // the keep-alive added some.
             CMacKeys keys;
-            const bool repeated = RemoveRepeatedRows(tables->rows, tree, [&](int i) {
+            const bool mayRepeat = !tables->outRepeatFree || tree->size() > compared;
+            const bool repeated = mayRepeat && RemoveRepeatedRows(tables->rows, tree, [&](int i) {
                 if (i < compared) {
                     const StIdOut &row = tables->out.at(i);
                     return StIdRow{StIdPlace{row.entry.parent, row.entry.mac, row.entry.port},
@@ -428,21 +470,36 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
                 return StIdRow{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
                                static_cast<int>(row.GetStatusFlg())};
             });
+            for (int i = 0; snapshotInUse && i < tree->size(); ++i) {
+                const ENetWorkStatus status = !repeated && i < compared ? tables->out.at(i).status
+                                                                         : tree->at(i).GetStatusFlg();
+                if (status != NETWORK_STATUS_OK)
+                    notOk.append(i);
+            }
             if (!repeated) {
                 // A MAC of other than six bytes has a number above 48 bits here and none there.
+                auto number = [](quint64 key) { return key >> 48 ? kRecordMacOther : key; };
+                rowNumbers.resize(tree->size());
                 macValues.resize(tree->size());
                 for (int i = 0; i < tree->size(); ++i) {
-                    const quint64 mac = i < compared ? tables->out.at(i).entry.mac : keys.Of(tree->at(i).GetMacAddr());
-                    macValues[i] = mac >> 48 ? ~quint64(0) : mac;
+                    if (i < compared) {
+                        const StIdEntry &entry = tables->out.at(i).entry;
+                        rowNumbers[i] = StRowNumbers{number(entry.parent), number(entry.mac), entry.port};
+                    } else {
+                        const CCompareMatchInfo &row = tree->at(i);
+                        rowNumbers[i] = StRowNumbers{RecordMacValue(row.GetParentMacAddr()),
+                                                     RecordMacValue(row.GetMacAddr()), row.GetPortNum()};
+                    }
+                    macValues[i] = rowNumbers.at(i).mac;
                 }
             }
         }
 
         if (CModelInfo *registry = Registry()) {
-            if (macValues.isEmpty())
+            if (rowNumbers.isEmpty())
                 registry->UpdateModelLabelInfoList(*tree);
             else
-                registry->UpdateModelLabelInfoList(*tree, macValues);
+                registry->UpdateModelLabelInfoList(*tree, rowNumbers);
         }
         if (CSnapshot *store = Snapshot()) {
             if (macValues.isEmpty())
@@ -454,7 +511,7 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
         if (!snapshotInUse)
             flags |= DeleteNetworkCautionInfoListSnapEvent(nullptr);
         else
-            flags |= UpdateNetworkEventInfo(*tree);
+            flags |= UpdateNetworkEventInfo(*tree, notOk);
     }
     return flags | UpdatePortEventInfo(*links, *terminals);
 }
@@ -483,27 +540,28 @@ int CNetworkManager::UpdateConnectMatchListSnapDisable(LinkList *links, TermList
 void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *links, TermList *terminals)
 {
     CMacKeys keys;
+    tables.parentsHiding.Clear();
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables.places;
     rows.Clear();
     rows.Reserve(links->size() + terminals->size());
     tables.out.clear();
     tables.out.reserve(links->size() + terminals->size());
-    auto ids = [&keys](const QByteArray &parent, quint32 port, const QByteArray &mac) {
-        return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
-    };
+    // Every row is OK: only a place given twice by the links repeats one.
+    tables.outRepeatFree = true;
     for (int i = 0; i < links->size(); ++i) {
-        PrefetchAhead(*links, i);
+        PrefetchAhead(*links, i, false);
         const CConnectInfo &link = links->at(i);
-        const StIdEntry entry = ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
+        const StIdEntry entry = IdsOfRecord(keys, link);
         tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
-        rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true);
+        if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
+            tables.outRepeatFree = false;
     }
     for (int i = 0; i < terminals->size(); ++i) {
-        PrefetchAhead(*terminals, i);
+        PrefetchAhead(*terminals, i, false);
         const CTermConnectInfo &terminal = terminals->at(i);
-        if (!IsEligibleTerminal(terminal))
+        if (!IsEligibleTerminal(terminal, tables))
             continue;
-        const StIdEntry entry = ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
+        const StIdEntry entry = IdsOfRecord(keys, terminal);
         if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             continue;
         tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
@@ -524,30 +582,39 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
                                             QList<CSnapConnectInfo> *snapshot)
 {
     StCompareState state(tables);
+    tables.parentsHiding.Clear();
     const QByteArray own = OwnMac();
     state.hasOwn = !own.isEmpty();
     state.own = state.hasOwn ? state.keys.Of(own) : 0;
     tables.out.reserve(links->size() + terminals->size() + snapshot->size());
 
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &linkPlaces = tables.places;
-    linkPlaces.Clear();
-    linkPlaces.Reserve(links->size());
+    // Each place of the working list, true for a link's: a terminal at a link's place
+    // is left out, and a place given twice is noted for the repeat removal.
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &workPlaces = tables.places;
+    workPlaces.Clear();
+    workPlaces.Reserve(links->size() + terminals->size());
+    bool workRepeatFree = true;
     state.work.reserve(links->size() + terminals->size());
     for (int i = 0; i < links->size(); ++i) {
-        PrefetchAhead(*links, i);
+        PrefetchAhead(*links, i, false);
         const CConnectInfo &link = links->at(i);
-        const StIdEntry ids = state.Ids(link.GetParentMacAddr(), link.GetPortNum(), link.GetMacAddr());
+        const StIdEntry ids = IdsOfRecord(state.keys, link);
         state.work.append(ids);
-        linkPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true);
+        if (!workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true).second)
+            workRepeatFree = false;
     }
     for (int i = 0; i < terminals->size(); ++i) {
-        PrefetchAhead(*terminals, i);
+        PrefetchAhead(*terminals, i, false);
         const CTermConnectInfo &terminal = terminals->at(i);
-        if (!IsEligibleTerminal(terminal))
+        if (!IsEligibleTerminal(terminal, tables))
             continue;
-        const StIdEntry ids = state.Ids(terminal.GetParentMacAddr(), terminal.GetPortNum(), terminal.GetMacAddr());
-        if (linkPlaces.Find(StIdPlace{ids.parent, ids.mac, ids.port}))
-            continue;
+        const StIdEntry ids = IdsOfRecord(state.keys, terminal);
+        const auto place = workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, false);
+        if (!place.second) {
+            if (*place.first)
+                continue;
+            workRepeatFree = false;
+        }
         state.work.append(ids);
     }
     state.workAlive.fill(true, state.work.size());
@@ -578,6 +645,10 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     }
     state.snapAlive.fill(true, state.snap.size());
     state.snapLeft = state.snap.size();
+    // The working list's rows have other statuses than the snapshot's (OK, PORT_UNMATCH
+    // and UNKNOW against MODEL_UNMATCH and LACK): rows repeat only when one of the two
+    // lists gives a place twice.
+    tables.outRepeatFree = workRepeatFree && tables.snapPlacesUnique;
 
     auto trace = [&state](int step) {
         qCDebug(lcNetwork, "[%d] Cnct:%d  Snap:%d  Match:%d", step, state.workLeft, state.snapLeft,

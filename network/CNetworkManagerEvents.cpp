@@ -84,11 +84,22 @@ unsigned CNetworkManager::DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCa
 
 unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
 {
+    QVector<int> notOk;
+    for (int i = 0; i < tree.size(); ++i) {
+        if (tree.at(i).GetStatusFlg() != NETWORK_STATUS_OK)
+            notOk.append(i);
+    }
+    return UpdateNetworkEventInfo(tree, notOk);
+}
+
+unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk)
+{
     // The facts the rows need, read before any caution or event mutex is taken.
     const QByteArray own = OwnMac();
     QSet<StPairKey> unknownRows; // (parent, MAC) of the rows with status 3
     bool portMismatch = false;
-    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+    for (int i : notOk) {
+        const CCompareMatchInfo &row = tree.at(i);
         if (row.GetStatusFlg() == NETWORK_STATUS_UNKNOW)
             unknownRows.insert(StPairKey{row.GetParentMacAddr(), row.GetMacAddr()});
         else if (row.GetStatusFlg() == NETWORK_STATUS_PORT_UNMATCH)
@@ -110,9 +121,10 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
 
     const QDateTime now = QDateTime::currentDateTime();
     QList<CNetworkCautionInfo> cautions;
-    for (const CCompareMatchInfo &row : qAsConst(tree)) {
+    for (int i : notOk) {
         // A row that matches raises nothing; on a large network nearly all do, and
-        // their MACs are not read again.
+        // they are not read at all.
+        const CCompareMatchInfo &row = tree.at(i);
         if (row.GetStatusFlg() == NETWORK_STATUS_OK)
             continue;
         if (!own.isEmpty() && row.GetMacAddr() == own)

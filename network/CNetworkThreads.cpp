@@ -15,12 +15,19 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 int MonitoringMs(int seconds)
 {
     return seconds * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+// A sleep of ms, at least 1 (a due time already past is looked at after a yield).
+int SleepMs(qint64 ms)
+{
+    return static_cast<int>(qBound<qint64>(1, ms, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -34,7 +41,17 @@ int CNetworkMonitorThread::StartRequest()
     m_restart.store(true);
     if (!isRunning())
         start(QThread::InheritPriority);
+    else
+        Wake();
     return 0;
+}
+
+void CNetworkMonitorThread::NotifyQueued()
+{
+    // Only the one that finds the flag clear wakes the thread: a burst of replies
+    // costs one wake, not one each.
+    if (!m_queued.exchange(true))
+        Wake();
 }
 
 int CNetworkMonitorThread::SendNetworkSearchRequest()
@@ -48,6 +65,14 @@ void CNetworkMonitorThread::run()
 {
     if (TakeStopRequest())
         return;
+    // A facade that wakes the thread when it queues something lets it sleep until
+    // then; whatever it queued before the wake was set is looked at on the first turn.
+    IQvzNetworkController *facade = m_owner->Facade();
+    const bool woken = facade && facade->SetQueueWake([this] { NotifyQueued(); });
+    m_owner->SetMonitorToWake(this);
+    m_queued.store(true);
+    m_passClock.invalidate();
+    m_passPending = false;
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
@@ -58,6 +83,8 @@ void CNetworkMonitorThread::run()
             send = true;
         } else {
             RecvNetworkCtrlReply();
+            m_passClock.restart();
+            m_passPending = false;
             if (!clock.isValid() || clock.elapsed() >= intervalMs) {
                 // In this order: the re-check asks only the switches the lost
                 // detection has left in the agent list.
@@ -73,9 +100,55 @@ void CNetworkMonitorThread::run()
             clock.restart();
             m_replyClock.restart();
         }
-        SleepTakingReplies(QvzTiming::Ms(QvzTiming::MonitorTick));
+        if (woken)
+            SleepUntilDue(intervalMs - clock.elapsed());
+        else
+            SleepTakingReplies(QvzTiming::Ms(QvzTiming::MonitorTick));
     }
+    if (woken)
+        facade->SetQueueWake({});
+    m_owner->SetMonitorToWake(nullptr);
     ClearStopRequest();
+}
+
+void CNetworkMonitorThread::SleepUntilDue(qint64 cycleLeftMs)
+{
+    // The flag is taken before the look: what is queued after it sets the flag again
+    // and ends the sleep below (Wake() before the sleep ends it at once), so nothing
+    // queued between the look and the sleep waits for the cycle's end. While replies
+    // keep coming the thread holds the flag set itself and looks again a short tick
+    // later, so a segment answering a search costs a few wakes, not one a reply; the
+    // look that finds none clears it, and the next reply wakes the thread again.
+    // Events and requests are not looked at here: any queued thing brings the next
+    // collection pass, at most one a monitor tick, so the tree hears of a burst once.
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
+    const qint64 passGap = QvzTiming::Ms(QvzTiming::MonitorTick);
+    while (!m_stop.load() && !m_restart.load()) {
+        bool burst = false;
+        if (m_queued.exchange(false)) {
+            unsigned taken = 0;
+            m_heldBits.fetch_or(TakeSearchReplies(&taken));
+            m_passPending = true;
+            burst = taken > 0;
+        }
+        qint64 wait = cycleLeftMs - clock.elapsed();
+        // A notice runs out at its own time; a tick at least, should the pass fail to
+        // end it (its queue's lock not had).
+        const qint64 notice = m_owner->SearchRequestSenderDueMs();
+        if (notice >= 0)
+            wait = qMin(wait, qMax(notice, tick - clock.elapsed()));
+        if (m_passPending)
+            wait = qMin(wait, m_passClock.isValid() ? passGap - m_passClock.elapsed() : 0);
+        if (wait <= 0)
+            return;
+        if (burst) {
+            m_queued.store(true);
+            wait = qMin(wait, tick);
+        }
+        SleepFor(SleepMs(wait));
+    }
 }
 
 void CNetworkMonitorThread::SleepTakingReplies(int ms)
@@ -172,6 +245,8 @@ int CUpdateFuncStatus::StartRequest()
     m_restart.store(true);
     if (!isRunning())
         start(QThread::InheritPriority);
+    else
+        Wake();
     return 0;
 }
 
@@ -184,7 +259,23 @@ void CUpdateFuncStatus::run()
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
-        if (!host || m_owner->IsIdle() || !m_owner->IsGetAll(m_owner->SelectedMac())) {
+        // Nothing to poll until a switch is selected: the selection change wakes it.
+        // Held idle by a batch operation, or the agent list shown instead of the
+        // network view, it looks again each tick: both end with no notice to it.
+        if (!host) {
+            SleepUntilWoken();
+            continue;
+        }
+        if (m_owner->IsIdle()) {
+            SleepFor(tick);
+            continue;
+        }
+        const QByteArray mac = m_owner->SelectedMac();
+        if (mac.isEmpty()) {
+            SleepUntilWoken();
+            continue;
+        }
+        if (!m_owner->IsGetAll(mac)) {
             SleepFor(tick);
             continue;
         }
@@ -203,7 +294,8 @@ void CUpdateFuncStatus::run()
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
             clock.restart();
         }
-        SleepFor(tick);
+        // Until the next poll; a selection change or a start wakes it sooner.
+        SleepFor(intervalMs > 0 ? SleepMs(intervalMs - clock.elapsed()) : tick);
     }
     ClearStopRequest();
 }
@@ -217,6 +309,8 @@ int CUpdateBandwidthUsage::StartRequest()
     m_restart.store(true);
     if (!isRunning())
         start(QThread::InheritPriority);
+    else
+        Wake();
     return 0;
 }
 
@@ -249,8 +343,18 @@ void CUpdateBandwidthUsage::run()
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
-        if (!host || m_owner->IsIdle()) {
+        // As the function-status poller: asleep until a switch is selected, a tick
+        // while held idle.
+        if (!host) {
+            SleepUntilWoken();
+            continue;
+        }
+        if (m_owner->IsIdle()) {
             SleepFor(tick);
+            continue;
+        }
+        if (m_owner->SelectedMac().isEmpty()) {
+            SleepUntilWoken();
             continue;
         }
         if (m_restart.exchange(false)) {
@@ -267,7 +371,8 @@ void CUpdateBandwidthUsage::run()
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
             clock.restart();
         }
-        SleepFor(tick);
+        // Until the next poll; a selection change or a start wakes it sooner.
+        SleepFor(intervalMs > 0 ? SleepMs(intervalMs - clock.elapsed()) : tick);
     }
     ClearStopRequest();
 }
@@ -473,7 +578,9 @@ int CGetDanteClockStatusThread::StopRequest()
 
 void CGetDanteClockStatusThread::RequestPeriodic()
 {
-    m_periodic.store(true);
+    // Only the request that finds none pending wakes a thread asleep without one.
+    if (!m_periodic.exchange(true))
+        Wake();
 }
 
 void CGetDanteClockStatusThread::RequestForce()
@@ -519,27 +626,42 @@ void CGetDanteClockStatusThread::run()
         return;
     }
     const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
+    // The intervals run from the thread's start; intervalStart is the running one's
+    // start on clock.
     QElapsedTimer clock;
     clock.start();
+    qint64 intervalStart = 0;
     while (!m_stop.load()) {
         if (m_force.exchange(false)) {
             // A forced poll leaves a pending periodic request pending.
             qCDebug(lcNetwork, "Get Dante clock status via update button.");
             Poll(host);
-            clock.restart();
-        } else if (clock.elapsed() >= MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus())) {
-            // Every interval's end restarts the clock, polled or not, so a request is
+            intervalStart = clock.elapsed();
+        } else if (clock.elapsed() - intervalStart >= MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus())) {
+            // Every interval's end starts the next, polled or not, so a request is
             // served at the end of the interval running when it came; with the
             // interval at 0 that is the next tick.
             if (m_periodic.exchange(false)) {
                 qCDebug(lcNetwork, "Obtain Dante clock status with periodic updates.");
                 Poll(host);
             }
-            clock.restart();
+            intervalStart = clock.elapsed();
         }
-        // Until the interval's end, a force waking it; the interval is set in seconds,
-        // and a new one is seen within one.
-        const qint64 rest = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus()) - clock.elapsed();
+        if (!m_periodic.load()) {
+            // Nothing to read until a request: asleep until one wakes it (one that
+            // came after the look above ends the sleep at once). The intervals ran
+            // on meanwhile: the one running now began at the last of their ends.
+            if (!SleepUntilWoken())
+                break;
+            const qint64 interval = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
+            const qint64 now = clock.elapsed();
+            if (interval > 0 && now - intervalStart >= interval)
+                intervalStart = now - (now - intervalStart) % interval;
+            continue;
+        }
+        // A request waits for the interval's end, a force waking it; the interval is
+        // set in seconds, and a new one is seen within one.
+        const qint64 rest = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus()) - (clock.elapsed() - intervalStart);
         SleepFor(static_cast<int>(qBound<qint64>(tick, rest, qMax(tick, MonitoringMs(1)))));
     }
     ClearStopRequest();

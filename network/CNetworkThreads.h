@@ -8,8 +8,11 @@
 // the terminal-connection worker of each agent (one pass per force) and the one-pass
 // IP-address, port-information get and update, and VLAN workers.
 //
-// The flags are atomic, set by other threads, and a stop request ends a sleep at
-// once (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
+// No long-lived thread wakes on a fixed tick at rest: the monitor sleeps until the
+// facade queues something or its cycle's end, the pollers until a switch is
+// selected (NotifySelectionChange) or their poll is due, the Dante clock thread
+// until a request. The flags are atomic, set by other threads, and a stop request
+// ends a sleep at once (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
 // unless it runs (a per-switch worker: queues its pass); StopRequest sets the stop
 // flag only while it runs (a queued pass is dropped instead); a thread that leaves
 // run() clears its stop flag, so it can be started again. The reaper sleeps until
@@ -36,7 +39,12 @@ class CNetworkMonitorThread : public CQvzWorkerThread
     Q_OBJECT
 public:
     explicit CNetworkMonitorThread(CNetworkManager *owner);
+    // Starts it, or has the running thread begin a new cycle at once.
     int StartRequest();
+    // Something was queued for the thread (a search reply, another manager's search
+    // request, an event, a change to tell): it looks now, or at its next look when
+    // one is due anyway. Any thread; cheap enough for every reply of a burst.
+    void NotifyQueued();
     // One collection pass: search replies, other managers' requests, events. 0.
     int RecvNetworkCtrlReply();
     int SendNetworkSearchRequest();
@@ -48,8 +56,13 @@ private:
     // Takes every search reply the facade holds into the model; the change bits.
     // taken (if given) counts the replies.
     unsigned TakeSearchReplies(unsigned *taken = nullptr);
-    // Sleeps ms in short ticks, taking the search replies that arrive meanwhile.
+    // Sleeps ms in short ticks, taking the search replies that arrive meanwhile: for
+    // a facade that does not wake the thread.
     void SleepTakingReplies(int ms);
+    // Sleeps until the next collection pass is due: the cycle's end (cycleLeftMs from
+    // now), another manager's notice running out, or something queued (passes at
+    // most one a monitor tick); search replies are taken as they come meanwhile.
+    void SleepUntilDue(qint64 cycleLeftMs);
 
     CNetworkManager *m_owner;
     std::atomic<bool> m_restart{true};
@@ -57,6 +70,12 @@ private:
     std::atomic<unsigned> m_heldBits{0};
     // Since the last search sent or reply taken; the monitor thread's own.
     QElapsedTimer m_replyClock;
+    // Set by NotifyQueued and taken before each look, so that what is queued after a
+    // look is never left until the cycle's end; the one that sets it wakes the thread.
+    std::atomic<bool> m_queued{false};
+    // The monitor thread's own: since the last collection pass, and whether one is due.
+    QElapsedTimer m_passClock;
+    bool m_passPending = false;
 };
 
 class CUpdateFuncStatus : public CQvzWorkerThread
@@ -235,8 +254,9 @@ private:
 // Reads the clock status of every Dante device of the tree: at the end of the
 // function-status interval running when GetClockStatusSignal came (the next tick when
 // that interval is 0), within a tick after GetClockStatusForceSignal. Requests are
-// coalesced: any number within one interval, or one tick, give one poll. With Dante
-// off the thread ends as soon as it starts.
+// coalesced: any number within one interval, or one tick, give one poll. With no
+// request pending it sleeps until one comes. With Dante off the thread ends as soon
+// as it starts.
 class CGetDanteClockStatusThread : public CQvzWorkerThread
 {
     Q_OBJECT

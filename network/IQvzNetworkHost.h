@@ -54,6 +54,14 @@ public:
     // ---- The network tree ----
     // -1 when `mac` is one of the addresses of the access point `parentMac`, else 0.
     virtual int CheckDispAPMAC(const QByteArray *parentMac, const QByteArray *mac) = 0;
+    // False when CheckDispAPMAC is 0 for every MAC under `parentMac` (a device that has no
+    // addresses of its own to hide): the comparison then asks once per parent, not once
+    // per terminal. The default leaves every terminal to CheckDispAPMAC.
+    virtual bool HasDispAPMACs(const QByteArray &parentMac)
+    {
+        Q_UNUSED(parentMac);
+        return true;
+    }
 
     // ---- Signals ----
     virtual void NotifyNetworkStateUpdate() = 0;

@@ -384,16 +384,16 @@ private:
     // between restarts).
     quint32 m_labelIndexEpoch = 0;
     // The position of mac in the label list, or -1 (the caller holds the label-list
-    // mutex); `value` is the MAC as a number when it has six bytes.
+    // mutex); `value` is the MAC as a number (RecordMacValue). Only the bytes of a MAC
+    // that is not six bytes are read.
     int FindModelLabelPosition(const QByteArray &mac, quint64 value);
-    // The label upkeep; `macValues` (may be null) holds each row's MAC as a number
-    // (~0 for one that is not six bytes).
-    int UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<quint64> *macValues);
+    // The label upkeep; `numbers` (may be null) holds each row as numbers.
+    int UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<StRowNumbers> *numbers);
 
 public:
-    // UpdateModelLabelInfoList with each row's MAC already as a number (six bytes in
-    // order, ~0 for any other), as the tree comparison has them.
-    int UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<quint64> &macValues);
+    // UpdateModelLabelInfoList with each row already as numbers, as the tree comparison
+    // has them.
+    int UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<StRowNumbers> &numbers);
 
 private:
     // ---- end of the tree pass's label look-ups ----

@@ -12,18 +12,9 @@
 #include <QSet>
 #include <QVector>
 
-namespace {
-// Equal MACs, without reading the bytes when both share one buffer: a row's MAC and
-// its label entry's are usually copies of one array.
-bool SameMac(const QByteArray &a, const QByteArray &b)
-{
-    return const_cast<QByteArray &>(a).data_ptr() == const_cast<QByteArray &>(b).data_ptr() || a == b;
-}
-} // namespace
-
 bool CModelInfo::FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it)
 {
-    const int position = FindModelLabelPosition(mac, mac.size() == 6 ? QvzMacValue(mac) : 0);
+    const int position = FindModelLabelPosition(mac, RecordMacValue(mac));
     if (it)
         *it = position >= 0 ? ModelLabelInfoList.begin() + position : ModelLabelInfoList.end();
     return position >= 0;
@@ -38,7 +29,7 @@ int CModelInfo::FindModelLabelPosition(const QByteArray &mac, quint64 value)
         return static_cast<int>(it - ModelLabelInfoList.begin());
     };
     // Labels are kept for six-byte MACs only; anything else is looked for the long way.
-    if (mac.size() != 6)
+    if (value == kRecordMacOther)
         return search();
     if (m_labelIndexed > ModelLabelInfoList.size())
         ResetModelLabelIndex();
@@ -50,7 +41,10 @@ int CModelInfo::FindModelLabelPosition(const QByteArray &mac, quint64 value)
     const int *indexed = m_labelIndex.Find(value);
     if (!indexed)
         return -1;
-    if (SameMac(ModelLabelInfoList.at(*indexed).GetMacAddr(), mac))
+    // The entry's own bytes confirm it (the list may have changed under the index);
+    // the row's are not read: on a large network each is a cache miss.
+    const QByteArray &key = ModelLabelInfoList.at(*indexed).GetMacAddr();
+    if (key.size() == 6 && QvzMacValue(key) == value)
         return *indexed;
     ResetModelLabelIndex();
     return search();
@@ -274,12 +268,12 @@ int CModelInfo::UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows)
     return UpkeepModelLabels(rows, nullptr);
 }
 
-int CModelInfo::UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<quint64> &macValues)
+int CModelInfo::UpdateModelLabelInfoList(const QList<CCompareMatchInfo> &rows, const QVector<StRowNumbers> &numbers)
 {
-    return UpkeepModelLabels(rows, macValues.size() == rows.size() ? &macValues : nullptr);
+    return UpkeepModelLabels(rows, numbers.size() == rows.size() ? &numbers : nullptr);
 }
 
-int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<quint64> *macValues)
+int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QVector<StRowNumbers> *numbers)
 {
     // A row's kinds matter only when its entry could end up out of the snapshot: a
     // wireless client, the computer itself, or an entry already out. Only those
@@ -342,7 +336,6 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
             *kind = *known;
         return known != nullptr;
     };
-    auto kindOf = [&kindOfKey](const QByteArray &mac, EModelType *kind) { return kindOfKey(MacKey(mac), kind); };
     // Collects the MACs not classified yet, each once.
     CQvzFlatHash<quint64, bool, StMacHash> asked;
     auto askKey = [&](const QByteArray &mac, quint64 key, QVector<QByteArray> *macs) {
@@ -351,19 +344,22 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     };
     auto ask = [&](const QByteArray &mac, QVector<QByteArray> *macs) { askKey(mac, MacKey(mac), macs); };
 
-    // Each row's MAC as a number, read once: the steps below look at every row again
-    // and again, and on a large network each read of a row's bytes is a cache miss.
-    QVector<quint64> macKeys;
-    if (macValues) {
-        macKeys = *macValues;
-    } else {
-        macKeys.resize(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            macKeys[i] = MacKey(rows.at(i).GetMacAddr());
+    // Each row as numbers, read once: the steps below look at every row again and
+    // again, and on a large network each read of a row's record or bytes is a cache miss.
+    QVector<StRowNumbers> read;
+    if (!numbers) {
+        read.resize(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const CCompareMatchInfo &row = rows.at(i);
+            read[i] = StRowNumbers{MacKey(row.GetParentMacAddr()), MacKey(row.GetMacAddr()), row.GetPortNum()};
+        }
+        numbers = &read;
     }
+    const StRowNumbers *rowNumbers = numbers->constData();
+    auto macKey = [rowNumbers](int i) { return rowNumbers[i].mac; };
     const quint64 ownKey = MacKey(ownMac);
     auto isOwn = [&](int i) {
-        if (ownMac.isEmpty() || macKeys.at(i) != ownKey)
+        if (ownMac.isEmpty() || macKey(i) != ownKey)
             return false;
         return ownKey != kNoMac || rows.at(i).GetMacAddr() == ownMac;
     };
@@ -371,11 +367,10 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     // The snapshot use of a row's entry, from its current one; false in *known when a
     // kind it needs is not classified yet.
     auto snapshotUse = [&](bool start, int i, bool *known) {
-        const CCompareMatchInfo &row = rows.at(i);
         bool use = start;
         EModelType kind = MODELTYPE_OTHER;
-        if (row.GetPortNum() == 0xFFFFFFFFu) {
-            if (!kindOf(row.GetParentMacAddr(), &kind)) {
+        if (rowNumbers[i].port == 0xFFFFFFFFu) {
+            if (!kindOfKey(rowNumbers[i].parent, &kind)) {
                 *known = false;
                 return false;
             }
@@ -386,7 +381,7 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
             use = false; // the computer itself
         if (use)
             return true;
-        if (!kindOfKey(macKeys.at(i), &kind)) {
+        if (!kindOfKey(macKey(i), &kind)) {
             *known = false;
             return false;
         }
@@ -408,13 +403,13 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
         constexpr int kSlotAhead = 12;
         constexpr int kEntryAhead = 6;
         constexpr int kMacAhead = 3;
-        auto entryAt = [this, &macKeys](int i) -> const CModelLabelInfo * {
-            const int *at = m_labelIndex.Find(macKeys.at(i));
+        auto entryAt = [this, &macKey](int i) -> const CModelLabelInfo * {
+            const int *at = m_labelIndex.Find(macKey(i));
             return at && *at < ModelLabelInfoList.size() ? &ModelLabelInfoList.at(*at) : nullptr;
         };
         for (int i = 0; i < rows.size(); ++i) {
             if (i + kSlotAhead < rows.size())
-                m_labelIndex.Prefetch(macKeys.at(i + kSlotAhead));
+                m_labelIndex.Prefetch(macKey(i + kSlotAhead));
             if (i + kEntryAhead < rows.size()) {
                 if (const CModelLabelInfo *entry = entryAt(i + kEntryAhead))
                     QvzPrefetch(entry);
@@ -424,20 +419,19 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                     QvzPrefetch(const_cast<QByteArray &>(entry->GetMacAddr()).data_ptr());
             }
             const QByteArray &mac = rows.at(i).GetMacAddr();
-            positions[i] = FindModelLabelPosition(mac, macKeys.at(i));
+            positions[i] = FindModelLabelPosition(mac, macKey(i));
             if (positions.at(i) >= 0 && !ModelLabelInfoList.at(positions.at(i)).GetSnapShotUse())
-                outOfSnapshot.Insert(macKeys.at(i), true);
+                outOfSnapshot.Insert(macKey(i), true);
         }
         epoch = m_labelIndexEpoch;
     }
     QVector<QByteArray> first;
     for (int i = 0; i < rows.size(); ++i) {
-        const CCompareMatchInfo &row = rows.at(i);
-        const bool wireless = row.GetPortNum() == 0xFFFFFFFFu;
+        const bool wireless = rowNumbers[i].port == 0xFFFFFFFFu;
         if (wireless)
-            ask(row.GetParentMacAddr(), &first);
-        if (wireless || isOwn(i) || outOfSnapshot.Find(macKeys.at(i)))
-            askKey(row.GetMacAddr(), macKeys.at(i), &first);
+            ask(rows.at(i).GetParentMacAddr(), &first);
+        if (wireless || isOwn(i) || outOfSnapshot.Find(macKey(i)))
+            askKey(rows.at(i).GetMacAddr(), macKey(i), &first);
     }
     classify(first);
 
@@ -463,7 +457,7 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                 // Found before and the list only grown since: the same place.
                 int position = epoch == m_labelIndexEpoch ? positions.at(next) : -1;
                 if (position < 0)
-                    position = FindModelLabelPosition(mac, macKeys.at(next));
+                    position = FindModelLabelPosition(mac, macKey(next));
                 bool known = true;
                 // Every new entry starts from "takes part", whatever the entry before it got.
                 const bool use = snapshotUse(position >= 0 ? ModelLabelInfoList.at(position).GetSnapShotUse() : true,
@@ -473,12 +467,12 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                 if (position >= 0) {
                     CModelLabelInfo &entry = ModelLabelInfoList[position];
                     if (entry.GetModelMaker().isEmpty())
-                        entry.SetModelMaker(makerFor(mac, macKeys.at(next)));
+                        entry.SetModelMaker(makerFor(mac, macKey(next)));
                     if (entry.GetSnapShotUse() != use)
                         entry.SetSnapShotUse(use);
                 } else {
                     ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
-                                                              makerFor(mac, macKeys.at(next)), QStringLiteral(""), use,
+                                                              makerFor(mac, macKey(next)), QStringLiteral(""), use,
                                                               0.0, false, false, false, QString(), QString(),
                                                               QString()));
                 }
@@ -487,7 +481,7 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
         QVector<QByteArray> rest;
         for (int i = next; i < rows.size(); ++i) {
             ask(rows.at(i).GetParentMacAddr(), &rest);
-            askKey(rows.at(i).GetMacAddr(), macKeys.at(i), &rest);
+            askKey(rows.at(i).GetMacAddr(), macKey(i), &rest);
         }
         classify(rest);
     }

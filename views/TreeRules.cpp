@@ -170,6 +170,11 @@ bool QvzIsVirtualControllerMac(const QByteArray &ap, const QByteArray &mac, bool
     return m == base + 1;
 }
 
+bool QvzHasAccessPointOwnMacs(bool modelChecks, int moduleCount)
+{
+    return modelChecks || moduleCount == 1 || moduleCount == 2;
+}
+
 bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int moduleCount)
 {
     if (!SamePrefix(ap, mac))

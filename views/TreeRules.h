@@ -78,6 +78,8 @@ QImage QvzCombineImagesHorizontally(const QList<QImage> &images, int referenceIn
 // that would wrap matches nothing). The first five bytes must be equal.
 bool QvzIsVirtualControllerMac(const QByteArray &ap, const QByteArray &mac, bool modelChecks);
 bool QvzIsWirelessModuleMac(const QByteArray &ap, const QByteArray &mac, int moduleCount);
+// Whether either of the two can hold for any MAC under such an access point.
+bool QvzHasAccessPointOwnMacs(bool modelChecks, int moduleCount);
 
 // Parent MAC (byte-wise unsigned, a prefix first), then port as an unsigned number:
 // an access point's wireless clients (port 0xFFFFFFFF) come after every wired port.

@@ -293,6 +293,11 @@ void CWinPcapController::SetEventSink(CWinPcapNIF::EventSink sink)
     m_link.SetEventSink(std::move(sink));
 }
 
+void CWinPcapController::SetSearchQueueWake(std::function<void()> wake)
+{
+    m_link.SetSearchQueueWake(std::move(wake));
+}
+
 // ---- Address watch --------------------------------------------------------------
 
 void CWinPcapController::SetAddressSource(std::function<QStringList()> source)

@@ -141,6 +141,8 @@ public:
     quint32 GetSearchRequestRcvData(QList<QByteArray> *list);
 
     void SetEventSink(CWinPcapNIF::EventSink sink);
+    // As CWinPcapNIF::SetSearchQueueWake.
+    void SetSearchQueueWake(std::function<void()> wake);
 
     // ---- Function requests (CWinPcapControllerFunction.cpp) ----
     // Whether the device with this MAC may be sent this function with this access: its

@@ -597,6 +597,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
     }
     m_searchRequests.push_back(sender);
     m_searchRequestLock.unlock();
+    WakeSearchConsumer();
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-request queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -617,6 +618,7 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
         }
         m_searchReplies.push_back(std::move(m_spareSearchReply));
     }
+    WakeSearchConsumer();
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -684,6 +686,19 @@ quint32 CWinPcapNIF::GetSearchRequestRcvData(QList<QByteArray> &senders)
         rc = QVZ_NTWK_SEARCHREQ_RECV;
     }
     return rc;
+}
+
+void CWinPcapNIF::SetSearchQueueWake(std::function<void()> wake)
+{
+    std::lock_guard<std::mutex> lock(m_queueWakeLock);
+    m_queueWake = std::move(wake);
+}
+
+void CWinPcapNIF::WakeSearchConsumer()
+{
+    std::lock_guard<std::mutex> lock(m_queueWakeLock);
+    if (m_queueWake)
+        m_queueWake();
 }
 
 void CWinPcapNIF::SetEventSink(EventSink sink)

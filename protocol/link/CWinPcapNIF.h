@@ -181,6 +181,10 @@ public:
     // Senders of queued foreign search requests as 6-byte arrays: 0 none, 0x50050001 some,
     // 0x50050000 no interface, 0x50050002 the queue lock was not had.
     quint32 GetSearchRequestRcvData(QList<QByteArray> &senders);
+    // Called on the receive thread after each search reply or foreign search request
+    // is queued, so that their consumer sleeps until then; an empty function stops
+    // the calls, and none runs once this returns.
+    void SetSearchQueueWake(std::function<void()> wake);
     static int GetBroadCastAddr(quint8 *mac);
 
     // Traps.
@@ -263,6 +267,11 @@ private:
 
     std::mutex m_sinkLock;
     EventSink m_sink;
+
+    // Taken alone, then the consumer's own wake under it; never inside a queue lock.
+    std::mutex m_queueWakeLock;
+    std::function<void()> m_queueWake;
+    void WakeSearchConsumer();
 
     mutable std::mutex m_clockLock;
     Clock m_clock;

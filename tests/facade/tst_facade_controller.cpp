@@ -92,6 +92,8 @@ private slots:
     void eventsInOrderAndDropRules();
     void eventQueueIsBounded();
     void trapsFromTheWireReachTheQueue();
+    void everyQueuedThingWakesTheConsumer_data();
+    void everyQueuedThingWakesTheConsumer();
     void teardownStopsTheReceiveThreadFirst();
     void danteOff_data();
     void danteOff();
@@ -400,6 +402,73 @@ void TestFacadeController::trapsFromTheWireReachTheQueue()
     QCOMPARE(events[0].eventNum, 22u);
     QCOMPARE(events[0].port, 4u);
     QCOMPARE(events[1].port, 5u);
+    f->End();
+    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
+}
+
+void TestFacadeController::everyQueuedThingWakesTheConsumer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("search reply") << QStringLiteral("reply");
+    QTest::newRow("another manager's search request") << QStringLiteral("request");
+    QTest::newRow("trap") << QStringLiteral("trap");
+    QTest::newRow("event of the Dante layer") << QStringLiteral("event");
+}
+
+// What the monitor thread sleeps on: one call for each thing queued, on the queuing
+// thread, after the thing can be taken; none once the wake is cleared.
+void TestFacadeController::everyQueuedThingWakesTheConsumer()
+{
+    QFETCH(QString, kind);
+    Facade f(true);
+    QCOMPARE(f->SendSearchRequest(), 0u);
+    const qint32 id = Parse(f.backend.Sent().last()).packet.messageId;
+    const QByteArray reply = FromSwitch(
+        0, id, App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("X") + Oct("s") + Seq({})));
+    const QByteArray request =
+        Frame(kGroup12, kSwitchMac, WPC_ETHERTYPE_VRMP,
+              Payload(0, 3, kSwitchMac, kGroup12, App(WPC_OP_SEARCH_REQUEST, Int(30) + Oct(kSwitchMac) + Seq({}))));
+    auto queue = [&] {
+        if (kind == QStringLiteral("reply"))
+            QVERIFY(f.backend.Receive(reply));
+        else if (kind == QStringLiteral("request"))
+            QVERIFY(f.backend.Receive(request));
+        else if (kind == QStringLiteral("trap"))
+            QVERIFY(f.backend.Receive(LinkDownTrap(4)));
+        else
+            f->SetEventData(Event(kSwitchMac, 21, 1));
+        QVERIFY(f.backend.WaitIdle());
+    };
+    // Whether the queued thing was there to take when its wake came.
+    auto takeOne = [&f, &kind] {
+        if (kind == QStringLiteral("reply")) {
+            StSearchReply r;
+            return f->GetSearchReply(&r) == QVZ_NTWK_SEARCHREP_EXIST;
+        }
+        if (kind == QStringLiteral("request")) {
+            QList<QByteArray> senders;
+            return f->GetSearchRequestSenderList(&senders) == QVZ_NTWK_SEARCHREQ_RECV;
+        }
+        StEventData e;
+        return f->GetEventData(&e) == QVZ_NTWK_EVENT_EXIST;
+    };
+    std::atomic<int> wakes{0};
+    std::atomic<int> takenAtWake{0};
+    QVERIFY(f->SetQueueWake([&] {
+        ++wakes;
+        if (takeOne())
+            ++takenAtWake;
+    }));
+    queue();
+    queue();
+    QTRY_COMPARE_WITH_TIMEOUT(wakes.load(), 2, 5000);
+    QCOMPARE(takenAtWake.load(), 2);
+
+    QVERIFY(f->SetQueueWake({}));
+    queue();
+    bool took = false;
+    QTRY_VERIFY_WITH_TIMEOUT(took = took || takeOne(), 5000);
+    QCOMPARE(wakes.load(), 2);
     f->End();
     QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
 }

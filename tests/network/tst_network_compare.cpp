@@ -68,6 +68,15 @@ QList<int> EventNumbers(const QList<CNetworkEventInfo> &events)
     return numbers;
 }
 
+// A device named with a MAC of its own choosing (the edges of the MAC's number).
+void Name(const QString &name, const QByteArray &mac)
+{
+    StNames &all = Names();
+    QMutexLocker locker(&all.lock);
+    all.macs.insert(name, mac);
+    all.names.insert(mac, name);
+}
+
 QStringList CautionTexts(const QList<CNetworkCautionInfo> &cautions)
 {
     QStringList texts;
@@ -89,6 +98,8 @@ private slots:
     void scenariosOverAnEarlierTree_data();
     void scenariosOverAnEarlierTree();
     void snapshotReplacedBetweenPasses();
+    void accessPointAddressNamedBetweenPasses();
+    void recordsComparedByTheirMacsSetAnew();
     void returnToTheSnapshotIsToldOncePerSwitch();
     void lastingMismatchIsEnteredInTheHistoryOnce();
     void flagsWithoutBit0KeepTheTreeButCleanPortCautions();
@@ -115,6 +126,10 @@ void TestNetworkCompare::initTestCase()
     // Named in this order, so A's MAC is below B's.
     for (const char *name : {"PC", "S1", "S2", "A", "B", "C", "D", "W", "W2", "T", "X", "Y"})
         M(QString::fromLatin1(name));
+    Name(QStringLiteral("LZ"), QByteArray::fromHex("00a0de000001"));
+    Name(QStringLiteral("FF"), QByteArray::fromHex("ffffffffffff"));
+    Name(QStringLiteral("O5"), QByteArray::fromHex("0a0b0c0d0e"));
+    Name(QStringLiteral("P5"), QByteArray::fromHex("0a0b0c0d0f"));
 }
 
 QList<CCompareMatchInfo> TestNetworkCompare::Compare(Fixture &f, const QStringList &links, const QStringList &terminals,
@@ -175,6 +190,26 @@ void TestNetworkCompare::scenarios_data()
         << QStringList{"S1.1 S2", "S1.2 A"} << QStringList{"S1.3 T", "S1.4 X"}
         << QStringList{"S1.4 X", "S1.3 T", "S1.2 A", "S1.1 S2"}
         << QStringList{"S1.1 S2 0 3", "S1.2 A 0 3", "S1.3 T 0 3", "S1.4 X 0 3"} << QStringList{} << QList<int>{};
+    QTest::newRow("a MAC with a leading zero byte and the all-ones MAC match as any other")
+        << QStringList{"S1.1 LZ"} << QStringList{"LZ.2 FF"} << QStringList{"S1.1 LZ", "LZ.2 FF"}
+        << QStringList{"S1.1 LZ 0 3", "LZ.2 FF 0 3"} << QStringList{} << QList<int>{};
+    QTest::newRow("MACs that are not six bytes are told apart by their bytes")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.3 P5"} << QStringList{"S1.1 S2", "S1.3 O5"}
+        << QStringList{"S1.1 S2 0 3", "S1.3 O5 2 5", "S1.3 P5 3 5"}
+        << QStringList{"25 S1 O5 3 O5.3", "26 S1 P5 3 P5.3"} << QList<int>{25, 26};
+    QTest::newRow("a link given twice, unknown: one row")
+        << QStringList{"S1.1 S2", "S1.1 S2"} << QStringList{} << QStringList{"C.1 D"}
+        << QStringList{"S1.1 S2 3 6", "C.1 D 4 7"} << QStringList{"26 S1 S2 1 S2.1", "27 C D 1 D.1"}
+        << QList<int>{26, 27};
+    QTest::newRow("a terminal given twice, unknown: one row")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S1.4 X"} << QStringList{"S1.1 S2"}
+        << QStringList{"S1.1 S2 0 3", "S1.4 X 3 6"} << QStringList{"26 S1 X 4 X.4"} << QList<int>{26};
+    QTest::newRow("a terminal at a link's place is no row of its own")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"}
+        << QStringList{"S1.1 S2 0 3"} << QStringList{} << QList<int>{};
+    QTest::newRow("a place the snapshot gives twice, found nowhere: one lacking row")
+        << QStringList{"S1.1 S2"} << QStringList{} << QStringList{"S1.1 S2", "S1.9 Y", "S1.9 Y"}
+        << QStringList{"S1.1 S2 0 3", "S1.9 Y 4 7"} << QStringList{"27 S1 Y 9 Y.9"} << QList<int>{27};
     QTest::newRow("no snapshot: every link and eligible terminal OK, links first")
         << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S1.5 Y #0", "S1.1 S2"} << QStringList{}
         << QStringList{"S1.1 S2 0 0", "S1.4 X 0 0"} << QStringList{} << QList<int>{};
@@ -274,6 +309,41 @@ void TestNetworkCompare::snapshotReplacedBetweenPasses()
     f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 S2"}));
     CompareInto(f, {"S1.1 S2"}, {"S1.4 T"}, &tree);
     QCOMPARE(RowTexts(tree), (QStringList{"S1.1 S2 0 3", "S1.4 T 3 6"}));
+}
+
+// Whether a parent has addresses of its own to hide is asked anew in each comparison.
+void TestNetworkCompare::accessPointAddressNamedBetweenPasses()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("W"), "JQZ502", 1);
+    f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 W"}));
+    QList<CCompareMatchInfo> tree;
+    CompareInto(f, {"S1.1 W"}, {"W.w X", "W.w W2"}, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"W.w X 0 2", "W.w W2 0 2", "S1.1 W 0 3"}));
+    f.host.AddApAddress(M("W"), M("W2"));
+    CompareInto(f, {"S1.1 W"}, {"W.w X", "W.w W2"}, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"W.w X 0 2", "S1.1 W 0 3"}));
+}
+
+// Links and terminals compare by their MACs as numbers: a MAC set anew, of six bytes
+// or not, is the one compared.
+void TestNetworkCompare::recordsComparedByTheirMacsSetAnew()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.snapshot->SetSnapshotInfoList(Snapshot({"S1.1 S2", "S1.4 O5"}));
+    QList<CConnectInfo> links = Links({"A.1 B"});
+    links[0].SetParentMacAddr(M("S1"));
+    links[0].SetMacAddr(M("S2"));
+    QList<CTermConnectInfo> terminals = Terminals({"C.4 X", "S1.5 O5"});
+    terminals[0].SetParentMacAddr(M("S1"));
+    terminals[0].SetMacAddr(M("O5"));
+    terminals[1].SetMacAddr(M("P5"));
+    QList<CSnapConnectInfo> snapshot = f.snapshot->GetSnapConnectInfoList();
+    QList<CCompareMatchInfo> tree;
+    f.network->UpdateLatestNetwork(1, &links, &terminals, &snapshot, &tree);
+    QCOMPARE(RowTexts(tree), (QStringList{"S1.1 S2 0 3", "S1.4 O5 0 3", "S1.5 P5 3 6"}));
 }
 
 void TestNetworkCompare::returnToTheSnapshotIsToldOncePerSwitch()

@@ -43,6 +43,7 @@ private slots:
     void periodicRequestsWithinAnIntervalGiveOnePoll();
     void periodicRequestWaitsForTheRunningIntervalsEnd();
     void deviceLearnedAfterItsPassGetsItsName();
+    void restsUntilARequest();
 };
 
 void TestNetworkDanteClock::initTestCase()
@@ -159,6 +160,32 @@ void TestNetworkDanteClock::deviceLearnedAfterItsPassGetsItsName()
         return record.GetDanteInfo().GetDeviceName();
     };
     QTRY_COMPARE_WITH_TIMEOUT(name(), QStringLiteral("Stage-1"), 10000);
+}
+
+// With Dante on and nothing asked, the thread sleeps: counted against the monitor's
+// search cycles at a tenth of the timing, where a thread that looked once an interval
+// second would read the interval at least twice a cycle. A request still wakes it.
+void TestNetworkDanteClock::restsUntilARequest()
+{
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(10);
+    const auto restore = qScopeGuard([scale] { QvzTiming::SetScalePercent(scale); });
+    Fixture f;
+    BuildDanteTree(f);
+    f.host.funcStatusSeconds = 1; // 100 ms
+    f.host.searchSeconds = 1;     // 100 ms
+    f.host.lossCount = 100;
+    StPoller poller(f);
+    poller.thread.StartRequest();
+    QTRY_VERIFY(f.host.funcStatusReads >= 1);
+    const int reads = f.host.funcStatusReads;
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= 6, 30000);
+    QVERIFY2(f.host.funcStatusReads <= reads + 1, qPrintable(QString::number(f.host.funcStatusReads - reads)));
+    QCOMPARE(f.facade.count(kClockRead), 0);
+
+    emit poller.thread.GetClockStatusSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(f.facade.count(kClockRead), 1, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkDanteClock)

@@ -1,5 +1,5 @@
 // The monitor thread's search cycle with the timing table scaled down (a search
-// request at once, a collection every tick, the cycle closed at the search interval,
+// request at once, a collection when something is queued and at the cycle's close,
 // the notifications with their bits and reasons), other managers' search requests,
 // the two pollers of the selected switch and the reaper.
 
@@ -52,6 +52,9 @@ private slots:
     void reaperDeletesFinishedOnePassThreads();
     void threadsStayBoundedAsALargeNetworkAppears();
     void answeredSearchCostsFewLooks();
+    void monitorLooksOnlyWhenDue();
+    void queuedWorkEndsTheMonitorsSleep_data();
+    void queuedWorkEndsTheMonitorsSleep();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -204,14 +207,25 @@ void TestNetworkMonitor::functionStatusPollerFollowsTheSelection()
 {
     Fixture f;
     f.host.funcStatusSeconds = 1; // 100 ms
+    f.host.searchSeconds = 3;     // 300 ms: the search cycles count the time below
+    f.host.lossCount = 10;
+    // Nothing selected: the poller sleeps (it read the selection once to learn that)
+    // while the monitor runs four search cycles, each closed by one read of the
+    // selection; a poller looking every tick would add six reads a cycle.
     f.network->NotifyNetworkFuncStatus(true);
-    // Nothing selected: turns go by without a poll.
+    QTRY_VERIFY(f.host.selectionReads >= 1);
     const int reads = f.host.selectionReads;
-    QTRY_VERIFY(f.host.selectionReads >= reads + 4);
+    f.network->StartReqNetworkMonitorThread();
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= 5, 30000);
+    const int cycles = f.facade.searchCount();
+    QVERIFY2(f.host.selectionReads - reads <= cycles + 1,
+             qPrintable(QStringLiteral("%1 reads in %2 cycles").arg(f.host.selectionReads - reads).arg(cycles)));
     QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 0);
 
-    // Selected: polled on the next turn, then at the interval.
+    // Selected: the change wakes it, polled at once, then at the interval.
     f.host.Select(M("S1"));
+    f.network->NotifySelectionChange();
+    QTRY_COMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 1);
     QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) >= 3);
 
     // Held idle by a batch operation: nothing.
@@ -345,6 +359,90 @@ void TestNetworkMonitor::answeredSearchCostsFewLooks()
     QList<CSlaveConnectInfo> agents;
     f.network->GetSlaveConnectInfoList(agents);
     QCOMPARE(agents.size(), 1);
+}
+
+// At rest (nothing queued, nothing answered) the monitor collects once a cycle, at
+// its end, instead of once a tick: five ticks a cycle here.
+void TestNetworkMonitor::monitorLooksOnlyWhenDue()
+{
+    Fixture f;
+    f.host.searchSeconds = 3; // 300 ms
+    f.host.lossCount = 10;
+    f.network->StartReqNetworkMonitorThread();
+    const QString send = QStringLiteral("SendSearchRequest");
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.count(send) >= 5, 30000);
+    f.network->StopReqNetworkMonitorThread();
+    // From the second search to the fifth: three cycles, each closed by one pass.
+    const QStringList calls = f.facade.calls();
+    int from = -1;
+    for (int i = 0; i < 2; ++i)
+        from = calls.indexOf(send, from + 1);
+    int to = from;
+    for (int i = 0; i < 3; ++i)
+        to = calls.indexOf(send, to + 1);
+    QVERIFY(from > 0 && to > from);
+    const int passes = calls.mid(from, to - from).count(QStringLiteral("GetSearchRequestSenderList"));
+    QVERIFY2(passes <= 3, qPrintable(QStringLiteral("%1 passes in three cycles").arg(passes)));
+}
+
+void TestNetworkMonitor::queuedWorkEndsTheMonitorsSleep_data()
+{
+    QTest::addColumn<QString>("queued");
+    QTest::newRow("a search reply") << QStringLiteral("reply");
+    QTest::newRow("an event") << QStringLiteral("event");
+    QTest::newRow("another manager's search request") << QStringLiteral("sender");
+    // The lost wake-up: queued after the pass's last look, before the thread sleeps.
+    QTest::newRow("an event queued as the thread goes to sleep") << QStringLiteral("event at the last look");
+}
+
+// A cycle of a minute: whatever is queued while the thread sleeps is taken long before
+// the cycle's end, and a stop ends the sleep as promptly.
+void TestNetworkMonitor::queuedWorkEndsTheMonitorsSleep()
+{
+    QFETCH(QString, queued);
+    Fixture f;
+    f.host.searchSeconds = 600; // 60 s
+    f.host.lossCount = 10;
+    f.network->StartReqNetworkMonitorThread();
+    // Asleep: the first pass (whatever was queued before the start) is over.
+    QTRY_VERIFY(f.facade.HasQueueWake() && f.facade.count(QStringLiteral("GetSearchRequestSenderList")) >= 1);
+
+    StEventData event;
+    memset(&event, 0, sizeof event);
+    event.eventNum = ENetworkEventNum::SnapFileComplete;
+    event.value = 11;
+    std::atomic<bool> hooked{false};
+    std::function<bool()> taken;
+    if (queued == QStringLiteral("reply")) {
+        f.facade.QueueSearchReply(Reply(M("S1"), {{1, M("S2")}}, 10, "JXQ4710P-10G"));
+        taken = [&f] {
+            QList<CSlaveConnectInfo> agents;
+            f.network->GetSlaveConnectInfoList(agents);
+            return agents.size() == 1;
+        };
+    } else if (queued == QStringLiteral("sender")) {
+        f.facade.QueueSenders({M("MGR")});
+        taken = [&f] { return f.Cautions().size() == 1; };
+    } else {
+        if (queued == QStringLiteral("event"))
+            f.facade.QueueEvent(event);
+        else {
+            // Queued by the next pass's look that finds no event; an empty list of
+            // other managers brings that pass.
+            f.facade.SetOnEmptyEventLook([&f, &hooked, event] {
+                if (!hooked.exchange(true))
+                    f.facade.QueueEvent(event);
+            });
+            f.facade.QueueSenders({});
+        }
+        taken = [&f] { return f.Events().size() == 1; };
+    }
+    // A woken pass is at most a monitor tick (50 ms) away; the cycle's end, 60 s.
+    QTRY_VERIFY_WITH_TIMEOUT(taken(), 20000);
+    f.facade.SetOnEmptyEventLook({});
+    f.network->StopReqNetworkMonitorThread();
+    QTRY_VERIFY_WITH_TIMEOUT(f.network->IsFinishNetworkMonitorThread(), 20000);
+    QCOMPARE(f.facade.searchCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

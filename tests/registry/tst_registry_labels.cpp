@@ -41,6 +41,7 @@ private slots:
     void snapshotToggle();
     void configApplyInfoStoresWhatChanged();
     void urlNullAndEmptyAreEqual();
+    void upkeepRules_data();
     void upkeepRules();
     void upkeepMaker();
     void upkeepWhileASaveSortsTheList();
@@ -208,8 +209,18 @@ void TestRegistryLabels::urlNullAndEmptyAreEqual()
     QVERIFY(entry.GetAccessBrowseURL().isNull());
 }
 
+// The same rules whether the rows come alone or with their numbers, as the comparison
+// hands them over.
+void TestRegistryLabels::upkeepRules_data()
+{
+    QTest::addColumn<bool>("asNumbers");
+    QTest::newRow("rows") << false;
+    QTest::newRow("rows with their numbers") << true;
+}
+
 void TestRegistryLabels::upkeepRules()
 {
+    QFETCH(bool, asNumbers);
     CModelInfo &r = *m_f->registry;
     const QByteArray sw = Mac(10);
     const QByteArray ap = Mac(11);
@@ -217,6 +228,8 @@ void TestRegistryLabels::upkeepRules()
     const QByteArray wireless = Mac(13);
     const QByteArray pc = Mac(14);
     const QByteArray next = Mac(15);
+    const QByteArray leadingZero = QByteArray::fromHex("00a0de000016");
+    const QByteArray allOnes = QByteArray::fromHex("ffffffffffff");
     r.SetModelDataModelName(sw, QStringLiteral("JXQ4700-8G"));
     r.SetModelDataModelName(ap, QStringLiteral("JQZ512"));
     m_f->host.ownInterface = pc;
@@ -231,9 +244,16 @@ void TestRegistryLabels::upkeepRules()
         CCompareMatchInfo(ap, 0xFFFFFFFFu, wireless, NETWORK_STATUS_OK),
         CCompareMatchInfo(sw, 3, next, NETWORK_STATUS_OK), // new, right after a wireless client
         CCompareMatchInfo(sw, 4, pc, NETWORK_STATUS_OK),
+        CCompareMatchInfo(sw, 5, leadingZero, NETWORK_STATUS_OK),
+        CCompareMatchInfo(leadingZero, 1, allOnes, NETWORK_STATUS_OK),
     };
+    // The user turned the all-ones device off too: it is found by its number.
+    r.ChangeModelSnaplShotEnable(allOnes);
+    QVector<StRowNumbers> numbers;
+    for (const CCompareMatchInfo &row : rows)
+        numbers.append({RecordMacValue(row.GetParentMacAddr()), RecordMacValue(row.GetMacAddr()), row.GetPortNum()});
     QFile::remove(CModelInfo::LabelSettingFilePath());
-    QCOMPARE(r.UpdateModelLabelInfoList(rows), 0);
+    QCOMPARE(asNumbers ? r.UpdateModelLabelInfoList(rows, numbers) : r.UpdateModelLabelInfoList(rows), 0);
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath())); // the upkeep does not save
     QVERIFY(r.GetSnapShotEnable(sw));       // switches always take part
     QVERIFY(r.GetSnapShotEnable(ap));
@@ -241,6 +261,8 @@ void TestRegistryLabels::upkeepRules()
     QVERIFY(!r.GetSnapShotEnable(wireless)); // a wireless client does not
     QVERIFY(r.GetSnapShotEnable(next));     // every new entry starts from "takes part"
     QVERIFY(!r.GetSnapShotEnable(pc));      // nor does the computer itself
+    QVERIFY(r.GetSnapShotEnable(leadingZero));
+    QVERIFY(!r.GetSnapShotEnable(allOnes));
     CModelLabelInfo upkeep;
     r.GetModelLabelInfo(next, upkeep);
     QVERIFY(upkeep.GetConfigApplyFile().isEmpty()); // an upkeep entry, not a default one

@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 
@@ -105,18 +106,27 @@ public:
     // ---- The search cycle: what the switches answered and the traps they sent ----
     void QueueSearchReply(const StSearchReply &reply)
     {
-        QMutexLocker lock(&m_lock);
-        m_replies.append(reply);
+        {
+            QMutexLocker lock(&m_lock);
+            m_replies.append(reply);
+        }
+        WakeConsumer();
     }
     void QueueSenders(const QList<QByteArray> &senders)
     {
-        QMutexLocker lock(&m_lock);
-        m_senders.append(senders);
+        {
+            QMutexLocker lock(&m_lock);
+            m_senders.append(senders);
+        }
+        WakeConsumer();
     }
     void QueueEvent(const StEventData &event)
     {
-        QMutexLocker lock(&m_lock);
-        m_events.append(event);
+        {
+            QMutexLocker lock(&m_lock);
+            m_events.append(event);
+        }
+        WakeConsumer();
     }
     // The answer of GetSearchRequestSenderList when nothing is queued (0 and an empty list).
     void SetSenderListResult(quint32 code)
@@ -131,6 +141,19 @@ public:
         m_onSearch = hook;
     }
     int searchCount() const { return count(QStringLiteral("SendSearchRequest")); }
+    // Runs (without the fake's lock) each time GetEventData finds the queue empty: the
+    // consumer's last look before it sleeps.
+    void SetOnEmptyEventLook(const std::function<void()> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onEmptyEventLook = hook;
+    }
+    // Whether a consumer has asked to be woken (SetQueueWake).
+    bool HasQueueWake()
+    {
+        std::lock_guard<std::mutex> lock(m_queueWakeLock);
+        return bool(m_queueWake);
+    }
     // ---- Every search answered alike, for long runs at rest ----
     // Each search makes these replies (empty: none) ready at once, after any queued
     // with QueueSearchReply; they are handed out from this one list and taken
@@ -458,13 +481,17 @@ public:
     {
         Log(QStringLiteral("SendSearchRequest"));
         std::function<void()> hook;
+        bool answered = false;
         {
             QMutexLocker lock(&m_lock);
             hook = m_onSearch;
             m_answerNext = 0;
+            answered = !m_answer.isEmpty();
         }
         if (hook)
             hook();
+        if (answered)
+            WakeConsumer();
         return 0;
     }
     quint32 GetSearchReply(StSearchReply *reply) override
@@ -501,11 +528,24 @@ public:
     {
         if (!record)
             return 2;
-        QMutexLocker lock(&m_lock);
-        if (m_events.isEmpty())
-            return 0x50040001;
-        *record = m_events.takeFirst();
-        return 0x50040000;
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&m_lock);
+            if (!m_events.isEmpty()) {
+                *record = m_events.takeFirst();
+                return 0x50040000;
+            }
+            hook = m_onEmptyEventLook;
+        }
+        if (hook)
+            hook();
+        return 0x50040001;
+    }
+    bool SetQueueWake(std::function<void()> wake) override
+    {
+        std::lock_guard<std::mutex> lock(m_queueWakeLock);
+        m_queueWake = std::move(wake);
+        return true;
     }
 
     quint32 GetMacAddrConnectPort(const unsigned char *mac, int port, std::list<StMacAddr> *list,
@@ -1242,6 +1282,16 @@ private:
     QList<StEventData> m_events;
     quint32 m_senderResult = 0;
     std::function<void()> m_onSearch;
+    std::function<void()> m_onEmptyEventLook;
+    // The consumer's wake, called after anything is queued (as the facade does).
+    std::mutex m_queueWakeLock;
+    std::function<void()> m_queueWake;
+    void WakeConsumer()
+    {
+        std::lock_guard<std::mutex> lock(m_queueWakeLock);
+        if (m_queueWake)
+            m_queueWake();
+    }
     // AnswerEverySearch: the replies and the next one to hand out.
     QVector<StSearchReply> m_answer;
     int m_answerNext = 0;

@@ -51,11 +51,20 @@ public:
         QMutexLocker lock(&m_lock);
         return (parentMac && mac && apAddresses.contains(*parentMac + *mac)) ? -1 : 0;
     }
+    bool HasDispAPMACs(const QByteArray &parentMac) override
+    {
+        QMutexLocker lock(&m_lock);
+        return apParents.contains(parentMac);
+    }
 
     // ---- Settings ----
     int GetMonitoringTimeIntervalSlave() override { return searchSeconds.load(); }
     int GetMonitoringNumTimesUntilDetectLossSlave() override { return lossCount.load(); }
-    int GetMonitoringTimeIntervalFuncStatus() override { return funcStatusSeconds.load(); }
+    int GetMonitoringTimeIntervalFuncStatus() override
+    {
+        ++funcStatusReads;
+        return funcStatusSeconds.load();
+    }
     int GetMonitoringTimeIntervalBandwidthUsage() override { return bandwidthSeconds.load(); }
     int GetMonitoringTimeIntervalTerminalInfo() override { return terminalInfoSeconds.load(); }
     bool IsCompTargetDevice() override { return compTargetDevice.load(); }
@@ -118,6 +127,7 @@ public:
     {
         QMutexLocker lock(&m_lock);
         apAddresses.insert(parent + mac);
+        apParents.insert(parent);
     }
     QStringList signalsSeen() const
     {
@@ -164,6 +174,7 @@ public:
     // How often the workers looked: a turn of a loop reads these.
     std::atomic<int> selectionReads{0};
     std::atomic<int> idleReads{0};
+    std::atomic<int> funcStatusReads{0};
 
 private:
     void Signal(const QString &name)
@@ -183,6 +194,7 @@ private:
     QByteArray nearest;
     QByteArray ownInterface;
     QSet<QByteArray> apAddresses;
+    QSet<QByteArray> apParents;
     QList<vlanData_t> vlans;
     QStringList m_signals;
     QList<ConfirmMove> moves;

@@ -350,6 +350,9 @@ void TestViewsTree::accessPointOwnMacs_data()
     QTest::newRow("base + 31 is own with two modules") << ap << last(ap, 0x2f) << true << 2 << false << true;
     QTest::newRow("base + 32 is not own with two modules") << ap << last(ap, 0x30) << true << 2 << false << false;
     QTest::newRow("no modules, no radio MACs") << ap << last(ap, 0x18) << true << 0 << false << false;
+    QTest::newRow("neither the controller check nor a module: nothing own")
+        << ap << last(ap, 0x11) << false << 0 << false << false;
+    QTest::newRow("three modules are no known layout") << ap << last(ap, 0x18) << false << 3 << false << false;
     QTest::newRow("a window over 0xFF matches nothing")
         << last(ap, 0xF0) << last(ap, 0xF8) << true << 1 << false << false;
     QTest::newRow("the controller does not wrap past 0xFF")
@@ -370,6 +373,15 @@ void TestViewsTree::accessPointOwnMacs()
     QFETCH(bool, radio);
     QCOMPARE(QvzIsVirtualControllerMac(ap, mac, modelChecks), controller);
     QCOMPARE(QvzIsWirelessModuleMac(ap, mac, modules), radio);
+    // An access point said to have no addresses of its own has none, whatever the last byte.
+    if (!QvzHasAccessPointOwnMacs(modelChecks, modules)) {
+        for (int byte = 0; byte < 256; ++byte) {
+            QByteArray other = ap;
+            other[5] = static_cast<char>(byte);
+            QVERIFY(!QvzIsVirtualControllerMac(ap, other, modelChecks));
+            QVERIFY(!QvzIsWirelessModuleMac(ap, other, modules));
+        }
+    }
 }
 
 void TestViewsTree::rowOrder()
