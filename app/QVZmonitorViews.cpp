@@ -34,8 +34,11 @@ void QVZmonitor::jxq4700SeriesListUpdate()
         return;
     // The window keeps only the switches it can serve.
     m_pSlaveSettingDisplay->clearOtherJXQ4700MacAddr();
-    for (const QByteArray &mac : DrawnDevices())
-        m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(mac);
+    // Refilled on every tree redraw: the names are read at once, not a record per switch.
+    const QVector<QByteArray> drawn = DrawnDevices().toVector();
+    const QVector<QString> names = m_pModelInfo ? m_pModelInfo->ReadModelNames(drawn) : QVector<QString>(drawn.size());
+    for (int i = 0; i < drawn.size(); ++i)
+        m_pSlaveSettingDisplay->setOtherJXQ4700MacAddr(drawn.at(i), names.at(i));
 }
 
 // ---- What the test harness reads of the views ----

@@ -471,4 +471,8 @@ public:
         QSet<QByteArray> outOfSnapshot;
     };
     StTreeKinds ReadTreeKinds();
+
+    // The model names of these devices, in the order given (empty for a device without
+    // a record), under one take of the list's lock instead of a record copied per device.
+    QVector<QString> ReadModelNames(const QVector<QByteArray> &macs);
 };

@@ -189,3 +189,15 @@ CModelInfo::StTreeKinds CModelInfo::ReadTreeKinds()
     }
     return kinds;
 }
+
+QVector<QString> CModelInfo::ReadModelNames(const QVector<QByteArray> &macs)
+{
+    QVector<QString> names(macs.size());
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    for (int i = 0; i < macs.size(); ++i) {
+        if (FindModelDataInfo(macs.at(i), &it))
+            names[i] = it->GetModelName();
+    }
+    return names;
+}

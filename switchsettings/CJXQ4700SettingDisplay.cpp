@@ -323,7 +323,12 @@ void CJXQ4700SettingDisplay::updateOtherJXQ4700MacAddr()
 
 void CJXQ4700SettingDisplay::setOtherJXQ4700MacAddr(const QByteArray &mac)
 {
-    settingData.setOtherJXQ4700MacAddr(mac, CAddDeviceInfoManager::getInstance()->getModelNameType(host.DeviceModelName(mac)));
+    setOtherJXQ4700MacAddr(mac, host.DeviceModelName(mac));
+}
+
+void CJXQ4700SettingDisplay::setOtherJXQ4700MacAddr(const QByteArray &mac, const QString &modelName)
+{
+    settingData.setOtherJXQ4700MacAddr(mac, CAddDeviceInfoManager::getInstance()->getModelNameType(modelName));
 }
 
 IQvzNetworkController *CJXQ4700SettingDisplay::NetworkController()

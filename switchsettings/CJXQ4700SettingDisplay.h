@@ -100,6 +100,8 @@ public:
     void updateOtherJXQ4700MacAddr() override;
     // Adds a switch of the network tree, when its model has the settings window.
     void setOtherJXQ4700MacAddr(const QByteArray &mac);
+    // The same with the switch's model name read already.
+    void setOtherJXQ4700MacAddr(const QByteArray &mac, const QString &modelName);
     QList<QByteArray> getOtherJXQ4700MacAddr() const override { return settingData.getOtherJXQ4700MacAddr(); }
     void clearOtherJXQ4700MacAddr() { settingData.clearOtherJXQ4700MacAddr(); }
     CJXQ4700SettingData &WorkingData() { return settingData; }

@@ -330,8 +330,9 @@ void CJXQ4700SettingData::setOtherJXQ4700MacAddr(const QByteArray &mac, EModelNa
         return;
     if (!CAddDeviceInfoManager::getInstance()->isJXQ4700ConfigButtonVisible(type))
         return;
-    if (m_otherJXQ4700MacList.contains(mac))
+    if (m_otherJXQ4700MacSet.contains(mac))
         return;
+    m_otherJXQ4700MacSet.insert(mac);
     m_otherJXQ4700MacList.append(mac);
 }
 
@@ -343,6 +344,7 @@ QList<QByteArray> CJXQ4700SettingData::getOtherJXQ4700MacAddr() const
 void CJXQ4700SettingData::clearOtherJXQ4700MacAddr()
 {
     m_otherJXQ4700MacList.clear();
+    m_otherJXQ4700MacSet.clear();
 }
 
 // ---- Values read from the switch -----------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -238,6 +239,8 @@ private:
     nowData_Switch_t m_switch;
     nowData_Port_t m_port;
     QList<QByteArray> m_otherJXQ4700MacList;
+    // The same MACs, asked on every add: a thousand switches are refilled on each redraw.
+    QSet<QByteArray> m_otherJXQ4700MacSet;
     // Guards m_switch.vlanList and every trunk list; never held while it is taken again.
     mutable QMutex m_vlanListMutex;
 };

@@ -231,7 +231,10 @@ QVector<int> QvzParentPortOrder(const QList<CCompareMatchInfo> &rows)
         int index;
     };
     QVector<int> order(rows.size());
-    std::vector<StKey> keys(static_cast<size_t>(rows.size()));
+    // Kept from one redraw to the next: a network's keys are past the allocator's
+    // threshold for fresh pages, and faulting them in again cost more than the sort.
+    static thread_local std::vector<StKey> keys;
+    keys.resize(static_cast<size_t>(rows.size()));
     bool packed = true;
     for (int i = 0; i < rows.size() && packed; ++i) {
         const CCompareMatchInfo &row = rows.at(i);

@@ -345,6 +345,9 @@ void TestSwitchSettingsData::otherSwitchList()
     QTEST(data.getOtherJXQ4700MacAddr().size(), "listed");
     data.clearOtherJXQ4700MacAddr();
     QVERIFY(data.getOtherJXQ4700MacAddr().isEmpty());
+    // Emptied, the list takes the same switches again (the window refills it so).
+    data.setOtherJXQ4700MacAddr(QByteArray("\x00\x01\x02\x03\x04\x09", 6), MODELNAME_JXQ4610_8G);
+    QCOMPARE(data.getOtherJXQ4700MacAddr(), QList<QByteArray>{QByteArray("\x00\x01\x02\x03\x04\x09", 6)});
 }
 
 void TestSwitchSettingsData::portValuesOutsideTheRecordsAreDropped_data()
