@@ -100,12 +100,25 @@ private:
     // Every item in full: parent, texts, icon picture, fonts, colours, expanded,
     // selected and current.
     QStringList Drawn();
+    // The network model's own rows: the computer on S1's port 1, S2 below S1 (with the
+    // terminal T1 on its port 4), S3 below S2.
+    void FeedChainOfThree();
 
     QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
 };
+
+void TestAppTree::FeedChainOfThree()
+{
+    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
+                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
+                                       Reply(M("S3"), {{1, M("S2")}})}) {
+        StSearchReply copy = reply;
+        m_f->network->UpdateNetworkInfo(&copy);
+    }
+}
 
 void TestAppTree::initTestCase()
 {
@@ -352,12 +365,7 @@ void TestAppTree::settingsWindowFollowsTheTree()
 void TestAppTree::referenceNodeFromTheNetworkModel()
 {
     // The network model's own rows: the computer on S1's port 1, S2 below S1, S3 below S2.
-    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
-                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
-                                       Reply(M("S3"), {{1, M("S2")}})}) {
-        StSearchReply copy = reply;
-        m_f->network->UpdateNetworkInfo(&copy);
-    }
+    FeedChainOfThree();
     QComboBox *box = m_window->Form().comboBoxReferenceNode;
     m_window->updateNetworkState();
     QStringList offered;
@@ -464,12 +472,7 @@ void TestAppTree::slotRedrawsReadTheirOwnSlot()
 {
     // The reference-node list and the tree drawn after it in one slot share what they
     // read of the registry: each slot draws what the registry holds by then.
-    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
-                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
-                                       Reply(M("S3"), {{1, M("S2")}})}) {
-        StSearchReply copy = reply;
-        m_f->network->UpdateNetworkInfo(&copy);
-    }
+    FeedChainOfThree();
     QComboBox *box = m_window->Form().comboBoxReferenceNode;
     m_window->updateNetworkState();
     QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
@@ -491,12 +494,7 @@ void TestAppTree::slotRedrawsReadTheirOwnSlot()
 void TestAppTree::listKeptWhenTheSameDeviceIsSelectedAgain()
 {
     // S2 lists S1, S3 and the terminal T1.
-    for (const StSearchReply &reply : {Reply(M("S1"), {{1, M("PC")}, {2, M("S2")}}),
-                                       Reply(M("S2"), {{1, M("S1")}, {3, M("S3")}, {4, M("T1")}}),
-                                       Reply(M("S3"), {{1, M("S2")}})}) {
-        StSearchReply copy = reply;
-        m_f->network->UpdateNetworkInfo(&copy);
-    }
+    FeedChainOfThree();
     m_window->updateNetworkState();
     QTreeWidget *tree = m_window->Form().treeWidget;
     QTableWidget *table = m_window->Form().tableWidget;
