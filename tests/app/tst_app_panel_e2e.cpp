@@ -92,15 +92,7 @@ void TestAppPanelE2e::stackedSwitchPanelFollowsItsLinks()
         return;
     CMeshlookProcess &app = e2e.App();
     // The stack in the tree, then selected as a click selects it.
-    const bool listed = QTest::qWaitFor(
-        [&] {
-            for (const QJsonValue &item : e2e.Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
-                if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
-                    return true;
-            }
-            return false;
-        },
-        90000);
+    const bool listed = e2e.WaitInTree(a);
     QVERIFY2(listed, app.StandardError().right(3000));
     QVERIFY(e2e.Ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
 

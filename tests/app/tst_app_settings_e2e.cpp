@@ -69,15 +69,7 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
         return;
     CMeshlookProcess &app = e2e.App();
     auto settings = [&]() { return e2e.Ask("state", QStringLiteral("state")).value(QStringLiteral("settingsWindow")).toObject(); };
-    const bool listed = QTest::qWaitFor(
-        [&] {
-            for (const QJsonValue &item : e2e.Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
-                if (item.toObject().value(QStringLiteral("mac")).toString() == QString::fromLatin1(a.toHex()))
-                    return true;
-            }
-            return false;
-        },
-        90000);
+    const bool listed = e2e.WaitInTree(a);
     QVERIFY2(listed, app.StandardError().right(3000));
     QVERIFY(e2e.Ask("select " + a.toHex(), QStringLiteral("select")).value(QStringLiteral("found")).toBool());
 

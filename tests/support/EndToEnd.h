@@ -12,6 +12,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -125,6 +126,22 @@ public:
         const int from = m_app->Events().size();
         m_app->Send(command);
         return m_app->WaitFor(AppTest::CMeshlookProcess::Event(event), timeoutMs, from);
+    }
+
+    // Waits until the started program's tree lists the device mac; false when it did not
+    // within timeoutMs.
+    bool WaitInTree(const QByteArray &mac, int timeoutMs = 90000)
+    {
+        const QString wanted = QString::fromLatin1(mac.toHex());
+        return QTest::qWaitFor(
+            [&] {
+                for (const QJsonValue &item : Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+                    if (item.toObject().value(QStringLiteral("mac")).toString() == wanted)
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
     }
 
     VrmpTestNetwork &Net() { return m_net; }
