@@ -18,11 +18,12 @@ namespace {
 
 const char kClientName[] = "DanteClient";
 
-// Milliseconds from now until when; negative once it has passed.
+// Milliseconds from now until when, a monotonic reading as the client's action
+// times are; negative once it has passed.
 qint64 MsUntil(const aud_utime_t &when)
 {
     aud_utime_t now = {0, 0};
-    aud_utime_get(&now);
+    aud_utime_get_monotonic(&now);
     return (when.tv_sec - now.tv_sec) * 1000 + (when.tv_usec - now.tv_usec) / 1000;
 }
 

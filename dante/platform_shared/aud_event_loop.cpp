@@ -28,6 +28,8 @@ bool isSet(const aud_utime_t *time)
     return time->tv_sec != 0 || time->tv_usec != 0;
 }
 
+// The stamp is the pass time, a monotonic reading: whoever watches the
+// heartbeat measures the loop's progress by it, it is not a date.
 void heartbeat(aud_event_loop_t *loop, uint32_t event, const char *name, const aud_utime_t *now)
 {
     if (!aud_socket_is_valid(loop->heartbeat_socket) || !(loop->heartbeat_events & event))
@@ -121,7 +123,7 @@ aud_error_t aud_poll_event_set_delay(aud_poll_event_t *poll, const aud_utime_t *
         return AUD_ERR_INVALIDPARAMETER;
     aud_utime_t normalised = *delay;
     aud_utime_normalise(&normalised);
-    aud_utime_get(&poll->deadline);
+    aud_utime_get_monotonic(&poll->deadline);
     aud_utime_add(&poll->deadline, &normalised);
     return AUD_SUCCESS;
 }
@@ -169,7 +171,7 @@ void aud_event_poll_update_limit(aud_event_poll_t *set, aud_utime_t *limit)
         aud_poll_event_t *poll = pollOf(node);
         if (poll->deadline.tv_sec == 0 && isSet(&poll->period)) {
             if (!haveNow) {
-                aud_utime_get(&now);
+                aud_utime_get_monotonic(&now);
                 haveNow = true;
             }
             poll->deadline = now;
@@ -377,7 +379,7 @@ aud_error_t aud_event_socket_process(aud_event_socket_t *sets, const aud_utime_t
     aud_utime_t wait = {0, 0};
     if (limit) {
         aud_utime_t now = {0, 0};
-        aud_utime_get(&now);
+        aud_utime_get_monotonic(&now);
         if (aud_utime_compare(limit, &now) > 0) {
             wait = *limit;
             aud_utime_sub(&wait, &now);
@@ -391,7 +393,7 @@ aud_error_t aud_event_socket_process(aud_event_socket_t *sets, const aud_utime_t
     timeout.tv_usec = wait.tv_usec;
     const int selected = select(nfds, &ready[0], &ready[1], &ready[2], &timeout);
     if (times)
-        aud_utime_get(&stats->after_wait);
+        aud_utime_get_monotonic(&stats->after_wait);
     if (selected < 0)
         return aud_error_from_system_error(aud_system_error_get_last());
     if (selected > 0) {
@@ -639,7 +641,7 @@ aud_error_t aud_event_loop_process(aud_event_loop_t *loop, const aud_utime_t *ti
     const bool times = stats && (stats->flags & AUD_EVENT_LOOP_STATS_FLAG_TIMES);
 
     aud_utime_t now = {0, 0};
-    aud_utime_get(&now);
+    aud_utime_get_monotonic(&now);
     loop->processing = AUD_TRUE;
     aud_error_t result = AUD_SUCCESS;
     unsigned int count = 0;
@@ -671,10 +673,10 @@ aud_error_t aud_event_loop_process(aud_event_loop_t *loop, const aud_utime_t *ti
         if (stats)
             stats->limit = limit;
         if (times)
-            aud_utime_get(&stats->before_wait);
+            aud_utime_get_monotonic(&stats->before_wait);
         result = aud_event_socket_process(loop->sockets, &limit, stats);
         if (times)
-            aud_utime_get(&stats->after_handlers);
+            aud_utime_get_monotonic(&stats->after_handlers);
     }
     if (result == AUD_SUCCESS) {
         heartbeat(loop, AUD_EVENT_LOOP_HEARTBEAT_PRE_POSTPROC, "PRE_POSTPROC", &now);

@@ -5,6 +5,12 @@
 // aud_event_loop_process; nothing is locked. Records of a set that is in a
 // pass are only marked by callbacks and completed when the pass ends, so a
 // callback may remove any record, its own included.
+//
+// Every absolute time here (timer expiries, poll deadlines, pass times, wait
+// limits and the statistics' times) is on the monotonic clock
+// (aud_utime_get_monotonic): a caller that hands in an expiry or a deadline
+// takes it from that clock, so a step of the wall clock neither ends nor
+// stretches a wait.
 
 #include "aud_error.h"
 #include "aud_types.h"

@@ -21,6 +21,9 @@ const int32_t kMicrosPerSecond = 1000000;
 
 std::atomic<bool> g_random_initialised{false};
 
+// The test shift of the wall clock, in microseconds.
+std::atomic<int64_t> g_wall_offset_us{0};
+
 aud_error_t lastSystemError()
 {
     return aud_error_from_system_error(aud_system_error_get_last());
@@ -81,7 +84,34 @@ aud_error_t aud_utime_get(aud_utime_t *time)
         return lastSystemError();
     time->tv_sec = now.tv_sec;
     time->tv_usec = static_cast<int32_t>(now.tv_usec);
+    const int64_t offset = g_wall_offset_us.load(std::memory_order_relaxed);
+    if (offset != 0) {
+        const int64_t size = offset < 0 ? -offset : offset;
+        const aud_utime_t shift = {size / kMicrosPerSecond, static_cast<int32_t>(size % kMicrosPerSecond)};
+        if (offset < 0)
+            aud_utime_sub(time, &shift);
+        else
+            aud_utime_add(time, &shift);
+    }
     return AUD_SUCCESS;
+}
+
+aud_error_t aud_utime_get_monotonic(aud_utime_t *time)
+{
+    if (!time)
+        return AUD_ERR_INVALIDPARAMETER;
+    struct timespec now;
+    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return lastSystemError();
+    time->tv_sec = now.tv_sec;
+    time->tv_usec = static_cast<int32_t>(now.tv_nsec / 1000);
+    return AUD_SUCCESS;
+}
+
+void aud_utime_set_wall_offset_for_test(const aud_utime_t *offset)
+{
+    const int64_t micros = offset ? offset->tv_sec * kMicrosPerSecond + offset->tv_usec : 0;
+    g_wall_offset_us.store(micros, std::memory_order_relaxed);
 }
 
 aud_error_t aud_ntime_get(aud_ntime_t *ntime)

@@ -1,12 +1,23 @@
 #pragma once
-// Wall-clock time values, 1/1024 s ticks, sleeps, the random source and facts
-// about the process and the operating system.
+// Time values of the wall clock and of the monotonic clock, 1/1024 s ticks,
+// sleeps, the random source and facts about the process and the operating
+// system.
 
 #include "aud_error.h"
 #include "aud_types.h"
 
+// The wall clock (time of day): for stamps and for times shown or sent as a
+// date. NTP or the user may step it either way, so it never measures a wait.
 aud_error_t aud_utime_get(aud_utime_t *time);
 aud_error_t aud_ntime_get(aud_ntime_t *ntime);
+// The monotonic clock, in the same shape: time since an unspecified start
+// (the boot), never stepped. Every deadline, timer expiry and wait of the
+// library is a reading of this clock plus a duration, and is compared only
+// with other readings of it. 0, or the mapped system error.
+aud_error_t aud_utime_get_monotonic(aud_utime_t *time);
+// Shifts what the wall clock reads by offset from now on (null: no shift), so a
+// test can step the wall clock forward or back; the monotonic clock never moves.
+void aud_utime_set_wall_offset_for_test(const aud_utime_t *offset);
 // The ctime text of the time's seconds (now when time is null) into a buffer of
 // at least 26 bytes; returns buffer.
 char *aud_utime_ctime(const aud_utime_t *time, char *buffer);

@@ -31,7 +31,7 @@ void singleExpiry(aud_utime_t *expiry, const aud_utime_t *time, const aud_utime_
         *expiry = *time;
         aud_utime_normalise(expiry);
     } else {
-        aud_utime_get(expiry);
+        aud_utime_get_monotonic(expiry);
     }
     if (delay) {
         aud_utime_t normalised = *delay;
@@ -143,7 +143,7 @@ aud_error_t aud_event_loop_timer_add_recurring(aud_event_loop_t *loop, aud_timer
         created->time = *first;
         aud_utime_normalise(&created->time);
     } else {
-        aud_utime_get(&created->time);
+        aud_utime_get_monotonic(&created->time);
         aud_utime_add(&created->time, &normalised);
     }
     arm(created);
@@ -177,7 +177,7 @@ aud_error_t aud_timer_event_update_recurring(aud_timer_event_t *timer, const aud
         timer->time = *first;
         aud_utime_normalise(&timer->time);
     } else {
-        aud_utime_get(&timer->time);
+        aud_utime_get_monotonic(&timer->time);
         aud_utime_add(&timer->time, &normalised);
     }
     rearm(timer);

@@ -68,6 +68,8 @@ private slots:
     void timeArithmetic();
     void compare();
     void clockAndCtime();
+    void wallClockStepLeavesTheMonotonicClock_data();
+    void wallClockStepLeavesTheMonotonicClock();
     void ticks_data();
     void ticks();
     void tickCountFollowsTheClock();
@@ -164,6 +166,61 @@ void TestDanteBasics::clockAndCtime()
     QCOMPARE(QByteArray(aud_ntime_ctime(&nepochish, text)), QByteArray(expected));
     // No time means now.
     QVERIFY(aud_ntime_ctime(nullptr, text)[24] == '\n');
+}
+
+namespace {
+
+qint64 micros(const aud_utime_t &time)
+{
+    return qint64(time.tv_sec) * 1000000 + time.tv_usec;
+}
+
+} // namespace
+
+void TestDanteBasics::wallClockStepLeavesTheMonotonicClock_data()
+{
+    QTest::addColumn<qint64>("sec");
+    QTest::addColumn<int>("usec");
+    QTest::newRow("an hour forward") << qint64(3600) << 0;
+    QTest::newRow("an hour back") << qint64(-3600) << 0;
+    QTest::newRow("half a second back, borrowing a second") << qint64(-1) << 500000;
+    QTest::newRow("a day and a quarter second forward") << qint64(86400) << 250000;
+}
+
+// The wall clock moves by exactly the step (plus the time that passed, which the
+// monotonic clock measures around it); the monotonic clock does not move with it.
+void TestDanteBasics::wallClockStepLeavesTheMonotonicClock()
+{
+    QFETCH(qint64, sec);
+    QFETCH(int, usec);
+    const aud_utime_t step = {sec, usec};
+    aud_utime_t monotonicBefore = {0, 0};
+    aud_utime_t wallBefore = {0, 0};
+    aud_utime_t wallStepped = {0, 0};
+    aud_utime_t monotonicAfter = {0, 0};
+    aud_utime_t wallAfter = {0, 0};
+    aud_utime_t monotonicLast = {0, 0};
+    QCOMPARE(aud_utime_get_monotonic(&monotonicBefore), AUD_SUCCESS);
+    aud_utime_get(&wallBefore);
+    aud_utime_set_wall_offset_for_test(&step);
+    aud_utime_get(&wallStepped);
+    aud_utime_get_monotonic(&monotonicAfter);
+    aud_utime_set_wall_offset_for_test(nullptr);
+    aud_utime_get(&wallAfter);
+    aud_utime_get_monotonic(&monotonicLast);
+    QVERIFY(monotonicAfter.tv_usec >= 0 && monotonicAfter.tv_usec < 1000000);
+    QVERIFY(wallStepped.tv_usec >= 0 && wallStepped.tv_usec < 1000000);
+
+    const qint64 elapsed = micros(monotonicAfter) - micros(monotonicBefore);
+    QVERIFY2(elapsed >= 0 && elapsed < 60 * 1000000LL, qPrintable(QString::number(elapsed)));
+    // Room for a wall clock that runs a little fast against the monotonic one.
+    const qint64 slack = elapsed / 50 + 5000;
+    const qint64 moved = micros(wallStepped) - micros(wallBefore) - micros(step);
+    QVERIFY2(moved >= -slack && moved <= elapsed + slack, qPrintable(QString::number(moved)));
+    // Without a step the wall clock reads true again.
+    const qint64 total = micros(monotonicLast) - micros(monotonicBefore);
+    const qint64 back = micros(wallAfter) - micros(wallBefore);
+    QVERIFY2(back >= -slack && back <= total + total / 50 + 5000, qPrintable(QString::number(back)));
 }
 
 void TestDanteBasics::ticks_data()

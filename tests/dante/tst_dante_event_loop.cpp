@@ -6,6 +6,8 @@
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/platform_shared/aud_time.h"
 
+#include "dante/WallClockStep.h"
+
 #include <QtTest>
 
 #include <cstring>
@@ -96,6 +98,8 @@ private slots:
 
     void passArguments();
     void timerDueSoonBoundsTheWait();
+    void timerWaitIgnoresWallClockSteps_data();
+    void timerWaitIgnoresWallClockSteps();
     void defaultWaitIsSixtySeconds();
     void polls();
     void pollDeadlinesBoundTheWait();
@@ -144,7 +148,7 @@ void TestDanteEventLoop::timerArguments()
 
     // Expiry from now plus a delay.
     aud_utime_t before = {0, 0};
-    aud_utime_get(&before);
+    aud_utime_get_monotonic(&before);
     const aud_utime_t delay = at(5);
     QCOMPARE(aud_event_loop_timer_add_single(loop, recordTimer, nullptr, &delay, (void *)"d", &timer), AUD_SUCCESS);
     aud_utime_t expected = before;
@@ -408,6 +412,41 @@ void TestDanteEventLoop::timerDueSoonBoundsTheWait()
     QCOMPARE(aud_event_loop_process(loop, &brief, &stats), AUD_SUCCESS);
     QCOMPARE(stats.timers, 1u);
     QCOMPARE(g_calls, QStringList({"due"}));
+}
+
+void TestDanteEventLoop::timerWaitIgnoresWallClockSteps_data()
+{
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QVector<int>>("passTimeoutsMs");
+    QTest::addColumn<bool>("fired");
+    // No machine lets a minute pass between arming and one pass that does not wait.
+    QTest::newRow("an hour forward does not end a minute's timer") << qint64(3600) << 60000 << QVector<int>{0}
+                                                                   << false;
+    // The first pass sleeps until the timer is due (its time-out only bounds a loop
+    // that would wait for the hour), the second runs it without waiting.
+    QTest::newRow("an hour back does not stretch a 40 ms timer") << qint64(-3600) << 40 << QVector<int>{5000, 0}
+                                                                 << true;
+}
+
+// The wall clock is stepped after the timer is armed, as NTP or the user may do.
+void TestDanteEventLoop::timerWaitIgnoresWallClockSteps()
+{
+    QFETCH(qint64, step);
+    QFETCH(int, delayMs);
+    QFETCH(QVector<int>, passTimeoutsMs);
+    QFETCH(bool, fired);
+    LoopHolder holder;
+    aud_event_loop_t *loop = holder.loop;
+    aud_timer_event_t *timer = nullptr;
+    const aud_utime_t delay = at(delayMs / 1000, (delayMs % 1000) * 1000);
+    QCOMPARE(aud_event_loop_timer_add_single(loop, recordTimer, nullptr, &delay, (void *)"due", &timer), AUD_SUCCESS);
+    WallClockStep stepped(step);
+    for (int ms : passTimeoutsMs) {
+        const aud_utime_t timeout = at(ms / 1000, (ms % 1000) * 1000);
+        QCOMPARE(aud_event_loop_process(loop, &timeout, nullptr), AUD_SUCCESS);
+    }
+    QCOMPARE(g_calls, fired ? QStringList({"due"}) : QStringList());
 }
 
 namespace {

@@ -137,6 +137,7 @@ typedef struct conmon_message_window
 conmon_message_window_t *conmon_message_window_new(uint16_t slot_count, uint16_t window_seconds);
 void conmon_message_window_delete(conmon_message_window_t *window);
 // 1 when the message is new (deliver it), 0 when it repeats one seen within the window.
+// now is a reading of the monotonic clock, as every first arrival kept.
 aud_bool_t conmon_message_window_add(conmon_message_window_t *window, const dante_instance_id_t *source,
                                      uint16_t seqnum, uint16_t network, const aud_sockaddr_t *sender,
                                      const aud_utime_t *now);

@@ -61,6 +61,7 @@ aud_error_t cmm_client_disconnect(cmm_client *client);
 aud_error_t cmm_client_set_system_config(cmm_client *client, const cmm_system_config_t *system_config);
 bool cmm_client_has_active_request(const cmm_client *client);
 aud_error_t cmm_client_cancel_active_request(cmm_client *client);
+// Action times are readings of the monotonic clock (aud_utime_get_monotonic).
 aud_error_t cmm_client_process(cmm_client *client, aud_utime_t *next_timeout);
 aud_error_t cmm_client_get_next_action_time(const cmm_client *client, aud_utime_t *when);
 // Closes the socket; connection state and records stay.

@@ -299,7 +299,7 @@ void process_message(conmon_channel *channel, size_t length, const aud_recv_dest
     dante_instance_id_t source;
     conmon_message_head_get_instance_id(&channel->receive.head, &source);
     aud_utime_t now = {0, 0};
-    aud_utime_get(&now);
+    aud_utime_get_monotonic(&now);
     if (!conmon_message_window_add(channel->window, &source, conmon_message_head_get_seqnum(&channel->receive.head),
                                    static_cast<uint16_t>(network), &arrival->source, &now)) {
         aud_log(log_of(channel), AUD_LOGLEVEL_DEBUG, "%s(%s): finished (duplicate message)\n", func,

@@ -114,6 +114,8 @@ aud_error_t conmon_client_process(conmon_client *client);
 // One pass: at most one datagram from the server, the channels, due time-outs.
 aud_error_t conmon_client_process_sockets(conmon_client *client, const dante_sockets_t *sockets,
                                           aud_utime_t *next_action);
+// The next action time is a reading of the monotonic clock (aud_utime_get_monotonic);
+// zeros when nothing is due.
 aud_error_t conmon_client_get_next_action_time(const conmon_client *client, aud_utime_t *next_action);
 aud_bool_t conmon_client_is_metering_channel_active(const conmon_client *client);
 

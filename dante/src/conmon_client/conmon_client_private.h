@@ -40,6 +40,7 @@ struct conmon_client
     aud_socket_t socket;
     uint32_t state;
     uint16_t next_seqnum;
+    // Due times on the monotonic clock; zeros when not armed.
     aud_utime_t next_keepalive_time;
     aud_utime_t next_connection_timeout;
     aud_timer_event_t *keepalive_timer;

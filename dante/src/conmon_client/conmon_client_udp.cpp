@@ -49,10 +49,11 @@ void clear(aud_utime_t &time)
     time.tv_usec = 0;
 }
 
+// Keepalive and connection due times run on the monotonic clock.
 aud_utime_t now()
 {
     aud_utime_t time = {0, 0};
-    aud_utime_get(&time);
+    aud_utime_get_monotonic(&time);
     return time;
 }
 

@@ -42,10 +42,11 @@ aud_utime_t sum(const aud_utime_t &a, const aud_utime_t &b)
     return out;
 }
 
+// The keepalive clocks and the timers they are compared with run on the monotonic clock.
 aud_utime_t now()
 {
     aud_utime_t time = {0, 0};
-    aud_utime_get(&time);
+    aud_utime_get_monotonic(&time);
     return time;
 }
 

@@ -92,6 +92,7 @@ aud_error_t dgcp2_client_opcode_ok(const dgcp2_client_t *client, uint16_t opcode
 aud_error_t dgcp2_client_send_message(dgcp2_client_t *client, dgcp2_message_t *message);
 
 // Reads every waiting datagram; next_timeout (may be null) gets the next action time.
+// Action times are readings of the monotonic clock (aud_utime_get_monotonic).
 aud_error_t dgcp2_client_process(dgcp2_client_t *client, aud_utime_t *next_timeout);
 aud_error_t dgcp2_client_get_next_action_time(const dgcp2_client_t *client, aud_utime_t *when);
 void dgcp2_client_process_response(dgcp2_client_t *client, dgcp2_client_request_t *request,

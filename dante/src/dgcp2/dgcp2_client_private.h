@@ -34,6 +34,7 @@ struct dgcp2_client
     uint16_t next_seqnum;
     aud_utime_t keepalive_send_interval;
     aud_utime_t keepalive_receive_timeout;
+    // Readings of the monotonic clock.
     aud_utime_t last_send_time;
     aud_utime_t last_receive_time;
     aud_utime_t next_action_time;

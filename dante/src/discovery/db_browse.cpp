@@ -668,7 +668,7 @@ aud_error_t db_browse_process(db_browse_t *browse, const dante_sockets_t *ready_
     memset(&ready, 0, sizeof ready);
     if (ready_in)
         ready = *ready_in;
-    aud_utime_get(&browse->process_time);
+    aud_utime_get_monotonic(&browse->process_time);
     browse->pending_error = AUD_SUCCESS;
     browse->sockets_changed_mark = AUD_FALSE;
     browse->network_changed_mark = AUD_FALSE;

@@ -278,6 +278,8 @@ unsigned int db_browse_get_max_sockets(const db_browse_t *browse);
 aud_error_t db_browse_set_max_sockets(db_browse_t *browse, unsigned int max_sockets);
 aud_error_t db_browse_get_sockets(db_browse_t *browse, dante_sockets_t *sockets);
 // One pass: 0, 12 DNSSDFAIL, or (per-reference mode) a handler's pending error.
+// next (may be null) gets the earliest resolve deadline, on the monotonic clock
+// (aud_utime_get_monotonic), or zeros.
 aud_error_t db_browse_process(db_browse_t *browse, const dante_sockets_t *ready, aud_utime_t *next);
 db_browse_network_t *db_browse_get_network(const db_browse_t *browse);
 void *db_browse_get_context(const db_browse_t *browse);

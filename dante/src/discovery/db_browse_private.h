@@ -141,7 +141,7 @@ struct db_browse
     db_browse_node_changed_fn node_changed;
     db_browse_network_changed_fn network_changed;
     db_browse_sockets_changed_fn sockets_changed;
-    aud_utime_t process_time;
+    aud_utime_t process_time; // monotonic: the resolve deadlines are measured from it
     aud_error_t pending_error;
     aud_bool_t sockets_changed_mark;
     aud_bool_t network_changed_mark;

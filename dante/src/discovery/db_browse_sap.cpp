@@ -15,6 +15,8 @@
 struct db_browse_aes67_node
 {
     aud_list_node_t node; // owner: this record
+    // Monotonic: only the stream's age is asked of it, and a step of the wall
+    // clock must neither drop every stream at once nor keep them for ever.
     aud_utime_t last_seen;
     db_browse_aes67_node_info_t info;
 };
@@ -203,11 +205,11 @@ aud_error_t db_browse_sap_parse(db_browse_sap_t *sap, uint8_t *datagram, size_t 
             return AUD_SUCCESS;
         }
         if (found->info.parsed.message_id_hash == sap->scratch.message_id_hash) {
-            aud_utime_get(&found->last_seen);
+            aud_utime_get_monotonic(&found->last_seen);
             return AUD_SUCCESS;
         }
         found->info.parsed = sap->scratch;
-        aud_utime_get(&found->last_seen);
+        aud_utime_get_monotonic(&found->last_seen);
         Notify(sap, found, DB_NODE_CHANGE_MODIFIED);
         return AUD_SUCCESS;
     }
@@ -219,7 +221,7 @@ aud_error_t db_browse_sap_parse(db_browse_sap_t *sap, uint8_t *datagram, size_t 
     aud_list_node_init(&stream->node, stream);
     stream->info.parsed = sap->scratch;
     stream->info.context = db_browse_get_context(sap->browse);
-    aud_utime_get(&stream->last_seen);
+    aud_utime_get_monotonic(&stream->last_seen);
     aud_list_insert_tail(&sap->nodes, &stream->node);
     Notify(sap, stream, DB_NODE_CHANGE_ADDED);
     return AUD_SUCCESS;
@@ -261,7 +263,7 @@ aud_error_t db_browse_aes67_node_timeout_process(db_browse_sap_t *sap)
     while (node) {
         auto *stream = static_cast<db_browse_aes67_node *>(node->owner);
         aud_utime_t now;
-        aud_utime_get(&now);
+        aud_utime_get_monotonic(&now);
         if (now.tv_sec - stream->last_seen.tv_sec >= DB_BROWSE_AES67_TIMEOUT_SECONDS) {
             Notify(sap, stream, DB_NODE_CHANGE_REMOVED);
             Unlink(stream);

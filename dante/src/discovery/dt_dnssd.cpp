@@ -307,7 +307,7 @@ int dt_dnssd_sdref_process_one(dnssd_ref *ref, const aud_utime_t *timeout)
     if (timeout)
         limit = *timeout;
     aud_utime_t deadline;
-    aud_utime_get(&deadline);
+    aud_utime_get_monotonic(&deadline);
     aud_utime_add(&deadline, &limit);
     aud_utime_t remaining = limit;
     const aud_socket_t socket = dnssd_ref_socket(ref);
@@ -316,7 +316,7 @@ int dt_dnssd_sdref_process_one(dnssd_ref *ref, const aud_utime_t *timeout)
             remaining = {0, 0};
         const aud_error_t waited = aud_socket_wait_for_read(socket, &remaining);
         aud_utime_t now;
-        aud_utime_get(&now);
+        aud_utime_get_monotonic(&now);
         remaining = deadline;
         aud_utime_sub(&remaining, &now);
         if (waited == AUD_SUCCESS) {

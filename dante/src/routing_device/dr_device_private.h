@@ -26,8 +26,8 @@ struct dr_request
     uint16_t opcode;
     dr_device_t *device;
     dr_device_response_fn *callback;
-    // When the message last sent for the request has waited long enough; set by
-    // each send, so a continuation waits afresh.
+    // When the message last sent for the request has waited long enough (monotonic
+    // clock); set by each send, so a continuation waits afresh.
     uint32_t timed;
     aud_utime_t deadline;
     uint32_t code;

@@ -125,7 +125,7 @@ bool IsOpen(const dr_devices_t *devices, const dr_device_t *device)
 void ExpireRequests(dr_devices_t *devices)
 {
     aud_utime_t now = {0, 0};
-    aud_utime_get(&now);
+    aud_utime_get_monotonic(&now);
     for (unsigned i = 0; i < devices->request_limit; ++i) {
         dr_request *slot = &devices->requests[i];
         if (!slot->active || !slot->timed || aud_utime_compare(&slot->deadline, &now) > 0)
@@ -493,7 +493,7 @@ aud_error_t dr_devices_send_message(dr_devices_t *devices, dr_request_id_t reque
         request->opcode = dgcp_opcode(message);
         const int ms = QvzTiming::Ms(QvzTiming::DanteRoutingRequest);
         const aud_utime_t wait = {ms / 1000, int32_t(ms % 1000) * 1000};
-        aud_utime_get(&request->deadline);
+        aud_utime_get_monotonic(&request->deadline);
         aud_utime_add(&request->deadline, &wait);
         request->timed = 1;
     }

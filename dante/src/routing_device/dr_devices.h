@@ -82,7 +82,8 @@ aud_error_t dr_devices_get_sockets(dr_devices_t *devices, dante_sockets_t *socke
 // interrupted, or the read error.
 aud_error_t dr_devices_process(dr_devices_t *devices, dante_sockets_t *ready);
 // The time by which dr_devices_process must run again to end a request that is not
-// answered; zeros while no request waits. 3 without devices or when.
+// answered, on the monotonic clock (aud_utime_get_monotonic); zeros while no
+// request waits. 3 without devices or when.
 aud_error_t dr_devices_get_next_action_time(const dr_devices_t *devices, aud_utime_t *when);
 
 // ---- Called by the device objects ----------------------------------------------------

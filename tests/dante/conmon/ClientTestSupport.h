@@ -103,11 +103,11 @@ inline bool roomAboveSelectLimit()
     return setrlimit(RLIMIT_NOFILE, &files) == 0;
 }
 
-// A time value shifted from now.
+// A monotonic time value shifted from now, as the clients keep their due times.
 inline aud_utime_t nowPlusMs(int64_t milliseconds)
 {
     aud_utime_t time;
-    aud_utime_get(&time);
+    aud_utime_get_monotonic(&time);
     aud_utime_t shift;
     const int64_t absolute = milliseconds < 0 ? -milliseconds : milliseconds;
     shift.tv_sec = absolute / 1000;

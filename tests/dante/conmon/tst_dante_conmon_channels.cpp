@@ -1,14 +1,15 @@
 // The ConMon channels on loopback inside a network namespace of their own: the empty
 // default set, a REMOTE_ANYCAST channel's chosen port and receive path (whole
-// messages once, repeats and cut datagrams dropped, networks by arrival interface),
-// the event-driven PUSH channel's sending and receiving, the packets-per-pass bound
-// and group memberships following the link.
+// messages once, repeats dropped also across a step of the wall clock, cut datagrams
+// dropped, networks by arrival interface), the event-driven PUSH channel's sending
+// and receiving, the packets-per-pass bound and group memberships following the link.
 
 #include "ClientTestSupport.h"
 
 #include "dante/platform_shared/aud_event_loop.h"
 #include "dante/platform_shared/aud_interface.h"
 #include "dante/platform_shared/aud_socket.h"
+#include "dante/WallClockStep.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "dante/src/conmon/conmon_ipc.h"
 #include "dante/src/conmon_client/conmon_channel.h"
@@ -17,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -44,6 +46,22 @@ QByteArray datagram(uint16_t seqnum, int body = 8, uint8_t source = 0x42)
     memcpy(data + 16, "Audinate", 8);
     return bytes;
 }
+
+// Records like Delivered and steps the wall clock an hour ahead at the first
+// message, as NTP or the user may do between two copies of one message.
+struct SteppingAtFirst
+{
+    Delivered delivered;
+    std::unique_ptr<WallClockStep> step;
+
+    static void record(conmon_channel *channel, const conmon_message_t *message, void *context)
+    {
+        auto *self = static_cast<SteppingAtFirst *>(context);
+        Delivered::record(channel, message, &self->delivered);
+        if (!self->step)
+            self->step.reset(new WallClockStep(3600));
+    }
+};
 
 class Sender
 {
@@ -76,6 +94,7 @@ private slots:
     void defaultSetIsEmpty();
     void remoteAnycastChoosesItsPort();
     void remoteAnycastReceivesWholeMessagesOnce();
+    void repeatAfterAWallClockStepIsDropped();
     void networksByArrivalInterface();
     void pushChannelSendsAndReceives();
     void packetsPerPass();
@@ -177,6 +196,25 @@ void TestDanteConmonChannels::remoteAnycastReceivesWholeMessagesOnce()
     sender.send(port, datagram(4, 0));
     settle(channel, delivered, 3);
     QCOMPARE(delivered.seqnums, (std::vector<uint16_t>{1, 1, 4}));
+    conmon_channel_delete(channel);
+}
+
+// The repeat comes within the window's 2 s, whatever the wall clock did between
+// the two copies.
+void TestDanteConmonChannels::repeatAfterAWallClockStepIsDropped()
+{
+    conmon_channel *channel = conmon_channel_new(CONMON_CHANNEL_TYPE_METERING, m_env.env(), m_interfaces, &m_networks);
+    QCOMPARE(conmon_channel_initialise_remote_unicast(channel, 0, nullptr, nullptr), AUD_SUCCESS);
+    SteppingAtFirst stepping;
+    conmon_channel_set_message_callback(channel, SteppingAtFirst::record, &stepping);
+    const uint16_t port = conmon_channel_get_unicast_port(channel);
+    Sender sender;
+    sender.send(port, datagram(1));
+    sender.send(port, datagram(1)); // the same message again
+    sender.send(port, datagram(5)); // a new one closes the row
+    settle(channel, stepping.delivered, 2);
+    QVERIFY(stepping.step);
+    QCOMPARE(stepping.delivered.seqnums, (std::vector<uint16_t>{1, 5}));
     conmon_channel_delete(channel);
 }
 

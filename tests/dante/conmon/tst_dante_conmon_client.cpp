@@ -6,6 +6,8 @@
 
 #include "ClientTestSupport.h"
 
+#include "dante/WallClockStep.h"
+
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/src/conmon/conmon_audinate.h"
 #include "dante/src/conmon_client/conmon_client_private.h"
@@ -180,6 +182,7 @@ private slots:
     void stoppedServerRefusesTheConnect();
     void stateChecks();
     void autoConnectTimesOutAndReconnects();
+    void connectWaitIgnoresAWallClockStep();
     void disconnectDropsRegistrations();
     void connectCallbackThatReconnects();
     void requestChecks();
@@ -627,6 +630,21 @@ void TestDanteConmonClient::autoConnectTimesOutAndReconnects()
     QCOMPARE(conmon_client_state(m_client), CONMON_CLIENT_NO_CONNECTION);
     QCOMPARE(conmon_client_get_next_action_time(m_client, &next), AUD_SUCCESS);
     QCOMPARE(next.tv_sec, int64_t(0));
+}
+
+// The wall clock set an hour ahead while the connect waits for its answer: the
+// 2 s wait goes on; taken from the wall clock it would have ended at once.
+void TestDanteConmonClient::connectWaitIgnoresAWallClockStep()
+{
+    m_server.setSilent(true);
+    m_client = newClient("Auto");
+    QCOMPARE(conmon_client_auto_connect(m_client), AUD_SUCCESS);
+    QCOMPARE(conmon_client_state(m_client), CONMON_CLIENT_CONNECTING);
+    QVERIFY(m_server.waitForReceived(1, 2000));
+    WallClockStep stepped(3600);
+    conmon_client_process(m_client);
+    QCOMPARE(conmon_client_state(m_client), CONMON_CLIENT_CONNECTING);
+    QCOMPARE(m_seen.stateChanges, 0);
 }
 
 void TestDanteConmonClient::disconnectDropsRegistrations()

@@ -3,6 +3,8 @@
 
 #include "ClientTestSupport.h"
 
+#include "dante/WallClockStep.h"
+
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/src/dgcp2/dgcp2.h"
 #include "dante/src/dgcp2/dgcp2_client_private.h"
@@ -183,6 +185,8 @@ private slots:
     void badDatagramsAreDropped();
     void keepalivesAndLostServer();
     void sleepingAndNotConnected();
+    void keepalivesIgnoreWallClockSteps_data();
+    void keepalivesIgnoreWallClockSteps();
 
 private:
     TestEnv m_env;
@@ -720,8 +724,8 @@ void TestDanteConmonDgcp2::keepalivesAndLostServer()
     const aud_utime_t receive = {0, 310000};
     QCOMPARE(dgcp2_client_set_keepalives(client, 0x1001, &send, &receive), AUD_SUCCESS);
     client->state = DGCP2_CLIENT_STATE_CONNECTED;
-    aud_utime_get(&client->last_send_time);
-    aud_utime_get(&client->last_receive_time);
+    aud_utime_get_monotonic(&client->last_send_time);
+    aud_utime_get_monotonic(&client->last_receive_time);
 
     int keepalives = 0;
     QVERIFY(pumpUntil(
@@ -773,6 +777,46 @@ void TestDanteConmonDgcp2::sleepingAndNotConnected()
     QVERIFY(aud_utime_compare(&client->last_receive_time, &woken) > 0);
     QCOMPARE(dgcp2_client_check_keepalives(client), AUD_SUCCESS);
     QCOMPARE(dgcp2_client_get_state(client), DGCP2_CLIENT_STATE_CONNECTED);
+    dgcp2_client_delete(client);
+    aud_socket_t closing = socket;
+    aud_socket_close(&closing);
+}
+
+void TestDanteConmonDgcp2::keepalivesIgnoreWallClockSteps_data()
+{
+    QTest::addColumn<qint64>("step");
+    QTest::addColumn<int>("receiveMs");
+    QTest::addColumn<bool>("lost");
+    // The check right after the step: 31 s of silence cannot have passed.
+    QTest::newRow("an hour forward does not lose a server just heard") << qint64(3600) << 31000 << false;
+    // 310 ms of silence run out on their own; the pump's bound only shows a hang.
+    QTest::newRow("an hour back does not keep a silent server") << qint64(-3600) << 310 << true;
+}
+
+void TestDanteConmonDgcp2::keepalivesIgnoreWallClockSteps()
+{
+    QFETCH(qint64, step);
+    QFETCH(int, receiveMs);
+    QFETCH(bool, lost);
+    ScriptedServer server;
+    const aud_socket_t socket = server.connectClient();
+    dgcp2_client_t *client = dgcp2_client_new(m_env.env(), 0, 2, 1);
+    QCOMPARE(dgcp2_client_initialise(client, nullptr, socket, 1, 0, nullptr), AUD_SUCCESS);
+    const aud_utime_t send = {10, 0};
+    const aud_utime_t receive = {receiveMs / 1000, (receiveMs % 1000) * 1000};
+    QCOMPARE(dgcp2_client_set_keepalives(client, 0x1001, &send, &receive), AUD_SUCCESS);
+    client->state = DGCP2_CLIENT_STATE_CONNECTED;
+    // Waking starts the receive clock: the client reads it itself.
+    dgcp2_client_set_sleeping(client, 1);
+    dgcp2_client_set_sleeping(client, 0);
+    WallClockStep stepped(step);
+    QCOMPARE(dgcp2_client_check_keepalives(client), AUD_SUCCESS);
+    if (lost) {
+        QVERIFY(pumpUntil(socket, [&] { dgcp2_client_check_keepalives(client); },
+                          [&] { return dgcp2_client_get_state(client) == DGCP2_CLIENT_STATE_DISCONNECTED; }, 5000));
+    } else {
+        QCOMPARE(dgcp2_client_get_state(client), DGCP2_CLIENT_STATE_CONNECTED);
+    }
     dgcp2_client_delete(client);
     aud_socket_t closing = socket;
     aud_socket_close(&closing);

@@ -9,6 +9,8 @@
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/discovery/dt_dnssd.h"
 
+#include "dante/WallClockStep.h"
+
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -187,6 +189,7 @@ private slots:
     void deviceAppearsAndGoes_data();
     void deviceAppearsAndGoes();
     void resolveTimeoutSendsOneReconfirm();
+    void resolveWaitIgnoresAWallClockStep();
     void answerOnAnotherInterfaceIsIgnored();
     void networksLearnTheirInterfaces();
     void oneNetworkLearnsTheFirstInterface();
@@ -207,6 +210,7 @@ private slots:
     void handles();
     void waitForOneResult();
     void aes67Streams();
+    void aes67StreamsOutliveAWallClockStep();
     void aes67Refusals();
 
 private:
@@ -278,6 +282,23 @@ void TestDanteDiscoveryBrowse::deviceAppearsAndGoes()
     db_browse_stop(b.browse);
     QCOMPARE(m_daemon->RunningBrowses(), 0);
     QCOMPARE(m_daemon->Connections(), 0);
+}
+
+// The wall clock set an hour ahead while a resolve waits: the resolve keeps its
+// own time and no reconfirmation goes out.
+void TestDanteDiscoveryBrowse::resolveWaitIgnoresAWallClockStep()
+{
+    Browse b;
+    // Far longer than any machine takes between the start and the pass below.
+    b.config.resolve_timeout = {60, 0};
+    QCOMPARE(b.Start(), AUD_SUCCESS);
+    m_daemon->AddAdvert(5, "Silent", kArc);
+    QCOMPARE(Pump(b.browse, 2), AUD_SUCCESS);
+    QCOMPARE(m_daemon->RunningResolves(), 1);
+    WallClockStep stepped(3600);
+    QCOMPARE(Pump(b.browse, 2), AUD_SUCCESS);
+    QCOMPARE(m_daemon->RunningResolves(), 1);
+    QVERIFY(m_daemon->Reconfirmations().empty());
 }
 
 void TestDanteDiscoveryBrowse::resolveTimeoutSendsOneReconfirm()
@@ -872,7 +893,7 @@ void TestDanteDiscoveryBrowse::aes67Streams()
     // 3599 seconds stay; 3600 go.
     g_changes.clear();
     aud_utime_t now;
-    aud_utime_get(&now);
+    aud_utime_get_monotonic(&now);
     aud_utime_t seen = {now.tv_sec - 3599 + 5, 0};
     db_browse_aes67_set_last_seen_for_test(sap, 0, &seen);
     QCOMPARE(db_browse_aes67_node_timeout_process(sap), AUD_SUCCESS);
@@ -882,6 +903,21 @@ void TestDanteDiscoveryBrowse::aes67Streams()
     QCOMPARE(db_browse_aes67_node_timeout_process(sap), AUD_SUCCESS);
     QCOMPARE(db_browse_get_aes67_node_count(sap), 0u);
     QCOMPARE(g_changes, QStringList({"aes67 removed"}));
+}
+
+// The wall clock set an hour ahead: a stream announced a moment ago is not an
+// hour old.
+void TestDanteDiscoveryBrowse::aes67StreamsOutliveAWallClockStep()
+{
+    Browse b(DB_TYPE_AES67);
+    db_browse_sap_t *sap = db_browse_get_sap(b.browse);
+    QCOMPARE(Apply(sap, Announcement(2, "10.0.0.1")), AUD_SUCCESS);
+    QCOMPARE(db_browse_get_aes67_node_count(sap), 1u);
+    g_changes.clear();
+    WallClockStep stepped(3600);
+    QCOMPARE(db_browse_aes67_node_timeout_process(sap), AUD_SUCCESS);
+    QCOMPARE(db_browse_get_aes67_node_count(sap), 1u);
+    QVERIFY(g_changes.isEmpty());
 }
 
 void TestDanteDiscoveryBrowse::aes67Refusals()

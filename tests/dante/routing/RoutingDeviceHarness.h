@@ -98,7 +98,7 @@ struct RoutingDeviceHarness
         aud_utime_t next = {0, 0};
         if (dr_devices_get_next_action_time(devices, &next) == AUD_SUCCESS && (next.tv_sec || next.tv_usec)) {
             aud_utime_t now = {0, 0};
-            aud_utime_get(&now);
+            aud_utime_get_monotonic(&now);
             const int64_t left = (next.tv_sec - now.tv_sec) * 1000000 + (next.tv_usec - now.tv_usec);
             if (left < 10000)
                 timeout.tv_usec = left > 0 ? suseconds_t(left) : 0;

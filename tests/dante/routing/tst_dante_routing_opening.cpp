@@ -8,6 +8,8 @@
 
 #include "common/QvzTiming.h"
 
+#include "dante/WallClockStep.h"
+
 #include "dante/src/routing/arcp.h"
 #include "dante/src/routing_device/dr_properties.h"
 
@@ -57,6 +59,8 @@ private slots:
     void textRecordVersions();
     void unansweredRequestsTimeOut_data();
     void unansweredRequestsTimeOut();
+    void requestTimeOutIgnoresWallClockSteps_data();
+    void requestTimeOutIgnoresWallClockSteps();
     void localPathAnswers_data();
     void localPathAnswers();
     void emptyErrorHeadMeansNoRouting();
@@ -263,6 +267,39 @@ void TestRoutingOpening::unansweredRequestsTimeOut()
     h.fake.ClearScripts();
     device = h.OpenActive(false);
     QVERIFY(device);
+    dr_device_close(device);
+}
+
+void TestRoutingOpening::requestTimeOutIgnoresWallClockSteps_data()
+{
+    QTest::addColumn<qint64>("step");
+    QTest::newRow("wall clock an hour forward") << qint64(3600);
+    QTest::newRow("wall clock an hour back") << qint64(-3600);
+}
+
+// A step of the wall clock while a request waits neither ends the wait early nor
+// holds it for the hour: the request times out after its own time.
+void TestRoutingOpening::requestTimeOutIgnoresWallClockSteps()
+{
+    QFETCH(qint64, step);
+    ScaledRequestTime scaled;
+    RoutingDeviceHarness h;
+    QVERIFY(h.Setup());
+    h.fake.Script(ARCP_OP_NODE_QUERY, Mode::Silence);
+    const uint32_t addresses[] = {Loopback()};
+    const uint16_t ports[] = {h.fake.Port()};
+    dr_device_t *device = nullptr;
+    QCOMPARE(dr_device_open_addresses_ports(h.devices, 1, addresses, ports, &device), AUD_SUCCESS);
+    h.Watch(device);
+    QElapsedTimer timer;
+    timer.start();
+    dr_request_id_t request = nullptr;
+    QCOMPARE(dr_device_query_capabilities(device, &RoutingDeviceHarness::OnCompleted, &request), AUD_SUCCESS);
+    WallClockStep stepped(step);
+    QVERIFY(h.PumpUntil([&] { return !h.completions.isEmpty(); }, scaled.Generous()));
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(h.completions, QVector<aud_error_t>{AUD_ERR_TIMEDOUT});
+    QVERIFY2(elapsed >= scaled.Bound(), qPrintable(QString::number(elapsed)));
     dr_device_close(device);
 }
 
