@@ -234,9 +234,27 @@ void PrefetchAhead(const List &list, int i, bool buffers = true)
     }
 }
 
-// One row of the tree as the steps make it.
+// Asks for the slot of `places` where the place of the record `kSlot` places ahead
+// will be looked up, from the numbers the record keeps (the record itself was asked
+// for by PrefetchAhead): a large network's places table does not fit in the cache,
+// and each row's look-up in it would otherwise wait on a miss of its own.
+template <typename List>
+void PrefetchPlace(const List &list, int i, const CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &places)
+{
+    constexpr int kSlot = 4;
+    if (i + kSlot >= list.size())
+        return;
+    const auto &record = list.at(i + kSlot);
+    if (record.GetParentMacValue() != kRecordMacOther && record.GetMacValue() != kRecordMacOther)
+        places.Prefetch(StIdPlace{record.GetParentMacValue(), record.GetMacValue(), record.GetPortNum()});
+}
+
+// One row of the tree as the steps make it: the entry of the working list or the
+// snapshot it shows (in StCompareTables::work or ::snap, which do not change while
+// the rows are read). A row is a quarter of a cache line: the rows are written anew
+// on every pass, and on a large network each line of them written is a miss.
 struct StIdOut {
-    StIdEntry entry;
+    const StIdEntry *entry = nullptr;
     ENetWorkStatus status = NETWORK_STATUS_OK;
     int pass = 0;
 };
@@ -279,7 +297,7 @@ void AppendRows(const QVector<StIdOut> &out, MatchList *tree)
 {
     tree->reserve(tree->size() + out.size());
     for (const StIdOut &row : out) {
-        tree->append(CCompareMatchInfo(*row.entry.parentMac, row.entry.port, *row.entry.macAddr, row.status));
+        tree->append(CCompareMatchInfo(*row.entry->parentMac, row.entry->port, *row.entry->macAddr, row.status));
         tree->last().m_passNum = row.pass;
     }
 }
@@ -297,17 +315,18 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
             QvzPrefetch(&tree->at(i + 8));
         const StIdOut &want = out.at(i);
         const CCompareMatchInfo &now = tree->at(i);
-        const bool sameParent = BufferOf(now.GetParentMacAddr()) == want.entry.parentBuffer;
-        const bool sameMac = BufferOf(now.GetMacAddr()) == want.entry.macBuffer;
-        if (sameParent && sameMac && now.GetPortNum() == want.entry.port && now.GetStatusFlg() == want.status
+        const StIdEntry &entry = *want.entry;
+        const bool sameParent = BufferOf(now.GetParentMacAddr()) == entry.parentBuffer;
+        const bool sameMac = BufferOf(now.GetMacAddr()) == entry.macBuffer;
+        if (sameParent && sameMac && now.GetPortNum() == entry.port && now.GetStatusFlg() == want.status
             && now.m_passNum == want.pass)
             continue;
         CCompareMatchInfo &row = (*tree)[i];
         if (!sameParent)
-            row.SetParentMacAddr(*want.entry.parentMac);
+            row.SetParentMacAddr(*entry.parentMac);
         if (!sameMac)
-            row.SetMacAddr(*want.entry.macAddr);
-        row.SetPortNum(want.entry.port);
+            row.SetMacAddr(*entry.macAddr);
+        row.SetPortNum(entry.port);
         row.SetStatusFlg(want.status);
         row.m_passNum = want.pass;
     }
@@ -400,7 +419,8 @@ struct StCompareState {
         snapAlive[j] = false;
         --snapLeft;
     }
-    void Row(const StIdEntry &entry, ENetWorkStatus status, int pass) { tables.out.append(StIdOut{entry, status, pass}); }
+    // `entry` is one of `work` or `snap`.
+    void Row(const StIdEntry &entry, ENetWorkStatus status, int pass) { tables.out.append(StIdOut{&entry, status, pass}); }
     // The snapshot entries still there, by a key of each, in list order.
     template <typename Key, typename Hash, typename KeyOf>
     void IndexSnap(CBuckets<Key, Hash> *index, KeyOf keyOf) const
@@ -463,7 +483,7 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
             const bool repeated = mayRepeat && RemoveRepeatedRows(tables->rows, tree, [&](int i) {
                 if (i < compared) {
                     const StIdOut &row = tables->out.at(i);
-                    return StIdRow{StIdPlace{row.entry.parent, row.entry.mac, row.entry.port},
+                    return StIdRow{StIdPlace{row.entry->parent, row.entry->mac, row.entry->port},
                                    static_cast<int>(row.status)};
                 }
                 const CCompareMatchInfo &row = tree->at(i);
@@ -483,7 +503,7 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
                 macValues.resize(tree->size());
                 for (int i = 0; i < tree->size(); ++i) {
                     if (i < compared) {
-                        const StIdEntry &entry = tables->out.at(i).entry;
+                        const StIdEntry &entry = *tables->out.at(i).entry;
                         rowNumbers[i] = StRowNumbers{number(entry.parent), number(entry.mac), entry.port};
                     } else {
                         const CCompareMatchInfo &row = tree->at(i);
@@ -544,28 +564,36 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables.places;
     rows.Clear();
     rows.Reserve(links->size() + terminals->size());
-    tables.out.clear();
-    tables.out.reserve(links->size() + terminals->size());
+    // The rows' entries, then the rows: each row is one entry of `work`.
+    QVector<StIdEntry> &entries = tables.work;
+    entries.clear();
+    entries.reserve(links->size() + terminals->size());
     // Every row is OK: only a place given twice by the links repeats one.
     tables.outRepeatFree = true;
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
+        PrefetchPlace(*links, i, rows);
         const CConnectInfo &link = links->at(i);
         const StIdEntry entry = IdsOfRecord(keys, link);
-        tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
+        entries.append(entry);
         if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             tables.outRepeatFree = false;
     }
     for (int i = 0; i < terminals->size(); ++i) {
         PrefetchAhead(*terminals, i, false);
+        PrefetchPlace(*terminals, i, rows);
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;
         const StIdEntry entry = IdsOfRecord(keys, terminal);
         if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
             continue;
-        tables.out.append(StIdOut{entry, NETWORK_STATUS_OK, 0});
+        entries.append(entry);
     }
+    tables.out.clear();
+    tables.out.reserve(entries.size());
+    for (const StIdEntry &entry : qAsConst(entries))
+        tables.out.append(StIdOut{&entry, NETWORK_STATUS_OK, 0});
 }
 
 int CNetworkManager::UpdateConnectMatchListSnapEnable(LinkList *links, TermList *terminals,
@@ -597,6 +625,7 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     state.work.reserve(links->size() + terminals->size());
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
+        PrefetchPlace(*links, i, workPlaces);
         const CConnectInfo &link = links->at(i);
         const StIdEntry ids = IdsOfRecord(state.keys, link);
         state.work.append(ids);
@@ -605,6 +634,7 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     }
     for (int i = 0; i < terminals->size(); ++i) {
         PrefetchAhead(*terminals, i, false);
+        PrefetchPlace(*terminals, i, workPlaces);
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;

@@ -352,7 +352,14 @@ int CSnapshot::UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const Q
         }
         m_commentMacValuesValid = true;
     }
+    // With the rows' numbers at hand, the slots of the rows ahead are asked for while
+    // one is looked up: on a large network each is a cache miss of its own.
+    constexpr int kAhead = 12;
+    for (int i = 0; macValues && i < qMin(kAhead, int(tree.size())); ++i)
+        m_commentMacValues.Prefetch(macValues->at(i));
     for (int i = 0; i < tree.size(); ++i) {
+        if (macValues && i + kAhead < tree.size())
+            m_commentMacValues.Prefetch(macValues->at(i + kAhead));
         const QByteArray &mac = tree.at(i).GetMacAddr();
         const quint64 value = macValues ? macValues->at(i) : (mac.size() == 6 ? QvzMacValue(mac) : kOther);
         if (value != kOther) {

@@ -460,12 +460,18 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     QList<double> topology;
     QList<double> comparison;
     QList<double> lost;
+    // Pages a comparison pass touches for the first time: a pass that frees and takes
+    // back large arrays each time faults them in again, a cost per row that only
+    // large networks pay.
+    QList<double> comparisonFaults;
     for (int r = 0; r < rounds; ++r) {
         topology.append(TimeMs([&n] {
             for (StSearchReply &reply : n.replies)
                 n.network->UpdateNetworkInfo(&reply);
         }));
+        const qint64 faultsBefore = ThreadMinorFaults();
         comparison.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
+        comparisonFaults.append(static_cast<double>(ThreadMinorFaults() - faultsBefore));
         lost.append(TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); }));
     }
     // Where a comparison pass goes: the steps, the registry's label upkeep, the comment
@@ -501,7 +507,8 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     printf("      lost detection %7.3f ms (least %.3f)   losing a switch %8.2f ms\n", Median(lost), Least(lost), losing);
     printf("      comparison: steps %.2f ms, labels %.2f ms, comments %.2f ms, snapshot cautions %.2f ms (least of each)\n",
            Least(steps), Least(labels), Least(comments), Least(cautions));
-    printf("      memory: peak %.1f MiB, now %.1f MiB\n", memory.first, memory.second);
+    printf("      memory: peak %.1f MiB, now %.1f MiB; a comparison pass touches %.0f pages for the first time\n",
+           memory.first, memory.second, Median(comparisonFaults));
     fflush(stdout);
 }
 
