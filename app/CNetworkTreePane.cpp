@@ -56,6 +56,8 @@ public:
         m_haveKinds = true;
     }
     const CModelInfo::StTreeKinds &Kinds() const { return m_kinds; }
+    // The rows Children answers from (null: the network model's).
+    void SetRows(const CQvzTreeRows *rows) { m_rows = rows; }
     // The kinds of all devices read at once.
     void ReadKinds()
     {
@@ -284,22 +286,22 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     StSlotRead slotRead;
     std::swap(slotRead, m_slotRead);
     m_slotReads = &slotRead.reads;
-    const bool hangs = IsDevice(referenceMac)
-        && std::any_of(rows.cbegin(), rows.cend(),
-                       [&](const CCompareMatchInfo &row) { return row.GetParentMacAddr() == referenceMac; });
     QVector<StTreeLook> looks;
-    if (hangs) {
+    if (IsDevice(referenceMac)) {
         // One redraw reads each device's kind and children once, from these rows, taken
         // in parent-then-port order.
-        const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
-        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
+        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr);
         if (slotRead.kindsRead)
             redrawFacts.TakeKinds(std::move(slotRead.kinds));
         else
             redrawFacts.ReadKinds();
+        const CQvzTreeRows indexed(rows, redrawFacts);
+        redrawFacts.SetRows(&indexed);
         m_redrawRows = &indexed;
         m_redrawFacts = &redrawFacts;
-        looks = PlanLooks(referenceMac);
+        // Drawn only when something hangs from the reference.
+        if (!indexed.ChildIndices(referenceMac).isEmpty())
+            looks = PlanLooks(referenceMac);
         m_redrawRows = nullptr;
         m_redrawFacts = nullptr;
     }
