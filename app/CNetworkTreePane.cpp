@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -156,10 +157,13 @@ private:
     QVector<CModelInfo::StTreeDeviceRead> m_reads;
 };
 
-// The redraw's facts while one runs, else fresh ones.
-#define TREE_FACTS()                                                                                      \
-    CWindowTreeFacts ownFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr); \
-    IQvzTreeFacts &facts = m_redrawFacts ? *m_redrawFacts : ownFacts
+// The redraw's facts while one runs, else fresh ones (made only then: a redraw asks
+// for facts once for each of its items).
+#define TREE_FACTS()                                                                                    \
+    std::optional<CWindowTreeFacts> ownFacts;                                                           \
+    IQvzTreeFacts &facts = m_redrawFacts                                                                \
+        ? *m_redrawFacts                                                                                \
+        : ownFacts.emplace(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr)
 
 CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHost &host, QObject *parent)
     : QObject(parent), ui(form), m_host(host)

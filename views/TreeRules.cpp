@@ -71,15 +71,20 @@ bool QvzIsChangeColor(IQvzTreeFacts &facts, const QByteArray &mac, bool snapshot
 
 namespace {
 
+// Only these statuses mark: a network's thousands of matching terminals are passed
+// over without looking them up.
+bool IsMarkingStatus(ENetWorkStatus status)
+{
+    return status == NETWORK_STATUS_PORT_UNMATCH || status == NETWORK_STATUS_MODEL_UNMATCH
+        || status == NETWORK_STATUS_LACK || status == NETWORK_STATUS_UNKNOW;
+}
+
 // The mark so far after one more child; an alert ends the look.
 int MarkWithChild(IQvzTreeFacts &facts, const CCompareMatchInfo &child, int kind)
 {
     const QByteArray &mac = child.GetMacAddr();
     const ENetWorkStatus status = child.GetStatusFlg();
-    // Only these statuses mark: a network's thousands of matching terminals are passed
-    // over without looking them up.
-    if (status != NETWORK_STATUS_PORT_UNMATCH && status != NETWORK_STATUS_MODEL_UNMATCH
-        && status != NETWORK_STATUS_LACK && status != NETWORK_STATUS_UNKNOW)
+    if (!IsMarkingStatus(status))
         return kind;
     if (!QvzIsDisp(facts, mac, status))
         return kind;
@@ -337,6 +342,7 @@ void CQvzTreeRows::Group(const int *sequence, int count)
         StGroup &group = m_groups[static_cast<size_t>(runGroup)];
         ++group.last; // the group's size until the offsets are laid out
         group.present += row.GetStatusFlg() != NETWORK_STATUS_LACK ? 1 : 0;
+        group.marking += IsMarkingStatus(row.GetStatusFlg()) ? 1 : 0;
     }
     int offset = 0;
     for (StGroup &group : m_groups) {
@@ -415,7 +421,11 @@ QList<CCompareMatchInfo> CQvzTreeRows::ChildrenOf(const QByteArray &mac) const
 int CQvzTreeRows::ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const
 {
     int kind = KIND_ABNORMAL_ICON_NONE;
-    for (int index : ChildIndices(mac)) {
+    // Children that all match (the usual case) are not read again.
+    const StGroup *group = FindGroup(mac);
+    if (!group || group->marking == 0)
+        return kind;
+    for (int index : CQvzRowSpan(m_order.data() + group->first, m_order.data() + group->last)) {
         kind = MarkWithChild(facts, m_rows.at(index), kind);
         if (kind == KIND_ABNORMAL_ICON_ALERT)
             break;

@@ -149,6 +149,7 @@ private:
         int first = 0;   // into m_order
         int last = 0;    // past the group
         int present = 0; // rows that are not LACK
+        int marking = 0; // rows of a status that can mark the parent
     };
     // Groups the row indices of sequence by parent, each group in sequence's order.
     void Group(const int *sequence, int count);

@@ -294,8 +294,10 @@ void TestViewsTree::planOfGroupedRows()
     for (const QByteArray &reference : qAsConst(deviceMacs)) {
         const QStringList want = plan(sorted, reference);
         QCOMPARE(plan(grouped, reference), want);
-        QCOMPARE(grouped.ChildrenMarkKind(facts, reference), sorted.ChildrenMarkKind(facts, reference));
-        QCOMPARE(grouped.PresentChildCount(reference), sorted.PresentChildCount(reference));
+        // The mark and count kept for each parent are those of its rows read one by one.
+        const QList<CCompareMatchInfo> children = sorted.ChildrenOf(reference);
+        QCOMPARE(grouped.ChildrenMarkKind(facts, reference), QvzChildrenMarkKind(facts, children));
+        QCOMPARE(grouped.PresentChildCount(reference), QvzPresentChildCount(children));
         planned += want.size();
     }
     QVERIFY(planned > devices);
