@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -56,6 +57,8 @@ public:
         m_haveKinds = true;
     }
     const CModelInfo::StTreeKinds &Kinds() const { return m_kinds; }
+    // The rows Children answers from (null: the network model's).
+    void SetRows(const CQvzTreeRows *rows) { m_rows = rows; }
     // The kinds of all devices read at once.
     void ReadKinds()
     {
@@ -154,10 +157,13 @@ private:
     QVector<CModelInfo::StTreeDeviceRead> m_reads;
 };
 
-// The redraw's facts while one runs, else fresh ones.
-#define TREE_FACTS()                                                                                      \
-    CWindowTreeFacts ownFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr); \
-    IQvzTreeFacts &facts = m_redrawFacts ? *m_redrawFacts : ownFacts
+// The redraw's facts while one runs, else fresh ones (made only then: a redraw asks
+// for facts once for each of its items).
+#define TREE_FACTS()                                                                                    \
+    std::optional<CWindowTreeFacts> ownFacts;                                                           \
+    IQvzTreeFacts &facts = m_redrawFacts                                                                \
+        ? *m_redrawFacts                                                                                \
+        : ownFacts.emplace(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr)
 
 CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHost &host, QObject *parent)
     : QObject(parent), ui(form), m_host(host)
@@ -284,22 +290,22 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     StSlotRead slotRead;
     std::swap(slotRead, m_slotRead);
     m_slotReads = &slotRead.reads;
-    const bool hangs = IsDevice(referenceMac)
-        && std::any_of(rows.cbegin(), rows.cend(),
-                       [&](const CCompareMatchInfo &row) { return row.GetParentMacAddr() == referenceMac; });
     QVector<StTreeLook> looks;
-    if (hangs) {
+    if (IsDevice(referenceMac)) {
         // One redraw reads each device's kind and children once, from these rows, taken
         // in parent-then-port order.
-        const CQvzTreeRows indexed(rows, QvzParentPortOrder(rows));
-        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), &indexed);
+        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr);
         if (slotRead.kindsRead)
             redrawFacts.TakeKinds(std::move(slotRead.kinds));
         else
             redrawFacts.ReadKinds();
+        const CQvzTreeRows indexed(rows, redrawFacts);
+        redrawFacts.SetRows(&indexed);
         m_redrawRows = &indexed;
         m_redrawFacts = &redrawFacts;
-        looks = PlanLooks(referenceMac);
+        // Drawn only when something hangs from the reference.
+        if (!indexed.ChildIndices(referenceMac).isEmpty())
+            looks = PlanLooks(referenceMac);
         m_redrawRows = nullptr;
         m_redrawFacts = nullptr;
     }
@@ -459,6 +465,57 @@ QVector<CNetworkTreePane::StTreeLook> CNetworkTreePane::PlanLooks(const QByteArr
 
 namespace {
 
+// An item the redraw made. It remembers the look last applied to it and its label
+// cell's content width (icon and text) as last reckoned, so that a redraw touches
+// only the items that differ. Whatever sets any of its data, the redraw or anyone
+// else (a rename, a font, a colour), makes it forget both.
+class CDrawnTreeItem : public QTreeWidgetItem
+{
+public:
+    void setData(int column, int role, const QVariant &value) override
+    {
+        QTreeWidgetItem::setData(column, role, value);
+        Forget();
+    }
+
+    void Forget()
+    {
+        lookKnown = false;
+        widthKnown = false;
+    }
+
+    // The look last applied, set after its data.
+    template <class Look>
+    void Remember(const Look &look)
+    {
+        label = look.label;
+        count = look.count;
+        iconKey = look.icon.cacheKey();
+        grayLabel = look.grayLabel;
+        grayCount = look.grayCount;
+        lookKnown = true;
+    }
+
+    // Whether the item shows the look: nothing has set its data since it was applied.
+    template <class Look>
+    bool Shows(const Look &look) const
+    {
+        return lookKnown && grayLabel == look.grayLabel && grayCount == look.grayCount
+               && iconKey == look.icon.cacheKey() && label == look.label && count == look.count;
+    }
+
+    bool lookKnown = false;
+    QString label;
+    QString count;
+    qint64 iconKey = 0;
+    bool grayLabel = false;
+    bool grayCount = false;
+
+    bool widthKnown = false;
+    quint64 widthEra = 0; // the tree's font and icon size the width is of
+    int contentWidth = 0;
+};
+
 const QVariant &GrayBrush()
 {
     static const QVariant brush = QVariant::fromValue(QBrush(QColor(Qt::gray)));
@@ -484,6 +541,17 @@ bool SetRole(QTreeWidgetItem *item, int column, int role, const QVariant &value)
 
 bool CNetworkTreePane::ApplyLook(QTreeWidgetItem *item, const StTreeLook &look)
 {
+    auto *drawn = dynamic_cast<CDrawnTreeItem *>(item);
+    if (drawn && drawn->Shows(look))
+        return false;
+    const bool label = SetLook(item, look);
+    if (drawn)
+        drawn->Remember(look);
+    return label;
+}
+
+bool CNetworkTreePane::SetLook(QTreeWidgetItem *item, const StTreeLook &look)
+{
     bool label = false;
     if (item->text(0) != look.label) {
         item->setText(0, look.label);
@@ -504,7 +572,7 @@ bool CNetworkTreePane::ApplyLook(QTreeWidgetItem *item, const StTreeLook &look)
 
 QTreeWidgetItem *CNetworkTreePane::NewItem(const StTreeLook &look)
 {
-    auto *item = new QTreeWidgetItem();
+    auto *item = new CDrawnTreeItem();
     item->setText(0, look.label);
     item->setData(0, kRoleDeviceMac, look.mac);
     item->setIcon(0, look.icon);
@@ -514,6 +582,7 @@ QTreeWidgetItem *CNetworkTreePane::NewItem(const StTreeLook &look)
         item->setText(1, look.count);
         item->setData(1, Qt::ForegroundRole, look.grayCount ? GrayBrush() : CountBrush());
     }
+    item->Remember(look);
     return item;
 }
 
@@ -850,6 +919,7 @@ void CNetworkTreePane::FitLabelColumn()
     if (tree->font() != m_labelFont) {
         m_labelFont = tree->font();
         m_labelAdvances.clear();
+        ++m_labelFontEra; // the widths items remember are of the font before
     }
     const QFontMetrics metrics(m_labelFont);
     const QSize iconSize = tree->iconSize();
@@ -863,30 +933,29 @@ void CNetworkTreePane::FitLabelColumn()
     };
     QVector<StReckoned> reckoned;
     int widest = 0;
+    auto Reckon = [&](QTreeWidgetItem *item, int depth, int content) {
+        const int width = (depth + rootLevel) * indentation + content;
+        reckoned.append({item, depth, width});
+        return width;
+    };
     QVector<QPair<QTreeWidgetItem *, int>> pending;
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
         pending.append({tree->topLevelItem(i), 0});
     while (!pending.isEmpty()) {
         const QPair<QTreeWidgetItem *, int> next = pending.takeLast();
         QTreeWidgetItem *item = next.first;
-        const QString text = item->text(0);
-        int advance;
-        const QVariant font = item->data(0, Qt::FontRole);
-        if (font.isValid()) {
-            advance = QFontMetrics(qvariant_cast<QFont>(font).resolve(m_labelFont)).horizontalAdvance(text);
+        auto *drawn = dynamic_cast<CDrawnTreeItem *>(item);
+        if (!drawn || !drawn->widthKnown || drawn->widthEra != m_labelFontEra) {
+            const int content = LabelContentWidth(item, metrics, iconSize);
+            if (drawn) {
+                drawn->contentWidth = content;
+                drawn->widthEra = m_labelFontEra;
+                drawn->widthKnown = true;
+            }
+            widest = qMax(widest, Reckon(item, next.second, content));
         } else {
-            auto it = m_labelAdvances.constFind(text);
-            if (it == m_labelAdvances.constEnd())
-                it = m_labelAdvances.insert(text, metrics.horizontalAdvance(text));
-            advance = *it;
+            widest = qMax(widest, Reckon(item, next.second, drawn->contentWidth));
         }
-        const QIcon icon = item->icon(0);
-        auto iconWidth = m_iconWidths.constFind(icon.cacheKey());
-        if (iconWidth == m_iconWidths.constEnd())
-            iconWidth = m_iconWidths.insert(icon.cacheKey(), icon.actualSize(iconSize).width());
-        const int width = (next.second + rootLevel) * indentation + *iconWidth + advance;
-        reckoned.append({item, next.second, width});
-        widest = qMax(widest, width);
         for (int i = item->childCount() - 1; i >= 0; --i)
             pending.append({item->child(i), next.second + 1});
     }
@@ -904,6 +973,26 @@ void CNetworkTreePane::FitLabelColumn()
     for (int i = 0; i < reckoned.size() && i < kMeasuredMost && reckoned.at(i).width >= widest - kNear; ++i)
         column = qMax(column, MeasuredLabelWidth(ItemIndex(reckoned.at(i).item), reckoned.at(i).depth));
     tree->setColumnWidth(0, column);
+}
+
+int CNetworkTreePane::LabelContentWidth(QTreeWidgetItem *item, const QFontMetrics &metrics, const QSize &iconSize)
+{
+    const QString text = item->text(0);
+    int advance;
+    const QVariant font = item->data(0, Qt::FontRole);
+    if (font.isValid()) {
+        advance = QFontMetrics(qvariant_cast<QFont>(font).resolve(m_labelFont)).horizontalAdvance(text);
+    } else {
+        auto it = m_labelAdvances.constFind(text);
+        if (it == m_labelAdvances.constEnd())
+            it = m_labelAdvances.insert(text, metrics.horizontalAdvance(text));
+        advance = *it;
+    }
+    const QIcon icon = item->icon(0);
+    auto iconWidth = m_iconWidths.constFind(icon.cacheKey());
+    if (iconWidth == m_iconWidths.constEnd())
+        iconWidth = m_iconWidths.insert(icon.cacheKey(), icon.actualSize(iconSize).width());
+    return *iconWidth + advance;
 }
 
 QModelIndex CNetworkTreePane::ItemIndex(QTreeWidgetItem *item) const

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -181,8 +182,10 @@ private:
     StTreeLook ChildLook(const QByteArray &mac, ENetWorkStatus status);
     // The redraw's items from the top down, each after its parent.
     QVector<StTreeLook> PlanLooks(const QByteArray &referenceMac);
-    // Sets what differs; true when the label column's content changed.
+    // Sets what differs; true when the label column's content changed. An item the
+    // redraw made, left as the same look was applied to it, is not read again.
     bool ApplyLook(QTreeWidgetItem *item, const StTreeLook &look);
+    bool SetLook(QTreeWidgetItem *item, const StTreeLook &look);
     QTreeWidgetItem *NewItem(const StTreeLook &look);
     // The tree made anew from the looks, or brought to them keeping the items that
     // stay (false: too much differs, or another top; the tree is left as it was).
@@ -203,6 +206,9 @@ private:
     // then measured as the view measures them. The view's own fit to contents would
     // measure every item in full at every layout.
     void FitLabelColumn();
+    // An item's icon and label text width in the tree's font (or its own), without
+    // its indentation.
+    int LabelContentWidth(QTreeWidgetItem *item, const QFontMetrics &metrics, const QSize &iconSize);
     // An item changed after the fit (marked bold, relabelled): the column grows if it
     // no longer holds the item.
     void LabelDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
@@ -230,6 +236,7 @@ private:
     QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
     QFont m_labelFont;                    // the font the advances below are of
     QHash<QString, int> m_labelAdvances;  // a label's advance in the tree's own font
+    quint64 m_labelFontEra = 0;           // counts changes of m_labelFont
     QHash<qint64, int> m_iconWidths;      // an icon's drawn width, by its cache key
     // The redraw under way: its rows (children are read from them) and the facts it
     // has read so far.

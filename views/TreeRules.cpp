@@ -4,6 +4,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 const char kTreeAlertMarkPath[] = ":/QVZmonitor/Resources/icon_tree_!.png";
@@ -69,15 +71,20 @@ bool QvzIsChangeColor(IQvzTreeFacts &facts, const QByteArray &mac, bool snapshot
 
 namespace {
 
+// Only these statuses mark: a network's thousands of matching terminals are passed
+// over without looking them up.
+bool IsMarkingStatus(ENetWorkStatus status)
+{
+    return status == NETWORK_STATUS_PORT_UNMATCH || status == NETWORK_STATUS_MODEL_UNMATCH
+        || status == NETWORK_STATUS_LACK || status == NETWORK_STATUS_UNKNOW;
+}
+
 // The mark so far after one more child; an alert ends the look.
 int MarkWithChild(IQvzTreeFacts &facts, const CCompareMatchInfo &child, int kind)
 {
     const QByteArray &mac = child.GetMacAddr();
     const ENetWorkStatus status = child.GetStatusFlg();
-    // Only these statuses mark: a network's thousands of matching terminals are passed
-    // over without looking them up.
-    if (status != NETWORK_STATUS_PORT_UNMATCH && status != NETWORK_STATUS_MODEL_UNMATCH
-        && status != NETWORK_STATUS_LACK && status != NETWORK_STATUS_UNKNOW)
+    if (!IsMarkingStatus(status))
         return kind;
     if (!QvzIsDisp(facts, mac, status))
         return kind;
@@ -289,38 +296,122 @@ void QvzSortByParentPort(QList<CCompareMatchInfo> &rows)
 
 CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows) : m_rows(rows)
 {
-    m_byParent.reserve(rows.size() / 4 + 1);
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_byParent[m_rows.at(i).GetParentMacAddr()].append(i);
+    std::vector<int> sequence(static_cast<size_t>(m_rows.size()));
+    std::iota(sequence.begin(), sequence.end(), 0);
+    Group(sequence.data(), m_rows.size());
 }
 
 CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows, const QVector<int> &order) : m_rows(rows)
 {
-    m_byParent.reserve(rows.size() / 4 + 1);
-    // Rows in order come grouped by parent: one look-up per group.
-    QVector<int> *group = nullptr;
-    const QByteArray *groupParent = nullptr;
-    for (int index : order) {
-        const QByteArray &parent = m_rows.at(index).GetParentMacAddr();
-        if (!groupParent || *groupParent != parent) {
-            group = &m_byParent[parent];
-            groupParent = &parent;
-        }
-        group->append(index);
+    Group(order.constData(), order.size());
+}
+
+CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows, IQvzTreeFacts &facts) : m_rows(rows)
+{
+    std::vector<int> sequence(static_cast<size_t>(m_rows.size()));
+    std::iota(sequence.begin(), sequence.end(), 0);
+    Group(sequence.data(), m_rows.size());
+    if (!SortGroupsByPort(facts)) {
+        const QVector<int> order = QvzParentPortOrder(m_rows);
+        Group(order.constData(), order.size());
     }
 }
 
-const QVector<int> &CQvzTreeRows::ChildIndices(const QByteArray &mac) const
+void CQvzTreeRows::Group(const int *sequence, int count)
 {
-    static const QVector<int> none;
+    m_byParent.clear();
+    m_groups.clear();
+    m_byParent.reserve(count / 8 + 1);
+    // The rows of one parent mostly come together: the parent is looked up once per run.
+    std::vector<int> groupOf(static_cast<size_t>(count));
+    const QByteArray *runParent = nullptr;
+    int runGroup = -1;
+    for (int p = 0; p < count; ++p) {
+        const CCompareMatchInfo &row = m_rows.at(sequence[p]);
+        const QByteArray &parent = row.GetParentMacAddr();
+        if (!runParent || *runParent != parent) {
+            auto it = m_byParent.find(parent);
+            if (it == m_byParent.end()) {
+                it = m_byParent.insert(parent, static_cast<int>(m_groups.size()));
+                m_groups.emplace_back();
+            }
+            runGroup = *it;
+            runParent = &parent;
+        }
+        groupOf[static_cast<size_t>(p)] = runGroup;
+        StGroup &group = m_groups[static_cast<size_t>(runGroup)];
+        ++group.last; // the group's size until the offsets are laid out
+        group.present += row.GetStatusFlg() != NETWORK_STATUS_LACK ? 1 : 0;
+        group.marking += IsMarkingStatus(row.GetStatusFlg()) ? 1 : 0;
+    }
+    int offset = 0;
+    for (StGroup &group : m_groups) {
+        const int size = group.last;
+        group.first = group.last = offset;
+        offset += size;
+    }
+    m_order.resize(static_cast<size_t>(count));
+    for (int p = 0; p < count; ++p)
+        m_order[static_cast<size_t>(m_groups[static_cast<size_t>(groupOf[static_cast<size_t>(p)])].last++)] = sequence[p];
+}
+
+bool CQvzTreeRows::SortGroupsByPort(IQvzTreeFacts &facts)
+{
+    std::vector<std::pair<quint32, int>> keyed;
+    for (const StGroup &group : m_groups) {
+        int *const first = m_order.data() + group.first;
+        int *const last = m_order.data() + group.last;
+        keyed.clear();
+        bool inOrder = true;
+        for (int *it = first; it != last; ++it) {
+            const quint32 port = m_rows.at(*it).GetPortNum();
+            inOrder = inOrder && (keyed.empty() || keyed.back().first <= port);
+            keyed.emplace_back(port, *it);
+        }
+        if (!inOrder) {
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const std::pair<quint32, int> &a, const std::pair<quint32, int> &b) {
+                                 return a.first < b.first;
+                             });
+            for (size_t i = 0; i < keyed.size(); ++i)
+                first[i] = keyed[i].second;
+        }
+        // Rows of one port: the order of two devices among them is the full sort's.
+        for (size_t i = 0; i < keyed.size();) {
+            size_t end = i + 1;
+            while (end < keyed.size() && keyed[end].first == keyed[i].first)
+                ++end;
+            if (end - i > 1) {
+                int devices = 0;
+                for (size_t k = i; k < end; ++k)
+                    devices += IsDeviceRow(facts, keyed[k].second) ? 1 : 0;
+                if (devices > 1)
+                    return false;
+            }
+            i = end;
+        }
+    }
+    return true;
+}
+
+const CQvzTreeRows::StGroup *CQvzTreeRows::FindGroup(const QByteArray &mac) const
+{
     const auto it = m_byParent.constFind(mac);
-    return it == m_byParent.constEnd() ? none : *it;
+    return it == m_byParent.constEnd() ? nullptr : &m_groups[static_cast<size_t>(*it)];
+}
+
+CQvzRowSpan CQvzTreeRows::ChildIndices(const QByteArray &mac) const
+{
+    const StGroup *group = FindGroup(mac);
+    if (!group)
+        return CQvzRowSpan();
+    return CQvzRowSpan(m_order.data() + group->first, m_order.data() + group->last);
 }
 
 QList<CCompareMatchInfo> CQvzTreeRows::ChildrenOf(const QByteArray &mac) const
 {
     QList<CCompareMatchInfo> children;
-    const QVector<int> &indices = ChildIndices(mac);
+    const CQvzRowSpan indices = ChildIndices(mac);
     children.reserve(indices.size());
     for (int index : indices)
         children.append(m_rows.at(index));
@@ -330,7 +421,11 @@ QList<CCompareMatchInfo> CQvzTreeRows::ChildrenOf(const QByteArray &mac) const
 int CQvzTreeRows::ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) const
 {
     int kind = KIND_ABNORMAL_ICON_NONE;
-    for (int index : ChildIndices(mac)) {
+    // Children that all match (the usual case) are not read again.
+    const StGroup *group = FindGroup(mac);
+    if (!group || group->marking == 0)
+        return kind;
+    for (int index : CQvzRowSpan(m_order.data() + group->first, m_order.data() + group->last)) {
         kind = MarkWithChild(facts, m_rows.at(index), kind);
         if (kind == KIND_ABNORMAL_ICON_ALERT)
             break;
@@ -340,19 +435,14 @@ int CQvzTreeRows::ChildrenMarkKind(IQvzTreeFacts &facts, const QByteArray &mac) 
 
 int CQvzTreeRows::PresentChildCount(const QByteArray &mac) const
 {
-    int count = 0;
-    for (int index : ChildIndices(mac))
-        count += m_rows.at(index).GetStatusFlg() != NETWORK_STATUS_LACK ? 1 : 0;
-    return count;
+    const StGroup *group = FindGroup(mac);
+    return group ? group->present : 0;
 }
 
 unsigned CQvzTreeRows::ChildCount(IQvzTreeFacts &facts, const QByteArray &mac, const QByteArray &child) const
 {
     unsigned count = 0;
-    const auto it = m_byParent.constFind(child);
-    if (it == m_byParent.constEnd())
-        return 0;
-    for (int index : *it) {
+    for (int index : ChildIndices(child)) {
         if (IsDeviceRow(facts, index) && m_rows.at(index).GetMacAddr() != mac)
             ++count;
     }
@@ -376,7 +466,7 @@ namespace {
 void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac, int parentNode,
                QSet<QByteArray> *drawn, QList<StQvzTreeNode> *plan)
 {
-    const QVector<int> &indices = rows.ChildIndices(mac);
+    const CQvzRowSpan indices = rows.ChildIndices(mac);
     const auto child = [&](int i) -> const CCompareMatchInfo & { return rows.Row(indices.at(i)); };
     // What decides a child's pass is read once per child: whether it is a device that
     // is shown, and whether it has device children of its own below mac.

@@ -96,6 +96,23 @@ struct StQvzTreeNode {
     int parent = -1;
 };
 
+// The indices of one parent's rows, in the order CQvzTreeRows keeps them.
+class CQvzRowSpan
+{
+public:
+    CQvzRowSpan() = default;
+    CQvzRowSpan(const int *first, const int *last) : m_first(first), m_last(last) {}
+    const int *begin() const { return m_first; }
+    const int *end() const { return m_last; }
+    int size() const { return static_cast<int>(m_last - m_first); }
+    bool isEmpty() const { return m_first == m_last; }
+    int at(int i) const { return m_first[i]; }
+
+private:
+    const int *m_first = nullptr;
+    const int *m_last = nullptr;
+};
+
 // The rows of one redraw, indexed by parent MAC (in list order).
 class CQvzTreeRows
 {
@@ -104,10 +121,16 @@ public:
     // The rows taken in the given order of their indices (QvzParentPortOrder): the
     // same as indexing the rows sorted so, without copying them.
     CQvzTreeRows(const QList<CCompareMatchInfo> &rows, const QVector<int> &order);
+    // The rows of a redraw planned with these facts, each parent's in port order. Rows
+    // of one parent and port (terminals behind a hub) keep the order of the list unless
+    // two of them are devices: only the order of devices reaches what is drawn, and
+    // theirs is then the one QvzParentPortOrder gives. Cheaper than sorting all rows:
+    // each parent's few rows are sorted apart.
+    CQvzTreeRows(const QList<CCompareMatchInfo> &rows, IQvzTreeFacts &facts);
     // The rows hanging from mac, in list order.
     QList<CCompareMatchInfo> ChildrenOf(const QByteArray &mac) const;
     // The same, as indices of the rows given.
-    const QVector<int> &ChildIndices(const QByteArray &mac) const;
+    CQvzRowSpan ChildIndices(const QByteArray &mac) const;
     const CCompareMatchInfo &Row(int index) const { return m_rows.at(index); }
     int RowCount() const { return m_rows.size(); }
     // The rows hanging from child that are devices other than mac: whether child
@@ -122,11 +145,26 @@ public:
     bool IsDeviceRow(IQvzTreeFacts &facts, int index) const;
 
 private:
+    struct StGroup {
+        int first = 0;   // into m_order
+        int last = 0;    // past the group
+        int present = 0; // rows that are not LACK
+        int marking = 0; // rows of a status that can mark the parent
+    };
+    // Groups the row indices of sequence by parent, each group in sequence's order.
+    void Group(const int *sequence, int count);
+    // Sorts each group by port, keeping the order of ties; false when a tie holds two
+    // devices (the groups are then sorted but the caller must order them anew).
+    bool SortGroupsByPort(IQvzTreeFacts &facts);
+    const StGroup *FindGroup(const QByteArray &mac) const;
+
     static constexpr signed char kUnread = -1;
     mutable const IQvzTreeFacts *m_deviceFacts = nullptr;
     mutable std::vector<signed char> m_deviceRows;
     QList<CCompareMatchInfo> m_rows;
-    QHash<QByteArray, QVector<int>> m_byParent;
+    std::vector<int> m_order;         // the row indices, grouped by parent
+    std::vector<StGroup> m_groups;
+    QHash<QByteArray, int> m_byParent; // into m_groups
 };
 
 // The items drawn below mac: first its children without device children, by row

@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <functional>
 
 using namespace NetworkTest;
 
@@ -88,6 +89,8 @@ private slots:
     void listKeptWhenTheSameDeviceIsSelectedAgain();
     void redrawUpdatesInPlaceAsAFreshDraw_data();
     void redrawUpdatesInPlaceAsAFreshDraw();
+    void redrawSetsAgainWhatChangedElsewhere_data();
+    void redrawSetsAgainWhatChangedElsewhere();
     void redrawKeepsTheScroll();
     void treeReadAnswersAsSingleReads_data();
     void treeReadAnswersAsSingleReads();
@@ -689,6 +692,82 @@ void TestAppTree::redrawUpdatesInPlaceAsAFreshDraw()
         QCOMPARE(drawn, m_window->DrawnDevices());
         QCOMPARE(Outline().join(QLatin1Char('|')).contains(QStringLiteral("unlabelled")), false);
     }
+}
+
+void TestAppTree::redrawSetsAgainWhatChangedElsewhere_data()
+{
+    // An item drawn and redrawn unchanged, then changed by something other than the
+    // redraw; the next redraw of the same rows must draw it as a fresh draw does.
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("label set on the item") << "S2" << "label";
+    QTest::newRow("label set through the model") << "S4" << "model label";
+    QTest::newRow("count set") << "S2" << "count";
+    QTest::newRow("count coloured") << "S3" << "count colour";
+    QTest::newRow("label grayed") << "S4" << "gray";
+    QTest::newRow("icon taken away") << "D1" << "icon";
+    QTest::newRow("label set while taken out and put back") << "S3" << "taken out";
+    QTest::newRow("a wide font set, then reset") << "D1" << "font";
+    QTest::newRow("the tree's font made wider") << "" << "tree font";
+}
+
+void TestAppTree::redrawSetsAgainWhatChangedElsewhere()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, change);
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    const QStringList rows{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S1.4 S3", "S2.1 S1", "S2.5 T2",
+                           "S3.1 S1", "S3.2 S4", "S3.6 D1", "S4.1 S3", "S4.3 T3"};
+    const QString wide = QStringLiteral("Changed elsewhere to a label wider than any the tree draws");
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    QTreeWidgetItem *item = device.isEmpty() ? nullptr : ItemOf(M(device));
+    QVERIFY(device.isEmpty() || item);
+
+    if (change == QLatin1String("label")) {
+        item->setText(0, wide);
+    } else if (change == QLatin1String("model label")) {
+        std::function<QModelIndex(QTreeWidgetItem *)> indexOf = [&](QTreeWidgetItem *at) {
+            QTreeWidgetItem *parent = at->parent();
+            return parent ? tree->model()->index(parent->indexOfChild(at), 0, indexOf(parent))
+                          : tree->model()->index(tree->indexOfTopLevelItem(at), 0);
+        };
+        QVERIFY(tree->model()->setData(indexOf(item), wide, Qt::DisplayRole));
+    } else if (change == QLatin1String("count")) {
+        item->setText(1, QStringLiteral("[99]"));
+    } else if (change == QLatin1String("count colour")) {
+        item->setForeground(1, QColor(Qt::red));
+    } else if (change == QLatin1String("gray")) {
+        item->setForeground(0, QColor(Qt::gray));
+    } else if (change == QLatin1String("icon")) {
+        item->setIcon(0, QIcon());
+    } else if (change == QLatin1String("taken out")) {
+        QTreeWidgetItem *parent = item->parent();
+        const int at = parent->indexOfChild(item);
+        parent->takeChild(at);
+        item->setText(0, wide);
+        parent->insertChild(at, item);
+    } else if (change == QLatin1String("font")) {
+        QFont font = tree->font();
+        font.setPointSize(font.pointSize() * 3);
+        font.setBold(true);
+        item->setFont(0, font);
+        m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+        QVERIFY(tree->columnWidth(0) > 0);
+        item->setData(0, Qt::FontRole, QVariant());
+    } else if (change == QLatin1String("tree font")) {
+        QFont font = tree->font();
+        font.setPointSize(font.pointSize() * 3);
+        tree->setFont(font);
+    }
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    const QStringList redrawn = Drawn();
+    const int column = tree->columnWidth(0);
+
+    m_window->ClearTreeItemAll();
+    m_window->ProcTreeDisp(M("S1"), Rows(rows), QByteArray());
+    QCOMPARE(redrawn, Drawn());
+    QCOMPARE(column, tree->columnWidth(0));
 }
 
 void TestAppTree::redrawKeepsTheScroll()

@@ -121,6 +121,8 @@ private slots:
     void plan_data();
     void plan();
     void planOfOtherFacts();
+    void planOfGroupedRows_data();
+    void planOfGroupedRows();
     void markKind_data();
     void markKind();
     void shownAndColour_data();
@@ -198,6 +200,107 @@ void TestViewsTree::planOfOtherFacts()
         drawn = {M("S0")};
         QCOMPARE(Outline(QvzPlanChildren(dante, rows, M("S0"), &drawn)), (QStringList{"-T1", "--S2"}));
     }
+}
+
+void TestViewsTree::planOfGroupedRows_data()
+{
+    // Random networks from a fixed seed: switches, access points (wireless clients on
+    // port 0xFFFFFFFF), unsupported switches and Dante devices below each other, with
+    // loops and devices reported on two parents; terminals crowd a few ports.
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<int>("terminals");
+    QTest::addColumn<bool>("deviceTies"); // devices may share a port of one parent
+    QTest::addColumn<bool>("compTarget");
+
+    QTest::newRow("terminals share ports, devices do not") << 11u << 40 << 400 << false << true;
+    QTest::newRow("terminals share ports, comparison off") << 12u << 40 << 400 << false << false;
+    QTest::newRow("devices share ports as well") << 13u << 40 << 400 << true << true;
+    QTest::newRow("few devices crowded on few ports") << 14u << 12 << 60 << true << true;
+    QTest::newRow("a large network") << 15u << 300 << 3000 << false << true;
+    QTest::newRow("a large network with devices behind hubs") << 16u << 300 << 3000 << true << false;
+}
+
+void TestViewsTree::planOfGroupedRows()
+{
+    // A redraw's rows grouped by parent and sorted within each parent plan the same
+    // items, marks and counts as the rows in the full sort's order, ties included.
+    QFETCH(quint32, seed);
+    QFETCH(int, devices);
+    QFETCH(int, terminals);
+    QFETCH(bool, deviceTies);
+    QFETCH(bool, compTarget);
+    auto next = [&seed](quint32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const QString kinds = QStringLiteral("SSSSSAUD");
+    QList<QByteArray> deviceMacs;
+    for (int i = 0; i < devices; ++i)
+        deviceMacs.append(M(QString(kinds.at(static_cast<int>(next(kinds.size())))) + QString::number(i)));
+    CFakeFacts facts;
+    facts.compTarget = compTarget;
+    const ENetWorkStatus statuses[] = {NETWORK_STATUS_OK, NETWORK_STATUS_OK, NETWORK_STATUS_OK,
+                                       NETWORK_STATUS_PORT_UNMATCH, NETWORK_STATUS_MODEL_UNMATCH,
+                                       NETWORK_STATUS_UNKNOW, NETWORK_STATUS_LACK};
+    auto status = [&] { return statuses[next(sizeof statuses / sizeof statuses[0])]; };
+    auto port = [&](bool wireless) { return wireless && next(3) == 0 ? 0xFFFFFFFFu : 1 + next(3); };
+    QList<CCompareMatchInfo> rows;
+    int devicePort = 10;
+    for (int i = 0; i < devices; ++i) {
+        const QByteArray &mac = deviceMacs.at(i);
+        if (next(5) == 0)
+            facts.outOfSnapshot.insert(mac);
+        // Below an earlier device; now and then below a second one, or a later one (a loop).
+        const int below = 1 + static_cast<int>(next(next(6) == 0 ? 3 : 1));
+        for (int k = 0; k < below && i > 0; ++k) {
+            const QByteArray &parent = deviceMacs.at(static_cast<int>(next(k == 2 ? devices : i)));
+            const bool wireless = parent.at(3) == 'A';
+            const quint32 at = deviceTies ? port(wireless) : static_cast<quint32>(devicePort++);
+            rows.append(CCompareMatchInfo(parent, at, mac, status()));
+        }
+    }
+    for (int i = 0; i < terminals; ++i) {
+        const QByteArray &parent = deviceMacs.at(static_cast<int>(next(devices)));
+        const QByteArray mac = M(QStringLiteral("T%1").arg(i));
+        // Now and then on a port a device is on (behind a hub with it).
+        const quint32 at = next(4) == 0 ? static_cast<quint32>(10 + next(static_cast<quint32>(devicePort - 9)))
+                                        : port(parent.at(3) == 'A');
+        rows.append(CCompareMatchInfo(parent, at, mac, status()));
+        if (next(4) == 0) // a terminal seen twice, as behind two switches
+            rows.append(CCompareMatchInfo(deviceMacs.at(static_cast<int>(next(devices))), port(false), mac, status()));
+    }
+    // The rows come in no order, as the network model may give them.
+    for (int i = rows.size() - 1; i > 0; --i)
+        rows.swapItemsAt(i, static_cast<int>(next(static_cast<quint32>(i + 1))));
+
+    const CQvzTreeRows sorted(rows, QvzParentPortOrder(rows));
+    const CQvzTreeRows grouped(rows, facts);
+    auto plan = [&](const CQvzTreeRows &indexed, const QByteArray &reference) {
+        QSet<QByteArray> drawn{reference};
+        QStringList lines;
+        const QList<StQvzTreeNode> nodes = QvzPlanChildren(facts, indexed, reference, &drawn);
+        for (const StQvzTreeNode &node : nodes) {
+            lines.append(QStringLiteral("%1 %2 %3 %4 [%5]")
+                             .arg(node.parent)
+                             .arg(N(node.mac))
+                             .arg(node.status)
+                             .arg(indexed.ChildrenMarkKind(facts, node.mac))
+                             .arg(indexed.PresentChildCount(node.mac)));
+        }
+        return lines;
+    };
+    int planned = 0;
+    for (const QByteArray &reference : qAsConst(deviceMacs)) {
+        const QStringList want = plan(sorted, reference);
+        QCOMPARE(plan(grouped, reference), want);
+        // The mark and count kept for each parent are those of its rows read one by one.
+        const QList<CCompareMatchInfo> children = sorted.ChildrenOf(reference);
+        QCOMPARE(grouped.ChildrenMarkKind(facts, reference), QvzChildrenMarkKind(facts, children));
+        QCOMPARE(grouped.PresentChildCount(reference), QvzPresentChildCount(children));
+        planned += want.size();
+    }
+    QVERIFY(planned > devices);
 }
 
 void TestViewsTree::markKind_data()
