@@ -217,11 +217,25 @@ int CDetailPane::SelectTree(const QByteArray &mac, bool newSelection)
 int CDetailPane::ClearDetailInfoDevice()
 {
     QPlainTextEdit *box = ui.plainTextEditDetailInfo;
-    if (!box->document()->isEmpty()) {
+    if (!box->document()->isEmpty() && !m_textClearHeld) {
         m_scrollBeforeClear = QPoint(box->verticalScrollBar()->value(), box->horizontalScrollBar()->value());
     }
+    if (m_keepTextForReselect) {
+        m_textClearHeld = true;
+        return 0;
+    }
+    m_textClearHeld = false;
     box->setPlainText(QString());
     return 0;
+}
+
+void CDetailPane::KeepTextForReselect(bool keep)
+{
+    m_keepTextForReselect = keep;
+    if (!keep && m_textClearHeld) {
+        m_textClearHeld = false;
+        ui.plainTextEditDetailInfo->setPlainText(QString());
+    }
 }
 
 int CDetailPane::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
@@ -233,12 +247,6 @@ int CDetailPane::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
     QScrollBar *horizontal = box->horizontalScrollBar();
     int verticalValue = vertical ? vertical->value() : -1;
     int horizontalValue = horizontal ? horizontal->value() : -1;
-    // The tree rebuild empties the box before it selects the same device again: the
-    // place it had then is the one to keep.
-    if (!newSelection && mac == m_detailTextMac && box->document()->isEmpty()) {
-        verticalValue = m_scrollBeforeClear.x();
-        horizontalValue = m_scrollBeforeClear.y();
-    }
 
     QString text;
     switch (type) {
@@ -255,6 +263,25 @@ int CDetailPane::DispDetailInfoDevice(const QByteArray &mac, bool newSelection)
     default:
         break;
     }
+    if (m_textClearHeld) {
+        m_textClearHeld = false;
+        // The same device's text put back after a tree redraw: one that reads the same
+        // stays, at the place it had, which the emptying and redraw would restore.
+        if (!newSelection && mac == m_detailTextMac && box->toPlainText() == text) {
+            m_scrollBeforeClear = QPoint(-1, -1);
+            return 0;
+        }
+        box->setPlainText(QString());
+        verticalValue = vertical ? vertical->value() : -1;
+        horizontalValue = horizontal ? horizontal->value() : -1;
+    }
+    // The tree rebuild empties the box before it selects the same device again: the
+    // place it had then is the one to keep.
+    if (!newSelection && mac == m_detailTextMac && box->document()->isEmpty()) {
+        verticalValue = m_scrollBeforeClear.x();
+        horizontalValue = m_scrollBeforeClear.y();
+    }
+
     box->setPlainText(text);
     m_detailTextMac = mac;
     m_scrollBeforeClear = QPoint(-1, -1);

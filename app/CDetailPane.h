@@ -72,6 +72,11 @@ public:
     // ---- The selection shown and the pane's buttons ----
     int SelectTree(const QByteArray &mac, bool newSelection);
     int ClearDetailInfoDevice();
+    // Around a tree redraw that puts its selection back: the emptying of the detail
+    // text is held until the same device's text is drawn again (a text that reads the
+    // same is then left as it is, scroll place included); releasing the hold empties
+    // a text nothing drew since.
+    void KeepTextForReselect(bool keep);
     int UpdateInformationDeviceSelectTree();
     void updateDetailDevInfo();
     void UpdateSelectedSlaveInfo();
@@ -112,4 +117,6 @@ private:
     // the same device back keeps the reader's place.
     QByteArray m_detailTextMac;
     QPoint m_scrollBeforeClear{-1, -1};
+    bool m_keepTextForReselect = false;
+    bool m_textClearHeld = false; // the box holds a text it would have been emptied of
 };

@@ -283,10 +283,10 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         QString picture = path;
         if (path == QLatin1String(kDefaultIcon)) {
             iconFile = label.GetModelIconFile();
-            // The icon list loads every picture: asked once per icon file and redraw.
+            // The folder is read once per icon file and redraw.
             auto chosen = chosenIcons.constFind(iconFile);
             if (chosen == chosenIcons.constEnd())
-                chosen = chosenIcons.insert(iconFile, QvzChosenIconPath(GetIconList(iconFile)));
+                chosen = chosenIcons.insert(iconFile, QvzChosenIconPath(IconFolder(), iconFile));
             picture = *chosen;
         }
         auto pictureIt = pictures.constFind(picture);
@@ -545,11 +545,14 @@ void CDeviceListPane::on_tableWidget_currentCellChanged(int nowRow, int nowClm, 
 
 // ---- Cell widgets ----
 
+QString CDeviceListPane::IconFolder()
+{
+    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator() + QStringLiteral("icon/");
+}
+
 QList<CIconItem> CDeviceListPane::GetIconList(QString selected)
 {
-    const QString folder =
-        QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator() + QStringLiteral("icon/");
-    return QvzIconList(folder, selected);
+    return QvzIconList(IconFolder(), selected);
 }
 
 void CDeviceListPane::SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour)

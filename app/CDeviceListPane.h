@@ -113,6 +113,8 @@ public:
 
     void requestListUpdate();
     QList<CIconItem> GetIconList(QString selected);
+    // The folder of the users' icon pictures.
+    static QString IconFolder();
     void clickedOpenBrowse(QByteArray mac);
     void UpdateLabel(QByteArray mac, QString label);
     void UpdateComment(QByteArray mac, QString comment);

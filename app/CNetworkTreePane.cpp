@@ -236,6 +236,9 @@ int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<C
     // It goes unless the re-selection draws it, which it does for the kinds the
     // detail pane lists the connected devices of.
     m_keepListForReselect = !selected.isEmpty();
+    // The detail text likewise: the same device's text drawn again is left as it is.
+    if (m_keepListForReselect)
+        m_host.DetailKeepTextForReselect(true);
     DispTree(referenceMac, rows, selected);
     m_keepListForReselect = false;
     if (!selected.isEmpty() && !(m_reselectItem && ListsConnectedDevices(selected)))
@@ -257,8 +260,10 @@ int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<C
                 m_markedItem = item;
             }
         } else {
+            m_host.DetailKeepTextForReselect(false);
             NotifyTreeNotSelect();
         }
+        m_host.DetailKeepTextForReselect(false);
     }
 
     if (CJXQ4700SettingDisplay *display = m_host.AgentSettingDisplay()) {

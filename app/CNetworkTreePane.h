@@ -61,6 +61,10 @@ public:
     // The detail pane and the front panel.
     virtual int DetailSelectTree(const QByteArray &mac, bool newSelection) = 0;
     virtual int DetailClearDetailInfoDevice() = 0;
+    // While kept, the detail text's emptying waits for the re-selection of the same
+    // device (which leaves a text that reads the same alone); the release empties it
+    // when nothing drew it since.
+    virtual void DetailKeepTextForReselect(bool keep) = 0;
     // Forgets the device whose details were drawn last, so that its next selection
     // draws them again.
     virtual void ForgetLastSelectTreeMac() = 0;

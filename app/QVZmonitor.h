@@ -449,6 +449,7 @@ private:
     CJXQ4700SettingDisplay *AgentSettingDisplay() override { return m_pSlaveSettingDisplay; }
     int DetailSelectTree(const QByteArray &mac, bool newSelection) override { return SelectTree(mac, newSelection); }
     int DetailClearDetailInfoDevice() override { return ClearDetailInfoDevice(); }
+    void DetailKeepTextForReselect(bool keep) override { m_detailPane->KeepTextForReselect(keep); }
     void ForgetLastSelectTreeMac() override { ForgetLastSelectTree(); }
     int PanelClearFormatDetailImageDevice4Slave(int tab) override { return ClearFormatDetailImageDevice4Slave(tab); }
     int PanelHidePortIcon() override { return HidePortIcon(); }
@@ -1016,6 +1017,15 @@ private:
 
     bool m_danteEnabled = false;
     QPointer<CJXQ4700SettingDisplay> m_pSlaveSettingDisplay;
+    // What the settings window's list of other switches was last filled from, and the
+    // list it was given: a refill from the same drawn switches and names for the same
+    // switch leaves the list as it is.
+    struct StOtherSwitchesFill {
+        QByteArray settingMac;
+        QVector<QByteArray> drawn;
+        QVector<QString> names;
+        QList<QByteArray> filled;
+    } m_otherSwitchesFill;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
 
     // ---- The settings' host (the rest it asks is answered above) ----

@@ -555,6 +555,7 @@ int CNetworkManager::NotifyNetworkIFChange()
         ConnectInfoList.clear();
         TermConnectInfoList.clear();
         CompareMatchInfoList.clear();
+        m_matchIndex.Invalidate();
         m_agentIndex.Invalidate();
         m_linkIndex.Invalidate();
         m_termIndex.Invalidate();
@@ -619,9 +620,9 @@ int CNetworkManager::GetConnectInfo(QByteArray parent, MatchList &list)
 {
     {
         QMutexLocker lock(&m_matchMutex);
-        for (const CCompareMatchInfo &row : qAsConst(CompareMatchInfoList)) {
-            if (row.GetParentMacAddr() == parent)
-                list.append(row);
+        if (const QVector<int> *rows = m_matchIndex.PositionsOf(CompareMatchInfoList, parent)) {
+            for (int row : *rows)
+                list.append(CompareMatchInfoList.at(row));
         }
     }
     std::sort(list.begin(), list.end(), [](const CCompareMatchInfo &a, const CCompareMatchInfo &b) {
@@ -635,9 +636,9 @@ int CNetworkManager::GetConnectInfo(QByteArray parent, MatchList &list)
 int CNetworkManager::GetConnectInfo(QByteArray parent, LinkList &list)
 {
     QMutexLocker lock(&m_connectMutex);
-    for (const CConnectInfo &link : qAsConst(ConnectInfoList)) {
-        if (link.GetParentMacAddr() == parent)
-            list.append(link);
+    if (const QVector<int> *rows = m_linkIndex.PositionsOf(ConnectInfoList, parent)) {
+        for (int row : *rows)
+            list.append(ConnectInfoList.at(row));
     }
     return 0;
 }

@@ -520,6 +520,9 @@ private:
     CAgentIndex m_agentIndex;
     CPlaceIndex<CConnectInfo> m_linkIndex;
     CPlaceIndex<CTermConnectInfo> m_termIndex;
+    // Parent -> its rows in the tree list, for the per-device reads; every change of
+    // the tree list (a recompute, a removal, a clear) invalidates it.
+    CPlaceIndex<CCompareMatchInfo> m_matchIndex;
     // Per agent, what its last search reply made the links from and the changes of
     // the link and terminal lists counted after it (under the four list mutexes): a
     // reply that repeats it while neither list changed has nothing to change.

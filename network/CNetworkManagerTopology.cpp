@@ -186,7 +186,10 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
         if (keepAlive->isInformationUpdate())
             change |= kNetworkState;
     }
-    return UpdateLatestNetwork(change, links, terminals, &snapshot, tree) | change;
+    change |= UpdateLatestNetwork(change, links, terminals, &snapshot, tree);
+    if (tree == &CompareMatchInfoList)
+        m_matchIndex.Invalidate();
+    return change;
 }
 
 unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,
@@ -481,6 +484,7 @@ unsigned CNetworkManager::DeleteConnectInfoListLostCntOver()
         bits |= TakeTerminalTreeChange();
         QList<CSnapConnectInfo> snapshot = SnapConnectList();
         bits |= UpdateLatestNetwork(bits, &ConnectInfoList, &TermConnectInfoList, &snapshot, &CompareMatchInfoList);
+        m_matchIndex.Invalidate();
     }
     for (const QByteArray &mac : qAsConst(lost))
         bits |= DeleteSwitchFaultCautions(mac);
@@ -533,6 +537,7 @@ int CNetworkManager::DeleteDeviceFromCompareMatchList()
     auto stray = [&](const QByteArray &mac) { return !known.contains(mac) && isMakersDevice(mac); };
     for (auto it = CompareMatchInfoList.begin(); it != CompareMatchInfoList.end();)
         it = stray(it->GetMacAddr()) ? CompareMatchInfoList.erase(it) : it + 1;
+    m_matchIndex.Invalidate();
     for (auto it = ConnectInfoList.begin(); it != ConnectInfoList.end();)
         it = stray(it->GetMacAddr()) ? ConnectInfoList.erase(it) : it + 1;
     m_linkIndex.Invalidate();

@@ -102,6 +102,11 @@ public:
     void setOtherJXQ4700MacAddr(const QByteArray &mac);
     // The same with the switch's model name read already.
     void setOtherJXQ4700MacAddr(const QByteArray &mac, const QString &modelName);
+    // The same with the switch's model looked up already.
+    void setOtherJXQ4700MacAddr(const QByteArray &mac, EModelNameType type)
+    {
+        settingData.setOtherJXQ4700MacAddr(mac, type);
+    }
     QList<QByteArray> getOtherJXQ4700MacAddr() const override { return settingData.getOtherJXQ4700MacAddr(); }
     void clearOtherJXQ4700MacAddr() { settingData.clearOtherJXQ4700MacAddr(); }
     CJXQ4700SettingData &WorkingData() { return settingData; }

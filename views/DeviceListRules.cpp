@@ -139,6 +139,21 @@ QString QvzChosenIconPath(const QList<CIconItem> &icons)
     return QLatin1String(kDefaultIcon);
 }
 
+QString QvzChosenIconPath(const QString &folder, const QString &selected)
+{
+    // The folder's pictures come first and their names are unique: the one named as
+    // chosen wins over the built-in others icon.
+    const QDir dir(folder);
+    if (!folder.isEmpty() && dir.exists()) {
+        const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files);
+        if (files.contains(selected))
+            return dir.filePath(selected);
+    }
+    if (selected == QLatin1String("others.png"))
+        return QLatin1String(kOthersIcon);
+    return QLatin1String(kDefaultIcon);
+}
+
 QString QvzIconPicturePath(const QString &path, const QString &applicationFolder)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char(':')) || QDir::isAbsolutePath(path))

@@ -69,6 +69,9 @@ QList<CIconItem> QvzIconList(const QString &folder, const QString &selected);
 // The icon path the kind column shows for a device whose own picture is the
 // user's choice: the first selected entry's, else "icon/A00_default.png".
 QString QvzChosenIconPath(const QList<CIconItem> &icons);
+// The same path for the list QvzIconList(folder, selected) would build, read from the
+// folder's names alone: no picture is loaded.
+QString QvzChosenIconPath(const QString &folder, const QString &selected);
 // Where a picture path of the kind column is loaded from: the catalogue names the
 // terminal picture relative to the application folder ("icon/A00_default.png"),
 // which is not the working directory; resource and absolute paths stay as they are.

@@ -2,8 +2,10 @@
 // the real registry and network model: the tab set a selection leaves per device kind,
 // the Dante device that folds the text back in, the repeated selection that does
 // nothing, the kept scroll position, the device buttons, the fold of the text, the
-// port tabs' scroll areas, the PoE budget event, and a selection that removes the
-// current tab without running the tab-change slot under the held view mutex.
+// port tabs' scroll areas, the PoE budget event, a selection that removes the
+// current tab without running the tab-change slot under the held view mutex, and the
+// window a tree redraw leaves when it puts the selection back, set beside the one
+// emptied and selected afresh over the same data.
 
 #include "app/QVZmonitor.h"
 #include "WindowUnderTest.h"
@@ -12,6 +14,9 @@
 
 #include "common/QvzFolders.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +30,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +96,99 @@ QImage IconImage(const QIcon &icon)
 
 constexpr int kRetNotDrawn = 0x10000001;
 
+QString ImageKey(const QPixmap &pixmap)
+{
+    if (pixmap.isNull())
+        return QStringLiteral("none");
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QByteArray bits(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
+    return QStringLiteral("%1x%2:%3").arg(image.width()).arg(image.height()).arg(qHash(bits));
+}
+
+QString IconKey(const QIcon &icon)
+{
+    const QList<QSize> sizes = icon.availableSizes();
+    if (sizes.isEmpty())
+        return QStringLiteral("none");
+    return ImageKey(icon.pixmap(sizes.first()));
+}
+
+// What a user sees of one widget: shown or not, enabled or not, and what it holds.
+QString Looks(QWidget *widget)
+{
+    QString looks = QStringLiteral("hidden=%1 enabled=%2").arg(widget->isHidden()).arg(widget->isEnabled());
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        looks += QStringLiteral(" text=%1 picture=%2").arg(label->text(), ImageKey(label->pixmap(Qt::ReturnByValue)));
+        // The port icons are placed by hand over the panel picture.
+        if (!label->isHidden())
+            looks += QStringLiteral(" at=%1,%2,%3,%4")
+                         .arg(label->x())
+                         .arg(label->y())
+                         .arg(label->width())
+                         .arg(label->height());
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        looks += QStringLiteral(" text=%1 checked=%2 icon=%3")
+                     .arg(button->text())
+                     .arg(button->isChecked())
+                     .arg(IconKey(button->icon()));
+    } else if (auto *box = qobject_cast<QPlainTextEdit *>(widget)) {
+        looks += QStringLiteral(" text=%1 scroll=%2,%3")
+                     .arg(box->toPlainText())
+                     .arg(box->verticalScrollBar()->value())
+                     .arg(box->horizontalScrollBar()->value());
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+        looks += QStringLiteral(" current=%1 tabs=").arg(tabs->currentIndex());
+        for (int i = 0; i < tabs->count(); ++i)
+            looks += tabs->tabText(i) + QLatin1Char('|');
+    } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
+        looks += QStringLiteral(" rows=%1").arg(table->rowCount());
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                looks += QStringLiteral("\n  [%1,%2]").arg(row).arg(column);
+                if (const QTableWidgetItem *item = table->item(row, column))
+                    looks += QStringLiteral(" '%1' bg=%2 sort=%3")
+                                 .arg(item->text(), item->data(Qt::BackgroundRole).toString(),
+                                      item->data(Qt::UserRole + 1).toString());
+                if (QWidget *cell = table->cellWidget(row, column)) {
+                    for (QWidget *part : cell->findChildren<QWidget *>()) {
+                        if (auto *check = qobject_cast<QCheckBox *>(part))
+                            looks += QStringLiteral(" box=%1/%2").arg(check->isChecked()).arg(check->isEnabled());
+                        else if (auto *picture = qobject_cast<QLabel *>(part))
+                            looks += QStringLiteral(" label=%1/%2").arg(picture->text(), ImageKey(picture->pixmap(Qt::ReturnByValue)));
+                        else if (auto *tool = qobject_cast<QAbstractButton *>(part))
+                            looks += QStringLiteral(" button=%1/%2").arg(tool->text()).arg(tool->isHidden());
+                    }
+                }
+            }
+        }
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
+        looks += QStringLiteral(" current=%1 selected=")
+                     .arg(tree->currentItem() ? QString::fromLatin1(tree->currentItem()->data(0, Qt::UserRole).toByteArray().toHex())
+                                              : QStringLiteral("none"));
+        for (const QTreeWidgetItem *item : tree->selectedItems())
+            looks += QString::fromLatin1(item->data(0, Qt::UserRole).toByteArray().toHex()) + QLatin1Char(' ');
+    }
+    return looks;
+}
+
+// Every named widget of the window by its path of names, with what it shows.
+QMap<QString, QString> WindowLooks(QWidget *window)
+{
+    QMap<QString, QString> all;
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString path = widget->objectName();
+        for (QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+            path.prepend(up->objectName() + QLatin1Char('/'));
+        QString key = path;
+        for (int n = 2; all.contains(key); ++n)
+            key = path + QStringLiteral("#%1").arg(n);
+        all.insert(key, Looks(widget));
+    }
+    return all;
+}
+
 } // namespace
 
 class TestAppDetail : public QObject
@@ -114,6 +213,8 @@ private slots:
     void scrollAreaFollowsItsContainer();
     void poeBudgetEvent();
     void refreshWithNothingSelected();
+    void reselectionLooksAsAFreshSelection_data();
+    void reselectionLooksAsAFreshSelection();
 
 private:
     // S1 (a PoE switch) with the computer on port 1, the plain switch S2 on 2, the
@@ -523,6 +624,86 @@ void TestAppDetail::refreshWithNothingSelected()
     }
     emit m_window->NotifyDetailDevInfoUpdate();
     QVERIFY(m_window->Form().plainTextEditDetailInfo->toPlainText().isEmpty());
+}
+
+void TestAppDetail::reselectionLooksAsAFreshSelection_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("PoE switch with its connected devices, nothing changed") << "S1" << "";
+    QTest::newRow("plain switch, nothing changed") << "S2" << "";
+    QTest::newRow("switch that reports nothing itself") << "S3" << "";
+    QTest::newRow("access point, nothing changed") << "A1" << "";
+    QTest::newRow("unsupported switch, nothing changed") << "U1" << "";
+    QTest::newRow("Dante device, nothing changed") << "D1" << "";
+    QTest::newRow("PoE switch, its own label changed") << "S1" << "label";
+    QTest::newRow("PoE switch, a connected device's label changed") << "S1" << "child label";
+    QTest::newRow("PoE switch, a connected device gone") << "S1" << "child gone";
+    QTest::newRow("plain switch, its model read again under another name") << "S2" << "model";
+    QTest::newRow("Dante device, renamed") << "D1" << "dante name";
+    QTest::newRow("access point, gone from the tree") << "A1" << "gone";
+    QTest::newRow("Dante device, gone from the tree") << "D1" << "gone";
+}
+
+void TestAppDetail::reselectionLooksAsAFreshSelection()
+{
+    QFETCH(QString, device);
+    QFETCH(QString, change);
+    QWidget *window = m_window.get();
+    Select(device);
+    QCOMPARE(m_window->GetMACAddressSelectTree(), M(device));
+    QApplication::processEvents();
+
+    if (change == QLatin1String("label"))
+        QVERIFY(m_f->registry->ChangeModelLabel(M(device), QStringLiteral("renamed")));
+    else if (change == QLatin1String("child label"))
+        QVERIFY(m_f->registry->ChangeModelLabel(M("T1"), QStringLiteral("renamed")));
+    else if (change == QLatin1String("model"))
+        QCOMPARE(m_f->registry->SetModelDataModelName(M(device), QStringLiteral("JXQ4710P-10G")), 0);
+    else if (change == QLatin1String("dante name"))
+        QCOMPARE(m_f->registry->SetDanteDeviceName(M(device), QStringLiteral("Desk")), 0);
+    QList<CCompareMatchInfo> rows;
+    m_f->network->GetNetworkTreeInfo(rows);
+    const QByteArray gone = change == QLatin1String("gone")        ? M(device)
+        : change == QLatin1String("child gone")                    ? M("T1")
+                                                                   : QByteArray();
+    if (!gone.isEmpty()) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [&](const CCompareMatchInfo &row) {
+                                      return row.GetMacAddr() == gone || row.GetParentMacAddr() == gone;
+                                  }),
+                   rows.end());
+    }
+    const auto redraw = [&](const QByteArray &selected) {
+        m_window->SetReferenceNodeComboBox(m_window->UpdateReferenceNodeList(rows));
+        m_window->ProcTreeDisp(
+            m_window->GetMACAddressReferenceNode(m_window->Form().comboBoxReferenceNode->currentIndex()), rows,
+            selected);
+        QApplication::processEvents();
+    };
+
+    // The redraw puts the selection back...
+    redraw(m_window->GetMACAddressSelectTree());
+    const QMap<QString, QString> reselected = WindowLooks(window);
+
+    // ...and must leave what emptying the window and selecting afresh would.
+    m_window->DispNoSelectTree();
+    QApplication::processEvents();
+    redraw(QByteArray());
+    if (change != QLatin1String("gone"))
+        Select(device);
+    QApplication::processEvents();
+    const QMap<QString, QString> fresh = WindowLooks(window);
+
+    QCOMPARE(reselected.keys(), fresh.keys());
+    for (auto it = fresh.cbegin(); it != fresh.cend(); ++it)
+        QVERIFY2(reselected.value(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("%1\n  after the redraw: %2\n  selected afresh: %3")
+                                .arg(it.key(), reselected.value(it.key()), it.value())));
+    // The change shows: a redraw that kept what it showed before would fail above.
+    if (change == QLatin1String("label"))
+        QVERIFY(m_window->Form().plainTextEditDetailInfo->toPlainText().contains(QStringLiteral("renamed")));
 }
 
 QTEST_MAIN(TestAppDetail)

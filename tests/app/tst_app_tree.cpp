@@ -80,6 +80,8 @@ private slots:
     void workerReadsTheSelectionCopy();
     void settingsWindowFollowsTheTree_data();
     void settingsWindowFollowsTheTree();
+    void settingsListFollowsNamesAndItsSwitch_data();
+    void settingsListFollowsNamesAndItsSwitch();
     void referenceNodeFromTheNetworkModel();
     void slotRedrawsReadTheirOwnSlot();
     void unknownSeriesDeselects();
@@ -363,6 +365,48 @@ void TestAppTree::settingsWindowFollowsTheTree()
     // The other switches drawn that it can serve, its own left out.
     QList<QByteArray> others{M("S1")};
     QCOMPARE(settings->getOtherJXQ4700MacAddr(), others);
+}
+
+void TestAppTree::settingsListFollowsNamesAndItsSwitch_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("others");
+
+    QTest::newRow("nothing changed") << "" << QStringList{"S1"};
+    QTest::newRow("S2 read again as a model it serves") << "S2 served" << QStringList{"S1", "S2"};
+    QTest::newRow("S1 read again as a model it does not serve") << "S1 not served" << QStringList{};
+    QTest::newRow("opened for S1 instead of S3") << "open S1" << QStringList{"S3"};
+    QTest::newRow("its list emptied elsewhere") << "emptied" << QStringList{"S1"};
+}
+
+void TestAppTree::settingsListFollowsNamesAndItsSwitch()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, others);
+    CJXQ4700SettingDisplay *settings = m_window->SlaveSettingDisplay();
+    QVERIFY(settings);
+    // S1 and S3 are models the settings window serves, S2 is not.
+    m_f->Switch(M("S1"), "JXQ4610-8G");
+    m_f->Switch(M("S3"), "JXQ4610-8G");
+    settings->initialize(M("S3"));
+    const QList<CCompareMatchInfo> rows = Rows({"S1.1 PC", "S1.2 S2", "S1.3 S3"});
+    m_window->ProcTreeDisp(M("S1"), rows, QByteArray());
+    QCOMPARE(settings->getOtherJXQ4700MacAddr(), QList<QByteArray>{M("S1")});
+
+    // The same switches drawn again: the list follows what changed besides them.
+    if (change == QLatin1String("S2 served"))
+        m_f->Switch(M("S2"), "JXQ4610-8G");
+    else if (change == QLatin1String("S1 not served"))
+        m_f->Switch(M("S1"), "JXQ4710-8G");
+    else if (change == QLatin1String("open S1"))
+        settings->initialize(M("S1"));
+    else if (change == QLatin1String("emptied"))
+        settings->clearOtherJXQ4700MacAddr();
+    m_window->ProcTreeDisp(M("S1"), rows, QByteArray());
+    QList<QByteArray> want;
+    for (const QString &name : qAsConst(others))
+        want.append(M(name));
+    QCOMPARE(settings->getOtherJXQ4700MacAddr(), want);
 }
 
 void TestAppTree::referenceNodeFromTheNetworkModel()

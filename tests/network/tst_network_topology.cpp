@@ -88,6 +88,8 @@ private slots:
     void emptyNetworkRecomputesOnce();
     void searchSwitchInfoNamesTheFirstAgent();
     void readsCopyAndFilter();
+    void perDeviceReadsFollowTheModel_data();
+    void perDeviceReadsFollowTheModel();
     void notificationBitsEmitInOrder_data();
     void notificationBitsEmitInOrder();
     void interfaceChangeEmptiesTheModelButKeepsTheHistory();
@@ -486,6 +488,93 @@ void TestNetworkTopology::readsCopyAndFilter()
                                   CCompareMatchInfo(M("S1"), 2, M("T"), NETWORK_STATUS_OK)};
     f.network->GetConnectInfo(M("C"), none);
     QCOMPARE(RowTexts(none), (QStringList{"S1.2 T 0 0", "X.2 T 0 0"}));
+}
+
+// The reads of one device's rows answer from indexes kept beside the lists: after
+// each kind of change they give what filtering the whole lists gives.
+void TestNetworkTopology::perDeviceReadsFollowTheModel_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("s1Rows");
+    QTest::newRow("a reply adds a device") << "adds" << QStringList{"S1.1 S2 0 0", "S1.5 A 0 0", "S1.7 C 0 0"};
+    QTest::newRow("a reply drops a device") << "drops" << QStringList{"S1.1 S2 0 0"};
+    QTest::newRow("a switch is lost") << "lost" << QStringList{"S1.5 A 0 0"};
+    QTest::newRow("the interface changes") << "interface" << QStringList{};
+}
+
+void TestNetworkTopology::perDeviceReadsFollowTheModel()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, s1Rows);
+    Fixture f;
+    f.host.lossCount = 1;
+    f.Switch(M("S2"));
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}, {5, M("A")}}, 10, kTenPorts);
+    StSearchReply s2 = Reply(M("S2"), {{2, M("S1")}, {3, M("B")}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    f.network->DeleteConnectInfoListLostCntOver(); // both answered in this cycle
+
+    const auto rowsOf = [&](const QByteArray &parent) {
+        QList<CCompareMatchInfo> rows;
+        f.network->GetConnectInfo(parent, rows);
+        return RowTexts(rows);
+    };
+    const auto linksOf = [&](const QByteArray &parent) {
+        QList<CConnectInfo> links;
+        f.network->GetConnectInfo(parent, links);
+        QStringList texts;
+        for (const CConnectInfo &link : qAsConst(links))
+            texts.append(QStringLiteral("%1.%2 %3").arg(N(link.GetParentMacAddr())).arg(link.GetPortNum()).arg(N(link.GetMacAddr())));
+        return texts;
+    };
+    // What the whole lists hold for the parent (ports are unique under a parent).
+    const auto expectedRows = [&](const QByteArray &parent) {
+        QList<CCompareMatchInfo> all;
+        f.network->GetCompareMatchInfoList(all);
+        QList<CCompareMatchInfo> own;
+        for (const CCompareMatchInfo &row : qAsConst(all)) {
+            if (row.GetParentMacAddr() == parent)
+                own.append(row);
+        }
+        std::sort(own.begin(), own.end(), [](const CCompareMatchInfo &a, const CCompareMatchInfo &b) {
+            return a.GetPortNum() < b.GetPortNum();
+        });
+        return RowTexts(own);
+    };
+    const auto expectedLinks = [&](const QByteArray &parent) {
+        QStringList texts;
+        for (const QString &text : LinkTexts(*f.network)) {
+            if (text.startsWith(N(parent) + QLatin1Char('.')))
+                texts.append(text);
+        }
+        return texts;
+    };
+    // Read once before the change, so the indexes are built on the old lists.
+    for (const QByteArray &parent : {M("S1"), M("S2")}) {
+        QCOMPARE(rowsOf(parent), expectedRows(parent));
+        QCOMPARE(linksOf(parent), expectedLinks(parent));
+    }
+    QCOMPARE(rowsOf(M("S1")), (QStringList{"S1.1 S2 0 0", "S1.5 A 0 0"}));
+
+    if (change == QLatin1String("adds")) {
+        StSearchReply more = Reply(M("S1"), {{1, M("S2")}, {5, M("A")}, {7, M("C")}}, 10, kTenPorts);
+        QVERIFY(f.network->UpdateNetworkInfo(&more) & 1);
+    } else if (change == QLatin1String("drops")) {
+        StSearchReply fewer = Reply(M("S1"), {{1, M("S2")}}, 10, kTenPorts);
+        QVERIFY(f.network->UpdateNetworkInfo(&fewer) & 1);
+    } else if (change == QLatin1String("lost")) {
+        f.network->UpdateNetworkInfo(&s1);
+        QVERIFY(f.network->DeleteConnectInfoListLostCntOver() & 1); // S2 silent: lost
+    } else {
+        f.network->NotifyNetworkIFChange();
+    }
+
+    QCOMPARE(rowsOf(M("S1")), s1Rows);
+    for (const QByteArray &parent : {M("S1"), M("S2")}) {
+        QCOMPARE(rowsOf(parent), expectedRows(parent));
+        QCOMPARE(linksOf(parent), expectedLinks(parent));
+    }
 }
 
 void TestNetworkTopology::notificationBitsEmitInOrder_data()

@@ -151,6 +151,48 @@ private slots:
         QVERIFY(!icons.first().getSelected());
     }
 
+    // The chosen path read from the folder's names is the one the icon list marks, and
+    // follows the folder when its pictures come and go.
+    void chosenIconFromFolder_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("a picture of the folder") << "b.png";
+        QTest::newRow("upper-case name") << "A.png";
+        QTest::newRow("the case of the name counts") << "a.png";
+        QTest::newRow("others in the folder wins over the built-in") << "others.png";
+        QTest::newRow("not a PNG") << "notes.txt";
+        QTest::newRow("a folder named like a picture") << "c.png";
+        QTest::newRow("not there") << "d.png";
+        QTest::newRow("nothing chosen") << "";
+    }
+
+    void chosenIconFromFolder()
+    {
+        QFETCH(QString, selected);
+        QTemporaryDir dir;
+        for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("c.png")));
+        const QString folder = dir.path() + QStringLiteral("/");
+        const QString missing = dir.filePath(QStringLiteral("missing/"));
+
+        QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
+        QCOMPARE(QvzChosenIconPath(missing, selected), QvzChosenIconPath(QvzIconList(missing, selected)));
+
+        // The folder changes between two reads.
+        for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"})
+            QVERIFY(QFile::remove(dir.filePath(QLatin1String(name))));
+        QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
+        QFile added(dir.filePath(selected.isEmpty() ? QStringLiteral("x.png") : selected));
+        if (!selected.isEmpty() && selected != QLatin1String("c.png")) {
+            QVERIFY(added.open(QIODevice::WriteOnly));
+            added.close();
+        }
+        QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
+    }
+
     // The terminal picture is found next to the executable, whatever the working directory.
     void iconPicturePath_data()
     {
