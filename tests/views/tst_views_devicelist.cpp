@@ -115,15 +115,24 @@ private slots:
         QCOMPARE(cell.column, expectedColumn);
     }
 
+    // A folder of empty pictures "b.png", "A.png" and "others.png", a text file and a
+    // directory named like a picture; folder gets its path with a slash at the end.
+    static bool MakeIconFolder(const QTemporaryDir &dir, QString *folder)
+    {
+        for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+        }
+        *folder = dir.path() + QStringLiteral("/");
+        return QDir(dir.path()).mkdir(QStringLiteral("c.png"));
+    }
+
     void iconList()
     {
         QTemporaryDir dir;
-        for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"}) {
-            QFile file(dir.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("c.png")));
-        const QString folder = dir.path() + QStringLiteral("/");
+        QString folder;
+        QVERIFY(MakeIconFolder(dir, &folder));
 
         QList<CIconItem> icons = QvzIconList(folder, QStringLiteral("others.png"));
         QStringList names;
@@ -170,12 +179,8 @@ private slots:
     {
         QFETCH(QString, selected);
         QTemporaryDir dir;
-        for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"}) {
-            QFile file(dir.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("c.png")));
-        const QString folder = dir.path() + QStringLiteral("/");
+        QString folder;
+        QVERIFY(MakeIconFolder(dir, &folder));
         const QString missing = dir.filePath(QStringLiteral("missing/"));
 
         QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
