@@ -109,19 +109,28 @@ StQvzCell QvzRestoreCurrentCell(int rememberedRow, int rememberedColumn, int row
     return cell;
 }
 
+namespace {
+
+// The pictures of the icon folder, by name without regard to case; none when there
+// is no folder.
+QStringList FolderPictures(const QDir &dir, const QString &folder)
+{
+    if (folder.isEmpty() || !dir.exists())
+        return {};
+    return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
 QList<CIconItem> QvzIconList(const QString &folder, const QString &selected)
 {
     QList<CIconItem> items;
     const QDir dir(folder);
-    if (!folder.isEmpty() && dir.exists()) {
-        const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files,
-                                                QDir::Name | QDir::IgnoreCase);
-        for (const QString &file : files) {
-            const QString path = dir.filePath(file);
-            CIconItem item(QIcon(path), path);
-            item.setSelected(file == selected);
-            items.append(item);
-        }
+    for (const QString &file : FolderPictures(dir, folder)) {
+        const QString path = dir.filePath(file);
+        CIconItem item(QIcon(path), path);
+        item.setSelected(file == selected);
+        items.append(item);
     }
     const QString othersPath = QLatin1String(kOthersIcon);
     CIconItem others{QIcon(othersPath), othersPath};
@@ -144,11 +153,8 @@ QString QvzChosenIconPath(const QString &folder, const QString &selected)
     // The folder's pictures come first and their names are unique: the one named as
     // chosen wins over the built-in others icon.
     const QDir dir(folder);
-    if (!folder.isEmpty() && dir.exists()) {
-        const QStringList files = dir.entryList({QStringLiteral("*.png")}, QDir::Files);
-        if (files.contains(selected))
-            return dir.filePath(selected);
-    }
+    if (FolderPictures(dir, folder).contains(selected))
+        return dir.filePath(selected);
     if (selected == QLatin1String("others.png"))
         return QLatin1String(kOthersIcon);
     return QLatin1String(kDefaultIcon);
