@@ -94,6 +94,13 @@ int CKeepAlivePane::ChangeConfirmExist(const QByteArray &mac, CModelPoeInfo *poe
     // Runs on the ping thread: it reaches only the network model's event intake.
     connect(entry->PingThread, &CPingExecuteThread::PingStateChanged, this, &CKeepAlivePane::pingStateChanged,
             Qt::DirectConnection);
+    // The port counts as watched from here on, as the thread's first step records
+    // it: a list redraw before that step would read the port as unwatched while the
+    // label wants it, and its reconciliation would start a second ping, or stop this
+    // one once the thread had written in between. Written before the start, so it
+    // never overwrites a state the thread has already reported.
+    if (registry)
+        registry->SetModelPortInfoConfirmationSurveivalState(mac, port, true, PING_RESULT_CHECKING);
     entry->PingThread->StartRequest();
 
     if (registry)

@@ -122,6 +122,7 @@ private slots:
 
     void autoBoxArmsAndDisarms_data();
     void autoBoxArmsAndDisarms();
+    void tickedBoxWatchesAtOnce();
     void armingTakesTheTerminalsOwnPing_data();
     void armingTakesTheTerminalsOwnPing();
     void manualButtonPausesItsRow();
@@ -320,6 +321,30 @@ void TestAppKeepAlive::autoBoxArmsAndDisarms()
     }
     // Another terminal's row is left alone.
     QCOMPARE(int(Poe(MacOf(0x7e, 1), 4).GetAutoPausePoeEnable()), int(AUTO_PAUSE_POE_UNCHECKED_DISABLED));
+}
+
+// The user's box starts the terminal's ping and marks its port watched before the
+// thread has run at all: the list redraws that follow at once find the label and
+// the port agreeing, so they neither start a second ping nor stop this one.
+void TestAppKeepAlive::tickedBoxWatchesAtOnce()
+{
+    Build({2});
+    const QByteArray s = m_switches.first();
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_window->DispList(s);
+    Watch(t0);
+    _PingThreadInfo *entry = Entry(t0, 3);
+    QVERIFY(entry);
+    QCOMPARE(m_window->PingThreadInfoList.size(), 1);
+    QVERIFY(Poe(t0, 3).GetConfirmationSurvivalEnable());
+    QVERIFY(Poe(t0, 3).GetConfirmationSurvivalState() != PING_RESULT_NONE);
+
+    m_window->DispList(s);
+    QCOMPARE(m_window->PingThreadInfoList.size(), 1);
+    QCOMPARE(Entry(t0, 3), entry);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
+    QCOMPARE(Entry(t0, 3), entry);
+    QVERIFY(Poe(t0, 3).GetConfirmationSurvivalEnable());
 }
 
 // Arming connects only the ping of this terminal on this port of the shown switch:

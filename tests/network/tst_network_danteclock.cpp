@@ -177,11 +177,13 @@ void TestNetworkDanteClock::restsUntilARequest()
     f.host.lossCount = 100;
     StPoller poller(f);
     poller.thread.StartRequest();
-    QTRY_VERIFY(f.host.funcStatusReads >= 1);
-    const int reads = f.host.funcStatusReads;
+    // Only the poller's own reads count: the registry's pollers read the interval too.
+    const auto reads = [&f, &poller] { return f.host.FuncStatusReadsBy(&poller.thread); };
+    QTRY_VERIFY(reads() >= 1);
+    const int before = reads();
     f.network->StartReqNetworkMonitorThread();
     QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= 6, 30000);
-    QVERIFY2(f.host.funcStatusReads <= reads + 1, qPrintable(QString::number(f.host.funcStatusReads - reads)));
+    QVERIFY2(reads() <= before + 1, qPrintable(QString::number(reads() - before)));
     QCOMPARE(f.facade.count(kClockRead), 0);
 
     emit poller.thread.GetClockStatusSignal();

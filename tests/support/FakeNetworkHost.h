@@ -7,11 +7,13 @@
 #include "network/IQvzNetworkHost.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
@@ -63,6 +65,10 @@ public:
     int GetMonitoringTimeIntervalFuncStatus() override
     {
         ++funcStatusReads;
+        {
+            QMutexLocker lock(&m_lock);
+            ++m_funcStatusReadsBy[QThread::currentThread()];
+        }
         return funcStatusSeconds.load();
     }
     int GetMonitoringTimeIntervalBandwidthUsage() override { return bandwidthSeconds.load(); }
@@ -139,6 +145,13 @@ public:
         QMutexLocker lock(&m_lock);
         return m_signals.count(name);
     }
+    // The function-status interval reads made on `thread`: the registry's pollers
+    // read the same setting.
+    int FuncStatusReadsBy(const QThread *thread) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_funcStatusReadsBy.value(thread);
+    }
     QList<ConfirmMove> Moves() const
     {
         QMutexLocker lock(&m_lock);
@@ -199,4 +212,5 @@ private:
     QStringList m_signals;
     QList<ConfirmMove> moves;
     std::function<void(const QString &)> m_onSignal;
+    QHash<const QThread *, int> m_funcStatusReadsBy;
 };
