@@ -204,6 +204,13 @@ void TestNetworkCompare::scenarios_data()
     QTest::newRow("a terminal given twice, unknown: one row")
         << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S1.4 X"} << QStringList{"S1.1 S2"}
         << QStringList{"S1.1 S2 0 3", "S1.4 X 3 6"} << QStringList{"26 S1 X 4 X.4"} << QList<int>{26};
+    QTest::newRow("a device's terminals in two runs, the second repeating a place of the first: one row")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S2.4 Y", "S1.4 X"} << QStringList{"S1.1 S2"}
+        << QStringList{"S1.1 S2 0 3", "S1.4 X 3 6", "S2.4 Y 3 6"} << QStringList{"26 S1 X 4 X.4", "26 S2 Y 4 Y.4"}
+        << QList<int>{26, 26};
+    QTest::newRow("no snapshot: a device's terminals in two runs, the second repeating a place: one row")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S2.4 Y", "S1.4 X", "S1.5 Y"} << QStringList{}
+        << QStringList{"S1.1 S2 0 0", "S1.4 X 0 0", "S2.4 Y 0 0", "S1.5 Y 0 0"} << QStringList{} << QList<int>{};
     QTest::newRow("a terminal at a link's place is no row of its own")
         << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"}
         << QStringList{"S1.1 S2 0 3"} << QStringList{} << QList<int>{};
