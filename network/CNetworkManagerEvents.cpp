@@ -105,13 +105,12 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QV
         else if (row.GetStatusFlg() == NETWORK_STATUS_PORT_UNMATCH)
             mismatchedPairs.insert(StPairKey{row.GetParentMacAddr(), row.GetMacAddr()});
     }
-    // The MACs a link seen from both ends asks about: is either a parent in the snapshot.
+    // The parents a link seen from both ends asks about: is either end a parent in the
+    // snapshot (the other end is the parent of the reverse row).
     QSet<QByteArray> askedParents;
     for (const StPairKey &pair : qAsConst(unknownRows)) {
-        if (unknownRows.contains(StPairKey{pair.mac, pair.parent})) {
+        if (unknownRows.contains(StPairKey{pair.mac, pair.parent}))
             askedParents.insert(pair.parent);
-            askedParents.insert(pair.mac);
-        }
     }
     // The snapshot is read only for what the rows ask it, and only that is kept: a
     // network that matches its snapshot asks nothing, and one mismatched row on a large
