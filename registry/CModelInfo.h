@@ -396,10 +396,6 @@ private:
     // Sets the facts of the slot of the entry at `position`, when the slot is its.
     void RefreshModelLabelSlot(int position);
     // ---- The tree pass's label look-ups ----
-    // Counts the index's restarts: a position found before the label-list mutex was let
-    // go still names the same entry when this has not moved (entries are only appended
-    // between restarts).
-    quint32 m_labelIndexEpoch = 0;
     // The position of mac in the label list, or -1 (the caller holds the label-list
     // mutex); `value` is the MAC as a number (RecordMacValue). Only the bytes of a MAC
     // that is not six bytes are read.

@@ -81,7 +81,6 @@ void CModelInfo::ResetModelLabelIndex()
 {
     m_labelIndex.Clear();
     m_labelIndexed = 0;
-    ++m_labelIndexEpoch;
 }
 
 bool CModelInfo::SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
