@@ -62,6 +62,25 @@ int CPingExecuteThread::StartRequest()
     return 0;
 }
 
+int CPingExecuteThread::StopRequest()
+{
+    QMutexLocker lock(&m_stopLock);
+    return CQvzWorkerThread::StopRequest();
+}
+
+bool CPingExecuteThread::MarkPort(CModelInfo *registry, const QByteArray &terminalMac, unsigned port,
+                                  EPingResultState state)
+{
+    // Under the lock a stop takes: either the state is written before the stop
+    // returns, or the stop is seen and nothing is written.
+    QMutexLocker lock(&m_stopLock);
+    if (m_stop)
+        return false;
+    if (registry)
+        registry->SetModelPortInfoConfirmationSurveivalState(terminalMac, port, true, state);
+    return true;
+}
+
 void CPingExecuteThread::ChangeTarget(QByteArray switchMac, QByteArray terminalMac, unsigned port, QByteArray address)
 {
     {
@@ -117,9 +136,8 @@ void CPingExecuteThread::run()
     };
     copyTarget();
     if (IQvzKeepAliveHost *host = Host()) {
-        if (CModelInfo *registry = host->GetCModelInfo())
-            registry->SetModelPortInfoConfirmationSurveivalState(terminalMac, port, true, PING_RESULT_CHECKING);
-        emit PingStateUpdate(switchMac);
+        if (MarkPort(host->GetCModelInfo(), terminalMac, port, PING_RESULT_CHECKING))
+            emit PingStateUpdate(switchMac);
     }
 
     while (!m_stop) {
@@ -140,8 +158,8 @@ void CPingExecuteThread::run()
                 registry->GetModelDataInfo(terminalMac, record);
             const EPingResultState state = static_cast<EPingResultState>(m_cycleResult);
             if (registry && (LastRecordOfPort(record, port).GetConfirmationSurvivalState() != state
-                             || m_reportAgain.load())) {
-                registry->SetModelPortInfoConfirmationSurveivalState(terminalMac, port, true, state);
+                             || m_reportAgain.load())
+                && MarkPort(registry, terminalMac, port, state)) {
                 emit PingStateUpdate(switchMac);
                 emit PingStateChanged(switchMac, port, state, terminalMac);
                 if (state == PING_RESULT_DOWN)

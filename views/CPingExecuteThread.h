@@ -55,8 +55,12 @@ public:
 
     // Starts the loop. 0.
     int StartRequest();
-    // StopRequest() ends the loop of a running thread: a running ping and the wait
-    // for the next one end at once. Nothing on a thread that does not run.
+    // Ends the loop of a running thread: a running ping and the wait for the next
+    // one end at once. Nothing on a thread that does not run. From its return on,
+    // the thread writes no state of the port any more, even one it was about to
+    // write (or its first, when it has not run yet): a caller that marks the port
+    // unwatched after it has the last word. 0.
+    int StopRequest() override;
     // A terminal that moved, or got another address: the next judged cycle reports
     // even an unchanged state.
     void ChangeTarget(QByteArray switchMac, QByteArray terminalMac, unsigned port, QByteArray address);
@@ -84,7 +88,11 @@ protected:
 
 private:
     IQvzKeepAliveHost *Host();
+    // Writes the port's state as watched unless a stop was asked (no registry:
+    // nothing written). False when a stop was asked.
+    bool MarkPort(CModelInfo *registry, const QByteArray &terminalMac, unsigned port, EPingResultState state);
 
+    QMutex m_stopLock; // a stop request against the loop's writes of the port's state
     mutable QMutex m_lock; // the target below
     QByteArray m_switchMac;
     QByteArray m_terminalMac;

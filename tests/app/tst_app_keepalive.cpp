@@ -123,6 +123,7 @@ private slots:
     void autoBoxArmsAndDisarms_data();
     void autoBoxArmsAndDisarms();
     void tickedBoxWatchesAtOnce();
+    void untickedAtOnceEndsUnwatched();
     void armingTakesTheTerminalsOwnPing_data();
     void armingTakesTheTerminalsOwnPing();
     void manualButtonPausesItsRow();
@@ -345,6 +346,29 @@ void TestAppKeepAlive::tickedBoxWatchesAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
     QCOMPARE(Entry(t0, 3), entry);
     QVERIFY(Poe(t0, 3).GetConfirmationSurvivalEnable());
+}
+
+// Watching stopped right after it was started, before the new thread has run or
+// while it starts: however the thread and the window interleave, the port ends
+// unwatched and the thread's entry and target go once it has ended. Repeated, as
+// the thread's first step falls at another point each time.
+void TestAppKeepAlive::untickedAtOnceEndsUnwatched()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    for (int round = 0; round < 20; ++round) {
+        m_net->registry->ChangeConfirmExist(t0, true);
+        m_window->ChangeConfirmExistAuto(t0, 3);
+        QVERIFY(Poe(t0, 3).GetConfirmationSurvivalEnable());
+        m_net->registry->ChangeConfirmExist(t0, false);
+        m_window->ChangeConfirmExistAuto(t0, 3);
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->PingThreadInfoList.isEmpty(), 30000);
+        const CModelPoeInfo poe = Poe(t0, 3);
+        QVERIFY2(!poe.GetConfirmationSurvivalEnable(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QCOMPARE(int(poe.GetConfirmationSurvivalState()), int(PING_RESULT_NONE));
+        QCOMPARE(Targets(), QStringList());
+    }
 }
 
 // Arming connects only the ping of this terminal on this port of the shown switch:
