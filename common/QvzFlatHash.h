@@ -34,9 +34,13 @@ inline quint64 QvzMix64(quint64 x)
 // Asks for the memory at p ahead of its use: a pass over tens of thousands of
 // scattered records waits on one cache miss after the other unless the next ones are
 // on their way while the current one is handled.
+// On x86-64 the instruction is written out: GCC drops __builtin_prefetch from many of
+// the inlined loops that need it (seen with GCC 12 at -O2 and -O3).
 inline void QvzPrefetch(const void *p)
 {
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+    __asm__ volatile("prefetcht0 (%0)" : : "r"(p));
+#elif defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(p);
 #else
     Q_UNUSED(p);

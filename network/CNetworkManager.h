@@ -353,6 +353,10 @@ public:
     // The same with the positions of the rows whose status is not OK, ascending, as the
     // comparison knows them: the rows that match are not read.
     unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk);
+    // The same with the snapshot the rows were compared with, as numbers in its order
+    // (null: the snapshot list is read).
+    unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk,
+                                    const QVector<StRowNumbers> *snapshotNumbers);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.
     unsigned DeleteNetworkCautionInfoListSnapEvent(QList<CNetworkCautionInfo> *removed);
     // Ends the port-bound cautions of ports with nothing connected any more. On the
@@ -469,7 +473,9 @@ private:
     void UpdateConnectMatchListUnknowCheck(StCompareState &state);
     void UpdateConnectMatchListLackCheck(StCompareState &state);
     void UpdateConnectMatchListOther(StCompareState &state);
-    bool IsEligibleTerminal(const CTermConnectInfo &terminal, StCompareTables &tables);
+    // `count` and `parent` are the terminal's recognition count and parent MAC value, as
+    // read beforehand; the record itself is read only when the host is asked.
+    bool IsEligibleTerminal(quint32 count, quint64 parent, const CTermConnectInfo &terminal, StCompareTables &tables);
     // ---- The comparison into the tables' rows (as numbers and the records they name) ----
     void CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
                                QList<CSnapConnectInfo> *snapshot);

@@ -182,6 +182,13 @@ struct StMacHash {
     quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
 };
 
+// A comparison's MAC number as the records keep it (RecordMacValue): one of other than
+// six bytes has a number above 48 bits here and none there.
+inline quint64 MacNumber(quint64 key)
+{
+    return key >> 48 ? kRecordMacOther : key;
+}
+
 // The buffer a MAC's bytes are in: two arrays on one buffer hold the same bytes, which
 // is found without reading them.
 inline QByteArrayData *BufferOf(const QByteArray &mac)
@@ -258,6 +265,28 @@ void PrefetchPlace(const List &list, int i, const CQvzFlatHash<StIdPlace, bool, 
         places.Prefetch(StIdPlace{record.GetParentMacValue(), record.GetMacValue(), record.GetPortNum()});
 }
 
+// A terminal as the comparison reads it: its numbers and its recognition count.
+struct StTermIds {
+    StIdEntry ids;
+    quint32 count = 0;
+};
+
+// Every terminal's numbers, read in one walk of the list before anything is looked up:
+// on a large network each record is a cache miss, and a walk that does nothing else
+// between them has many in flight at once, where the comparison's own work between two
+// records would wait on each in turn.
+void ReadTerminals(CMacKeys &keys, const QList<CTermConnectInfo> &terminals, QVector<StTermIds> *out)
+{
+    out->resize(terminals.size());
+    StTermIds *to = out->data();
+    for (int i = 0; i < terminals.size(); ++i) {
+        PrefetchAhead(terminals, i, false);
+        const CTermConnectInfo &terminal = terminals.at(i);
+        to[i].ids = IdsOfRecord(keys, terminal);
+        to[i].count = terminal.GetRecognitionCnt();
+    }
+}
+
 // One row of the tree as the steps make it: the entry of the working list or the
 // snapshot it shows (in StCompareTables::work or ::snap, which do not change while
 // the rows are read). A row is a quarter of a cache line: the rows are written anew
@@ -281,6 +310,7 @@ struct StCompareTables {
     CQvzFlatHash<quint64, bool, StMacHash> macs;
     CBuckets<StIdPlace, StIdPlaceHash> byPlace;
     CBuckets<StIdPair, StIdPairHash> byPair;
+    QVector<StTermIds> terminals;
     QVector<StIdEntry> work;
     QVector<bool> workAlive;
     QVector<StIdEntry> snap;
@@ -506,15 +536,15 @@ struct StCompareState {
     }
 };
 
-bool CNetworkManager::IsEligibleTerminal(const CTermConnectInfo &terminal, StCompareTables &tables)
+bool CNetworkManager::IsEligibleTerminal(quint32 count, quint64 parent, const CTermConnectInfo &terminal,
+                                         StCompareTables &tables)
 {
-    if (terminal.GetRecognitionCnt() == 0)
+    if (count == 0)
         return false;
     if (!m_host)
         return true;
     // Most parents are switches, which have no such addresses: their terminals are
     // taken without a question each (the host's answer reads the registry).
-    const quint64 parent = terminal.GetParentMacValue();
     if (parent != kRecordMacOther) {
         const auto asked = tables.parentsHiding.Insert(parent, false);
         if (asked.second)
@@ -535,8 +565,10 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
         // read the rows themselves).
         QVector<quint64> macValues;
         QVector<StRowNumbers> rowNumbers;
-        // The rows whose status is not OK, for the snapshot cautions.
+        // The rows whose status is not OK, for the snapshot cautions, and the snapshot
+        // they were compared with as numbers when those cautions ask it something.
         QVector<int> notOk;
+        QVector<StRowNumbers> snapshotNumbers;
         {
             const std::shared_ptr<StCompareTables> tables = TakeCompareTables();
             const auto giveBack = qScopeGuard([&] { GiveBackCompareTables(tables); });
@@ -562,21 +594,27 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
                 return StIdRow{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
                                static_cast<int>(row.GetStatusFlg())};
             });
+            bool asksSnapshot = false;
             for (int i = 0; snapshotInUse && i < tree->size(); ++i) {
                 const ENetWorkStatus status = !repeated && i < compared ? tables->out.at(i).status
                                                                          : tree->at(i).GetStatusFlg();
                 if (status != NETWORK_STATUS_OK)
                     notOk.append(i);
+                if (status == NETWORK_STATUS_PORT_UNMATCH || status == NETWORK_STATUS_UNKNOW)
+                    asksSnapshot = true;
+            }
+            if (asksSnapshot) {
+                snapshotNumbers.reserve(tables->snap.size());
+                for (const StIdEntry &entry : qAsConst(tables->snap))
+                    snapshotNumbers.append(StRowNumbers{MacNumber(entry.parent), MacNumber(entry.mac), entry.port});
             }
             if (!repeated) {
-                // A MAC of other than six bytes has a number above 48 bits here and none there.
-                auto number = [](quint64 key) { return key >> 48 ? kRecordMacOther : key; };
                 rowNumbers.resize(tree->size());
                 macValues.resize(tree->size());
                 for (int i = 0; i < tree->size(); ++i) {
                     if (i < compared) {
                         const StIdEntry &entry = *tables->out.at(i).entry;
-                        rowNumbers[i] = StRowNumbers{number(entry.parent), number(entry.mac), entry.port};
+                        rowNumbers[i] = StRowNumbers{MacNumber(entry.parent), MacNumber(entry.mac), entry.port};
                     } else {
                         const CCompareMatchInfo &row = tree->at(i);
                         rowNumbers[i] = StRowNumbers{RecordMacValue(row.GetParentMacAddr()),
@@ -603,7 +641,7 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
         if (!snapshotInUse)
             flags |= DeleteNetworkCautionInfoListSnapEvent(nullptr);
         else
-            flags |= UpdateNetworkEventInfo(*tree, notOk);
+            flags |= UpdateNetworkEventInfo(*tree, notOk, snapshotNumbers.isEmpty() ? nullptr : &snapshotNumbers);
     }
     return flags | UpdatePortEventInfo(*links, *terminals);
 }
@@ -654,12 +692,12 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
         for (int k = linkEntries; k < entries.size(); ++k)
             add(StIdPlace{entries.at(k).parent, entries.at(k).mac, entries.at(k).port});
     };
+    ReadTerminals(keys, *terminals, &tables.terminals);
     for (int i = 0; i < terminals->size(); ++i) {
-        PrefetchAhead(*terminals, i, false);
-        const CTermConnectInfo &terminal = terminals->at(i);
-        if (!IsEligibleTerminal(terminal, tables))
+        const StTermIds &read = tables.terminals.at(i);
+        if (!IsEligibleTerminal(read.count, MacNumber(read.ids.parent), terminals->at(i), tables))
             continue;
-        const StIdEntry entry = IdsOfRecord(keys, terminal);
+        const StIdEntry &entry = read.ids;
         const StIdPlace place{entry.parent, entry.mac, entry.port};
         if (rows.AtLink(place) || !rows.AddTerminal(place, earlierTerminals))
             continue;
@@ -711,12 +749,12 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
         for (int k = linkEntries; k < work.size(); ++k)
             add(StIdPlace{work.at(k).parent, work.at(k).mac, work.at(k).port});
     };
+    ReadTerminals(state.keys, *terminals, &tables.terminals);
     for (int i = 0; i < terminals->size(); ++i) {
-        PrefetchAhead(*terminals, i, false);
-        const CTermConnectInfo &terminal = terminals->at(i);
-        if (!IsEligibleTerminal(terminal, tables))
+        const StTermIds &read = tables.terminals.at(i);
+        if (!IsEligibleTerminal(read.count, MacNumber(read.ids.parent), terminals->at(i), tables))
             continue;
-        const StIdEntry ids = IdsOfRecord(state.keys, terminal);
+        const StIdEntry &ids = read.ids;
         const StIdPlace place{ids.parent, ids.mac, ids.port};
         if (workPlaces.AtLink(place))
             continue;

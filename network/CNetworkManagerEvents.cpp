@@ -94,6 +94,12 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
 
 unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk)
 {
+    return UpdateNetworkEventInfo(tree, notOk, nullptr);
+}
+
+unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk,
+                                                 const QVector<StRowNumbers> *snapshotNumbers)
+{
     // The facts the rows need, read before any caution or event mutex is taken.
     const QByteArray own = OwnMac();
     QSet<StPairKey> unknownRows; // (parent, MAC) of the rows with status 3
@@ -117,7 +123,40 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QV
     // network must not index every entry.
     QSet<QByteArray> snapshotParents;         // of askedParents
     QHash<StPairKey, quint32> snapshotPortOf; // first entry per asked (parent, MAC)
-    if (!mismatchedPairs.isEmpty() || !askedParents.isEmpty()) {
+    // With the snapshot as numbers the scan reads one compact array, not every entry's
+    // bytes; it asks in numbers only when every MAC asked about has six bytes.
+    auto numbersAnswer = [&] {
+        if (!snapshotNumbers)
+            return false;
+        QSet<quint64> parentsAsked;
+        for (const QByteArray &parent : qAsConst(askedParents)) {
+            if (parent.size() != 6)
+                return false;
+            parentsAsked.insert(QvzMacValue(parent));
+        }
+        QHash<QPair<quint64, quint64>, StPairKey> pairsAsked;
+        for (const StPairKey &pair : qAsConst(mismatchedPairs)) {
+            if (pair.parent.size() != 6 || pair.mac.size() != 6)
+                return false;
+            pairsAsked.insert(qMakePair(QvzMacValue(pair.parent), QvzMacValue(pair.mac)), pair);
+        }
+        QSet<quint64> parentsFound;
+        for (const StRowNumbers &entry : *snapshotNumbers) {
+            if (!parentsAsked.isEmpty() && parentsAsked.contains(entry.parent))
+                parentsFound.insert(entry.parent);
+            if (pairsAsked.isEmpty())
+                continue;
+            const auto pair = pairsAsked.constFind(qMakePair(entry.parent, entry.mac));
+            if (pair != pairsAsked.constEnd() && !snapshotPortOf.contains(pair.value()))
+                snapshotPortOf.insert(pair.value(), entry.port);
+        }
+        for (const QByteArray &parent : qAsConst(askedParents)) {
+            if (parentsFound.contains(QvzMacValue(parent)))
+                snapshotParents.insert(parent);
+        }
+        return true;
+    };
+    if ((!mismatchedPairs.isEmpty() || !askedParents.isEmpty()) && !numbersAnswer()) {
         const QList<CSnapConnectInfo> snapshot = SnapConnectList();
         for (const CSnapConnectInfo &entry : snapshot) {
             if (askedParents.contains(entry.GetParentMacAddr()))

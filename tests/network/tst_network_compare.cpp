@@ -161,6 +161,10 @@ void TestNetworkCompare::scenarios_data()
     QTest::newRow("device on another port of the same switch: one row, port mismatch")
         << QStringList{"S1.1 S2"} << QStringList{"S1.7 T"} << QStringList{"S1.1 S2", "S1.3 T"}
         << QStringList{"S1.1 S2 0 3", "S1.7 T 1 4"} << QStringList{"24 S1 T 7 T.3"} << QList<int>{24};
+    QTest::newRow("device on another port, the snapshot has it on two: the route names the first")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.7 T"} << QStringList{"S1.1 S2", "S1.5 T", "S1.3 T"}
+        << QStringList{"S1.1 S2 0 3", "S1.7 T 1 4", "S1.3 T 4 7"} << QStringList{"24 S1 T 7 T.5", "27 S1 T 3 T.3"}
+        << QList<int>{24, 27};
     QTest::newRow("other device on an expected port: expected one mismatched, found one unknown")
         << QStringList{"S1.1 S2"} << QStringList{"S1.3 X"} << QStringList{"S1.1 S2", "S1.3 Y"}
         << QStringList{"S1.1 S2 0 3", "S1.3 Y 2 5", "S1.3 X 3 5"}

@@ -5,7 +5,9 @@
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
 // median and the least of the rounds) and the peak memory, and the comparison pass
 // after one switch's terminal moved to another port, the case a running network meets
-// most. Then the first appearance:
+// most, beside a plain comparison of the same lists written the textbook way; once all
+// sizes ran, how both grow with the network (n^k between each two sizes). Then the
+// first appearance:
 // every switch's first terminal pass at once, as after the first search, the switches
 // queued for a few threads that each take the next one; its figure is the CPU all of
 // these passes took together, beside the pages they touched for the first time. The switches answer those passes from a fixed table
@@ -45,12 +47,14 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <future>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/resource.h>
@@ -444,6 +448,71 @@ double TimeMs(const Pass &pass)
     return ThreadCpuMs() - start;
 }
 
+// The comparison pass written the plain way, the yardstick for how the comparison's
+// time grows with the network: every link's and counted terminal's place into one
+// hash (a terminal at a place already given left out), each place a row, then every
+// snapshot entry looked up by its place. The least a comparison by place does, over
+// the same records the model holds: its growth is what this machine's caches make of
+// linear work over a network of that size.
+struct StPlainPlace {
+    quint64 parent;
+    quint64 mac;
+    quint32 port;
+    bool operator==(const StPlainPlace &o) const { return parent == o.parent && mac == o.mac && port == o.port; }
+};
+
+struct StPlainPlaceHash {
+    size_t operator()(const StPlainPlace &p) const
+    {
+        return std::hash<quint64>()(p.parent * 0x9E3779B97F4A7C15ULL ^ p.mac ^ (quint64(p.port) << 47));
+    }
+};
+
+struct StPlainRow {
+    const QByteArray *parent;
+    const QByteArray *mac;
+    quint32 port;
+    int status;
+};
+
+int PlainComparison(const QList<CConnectInfo> &links, const QList<CTermConnectInfo> &terminals,
+                    const QList<CSnapConnectInfo> &snapshot, std::vector<StPlainRow> *rows)
+{
+    std::unordered_map<StPlainPlace, int, StPlainPlaceHash> places;
+    places.reserve(static_cast<size_t>(links.size() + terminals.size()));
+    rows->clear();
+    auto add = [&](const auto &record) {
+        const StPlainPlace place{record.GetParentMacValue(), record.GetMacValue(), record.GetPortNum()};
+        if (places.emplace(place, int(rows->size())).second)
+            rows->push_back(StPlainRow{&record.GetParentMacAddr(), &record.GetMacAddr(), record.GetPortNum(), 0});
+    };
+    for (const CConnectInfo &link : links)
+        add(link);
+    for (const CTermConnectInfo &terminal : terminals) {
+        if (terminal.GetRecognitionCnt() != 0)
+            add(terminal);
+    }
+    int matched = 0;
+    for (const CSnapConnectInfo &entry : snapshot) {
+        const auto it = places.find(StPlainPlace{RecordMacValue(entry.GetParentMacAddr()),
+                                                 RecordMacValue(entry.GetMacAddr()), entry.GetPortNum()});
+        if (it != places.end()) {
+            (*rows)[static_cast<size_t>(it->second)].status = 1;
+            ++matched;
+        }
+    }
+    return matched;
+}
+
+// The comparison pass and its plain yardstick at one network size (medians, ms).
+struct StComparisonFigures {
+    int switches = 0;
+    double comparison = 0;
+    double oneMoved = 0;
+    double plain = 0;
+};
+QList<StComparisonFigures> comparisonFigures;
+
 void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
 {
     StNetwork n;
@@ -468,6 +537,12 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     // back large arrays each time faults them in again, a cost per row that only
     // large networks pay.
     QList<double> comparisonFaults;
+    // The plain comparison over the same lists, a round of it after each round of the
+    // passes, so that both meet the same machine.
+    QList<double> plain;
+    const QList<CSnapConnectInfo> snap = n.snapshot->GetSnapConnectInfoList();
+    std::vector<StPlainRow> plainRows;
+    int matched = 0;
     for (int r = 0; r < rounds; ++r) {
         topology.append(TimeMs([&n] {
             for (StSearchReply &reply : n.replies)
@@ -477,7 +552,10 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
         comparison.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
         comparisonFaults.append(static_cast<double>(ThreadMinorFaults() - faultsBefore));
         lost.append(TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); }));
+        plain.append(TimeMs([&] { matched = PlainComparison(links, terminals, snap, &plainRows); }));
     }
+    if (matched != snap.size())
+        printf("      (the plain comparison matched %d of %d snapshot entries)\n", matched, int(snap.size()));
     // The pass the product runs most: after one switch's terminal pass found one of its
     // terminals on another port (and, the round after, back on its own).
     QList<double> oneSwitch;
@@ -536,11 +614,42 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
            Least(topology), Median(comparison), Least(comparison));
     printf("      comparison pass after one switch's terminal moved %8.2f ms (least %.2f)\n", Median(oneSwitch),
            Least(oneSwitch));
+    printf("      plain comparison (yardstick)  %8.2f ms (least %.2f)\n", Median(plain), Least(plain));
     printf("      lost detection %7.3f ms (least %.3f)   losing a switch %8.2f ms\n", Median(lost), Least(lost), losing);
     printf("      comparison: steps %.2f ms, labels %.2f ms, comments %.2f ms, snapshot cautions %.2f ms (least of each)\n",
            Least(steps), Least(labels), Least(comments), Least(cautions));
     printf("      memory: peak %.1f MiB, now %.1f MiB; a comparison pass touches %.0f pages for the first time\n",
            memory.first, memory.second, Median(comparisonFaults));
+    fflush(stdout);
+    const QByteArray what = QByteArray::number(switches) + " switches: comparison pass (plain comparison)";
+    TableRow(what.constData(), Median(comparison), Median(plain), "ms");
+    comparisonFigures.append(StComparisonFigures{switches, Median(comparison), Median(oneSwitch), Median(plain)});
+}
+
+// How the comparison pass grows between each two sizes run, as n^k, beside the plain
+// comparison's growth over the same sizes in the same run.
+void PrintComparisonGrowth()
+{
+    if (comparisonFigures.size() < 2)
+        return;
+    auto exponent = [](double from, double to, int fromN, int toN) {
+        return from > 0 && to > 0 ? std::log(to / from) / std::log(double(toN) / double(fromN)) : 0.0;
+    };
+    printf("comparison pass growth (n^k; the plain comparison's k beside it, load %s)\n", Load().constData());
+    for (int i = 0; i < comparisonFigures.size(); ++i) {
+        for (int j = i + 1; j < comparisonFigures.size(); ++j) {
+            const StComparisonFigures &a = comparisonFigures.at(i);
+            const StComparisonFigures &b = comparisonFigures.at(j);
+            const double full = exponent(a.comparison, b.comparison, a.switches, b.switches);
+            const double moved = exponent(a.oneMoved, b.oneMoved, a.switches, b.switches);
+            const double plain = exponent(a.plain, b.plain, a.switches, b.switches);
+            printf("  %5d -> %5d switches: comparison pass n^%.2f, after one terminal moved n^%.2f, plain n^%.2f\n",
+                   a.switches, b.switches, full, moved, plain);
+            const QByteArray what = "comparison pass growth " + QByteArray::number(a.switches) + " -> "
+                                    + QByteArray::number(b.switches) + " switches (plain comparison)";
+            TableRow(what.constData(), full, plain, "(exponent)");
+        }
+    }
     fflush(stdout);
 }
 
@@ -580,6 +689,7 @@ int main(int argc, char **argv)
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
+    PrintComparisonGrowth();
     for (const QString &size : parser.value(firstAppearance).split(QLatin1Char(','), Qt::SkipEmptyParts))
         RunFirstAppearance(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
                            parser.value(threads).toInt());
