@@ -306,6 +306,8 @@ struct StCompareTables {
     // The places of one device's terminals, and the devices whose terminals were read.
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> runPlaces;
     CQvzFlatHash<quint64, bool, StMacHash> parentsRead;
+    // A bit per hash of the links' places (see CWorkPlaces::AtLink).
+    QVector<quint64> linkPlaceBits;
     CQvzFlatHash<StIdRow, bool, StIdRowHash> rows;
     CQvzFlatHash<quint64, bool, StMacHash> macs;
     CBuckets<StIdPlace, StIdPlaceHash> byPlace;
@@ -344,18 +346,34 @@ class CWorkPlaces
 {
 public:
     CWorkPlaces(StCompareTables &tables, int links, int terminals)
-        : m_places(tables.places), m_run(tables.runPlaces), m_parentsRead(tables.parentsRead)
+        : m_places(tables.places), m_run(tables.runPlaces), m_parentsRead(tables.parentsRead),
+          m_linkBits(tables.linkPlaceBits)
     {
         m_places.Clear();
         m_places.Reserve(links);
         m_run.Clear();
         m_parentsRead.Clear();
         m_terminals = terminals;
+        int words = 64;
+        while (words * 4 < links)
+            words *= 2;
+        m_linkBits.fill(0, words);
+        m_bitMask = quint64(words) * 64 - 1;
     }
     // False when an earlier link gave the place.
-    bool AddLink(const StIdPlace &place) { return m_places.Insert(place, true).second; }
+    bool AddLink(const StIdPlace &place)
+    {
+        const quint64 bit = StIdPlaceHash()(place) & m_bitMask;
+        m_linkBits[int(bit >> 6)] |= quint64(1) << (bit & 63);
+        return m_places.Insert(place, true).second;
+    }
+    // Nearly every terminal is at no link's place: a bit of its place's hash, clear,
+    // says so from a few kilobytes instead of a look-up in the places table.
     bool AtLink(const StIdPlace &place)
     {
+        const quint64 bit = StIdPlaceHash()(place) & m_bitMask;
+        if (!(m_linkBits.at(int(bit >> 6)) & (quint64(1) << (bit & 63))))
+            return false;
         const bool *link = m_places.Find(place);
         return link && *link;
     }
@@ -386,6 +404,8 @@ private:
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &m_places;
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &m_run;
     CQvzFlatHash<quint64, bool, StMacHash> &m_parentsRead;
+    QVector<quint64> &m_linkBits;
+    quint64 m_bitMask = 0;
     int m_terminals = 0;
     quint64 m_runParent = 0;
     bool m_inRun = false;
