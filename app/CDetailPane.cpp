@@ -182,7 +182,8 @@ int CDetailPane::SelectTree(const QByteArray &mac, bool newSelection)
             m_host.ProcTabChange(tab);
         }
         ControlShowConnectDevice(true);
-        m_host.DispConnectDevice(mac);
+        // The tab is drawn below, once the PoE tab is settled.
+        m_host.DispConnectDeviceList(mac);
         break;
     }
     default:

@@ -46,6 +46,8 @@ public:
     virtual int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info) = 0;
     // The connected-device list.
     virtual int DispConnectDevice(const QByteArray &mac) = 0;
+    // The list alone: the caller draws the front panel's tab after it.
+    virtual int DispConnectDeviceList(const QByteArray &mac) = 0;
     // The front panel and its tabs.
     virtual int DetailTab() const = 0;
     virtual int ProcTabChange(int index) = 0;

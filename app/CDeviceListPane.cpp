@@ -144,7 +144,7 @@ int CDeviceListPane::ClearConnectDevice()
     return 0;
 }
 
-int CDeviceListPane::DispConnectDevice(const QByteArray &mac)
+int CDeviceListPane::DispConnectDevice(const QByteArray &mac, bool redrawTab)
 {
     CModelDataInfo record;
     if (m_host.Registry())
@@ -156,7 +156,7 @@ int CDeviceListPane::DispConnectDevice(const QByteArray &mac)
     DispList(mac);
     m_keepSameRows = false;
     // A Dante device shows its own panel in place of the front panel.
-    if (!m_host.Registry() || m_host.Registry()->GetModelType(mac) != 1)
+    if (redrawTab && (!m_host.Registry() || m_host.Registry()->GetModelType(mac) != 1))
         m_host.PanelRedrawDetailTab();
     return 0;
 }
@@ -178,9 +178,6 @@ QvzPingAddresses CDeviceListPane::PingAddresses()
 int CDeviceListPane::DispList(const QByteArray &mac)
 {
     QTableWidget *table = ui.tableWidget;
-    // Thousands of cell widgets come and go under the viewport: with updates on, each
-    // one shown, placed or deleted would clip against all its siblings.
-    table->setUpdatesEnabled(false);
     m_listFilling = true;
 
     // No device selected lists nothing (rows without a parent are not its children).
@@ -318,7 +315,6 @@ int CDeviceListPane::DispList(const QByteArray &mac)
 
         // 8: power figure, where the listed device's model shows it.
         if (powerColumn) {
-            table->showColumn(kListColumnPower);
             const bool entered = label.GetPowerInputted();
             auto *powerItem = new QDataSortTableWidgetItem(
                 entered ? QString::number(label.GetPowerConsumption(), 'f', 1) : QString());
@@ -327,8 +323,6 @@ int CDeviceListPane::DispList(const QByteArray &mac)
             powerItem->setData(kRoleSortKey, entered ? QVariant(label.GetPowerConsumption()) : QVariant(-1));
             Finish(powerItem, true, coloured, colour);
             built[row].replace(kListColumnPower, powerItem);
-        } else {
-            table->hideColumn(kListColumnPower);
         }
 
         // 9: address with the browser button.
@@ -351,7 +345,6 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         auto *keepAliveItem = new QDataSortTableWidgetItem();
         keepAliveItem->setData(kRoleDeviceMac, child);
         Finish(keepAliveItem, false, coloured, colour);
-        table->setColumnHidden(kListColumnKeepAlive, !keepAliveColumn);
         keepAliveItem->setData(kRoleSortKey, cells.keepAlive ? (poe.GetConfirmationSurvivalEnable() ? 2 : 1) : 0);
         built[row].replace(kListColumnKeepAlive, keepAliveItem);
 
@@ -361,7 +354,6 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         auto *pauseItem = new QDataSortTableWidgetItem();
         pauseItem->setData(kRoleDeviceMac, child);
         Finish(pauseItem, false, coloured, colour);
-        table->setColumnHidden(kListColumnPoePause, !pauseColumn);
         pauseItem->setData(kRoleSortKey, cells.pause ? int(poe.GetAutoPausePoeEnable()) : 0);
         built[row].replace(kListColumnPoePause, pauseItem);
 
@@ -380,6 +372,18 @@ int CDeviceListPane::DispList(const QByteArray &mac)
 
     const bool same = m_keepSameRows && armed.isEmpty() && !mac.isEmpty() && mac == m_listedMac
         && SameListRows(built, cellsBuilt);
+    // Thousands of cell widgets come and go under the viewport: with updates on, each
+    // one shown, placed or deleted would clip against all its siblings. Rows left as
+    // they are touch no widget and need no repaint.
+    if (!same)
+        table->setUpdatesEnabled(false);
+    // The listed device's model decides the optional columns; a list without rows
+    // leaves them as they were.
+    if (row > 0) {
+        table->setColumnHidden(kListColumnPower, !powerColumn);
+        table->setColumnHidden(kListColumnKeepAlive, !keepAliveColumn);
+        table->setColumnHidden(kListColumnPoePause, !pauseColumn);
+    }
     if (same) {
         for (const QVector<QTableWidgetItem *> &items : qAsConst(built))
             qDeleteAll(items);
@@ -408,9 +412,10 @@ int CDeviceListPane::DispList(const QByteArray &mac)
     if (!same)
         table->setSortingEnabled(true);
     m_listFilling = false;
-    if (!same)
+    if (!same) {
         MakeVisibleListCells();
-    table->setUpdatesEnabled(true);
+        table->setUpdatesEnabled(true);
+    }
     m_listedMac = mac;
 
     const StQvzCell cell = QvzRestoreCurrentCell(m_currentRow, m_currentColumn, table->rowCount(),

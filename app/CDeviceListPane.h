@@ -99,7 +99,9 @@ public:
 
     int InitList();
     int ClearList();
-    int DispConnectDevice(const QByteArray &mac);
+    // The list of what hangs from the device and, unless the caller draws it itself,
+    // the front panel's current tab.
+    int DispConnectDevice(const QByteArray &mac, bool redrawTab = true);
     int ClearConnectDevice();
     int DispList(const QByteArray &mac);
     QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled);

@@ -106,7 +106,7 @@ int CFrontPanelPane::DispFormatDetailImageDevice4Slave(const QByteArray &mac, in
     ui.widgetDANTEImage->hide();
     ui.tabWidgetSlaveImage->show();
     const QString path = GetPathPanelIcon(mac);
-    const QPixmap pixmap = path.isEmpty() ? QPixmap() : QPixmap(path);
+    const QPixmap pixmap = path.isEmpty() ? QPixmap() : Picture(path);
     QLabel *picture = nullptr;
     QWidget *container = nullptr;
     switch (tab) {
@@ -252,8 +252,18 @@ QPixmap CFrontPanelPane::GetIconPortSpeed(int port, unsigned portStatus, bool lo
 {
     const StQvzPortIcon icon =
         QvzPanelPortStateIcon(port, portStatus, loop, sfpRecvStatus, transmitLoadStatus, model, comboState);
-    const QPixmap pixmap(icon.path);
-    return icon.rotate ? QvzPanelRotatePixmap(pixmap) : pixmap;
+    return Picture(icon.path, icon.rotate);
+}
+
+QPixmap CFrontPanelPane::Picture(const QString &path, bool turned)
+{
+    if (!path.startsWith(QLatin1String(":/")))
+        return turned ? QvzPanelRotatePixmap(QPixmap(path)) : QPixmap(path);
+    QHash<QString, QPixmap> &pictures = m_pictures[turned ? 1 : 0];
+    auto it = pictures.constFind(path);
+    if (it == pictures.constEnd())
+        it = pictures.insert(path, turned ? QvzPanelRotatePixmap(Picture(path)) : QPixmap(path));
+    return *it;
 }
 
 QPixmap CFrontPanelPane::RotateIcon(EModelNameType model, int port, QPixmap pixmap)
@@ -496,7 +506,7 @@ void CFrontPanelPane::stackNumberDisplay(const QByteArray &mac)
         return;
     badge->setGeometry(QvzPanelStackBadgeRect(model));
     badge->show();
-    badge->setPixmap(image.isEmpty() ? QPixmap() : QPixmap(image));
+    badge->setPixmap(image.isEmpty() ? QPixmap() : Picture(image));
 }
 
 void CFrontPanelPane::stackIDDisplay(const QByteArray &mac)

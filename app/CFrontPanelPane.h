@@ -18,6 +18,7 @@
 #include "registry/CModelInfo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPixmap>
@@ -171,6 +172,11 @@ private:
     void MarkStackButtons(QPushButton *const buttons[4], int chosen);
     // Lays a panel picture on a tab's picture label and sizes it and its container.
     void PlacePanelPicture(QLabel *picture, QWidget *container, const QPixmap &pixmap);
+    // The picture at path, turned halfway when asked. The program's own pictures (its
+    // resources, which do not change while it runs) are loaded once: a panel's fifty
+    // port icons drawn at every reselection each went through the pixmap cache's file
+    // checks again.
+    QPixmap Picture(const QString &path, bool turned = false);
 
     Ui::QVZmonitorClass &ui;
     IFrontPanelPaneHost &m_host;
@@ -178,4 +184,5 @@ private:
     QLabel *m_portStateLabels[53] = {};
     StPanelTabWidgets m_tabUsage;
     StPanelTabWidgets m_tabPoE;
+    QHash<QString, QPixmap> m_pictures[2]; // by path, as loaded and turned halfway
 };

@@ -411,14 +411,14 @@ QPixmap CFrontPanelPane::GetIconPortBandwidthUsage(int port, unsigned portStatus
 {
     const QString path = QvzBandwidthIconPath(model, static_cast<unsigned>(qMax(port, 0)), portStatus, loop,
                                               sfpReceiveStatus, qosSendStatus, level, comboState, stackLinkPort);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return path.isEmpty() ? QPixmap() : Picture(path);
 }
 
 QPixmap CFrontPanelPane::GetIconPortPoEFeedingCondition(int port, unsigned poeState, EModelNameType model,
                                                    unsigned comboState)
 {
     const QString path = CAddDeviceInfoManager::getInstance()->getPoeClassPortIcon(model, port, poeState, comboState);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return path.isEmpty() ? QPixmap() : Picture(path);
 }
 
 ETrafficeVolume CFrontPanelPane::GetBandwidthUsageDisplay(ETrafficeVolume a, ETrafficeVolume b)

@@ -50,13 +50,6 @@ public:
     {
     }
 
-    // The kinds read just before by the same slot, instead of reading them again.
-    void TakeKinds(CModelInfo::StTreeKinds &&kinds)
-    {
-        m_kinds = std::move(kinds);
-        m_haveKinds = true;
-    }
-    const CModelInfo::StTreeKinds &Kinds() const { return m_kinds; }
     // The rows Children answers from (null: the network model's).
     void SetRows(const CQvzTreeRows *rows) { m_rows = rows; }
     // The kinds of all devices read at once.
@@ -113,34 +106,45 @@ public:
             m_network->GetConnectInfo(mac, children);
         return children;
     }
-    // What is drawn of these devices, read at once.
-    // Those read just before by the same slot (read, by MAC) are taken from there.
-    void ReadDrawn(const QVector<QByteArray> &macs, const QHash<QByteArray, CModelInfo::StTreeDeviceRead> &read)
+    // What is drawn of these devices, read at once. Those read just before by the same
+    // slot (at their numbers in index) are moved from there.
+    void ReadDrawn(const QVector<QByteArray> &macs, QVector<CModelInfo::StTreeDeviceRead> *read,
+                   const CQvzMacIndex *index)
     {
         if (!m_registry)
             return;
         QVector<QByteArray> unread;
-        for (const QByteArray &mac : macs) {
-            if (!read.contains(mac))
-                unread.append(mac);
+        QVector<int> taken(macs.size(), -1);
+        for (int i = 0; i < macs.size(); ++i) {
+            const int *at = index ? index->Find(macs.at(i)) : nullptr;
+            if (at)
+                taken[i] = *at;
+            else
+                unread.append(macs.at(i));
         }
-        const QVector<CModelInfo::StTreeDeviceRead> fresh = m_registry->ReadTreeDevices(unread);
+        QVector<CModelInfo::StTreeDeviceRead> fresh = m_registry->ReadTreeDevices(unread);
         m_reads.clear();
         m_reads.reserve(macs.size());
-        m_read.clear();
-        m_read.reserve(macs.size());
+        m_read = CQvzMacIndex();
+        m_read.Reserve(macs.size());
         int next = 0;
-        for (const QByteArray &mac : macs) {
-            const auto it = read.constFind(mac);
-            m_reads.append(it != read.constEnd() ? *it : fresh.at(next++));
-            m_read.insert(mac, m_reads.size() - 1);
+        for (int i = 0; i < macs.size(); ++i) {
+            // A MAC given twice is moved from its read once and copied after.
+            const std::pair<int, bool> at = m_read.Insert(macs.at(i), m_reads.size());
+            if (!at.second) {
+                m_reads.append(m_reads.at(at.first));
+                if (taken.at(i) < 0)
+                    ++next;
+                continue;
+            }
+            m_reads.append(taken.at(i) >= 0 ? std::move((*read)[taken.at(i)]) : std::move(fresh[next++]));
         }
     }
     // What ReadDrawn read of the device; null for one it did not read.
     const CModelInfo::StTreeDeviceRead *Read(const QByteArray &mac) const
     {
-        const auto it = m_read.constFind(mac);
-        return it == m_read.constEnd() ? nullptr : &m_reads.at(*it);
+        const int *at = m_read.Find(mac);
+        return at ? &m_reads.at(*at) : nullptr;
     }
 
 private:
@@ -153,7 +157,7 @@ private:
     bool m_haveKinds = false;
     CModelInfo::StTreeKinds m_kinds;
     CQvzFlatHash<quint64, int, CModelInfo::StTreeKindKey> m_danteTypes;
-    QHash<QByteArray, int> m_read; // into m_reads
+    CQvzMacIndex m_read; // into m_reads
     QVector<CModelInfo::StTreeDeviceRead> m_reads;
 };
 
@@ -169,6 +173,8 @@ CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHo
     : QObject(parent), ui(form), m_host(host)
 {
 }
+
+CNetworkTreePane::~CNetworkTreePane() = default;
 
 int CNetworkTreePane::InitTree()
 {
@@ -271,7 +277,7 @@ int CNetworkTreePane::ProcTreeDisp(const QByteArray &referenceMac, const QList<C
         m_host.AgentsJxq4700SeriesListUpdate();
         // Its close handling lets go of the dialogs it uses: a hidden window is left
         // alone, or a dialog the user has open elsewhere would go with it.
-        if (!m_drawnSet.contains(editing) && display->isVisible())
+        if (display->isVisible() && !m_drawnDevices.contains(editing))
             display->close();
     }
     return 0;
@@ -287,29 +293,31 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
     DispNoSelectTree();
     m_keepItems = wasKeeping;
     m_drawnDevices.clear();
-    m_drawnSet.clear();
     m_reselectItem = nullptr;
 
     // What the reference-node list read just before for the same slot; nothing when
     // it did not run right before this redraw.
     StSlotRead slotRead;
     std::swap(slotRead, m_slotRead);
-    m_slotReads = &slotRead.reads;
+    m_slotReads = &slotRead;
     QVector<StTreeLook> looks;
     if (IsDevice(referenceMac)) {
         // One redraw reads each device's kind and children once, from these rows, taken
         // in parent-then-port order.
-        CWindowTreeFacts redrawFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr);
-        if (slotRead.kindsRead)
-            redrawFacts.TakeKinds(std::move(slotRead.kinds));
-        else
-            redrawFacts.ReadKinds();
-        const CQvzTreeRows indexed(rows, redrawFacts);
-        redrawFacts.SetRows(&indexed);
-        m_redrawRows = &indexed;
-        m_redrawFacts = &redrawFacts;
+        std::unique_ptr<CWindowTreeFacts> redrawFacts = std::move(slotRead.facts);
+        if (!redrawFacts) {
+            redrawFacts.reset(
+                new CWindowTreeFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr));
+            redrawFacts->ReadKinds();
+        }
+        std::unique_ptr<CQvzTreeRows> indexed = std::move(slotRead.indexed);
+        if (!indexed || !indexed->Indexes(rows))
+            indexed.reset(new CQvzTreeRows(rows, *redrawFacts));
+        redrawFacts->SetRows(indexed.get());
+        m_redrawRows = indexed.get();
+        m_redrawFacts = redrawFacts.get();
         // Drawn only when something hangs from the reference.
-        if (!indexed.ChildIndices(referenceMac).isEmpty())
+        if (!indexed->ChildIndices(referenceMac).isEmpty())
             looks = PlanLooks(referenceMac);
         m_redrawRows = nullptr;
         m_redrawFacts = nullptr;
@@ -326,10 +334,8 @@ int CNetworkTreePane::DispTree(const QByteArray &referenceMac, QList<CCompareMat
         BuildTree(looks, &made);
     }
     m_drawnDevices.reserve(looks.size());
-    m_drawnSet.reserve(looks.size());
     for (int i = 0; i < looks.size(); ++i) {
         m_drawnDevices.append(looks.at(i).mac);
-        m_drawnSet.insert(looks.at(i).mac);
         if (!selected.isEmpty() && looks.at(i).mac == selected)
             m_reselectItem = made.at(i);
     }
@@ -448,7 +454,9 @@ QVector<CNetworkTreePane::StTreeLook> CNetworkTreePane::PlanLooks(const QByteArr
     if (!IsSlave(referenceMac))
         return looks;
     TREE_FACTS();
-    QSet<QByteArray> drawn{referenceMac};
+    CQvzMacIndex drawn;
+    drawn.Reserve(m_redrawRows->RowCount() / 8 + 1);
+    drawn.Insert(referenceMac, 0);
     const QList<StQvzTreeNode> plan = QvzPlanChildren(facts, *m_redrawRows, referenceMac, &drawn);
     // What is drawn of the devices, read at once for all of them.
     QVector<QByteArray> macs;
@@ -456,8 +464,8 @@ QVector<CNetworkTreePane::StTreeLook> CNetworkTreePane::PlanLooks(const QByteArr
     macs.append(referenceMac);
     for (const StQvzTreeNode &node : plan)
         macs.append(node.mac);
-    static const QHash<QByteArray, CModelInfo::StTreeDeviceRead> none;
-    m_redrawFacts->ReadDrawn(macs, m_slotReads ? *m_slotReads : none);
+    m_redrawFacts->ReadDrawn(macs, m_slotReads ? &m_slotReads->reads : nullptr,
+                             m_slotReads ? &m_slotReads->readIndex : nullptr);
     looks.reserve(plan.size() + 1);
     looks.append(StTreeLook());
     TopLook(referenceMac, &looks.first());
@@ -764,7 +772,6 @@ QTreeWidgetItem *CNetworkTreePane::CreateTreeItemTop(QTreeWidgetItem *parent, co
     if (mac == selected)
         m_reselectItem = item;
     m_drawnDevices.append(mac);
-    m_drawnSet.insert(mac);
     return item;
 }
 
@@ -781,7 +788,7 @@ int CNetworkTreePane::AddChild(QTreeWidgetItem *item, const QByteArray &mac, con
         indexed = own.get();
     }
     TREE_FACTS();
-    QSet<QByteArray> drawn = m_drawnSet;
+    QSet<QByteArray> drawn(m_drawnDevices.cbegin(), m_drawnDevices.cend());
     const QList<StQvzTreeNode> plan = QvzPlanChildren(facts, *indexed, mac, &drawn);
     QVector<QTreeWidgetItem *> made;
     made.reserve(plan.size());
@@ -801,7 +808,6 @@ QTreeWidgetItem *CNetworkTreePane::CreateTreeItem(QTreeWidgetItem *parent, const
     if (mac == selected)
         m_reselectItem = item;
     m_drawnDevices.append(mac);
-    m_drawnSet.insert(mac);
     return item;
 }
 
@@ -1260,12 +1266,15 @@ QList<CNetworkTreePane::_ReferenceNodeInfo>
 CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
 {
     m_referenceNode = GetMACAddressReferenceNode(ui.comboBoxReferenceNode->currentIndex());
-    // The kinds of all devices read at once.
-    CWindowTreeFacts facts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr);
-    facts.ReadKinds();
-    const QList<QByteArray> candidates = QvzReferenceNodeCandidates(facts, rows);
+    // The kinds of all devices read at once; the rows indexed by parent answer for
+    // each parent once.
+    std::unique_ptr<CWindowTreeFacts> facts(
+        new CWindowTreeFacts(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr));
+    facts->ReadKinds();
+    std::unique_ptr<CQvzTreeRows> indexed(new CQvzTreeRows(rows, *facts));
+    const QList<QByteArray> candidates = indexed->ReferenceNodeCandidates(*facts);
     // The labels of a network's thousand switches read at once.
-    const QVector<CModelInfo::StTreeDeviceRead> reads = m_host.Registry()
+    QVector<CModelInfo::StTreeDeviceRead> reads = m_host.Registry()
         ? m_host.Registry()->ReadTreeDevices(candidates.toVector())
         : QVector<CModelInfo::StTreeDeviceRead>(candidates.size());
     QList<_ReferenceNodeInfo> list;
@@ -1273,13 +1282,14 @@ CNetworkTreePane::UpdateReferenceNodeList(const QList<CCompareMatchInfo> &rows)
     for (int i = 0; i < candidates.size(); ++i)
         list.append({candidates.at(i), reads.at(i).treeLabel});
     // The redraw that follows in the same slot draws mostly these switches, of these
-    // kinds: it takes them instead of reading them again.
+    // kinds, from these rows: it takes them instead of reading them again.
     m_slotRead = StSlotRead();
-    m_slotRead.kinds = facts.Kinds();
-    m_slotRead.kindsRead = true;
-    m_slotRead.reads.reserve(candidates.size());
+    m_slotRead.facts = std::move(facts);
+    m_slotRead.indexed = std::move(indexed);
+    m_slotRead.reads = std::move(reads);
+    m_slotRead.readIndex.Reserve(candidates.size());
     for (int i = 0; i < candidates.size(); ++i)
-        m_slotRead.reads.insert(candidates.at(i), reads.at(i));
+        m_slotRead.readIndex.Insert(candidates.at(i), i);
     return list;
 }
 

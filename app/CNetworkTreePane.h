@@ -33,6 +33,8 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class CJXQ4700SettingDisplay;
 class CWindowTreeFacts;
 class QTreeWidgetItem;
@@ -98,6 +100,7 @@ public:
     };
 
     CNetworkTreePane(Ui::QVZmonitorClass &ui, INetworkTreePaneHost &host, QObject *parent);
+    ~CNetworkTreePane() override;
 
     int InitTree();
 
@@ -231,7 +234,6 @@ private:
 
     QMutex m_selectMutex; // the tree selection
     QList<QByteArray> m_drawnDevices;
-    QSet<QByteArray> m_drawnSet;
     QTreeWidgetItem *m_reselectItem = nullptr;
     QTreeWidgetItem *m_markedItem = nullptr;
     QByteArray m_referenceNode;           // the reference node remembered before the latest change
@@ -257,14 +259,16 @@ private:
     QHash<QString, int> m_iconPathIds;      // picture paths as small numbers for the key above
     QHash<QPair<int, QString>, QString> m_iconPaths; // by name type and colour model name
     // What UpdateReferenceNodeList read for the redraw that follows it in the same slot
-    // (updateNetworkState): the kinds of all devices and the offered switches' reads.
-    // The next DispTree takes it, whichever path calls it, so it is never older than
-    // the slot that read it.
+    // (updateNetworkState): the facts with the kinds of all devices, the rows indexed
+    // with them and the offered switches' reads. The next DispTree takes it, whichever
+    // path calls it, so it is never older than the slot that read it; it takes the
+    // indexed rows only when it is given the very list they index.
     struct StSlotRead {
-        bool kindsRead = false;
-        CModelInfo::StTreeKinds kinds;
-        QHash<QByteArray, CModelInfo::StTreeDeviceRead> reads;
+        std::unique_ptr<CWindowTreeFacts> facts;
+        std::unique_ptr<CQvzTreeRows> indexed;
+        QVector<CModelInfo::StTreeDeviceRead> reads; // of the offered switches
+        CQvzMacIndex readIndex;                      // into reads
     };
     StSlotRead m_slotRead;
-    const QHash<QByteArray, CModelInfo::StTreeDeviceRead> *m_slotReads = nullptr; // the redraw's, while it runs
+    StSlotRead *m_slotReads = nullptr; // the redraw's, while it runs
 };

@@ -473,6 +473,7 @@ public:
     int InitList() { return m_listPane->InitList(); }
     int ClearList() override { return m_listPane->ClearList(); }
     int DispConnectDevice(const QByteArray &mac) override { return m_listPane->DispConnectDevice(mac); }
+    int DispConnectDeviceList(const QByteArray &mac) override { return m_listPane->DispConnectDevice(mac, false); }
     int ClearConnectDevice() override { return m_listPane->ClearConnectDevice(); }
     int DispList(const QByteArray &mac) { return m_listPane->DispList(mac); }
     QWidget *AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled)

@@ -220,13 +220,22 @@ StIdEntry IdsOfRecord(CMacKeys &keys, const Record &record)
 // one `kBuffers` places on (its record asked for before): the passes over tens of
 // thousands of records then do not wait on each one's cache misses in turn. Links and
 // terminals keep their MACs as numbers: only their records are asked for.
+// Asks for a record whole: one that lies across two cache lines would otherwise still
+// wait on the second.
+template <typename Record>
+void PrefetchRecord(const Record &record)
+{
+    QvzPrefetch(&record);
+    QvzPrefetch(reinterpret_cast<const char *>(&record) + sizeof(Record) - 1);
+}
+
 template <typename List>
 void PrefetchAhead(const List &list, int i, bool buffers = true)
 {
     constexpr int kNode = 8;
     constexpr int kBuffers = 4;
     if (i + kNode < list.size())
-        QvzPrefetch(&list.at(i + kNode));
+        PrefetchRecord(list.at(i + kNode));
     if (buffers && i + kBuffers < list.size()) {
         const auto &record = list.at(i + kBuffers);
         QvzPrefetch(BufferOf(record.GetParentMacAddr()));
@@ -263,7 +272,11 @@ struct StIdOut {
 // network's tree is rebuilt again and again, and fresh tables of its size cost more in
 // page faults than the look-ups made in them. Each is cleared before it is filled.
 struct StCompareTables {
+    // The working list's places, true for a link's (see CWorkPlaces).
     CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> places;
+    // The places of one device's terminals, and the devices whose terminals were read.
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> runPlaces;
+    CQvzFlatHash<quint64, bool, StMacHash> parentsRead;
     CQvzFlatHash<StIdRow, bool, StIdRowHash> rows;
     CQvzFlatHash<quint64, bool, StMacHash> macs;
     CBuckets<StIdPlace, StIdPlaceHash> byPlace;
@@ -290,6 +303,65 @@ struct StCompareTables {
     CQvzFlatHash<quint64, bool, StMacHash> parentsHiding;
 };
 
+// The places of the working list, to leave out a terminal at a link's place and to see
+// a place given twice. A place names its parent, so only places under one parent can be
+// the same, and a device's terminals are one run in their list (its terminal pass puts
+// them at the end together): each run's places go into a small table of their own
+// instead of one table of every place of a large network, whose slots would each be a
+// cache miss. Should a device's terminals come again after another's, every terminal
+// place so far goes into the one table and the rest are looked up there.
+class CWorkPlaces
+{
+public:
+    CWorkPlaces(StCompareTables &tables, int links, int terminals)
+        : m_places(tables.places), m_run(tables.runPlaces), m_parentsRead(tables.parentsRead)
+    {
+        m_places.Clear();
+        m_places.Reserve(links);
+        m_run.Clear();
+        m_parentsRead.Clear();
+        m_terminals = terminals;
+    }
+    // False when an earlier link gave the place.
+    bool AddLink(const StIdPlace &place) { return m_places.Insert(place, true).second; }
+    bool AtLink(const StIdPlace &place)
+    {
+        const bool *link = m_places.Find(place);
+        return link && *link;
+    }
+    // Adds a terminal's place (not a link's); false when an earlier terminal gave it.
+    // `earlier(add)` calls add with the place of every terminal added before.
+    template <typename Earlier>
+    bool AddTerminal(const StIdPlace &place, Earlier earlier)
+    {
+        if (!m_oneTable && (!m_inRun || place.parent != m_runParent)) {
+            if (m_inRun)
+                m_parentsRead.Insert(m_runParent, true);
+            if (m_parentsRead.Find(place.parent)) {
+                m_oneTable = true;
+                m_places.Reserve(m_places.Size() + m_terminals);
+                earlier([this](const StIdPlace &before) { m_places.Insert(before, false); });
+            } else {
+                m_inRun = true;
+                m_runParent = place.parent;
+                m_run.Clear();
+            }
+        }
+        if (m_oneTable)
+            return m_places.Insert(place, false).second;
+        return m_run.Insert(place, true).second;
+    }
+
+private:
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &m_places;
+    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &m_run;
+    CQvzFlatHash<quint64, bool, StMacHash> &m_parentsRead;
+    int m_terminals = 0;
+    quint64 m_runParent = 0;
+    bool m_inRun = false;
+    bool m_oneTable = false;
+};
+
 namespace {
 
 // The rows as records, after what the tree holds.
@@ -312,7 +384,7 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
     const int kept = tree->size();
     for (int i = 0; i < kept; ++i) {
         if (i + 8 < kept)
-            QvzPrefetch(&tree->at(i + 8));
+            PrefetchRecord(tree->at(i + 8));
         const StIdOut &want = out.at(i);
         const CCompareMatchInfo &now = tree->at(i);
         const StIdEntry &entry = *want.entry;
@@ -561,9 +633,7 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
 {
     CMacKeys keys;
     tables.parentsHiding.Clear();
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &rows = tables.places;
-    rows.Clear();
-    rows.Reserve(links->size() + terminals->size());
+    CWorkPlaces rows(tables, links->size(), terminals->size());
     // The rows' entries, then the rows: each row is one entry of `work`.
     QVector<StIdEntry> &entries = tables.work;
     entries.clear();
@@ -572,21 +642,26 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
     tables.outRepeatFree = true;
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
-        PrefetchPlace(*links, i, rows);
+        PrefetchPlace(*links, i, tables.places);
         const CConnectInfo &link = links->at(i);
         const StIdEntry entry = IdsOfRecord(keys, link);
         entries.append(entry);
-        if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
+        if (!rows.AddLink(StIdPlace{entry.parent, entry.mac, entry.port}))
             tables.outRepeatFree = false;
     }
+    const int linkEntries = entries.size();
+    auto earlierTerminals = [&entries, linkEntries](const auto &add) {
+        for (int k = linkEntries; k < entries.size(); ++k)
+            add(StIdPlace{entries.at(k).parent, entries.at(k).mac, entries.at(k).port});
+    };
     for (int i = 0; i < terminals->size(); ++i) {
         PrefetchAhead(*terminals, i, false);
-        PrefetchPlace(*terminals, i, rows);
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;
         const StIdEntry entry = IdsOfRecord(keys, terminal);
-        if (!rows.Insert(StIdPlace{entry.parent, entry.mac, entry.port}, true).second)
+        const StIdPlace place{entry.parent, entry.mac, entry.port};
+        if (rows.AtLink(place) || !rows.AddTerminal(place, earlierTerminals))
             continue;
         entries.append(entry);
     }
@@ -616,35 +691,37 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
     state.own = state.hasOwn ? state.keys.Of(own) : 0;
     tables.out.reserve(links->size() + terminals->size() + snapshot->size());
 
-    // Each place of the working list, true for a link's: a terminal at a link's place
-    // is left out, and a place given twice is noted for the repeat removal.
-    CQvzFlatHash<StIdPlace, bool, StIdPlaceHash> &workPlaces = tables.places;
-    workPlaces.Clear();
-    workPlaces.Reserve(links->size() + terminals->size());
+    // A terminal at a link's place is left out, and a place given twice is noted for
+    // the repeat removal.
+    CWorkPlaces workPlaces(tables, links->size(), terminals->size());
     bool workRepeatFree = true;
     state.work.reserve(links->size() + terminals->size());
     for (int i = 0; i < links->size(); ++i) {
         PrefetchAhead(*links, i, false);
-        PrefetchPlace(*links, i, workPlaces);
+        PrefetchPlace(*links, i, tables.places);
         const CConnectInfo &link = links->at(i);
         const StIdEntry ids = IdsOfRecord(state.keys, link);
         state.work.append(ids);
-        if (!workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, true).second)
+        if (!workPlaces.AddLink(StIdPlace{ids.parent, ids.mac, ids.port}))
             workRepeatFree = false;
     }
+    const int linkEntries = state.work.size();
+    QVector<StIdEntry> &work = state.work;
+    auto earlierTerminals = [&work, linkEntries](const auto &add) {
+        for (int k = linkEntries; k < work.size(); ++k)
+            add(StIdPlace{work.at(k).parent, work.at(k).mac, work.at(k).port});
+    };
     for (int i = 0; i < terminals->size(); ++i) {
         PrefetchAhead(*terminals, i, false);
-        PrefetchPlace(*terminals, i, workPlaces);
         const CTermConnectInfo &terminal = terminals->at(i);
         if (!IsEligibleTerminal(terminal, tables))
             continue;
         const StIdEntry ids = IdsOfRecord(state.keys, terminal);
-        const auto place = workPlaces.Insert(StIdPlace{ids.parent, ids.mac, ids.port}, false);
-        if (!place.second) {
-            if (*place.first)
-                continue;
+        const StIdPlace place{ids.parent, ids.mac, ids.port};
+        if (workPlaces.AtLink(place))
+            continue;
+        if (!workPlaces.AddTerminal(place, earlierTerminals))
             workRepeatFree = false;
-        }
         state.work.append(ids);
     }
     state.workAlive.fill(true, state.work.size());

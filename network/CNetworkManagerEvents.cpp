@@ -97,24 +97,35 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QV
     // The facts the rows need, read before any caution or event mutex is taken.
     const QByteArray own = OwnMac();
     QSet<StPairKey> unknownRows; // (parent, MAC) of the rows with status 3
-    bool portMismatch = false;
+    QSet<StPairKey> mismatchedPairs; // (parent, MAC) of the rows with status 2
     for (int i : notOk) {
         const CCompareMatchInfo &row = tree.at(i);
         if (row.GetStatusFlg() == NETWORK_STATUS_UNKNOW)
             unknownRows.insert(StPairKey{row.GetParentMacAddr(), row.GetMacAddr()});
         else if (row.GetStatusFlg() == NETWORK_STATUS_PORT_UNMATCH)
-            portMismatch = true;
+            mismatchedPairs.insert(StPairKey{row.GetParentMacAddr(), row.GetMacAddr()});
     }
-    // The snapshot is indexed only for the rows that ask it something: a network
-    // that matches its snapshot has none of them.
-    QSet<QByteArray> snapshotParents;
-    QHash<StPairKey, quint32> snapshotPortOf; // first entry per (parent, MAC)
-    if (portMismatch || !unknownRows.isEmpty()) {
+    // The parents a link seen from both ends asks about: is either end a parent in the
+    // snapshot (the other end is the parent of the reverse row).
+    QSet<QByteArray> askedParents;
+    for (const StPairKey &pair : qAsConst(unknownRows)) {
+        if (unknownRows.contains(StPairKey{pair.mac, pair.parent}))
+            askedParents.insert(pair.parent);
+    }
+    // The snapshot is read only for what the rows ask it, and only that is kept: a
+    // network that matches its snapshot asks nothing, and one mismatched row on a large
+    // network must not index every entry.
+    QSet<QByteArray> snapshotParents;         // of askedParents
+    QHash<StPairKey, quint32> snapshotPortOf; // first entry per asked (parent, MAC)
+    if (!mismatchedPairs.isEmpty() || !askedParents.isEmpty()) {
         const QList<CSnapConnectInfo> snapshot = SnapConnectList();
         for (const CSnapConnectInfo &entry : snapshot) {
-            snapshotParents.insert(entry.GetParentMacAddr());
+            if (askedParents.contains(entry.GetParentMacAddr()))
+                snapshotParents.insert(entry.GetParentMacAddr());
+            if (mismatchedPairs.isEmpty())
+                continue;
             const StPairKey pair{entry.GetParentMacAddr(), entry.GetMacAddr()};
-            if (!snapshotPortOf.contains(pair))
+            if (mismatchedPairs.contains(pair) && !snapshotPortOf.contains(pair))
                 snapshotPortOf.insert(pair, entry.GetPortNum());
         }
     }

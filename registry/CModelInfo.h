@@ -379,13 +379,26 @@ private:
     struct StLabelKeyHash {
         quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
     };
-    CQvzFlatHash<quint64, int, StLabelKeyHash> m_labelIndex;
+    // Beside each position, what the upkeep after a comparison reads of the entry: it
+    // looks up every row of a large network, and the entry, its MAC and its maker are
+    // each a cache miss of their own where the slot is one. The list is only appended to
+    // between the index's restarts and an entry's MAC never changes, so a slot names its
+    // entry; the two facts are set when the entry is indexed and again whenever a change
+    // (ChangeLabel, the upkeep) may have altered them.
+    struct StLabelSlot {
+        int position = -1;
+        bool snapshotUse = true;
+        bool makerSet = false;
+    };
+    CQvzFlatHash<quint64, StLabelSlot, StLabelKeyHash> m_labelIndex;
     int m_labelIndexed = 0;
+    // Indexes the entries appended since the last call (under the label-list mutex).
+    void CatchUpModelLabelIndex();
+    // The slot of the first entry with a six-byte MAC (as a number), or null.
+    StLabelSlot *FindModelLabelSlot(quint64 value);
+    // Sets the facts of the slot of the entry at `position`, when the slot is its.
+    void RefreshModelLabelSlot(int position);
     // ---- The tree pass's label look-ups ----
-    // Counts the index's restarts: a position found before the label-list mutex was let
-    // go still names the same entry when this has not moved (entries are only appended
-    // between restarts).
-    quint32 m_labelIndexEpoch = 0;
     // The position of mac in the label list, or -1 (the caller holds the label-list
     // mutex); `value` is the MAC as a number (RecordMacValue). Only the bytes of a MAC
     // that is not six bytes are read.

@@ -31,30 +31,56 @@ int CModelInfo::FindModelLabelPosition(const QByteArray &mac, quint64 value)
     // Labels are kept for six-byte MACs only; anything else is looked for the long way.
     if (value == kRecordMacOther)
         return search();
-    if (m_labelIndexed > ModelLabelInfoList.size())
-        ResetModelLabelIndex();
-    for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
-        const QByteArray &key = ModelLabelInfoList.at(m_labelIndexed).GetMacAddr();
-        if (key.size() == 6)
-            m_labelIndex.Insert(QvzMacValue(key), m_labelIndexed);
-    }
-    const int *indexed = m_labelIndex.Find(value);
+    CatchUpModelLabelIndex();
+    const StLabelSlot *indexed = m_labelIndex.Find(value);
     if (!indexed)
         return -1;
     // The entry's own bytes confirm it (the list may have changed under the index);
     // the row's are not read: on a large network each is a cache miss.
-    const QByteArray &key = ModelLabelInfoList.at(*indexed).GetMacAddr();
+    const QByteArray &key = ModelLabelInfoList.at(indexed->position).GetMacAddr();
     if (key.size() == 6 && QvzMacValue(key) == value)
-        return *indexed;
+        return indexed->position;
     ResetModelLabelIndex();
     return search();
+}
+
+void CModelInfo::CatchUpModelLabelIndex()
+{
+    if (m_labelIndexed > ModelLabelInfoList.size())
+        ResetModelLabelIndex();
+    for (; m_labelIndexed < ModelLabelInfoList.size(); ++m_labelIndexed) {
+        const CModelLabelInfo &entry = ModelLabelInfoList.at(m_labelIndexed);
+        const QByteArray &key = entry.GetMacAddr();
+        if (key.size() == 6)
+            m_labelIndex.Insert(QvzMacValue(key), StLabelSlot{m_labelIndexed, entry.GetSnapShotUse(),
+                                                              !entry.GetModelMaker().isEmpty()});
+    }
+}
+
+CModelInfo::StLabelSlot *CModelInfo::FindModelLabelSlot(quint64 value)
+{
+    CatchUpModelLabelIndex();
+    return m_labelIndex.Find(value);
+}
+
+void CModelInfo::RefreshModelLabelSlot(int position)
+{
+    if (position >= m_labelIndexed)
+        return; // read when it is indexed
+    const CModelLabelInfo &entry = ModelLabelInfoList.at(position);
+    if (entry.GetMacAddr().size() != 6)
+        return;
+    StLabelSlot *slot = m_labelIndex.Find(QvzMacValue(entry.GetMacAddr()));
+    if (!slot || slot->position != position)
+        return;
+    slot->snapshotUse = entry.GetSnapShotUse();
+    slot->makerSet = !entry.GetModelMaker().isEmpty();
 }
 
 void CModelInfo::ResetModelLabelIndex()
 {
     m_labelIndex.Clear();
     m_labelIndexed = 0;
-    ++m_labelIndexEpoch;
 }
 
 bool CModelInfo::SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
@@ -114,6 +140,7 @@ bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CMo
         QList<CModelLabelInfo>::iterator it;
         if (FindModelLabelInfo(mac, &it)) {
             stored = change(*it);
+            RefreshModelLabelSlot(static_cast<int>(it - ModelLabelInfoList.begin()));
         } else if (create) {
             CModelLabelInfo entry;
             entry.SetMacAddr(mac);
@@ -391,39 +418,47 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
 
     // The rows' entries out of the snapshot now, then the devices whose kinds may
     // count. Only the rows' own entries are looked at: a pass over the whole label
-    // list here made every call cost as much as the network is large. Where each row's
-    // entry is stays known for the upkeep below, as long as the list is not reordered.
-    QVector<int> positions(rows.size());
-    quint32 epoch = 0;
+    // list here made every call cost as much as the network is large. A six-byte MAC's
+    // entry is read from its index slot alone, the slots of the rows ahead asked for
+    // while one is read, so that a large network's misses overlap instead of queuing.
+    constexpr int kSlotAhead = 12;
+    auto prefetchSlots = [this, &macKey, &rows](int from) {
+        for (int i = from; i < qMin(from + kSlotAhead, int(rows.size())); ++i)
+            m_labelIndex.Prefetch(macKey(i));
+    };
+    // The entry of row i: its position (or -1), snapshot use and whether it has a maker.
+    struct StEntryFacts {
+        int position = -1;
+        bool snapshotUse = true;
+        bool makerSet = false;
+    };
+    auto entryFacts = [this, &macKey, &rows](int i) {
+        StEntryFacts facts;
+        if (macKey(i) != kNoMac) {
+            if (const StLabelSlot *slot = FindModelLabelSlot(macKey(i)))
+                facts = StEntryFacts{slot->position, slot->snapshotUse, slot->makerSet};
+            return facts;
+        }
+        facts.position = FindModelLabelPosition(rows.at(i).GetMacAddr(), macKey(i));
+        if (facts.position >= 0) {
+            const CModelLabelInfo &entry = ModelLabelInfoList.at(facts.position);
+            facts.snapshotUse = entry.GetSnapShotUse();
+            facts.makerSet = !entry.GetModelMaker().isEmpty();
+        }
+        return facts;
+    };
     CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
     {
         QMutexLocker lock(&m_labelListMutex);
-        // The look-ups of the rows ahead are asked for in stages (index slot, entry,
-        // the entry's MAC), so that a large network's misses overlap instead of queuing.
-        constexpr int kSlotAhead = 12;
-        constexpr int kEntryAhead = 6;
-        constexpr int kMacAhead = 3;
-        auto entryAt = [this, &macKey](int i) -> const CModelLabelInfo * {
-            const int *at = m_labelIndex.Find(macKey(i));
-            return at && *at < ModelLabelInfoList.size() ? &ModelLabelInfoList.at(*at) : nullptr;
-        };
+        CatchUpModelLabelIndex();
+        prefetchSlots(0);
         for (int i = 0; i < rows.size(); ++i) {
             if (i + kSlotAhead < rows.size())
                 m_labelIndex.Prefetch(macKey(i + kSlotAhead));
-            if (i + kEntryAhead < rows.size()) {
-                if (const CModelLabelInfo *entry = entryAt(i + kEntryAhead))
-                    QvzPrefetch(entry);
-            }
-            if (i + kMacAhead < rows.size()) {
-                if (const CModelLabelInfo *entry = entryAt(i + kMacAhead))
-                    QvzPrefetch(const_cast<QByteArray &>(entry->GetMacAddr()).data_ptr());
-            }
-            const QByteArray &mac = rows.at(i).GetMacAddr();
-            positions[i] = FindModelLabelPosition(mac, macKey(i));
-            if (positions.at(i) >= 0 && !ModelLabelInfoList.at(positions.at(i)).GetSnapShotUse())
+            const StEntryFacts facts = entryFacts(i);
+            if (facts.position >= 0 && !facts.snapshotUse)
                 outOfSnapshot.Insert(macKey(i), true);
         }
-        epoch = m_labelIndexEpoch;
     }
     QVector<QByteArray> first;
     for (int i = 0; i < rows.size(); ++i) {
@@ -449,27 +484,30 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     while (next < rows.size()) {
         {
             QMutexLocker lock(&m_labelListMutex);
+            CatchUpModelLabelIndex();
+            prefetchSlots(next);
             for (; next < rows.size(); ++next) {
-                if (next + 8 < rows.size() && positions.at(next + 8) >= 0
-                    && positions.at(next + 8) < ModelLabelInfoList.size())
-                    QvzPrefetch(&ModelLabelInfoList.at(positions.at(next + 8)));
+                if (next + kSlotAhead < rows.size())
+                    m_labelIndex.Prefetch(macKey(next + kSlotAhead));
                 const QByteArray &mac = rows.at(next).GetMacAddr();
-                // Found before and the list only grown since: the same place.
-                int position = epoch == m_labelIndexEpoch ? positions.at(next) : -1;
-                if (position < 0)
-                    position = FindModelLabelPosition(mac, macKey(next));
+                const StEntryFacts facts = entryFacts(next);
                 bool known = true;
                 // Every new entry starts from "takes part", whatever the entry before it got.
-                const bool use = snapshotUse(position >= 0 ? ModelLabelInfoList.at(position).GetSnapShotUse() : true,
-                                             next, &known);
+                const bool use = snapshotUse(facts.snapshotUse, next, &known);
                 if (!known)
                     break;
-                if (position >= 0) {
-                    CModelLabelInfo &entry = ModelLabelInfoList[position];
+                if (facts.position >= 0) {
+                    // The entry itself is only read when something of it changes (a MAC
+                    // of no known maker keeps an empty one).
+                    const bool makerNow = !facts.makerSet && !makerFor(mac, macKey(next)).isEmpty();
+                    if (!makerNow && facts.snapshotUse == use)
+                        continue;
+                    CModelLabelInfo &entry = ModelLabelInfoList[facts.position];
                     if (entry.GetModelMaker().isEmpty())
                         entry.SetModelMaker(makerFor(mac, macKey(next)));
                     if (entry.GetSnapShotUse() != use)
                         entry.SetSnapShotUse(use);
+                    RefreshModelLabelSlot(facts.position);
                 } else {
                     ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
                                                               makerFor(mac, macKey(next)), QStringLiteral(""), use,

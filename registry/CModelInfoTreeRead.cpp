@@ -153,7 +153,15 @@ CModelInfo::StTreeKinds CModelInfo::ReadTreeKinds()
         QMutexLocker lock(&m_dataListMutex);
         QString lastName;
         EModelType lastType = MODELTYPE_OTHER;
-        for (const CModelDataInfo &record : qAsConst(ModelDataInfoList)) {
+        const QList<CModelDataInfo> &records = ModelDataInfoList;
+        for (int i = 0; i < records.size(); ++i) {
+            // The records and their MAC buffers lie scattered over the heap: they are
+            // asked for ahead, so that their misses overlap instead of coming one by one.
+            if (i + 8 < records.size())
+                QvzPrefetch(&records.at(i + 8));
+            if (i + 4 < records.size())
+                QvzPrefetch(const_cast<QByteArray &>(records.at(i + 4).GetMacAddr()).data_ptr());
+            const CModelDataInfo &record = records.at(i);
             const QByteArray &mac = record.GetMacAddr();
             if (mac.size() != 6)
                 continue;

@@ -1,5 +1,7 @@
 #include "views/TreeRules.h"
 
+#include "common/QvzFlatHash.h"
+
 #include <QPainter>
 #include <QVarLengthArray>
 
@@ -100,6 +102,18 @@ int MarkWithChild(IQvzTreeFacts &facts, const CCompareMatchInfo &child, int kind
     default:
         return kind;
     }
+}
+
+// The buffer a MAC's bytes are in: two arrays on one buffer hold the same bytes.
+QByteArrayData *BufferOf(const QByteArray &mac)
+{
+    return const_cast<QByteArray &>(mac).data_ptr();
+}
+
+// A row offers its parent as a reference node unless it lacks (or worse).
+bool OffersParent(ENetWorkStatus status)
+{
+    return static_cast<unsigned>(status) <= NETWORK_STATUS_UNKNOW;
 }
 
 } // namespace
@@ -310,32 +324,52 @@ CQvzTreeRows::CQvzTreeRows(const QList<CCompareMatchInfo> &rows, IQvzTreeFacts &
 {
     std::vector<int> sequence(static_cast<size_t>(m_rows.size()));
     std::iota(sequence.begin(), sequence.end(), 0);
-    Group(sequence.data(), m_rows.size());
+    Group(sequence.data(), m_rows.size(), &facts);
     if (!SortGroupsByPort(facts)) {
         const QVector<int> order = QvzParentPortOrder(m_rows);
         Group(order.constData(), order.size());
     }
 }
 
-void CQvzTreeRows::Group(const int *sequence, int count)
+void CQvzTreeRows::Group(const int *sequence, int count, IQvzTreeFacts *facts)
 {
-    m_byParent.clear();
+    m_byParent = CQvzMacIndex();
     m_groups.clear();
-    m_byParent.reserve(count / 8 + 1);
+    m_byParent.Reserve(count / 8 + 1);
+    if (facts) {
+        m_deviceFacts = facts;
+        m_deviceRows.assign(static_cast<size_t>(m_rows.size()), kUnread);
+    }
     // The rows of one parent mostly come together: the parent is looked up once per run.
     std::vector<int> groupOf(static_cast<size_t>(count));
     const QByteArray *runParent = nullptr;
     int runGroup = -1;
     for (int p = 0; p < count; ++p) {
+        // The rows and their MAC buffers lie scattered over the heap: the row kRow
+        // places ahead is asked for, and the buffers of the one kBuffer places ahead
+        // (its row asked for before), so that the misses overlap instead of coming
+        // one after the other.
+        constexpr int kRow = 8;
+        constexpr int kBuffer = 4;
+        if (p + kRow < count)
+            QvzPrefetch(&m_rows.at(sequence[p + kRow]));
+        if (p + kBuffer < count) {
+            const CCompareMatchInfo &ahead = m_rows.at(sequence[p + kBuffer]);
+            QvzPrefetch(BufferOf(ahead.GetParentMacAddr()));
+            if (facts)
+                QvzPrefetch(BufferOf(ahead.GetMacAddr()));
+        }
         const CCompareMatchInfo &row = m_rows.at(sequence[p]);
+        if (facts) {
+            m_deviceRows[static_cast<size_t>(sequence[p])] =
+                QvzIsDeviceModelType(facts->ModelType(row.GetMacAddr())) ? 1 : 0;
+        }
         const QByteArray &parent = row.GetParentMacAddr();
-        if (!runParent || *runParent != parent) {
-            auto it = m_byParent.find(parent);
-            if (it == m_byParent.end()) {
-                it = m_byParent.insert(parent, static_cast<int>(m_groups.size()));
+        if (!runParent || (BufferOf(*runParent) != BufferOf(parent) && *runParent != parent)) {
+            const std::pair<int, bool> group = m_byParent.Insert(parent, static_cast<int>(m_groups.size()));
+            if (group.second)
                 m_groups.emplace_back();
-            }
-            runGroup = *it;
+            runGroup = group.first;
             runParent = &parent;
         }
         groupOf[static_cast<size_t>(p)] = runGroup;
@@ -343,6 +377,9 @@ void CQvzTreeRows::Group(const int *sequence, int count)
         ++group.last; // the group's size until the offsets are laid out
         group.present += row.GetStatusFlg() != NETWORK_STATUS_LACK ? 1 : 0;
         group.marking += IsMarkingStatus(row.GetStatusFlg()) ? 1 : 0;
+        group.parent = &parent;
+        if (OffersParent(row.GetStatusFlg()) && (group.offering < 0 || sequence[p] < group.offering))
+            group.offering = sequence[p];
     }
     int offset = 0;
     for (StGroup &group : m_groups) {
@@ -396,8 +433,8 @@ bool CQvzTreeRows::SortGroupsByPort(IQvzTreeFacts &facts)
 
 const CQvzTreeRows::StGroup *CQvzTreeRows::FindGroup(const QByteArray &mac) const
 {
-    const auto it = m_byParent.constFind(mac);
-    return it == m_byParent.constEnd() ? nullptr : &m_groups[static_cast<size_t>(*it)];
+    const int *group = m_byParent.Find(mac);
+    return group ? &m_groups[static_cast<size_t>(*group)] : nullptr;
 }
 
 CQvzRowSpan CQvzTreeRows::ChildIndices(const QByteArray &mac) const
@@ -461,10 +498,55 @@ bool CQvzTreeRows::IsDeviceRow(IQvzTreeFacts &facts, int index) const
     return known != 0;
 }
 
+bool CQvzTreeRows::Indexes(const QList<CCompareMatchInfo> &rows) const
+{
+    // Lists that share their data share their rows: the first row's place tells.
+    return rows.size() == m_rows.size() && (rows.isEmpty() || &rows.at(0) == &m_rows.at(0));
+}
+
+QList<QByteArray> CQvzTreeRows::ReferenceNodeCandidates(IQvzTreeFacts &facts) const
+{
+    std::vector<std::pair<int, const QByteArray *>> offered;
+    for (const StGroup &group : m_groups) {
+        if (group.offering >= 0 && QvzIsAgentModelType(facts.ModelType(*group.parent)))
+            offered.emplace_back(group.offering, group.parent);
+    }
+    std::sort(offered.begin(), offered.end(),
+              [](const std::pair<int, const QByteArray *> &a, const std::pair<int, const QByteArray *> &b) {
+                  return a.first < b.first;
+              });
+    QList<QByteArray> macs;
+    macs.reserve(static_cast<int>(offered.size()));
+    for (const auto &entry : offered)
+        macs.append(*entry.second);
+    return macs;
+}
+
 namespace {
 
+bool Drawn(const QSet<QByteArray> &drawn, const QByteArray &mac)
+{
+    return drawn.contains(mac);
+}
+
+void Draw(QSet<QByteArray> *drawn, const QByteArray &mac)
+{
+    drawn->insert(mac);
+}
+
+bool Drawn(const CQvzMacIndex &drawn, const QByteArray &mac)
+{
+    return drawn.Contains(mac);
+}
+
+void Draw(CQvzMacIndex *drawn, const QByteArray &mac)
+{
+    drawn->Insert(mac, 0);
+}
+
+template <typename DrawnSet>
 void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac, int parentNode,
-               QSet<QByteArray> *drawn, QList<StQvzTreeNode> *plan)
+               DrawnSet *drawn, QList<StQvzTreeNode> *plan)
 {
     const CQvzRowSpan indices = rows.ChildIndices(mac);
     const auto child = [&](int i) -> const CCompareMatchInfo & { return rows.Row(indices.at(i)); };
@@ -484,17 +566,17 @@ void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray 
     // branch's subtree may have drawn it by then.
     for (int i = 0; i < indices.size(); ++i) {
         const QByteArray &device = child(i).GetMacAddr();
-        if (pass[i] != kLeaf || drawn->contains(device))
+        if (pass[i] != kLeaf || Drawn(*drawn, device))
             continue;
         plan->append({device, child(i).GetStatusFlg(), parentNode});
-        drawn->insert(device);
+        Draw(drawn, device);
     }
     for (int i = 0; i < indices.size(); ++i) {
         const QByteArray &device = child(i).GetMacAddr();
-        if (pass[i] != kBranch || drawn->contains(device))
+        if (pass[i] != kBranch || Drawn(*drawn, device))
             continue;
         plan->append({device, child(i).GetStatusFlg(), parentNode});
-        drawn->insert(device);
+        Draw(drawn, device);
         PlanBelow(facts, rows, device, plan->size() - 1, drawn, plan);
     }
 }
@@ -503,6 +585,14 @@ void PlanBelow(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray 
 
 QList<StQvzTreeNode> QvzPlanChildren(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac,
                                      QSet<QByteArray> *drawn)
+{
+    QList<StQvzTreeNode> plan;
+    PlanBelow(facts, rows, mac, -1, drawn, &plan);
+    return plan;
+}
+
+QList<StQvzTreeNode> QvzPlanChildren(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac,
+                                     CQvzMacIndex *drawn)
 {
     QList<StQvzTreeNode> plan;
     PlanBelow(facts, rows, mac, -1, drawn, &plan);
@@ -523,7 +613,7 @@ QList<QByteArray> QvzReferenceNodeCandidates(IQvzTreeFacts &facts, const QList<C
             continue;
         if (!QvzIsAgentModelType(facts.ModelType(parent)))
             continue;
-        if (static_cast<unsigned>(row.GetStatusFlg()) > NETWORK_STATUS_UNKNOW)
+        if (!OffersParent(row.GetStatusFlg()))
             continue;
         seen.insert(parent);
         offered.append(parent);

@@ -6,6 +6,7 @@
 // The main window's members are thin wrappers around these; the facts they need of
 // a device come through IQvzTreeFacts, so a table of cases drives them directly.
 
+#include "common/QvzFlatHash.h"
 #include "registry/NetworkRecords.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <utility>
 #include <vector>
 
 // How a device's item is marked for the devices below it.
@@ -88,6 +90,44 @@ void QvzSortByParentPort(QList<CCompareMatchInfo> &rows);
 // The indices of rows in the order QvzSortByParentPort puts them in.
 QVector<int> QvzParentPortOrder(const QList<CCompareMatchInfo> &rows);
 
+// MACs mapped to numbers, only added to. A redraw looks up its thousand devices
+// several times each: six-byte MACs are kept by value in one array, without hashing
+// their bytes or allocating a node each; other byte strings go to a QHash.
+class CQvzMacIndex
+{
+public:
+    void Reserve(int expected) { m_six.Reserve(expected); }
+    // The number of mac, or null.
+    const int *Find(const QByteArray &mac) const
+    {
+        if (mac.size() == 6)
+            return m_six.Find(QvzMacValue(mac));
+        const auto it = m_other.constFind(mac);
+        return it == m_other.constEnd() ? nullptr : &*it;
+    }
+    bool Contains(const QByteArray &mac) const { return Find(mac) != nullptr; }
+    // The number of mac, given `value` when it is new; the flag says whether it was.
+    std::pair<int, bool> Insert(const QByteArray &mac, int value)
+    {
+        if (mac.size() == 6) {
+            const std::pair<int *, bool> slot = m_six.Insert(QvzMacValue(mac), value);
+            return {*slot.first, slot.second};
+        }
+        const auto it = m_other.constFind(mac);
+        if (it != m_other.constEnd())
+            return {*it, false};
+        m_other.insert(mac, value);
+        return {value, true};
+    }
+
+private:
+    struct StKey {
+        quint64 operator()(quint64 mac) const { return QvzMix64(mac); }
+    };
+    mutable CQvzFlatHash<quint64, int, StKey> m_six; // its look-up is not const
+    QHash<QByteArray, int> m_other;
+};
+
 // One item of a planned subtree: its device, the row's status, and the index of its
 // parent node in the plan (-1: the item the plan starts from).
 struct StQvzTreeNode {
@@ -143,6 +183,11 @@ public:
     // row: a redraw asks for a row as a child and again as a grandchild. The rows are
     // read with one facts' answers; other facts read them afresh.
     bool IsDeviceRow(IQvzTreeFacts &facts, int index) const;
+    // Whether rows is the very list indexed here (the same data, not only equal rows).
+    bool Indexes(const QList<CCompareMatchInfo> &rows) const;
+    // QvzReferenceNodeCandidates of the rows, from their groups: a look-up per parent
+    // instead of one per row.
+    QList<QByteArray> ReferenceNodeCandidates(IQvzTreeFacts &facts) const;
 
 private:
     struct StGroup {
@@ -150,9 +195,12 @@ private:
         int last = 0;    // past the group
         int present = 0; // rows that are not LACK
         int marking = 0; // rows of a status that can mark the parent
+        int offering = -1; // the first row (list index) that offers the parent as a reference node
+        const QByteArray *parent = nullptr; // in m_rows
     };
     // Groups the row indices of sequence by parent, each group in sequence's order.
-    void Group(const int *sequence, int count);
+    // Given facts, every row's IsDeviceRow is read with them in the same pass.
+    void Group(const int *sequence, int count, IQvzTreeFacts *facts = nullptr);
     // Sorts each group by port, keeping the order of ties; false when a tie holds two
     // devices (the groups are then sorted but the caller must order them anew).
     bool SortGroupsByPort(IQvzTreeFacts &facts);
@@ -164,7 +212,7 @@ private:
     QList<CCompareMatchInfo> m_rows;
     std::vector<int> m_order;         // the row indices, grouped by parent
     std::vector<StGroup> m_groups;
-    QHash<QByteArray, int> m_byParent; // into m_groups
+    CQvzMacIndex m_byParent; // into m_groups
 };
 
 // The items drawn below mac: first its children without device children, by row
@@ -173,6 +221,9 @@ private:
 // IsDisp refuses, with everything below it from there. drawn gains the planned MACs.
 QList<StQvzTreeNode> QvzPlanChildren(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac,
                                      QSet<QByteArray> *drawn);
+// The same with the devices drawn kept in an index (their numbers do not matter).
+QList<StQvzTreeNode> QvzPlanChildren(IQvzTreeFacts &facts, const CQvzTreeRows &rows, const QByteArray &mac,
+                                     CQvzMacIndex *drawn);
 
 // The devices the reference-node box offers: each agent that is the parent of a row
 // that is not LACK, once, in the order of its first such row.

@@ -18,6 +18,7 @@
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
 #include "support/FakeNetworkController.h"
+#include "support/OwnTestHome.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -234,6 +235,7 @@ private slots:
     void screenshots();
 
 private:
+    OwnTestHome m_home;
     CAnsweringDialogs m_dialogs;
     CFakeBatchConfigHost *m_host = nullptr;
     QTemporaryDir *m_dir = nullptr;
@@ -241,7 +243,8 @@ private:
 
 void TestAgentsBatchConfig::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_home.IsValid());
+    QVERIFY(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA).startsWith(m_home.Path() + QLatin1Char('/')));
     QVZCMN_RegisterCatalogueTypes();
     QvzTiming::SetScalePercent(2);
 }

@@ -640,6 +640,11 @@ void TestAppDetail::reselectionLooksAsAFreshSelection_data()
     QTest::newRow("PoE switch, its own label changed") << "S1" << "label";
     QTest::newRow("PoE switch, a connected device's label changed") << "S1" << "child label";
     QTest::newRow("PoE switch, a connected device gone") << "S1" << "child gone";
+    QTest::newRow("PoE switch, a connected device's power figure changed") << "S1" << "child power";
+    QTest::newRow("PoE switch, a connected device's snapshot use turned off") << "S1" << "child snapshot";
+    QTest::newRow("PoE switch, its bandwidth tab chosen") << "S1" << "tab 1";
+    QTest::newRow("PoE switch, its PoE tab chosen") << "S1" << "tab 2";
+    QTest::newRow("PoE switch, its PoE tab chosen and a connected device gone") << "S1" << "tab 2 child gone";
     QTest::newRow("plain switch, its model read again under another name") << "S2" << "model";
     QTest::newRow("Dante device, renamed") << "D1" << "dante name";
     QTest::newRow("access point, gone from the tree") << "A1" << "gone";
@@ -663,10 +668,20 @@ void TestAppDetail::reselectionLooksAsAFreshSelection()
         QCOMPARE(m_f->registry->SetModelDataModelName(M(device), QStringLiteral("JXQ4710P-10G")), 0);
     else if (change == QLatin1String("dante name"))
         QCOMPARE(m_f->registry->SetDanteDeviceName(M(device), QStringLiteral("Desk")), 0);
+    else if (change == QLatin1String("child power"))
+        QCOMPARE(m_f->registry->ChangeModelPowerConsumption(M("T1"), true, 12.5), 0);
+    else if (change == QLatin1String("child snapshot"))
+        QCOMPARE(m_f->registry->ChangeModelSnaplShotEnable(M("T1")), false);
+    if (change.startsWith(QLatin1String("tab "))) {
+        const int tab = change.mid(4, 1).toInt();
+        QVERIFY(Tabs()->count() > tab);
+        Tabs()->setCurrentIndex(tab);
+        QCOMPARE(m_window->DetailTab(), tab);
+    }
     QList<CCompareMatchInfo> rows;
     m_f->network->GetNetworkTreeInfo(rows);
     const QByteArray gone = change == QLatin1String("gone")        ? M(device)
-        : change == QLatin1String("child gone")                    ? M("T1")
+        : change.endsWith(QLatin1String("child gone"))             ? M("T1")
                                                                    : QByteArray();
     if (!gone.isEmpty()) {
         rows.erase(std::remove_if(rows.begin(), rows.end(),

@@ -93,6 +93,7 @@ private slots:
     void cleanup();
     void portStateIcons_data();
     void portStateIcons();
+    void onePictureUprightAndTurned();
     void pictureAtTheOriginOfTheIcons();
     void stackMembers_data();
     void stackMembers();
@@ -258,6 +259,20 @@ void TestAppPanel::portStateIcons()
             QVERIFY2(!Label(n)->isVisibleTo(m_window.get()), qPrintable(QString::number(n)));
     }
     QVERIFY(!m_window->Form().labelPort24GHz->isVisibleTo(m_window.get()));
+}
+
+void TestAppPanel::onePictureUprightAndTurned()
+{
+    // One picture upright on port 1 and turned on port 2, drawn by one selection and
+    // again by the next: each port keeps its own way up.
+    const QByteArray mac = M("SW");
+    Ports(mac, {{1, 6, false, 0, 0, 0}, {2, 6, false, 0, 0, 0}});
+    for (int round = 0; round < 2; ++round) {
+        Select(round == 0 ? mac : M("S1"));
+        Select(mac);
+        QCOMPARE(Image(Label(1)), Expected(QStringLiteral("link_color_1000base_t.png"), false));
+        QCOMPARE(Image(Label(2)), Expected(QStringLiteral("link_color_1000base_t.png"), true));
+    }
 }
 
 void TestAppPanel::pictureAtTheOriginOfTheIcons()

@@ -96,6 +96,8 @@ private slots:
     void redrawKeepsTheScroll();
     void treeReadAnswersAsSingleReads_data();
     void treeReadAnswersAsSingleReads();
+    void slotRowsServeOnlyTheirOwnList_data();
+    void slotRowsServeOnlyTheirOwnList();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
@@ -922,6 +924,44 @@ void TestAppTree::treeReadAnswersAsSingleReads()
     QCOMPARE(full.at(6).treeLabel, registry->GetTreeLabel(M("T1")));
     QVERIFY(full.at(6).treeLabel.contains(QStringLiteral("Projector")));
     QVERIFY(kinds.outOfSnapshot.contains(M("T2")));
+}
+
+void TestAppTree::slotRowsServeOnlyTheirOwnList_data()
+{
+    // The reference-node list reads one list of rows; the redraw after it is given
+    // "same" (that very list), "equal" (the same rows made apart) or other rows.
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("drawn");
+    QTest::addColumn<QString>("given");
+
+    const QStringList base{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S1.4 S3", "S2.1 S1", "S2.5 T2", "S3.1 S1", "S3.2 S4"};
+    QTest::newRow("the very list") << base << base << "same";
+    QTest::newRow("an equal list made apart") << base << base << "equal";
+    QTest::newRow("a switch moved below another")
+        << base << QStringList{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S2.1 S1", "S2.3 S3", "S3.1 S2", "S3.2 S4"} << "";
+    QTest::newRow("a switch lost") << base << QStringList{"S1.1 PC", "S1.2 S2", "S1.3 T1", "S1.4 S3 4"} << "";
+    QTest::newRow("nothing listed") << QStringList{} << base << "";
+}
+
+void TestAppTree::slotRowsServeOnlyTheirOwnList()
+{
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, drawn);
+    QFETCH(QString, given);
+    const QList<CCompareMatchInfo> listedRows = Rows(listed);
+    const QList<CCompareMatchInfo> drawnRows = given == QLatin1String("same") ? listedRows : Rows(drawn);
+
+    m_window->UpdateReferenceNodeList(listedRows);
+    m_window->ProcTreeDisp(M("S1"), drawnRows, QByteArray());
+    const QStringList afterList = Drawn();
+    const QList<QByteArray> devicesAfterList = m_window->DrawnDevices();
+
+    // The same rows drawn with nothing read before.
+    m_window->ClearTreeItemAll();
+    m_window->ProcTreeDisp(M("S1"), Rows(drawn), QByteArray());
+    QCOMPARE(afterList, Drawn());
+    QCOMPARE(devicesAfterList, m_window->DrawnDevices());
+    QVERIFY(!devicesAfterList.isEmpty());
 }
 
 QTEST_MAIN(TestAppTree)

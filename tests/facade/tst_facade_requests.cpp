@@ -118,6 +118,7 @@ class TestFacadeRequests : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void operations_data();
     void operations();
     void energySavingTimeOutCountsAsSuccess();
@@ -133,7 +134,13 @@ private slots:
 void TestFacadeRequests::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QvzTiming::SetScalePercent(5);
+}
+
+// A switch here answers at once: a reply missing for a whole request time-out is a
+// hang, not a busy machine. Only a test that waits a time-out out scales it down.
+void TestFacadeRequests::init()
+{
+    QvzTiming::SetScalePercent(100);
 }
 
 void TestFacadeRequests::operations_data()
@@ -458,6 +465,7 @@ void TestFacadeRequests::operations()
 void TestFacadeRequests::energySavingTimeOutCountsAsSuccess()
 {
     // The switch drops its link while it applies the setting: no reply ever comes.
+    QvzTiming::SetScalePercent(5);
     Facade facade(kStyle1);
     facade.sw.Script(QList<FakeReply>{FakeReply::Silent()});
     QTest::ignoreMessage(QtDebugMsg, "[Set]EnergySaving Timeout Detected. 2sec Sleep.");

@@ -179,6 +179,10 @@ void TestNetworkCompare::scenarios_data()
         << QStringList{"A.1 B", "B.2 A"} << QStringList{} << QStringList{"C.1 D"}
         << QStringList{"A.1 B 3 6", "B.2 A 3 6", "C.1 D 4 7"} << QStringList{"26 A B 1 B.1", "27 C D 1 D.1"}
         << QList<int>{26, 27};
+    QTest::newRow("two unknown switches reporting each other: one caution, at the one the snapshot has as a parent")
+        << QStringList{"A.1 B", "B.2 A"} << QStringList{} << QStringList{"B.3 C"}
+        << QStringList{"A.1 B 3 6", "B.2 A 3 6", "B.3 C 4 7"} << QStringList{"26 B A 2 A.2", "27 B C 3 C.3"}
+        << QList<int>{26, 27};
     QTest::newRow("wireless client is OK; the access point's own address is no row")
         << QStringList{"S1.1 W"} << QStringList{"W.w X", "W.w W2"} << QStringList{"S1.1 W"}
         << QStringList{"W.w X 0 2", "S1.1 W 0 3"} << QStringList{} << QList<int>{};
@@ -204,6 +208,13 @@ void TestNetworkCompare::scenarios_data()
     QTest::newRow("a terminal given twice, unknown: one row")
         << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S1.4 X"} << QStringList{"S1.1 S2"}
         << QStringList{"S1.1 S2 0 3", "S1.4 X 3 6"} << QStringList{"26 S1 X 4 X.4"} << QList<int>{26};
+    QTest::newRow("a device's terminals in two runs, the second repeating a place of the first: one row")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S2.4 Y", "S1.4 X"} << QStringList{"S1.1 S2"}
+        << QStringList{"S1.1 S2 0 3", "S1.4 X 3 6", "S2.4 Y 3 6"} << QStringList{"26 S1 X 4 X.4", "26 S2 Y 4 Y.4"}
+        << QList<int>{26, 26};
+    QTest::newRow("no snapshot: a device's terminals in two runs, the second repeating a place: one row")
+        << QStringList{"S1.1 S2"} << QStringList{"S1.4 X", "S2.4 Y", "S1.4 X", "S1.5 Y"} << QStringList{}
+        << QStringList{"S1.1 S2 0 0", "S1.4 X 0 0", "S2.4 Y 0 0", "S1.5 Y 0 0"} << QStringList{} << QList<int>{};
     QTest::newRow("a terminal at a link's place is no row of its own")
         << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"} << QStringList{"S1.1 S2"}
         << QStringList{"S1.1 S2 0 3"} << QStringList{} << QList<int>{};

@@ -45,6 +45,8 @@ private slots:
     void upkeepRules();
     void upkeepMaker();
     void upkeepWhileASaveSortsTheList();
+    void upkeepSeesChangesMadeSinceTheLast_data();
+    void upkeepSeesChangesMadeSinceTheLast();
     void defaultModelNames();
     void displayTexts_data();
     void displayTexts();
@@ -325,6 +327,42 @@ void TestRegistryLabels::upkeepWhileASaveSortsTheList()
     r.GetModelLabelInfo(unknown, entry);
     QCOMPARE(entry.GetModelMaker(), QString());
     QCOMPARE(entry.GetModelLabel(), QStringLiteral("Renamed"));
+}
+
+// An entry the upkeep has seen is changed by the user before the next upkeep, which
+// must start from the entry as it is now.
+void TestRegistryLabels::upkeepSeesChangesMadeSinceTheLast_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a switch turned off: on again") << "snapshot use";
+    QTest::newRow("the maker typed away: the file's again") << "maker";
+}
+
+void TestRegistryLabels::upkeepSeesChangesMadeSinceTheLast()
+{
+    QFETCH(QString, change);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray sw = Mac(50); // the fixture's OUI
+    r.SetModelDataModelName(sw, QStringLiteral("JXQ4700-8G"));
+    const QList<CCompareMatchInfo> rows{CCompareMatchInfo(QByteArray(), 0, sw, NETWORK_STATUS_OK)};
+    r.UpdateModelLabelInfoList(rows);
+    CModelLabelInfo entry;
+    r.GetModelLabelInfo(sw, entry);
+    QVERIFY(entry.GetSnapShotUse());
+    QCOMPARE(entry.GetModelMaker(), QStringLiteral("Example Networks"));
+
+    if (change == QLatin1String("snapshot use")) {
+        QVERIFY(!r.ChangeModelSnaplShotEnable(sw));
+        QVERIFY(!r.GetSnapShotEnable(sw));
+    } else {
+        r.ChangeModelMaker(sw, QString());
+        r.GetModelLabelInfo(sw, entry);
+        QCOMPARE(entry.GetModelMaker(), QString());
+    }
+    r.UpdateModelLabelInfoList(rows);
+    r.GetModelLabelInfo(sw, entry);
+    QVERIFY(entry.GetSnapShotUse()); // switches always take part
+    QCOMPARE(entry.GetModelMaker(), QStringLiteral("Example Networks"));
 }
 
 void TestRegistryLabels::defaultModelNames()

@@ -139,6 +139,9 @@ private slots:
     void referenceNodeCandidates();
     void referenceNodeIndex_data();
     void referenceNodeIndex();
+    void rowsIndexTheirOwnList();
+    void macIndexKeepsLengthsApart_data();
+    void macIndexKeepsLengthsApart();
 };
 
 void TestViewsTree::plan_data()
@@ -290,6 +293,10 @@ void TestViewsTree::planOfGroupedRows()
         }
         return lines;
     };
+    // The reference-node candidates read from the groups are those read row by row.
+    const QList<QByteArray> offered = QvzReferenceNodeCandidates(facts, rows);
+    QCOMPARE(sorted.ReferenceNodeCandidates(facts), offered);
+    QCOMPARE(grouped.ReferenceNodeCandidates(facts), offered);
     int planned = 0;
     for (const QByteArray &reference : qAsConst(deviceMacs)) {
         const QStringList want = plan(sorted, reference);
@@ -557,6 +564,10 @@ void TestViewsTree::referenceNodeCandidates_data()
     QTest::newRow("only LACK rows") << QStringList{"S1.1 T1 4"} << QStringList{};
     QTest::newRow("Dante devices and terminals are never offered")
         << QStringList{"D1.1 T1", "T2.1 T3", "A1.w T4", "U1.1 T5"} << QStringList{"A1", "U1"};
+    QTest::newRow("offered in the order of their first present row, not of their first row")
+        << QStringList{"S1.1 T1 4", "S2.1 T2 4", "S3.1 T3", "S2.2 T4", "S1.2 T5 3"} << QStringList{"S3", "S2", "S1"};
+    QTest::newRow("two devices on one port: the rows are grouped again in the full order")
+        << QStringList{"S3.2 T1", "S2.1 S4", "S2.1 S5", "S1.1 T2 4", "S1.2 T3"} << QStringList{"S3", "S2", "S1"};
 }
 
 void TestViewsTree::referenceNodeCandidates()
@@ -564,10 +575,67 @@ void TestViewsTree::referenceNodeCandidates()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, offered);
     CFakeFacts facts;
-    QStringList got;
-    for (const QByteArray &mac : QvzReferenceNodeCandidates(facts, Rows(rows)))
-        got.append(N(mac));
-    QCOMPARE(got, offered);
+    const QList<CCompareMatchInfo> list = Rows(rows);
+    auto names = [](const QList<QByteArray> &macs) {
+        QStringList got;
+        for (const QByteArray &mac : macs)
+            got.append(N(mac));
+        return got;
+    };
+    QCOMPARE(names(QvzReferenceNodeCandidates(facts, list)), offered);
+    // The same from the rows indexed by parent: in list order, in the full sort's
+    // order, and grouped with the facts (each parent's rows sorted apart).
+    QCOMPARE(names(CQvzTreeRows(list).ReferenceNodeCandidates(facts)), offered);
+    QCOMPARE(names(CQvzTreeRows(list, QvzParentPortOrder(list)).ReferenceNodeCandidates(facts)), offered);
+    QCOMPARE(names(CQvzTreeRows(list, facts).ReferenceNodeCandidates(facts)), offered);
+}
+
+void TestViewsTree::rowsIndexTheirOwnList()
+{
+    // Rows indexed for one list answer for that list only: a copy that shares its
+    // data, not an equal list made apart or the list changed since.
+    const QList<CCompareMatchInfo> list = Rows({"S1.1 T1", "S1.2 S2"});
+    const CQvzTreeRows rows(list);
+    const QList<CCompareMatchInfo> shared = list;
+    QVERIFY(rows.Indexes(list));
+    QVERIFY(rows.Indexes(shared));
+    QVERIFY(!rows.Indexes(Rows({"S1.1 T1", "S1.2 S2"})));
+    QList<CCompareMatchInfo> changed = list;
+    changed[1].SetStatusFlg(NETWORK_STATUS_LACK);
+    QVERIFY(!rows.Indexes(changed));
+    QVERIFY(!rows.Indexes(QList<CCompareMatchInfo>()));
+    QVERIFY(CQvzTreeRows(QList<CCompareMatchInfo>()).Indexes(QList<CCompareMatchInfo>()));
+}
+
+void TestViewsTree::macIndexKeepsLengthsApart_data()
+{
+    QTest::addColumn<QList<QByteArray>>("keys");
+
+    // Six-byte MACs are kept by value, the others by their bytes: none of these may
+    // answer for another.
+    QTest::newRow("six bytes and their prefixes and extensions")
+        << QList<QByteArray>{QByteArray::fromHex("020000000001"), QByteArray::fromHex("0200000000"),
+                             QByteArray::fromHex("02000000000100"), QByteArray::fromHex("000000000001"),
+                             QByteArray(), QByteArray(6, '\0'), QByteArray(7, '\0')};
+    QTest::newRow("MACs that differ in the first or last byte only")
+        << QList<QByteArray>{QByteArray::fromHex("020000000001"), QByteArray::fromHex("030000000001"),
+                             QByteArray::fromHex("020000000002"), QByteArray::fromHex("ff0000000001")};
+}
+
+void TestViewsTree::macIndexKeepsLengthsApart()
+{
+    QFETCH(QList<QByteArray>, keys);
+    CQvzMacIndex index;
+    for (int i = 0; i < keys.size(); ++i) {
+        QVERIFY(!index.Contains(keys.at(i)));
+        QCOMPARE(index.Insert(keys.at(i), i), std::make_pair(i, true));
+    }
+    for (int i = 0; i < keys.size(); ++i) {
+        QVERIFY(index.Find(keys.at(i)));
+        QCOMPARE(*index.Find(keys.at(i)), i);
+        // Added again: the first number stays.
+        QCOMPARE(index.Insert(keys.at(i), 100 + i), std::make_pair(i, false));
+    }
 }
 
 void TestViewsTree::referenceNodeIndex_data()

@@ -3,7 +3,9 @@
 // pass (the tree rebuilt against a snapshot of the same network, with the label,
 // comment and caution upkeep), a lost-detection pass (every switch answered) and one
 // that loses a switch. Prints the CPU time of each pass on the calling thread (the
-// median and the least of the rounds) and the peak memory. Then the first appearance:
+// median and the least of the rounds) and the peak memory, and the comparison pass
+// after one switch's terminal moved to another port, the case a running network meets
+// most. Then the first appearance:
 // every switch's first terminal pass at once, as after the first search, the switches
 // queued for a few threads that each take the next one; its figure is the CPU all of
 // these passes took together, beside the pages they touched for the first time. The switches answer those passes from a fixed table
@@ -171,9 +173,10 @@ void BuildSwitches(StNetwork &n, int switches, int ports, int terminalsPerSwitch
     }
 }
 
-void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch)
+void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch,
+           QHash<QByteArray, FakeNetworkController::Device> *devices = nullptr)
 {
-    BuildSwitches(n, switches, ports, terminalsPerSwitch);
+    BuildSwitches(n, switches, ports, terminalsPerSwitch, devices);
     // The terminal threads the first replies start are held idle and stopped: the
     // passes are run below, one after the other, on this thread.
     n.host.idle = true;
@@ -446,7 +449,8 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     StNetwork n;
     QElapsedTimer setup;
     setup.start();
-    Build(n, switches, ports, terminalsPerSwitch);
+    QHash<QByteArray, FakeNetworkController::Device> devices;
+    Build(n, switches, ports, terminalsPerSwitch, &devices);
     n.snapshot->NotifySnapShotSaveRequest(false);
     const double setupMs = setup.elapsed();
 
@@ -473,6 +477,32 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
         comparison.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
         comparisonFaults.append(static_cast<double>(ThreadMinorFaults() - faultsBefore));
         lost.append(TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); }));
+    }
+    // The pass the product runs most: after one switch's terminal pass found one of its
+    // terminals on another port (and, the round after, back on its own).
+    QList<double> oneSwitch;
+    {
+        const QByteArray moving = MacOf(0x5c, switches / 2);
+        const FakeNetworkController::Device home = devices.value(moving);
+        FakeNetworkController::Device away = home;
+        if (!away.learned.isEmpty()) {
+            const int from = away.learned.firstKey();
+            const int to = ports;
+            away.learned.insert(to, away.learned.take(from));
+            away.portSpeed.insert(to, away.portSpeed.value(from));
+            away.portSpeed.remove(from);
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<bool> force{false};
+        for (int r = 0; r < rounds; ++r) {
+            n.facade.SetDevice(moving, r % 2 == 0 ? away : home);
+            n.network->UpdateTermConnectInfo(&stop, &force, moving);
+            oneSwitch.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
+        }
+        n.facade.SetDevice(moving, home);
+        n.network->UpdateTermConnectInfo(&stop, &force, moving);
+        n.network->UpdateNetworkInfo(nullptr);
+        n.facade.clearCalls();
     }
     // Where a comparison pass goes: the steps, the registry's label upkeep, the comment
     // upkeep and the snapshot cautions.
@@ -504,6 +534,8 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
            setupMs / 1000.0);
     printf("      topology pass %8.2f ms (least %.2f)   comparison pass %8.2f ms (least %.2f)\n", Median(topology),
            Least(topology), Median(comparison), Least(comparison));
+    printf("      comparison pass after one switch's terminal moved %8.2f ms (least %.2f)\n", Median(oneSwitch),
+           Least(oneSwitch));
     printf("      lost detection %7.3f ms (least %.3f)   losing a switch %8.2f ms\n", Median(lost), Least(lost), losing);
     printf("      comparison: steps %.2f ms, labels %.2f ms, comments %.2f ms, snapshot cautions %.2f ms (least of each)\n",
            Least(steps), Least(labels), Least(comments), Least(cautions));
