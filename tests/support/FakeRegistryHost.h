@@ -5,8 +5,12 @@
 // selection, intervals, idle hold, Dante switch, VLAN list) and counts the signals
 // the registry emits; a registry is built on it with Collaborators(); its `network` member is a FakeRegistryNetwork that keeps the
 // lists the registry reads and records what it is asked to do. Both are
-// thread-safe: the registry's worker threads call them.
+// thread-safe: the registry's worker threads call them. A selection made with
+// Select reaches the registry named by `registry` as the core's does: a changed one
+// is announced (NotifySelectionChange), since its common-information poller sleeps
+// while none is selected.
 
+#include "registry/CModelInfo.h"
 #include "registry/IQvzRegistryHost.h"
 
 #include <QByteArray>
@@ -299,8 +303,15 @@ public:
 
     void Select(const QByteArray &mac)
     {
-        QMutexLocker lock(&m_lock);
-        selected = mac;
+        {
+            QMutexLocker lock(&m_lock);
+            if (selected == mac)
+                return;
+            selected = mac;
+        }
+        // Announced without our lock, as the core announces it.
+        if (registry)
+            registry->NotifySelectionChange();
     }
     QList<QPair<QByteArray, QString>> IpChanges() const
     {
@@ -327,6 +338,8 @@ public:
     }
 
     IQvzNetworkController *controller = nullptr;
+    // The registry built on this host, told of each change of the selection.
+    CModelInfo *registry = nullptr;
     FakeRegistryNetwork network;
     // The reads of the selection, the function-status interval, the idle hold and
     // the display state.
