@@ -404,20 +404,31 @@ void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
 // of the all-update thread (the clock here) it reads nothing of the host, not even
 // its interval. A selection notice wakes it and the switch is then polled at the
 // interval, again and again (an interval of 0: it looks at the interval each tick
-// and polls nothing); a forced pass wakes it too, and it sleeps again after it.
+// and polls nothing); a forced pass wakes it too, and it sleeps again after it. A
+// switch deselected puts it to sleep again; one still selected when it is started
+// again (an interface change) is polled on without a notice.
+namespace {
+enum EAfterPolls { KeepSelected, Deselect, StartAgain };
+}
+Q_DECLARE_METATYPE(EAfterPolls)
+
 void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected_data()
 {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<bool>("select");
-    QTest::newRow("selected, polled each interval") << 1 << true;
-    QTest::newRow("selected, polling off") << 0 << true;
-    QTest::newRow("forced, nothing selected") << 1 << false;
+    QTest::addColumn<EAfterPolls>("afterPolls");
+    QTest::newRow("selected, polled each interval") << 1 << true << KeepSelected;
+    QTest::newRow("selected, polling off") << 0 << true << KeepSelected;
+    QTest::newRow("forced, nothing selected") << 1 << false << KeepSelected;
+    QTest::newRow("deselected after its polls: asleep again") << 1 << true << Deselect;
+    QTest::newRow("started again with the switch selected: polled on") << 1 << true << StartAgain;
 }
 
 void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected()
 {
     QFETCH(int, seconds);
     QFETCH(bool, select);
+    QFETCH(EAfterPolls, afterPolls);
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(0x40);
     r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
@@ -448,6 +459,28 @@ void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected()
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(reads() >= asleep + 10, 30000);
             QCOMPARE(polls(), 0);
+        }
+        if (afterPolls == Deselect) {
+            m_f->host.Select(QByteArray());
+            // A poll under way when the notice came ends first: asleep once five
+            // passes go by without a look at the host, and it stays so.
+            int settled = reads();
+            for (int tries = 0;; ++tries) {
+                QVERIFY2(tries < 100, "the poller goes on looking with nothing selected");
+                waitPasses(5);
+                if (reads() == settled)
+                    break;
+                settled = reads();
+            }
+            const int polled = polls();
+            waitPasses(20);
+            QCOMPARE(reads(), settled);
+            QCOMPARE(polls(), polled);
+        } else if (afterPolls == StartAgain) {
+            QCOMPARE(r.NotifyNetworkIFChange(), 0);
+            const int looked = reads();
+            const int polled = polls();
+            QTRY_VERIFY_WITH_TIMEOUT(reads() >= looked + 10 && polls() >= polled + 2, 30000);
         }
         return;
     }
