@@ -246,3 +246,9 @@ int CQvzWorkerPool::PendingCount() const
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<int>(m_pending.size());
 }
+
+int CQvzWorkerPool::BusyCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_pending.size()) + m_running;
+}

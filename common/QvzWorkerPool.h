@@ -65,6 +65,9 @@ public:
     int ThreadCount() const;
     int RunningCount() const;
     int PendingCount() const;
+    // Passes queued (due or not) or running, read at one moment: 0 once every
+    // worker of the pool is at rest, a pass kept to follow a running one included.
+    int BusyCount() const;
 
 private:
     using Clock = std::chrono::steady_clock;

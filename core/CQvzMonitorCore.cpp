@@ -213,6 +213,8 @@ void CQvzMonitorCore::SetSelectedDevice(const QByteArray &mac)
         m_seams->device = mac;
     }
     // The pollers of the selected switch sleep while none is selected.
+    if (m_registry)
+        m_registry->NotifySelectionChange();
     if (m_network)
         m_network->NotifySelectionChange();
     emit SelectionChanged();

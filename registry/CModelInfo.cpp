@@ -307,6 +307,14 @@ int CModelInfo::ForceExecModelCmnInfoUpdateThread()
     return 0;
 }
 
+int CModelInfo::NotifySelectionChange()
+{
+    QMutexLocker lock(&m_threadObjectsMutex);
+    if (m_cmnInfoUpdateThread)
+        m_cmnInfoUpdateThread->Wake();
+    return 0;
+}
+
 int CModelInfo::CancelModelDetailInfoUpdateRequest()
 {
     QMutexLocker lock(&m_threadObjectsMutex);

@@ -105,6 +105,9 @@ public:
     // ---- Thread control ----
     int UpdateRequestModelDetailInfo();
     int ForceExecModelCmnInfoUpdateThread();
+    // The tree selection changed: the common-information poller, asleep while no
+    // switch is selected, looks again. 0.
+    int NotifySelectionChange();
     int CancelModelDetailInfoUpdateRequest();
     int CancelPortConnectUpdateRequest();
     // A device was selected in the tree, or its settings changed: refresh it. 0.

@@ -234,6 +234,16 @@ void CModelCmnInfoUpdateThread::RunLoop()
     qint64 period = IntervalMs(ReadInterval());
     for (;;) {
         if (!m_owner->IsIdle()) {
+            if (!m_force.load() && m_owner->SelectedMac().isEmpty()) {
+                // Nothing to poll until a switch is selected: asleep until the selection
+                // change, a force, a start or the stop wakes it. A selected switch is
+                // polled one interval after it was selected, at the interval then set.
+                if (!SleepUntilWoken())
+                    break;
+                m_restart = true;
+                timer.restart();
+                continue;
+            }
             if (m_restart.exchange(false))
                 period = IntervalMs(ReadInterval());
             if (m_force.load()) {
@@ -265,8 +275,8 @@ void CModelCmnInfoUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        // Until the next pass is due; a start or a force wakes it. Held idle, it
-        // looks every tick.
+        // Until the next pass is due; a start, a force or a new selection wakes it.
+        // Held idle, it looks every tick.
         SleepFor(m_owner->IsIdle() || m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
     }
 }

@@ -15,7 +15,9 @@
 // A loop sleeps until its next pass is due (never less than a tick of
 // QvzTiming::WorkerTick), and a start, a force or a stop ends that sleep at once
 // (CQvzWorkerThread::Wake); while the monitoring threads are held idle it looks
-// every tick. The flags are atomic, set by other threads. StartRequest sets the restart flag and
+// every tick. With no switch selected and nothing forced, the common-information
+// thread sleeps until it is woken (CModelInfo::NotifySelectionChange, a force, a
+// start or a stop). The flags are atomic, set by other threads. StartRequest sets the restart flag and
 // starts the thread unless it runs; StopRequest sets the stop flag while it runs; a
 // thread that leaves run() clears its stop flag, so it can be started again. The
 // polling bodies are handed the stop and restart flags and give up as soon as either

@@ -231,9 +231,10 @@ void TestNetworkTerminals::forceDuringTheDelayIsServedByThatPass()
     f.network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 300);
     f.network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 300);
     QTRY_COMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 2);
-    // Let the thread turn a while: no third pass.
-    const int reads = f.host.idleReads;
-    QTRY_VERIFY(f.host.idleReads >= reads + 20);
+    // Once the pool holds no pass at all, the worker has ended: a third pass would
+    // have been queued before that (to follow the second, at the latest) and would
+    // have run by then.
+    QTRY_COMPARE(CQvzWorkerPool::Shared().BusyCount(), 0);
     QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 2);
 }
 

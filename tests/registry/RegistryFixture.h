@@ -54,11 +54,13 @@ struct Fixture {
     {
         host.controller = &facade;
         registry.reset(new CModelInfo(&host, host.Collaborators()));
+        host.registry = registry.get();
     }
     ~Fixture()
     {
         registry->End();
         QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
+        host.registry = nullptr;
         registry.reset();
     }
     FakeRegistryHost host;

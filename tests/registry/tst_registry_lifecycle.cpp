@@ -100,6 +100,8 @@ private slots:
     void idleHoldsEveryPollingThread();
     void functionStatusOffSuppressesPolls();
     void forcedCommonPassTakesConnectedDevicesInMacOrder();
+    void commonPollerSleepsWithNothingSelected_data();
+    void commonPollerSleepsWithNothingSelected();
     void newSelectionCutsARunningFetchShort();
     void allUpdatePassRefreshesEachDeviceOnce();
     void stackedSwitchGetsPoeStartOnStackPorts();
@@ -396,6 +398,100 @@ void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
     // Polled: the connected devices, in ascending MAC order; not the lacking one.
     const QList<QByteArray> polled = m_f->facade.macsOf(QStringLiteral("GetSystemName"));
     QCOMPARE(polled, QList<QByteArray>({present, optOut, nearest}));
+}
+
+// With no switch selected the common-information poller sleeps: over many passes
+// of the all-update thread (the clock here) it reads nothing of the host, not even
+// its interval. A selection notice wakes it and the switch is then polled at the
+// interval, again and again (an interval of 0: it looks at the interval each tick
+// and polls nothing); a forced pass wakes it too, and it sleeps again after it. A
+// switch deselected puts it to sleep again; one still selected when it is started
+// again (an interface change) is polled on without a notice.
+namespace {
+enum EAfterPolls { KeepSelected, Deselect, StartAgain };
+}
+Q_DECLARE_METATYPE(EAfterPolls)
+
+void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<EAfterPolls>("afterPolls");
+    QTest::newRow("selected, polled each interval") << 1 << true << KeepSelected;
+    QTest::newRow("selected, polling off") << 0 << true << KeepSelected;
+    QTest::newRow("forced, nothing selected") << 1 << false << KeepSelected;
+    QTest::newRow("deselected after its polls: asleep again") << 1 << true << Deselect;
+    QTest::newRow("started again with the switch selected: polled on") << 1 << true << StartAgain;
+}
+
+void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected()
+{
+    QFETCH(int, seconds);
+    QFETCH(bool, select);
+    QFETCH(EAfterPolls, afterPolls);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(0x40);
+    r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+    m_f->facade.SetDevice(mac, Switch());
+    m_f->host.funcStatusSeconds = seconds;
+    m_f->host.terminalInfoSeconds = 1;
+    r.Start();
+    const auto reads = [this] { return m_f->host.reads.On("CModelCmnInfoUpdateThread"); };
+    const auto polls = [this] { return m_f->facade.count(QStringLiteral("GetSystemName")); };
+    const auto waitPasses = [this](int n) {
+        FakeRegistryNetwork &net = m_f->host.network;
+        const int until = net.connectListReads.On("CModelInfoAllUpdateThread") + n;
+        QTRY_VERIFY_WITH_TIMEOUT(net.connectListReads.On("CModelInfoAllUpdateThread") >= until, 30000);
+    };
+    // Once its start has looked at the selection, it reads nothing more.
+    QTRY_VERIFY_WITH_TIMEOUT(reads() >= 1, 30000);
+    waitPasses(5);
+    const int asleep = reads();
+    waitPasses(20);
+    QCOMPARE(reads(), asleep);
+    QCOMPARE(polls(), 0);
+
+    if (select) {
+        m_f->host.Select(mac);
+        QCOMPARE(r.NotifySelectionChange(), 0);
+        if (seconds > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(polls() >= 2, 30000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(reads() >= asleep + 10, 30000);
+            QCOMPARE(polls(), 0);
+        }
+        if (afterPolls == Deselect) {
+            m_f->host.Select(QByteArray());
+            // A poll under way when the notice came ends first: asleep once five
+            // passes go by without a look at the host, and it stays so.
+            int settled = reads();
+            for (int tries = 0;; ++tries) {
+                QVERIFY2(tries < 100, "the poller goes on looking with nothing selected");
+                waitPasses(5);
+                if (reads() == settled)
+                    break;
+                settled = reads();
+            }
+            const int polled = polls();
+            waitPasses(20);
+            QCOMPARE(reads(), settled);
+            QCOMPARE(polls(), polled);
+        } else if (afterPolls == StartAgain) {
+            QCOMPARE(r.NotifyNetworkIFChange(), 0);
+            const int looked = reads();
+            const int polled = polls();
+            QTRY_VERIFY_WITH_TIMEOUT(reads() >= looked + 10 && polls() >= polled + 2, 30000);
+        }
+        return;
+    }
+    m_f->host.nearest = mac;
+    QCOMPARE(r.ForceExecModelCmnInfoUpdateThread(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(polls(), 1, 30000);
+    waitPasses(5);
+    const int after = reads();
+    waitPasses(20);
+    QCOMPARE(reads(), after);
+    QCOMPARE(polls(), 1);
 }
 
 void TestRegistryLifecycle::newSelectionCutsARunningFetchShort()

@@ -2,9 +2,13 @@
 // A stand-in for the main window as the network model (and the registry under it)
 // sees it: the monitoring settings, the tree selection and the idle hold from plain
 // members, the components to wire to each other, and every signal recorded by name in order. Thread-safe:
-// the model's worker threads call it.
+// the model's worker threads call it. A selection made here reaches the components
+// wired to it as the core's does: a changed one is announced to the registry and the
+// network model (NotifySelectionChange), whose pollers sleep while none is selected.
 
+#include "network/CNetworkManager.h"
 #include "network/IQvzNetworkHost.h"
+#include "registry/CModelInfo.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -120,8 +124,17 @@ public:
     // ---- Scripting and reading back ----
     void Select(const QByteArray &mac)
     {
-        QMutexLocker lock(&m_lock);
-        selected = mac;
+        {
+            QMutexLocker lock(&m_lock);
+            if (selected == mac)
+                return;
+            selected = mac;
+        }
+        // Announced without our lock, as the core announces it.
+        if (registry)
+            registry->NotifySelectionChange();
+        if (network)
+            network->NotifySelectionChange();
     }
     void SetOwnInterface(const QByteArray &mac)
     {
@@ -170,7 +183,7 @@ public:
     }
 
     IQvzNetworkController *controller = nullptr;
-    IQvzRegistryNetworkManager *network = nullptr;
+    CNetworkManager *network = nullptr;
     CModelInfo *registry = nullptr;
     CSnapshot *snapshot = nullptr;
     CKeepAliveStateManager *keepAlive = nullptr;

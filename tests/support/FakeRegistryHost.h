@@ -5,8 +5,12 @@
 // selection, intervals, idle hold, Dante switch, VLAN list) and counts the signals
 // the registry emits; a registry is built on it with Collaborators(); its `network` member is a FakeRegistryNetwork that keeps the
 // lists the registry reads and records what it is asked to do. Both are
-// thread-safe: the registry's worker threads call them.
+// thread-safe: the registry's worker threads call them. A selection made with
+// Select reaches the registry named by `registry` as the core's does: a changed one
+// is announced (NotifySelectionChange), since its common-information poller sleeps
+// while none is selected.
 
+#include "registry/CModelInfo.h"
 #include "registry/IQvzRegistryHost.h"
 
 #include <QByteArray>
@@ -16,9 +20,33 @@
 #include <QMutexLocker>
 #include <QPair>
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 #include <functional>
+
+// Counts calls by the class of the thread that makes them: each of the registry's
+// long-lived threads is of a class of its own.
+class ThreadCallCounter
+{
+public:
+    void Count()
+    {
+        const QThread *thread = QThread::currentThread();
+        const QByteArray name = thread ? QByteArray(thread->metaObject()->className()) : QByteArray();
+        QMutexLocker lock(&m_lock);
+        ++m_counts[name];
+    }
+    int On(const char *threadClass) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_counts.value(QByteArray(threadClass));
+    }
+
+private:
+    mutable QMutex m_lock;
+    QHash<QByteArray, int> m_counts;
+};
 
 class FakeRegistryNetwork : public IQvzRegistryNetworkManager
 {
@@ -57,6 +85,7 @@ public:
     }
     int GetConnectInfoList(QList<CConnectInfo> &list) override
     {
+        connectListReads.Count();
         QMutexLocker lock(&m_lock);
         list = links;
         return 0;
@@ -175,6 +204,7 @@ public:
     QList<QByteArray> stackLinkChecks;
     QList<Duplicate> duplicates;
     std::function<void(const QByteArray &)> onMacRefresh;
+    ThreadCallCounter connectListReads;
     std::atomic<bool> findDante{false};
     unsigned eventBits = 2;
     unsigned deleteBits = 0;
@@ -193,6 +223,7 @@ public:
 
     QByteArray GetMACAddressCurrentSelectTree() override
     {
+        reads.Count();
         QMutexLocker lock(&m_lock);
         return selected;
     }
@@ -206,11 +237,23 @@ public:
         QMutexLocker lock(&m_lock);
         return ownInterface;
     }
-    int GetMonitoringTimeIntervalFuncStatus() override { return funcStatusSeconds.load(); }
+    int GetMonitoringTimeIntervalFuncStatus() override
+    {
+        reads.Count();
+        return funcStatusSeconds.load();
+    }
     int GetMonitoringTimeIntervalTerminalInfo() override { return terminalInfoSeconds.load(); }
     bool IsEnableDante() override { return danteEnabled.load(); }
-    bool GetThreadConditionChangeIdle() override { return idle.load(); }
-    int GetDispStatus() override { return dispStatus.load(); }
+    bool GetThreadConditionChangeIdle() override
+    {
+        reads.Count();
+        return idle.load();
+    }
+    int GetDispStatus() override
+    {
+        reads.Count();
+        return dispStatus.load();
+    }
 
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override
     {
@@ -260,8 +303,15 @@ public:
 
     void Select(const QByteArray &mac)
     {
-        QMutexLocker lock(&m_lock);
-        selected = mac;
+        {
+            QMutexLocker lock(&m_lock);
+            if (selected == mac)
+                return;
+            selected = mac;
+        }
+        // Announced without our lock, as the core announces it.
+        if (registry)
+            registry->NotifySelectionChange();
     }
     QList<QPair<QByteArray, QString>> IpChanges() const
     {
@@ -288,7 +338,12 @@ public:
     }
 
     IQvzNetworkController *controller = nullptr;
+    // The registry built on this host, told of each change of the selection.
+    CModelInfo *registry = nullptr;
     FakeRegistryNetwork network;
+    // The reads of the selection, the function-status interval, the idle hold and
+    // the display state.
+    ThreadCallCounter reads;
 
     QByteArray selected;
     QByteArray nearest;
