@@ -235,7 +235,7 @@ private slots:
     void screenshots();
 
 private:
-    OwnTestHome m_home;
+    const QString m_home = OwnTestHome::Enter();
     CAnsweringDialogs m_dialogs;
     CFakeBatchConfigHost *m_host = nullptr;
     QTemporaryDir *m_dir = nullptr;
@@ -243,8 +243,8 @@ private:
 
 void TestAgentsBatchConfig::initTestCase()
 {
-    QVERIFY(m_home.IsValid());
-    QVERIFY(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA).startsWith(m_home.Path() + QLatin1Char('/')));
+    QVERIFY(!m_home.isEmpty());
+    QVERIFY(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA).startsWith(m_home + QLatin1Char('/')));
     QVZCMN_RegisterCatalogueTypes();
     QvzTiming::SetScalePercent(2);
 }

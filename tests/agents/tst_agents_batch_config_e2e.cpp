@@ -25,6 +25,7 @@
 #include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,7 +35,6 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,7 +115,7 @@ private:
 void TestAgentsBatchConfigE2e::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QVZCMN_RegisterCatalogueTypes();
     // A request attempt lasts 1.5 s: time for a loaded machine.
     QvzTiming::SetScalePercent(50);

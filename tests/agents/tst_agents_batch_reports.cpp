@@ -11,6 +11,7 @@
 #include "common/QvzProduct.h"
 #include "common/QvzTiming.h"
 #include "support/Latin1Locale.h"
+#include "support/OwnTestHome.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,13 +157,12 @@ private slots:
     void cancelScreenshots();
 
 private:
-    QTemporaryDir m_home;
     CAnsweringDialogs m_dialogs;
 };
 
 void TestAgentsBatchReports::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QVZCMN_RegisterCatalogueTypes();
     QvzTiming::SetScalePercent(5);
 }

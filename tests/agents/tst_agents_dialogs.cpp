@@ -15,6 +15,7 @@
 #include "agents/SlaveSettingDialog.h"
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
+#include "support/OwnTestHome.h"
 
 #include "common/QvzTiming.h"
 
@@ -184,7 +185,7 @@ private:
 void TestAgentsDialogs::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1);
     SetQvzUserDialogs(&m_dialogs);
 }

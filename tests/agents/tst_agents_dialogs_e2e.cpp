@@ -20,13 +20,13 @@
 #include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,7 +120,7 @@ private:
 void TestAgentsDialogsE2e::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A request attempt lasts 1.5 s: time for a loaded machine.
     QvzTiming::SetScalePercent(50);
     SetQvzUserDialogs(&m_dialogs);

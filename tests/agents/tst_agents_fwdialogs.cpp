@@ -17,6 +17,7 @@
 #include "common/QvzTiming.h"
 #include "resources/MeshlookResources.h"
 #include "support/FakeNetworkController.h"
+#include "support/OwnTestHome.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -130,7 +130,7 @@ private:
 void TestAgentsFwDialogs::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QVZCMN_RegisterCatalogueTypes();
     InitMeshlookResources();
     // The one-second confirmation rounds become 50 ms; the limit 15 s.

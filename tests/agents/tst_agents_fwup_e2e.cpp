@@ -19,12 +19,12 @@
 #include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,7 +107,7 @@ private:
 void TestAgentsFwupE2e::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QVZCMN_RegisterCatalogueTypes();
     // A request attempt lasts 1.5 s: time for a loaded machine; confirmation rounds 0.5 s.
     QvzTiming::SetScalePercent(50);

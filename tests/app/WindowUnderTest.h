@@ -6,12 +6,9 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzTiming.h"
+#include "support/OwnTestHome.h"
 
-#include <QDir>
-#include <QFile>
 #include <QNetworkInterface>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -19,16 +16,9 @@ namespace WindowTest {
 
 // From initTestCase(): the window's data, settings and activation socket never meet
 // those of the tests running beside this one.
-inline void UseOwnHome(const QTemporaryDir &home)
+inline void UseOwnHome()
 {
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1);
 }
 

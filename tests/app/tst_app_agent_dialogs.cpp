@@ -77,7 +77,6 @@ private slots:
     void configBatchThroughTheWindow();
 
 private:
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     FakeNetworkController m_facade;
     std::unique_ptr<QVZmonitor> m_window;
@@ -86,8 +85,7 @@ private:
 
 void TestAppAgentDialogs::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     for (const char *name : {"PC", "S1", "S2"})
         M(QString::fromLatin1(name));
 }

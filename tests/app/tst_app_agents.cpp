@@ -126,7 +126,6 @@ private:
         return m_window->GetChkState_Slaves(mac, static_cast<_SLAVES_TAB_KIND>(kind));
     }
 
-    QTemporaryDir m_home;
     CAnsweringDialogs m_dialogs;
     std::unique_ptr<StAgentNetwork> m_net;
     std::unique_ptr<QVZmonitor> m_window;
@@ -136,8 +135,7 @@ private:
 
 void TestAppAgents::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
     // A switch family that has the settings button, firmware update and CONFIG files.
     CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();

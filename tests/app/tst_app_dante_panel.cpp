@@ -176,7 +176,6 @@ private:
     void Select(const QByteArray &mac);
     QString PanelText();
 
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CRecordingDialogs m_dialogs;
@@ -184,8 +183,7 @@ private:
 
 void TestAppDantePanel::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     for (const char *name : {"PC", "S1", "S2", "S3", "S4", "D1"})
         M(QString::fromLatin1(name));
 }

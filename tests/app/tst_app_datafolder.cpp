@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -22,14 +21,12 @@ private slots:
     void leftoversOfCutShortSavesAreRemovedAtStart();
 
 private:
-    QTemporaryDir m_home;
     CQvzScriptedUserDialogs m_dialogs;
 };
 
 void TestAppDataFolder::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
 }

@@ -224,7 +224,6 @@ private:
     void Select(const QString &name);
     QTabWidget *Tabs() { return m_window->Form().tabWidgetSlaveImage; }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
@@ -232,8 +231,7 @@ private:
 
 void TestAppDetail::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     qputenv("MESHLOOK_DANTE", "1");
     for (const char *name : {"PC", "S1", "S2", "S3", "A1", "U1", "D1", "T1"})
         M(QString::fromLatin1(name));

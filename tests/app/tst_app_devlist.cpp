@@ -162,7 +162,6 @@ private:
         return label;
     }
 
-    QTemporaryDir m_home;
     CRecordingDialogs m_dialogs;
     std::unique_ptr<StListNetwork> m_net;
     std::unique_ptr<QVZmonitor> m_window;
@@ -172,8 +171,7 @@ private:
 
 void TestAppDevList::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
     m_model = FullColumnModel();
     QVERIFY(m_model != MODELNAME_TERMINAL);
@@ -552,7 +550,9 @@ void TestAppDevList::terminalKindShowsItsPicture()
     m_net->registry->ChangeModelName(t1, QStringLiteral("PC-1"));
     m_net->registry->ChangeModelIcon(t1, QStringLiteral("A01_computer.png"));
     const QString cwd = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(m_home.path()));
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
     m_window->DispList(m_switches.first());
     QVERIFY(QDir::setCurrent(cwd));
 

@@ -28,7 +28,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -158,7 +157,6 @@ private:
     // The keep-alive targets, as "switch:port:terminal" in hex.
     QStringList Targets();
 
-    QTemporaryDir m_home;
     std::unique_ptr<StListNetwork> m_net;
     std::unique_ptr<CPoeFacade> m_facade;
     StPingScript m_pings;
@@ -169,8 +167,7 @@ private:
 
 void TestAppKeepAlive::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
     m_model = PauseColumnModel();
     QVERIFY(m_model != MODELNAME_TERMINAL);

@@ -116,7 +116,6 @@ private:
     void Stacked(const QByteArray &mac, const QList<int> &units, unsigned stackNo = 1, int count = -1);
     QLabel *Label(int port) { return m_window->PortStateLabel(port); }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
@@ -124,8 +123,7 @@ private:
 
 void TestAppPanel::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     for (const char *name : {"PC", "S1", "SW", "ST", "AP", "T1"})
         M(QString::fromLatin1(name));
 }

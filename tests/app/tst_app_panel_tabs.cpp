@@ -149,7 +149,6 @@ private:
     void CheckLabels(const QVZmonitor::StPanelTabWidgets &tab, const LabelPictures &shown);
     QTabWidget *Tabs() { return m_window->Form().tabWidgetSlaveImage; }
 
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
@@ -158,8 +157,7 @@ private:
 
 void TestAppPanelTabs::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     QCOMPARE(M("PC"), QByteArray::fromHex("020000000001"));
 
     m_f.reset(new Fixture);

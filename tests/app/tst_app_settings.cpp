@@ -8,10 +8,10 @@
 #include "app/WindowSettingFiles.h"
 
 #include "facade/CNetworkController.h"
+#include "support/OwnTestHome.h"
 
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -79,7 +79,7 @@ private:
 
 void TestAppSettings::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QVERIFY(m_dir.isValid());
 }
 

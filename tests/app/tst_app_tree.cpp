@@ -111,7 +111,6 @@ private:
     // terminal T1 on its port 4), S3 below S2.
     void FeedChainOfThree();
 
-    QTemporaryDir m_home;
     std::unique_ptr<Fixture> m_f;
     std::unique_ptr<QVZmonitor> m_window;
     CQuietDialogs m_dialogs;
@@ -131,8 +130,7 @@ void TestAppTree::initTestCase()
 {
     // A home of its own: the window's data, settings and activation socket never meet
     // those of other tests running beside this one.
-    QVERIFY(m_home.isValid());
-    WindowTest::UseOwnHome(m_home);
+    WindowTest::UseOwnHome();
     // PC first: 02:00:00:00:00:01, the window's interface.
     for (const char *name : {"PC", "S1", "S2", "S3", "S4", "S5", "A1", "D1", "D2", "T1", "T2", "T3"})
         M(QString::fromLatin1(name));

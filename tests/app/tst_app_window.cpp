@@ -7,7 +7,9 @@
 
 #include "common/QvzFolders.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
+#include "support/OwnTestHome.h"
 
+#include <QDir>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -15,8 +17,6 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -157,7 +157,7 @@ private:
     // One window for the rows of formObjects.
     std::unique_ptr<QVZmonitor> m_formWindow;
 
-    QTemporaryDir m_home;
+    const QDir m_home{OwnTestHome::Enter()};
     CScriptedDialogs m_dialogs;
     QList<StAllDevs> m_devices;
     QList<StSystemInterface> m_system;
@@ -165,14 +165,7 @@ private:
 
 void TestAppWindow::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("HOME", m_home.path().toUtf8()); // data folder of its own, apart from tests running beside it
-    qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", m_home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(m_home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                      | QFileDevice::ExeOwner);
+    QVERIFY(m_home.exists());
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
     QLocale::setDefault(QLocale(QLocale::English));
 }

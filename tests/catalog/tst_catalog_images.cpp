@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 const QString P = QStringLiteral(":/QVZmonitor/Resources/");
@@ -23,7 +24,7 @@ class TestCatalogImages : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { OwnTestHome::Enter(); }
 
     void stackNoIcon_data();
     void stackNoIcon();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 CAddDeviceInfoManager *cat()
@@ -47,7 +48,7 @@ class TestCatalogModels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { OwnTestHome::Enter(); }
 
     void wholeTable();
     void identity_data();

@@ -9,6 +9,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/PortPositions.h"
 #include "resources/MeshlookResources.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ private slots:
 
 void TestCatalogPictures::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     InitMeshlookResources();
     InitMeshlookResources(); // a second call must do no harm
 }

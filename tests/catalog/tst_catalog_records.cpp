@@ -9,6 +9,7 @@
 #include "catalog/CModelDetailInfo.h"
 #include "catalog/CModelLabelInfo.h"
 #include "catalog/CModelPortInfo.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 CModelPortInfo portWithStatus(quint32 status)
@@ -39,7 +40,7 @@ class TestCatalogRecords : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { OwnTestHome::Enter(); }
 
     void deviceRecordDefaults();
     void deviceRecordCopiesAreIndependent();

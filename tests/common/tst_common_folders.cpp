@@ -2,6 +2,7 @@
 
 #include "common/QvzFolders.h"
 #include "support/Latin1Locale.h"
+#include "support/OwnTestHome.h"
 
 #include <QTextCodec>
 
@@ -46,21 +47,19 @@ private slots:
     void getAllOnlyOnTheMapWithAMac();
 
 private:
-    QTemporaryDir m_home;
+    QString m_home;
     QString m_data;
 };
 
 void TestCommonFolders::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    // Keep every path the test touches inside the temporary folder.
-    qputenv("HOME", m_home.path().toUtf8());
+    // Keep every path the test touches inside a home of its own.
+    m_home = OwnTestHome::Enter();
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_CONFIG_HOME");
-    QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Meshlook"));
-    m_data = m_home.path() + QStringLiteral("/.qttest/share/Korvane/Meshlook");
+    m_data = m_home + QStringLiteral("/.qttest/share/Korvane/Meshlook");
 }
 
 void TestCommonFolders::specialFolders_data()
@@ -94,7 +93,7 @@ void TestCommonFolders::firstAppendCreatesFoldersAndFile()
         QCOMPARE(QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)).canonicalPath(),
                  QDir(bin).canonicalPath());
     const QString documents = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
-    QVERIFY2(documents.startsWith(m_home.path()) && !documents.endsWith('/'), qPrintable(documents));
+    QVERIFY2(documents.startsWith(m_home) && !documents.endsWith('/'), qPrintable(documents));
 
     const QString log = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG);
     QVERIFY(!QFileInfo::exists(log));

@@ -11,6 +11,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeNetworkHost.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
 
 #include <QTemporaryDir>
@@ -98,7 +99,7 @@ private slots:
 
 void TestCoreHeadless::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A search cycle of a few hundred milliseconds, request attempts likewise.
     QvzTiming::SetScalePercent(20);
     QVERIFY(!QCoreApplication::instance()->inherits("QApplication"));

@@ -9,8 +9,8 @@
 #include "events/CNetworkEventStore.h"
 #include "events/ENetworkEventNum.h"
 #include "support/FakeNetworkController.h"
+#include "support/OwnTestHome.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,7 +67,7 @@ enum TreeState { TreeHasDevice, TreeHasParentOnly, TreeWithoutDevice, TreeEmpty 
 struct Bench {
     Bench()
     {
-        QStandardPaths::setTestModeEnabled(true);
+        OwnTestHome::Enter();
         context.facade = &facade;
         store.reset(new CNetworkEventStore(&context, dir.path()));
         handlers.reset(new CNetworkEventHandlers(store.get(), &context));

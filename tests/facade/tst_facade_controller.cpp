@@ -6,6 +6,7 @@
 
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
@@ -101,7 +102,7 @@ private slots:
 
 void TestFacadeController::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1);
 }
 

@@ -10,12 +10,12 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstring>
@@ -101,7 +101,7 @@ private:
 
 void TestFacadeE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // One attempt of a function request lasts 600 ms instead of 3 s: long
     // enough for a reply over a loaded machine, short enough to run out.
     QvzTiming::SetScalePercent(20);

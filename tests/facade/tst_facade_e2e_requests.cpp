@@ -12,12 +12,12 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstring>
@@ -78,7 +78,7 @@ private:
 
 void TestFacadeE2eRequests::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // One attempt lasts 600 ms: long enough for a reply over a loaded machine, short
     // enough for a dropped page to cost little.
     QvzTiming::SetScalePercent(20);

@@ -10,10 +10,10 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QElapsedTimer>
 #include <QSet>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstring>
@@ -55,7 +55,7 @@ private:
 
 void TestFacadeE2eScale::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 }
 
 void TestFacadeE2eScale::cleanup()

@@ -12,10 +12,10 @@
 #include "support/EndToEnd.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <future>
@@ -129,7 +129,7 @@ private:
 
 void TestFacadeE2eTransfer::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A request attempt lasts 1.5 s, an extended page 1 s: time for a loaded machine,
     // short enough to run out where a page is dropped on purpose.
     QvzTiming::SetScalePercent(50);

@@ -9,6 +9,7 @@
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSwitchReplies.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
@@ -133,7 +134,7 @@ private slots:
 
 void TestFacadeRequests::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 }
 
 // A switch here answers at once: a reply missing for a whole request time-out is a

@@ -16,10 +16,10 @@
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
+#include "support/OwnTestHome.h"
 
 #include <QHash>
 #include <QMap>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,7 +165,7 @@ inline void ClearNetworkLog()
 // Test paths before the registry reads its data folder; the program's finish flag,
 // which ending the components raises, lowered again once they are gone.
 struct StTestGlobals {
-    StTestGlobals() { QStandardPaths::setTestModeEnabled(true); }
+    StTestGlobals() { OwnTestHome::Enter(); }
     ~StTestGlobals() { bAppFinishRequest.store(false); }
 };
 

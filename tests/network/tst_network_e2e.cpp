@@ -10,10 +10,10 @@
 #include "facade/CNetworkController.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "events/EventMessageText.h"
+#include "support/OwnTestHome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 
 using namespace NetworkTest;
@@ -93,7 +93,7 @@ private slots:
 
 void TestNetworkE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A request attempt lasts 600 ms, a search cycle 2 × 200 ms.
     QvzTiming::SetScalePercent(20);
 }

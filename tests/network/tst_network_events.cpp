@@ -7,6 +7,7 @@
 
 #include "catalog/CDanteInfo.h"
 #include "events/EventMessageText.h"
+#include "support/OwnTestHome.h"
 
 #include <QThread>
 
@@ -52,7 +53,7 @@ private slots:
 
 void TestNetworkEvents::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(10);
 }
 

@@ -7,6 +7,7 @@
 #include "common/QvzTiming.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
+#include "support/OwnTestHome.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -29,21 +30,9 @@ inline QByteArray Mac(int n, bool own = false)
     return mac;
 }
 
-// Test mode puts the data folder in the home directory, named after the test: two runs
-// of one test at the same time (two build trees) would empty and fill the same folder.
-// Each process gets a home of its own, removed when it ends; a child process started
-// from the test inherits it and so finds the same data folder.
-inline void UseOwnHome()
-{
-    static QTemporaryDir home;
-    static const bool moved = home.isValid() && qputenv("HOME", QFile::encodeName(home.path()));
-    QVERIFY2(moved, "no temporary home directory");
-}
-
 inline void PrepareDataFolder()
 {
-    UseOwnHome();
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     data.removeRecursively();
     QVERIFY(QDir().mkpath(data.path()));

@@ -6,6 +6,7 @@
 #include "RegistryFixture.h"
 #include "registry/LabelSettingFile.h"
 #include "common/QvzConvert.h"
+#include "support/OwnTestHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +98,7 @@ const char kRow[] = "020000000001 = \"L\", \"\", \"\", \"M\", on, \"\", off, off
 // The child of the kill test: saves two versions of the file in turn until killed.
 int RunSaveChild()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter(); // inherited: the parent's home and data folder
     FakeRegistryHost host;
     CModelInfo registry(&host, host.Collaborators());
     for (int i = 0; i < 1000; ++i) // a file of some ten kilobytes: a save takes a while

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "resources/MeshlookResources.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ private slots:
 
 void TstResourcesPictures::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     InitMeshlookResources();
     // The main window's form alone names two dozen pictures: a scan that finds
     // fewer has lost its way.

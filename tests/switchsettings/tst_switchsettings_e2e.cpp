@@ -11,13 +11,13 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSettingsWindowHost.h"
+#include "support/OwnTestHome.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstring>
@@ -52,7 +52,7 @@ private:
 
 void TestSwitchSettingsE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // One attempt of a request lasts 600 ms instead of 3 s.
     QvzTiming::SetScalePercent(20);
 }

@@ -13,6 +13,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSettingsWindowHost.h"
+#include "support/OwnTestHome.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "switchsettings/CJXQ4700SettingEditorLauncher.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -131,7 +131,7 @@ private:
 
 void TestSwitchSettingsEditorsE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // The reading pass: one attempt of a request lasts 600 ms instead of 3 s.
     QvzTiming::SetScalePercent(20);
     m_net = std::make_unique<VrmpTestNetwork>();

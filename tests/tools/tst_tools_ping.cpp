@@ -7,6 +7,7 @@
 
 #include "common/QvzTiming.h"
 #include "views/PingRunner.h"
+#include "support/OwnTestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,7 +179,7 @@ private slots:
 
 void TestToolsPing::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(10);
     QvzRegisterPingTypes();
 }

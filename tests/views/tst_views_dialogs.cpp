@@ -9,6 +9,7 @@
 #include "views/CMessageArea.h"
 #include "views/QvzTestHooks.h"
 #include "views/QvzUserDialogs.h"
+#include "support/OwnTestHome.h"
 
 #include <QDialog>
 #include <QImageReader>
@@ -139,7 +140,7 @@ private:
 
 void TestViewsDialogs::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 }
 
 void TestViewsDialogs::init()

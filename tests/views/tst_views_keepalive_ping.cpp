@@ -7,6 +7,7 @@
 #include "network/NetworkFixture.h"
 
 #include "support/FakeHost.h"
+#include "support/OwnTestHome.h"
 #include "views/CPingExecuteThread.h"
 
 #include <QProcess>
@@ -127,7 +128,7 @@ private:
 
 void TestViewsKeepAlivePing::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A monitoring second of 10 ms: a cycle a few milliseconds long.
     QvzTiming::SetScalePercent(1);
 }

@@ -6,6 +6,7 @@
 #include "views/CMessageArea.h"
 
 #include "common/QvzFolders.h"
+#include "support/OwnTestHome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ private:
 
 void TestMessageArea::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 }
 
 void TestMessageArea::init()

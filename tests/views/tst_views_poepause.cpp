@@ -8,6 +8,7 @@
 #include "PoePauseHost.h"
 
 #include "views/KeepAliveCells.h"
+#include "support/OwnTestHome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,7 +92,7 @@ private slots:
 
 void TestViewsPoePause::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A pause second of 10 ms, a restart retry 30 ms later.
     QvzTiming::SetScalePercent(1);
 }

@@ -12,6 +12,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -89,7 +90,7 @@ private:
 
 void TestViewsPoePauseE2e::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A request attempt of 600 ms, a pause of 200 ms, a restart retry 600 ms later.
     QvzTiming::SetScalePercent(20);
     m_switch = VrmpTestNetwork::UniqueMac(0x5b, 1);

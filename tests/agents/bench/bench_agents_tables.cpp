@@ -15,15 +15,14 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
 #include "support/BenchFigures.h"
+#include "support/OwnTestHome.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -63,14 +62,7 @@ int main(int argc, char **argv)
     const int agents = qBound(1, parser.value(QStringLiteral("agents")).toInt(), 60000);
     const int rounds = qMax(1, parser.value(QStringLiteral("rounds")).toInt());
 
-    QTemporaryDir home;
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    OwnTestHome::Enter();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
     // A family with firmware update and CONFIG files, so all three tabs list every agent.

@@ -34,6 +34,7 @@
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
 #include "support/BenchFigures.h"
+#include "support/OwnTestHome.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,7 +43,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -658,7 +658,7 @@ void PrintComparisonGrowth()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // Production timing: a scaled-down table makes every per-switch thread spin and the
     // figures measure that storm instead of the program.
     QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));

@@ -18,13 +18,13 @@
 #include "common/QvzTiming.h"
 #include "support/BenchFigures.h"
 #include "support/ModelStack.h"
+#include "support/OwnTestHome.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <memory>
@@ -140,7 +140,7 @@ void RunRefused(int rows, int rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1);
     QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
     QCommandLineParser parser;

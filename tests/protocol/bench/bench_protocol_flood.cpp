@@ -23,6 +23,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/BenchFigures.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -598,7 +599,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "rate 1..1000000, seconds up to 30, requests 1..10000, snap length 0..262144\n");
         return 2;
     }
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 
     FloodBench bench(rate, seconds, requests, snapLength);
     if (!bench.SetUp())

@@ -17,11 +17,11 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/BenchFigures.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QStandardPaths>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -213,7 +213,7 @@ int main(int argc, char **argv)
     parser.process(app);
     const int wakes = qBound(100, parser.value(QStringLiteral("wakes")).toInt(), 1000000);
     const long long cycles = qBound(1000LL, parser.value(QStringLiteral("cycles")).toLongLong(), 100000000LL);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 
     VrmpTestNetwork net;
     QString whyNot;

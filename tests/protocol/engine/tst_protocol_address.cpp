@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -74,7 +75,7 @@ private slots:
 
 void TestProtocolAddress::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // A page that times out costs one 150 ms attempt.
     QvzTiming::SetScalePercent(5);
 }

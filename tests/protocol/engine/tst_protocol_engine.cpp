@@ -7,6 +7,7 @@
 
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
@@ -204,7 +205,7 @@ private slots:
 
 void TestProtocolEngine::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1); // a 3000 ms attempt waits 30 ms
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
+#include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
@@ -134,7 +135,7 @@ private:
 
 void TestProtocolFunctions::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // Replies come at once, so a generous attempt costs nothing and keeps a loaded
     // machine from turning a late reply into a resend; silent tests shorten it.
     QvzTiming::SetScalePercent(kReplyScale);

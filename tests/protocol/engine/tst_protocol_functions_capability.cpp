@@ -11,6 +11,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/SwitchFunctionTable.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OwnTestHome.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ private slots:
 
 void TestProtocolFunctionsCapability::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
 }
 
 // The documented examples: (function, access) and the sets in which it is allowed.

@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -86,7 +87,7 @@ private slots:
 
 void TestProtocolSettings::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(5);
 }
 

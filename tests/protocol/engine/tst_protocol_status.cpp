@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -62,7 +63,7 @@ private slots:
 
 void TestProtocolStatus::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // Replies come at once; a silent switch costs two 150 ms attempts.
     QvzTiming::SetScalePercent(5);
 }

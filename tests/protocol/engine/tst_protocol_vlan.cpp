@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -109,7 +110,7 @@ private slots:
 
 void TestProtocolVlan::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // Every row is answered: the request time-out only tells a hang, so it keeps its
     // full length on a machine busy with other work.
     QvzTiming::SetScalePercent(100);

@@ -17,6 +17,7 @@
 #include "support/BenchFigures.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
+#include "support/OwnTestHome.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -142,12 +142,8 @@ void Run(int rows, int rounds)
 
 int main(int argc, char **argv)
 {
-    // The data folder lies in a home of the benchmark's own, gone when it ends.
-    QTemporaryDir home;
-    if (!home.isValid() || !qputenv("HOME", QFile::encodeName(home.path())))
-        return 1;
     QCoreApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter(); // the data folder in a home of the benchmark's own, gone when it ends
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     QvzTiming::SetScalePercent(1);
     QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));

@@ -17,6 +17,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzTiming.h"
 #include "support/BenchFigures.h"
+#include "support/OwnTestHome.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,9 +25,7 @@
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,14 +74,7 @@ int main(int argc, char **argv)
     const int largest = qBound(0, parser.value(QStringLiteral("largest")).toInt(), terminals);
     const int rounds = qMax(1, parser.value(QStringLiteral("rounds")).toInt());
 
-    QTemporaryDir home;
-    QStandardPaths::setTestModeEnabled(true);
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    OwnTestHome::Enter();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     // Production timing: a scaled-down table makes every per-switch thread spin and the
     // figures measure that storm instead of the program.

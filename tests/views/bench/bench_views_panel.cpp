@@ -12,6 +12,7 @@
 
 #include "support/BenchFigures.h"
 #include "support/ModelStack.h"
+#include "support/OwnTestHome.h"
 
 #include "common/QvzTiming.h"
 
@@ -20,8 +21,6 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -123,14 +122,7 @@ int main(int argc, char **argv)
     const int repeat = qMax(1, parser.value(repeatOpt).toInt());
 
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     QvzTiming::SetScalePercent(1);
 
     StModelStack stack;

@@ -35,6 +35,7 @@
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
 #include "support/BenchFigures.h"
+#include "support/OwnTestHome.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,7 +43,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStandardPaths::setTestModeEnabled(true);
+    OwnTestHome::Enter();
     // Production timing: a scaled-down table makes every per-switch thread spin and the
     // figures measure that storm instead of the program.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
