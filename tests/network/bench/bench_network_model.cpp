@@ -537,12 +537,6 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     // back large arrays each time faults them in again, a cost per row that only
     // large networks pay.
     QList<double> comparisonFaults;
-    // The plain comparison over the same lists, a round of it after each round of the
-    // passes, so that both meet the same machine.
-    QList<double> plain;
-    const QList<CSnapConnectInfo> snap = n.snapshot->GetSnapConnectInfoList();
-    std::vector<StPlainRow> plainRows;
-    int matched = 0;
     for (int r = 0; r < rounds; ++r) {
         topology.append(TimeMs([&n] {
             for (StSearchReply &reply : n.replies)
@@ -552,8 +546,15 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
         comparison.append(TimeMs([&n] { n.network->UpdateNetworkInfo(nullptr); }));
         comparisonFaults.append(static_cast<double>(ThreadMinorFaults() - faultsBefore));
         lost.append(TimeMs([&n] { n.network->DeleteConnectInfoListLostCntOver(); }));
-        plain.append(TimeMs([&] { matched = PlainComparison(links, terminals, snap, &plainRows); }));
     }
+    // The plain comparison over the same lists, in rounds of its own: run between the
+    // model's passes it would leave them a cache its own tables filled.
+    QList<double> plain;
+    const QList<CSnapConnectInfo> snap = n.snapshot->GetSnapConnectInfoList();
+    std::vector<StPlainRow> plainRows;
+    int matched = 0;
+    for (int r = 0; r < rounds; ++r)
+        plain.append(TimeMs([&] { matched = PlainComparison(links, terminals, snap, &plainRows); }));
     if (matched != snap.size())
         printf("      (the plain comparison matched %d of %d snapshot entries)\n", matched, int(snap.size()));
     // The pass the product runs most: after one switch's terminal pass found one of its
