@@ -39,17 +39,23 @@ void CSlaveInfoUpdateThread::UpdateRequest()
 
 void CSlaveInfoUpdateThread::run()
 {
+    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
     QElapsedTimer clock;
     clock.start();
     while (!IsStopRequested()) {
-        if (!m_host.GetThreadConditionChangeIdle() && (m_updateNow.load() || clock.elapsed() >= PeriodMs())) {
+        const bool held = m_host.GetThreadConditionChangeIdle();
+        if (!held && (m_updateNow.load() || clock.elapsed() >= PeriodMs())) {
             clock.restart();
             if (m_host.GetDispStatus() == 1)
                 Pass();
             // Also when the agent view was hidden: that request is forgotten.
             m_updateNow.store(false);
         }
-        SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+        // Until the next pass is due; a request or the stop wakes it. A pass that waits
+        // for a batch run to end looks again each tick: the run's end sends no notice.
+        const qint64 rest = PeriodMs() - clock.elapsed();
+        const bool waiting = held && (m_updateNow.load() || rest <= 0);
+        SleepFor(waiting ? tick : static_cast<int>(qBound<qint64>(tick, rest, PeriodMs())));
     }
     qCDebug(lcDebug).noquote() << QStringLiteral("[%1][%2] ThreadFinish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
     ClearStopRequest();

@@ -22,7 +22,11 @@ public:
     void GetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *out) override { m_agents.GetSlavesInfoList({}, 0, out); }
     void SetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *in) override { m_agents.SetSlavesInfoList({}, 0, in); }
     CAgentBatchState &AgentBatchState() override { return m_batch; }
-    bool GetThreadConditionChangeIdle() override { return idle.load(); }
+    bool GetThreadConditionChangeIdle() override
+    {
+        ++idleReads;
+        return idle.load();
+    }
     void SetThreadConditionChangeIdle(bool value) override { idle.store(value); }
     int GetDispStatus() override { return disp.load(); }
     void NotifyNetworkStateUpdate() override { ++notifies; }
@@ -54,6 +58,8 @@ public:
     }
 
     std::atomic<bool> idle{false};
+    // Each turn of the thread's loop reads the hold once.
+    std::atomic<int> idleReads{0};
     std::atomic<int> disp{1};
     std::atomic<int> notifies{0};
     std::atomic<int> asks{0};
@@ -89,6 +95,7 @@ private slots:
     void requestWaitsForTheBatchRun();
     void stopEndsAPassAfterTheCurrentAgent();
     void passesComeAtThePeriod();
+    void restsBetweenPasses();
 
 private:
     CFakeAgentsHost m_host;
@@ -108,6 +115,7 @@ void TestAgentsRefresh::init()
     }
     m_host.SetSlavesInfoList({}, 0, &list);
     m_host.idle = false;
+    m_host.idleReads = 0;
     m_host.disp = 1;
     m_host.notifies = 0;
     m_host.asks = 0;
@@ -182,6 +190,19 @@ void TestAgentsRefresh::passesComeAtThePeriod()
     m_thread->StartRequest();
     QTRY_VERIFY_WITH_TIMEOUT(m_host.notifies.load() >= 2, 60000);
     QVERIFY(!m_host.Asked().contains(Mac(1)));
+}
+
+// At rest the thread sleeps until its next pass or a request: it does not turn each
+// tick. A slow machine only turns it less often within the wait.
+void TestAgentsRefresh::restsBetweenPasses()
+{
+    m_thread->StartRequest();
+    QTRY_VERIFY(m_host.idleReads.load() >= 1);
+    QTest::qWait(30 * QvzTiming::Ms(QvzTiming::WorkerTick));
+    QVERIFY2(m_host.idleReads.load() <= 2, qPrintable(QString::number(m_host.idleReads.load())));
+    // A request still wakes it at once.
+    m_thread->UpdateRequest();
+    QTRY_COMPARE_WITH_TIMEOUT(m_host.notifies.load(), 1, 30000);
 }
 
 QTEST_GUILESS_MAIN(TestAgentsRefresh)
