@@ -91,10 +91,12 @@ void CPingSendThread::run()
             }
             queued = !m_queue.isEmpty();
         }
+        // With nothing queued it sleeps until an address comes (PingSendSetData wakes
+        // it) or the stop.
         if (queued)
             ExecPing();
         else
-            SleepFor(QvzTiming::Ms(QvzTiming::WorkerTick));
+            SleepUntilWoken();
     }
 }
 

@@ -155,6 +155,7 @@ private slots:
     void handOutOrderAcrossOctets();
     void pendingCountsAfterHandOut();
     void stopDropsQueuedAddresses();
+    void idleWorkersRest();
     void doneAllFollowsEveryResult();
     void capHoldsTheHandOutBack();
     void dataAfterStartIsIgnored();
@@ -383,6 +384,50 @@ void TestToolsPing::stopDropsQueuedAddresses()
     delete collector;
     for (const auto &worker : workers)
         QVERIFY(worker.isNull());
+}
+
+// The threads of this process named `name` and the times they gave up the processor
+// so far (each sleep that ended counts one).
+QPair<int, qint64> SleepsOfThreads(const QByteArray &name)
+{
+    int threads = 0;
+    qint64 sleeps = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        ++threads;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                sleeps += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return qMakePair(threads, sleeps);
+}
+
+// With nothing to ping the send threads sleep until an address comes: they do not
+// turn each tick. A slow machine only turns them less within the wait.
+void TestToolsPing::idleWorkersRest()
+{
+    auto runner = std::make_shared<CScriptedPingRunner>();
+    runner->fallback = {EPingOutcome::Reply, QByteArray()};
+    CPingCollectorThread collector(runner, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(SleepsOfThreads("CPingSendThread").first, int(CPingCollectorThread::kWorkers), 30000);
+    const qint64 before = SleepsOfThreads("CPingSendThread").second;
+    QTest::qWait(30 * QvzTiming::Ms(QvzTiming::WorkerTick));
+    const qint64 turns = SleepsOfThreads("CPingSendThread").second - before;
+    QVERIFY2(turns <= CPingCollectorThread::kWorkers, qPrintable(QString::number(turns)));
+    // An address still wakes a worker at once.
+    QSignalSpy one(&collector, &CPingCollectorThread::signalPingDoneOne);
+    collector.slotSetPingData(QVariant::fromValue(EPingStatus::Range), "10.2.0.1", "10.2.0.2");
+    collector.start();
+    QTRY_COMPARE_WITH_TIMEOUT(one.size(), 2, 30000);
+    collector.slotStop();
+    QVERIFY(collector.wait(30000));
 }
 
 void TestToolsPing::doneAllFollowsEveryResult()
