@@ -52,10 +52,13 @@ void CSlaveInfoUpdateThread::run()
             m_updateNow.store(false);
         }
         // Until the next pass is due; a request or the stop wakes it. A pass that waits
-        // for a batch run to end looks again each tick: the run's end sends no notice.
+        // for a batch run to end sleeps until the hold changes (NotifyHoldChange).
         const qint64 rest = PeriodMs() - clock.elapsed();
         const bool waiting = held && (m_updateNow.load() || rest <= 0);
-        SleepFor(waiting ? tick : static_cast<int>(qBound<qint64>(tick, rest, PeriodMs())));
+        if (waiting)
+            SleepUntilWoken();
+        else
+            SleepFor(static_cast<int>(qBound<qint64>(tick, rest, PeriodMs())));
     }
     qCDebug(lcDebug).noquote() << QStringLiteral("[%1][%2] ThreadFinish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
     ClearStopRequest();

@@ -22,6 +22,9 @@ public:
     // A pass now rather than at the next period.
     void UpdateRequest();
     bool IsUpdateRequested() const { return m_updateNow.load(); }
+    // The batch operations' hold was set or lifted: a pass waiting for its end,
+    // asleep until then, looks again.
+    void NotifyHoldChange() { Wake(); }
 
     // The period between two passes, in milliseconds (30 s, scaled by the timing table).
     static int PeriodMs();

@@ -128,18 +128,25 @@ void CWindowSettings::ApplyMonitoringSettings(const StMonitoringSettings &v)
         if (network)
             network->NotifyModelLostJudgeCountChange();
     }
+    // An interval is set before the poller reading it is started: one started on an
+    // interval of 0 (polling off) sleeps until it is woken again.
+    const bool funcStatusIntervalChanged = v.MoniTimeIntFuncStatus != s.MoniTimeIntFuncStatus;
+    s.MoniTimeIntFuncStatus = v.MoniTimeIntFuncStatus;
     if (v.MoniTimeIntFuncStatusCB != s.MoniTimeIntFuncStatusCB) {
         s.MoniTimeIntFuncStatusCB = v.MoniTimeIntFuncStatusCB;
         if (network)
             network->NotifyNetworkFuncStatus(v.MoniTimeIntFuncStatusCB);
     }
-    s.MoniTimeIntFuncStatus = v.MoniTimeIntFuncStatus;
+    if (funcStatusIntervalChanged) {
+        if (CModelInfo *registry = m_host.Registry())
+            registry->NotifyFuncStatusIntervalChange();
+    }
+    s.MoniTimeIntBandwidthusage = v.MoniTimeIntBandwidthusage;
     if (v.MoniTimeIntBandwidthusageCB != s.MoniTimeIntBandwidthusageCB) {
         s.MoniTimeIntBandwidthusageCB = v.MoniTimeIntBandwidthusageCB;
         if (network)
             network->NotifyNetworkBandwidthUsage(v.MoniTimeIntBandwidthusageCB);
     }
-    s.MoniTimeIntBandwidthusage = v.MoniTimeIntBandwidthusage;
     if (v.MoniTimeIntTermInfo != s.MoniTimeIntTermInfo) {
         s.MoniTimeIntTermInfo = v.MoniTimeIntTermInfo;
         if (CModelInfo *registry = m_host.Registry())

@@ -217,7 +217,7 @@ public:
     QString GetSettingIniData(INI_KEYDEF_E key) override { return m_windowSettings->GetSettingIniData(key); }
     int GetDispStatus() override { return m_dispStatus; }
     bool GetThreadConditionChangeIdle() override { return m_core->IsHeldIdle(); }
-    void SetThreadConditionChangeIdle(bool idle) override { m_core->SetHeldIdle(idle); }
+    void SetThreadConditionChangeIdle(bool idle) override;
     // The transfer's progress, on the transfer's thread (app/QVZmonitorAgentDialogs.cpp).
     void SetFwMaxReplyCount(int count) override;
     void SetFwReplyCount(int count, const quint8 *mac) override;

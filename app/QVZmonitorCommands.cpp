@@ -131,7 +131,17 @@ QString QVZmonitor::DataFile(const QString &name)
 
 void QVZmonitor::SetDispStatus(int status)
 {
-    m_dispStatus = status;
+    // The function-status poller sleeps while the agent list is shown.
+    if (m_dispStatus.exchange(status) != status && m_pNetworkManager)
+        m_pNetworkManager->NotifyDisplayChange();
+}
+
+void QVZmonitor::SetThreadConditionChangeIdle(bool idle)
+{
+    m_core->SetHeldIdle(idle);
+    // The agent list's refresh waits for the hold's end asleep, as the core's pollers do.
+    if (m_pSlaveInfoUpdateThread)
+        m_pSlaveInfoUpdateThread->NotifyHoldChange();
 }
 
 QByteArray QVZmonitor::ReferenceNodeMac(int index)

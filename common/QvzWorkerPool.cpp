@@ -1,6 +1,5 @@
 #include "QvzWorkerPool.h"
 
-#include "QvzTiming.h"
 #include "QvzWorkerThread.h"
 
 #include <QCoreApplication>
@@ -24,6 +23,7 @@ CQvzWorkerPool::~CQvzWorkerPool()
         m_pending.clear();
         m_ready.clear();
         m_timed.clear();
+        m_held.clear();
         m_follow.clear();
         WakeListenersLocked();
         threads.swap(m_threads);
@@ -77,7 +77,7 @@ void CQvzWorkerPool::QueueLocked(CQvzWorkerThread *worker, EOrder order, int del
 {
     Position position;
     if (delayMs > 0) {
-        position.timed = true;
+        position.where = InTimed;
         position.due = m_timed.emplace(Clock::now() + std::chrono::milliseconds(delayMs), Timed{worker, order});
     } else {
         position.ready = m_ready.insert(order == Front ? m_ready.begin() : m_ready.end(), worker);
@@ -107,7 +107,7 @@ bool CQvzWorkerPool::MoveDueLocked(Clock::time_point now)
         const Timed due = m_timed.begin()->second;
         m_timed.erase(m_timed.begin());
         Position &position = m_pending[due.worker];
-        position.timed = false;
+        position.where = InReady;
         position.ready = m_ready.insert(due.order == Front ? m_ready.begin() : m_ready.end(), due.worker);
         moved = true;
     }
@@ -145,11 +145,11 @@ void CQvzWorkerPool::ThreadLoop()
         CQvzWorkerThread *worker = m_ready.front();
         m_ready.pop_front();
         if (worker->IsHeld()) {
-            // Still queued, so a stop drops it; looked at again a tick later.
+            // Parked: still queued, so a stop drops it, and left alone until the hold
+            // changes (ReleaseHeld) instead of being looked at again on a tick.
             Position &position = m_pending[worker];
-            position.timed = true;
-            position.due = m_timed.emplace(now + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::WorkerTick)),
-                                           Timed{worker, Front});
+            position.where = InHeld;
+            position.ready = m_held.insert(m_held.end(), worker);
             continue;
         }
         m_pending.erase(worker);
@@ -197,10 +197,17 @@ bool CQvzWorkerPool::Cancel(CQvzWorkerThread *worker)
         const auto found = m_pending.find(worker);
         if (found == m_pending.end())
             return false;
-        if (found->second.timed)
+        switch (found->second.where) {
+        case InTimed:
             m_timed.erase(found->second.due);
-        else
+            break;
+        case InHeld:
+            m_held.erase(found->second.ready);
+            break;
+        case InReady:
             m_ready.erase(found->second.ready);
+            break;
+        }
         m_pending.erase(found);
         deleteNow = worker->EndPass();
         WakeListenersLocked();
@@ -208,6 +215,19 @@ bool CQvzWorkerPool::Cancel(CQvzWorkerThread *worker)
     if (deleteNow)
         worker->deleteLater();
     return true;
+}
+
+void CQvzWorkerPool::ReleaseHeld()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_held.empty() || m_shutdown)
+        return;
+    for (CQvzWorkerThread *worker : m_held)
+        m_pending[worker].where = InReady;
+    // Spliced: the iterators the positions hold stay valid.
+    m_ready.splice(m_ready.begin(), m_held);
+    SpawnIfNeededLocked();
+    m_work.notify_all();
 }
 
 void CQvzWorkerPool::WakeListenersLocked()
@@ -245,6 +265,12 @@ int CQvzWorkerPool::PendingCount() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return static_cast<int>(m_pending.size());
+}
+
+int CQvzWorkerPool::HeldCount() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return static_cast<int>(m_held.size());
 }
 
 int CQvzWorkerPool::BusyCount() const

@@ -10,13 +10,16 @@
 //     its run had returned, and its run is never called;
 //   - a pass queued with Front goes before every other ready pass ("runs next");
 //   - a pass queued with a delay waits in the pool, not on a thread, until it is due;
-//   - a pass queued while the worker's previous pass still runs follows that pass.
+//   - a pass queued while the worker's previous pass still runs follows that pass;
+//   - a pass that is ready while its worker is held (IsHeld) is parked: still queued,
+//     so a stop drops it and a further start is served by it, but no thread looks at
+//     it again until ReleaseHeld() is called (by whoever lifts the hold).
 // Pool threads are made as passes need them, up to the bound, and sleep without a
 // tick until a pass is ready or a delayed one comes due. End listeners (the owners'
 // reapers) are woken each time a worker ends, so they need not look on a tick.
 //
 // Lock order: the pool's lock, then a worker's state lock; neither is held while a
-// run() is called or a worker's own hooks (IsHeld) are asked.
+// run() is called. IsHeld is asked under the pool's lock: a flag read, no more.
 
 #include <chrono>
 #include <condition_variable>
@@ -55,6 +58,11 @@ public:
     // Drops the worker's queued pass (and one kept to follow its running pass): true
     // when one was queued, the worker having then ended.
     bool Cancel(CQvzWorkerThread *worker);
+    // Puts the parked passes back at the head of the ready queue, in the order they
+    // were parked, and wakes threads for them. Called after a hold has changed: a pass
+    // whose worker is still held is parked again. Since the hold is asked and a pass
+    // parked under the pool's lock, a hold lifted before this call is never missed.
+    void ReleaseHeld();
 
     // Woken (CQvzWorkerThread::Wake) after every end of a worker of this pool.
     void AddEndListener(CQvzWorkerThread *listener);
@@ -65,6 +73,8 @@ public:
     int ThreadCount() const;
     int RunningCount() const;
     int PendingCount() const;
+    // Passes parked while their worker is held.
+    int HeldCount() const;
     // Passes queued (due or not) or running, read at one moment: 0 once every
     // worker of the pool is at rest, a pass kept to follow a running one included.
     int BusyCount() const;
@@ -75,9 +85,11 @@ private:
         CQvzWorkerThread *worker;
         EOrder order;
     };
+    // Where a pending pass waits: the ready queue, the timed ones, or the parked ones.
+    enum EWhere { InReady, InTimed, InHeld };
     struct Position {
-        bool timed = false;
-        std::list<CQvzWorkerThread *>::iterator ready;
+        EWhere where = InReady;
+        std::list<CQvzWorkerThread *>::iterator ready; // in m_ready, or in m_held when InHeld
         std::multimap<Clock::time_point, Timed>::iterator due;
     };
     struct Follow {
@@ -98,6 +110,7 @@ private:
     std::condition_variable m_work;
     std::list<CQvzWorkerThread *> m_ready;
     std::multimap<Clock::time_point, Timed> m_timed;
+    std::list<CQvzWorkerThread *> m_held; // parked passes, in the order they were parked
     std::unordered_map<CQvzWorkerThread *, Position> m_pending;
     std::unordered_map<CQvzWorkerThread *, Follow> m_follow; // passes asked while one runs
     std::vector<CQvzWorkerThread *> m_listeners;

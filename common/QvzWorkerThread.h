@@ -64,8 +64,9 @@ public:
                      CQvzWorkerPool *pool = nullptr);
     // Queued in a pool, running a pooled pass, or running as a thread of its own.
     bool IsBusy() const;
-    // Whether a pass that is ready must wait: the pool looks again a tick later
-    // without calling run(). Asked under the pool's lock: a flag read, no more.
+    // Whether a pass that is ready must wait: the pool parks it without calling
+    // run() until whoever lifts the hold calls CQvzWorkerPool::ReleaseHeld(). Asked
+    // under the pool's lock: a flag read, no more.
     virtual bool IsHeld() const { return false; }
 
     // Has the object deleted once the thread has finished (at once, by deleteLater,

@@ -252,7 +252,14 @@ bool CQvzMonitorCore::IsHeldIdle() const
 
 void CQvzMonitorCore::SetHeldIdle(bool idle)
 {
-    m_seams->idle = idle;
+    if (m_seams->idle.exchange(idle) == idle)
+        return;
+    // The pollers held by it sleep until they are told; the value is set first, so
+    // a poller woken by the notice reads the new one.
+    if (m_registry)
+        m_registry->NotifyHoldChange();
+    if (m_network)
+        m_network->NotifyHoldChange();
 }
 
 void CQvzMonitorCore::End()

@@ -543,6 +543,24 @@ int CNetworkManager::NotifySelectionChange()
     return 0;
 }
 
+int CNetworkManager::NotifyHoldChange()
+{
+    if (m_funcStatusThread)
+        m_funcStatusThread->Wake();
+    if (m_bandwidthThread)
+        m_bandwidthThread->Wake();
+    // The terminal passes of every switch wait in the shared pool while held.
+    CQvzWorkerPool::Shared().ReleaseHeld();
+    return 0;
+}
+
+int CNetworkManager::NotifyDisplayChange()
+{
+    if (m_funcStatusThread)
+        m_funcStatusThread->Wake();
+    return 0;
+}
+
 int CNetworkManager::NotifyNetworkIFChange()
 {
     // The four topology lists go in one step, as every other writer of them works.

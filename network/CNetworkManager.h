@@ -151,6 +151,13 @@ public:
     // The device selected in the tree changed: the pollers of the selected switch,
     // asleep while nothing is selected, look again. 0.
     int NotifySelectionChange();
+    // The monitoring was held idle by a batch operation or let go again: the pollers,
+    // asleep while it is held, look again, and the per-switch passes the pool parked
+    // for the hold are queued again. 0.
+    int NotifyHoldChange();
+    // The view switched between the network and the agent list: the function-status
+    // poller, asleep while the agent list is shown, looks again. 0.
+    int NotifyDisplayChange();
     int ClearConnectInfoListLostCnt();
     // The user chose another interface: the model is emptied (the history kept) and
     // the search cycle restarts. 0.

@@ -255,28 +255,21 @@ void CUpdateFuncStatus::run()
     if (TakeStopRequest())
         return;
     IQvzNetworkHost *host = m_owner->Host();
-    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
-        // Nothing to poll until a switch is selected: the selection change wakes it.
-        // Held idle by a batch operation, or the agent list shown instead of the
-        // network view, it looks again each tick: both end with no notice to it.
-        if (!host) {
+        // Nothing to poll until a switch is selected, while held idle by a batch
+        // operation, or while the agent list is shown instead of the network view:
+        // asleep until the selection change, the hold's end or the view's change
+        // (CNetworkManager::NotifySelectionChange, NotifyHoldChange, NotifyDisplayChange)
+        // wakes it.
+        if (!host || m_owner->IsIdle()) {
             SleepUntilWoken();
-            continue;
-        }
-        if (m_owner->IsIdle()) {
-            SleepFor(tick);
             continue;
         }
         const QByteArray mac = m_owner->SelectedMac();
-        if (mac.isEmpty()) {
+        if (mac.isEmpty() || !m_owner->IsGetAll(mac)) {
             SleepUntilWoken();
-            continue;
-        }
-        if (!m_owner->IsGetAll(mac)) {
-            SleepFor(tick);
             continue;
         }
         if (m_restart.exchange(false)) {
@@ -285,17 +278,19 @@ void CUpdateFuncStatus::run()
             host->UpdateFuncStatus();
             clock.restart();
         } else if (intervalMs <= 0) {
-            SleepFor(tick);
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
-            continue;
         } else if (clock.elapsed() >= intervalMs) {
             qCDebug(lcNetwork, "** [Emit] UpdateFuncStatus *****");
             host->UpdateFuncStatus();
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalFuncStatus());
             clock.restart();
         }
-        // Until the next poll; a selection change or a start wakes it sooner.
-        SleepFor(intervalMs > 0 ? SleepMs(intervalMs - clock.elapsed()) : tick);
+        // Until the next poll; a selection change or a start wakes it sooner. An
+        // interval of 0 is polling off: asleep until a start (a new interval) wakes it.
+        if (intervalMs > 0)
+            SleepFor(SleepMs(intervalMs - clock.elapsed()));
+        else
+            SleepUntilWoken();
     }
     ClearStopRequest();
 }
@@ -334,7 +329,6 @@ void CUpdateBandwidthUsage::run()
     if (TakeStopRequest())
         return;
     IQvzNetworkHost *host = m_owner->Host();
-    const int tick = QvzTiming::Ms(QvzTiming::PollerTick);
     auto poll = [this]() {
         const QByteArray mac = m_owner->SelectedMac();
         CModelInfo *registry = m_owner->Registry();
@@ -343,17 +337,9 @@ void CUpdateBandwidthUsage::run()
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
-        // As the function-status poller: asleep until a switch is selected, a tick
-        // while held idle.
-        if (!host) {
-            SleepUntilWoken();
-            continue;
-        }
-        if (m_owner->IsIdle()) {
-            SleepFor(tick);
-            continue;
-        }
-        if (m_owner->SelectedMac().isEmpty()) {
+        // As the function-status poller: asleep until a switch is selected, and while
+        // held idle until the hold's end.
+        if (!host || m_owner->IsIdle() || m_owner->SelectedMac().isEmpty()) {
             SleepUntilWoken();
             continue;
         }
@@ -363,16 +349,18 @@ void CUpdateBandwidthUsage::run()
             intervalMs = MonitoringMs(seconds);
             clock.restart();
         } else if (intervalMs < 1) {
-            SleepFor(tick);
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
-            continue;
         } else if (clock.elapsed() >= intervalMs) {
             poll();
             intervalMs = MonitoringMs(host->GetMonitoringTimeIntervalBandwidthUsage());
             clock.restart();
         }
-        // Until the next poll; a selection change or a start wakes it sooner.
-        SleepFor(intervalMs > 0 ? SleepMs(intervalMs - clock.elapsed()) : tick);
+        // Until the next poll; a selection change or a start wakes it sooner. An
+        // interval of 0 is polling off: asleep until a start (a new interval) wakes it.
+        if (intervalMs > 0)
+            SleepFor(SleepMs(intervalMs - clock.elapsed()));
+        else
+            SleepUntilWoken();
     }
     ClearStopRequest();
 }

@@ -10,8 +10,9 @@
 //
 // No long-lived thread wakes on a fixed tick at rest: the monitor sleeps until the
 // facade queues something or its cycle's end, the pollers until a switch is
-// selected (NotifySelectionChange) or their poll is due, the Dante clock thread
-// until a request. The flags are atomic, set by other threads, and a stop request
+// selected (NotifySelectionChange), a batch operation's hold ends (NotifyHoldChange)
+// or their poll is due, the Dante clock thread until a request. A terminal pass due
+// while the monitoring is held waits parked in the pool until the hold ends. The flags are atomic, set by other threads, and a stop request
 // ends a sleep at once (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
 // unless it runs (a per-switch worker: queues its pass); StopRequest sets the stop
 // flag only while it runs (a queued pass is dropped instead); a thread that leaves
@@ -151,6 +152,8 @@ public:
     int SetSearchReply(const StSearchReply &reply);
     static int GetUpdateInterval() { return 3000; }
     bool IsForced() const { return m_force.load(); }
+    // While the monitoring is held idle: a due pass waits parked in the pool until
+    // the hold ends (CNetworkManager::NotifyHoldChange releases it).
     bool IsHeld() const override;
 
 protected:

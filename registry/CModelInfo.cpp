@@ -315,6 +315,30 @@ int CModelInfo::NotifySelectionChange()
     return 0;
 }
 
+int CModelInfo::NotifyHoldChange()
+{
+    QMutexLocker lock(&m_threadObjectsMutex);
+    if (m_allUpdateThread)
+        m_allUpdateThread->Wake();
+    if (m_cmnInfoUpdateThread)
+        m_cmnInfoUpdateThread->Wake();
+    if (m_detailInfoUpdateThread)
+        m_detailInfoUpdateThread->Wake();
+    if (m_connectModelUpdateThread)
+        m_connectModelUpdateThread->Wake();
+    return 0;
+}
+
+int CModelInfo::NotifyFuncStatusIntervalChange()
+{
+    QMutexLocker lock(&m_threadObjectsMutex);
+    if (m_cmnInfoUpdateThread)
+        m_cmnInfoUpdateThread->Wake();
+    if (m_detailInfoUpdateThread)
+        m_detailInfoUpdateThread->Wake();
+    return 0;
+}
+
 int CModelInfo::CancelModelDetailInfoUpdateRequest()
 {
     QMutexLocker lock(&m_threadObjectsMutex);

@@ -108,6 +108,12 @@ public:
     // The tree selection changed: the common-information poller, asleep while no
     // switch is selected, looks again. 0.
     int NotifySelectionChange();
+    // The monitoring was held idle by a batch operation or let go again: the pollers,
+    // asleep while it is held, look again. 0.
+    int NotifyHoldChange();
+    // The function-status interval was changed: the common- and detail-information
+    // pollers, asleep while it is 0 (polling off), read it again. 0.
+    int NotifyFuncStatusIntervalChange();
     int CancelModelDetailInfoUpdateRequest();
     int CancelPortConnectUpdateRequest();
     // A device was selected in the tree, or its settings changed: refresh it. 0.

@@ -161,8 +161,12 @@ void CModelInfoAllUpdateThread::RunLoop()
         }
         if (m_stop.load())
             break;
-        // Until the next pass is due; a start wakes it. Held idle, it looks every tick.
-        SleepFor(m_owner->IsIdle() ? TickMs() : SleepUntilDueMs(period, timer));
+        // Until the next pass is due; a start wakes it. Held idle, until the hold
+        // ends (CModelInfo::NotifyHoldChange) or a start.
+        if (m_owner->IsIdle())
+            SleepUntilWoken();
+        else
+            SleepFor(SleepUntilDueMs(period, timer));
     }
 }
 
@@ -261,23 +265,25 @@ void CModelCmnInfoUpdateThread::RunLoop()
                 m_force = false;
             } else if (timer.elapsed() >= period) {
                 timer.restart();
-                if (period <= 0) {
-                    SleepFor(TickMs());
-                    period = IntervalMs(ReadInterval());
-                } else {
+                if (period > 0) {
                     IQvzRegistryHost *host = m_owner->Host();
                     const QByteArray mac = m_owner->SelectedMac();
                     if (IsGetAll(host ? host->GetDispStatus() : 0, mac))
                         GetCmnInfo1st(mac);
-                    period = IntervalMs(ReadInterval());
                 }
+                period = IntervalMs(ReadInterval());
             }
         }
         if (m_stop.load())
             break;
         // Until the next pass is due; a start, a force or a new selection wakes it.
-        // Held idle, it looks every tick.
-        SleepFor(m_owner->IsIdle() || m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
+        // Held idle, or with an interval of 0 (polling off), until it is woken: by
+        // the hold's end, a new interval (CModelInfo::NotifyFuncStatusIntervalChange),
+        // a start, a force or a new selection. A force waits for the hold's end.
+        if (m_owner->IsIdle() || (period <= 0 && !m_force.load()))
+            SleepUntilWoken();
+        else
+            SleepFor(m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
     }
 }
 
@@ -380,7 +386,7 @@ void CModelDetailInfoUpdateThread::RunLoop()
                 timer.restart();
             } else if (kind == MODELTYPE_DANTE || m_force.load()) {
                 if (period <= 0) {
-                    SleepFor(TickMs());
+                    // Off until a new interval wakes it.
                     period = IntervalMs(ReadInterval());
                 } else if (timer.elapsed() >= period || m_force.load()) {
                     GetDetailInfo(target, kind, false);
@@ -393,13 +399,17 @@ void CModelDetailInfoUpdateThread::RunLoop()
         if (m_stop.load())
             break;
         // A Dante device is read again at every interval's end; any other device only
-        // when forced or restarted, which wake the sleep. Held idle, it looks every tick.
-        if (m_owner->IsIdle() || m_force.load())
+        // when forced or restarted, which wake the sleep. Held idle, or with an
+        // interval of 0 (polling off), it sleeps until it is woken: by the hold's end
+        // (CModelInfo::NotifyHoldChange), a new interval, a start or a force.
+        if (m_owner->IsIdle() || period <= 0 || !(kind == MODELTYPE_DANTE || m_force.load())) {
+            if (!SleepUntilWoken())
+                break;
+        } else if (m_force.load()) {
             SleepFor(TickMs());
-        else if (kind == MODELTYPE_DANTE)
+        } else {
             SleepFor(SleepUntilDueMs(period, timer));
-        else if (!SleepUntilWoken())
-            break;
+        }
     }
 }
 
@@ -459,9 +469,9 @@ void CModelConnectModelUpdateThread::RunLoop()
         return;
     for (;;) {
         if (m_owner->IsIdle()) {
-            if (m_stop.load())
+            // Until the hold ends (CModelInfo::NotifyHoldChange) or the stop.
+            if (!SleepUntilWoken())
                 break;
-            SleepFor(TickMs());
             continue;
         }
         m_restart = false;

@@ -14,8 +14,11 @@
 //
 // A loop sleeps until its next pass is due (never less than a tick of
 // QvzTiming::WorkerTick), and a start, a force or a stop ends that sleep at once
-// (CQvzWorkerThread::Wake); while the monitoring threads are held idle it looks
-// every tick. With no switch selected and nothing forced, the common-information
+// (CQvzWorkerThread::Wake). While the monitoring threads are held idle by a batch
+// operation a loop sleeps until it is woken (CModelInfo::NotifyHoldChange, a start
+// or a stop), and so do the common- and detail-information threads while the
+// function-status interval is 0, polling off (NotifyFuncStatusIntervalChange, a
+// start). With no switch selected and nothing forced, the common-information
 // thread sleeps until it is woken (CModelInfo::NotifySelectionChange, a force, a
 // start or a stop). The flags are atomic, set by other threads. StartRequest sets the restart flag and
 // starts the thread unless it runs; StopRequest sets the stop flag while it runs; a

@@ -162,10 +162,15 @@ void TestAgentsRefresh::requestWaitsForTheBatchRun()
     m_host.idle = true;
     m_thread->StartRequest();
     m_thread->UpdateRequest();
-    QTest::qWait(50);
+    QTest::qWait(qMax(50, 30 * QvzTiming::Ms(QvzTiming::WorkerTick)));
     QVERIFY(m_thread->IsUpdateRequested());
     QCOMPARE(m_host.asks.load(), 0);
+    // It waits asleep: the hold is read at the start and at the request, not each
+    // tick (a slow machine only reads it less within the wait).
+    QVERIFY2(m_host.idleReads.load() <= 3, qPrintable(QString::number(m_host.idleReads.load())));
+    // Let go as the window does it: the thread is told.
     m_host.idle = false;
+    m_thread->NotifyHoldChange();
     QTRY_COMPARE_WITH_TIMEOUT(m_host.notifies.load(), 1, 30000);
     QCOMPARE(m_host.asks.load(), 2);
 }

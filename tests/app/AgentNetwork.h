@@ -59,13 +59,13 @@ struct StAgentNetwork : StModelStack {
             facade.SetDevice(switches.at(i), device);
         }
         // The terminal threads the replies start are held idle and stopped.
-        host.idle = true;
+        host.SetIdle(true);
         for (StSearchReply &reply : replies)
             network->UpdateNetworkInfo(&reply);
         network->StopRequestTermConnectUpdateThread();
         while (!network->IsFinishTermConnectUpdateThread())
             QThread::msleep(10);
-        host.idle = false;
+        host.SetIdle(false);
         std::atomic<bool> stop{false};
         std::atomic<bool> force{false};
         for (const QByteArray &mac : qAsConst(switches))

@@ -71,13 +71,13 @@ struct StListNetwork : StModelStack {
         }
         // The terminal threads the replies start are held idle and stopped: the
         // terminals are read below, on this thread.
-        host.idle = true;
+        host.SetIdle(true);
         for (StSearchReply &reply : replies)
             network->UpdateNetworkInfo(&reply);
         network->StopRequestTermConnectUpdateThread();
         while (!network->IsFinishTermConnectUpdateThread())
             QThread::msleep(10);
-        host.idle = false;
+        host.SetIdle(false);
         std::atomic<bool> stop{false};
         std::atomic<bool> force{false};
         for (const QByteArray &mac : qAsConst(switches))

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "common/QvzTiming.h"
 #include "common/QvzWorkerPool.h"
 #include "common/QvzWorkerThread.h"
 
@@ -38,7 +39,12 @@ public:
 
     std::atomic<int> runs{0};
     std::atomic<bool> held{false};
-    bool IsHeld() const override { return held.load(); }
+    mutable std::atomic<int> heldAsks{0};
+    bool IsHeld() const override
+    {
+        ++heldAsks;
+        return held.load();
+    }
 
 protected:
     void run() override
@@ -94,6 +100,7 @@ private slots:
     void startDuringAPassFollowsIt();
     void workerIsDeletedOnlyAfterItsPassEnded();
     void heldPassWaitsInThePool();
+    void parkedPassesWaitForTheRelease();
     void listenersAreWokenWhenAWorkerEnds();
 };
 
@@ -284,6 +291,7 @@ void TestCommonWorkerPool::heldPassWaitsInThePool()
     QCOMPARE(worker.runs.load(), 0);
     QVERIFY(worker.IsBusy());
     worker.held = false;
+    pool.ReleaseHeld();
     QTRY_COMPARE_WITH_TIMEOUT(worker.runs.load(), 1, kHangMs);
 
     CJob stopped(&record, QStringLiteral("stopped"));
@@ -294,6 +302,46 @@ void TestCommonWorkerPool::heldPassWaitsInThePool()
     stopped.held = false;
     QTRY_COMPARE_WITH_TIMEOUT(pool.PendingCount(), 0, kHangMs);
     QCOMPARE(stopped.runs.load(), 0);
+}
+
+// Held passes are parked, not looked at again each tick: the pool asks each once
+// while it is held, however long the hold lasts (a slow machine only asks less
+// within the wait). A release while still held parks them again; once the hold is
+// lifted the release runs them in the order they were parked. Parked, a pass is
+// still queued: a stop drops it, a further start (a force) is served by it.
+void TestCommonWorkerPool::parkedPassesWaitForTheRelease()
+{
+    CRecord record;
+    CQvzWorkerPool pool(1);
+    CJob a(&record, QStringLiteral("a"));
+    CJob b(&record, QStringLiteral("b"));
+    CJob c(&record, QStringLiteral("c"));
+    for (CJob *job : {&a, &b, &c}) {
+        job->held = true;
+        QVERIFY(job->StartInPool(CQvzWorkerPool::Back, 0, &pool));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pool.HeldCount(), 3, kHangMs);
+    QTest::qWait(30 * QvzTiming::Ms(QvzTiming::WorkerTick));
+    for (CJob *job : {&a, &b, &c})
+        QVERIFY2(job->heldAsks.load() == 1, qPrintable(QString::number(job->heldAsks.load())));
+    QCOMPARE(pool.PendingCount(), 3);
+
+    pool.ReleaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(c.heldAsks.load(), 2, kHangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pool.HeldCount(), 3, kHangMs);
+    QCOMPARE(record.passes.load(), 0);
+
+    QVERIFY(!a.StartInPool(CQvzWorkerPool::Front, 0, &pool));
+    QCOMPARE(b.StopRequest(), 0);
+    QVERIFY(!b.IsBusy());
+    QCOMPARE(pool.HeldCount(), 2);
+    for (CJob *job : {&a, &b, &c})
+        job->held = false;
+    pool.ReleaseHeld();
+    QTRY_COMPARE_WITH_TIMEOUT(pool.BusyCount(), 0, kHangMs);
+    QCOMPARE(record.order, (QStringList{"a", "c"}));
+    QCOMPARE(a.runs.load(), 1);
+    QCOMPARE(b.runs.load(), 0);
 }
 
 // The reapers sleep until a worker ends: each end, a run's or a dropped pass's,

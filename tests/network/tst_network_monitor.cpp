@@ -229,22 +229,35 @@ void TestNetworkMonitor::functionStatusPollerFollowsTheSelection()
     QTRY_COMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 1);
     QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) >= 3);
 
-    // Held idle by a batch operation: nothing.
-    f.host.idle = true;
+    // Held idle by a batch operation: nothing, and the poller sleeps until the hold
+    // ends. Three search cycles are six ticks each: a poller looking each tick would
+    // read the hold about eighteen times in them.
     const int idleReads = f.host.idleReads;
-    QTRY_VERIFY(f.host.idleReads >= idleReads + 2);
+    f.host.SetIdle(true);
+    QTRY_VERIFY(f.host.idleReads >= idleReads + 1);
     const int held = f.host.count(QStringLiteral("UpdateFuncStatus"));
-    QTRY_VERIFY(f.host.idleReads >= idleReads + 6);
+    int from = f.facade.searchCount();
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= from + 3, 30000);
     QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), held);
-    f.host.idle = false;
+    QVERIFY2(f.host.idleReads - idleReads <= 3, qPrintable(QString::number(f.host.idleReads - idleReads)));
+    f.host.SetIdle(false);
     QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > held);
 
-    // The agent list shown instead of the network view: nothing either.
-    f.host.dispStatus = 1;
+    // The agent list shown instead of the network view: nothing either, asleep until
+    // the network view is shown again. Woken by the change, the poller reads the
+    // selection once (twice with a poll under way); one looking each tick would read
+    // it six times a cycle.
+    const auto pollerReads = [&f] { return f.host.SelectionReadsOn("CUpdateFuncStatus"); };
+    const int before = pollerReads();
+    f.host.SetDispStatus(1);
+    QTRY_VERIFY(pollerReads() > before);
     const int shown = f.host.count(QStringLiteral("UpdateFuncStatus"));
-    const int before = f.host.selectionReads;
-    QTRY_VERIFY(f.host.selectionReads >= before + 6);
+    from = f.facade.searchCount();
+    QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= from + 3, 30000);
     QVERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) <= shown + 1);
+    QVERIFY2(pollerReads() - before <= 2, qPrintable(QStringLiteral("%1 reads").arg(pollerReads() - before)));
+    f.host.SetDispStatus(0);
+    QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > shown + 1);
     f.network->NotifyNetworkFuncStatus(false);
 }
 

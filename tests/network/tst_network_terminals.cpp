@@ -46,6 +46,8 @@ private slots:
     void newTerminalsRebuildTheTreeAndAreTold();
     void forceDuringTheDelayIsServedByThatPass();
     void forceDuringTheReadCutsThePassShort();
+    void passDueWhileHeldWaitsParked_data();
+    void passDueWhileHeldWaitsParked();
     void removingAPortDropsItsTerminalsAndTheirCautions();
     void learnedAddressRefreshUsesTheStoredPortStates();
     void threadListReadsRunBesideThreadStarts();
@@ -261,6 +263,51 @@ void TestNetworkTerminals::forceDuringTheReadCutsThePassShort()
     f.facade.SetOnCall(nullptr);
 }
 
+// A pass that comes due while a batch operation holds the monitoring is parked in
+// the pool: it is not looked at again while the hold lasts (the pool reads the hold
+// once, when it parks it; a slow machine only reads less within the wait), and it runs
+// once the hold ends. A force asked meanwhile is served by it, not lost and not
+// doubled; a stop drops it.
+void TestNetworkTerminals::passDueWhileHeldWaitsParked_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("runs at the hold's end") << false << false;
+    QTest::newRow("forced while held: served by it") << true << false;
+    QTest::newRow("stopped while held: dropped") << false << true;
+}
+
+void TestNetworkTerminals::passDueWhileHeldWaitsParked()
+{
+    QFETCH(bool, force);
+    QFETCH(bool, stop);
+    Fixture f;
+    f.Switch(M("S1"));
+    f.facade.SetDevice(M("S1"), FakeNetworkController::Device());
+    CQvzWorkerPool &pool = CQvzWorkerPool::Shared();
+    QTRY_COMPARE(pool.BusyCount(), 0);
+    f.host.SetIdle(true);
+    StSearchReply reply = Reply(M("S1"), {}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QTRY_COMPARE(pool.HeldCount(), 1);
+    if (force)
+        f.network->NotifyTermConnectInfoForceUpdateRequest(M("S1"), 0);
+    if (stop)
+        f.network->StopRequestTermConnectUpdateThread();
+    // The pool's threads are plain QThreads.
+    const int asked = f.host.IdleReadsOn("QThread");
+    QTest::qWait(100 * QvzTiming::Ms(QvzTiming::WorkerTick));
+    QCOMPARE(f.host.IdleReadsOn("QThread"), asked);
+    QCOMPARE(pool.HeldCount(), stop ? 0 : 1);
+    QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), 0);
+
+    f.host.SetIdle(false);
+    const int passes = stop ? 0 : 1;
+    QTRY_COMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), passes);
+    QTRY_COMPARE(pool.BusyCount(), 0);
+    QCOMPARE(f.facade.count(QStringLiteral("GetPortSpeed:1")), passes);
+}
+
 void TestNetworkTerminals::removingAPortDropsItsTerminalsAndTheirCautions()
 {
     Fixture f;
@@ -434,7 +481,7 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
     f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(switches.first(), 2, M("B0T0"))});
 
     // The first search: every switch answers and gets its terminal thread, held idle.
-    f.host.idle = true;
+    f.host.SetIdle(true);
     for (const QByteArray &mac : qAsConst(switches)) {
         StSearchReply reply = Reply(mac, {}, 8);
         f.network->UpdateNetworkInfo(&reply);
@@ -455,7 +502,7 @@ void TestNetworkTerminals::passesFinishingTogetherShareTheirRecomputes()
     });
     ClearNetworkLog();
     f.host.Clear();
-    f.host.idle = false;
+    f.host.SetIdle(false);
     QVERIFY2(reading.tryAcquire(kTogether, 60000), qPrintable(QStringLiteral("the terminal passes did not start: %1 held, pool running %2 pending %3").arg(held.load()).arg(CQvzWorkerPool::Shared().RunningCount()).arg(CQvzWorkerPool::Shared().PendingCount())));
     gate.release(kTogether);
 
@@ -595,7 +642,7 @@ void TestNetworkTerminals::eachPassFindsItsOwnTerminalsAfterOthersMoved()
 
     // A reply puts a switch on S2's port 3: its terminal there goes, the rest move.
     // (The terminal thread the reply starts is held idle: the test makes the passes.)
-    f.host.idle = true;
+    f.host.SetIdle(true);
     StSearchReply reply = Reply(M("S2"), {{3, M("A")}}, 8);
     f.network->UpdateNetworkInfo(&reply);
     QCOMPARE(TermTexts(*f.network), (QStringList{"S2.4 Y #2", "S1.5 T #2"}));

@@ -180,7 +180,7 @@ void TestNetworkVlan::modelWithoutVlanReadingIsMarkedAtOnce()
     FakeNetworkController::Device device;
     device.vlanIdGet = false;
     f.facade.SetDevice(s1, device);
-    f.host.idle = true;
+    f.host.SetIdle(true);
     QCOMPARE(f.network->StartVlanInfoUpdateThreadForce(s1, 3), 0);
     QCOMPARE(f.network->VlanInfoUpdateThreadCount(), 0);
     QCOMPARE(VlanText(*f.registry, s1), QStringLiteral("1: -1/a; 2: -1/a; 3: -1/a"));

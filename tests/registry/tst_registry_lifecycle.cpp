@@ -98,6 +98,7 @@ private slots:
     void destructorStopsHeldThreads();
     void noLeakGuardAfterACompleteEnd();
     void idleHoldsEveryPollingThread();
+    void heldPollersSleepUntilTheHoldEnds();
     void functionStatusOffSuppressesPolls();
     void forcedCommonPassTakesConnectedDevicesInMacOrder();
     void commonPollerSleepsWithNothingSelected_data();
@@ -332,7 +333,7 @@ void TestRegistryLifecycle::idleHoldsEveryPollingThread()
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(8);
     m_f->facade.SetDevice(mac, Switch());
-    m_f->host.idle = true;
+    m_f->host.SetIdle(true);
     // A PoE switch found while a batch operation runs: its supply start pass does nothing.
     const StSearchReply reply = Reply(mac, "JXQ4600-5PoE", 5);
     r.SetModelDataInfoList(&reply);
@@ -347,10 +348,59 @@ void TestRegistryLifecycle::idleHoldsEveryPollingThread()
     QCOMPARE(m_f->facade.calls(), QStringList());
     QVERIFY(m_f->host.network.read(m_f->host.network.macRefreshes).isEmpty());
 
-    m_f->host.idle = false; // the pending requests run now
+    m_f->host.SetIdle(false); // the pending requests run now
     QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetPortSpeed:1")) >= 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetSystemName")) >= 1, 5000);
     QCOMPARE(m_f->facade.count(QStringLiteral("SetPoeSupply:1")), 0);
+}
+
+// Held idle, every polling thread sleeps until the hold ends: each reads the hold
+// once after it was woken and not again however long the hold lasts (a slow machine
+// only reads less within the wait); one looking each tick reads it hundreds of
+// times. Its end wakes each of them to the pass it was asked for; a stop while held
+// ends them at once.
+void TestRegistryLifecycle::heldPollersSleepUntilTheHoldEnds()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(13);
+    m_f->facade.SetDevice(mac, Switch());
+    const StSearchReply reply = Reply(mac, "JXQ4700-8G", 8);
+    r.SetModelDataInfoList(&reply);
+    m_f->host.funcStatusSeconds = 1;
+    m_f->host.terminalInfoSeconds = 1;
+    m_f->host.network.set([&] { m_f->host.network.links = {CConnectInfo(mac, 1, Mac(14))}; });
+    m_f->host.SetIdle(true);
+    r.Start();
+    m_f->host.Select(mac);
+    r.NotifyPortConnectUpdateRequest();
+    r.ForceExecModelCmnInfoUpdateThread();
+    QCOMPARE(r.StartReqConnectModelUpdateThread(mac), 0);
+    const QList<const char *> pollers{"CModelInfoAllUpdateThread", "CModelCmnInfoUpdateThread",
+                                      "CModelDetailInfoUpdateThread", "CModelConnectModelUpdateThread"};
+    const auto reads = [&] {
+        QList<int> counts;
+        for (const char *poller : pollers)
+            counts << m_f->host.reads.On(poller);
+        return counts;
+    };
+    const auto allLooked = [&] { return !reads().contains(0); };
+    QTRY_VERIFY_WITH_TIMEOUT(allLooked(), 30000);
+    const int tick = QvzTiming::Ms(QvzTiming::WorkerTick);
+    QTest::qWait(50 * tick); // a start under way settles
+    const QList<int> asleep = reads();
+    QTest::qWait(300);
+    QCOMPARE(reads(), asleep);
+    QCOMPARE(m_f->facade.calls(), QStringList());
+
+    m_f->host.SetIdle(false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->host.network.connectListReads.On("CModelInfoAllUpdateThread") >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetSystemName")) >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetPortSpeed:1")) >= 1, 30000);
+
+    // Held again, then ended: each thread leaves its sleep at once.
+    m_f->host.SetIdle(true);
+    QCOMPARE(r.End(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 30000);
 }
 
 void TestRegistryLifecycle::functionStatusOffSuppressesPolls()
@@ -371,7 +421,8 @@ void TestRegistryLifecycle::functionStatusOffSuppressesPolls()
     QCOMPARE(m_f->facade.count(QStringLiteral("GetDanteLatency")), 1); // no light fetch, no common poll
     QCOMPARE(m_f->host.detailUpdates.load(), 0);
 
-    m_f->host.funcStatusSeconds = 1; // switched on: the forced request runs
+    m_f->host.funcStatusSeconds = 1; // switched on, as the window does it: the forced request runs
+    QCOMPARE(r.NotifyFuncStatusIntervalChange(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetDanteLatency")) >= 2, 5000);
 }
 
@@ -403,8 +454,8 @@ void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
 // With no switch selected the common-information poller sleeps: over many passes
 // of the all-update thread (the clock here) it reads nothing of the host, not even
 // its interval. A selection notice wakes it and the switch is then polled at the
-// interval, again and again (an interval of 0: it looks at the interval each tick
-// and polls nothing); a forced pass wakes it too, and it sleeps again after it. A
+// interval, again and again (an interval of 0, polling off: it sleeps again, polls
+// nothing, and polls once a new interval is announced); a forced pass wakes it too, and it sleeps again after it. A
 // switch deselected puts it to sleep again; one still selected when it is started
 // again (an interface change) is polled on without a notice.
 namespace {
@@ -443,6 +494,19 @@ void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected()
         const int until = net.connectListReads.On("CModelInfoAllUpdateThread") + n;
         QTRY_VERIFY_WITH_TIMEOUT(net.connectListReads.On("CModelInfoAllUpdateThread") >= until, 30000);
     };
+    // A poll under way when a notice came ends first: asleep once five passes go by
+    // without a look at the host.
+    const auto settledReads = [&] {
+        int settled = reads();
+        for (int tries = 0;; ++tries) {
+            if (tries >= 100)
+                return -1; // it goes on looking
+            waitPasses(5);
+            if (reads() == settled)
+                return settled;
+            settled = reads();
+        }
+    };
     // Once its start has looked at the selection, it reads nothing more.
     QTRY_VERIFY_WITH_TIMEOUT(reads() >= 1, 30000);
     waitPasses(5);
@@ -457,21 +521,22 @@ void TestRegistryLifecycle::commonPollerSleepsWithNothingSelected()
         if (seconds > 0) {
             QTRY_VERIFY_WITH_TIMEOUT(polls() >= 2, 30000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(reads() >= asleep + 10, 30000);
+            // Polling off: it sleeps, looking at nothing, until a new interval is set.
+            QTRY_VERIFY_WITH_TIMEOUT(reads() > asleep, 30000);
+            const int off = settledReads();
+            QVERIFY2(off >= 0, "the poller goes on looking with polling off");
+            waitPasses(20);
+            QCOMPARE(reads(), off);
             QCOMPARE(polls(), 0);
+            m_f->host.funcStatusSeconds = 1;
+            QCOMPARE(r.NotifyFuncStatusIntervalChange(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(polls() >= 2, 30000);
         }
         if (afterPolls == Deselect) {
             m_f->host.Select(QByteArray());
-            // A poll under way when the notice came ends first: asleep once five
-            // passes go by without a look at the host, and it stays so.
-            int settled = reads();
-            for (int tries = 0;; ++tries) {
-                QVERIFY2(tries < 100, "the poller goes on looking with nothing selected");
-                waitPasses(5);
-                if (reads() == settled)
-                    break;
-                settled = reads();
-            }
+            // Asleep once a poll under way has ended, and it stays so.
+            const int settled = settledReads();
+            QVERIFY2(settled >= 0, "the poller goes on looking with nothing selected");
             const int polled = polls();
             waitPasses(20);
             QCOMPARE(reads(), settled);

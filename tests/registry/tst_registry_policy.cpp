@@ -78,7 +78,7 @@ void TestRegistryPolicy::answers()
     f.registry->SetModelFwUpdateExec(Raw(kSwitchMac), true);
     QVERIFY(policy.IsFwUpdateRunning(Raw(kSwitchMac)));
     QVERIFY(!policy.IsMonitoringHeldIdle());
-    f.host.idle = true;
+    f.host.SetIdle(true);
     QVERIFY(policy.IsMonitoringHeldIdle());
 }
 
@@ -114,10 +114,10 @@ void TestRegistryPolicy::facadeAsksTheRegistry()
     f.registry->SetModelFwUpdateExec(Raw(kSwitchMac), true);
     QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
     f.registry->SetModelFwUpdateExec(Raw(kSwitchMac), false);
-    f.host.idle = true;
+    f.host.SetIdle(true);
     QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
     QCOMPARE(FunctionRequestsSent(backend), sent);
-    f.host.idle = false;
+    f.host.SetIdle(false);
 
     facade.End();
     QTRY_VERIFY_WITH_TIMEOUT(facade.IsEndComplete(), 5000);

@@ -4,7 +4,8 @@
 // members, the components to wire to each other, and every signal recorded by name in order. Thread-safe:
 // the model's worker threads call it. A selection made here reaches the components
 // wired to it as the core's does: a changed one is announced to the registry and the
-// network model (NotifySelectionChange), whose pollers sleep while none is selected.
+// network model (NotifySelectionChange), whose pollers sleep while none is selected;
+// so is a change of the idle hold made with SetIdle (NotifyHoldChange).
 
 #include "network/CNetworkManager.h"
 #include "network/IQvzNetworkHost.h"
@@ -40,6 +41,8 @@ public:
     {
         ++selectionReads;
         QMutexLocker lock(&m_lock);
+        if (const QThread *thread = QThread::currentThread())
+            ++m_selectionReadsOn[thread->metaObject()->className()];
         return selected;
     }
     QByteArray GetMACAddressNearestDeviceOwn() override
@@ -82,6 +85,11 @@ public:
     bool GetThreadConditionChangeIdle() override
     {
         ++idleReads;
+        {
+            QMutexLocker lock(&m_lock);
+            if (const QThread *thread = QThread::currentThread())
+                ++m_idleReadsOn[thread->metaObject()->className()];
+        }
         return idle.load();
     }
     int GetDispStatus() override { return dispStatus.load(); }
@@ -136,6 +144,25 @@ public:
         if (network)
             network->NotifySelectionChange();
     }
+    // Holds the monitoring idle (or lets it go) as the core does: a change is
+    // announced to the registry and the network model, whose pollers and parked
+    // terminal passes wait asleep for it.
+    void SetIdle(bool value)
+    {
+        if (idle.exchange(value) == value)
+            return;
+        if (registry)
+            registry->NotifyHoldChange();
+        if (network)
+            network->NotifyHoldChange();
+    }
+    // Shows the agent list (1) or the network view (0) as the window does: a change
+    // is announced to the network model.
+    void SetDispStatus(int value)
+    {
+        if (dispStatus.exchange(value) != value && network)
+            network->NotifyDisplayChange();
+    }
     void SetOwnInterface(const QByteArray &mac)
     {
         QMutexLocker lock(&m_lock);
@@ -160,6 +187,18 @@ public:
     }
     // The function-status interval reads made on `thread`: the registry's pollers
     // read the same setting.
+    // The reads of the idle hold made by threads of the class threadClass.
+    int IdleReadsOn(const char *threadClass) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_idleReadsOn.value(QByteArray(threadClass));
+    }
+    // The selection reads made by threads of the class threadClass.
+    int SelectionReadsOn(const char *threadClass) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_selectionReadsOn.value(QByteArray(threadClass));
+    }
     int FuncStatusReadsBy(const QThread *thread) const
     {
         QMutexLocker lock(&m_lock);
@@ -226,4 +265,6 @@ private:
     QList<ConfirmMove> moves;
     std::function<void(const QString &)> m_onSignal;
     QHash<const QThread *, int> m_funcStatusReadsBy;
+    QHash<QByteArray, int> m_selectionReadsOn;
+    QHash<QByteArray, int> m_idleReadsOn;
 };

@@ -8,7 +8,7 @@
 // thread-safe: the registry's worker threads call them. A selection made with
 // Select reaches the registry named by `registry` as the core's does: a changed one
 // is announced (NotifySelectionChange), since its common-information poller sleeps
-// while none is selected.
+// while none is selected; so is a change of the idle hold made with SetIdle.
 
 #include "registry/CModelInfo.h"
 #include "registry/IQvzRegistryHost.h"
@@ -312,6 +312,15 @@ public:
         // Announced without our lock, as the core announces it.
         if (registry)
             registry->NotifySelectionChange();
+    }
+    // Holds the monitoring idle (or lets it go) as the core does: a change is
+    // announced to the registry, whose pollers wait asleep for it.
+    void SetIdle(bool value)
+    {
+        if (idle.exchange(value) == value)
+            return;
+        if (registry)
+            registry->NotifyHoldChange();
     }
     QList<QPair<QByteArray, QString>> IpChanges() const
     {

@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     options.registry = net.registry.get();
     options.network = net.network.get();
     options.snapshot = net.snapshot.get();
-    net.host.idle = true;
+    net.host.SetIdle(true);
     QVZmonitor window(options);
     window.resize(1600, 1000);
     window.show();

@@ -14,11 +14,12 @@
 // without the fake's call log, so the figure is the model's own. Last, the live model
 // at rest: every switch answering every search, the threads the process holds and the
 // CPU it takes (all its threads, % of one core) over a few seconds once the network
-// has appeared.
+// has appeared; with --idle-held, while a batch operation holds the monitoring
+// with every switch's terminal pass asked.
 //
 //   bench_network_model [--switches 100,300,1000] [--ports 52] [--terminals 20] [--rounds 5]
 //                       [--first-appearance 100,300,1000,2000] [--threads 8]
-//                       [--idle 100,1000] [--idle-seconds 10] [--idle-cautions 0]
+//                       [--idle 100,1000] [--idle-seconds 10] [--idle-cautions 0] [--idle-held]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -183,13 +184,13 @@ void Build(StNetwork &n, int switches, int ports, int terminalsPerSwitch,
     BuildSwitches(n, switches, ports, terminalsPerSwitch, devices);
     // The terminal threads the first replies start are held idle and stopped: the
     // passes are run below, one after the other, on this thread.
-    n.host.idle = true;
+    n.host.SetIdle(true);
     for (StSearchReply &reply : n.replies)
         n.network->UpdateNetworkInfo(&reply);
     n.network->StopRequestTermConnectUpdateThread();
     while (!n.network->IsFinishTermConnectUpdateThread())
         QThread::msleep(10);
-    n.host.idle = false;
+    n.host.SetIdle(false);
     std::atomic<bool> stop{false};
     std::atomic<bool> force{false};
     for (int i = 0; i < switches; ++i)
@@ -215,13 +216,13 @@ void RunFirstAppearanceAtScale(int switches, int ports, int terminalsPerSwitch, 
     QHash<QByteArray, FakeNetworkController::Device> devices;
     BuildSwitches(n, switches, ports, terminalsPerSwitch, &devices);
     // The replies make the links; the terminal threads they start are stopped unused.
-    n.host.idle = true;
+    n.host.SetIdle(true);
     for (StSearchReply &reply : n.replies)
         n.network->UpdateNetworkInfo(&reply);
     n.network->StopRequestTermConnectUpdateThread();
     while (!n.network->IsFinishTermConnectUpdateThread())
         QThread::msleep(10);
-    n.host.idle = false;
+    n.host.SetIdle(false);
     // The passes read the switches through the quiet controller.
     CQuietController quiet;
     quiet.Freeze(devices);
@@ -366,7 +367,7 @@ void PrintThreadUse(const QHash<qint64, StThreadUse> &before, const QHash<qint64
 // switch answering every search. Once all have appeared (every terminal known, no
 // pass left), the process's threads and the CPU all of them take over `seconds`,
 // this thread only waiting.
-void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int cautions)
+void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int cautions, bool held)
 {
     const int scale = QvzTiming::ScalePercent();
     QvzTiming::SetScalePercent(100);
@@ -409,6 +410,14 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int c
             QThread::msleep(50);
         }
         const double appearedS = static_cast<double>(appearing.elapsed()) / 1000.0;
+        if (held) {
+            // Held with every switch's terminal pass asked, as link changes during a
+            // firmware update ask them: the passes wait for the hold's end.
+            n.host.SetIdle(true);
+            for (const StSearchReply &reply : qAsConst(n.replies))
+                n.network->NotifyTermConnectInfoForceUpdateRequest(
+                    QByteArray(reinterpret_cast<const char *>(reply.mac), 6), 0);
+        }
         const int atRest = ProcessThreads();
         // Said before the rest is measured, so a profiler can be attached for it.
         QList<CNetworkCautionInfo> raised;
@@ -428,12 +437,13 @@ void RunIdle(int switches, int ports, int terminalsPerSwitch, int seconds, int c
         const double cpuMs = ProcessCpuMs() - cpu0;
         const QHash<qint64, StThreadUse> use1 = ThreadUse();
         const double percent = 100.0 * cpuMs / static_cast<double>(wall.elapsed());
-        printf("%5d switches x %d terminals at rest: %d threads (%d before the model, at most %d), idle CPU %.2f %% "
+        printf("%5d switches x %d terminals at rest%s: %d threads (%d before the model, at most %d), idle CPU %.2f %% "
                "of a core over %.0f s (appeared in %.1f s); load %s\n",
-               switches, terminalsPerSwitch, atRest, before, most, percent,
+               switches, terminalsPerSwitch, held ? " (held)" : "", atRest, before, most, percent,
                static_cast<double>(wall.elapsed()) / 1000.0, appearedS, Load().constData());
         PrintThreadUse(use0, use1, wall.elapsed());
         fflush(stdout);
+        n.host.SetIdle(false);
         n.facade.SetOnSearch({});
         n.facade.AnswerEverySearch({});
     }
@@ -686,7 +696,10 @@ int main(int argc, char **argv)
     QCommandLineOption idleCautions(QStringLiteral("idle-cautions"),
                                     QStringLiteral("Switches with a port-bound caution in the live model at rest."),
                                     QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds, idleCautions});
+    QCommandLineOption idleHeld(QStringLiteral("idle-held"),
+                                QStringLiteral("The live model at rest held idle, as during a batch operation."));
+    parser.addOptions(
+        {switches, ports, terminals, rounds, firstAppearance, threads, idle, idleSeconds, idleCautions, idleHeld});
     parser.process(app);
     for (const QString &size : parser.value(switches).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(), parser.value(rounds).toInt());
@@ -696,6 +709,6 @@ int main(int argc, char **argv)
                            parser.value(threads).toInt());
     for (const QString &size : parser.value(idle).split(QLatin1Char(','), Qt::SkipEmptyParts))
         RunIdle(size.toInt(), parser.value(ports).toInt(), parser.value(terminals).toInt(),
-                parser.value(idleSeconds).toInt(), parser.value(idleCautions).toInt());
+                parser.value(idleSeconds).toInt(), parser.value(idleCautions).toInt(), parser.isSet(idleHeld));
     return 0;
 }

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
     options.network = net.network.get();
     options.snapshot = net.snapshot.get();
     // The network model's threads are held idle while the redraws are measured.
-    net.host.idle = true;
+    net.host.SetIdle(true);
     QVZmonitor window(options);
     window.resize(1600, 1000);
     window.show();

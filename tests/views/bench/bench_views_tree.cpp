@@ -107,20 +107,20 @@ void Build(StNetwork &n, const QByteArray &pc, int switches, int terminalsPerSwi
         }
         n.facade.SetDevice(mac, device);
     }
-    n.host.idle = true;
+    n.host.SetIdle(true);
     for (StSearchReply &reply : replies)
         n.network->UpdateNetworkInfo(&reply);
     n.network->StopRequestTermConnectUpdateThread();
     while (!n.network->IsFinishTermConnectUpdateThread())
         QThread::msleep(10);
-    n.host.idle = false;
+    n.host.SetIdle(false);
     std::atomic<bool> stop{false};
     std::atomic<bool> force{false};
     for (int i = 0; i < switches; ++i)
         n.network->UpdateTermConnectInfo(&stop, &force, MacOf(0x5c, i));
     n.network->UpdateNetworkInfo(nullptr);
     // The model's own threads are held idle and stopped: only the redraw is measured.
-    n.host.idle = true;
+    n.host.SetIdle(true);
     n.network->StopRequestTermConnectUpdateThread();
     while (!n.network->IsFinishTermConnectUpdateThread())
         QThread::msleep(10);
