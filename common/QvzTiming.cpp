@@ -31,7 +31,6 @@ constexpr int kBase[IdCount] = {
     1000, // BulkBlockAckTimeout
     2000, // BulkEndAckTimeout
     30000, // SearchSenderExpiry
-    500,  // PollerTick
     500,  // KeepAliveWaitStep
     50,   // PingProcessStep
     3000, // PoeRestartRetry

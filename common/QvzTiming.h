@@ -33,7 +33,6 @@ enum Id {
     BulkBlockAckTimeout,       // the acknowledgement of a window's last block
     BulkEndAckTimeout,         // the acknowledgement of the end-of-file block
     SearchSenderExpiry,     // another manager counts as gone this long after its last search request
-    PollerTick,             // tick of the selected-switch pollers
     KeepAliveWaitStep,      // a keep-alive ping thread's sleep between two looks at its stop flag
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again

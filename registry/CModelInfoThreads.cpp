@@ -250,7 +250,8 @@ void CModelCmnInfoUpdateThread::RunLoop()
             }
             if (m_restart.exchange(false))
                 period = IntervalMs(ReadInterval());
-            if (m_force.load()) {
+            // Taken as the pass begins: a force asked while it runs gets a pass of its own.
+            if (m_force.exchange(false)) {
                 QList<CModelDataInfo> records;
                 m_owner->GetModelDataInfoList(records);
                 std::stable_sort(records.begin(), records.end(), [](const CModelDataInfo &a, const CModelDataInfo &b) {
@@ -262,7 +263,6 @@ void CModelCmnInfoUpdateThread::RunLoop()
                     if (IsConnectedMac(record.GetMacAddr()))
                         GetCmnInfo1st(record.GetMacAddr());
                 }
-                m_force = false;
             } else if (timer.elapsed() >= period) {
                 timer.restart();
                 if (period > 0) {
@@ -389,10 +389,11 @@ void CModelDetailInfoUpdateThread::RunLoop()
                     // Off until a new interval wakes it.
                     period = IntervalMs(ReadInterval());
                 } else if (timer.elapsed() >= period || m_force.load()) {
+                    // Taken as the pass begins: a force asked while it runs gets a pass of its own.
+                    m_force = false;
                     GetDetailInfo(target, kind, false);
                     period = IntervalMs(ReadInterval());
                     timer.restart();
-                    m_force = false;
                 }
             }
         }

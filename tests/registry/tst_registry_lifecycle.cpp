@@ -101,6 +101,8 @@ private slots:
     void heldPollersSleepUntilTheHoldEnds();
     void functionStatusOffSuppressesPolls();
     void forcedCommonPassTakesConnectedDevicesInMacOrder();
+    void forceDuringAForcedPassGetsAPassOfItsOwn_data();
+    void forceDuringAForcedPassGetsAPassOfItsOwn();
     void commonPollerSleepsWithNothingSelected_data();
     void commonPollerSleepsWithNothingSelected();
     void newSelectionCutsARunningFetchShort();
@@ -449,6 +451,55 @@ void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
     // Polled: the connected devices, in ascending MAC order; not the lacking one.
     const QList<QByteArray> polled = m_f->facade.macsOf(QStringLiteral("GetSystemName"));
     QCOMPARE(polled, QList<QByteArray>({present, optOut, nearest}));
+}
+
+// A force asked while a forced pass runs is served by a pass of its own after it: the
+// pass may already have gone past what the second force is about. Each row forces
+// again from inside the forced pass's first request.
+void TestRegistryLifecycle::forceDuringAForcedPassGetsAPassOfItsOwn_data()
+{
+    QTest::addColumn<bool>("detail");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("common-information pass") << false << QStringLiteral("GetSystemName");
+    QTest::newRow("detail pass of a Dante device") << true << QStringLiteral("GetDanteLatency");
+}
+
+void TestRegistryLifecycle::forceDuringAForcedPassGetsAPassOfItsOwn()
+{
+    QFETCH(bool, detail);
+    QFETCH(QString, request);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(0x10);
+    // An interval far longer than the test: only forced passes poll.
+    m_f->host.funcStatusSeconds = 3600;
+    int before = 0;
+    if (detail) {
+        FakeNetworkController::Device dante;
+        dante.danteName = "Amp-1";
+        m_f->facade.SetDevice(mac, dante);
+        m_f->host.danteEnabled = true;
+        r.SetDanteDeviceName(mac, QStringLiteral("Amp-1"));
+        m_f->host.Select(mac);
+        r.NotifyPortConnectUpdateRequest(); // the full fetch of a new selection
+        QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetDantePullUpDown")), 1, 5000);
+        before = m_f->facade.count(request);
+    } else {
+        r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+        m_f->facade.SetDevice(mac, Switch(mac.toHex()));
+        m_f->host.network.set([&] {
+            m_f->host.network.rows = {CCompareMatchInfo(Mac(0x30), 1, mac, NETWORK_STATUS_OK)};
+        });
+    }
+    auto force = [&r, detail] { return detail ? r.ForceUpdateModelDetailInfo() : r.ForceExecModelCmnInfoUpdateThread(); };
+    std::atomic<bool> forcedAgain{false};
+    m_f->facade.SetOnCall([&](const QString &call) {
+        if (call == request && !forcedAgain.exchange(true))
+            force();
+    });
+    QCOMPARE(force(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(request), before + 2, 5000);
+    m_f->facade.SetOnCall(nullptr);
+    QVERIFY(forcedAgain.load());
 }
 
 // With no switch selected the common-information poller sleeps: over many passes

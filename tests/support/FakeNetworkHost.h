@@ -185,8 +185,6 @@ public:
         QMutexLocker lock(&m_lock);
         return m_signals.count(name);
     }
-    // The function-status interval reads made on `thread`: the registry's pollers
-    // read the same setting.
     // The reads of the idle hold made by threads of the class threadClass.
     int IdleReadsOn(const char *threadClass) const
     {
@@ -199,6 +197,8 @@ public:
         QMutexLocker lock(&m_lock);
         return m_selectionReadsOn.value(QByteArray(threadClass));
     }
+    // The function-status interval reads made on `thread`: the registry's pollers
+    // read the same setting.
     int FuncStatusReadsBy(const QThread *thread) const
     {
         QMutexLocker lock(&m_lock);
