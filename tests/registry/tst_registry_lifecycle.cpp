@@ -240,8 +240,10 @@ void TestRegistryLifecycle::interfaceChangeWaitsWithABound()
     m_f->facade.SetDevice(mac, Switch());
     r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
     CallGate gate(m_f->facade, QStringLiteral("GetSystemName"));
-    m_f->host.Select(mac);
+    // The interval first, as the window sets it: a poller woken with polling off
+    // sleeps until a new interval is announced.
     m_f->host.funcStatusSeconds = 1;
+    m_f->host.Select(mac);
     QVERIFY(gate.WaitEntered()); // the common thread hangs in a request
     QElapsedTimer timer;
     timer.start();
@@ -281,10 +283,10 @@ void TestRegistryLifecycle::threadBeginsAgainAfterASlowRequest()
     const StSearchReply reply = Reply(mac, "JXQ4700-8G", 8);
     r.SetModelDataInfoList(&reply);
     CallGate gate(m_f->facade, heldCall);
-    m_f->host.Select(mac);
     if (interfaceChange)
-        m_f->host.funcStatusSeconds = 1;
-    else
+        m_f->host.funcStatusSeconds = 1; // before the selection wakes the poller
+    m_f->host.Select(mac);
+    if (!interfaceChange)
         r.NotifyPortConnectUpdateRequest();
     QVERIFY(gate.WaitEntered());
     if (interfaceChange) {
