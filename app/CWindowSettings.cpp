@@ -31,7 +31,11 @@ int CWindowSettings::readSettings()
                            store.value(QStringLiteral("splitter2"), 905).toInt()});
     ui.splitter_2->setSizes({store.value(QStringLiteral("splitter3"), 240).toInt(),
                              store.value(QStringLiteral("splitter4"), 300).toInt()});
-    m_settings = ReadMonitoringSettings(store);
+    {
+        const StMonitoringSettings read = ReadMonitoringSettings(store);
+        QMutexLocker lock(&m_settingsMutex);
+        m_settings = read;
+    }
     ReadListDisplaySettings(store, m_listDisp);
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
     return 0;
@@ -116,67 +120,42 @@ void CWindowSettings::EditMonitoringSettings(QWidget *dialogParent)
 
 void CWindowSettings::ApplyMonitoringSettings(const StMonitoringSettings &v)
 {
-    StMonitoringSettings &s = m_settings;
-    CNetworkManager *network = m_host.Network();
-    if (v.MoniTimeIntSlave != s.MoniTimeIntSlave) {
-        s.MoniTimeIntSlave = v.MoniTimeIntSlave;
-        if (network)
-            network->NotifyNetworkSearchIntervalChange();
-    }
-    if (v.MoniNumTimeLossDetectSlave != s.MoniNumTimeLossDetectSlave) {
-        s.MoniNumTimeLossDetectSlave = v.MoniNumTimeLossDetectSlave;
-        if (network)
-            network->NotifyModelLostJudgeCountChange();
-    }
-    // An interval is set before the poller reading it is started: one started on an
-    // interval of 0 (polling off) sleeps until it is woken again.
-    const bool funcStatusIntervalChanged = v.MoniTimeIntFuncStatus != s.MoniTimeIntFuncStatus;
-    s.MoniTimeIntFuncStatus = v.MoniTimeIntFuncStatus;
-    if (v.MoniTimeIntFuncStatusCB != s.MoniTimeIntFuncStatusCB) {
-        s.MoniTimeIntFuncStatusCB = v.MoniTimeIntFuncStatusCB;
-        if (network)
-            network->NotifyNetworkFuncStatus(v.MoniTimeIntFuncStatusCB);
-    }
-    if (funcStatusIntervalChanged) {
-        if (CModelInfo *registry = m_host.Registry())
-            registry->NotifyFuncStatusIntervalChange();
-    }
-    s.MoniTimeIntBandwidthusage = v.MoniTimeIntBandwidthusage;
-    if (v.MoniTimeIntBandwidthusageCB != s.MoniTimeIntBandwidthusageCB) {
-        s.MoniTimeIntBandwidthusageCB = v.MoniTimeIntBandwidthusageCB;
-        if (network)
-            network->NotifyNetworkBandwidthUsage(v.MoniTimeIntBandwidthusageCB);
-    }
-    if (v.MoniTimeIntTermInfo != s.MoniTimeIntTermInfo) {
-        s.MoniTimeIntTermInfo = v.MoniTimeIntTermInfo;
-        if (CModelInfo *registry = m_host.Registry())
-            registry->NotifyModelMonitoringIntervalTimeChange();
-    }
-    if (v.MoniTimeIntExecution != s.MoniTimeIntExecution) {
-        s.MoniTimeIntExecution = v.MoniTimeIntExecution;
-        if (network)
-            network->NotifyNetworkExecuteIntervalTimeChange();
-    }
-    if (v.MoniTimeWaitResponse != s.MoniTimeWaitResponse) {
-        s.MoniTimeWaitResponse = v.MoniTimeWaitResponse;
-        if (network)
-            network->NotifyNetworkWaitResponseTimeChange();
-    }
-    if (v.MoniNumDownDetect != s.MoniNumDownDetect) {
-        s.MoniNumDownDetect = v.MoniNumDownDetect;
-        if (network)
-            network->NotifyNetworkDownDetectNumChange();
-    }
-    if (v.MoniTimeStopPoe != s.MoniTimeStopPoe) {
-        s.MoniTimeStopPoe = v.MoniTimeStopPoe;
-        m_host.RestartPoePauseTimers();
-    }
-    if (v.CompTargetDevice != s.CompTargetDevice) {
-        s.CompTargetDevice = v.CompTargetDevice;
-        m_host.RedisplaySnapshotChange();
-    }
+    // Every value is taken first, under the lock the model's threads read them with,
+    // and then each component whose value changed is told: a thread woken by a notice
+    // (a poller started on an interval of 0 sleeps until then) reads the new values.
+    const StMonitoringSettings was = m_settings;
+    StMonitoringSettings now = v;
     // Only A4 (0) and A6 (1) exist.
-    s.WholeMapPrintSize = (v.WholeMapPrintSize == 0 || v.WholeMapPrintSize == 1) ? v.WholeMapPrintSize : 0;
+    if (now.WholeMapPrintSize != 0 && now.WholeMapPrintSize != 1)
+        now.WholeMapPrintSize = 0;
+    {
+        QMutexLocker lock(&m_settingsMutex);
+        m_settings = now;
+    }
+    CNetworkManager *network = m_host.Network();
+    CModelInfo *registry = m_host.Registry();
+    if (now.MoniTimeIntSlave != was.MoniTimeIntSlave && network)
+        network->NotifyNetworkSearchIntervalChange();
+    if (now.MoniNumTimeLossDetectSlave != was.MoniNumTimeLossDetectSlave && network)
+        network->NotifyModelLostJudgeCountChange();
+    if (now.MoniTimeIntFuncStatusCB != was.MoniTimeIntFuncStatusCB && network)
+        network->NotifyNetworkFuncStatus(now.MoniTimeIntFuncStatusCB);
+    if (now.MoniTimeIntFuncStatus != was.MoniTimeIntFuncStatus && registry)
+        registry->NotifyFuncStatusIntervalChange();
+    if (now.MoniTimeIntBandwidthusageCB != was.MoniTimeIntBandwidthusageCB && network)
+        network->NotifyNetworkBandwidthUsage(now.MoniTimeIntBandwidthusageCB);
+    if (now.MoniTimeIntTermInfo != was.MoniTimeIntTermInfo && registry)
+        registry->NotifyModelMonitoringIntervalTimeChange();
+    if (now.MoniTimeIntExecution != was.MoniTimeIntExecution && network)
+        network->NotifyNetworkExecuteIntervalTimeChange();
+    if (now.MoniTimeWaitResponse != was.MoniTimeWaitResponse && network)
+        network->NotifyNetworkWaitResponseTimeChange();
+    if (now.MoniNumDownDetect != was.MoniNumDownDetect && network)
+        network->NotifyNetworkDownDetectNumChange();
+    if (now.MoniTimeStopPoe != was.MoniTimeStopPoe)
+        m_host.RestartPoePauseTimers();
+    if (now.CompTargetDevice != was.CompTargetDevice)
+        m_host.RedisplaySnapshotChange();
     SaveChangedSettings(kSettingsMonitoring);
 }
 

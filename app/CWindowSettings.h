@@ -10,9 +10,10 @@
 // moment: the default one while the window is built, "Meshlook" when it ends. The
 // executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
 //
-// Threads: the GUI thread, except the registered VLAN list and the "setting.ini"
-// values, which the components read at any time (the list under its own lock; the
-// values are read once at start and never written after).
+// Threads: the GUI thread, except the registered VLAN list, the monitoring values and
+// the "setting.ini" values, which the components read at any time (the list and the
+// monitoring values under locks of their own, written on the GUI thread only; the
+// "setting.ini" values are read once at start and never written after).
 
 #include "MonitoringSettingsStore.h"
 
@@ -72,7 +73,16 @@ public:
     QByteArray SavedNetworkIF() const { return m_networkIF; }
 
     // ---- Monitoring values ----
+    // On the window's thread, the only one that changes them.
     const StMonitoringSettings &Monitoring() const { return m_settings; }
+    // One value, on any thread: the model's threads read them while the window may
+    // change them.
+    template <typename T>
+    T MonitoringValue(T StMonitoringSettings::*value) const
+    {
+        QMutexLocker lock(&m_settingsMutex);
+        return m_settings.*value;
+    }
     // The monitoring settings dialog: the values it returns replace these.
     void EditMonitoringSettings(QWidget *dialogParent);
     // Takes the values, tells each component whose value changed, writes them.
@@ -117,6 +127,7 @@ private:
     QByteArray m_windowState;
     QByteArray m_networkIF; // saved at the last exit
     StMonitoringSettings m_settings;
+    mutable QMutex m_settingsMutex; // m_settings: written on the window's thread, read by the model's threads
     bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};
     StSlavesColumn m_slavesColumns[13];
     QMap<INI_KEYDEF_E, QString> m_settingIni;

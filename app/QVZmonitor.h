@@ -191,16 +191,16 @@ public:
     void DeleteSlavesFwupDialog() override { m_pSlavesFwupDialog = nullptr; }
 
     // ---- Host: monitoring settings ----
-    int GetMonitoringTimeIntervalSlave() override { return m_windowSettings->Monitoring().MoniTimeIntSlave; }
-    int GetMonitoringTimeIntervalFuncStatus() override { return m_windowSettings->Monitoring().MoniTimeIntFuncStatus; }
-    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_windowSettings->Monitoring().MoniTimeIntBandwidthusage; }
-    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_windowSettings->Monitoring().MoniNumTimeLossDetectSlave; }
-    int GetMonitoringTimeIntervalTerminalInfo() override { return m_windowSettings->Monitoring().MoniTimeIntTermInfo; }
-    int GetMonitoringTimeIntervalExecution() override { return m_windowSettings->Monitoring().MoniTimeIntExecution; }
-    int GetMonitoringTimeWaitResponce() override { return m_windowSettings->Monitoring().MoniTimeWaitResponse; }
-    int GetMonitoringNumDownDetect() override { return m_windowSettings->Monitoring().MoniNumDownDetect; }
-    int GetMonitoringTimeStopPoe() { return m_windowSettings->Monitoring().MoniTimeStopPoe; }
-    bool IsCompTargetDevice() override { return m_windowSettings->Monitoring().CompTargetDevice; }
+    int GetMonitoringTimeIntervalSlave() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeIntSlave); }
+    int GetMonitoringTimeIntervalFuncStatus() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeIntFuncStatus); }
+    int GetMonitoringTimeIntervalBandwidthUsage() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeIntBandwidthusage); }
+    int GetMonitoringNumTimesUntilDetectLossSlave() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniNumTimeLossDetectSlave); }
+    int GetMonitoringTimeIntervalTerminalInfo() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeIntTermInfo); }
+    int GetMonitoringTimeIntervalExecution() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeIntExecution); }
+    int GetMonitoringTimeWaitResponce() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeWaitResponse); }
+    int GetMonitoringNumDownDetect() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniNumDownDetect); }
+    int GetMonitoringTimeStopPoe() { return m_windowSettings->MonitoringValue(&StMonitoringSettings::MoniTimeStopPoe); }
+    bool IsCompTargetDevice() override { return m_windowSettings->MonitoringValue(&StMonitoringSettings::CompTargetDevice); }
     StMonitoringSettings MonitoringSettings() const { return m_windowSettings->Monitoring(); }
     const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_windowSettings->ListDisplayFlags(); }
     const StSlavesColumn (&SlavesColumnTable() const)[13] { return m_windowSettings->SlavesColumnTable(); }
