@@ -358,10 +358,8 @@ public:
     // ---- Tree change events and lost detection ----
     unsigned UpdateNetworkEventInfo(MatchList tree);
     // The same with the positions of the rows whose status is not OK, ascending, as the
-    // comparison knows them: the rows that match are not read.
-    unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk);
-    // The same with the snapshot the rows were compared with, as numbers in its order
-    // (null: the snapshot list is read).
+    // comparison knows them (the rows that match are not read), and the snapshot the
+    // rows were compared with, as numbers in its order (null: the snapshot list is read).
     unsigned UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk,
                                     const QVector<StRowNumbers> *snapshotNumbers);
     // Removes the snapshot cautions (24 to 27), appending them to *removed when given. 2/0.

@@ -89,11 +89,6 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(MatchList tree)
         if (tree.at(i).GetStatusFlg() != NETWORK_STATUS_OK)
             notOk.append(i);
     }
-    return UpdateNetworkEventInfo(tree, notOk);
-}
-
-unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QVector<int> &notOk)
-{
     return UpdateNetworkEventInfo(tree, notOk, nullptr);
 }
 
