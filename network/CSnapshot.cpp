@@ -351,17 +351,28 @@ int CSnapshot::UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const Q
                 m_commentMacValues.Insert(QvzMacValue(mac), true);
         }
         m_commentMacValuesValid = true;
+        m_commentRowsKnown.clear();
     }
+    const QVector<quint64> known = macValues ? m_commentRowsKnown : QVector<quint64>();
+    const int knownRows = qMin(known.size(), int(tree.size()));
     // With the rows' numbers at hand, the slots of the rows ahead are asked for while
     // one is looked up: on a large network each is a cache miss of its own.
     constexpr int kAhead = 12;
-    for (int i = 0; macValues && i < qMin(kAhead, int(tree.size())); ++i)
+    auto prefetch = [&](int i) {
+        if (i < knownRows && known.at(i) == macValues->at(i))
+            return;
         m_commentMacValues.Prefetch(macValues->at(i));
+    };
+    for (int i = 0; macValues && i < qMin(kAhead, int(tree.size())); ++i)
+        prefetch(i);
     for (int i = 0; i < tree.size(); ++i) {
         if (macValues && i + kAhead < tree.size())
-            m_commentMacValues.Prefetch(macValues->at(i + kAhead));
+            prefetch(i + kAhead);
         const QByteArray &mac = tree.at(i).GetMacAddr();
         const quint64 value = macValues ? macValues->at(i) : (mac.size() == 6 ? QvzMacValue(mac) : kOther);
+        // A MAC of other than six bytes has no number of its own: it is always looked for.
+        if (value != kOther && i < knownRows && known.at(i) == value)
+            continue;
         if (value != kOther) {
             // Every six-byte MAC of the set is in the numbers, so one not there is new.
             if (!m_commentMacValues.Insert(value, true).second)
@@ -372,6 +383,7 @@ int CSnapshot::UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const Q
         m_commentMacs.insert(mac);
         ModelCommentInfoList.append(CModelCommentInfo(mac, QString()));
     }
+    m_commentRowsKnown = macValues ? *macValues : QVector<quint64>();
     return 0;
 }
 

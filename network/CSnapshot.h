@@ -214,6 +214,11 @@ private:
     };
     CQvzFlatHash<quint64, bool, StCommentMacHash> m_commentMacValues;
     bool m_commentMacValuesValid = false;
+    // The rows' MAC numbers of the last upkeep that had them, every one in
+    // m_commentMacValues: a row with the same number at the same place is known
+    // without a look-up (the tree seldom changes between two passes, and on a large
+    // network each look-up is a cache miss). Emptied whenever the look-up is made again.
+    QVector<quint64> m_commentRowsKnown;
     int UpkeepModelComments(const QList<CCompareMatchInfo> &tree, const QVector<quint64> *macValues);
     // ---- end of the comment upkeep's look-up ----
     // The user's cancel of the running re-read; GUI thread only.

@@ -404,6 +404,19 @@ private:
     StLabelSlot *FindModelLabelSlot(quint64 value);
     // Sets the facts of the slot of the entry at `position`, when the slot is its.
     void RefreshModelLabelSlot(int position);
+    // Counts every change of a slot's facts or positions (a refresh, a restart of the
+    // index); under the label-list mutex.
+    quint64 m_labelSlotsChanged = 0;
+    // What the last upkeep read for each row, good while m_labelSlotsChanged is still
+    // m_labelRowsAt: a row with the same MAC at the same place has the same slot, read
+    // without a look-up (the tree seldom changes between two passes, and on a large
+    // network each look-up is a cache miss). A row that had no entry is looked up.
+    struct StLabelRowKnown {
+        quint64 mac = 0;
+        StLabelSlot slot;
+    };
+    QVector<StLabelRowKnown> m_labelRowsKnown;
+    quint64 m_labelRowsAt = 0;
     // ---- The tree pass's label look-ups ----
     // The position of mac in the label list, or -1 (the caller holds the label-list
     // mutex); `value` is the MAC as a number (RecordMacValue). Only the bytes of a MAC

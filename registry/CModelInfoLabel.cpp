@@ -75,12 +75,14 @@ void CModelInfo::RefreshModelLabelSlot(int position)
         return;
     slot->snapshotUse = entry.GetSnapShotUse();
     slot->makerSet = !entry.GetModelMaker().isEmpty();
+    ++m_labelSlotsChanged;
 }
 
 void CModelInfo::ResetModelLabelIndex()
 {
     m_labelIndex.Clear();
     m_labelIndexed = 0;
+    ++m_labelSlotsChanged;
 }
 
 bool CModelInfo::SearchModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo> *list,
@@ -421,22 +423,40 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     // list here made every call cost as much as the network is large. A six-byte MAC's
     // entry is read from its index slot alone, the slots of the rows ahead asked for
     // while one is read, so that a large network's misses overlap instead of queuing.
+    // A row the last upkeep read at the same place, with no slot changed since, is not
+    // looked up at all (`lastRead`, good while `lastGood`: set as each hold of the list
+    // begins, cleared by a change of this upkeep's own). A MAC of other than six bytes
+    // has no slot and no number of its own: it is always looked for.
+    QVector<StLabelRowKnown> lastRead;
+    bool lastGood = false;
+    auto holdBegins = [&] {
+        CatchUpModelLabelIndex();
+        lastRead = m_labelRowsKnown;
+        lastGood = m_labelRowsAt == m_labelSlotsChanged;
+    };
+    auto knownSlot = [&](int i) -> const StLabelSlot * {
+        if (!lastGood || i >= lastRead.size() || macKey(i) == kNoMac)
+            return nullptr;
+        const StLabelRowKnown &row = lastRead.at(i);
+        return row.mac == macKey(i) && row.slot.position >= 0 ? &row.slot : nullptr;
+    };
     constexpr int kSlotAhead = 12;
-    auto prefetchSlots = [this, &macKey, &rows](int from) {
-        for (int i = from; i < qMin(from + kSlotAhead, int(rows.size())); ++i)
+    auto prefetchSlot = [&](int i) {
+        if (i < rows.size() && !knownSlot(i))
             m_labelIndex.Prefetch(macKey(i));
     };
-    // The entry of row i: its position (or -1), snapshot use and whether it has a maker.
-    struct StEntryFacts {
-        int position = -1;
-        bool snapshotUse = true;
-        bool makerSet = false;
+    auto prefetchSlots = [&](int from) {
+        for (int i = from; i < qMin(from + kSlotAhead, int(rows.size())); ++i)
+            prefetchSlot(i);
     };
-    auto entryFacts = [this, &macKey, &rows](int i) {
-        StEntryFacts facts;
+    // The entry of row i: its position (or -1), snapshot use and whether it has a maker.
+    auto entryFacts = [&](int i) {
+        if (const StLabelSlot *slot = knownSlot(i))
+            return *slot;
+        StLabelSlot facts;
         if (macKey(i) != kNoMac) {
             if (const StLabelSlot *slot = FindModelLabelSlot(macKey(i)))
-                facts = StEntryFacts{slot->position, slot->snapshotUse, slot->makerSet};
+                facts = *slot;
             return facts;
         }
         facts.position = FindModelLabelPosition(rows.at(i).GetMacAddr(), macKey(i));
@@ -450,12 +470,11 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
     CQvzFlatHash<quint64, bool, StMacHash> outOfSnapshot;
     {
         QMutexLocker lock(&m_labelListMutex);
-        CatchUpModelLabelIndex();
+        holdBegins();
         prefetchSlots(0);
         for (int i = 0; i < rows.size(); ++i) {
-            if (i + kSlotAhead < rows.size())
-                m_labelIndex.Prefetch(macKey(i + kSlotAhead));
-            const StEntryFacts facts = entryFacts(i);
+            prefetchSlot(i + kSlotAhead);
+            const StLabelSlot facts = entryFacts(i);
             if (facts.position >= 0 && !facts.snapshotUse)
                 outOfSnapshot.Insert(macKey(i), true);
         }
@@ -480,22 +499,27 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
         return known.value();
     };
 
+    // What this upkeep reads of each row, kept for the next when it read every row in
+    // one hold of the list and changed no slot.
+    QVector<StLabelRowKnown> readNow(rows.size());
+    bool oneHold = true;
     int next = 0;
     while (next < rows.size()) {
         {
             QMutexLocker lock(&m_labelListMutex);
-            CatchUpModelLabelIndex();
+            holdBegins();
+            const quint64 slotsAtHold = m_labelSlotsChanged;
             prefetchSlots(next);
             for (; next < rows.size(); ++next) {
-                if (next + kSlotAhead < rows.size())
-                    m_labelIndex.Prefetch(macKey(next + kSlotAhead));
+                prefetchSlot(next + kSlotAhead);
                 const QByteArray &mac = rows.at(next).GetMacAddr();
-                const StEntryFacts facts = entryFacts(next);
+                const StLabelSlot facts = entryFacts(next);
                 bool known = true;
                 // Every new entry starts from "takes part", whatever the entry before it got.
                 const bool use = snapshotUse(facts.snapshotUse, next, &known);
                 if (!known)
                     break;
+                readNow[next] = StLabelRowKnown{macKey(next), facts};
                 if (facts.position >= 0) {
                     // The entry itself is only read when something of it changes (a MAC
                     // of no known maker keeps an empty one).
@@ -508,6 +532,8 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                     if (entry.GetSnapShotUse() != use)
                         entry.SetSnapShotUse(use);
                     RefreshModelLabelSlot(facts.position);
+                    // A later row of the same MAC reads the slot as it is now.
+                    lastGood = false;
                 } else {
                     ModelLabelInfoList.append(CModelLabelInfo(mac, QStringLiteral(""), QStringLiteral(""),
                                                               makerFor(mac, macKey(next)), QStringLiteral(""), use,
@@ -515,7 +541,12 @@ int CModelInfo::UpkeepModelLabels(const QList<CCompareMatchInfo> &rows, const QV
                                                               QString()));
                 }
             }
+            if (next == rows.size() && oneHold && m_labelSlotsChanged == slotsAtHold) {
+                m_labelRowsKnown = readNow;
+                m_labelRowsAt = m_labelSlotsChanged;
+            }
         }
+        oneHold = false;
         QVector<QByteArray> rest;
         for (int i = next; i < rows.size(); ++i) {
             ask(rows.at(i).GetParentMacAddr(), &rest);

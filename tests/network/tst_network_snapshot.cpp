@@ -164,6 +164,7 @@ private slots:
     void cancelAndStopAreToldApart();
     void runningSaveIsWaitedForWithABoundAndNeverDeleted();
     void commentChanges();
+    void commentUpkeepAfterTheCommentsChange_data();
     void commentUpkeepAfterTheCommentsChange();
     void correctRouteOfAPortMismatch();
     void reachabilityFilterEndsOnARing();
@@ -725,11 +726,29 @@ void TestNetworkSnapshot::commentChanges()
 }
 
 // The tree's upkeep adds a record for each new device once, whatever changed the
-// comments before it: a clear, the user's comment, a file read.
+// comments before it: a clear, the user's comment, a file read. Given the rows'
+// numbers, it skips the rows the last upkeep saw at the same place; a new MAC at a
+// known place, or any change of the comments, is still looked at.
+void TestNetworkSnapshot::commentUpkeepAfterTheCommentsChange_data()
+{
+    QTest::addColumn<bool>("asNumbers");
+    QTest::newRow("rows") << false;
+    QTest::newRow("rows with their numbers") << true;
+}
+
 void TestNetworkSnapshot::commentUpkeepAfterTheCommentsChange()
 {
+    QFETCH(bool, asNumbers);
     Fixture f;
     auto row = [](const QByteArray &mac) { return CCompareMatchInfo(Hex("00a0de000009"), 1, mac, NETWORK_STATUS_OK); };
+    auto upkeep = [&f, asNumbers](const QList<CCompareMatchInfo> &rows) {
+        if (!asNumbers)
+            return f.snapshot->UpdateModelCommentInfoList(rows);
+        QVector<quint64> numbers;
+        for (const CCompareMatchInfo &r : rows)
+            numbers.append(RecordMacValue(r.GetMacAddr()));
+        return f.snapshot->UpdateModelCommentInfoList(rows, numbers);
+    };
     auto macs = [&f] {
         QStringList texts;
         for (const CModelCommentInfo &comment : f.snapshot->GetModelCommentInfoList())
@@ -739,24 +758,33 @@ void TestNetworkSnapshot::commentUpkeepAfterTheCommentsChange()
     const QByteArray a = Hex("00a0de000001");
     const QByteArray b = Hex("00a0de000002");
     const QByteArray c = Hex("00a0de000003");
+    const QByteArray d = Hex("00a0de000004");
     const QByteArray odd = Hex("00a0de0004");
-    f.snapshot->UpdateModelCommentInfoList({row(a), row(b), row(a), row(odd), row(odd)});
+    const QByteArray odd2 = Hex("00a0de0005");
+    upkeep({row(a), row(b), row(a), row(odd), row(odd)});
     QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000002", "00a0de0004"}));
+    // The same places, one with a new device, one with another odd MAC.
+    upkeep({row(a), row(d), row(a), row(odd2), row(odd)});
+    QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000002", "00a0de0004", "00a0de000004", "00a0de0005"}));
     f.snapshot->ClearSnapShotData(QStringLiteral("test"));
-    f.snapshot->UpdateModelCommentInfoList({row(a)});
+    upkeep({row(a)});
     QCOMPARE(macs(), QStringList{"00a0de000001"});
     f.snapshot->ChangeModelComment(c, QStringLiteral("rack 3"));
-    f.snapshot->UpdateModelCommentInfoList({row(c), row(b)});
+    upkeep({row(c), row(b)});
     QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000003", "00a0de000002"}));
     // Written, emptied, and read back: the file's records are the ones known.
     f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
     f.snapshot->ClearSnapShotData(QStringLiteral("test"));
-    f.snapshot->UpdateModelCommentInfoList({});
+    upkeep({});
     QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
     const QStringList read = macs();
     QCOMPARE(read.size(), 3);
-    f.snapshot->UpdateModelCommentInfoList({row(a), row(b), row(c), row(Hex("00a0de000005"))});
+    upkeep({row(a), row(b), row(c), row(Hex("00a0de000005"))});
     QCOMPARE(macs(), read + QStringList{"00a0de000005"});
+    // Emptied again: the same rows at the same places are all new.
+    f.snapshot->ClearSnapShotData(QStringLiteral("test"));
+    upkeep({row(a), row(b), row(c), row(Hex("00a0de000005"))});
+    QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000002", "00a0de000003", "00a0de000005"}));
 }
 
 void TestNetworkSnapshot::correctRouteOfAPortMismatch()

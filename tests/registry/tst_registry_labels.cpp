@@ -334,18 +334,37 @@ void TestRegistryLabels::upkeepWhileASaveSortsTheList()
 void TestRegistryLabels::upkeepSeesChangesMadeSinceTheLast_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("a switch turned off: on again") << "snapshot use";
-    QTest::newRow("the maker typed away: the file's again") << "maker";
+    QTest::addColumn<bool>("asNumbers");
+    for (bool asNumbers : {false, true}) {
+        const char *form = asNumbers ? " (rows with their numbers)" : "";
+        QTest::addRow("a switch turned off: on again%s", form) << "snapshot use" << asNumbers;
+        QTest::addRow("the maker typed away: the file's again%s", form) << "maker" << asNumbers;
+        QTest::addRow("the list sorted by a save: each entry found again%s", form) << "sorted" << asNumbers;
+        QTest::addRow("another device at a known place%s", form) << "another device" << asNumbers;
+    }
 }
 
 void TestRegistryLabels::upkeepSeesChangesMadeSinceTheLast()
 {
     QFETCH(QString, change);
+    QFETCH(bool, asNumbers);
     CModelInfo &r = *m_f->registry;
     const QByteArray sw = Mac(50); // the fixture's OUI
+    // Made before `sw`, sorted after it by a save.
+    const QByteArray terminal = Mac(60);
     r.SetModelDataModelName(sw, QStringLiteral("JXQ4700-8G"));
-    const QList<CCompareMatchInfo> rows{CCompareMatchInfo(QByteArray(), 0, sw, NETWORK_STATUS_OK)};
-    r.UpdateModelLabelInfoList(rows);
+    QList<CCompareMatchInfo> rows{CCompareMatchInfo(sw, 1, terminal, NETWORK_STATUS_OK),
+                                  CCompareMatchInfo(QByteArray(), 0, sw, NETWORK_STATUS_OK)};
+    auto upkeep = [&] {
+        if (!asNumbers)
+            return r.UpdateModelLabelInfoList(rows);
+        QVector<StRowNumbers> numbers;
+        for (const CCompareMatchInfo &row : qAsConst(rows))
+            numbers.append({RecordMacValue(row.GetParentMacAddr()), RecordMacValue(row.GetMacAddr()), row.GetPortNum()});
+        return r.UpdateModelLabelInfoList(rows, numbers);
+    };
+    upkeep();
+    upkeep(); // the second reads what the first did
     CModelLabelInfo entry;
     r.GetModelLabelInfo(sw, entry);
     QVERIFY(entry.GetSnapShotUse());
@@ -354,15 +373,28 @@ void TestRegistryLabels::upkeepSeesChangesMadeSinceTheLast()
     if (change == QLatin1String("snapshot use")) {
         QVERIFY(!r.ChangeModelSnaplShotEnable(sw));
         QVERIFY(!r.GetSnapShotEnable(sw));
-    } else {
+    } else if (change == QLatin1String("maker")) {
         r.ChangeModelMaker(sw, QString());
         r.GetModelLabelInfo(sw, entry);
         QCOMPARE(entry.GetModelMaker(), QString());
+    } else if (change == QLatin1String("sorted")) {
+        QCOMPARE(r.SaveLabelSettingFile(), 0u);
+        // Now the computer itself: its entry, and only its, leaves the snapshot.
+        m_f->host.ownInterface = terminal;
+    } else {
+        rows[0] = CCompareMatchInfo(sw, 1, Mac(61), NETWORK_STATUS_OK);
+        m_f->host.ownInterface = Mac(61);
     }
-    r.UpdateModelLabelInfoList(rows);
+    upkeep();
     r.GetModelLabelInfo(sw, entry);
     QVERIFY(entry.GetSnapShotUse()); // switches always take part
     QCOMPARE(entry.GetModelMaker(), QStringLiteral("Example Networks"));
+    if (change == QLatin1String("sorted"))
+        QVERIFY(!r.GetSnapShotEnable(terminal));
+    if (change == QLatin1String("another device")) {
+        QVERIFY(r.GetSnapShotEnable(terminal));
+        QVERIFY(!r.GetSnapShotEnable(Mac(61)));
+    }
 }
 
 void TestRegistryLabels::defaultModelNames()
