@@ -574,6 +574,7 @@ int CNetworkManager::NotifyNetworkIFChange()
         TermConnectInfoList.clear();
         CompareMatchInfoList.clear();
         m_matchIndex.Invalidate();
+        m_treeAsWritten = false;
         m_agentIndex.Invalidate();
         m_linkIndex.Invalidate();
         m_termIndex.Invalidate();

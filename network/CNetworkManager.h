@@ -534,6 +534,20 @@ private:
     // Parent -> its rows in the tree list, for the per-device reads; every change of
     // the tree list (a recompute, a removal, a clear) invalidates it.
     CPlaceIndex<CCompareMatchInfo> m_matchIndex;
+    // The tree list's rows as the last comparison wrote them (MAC buffers, port,
+    // status, step), while m_treeAsWritten says nothing else has changed the list
+    // since: the next comparison then finds a row already right here, in order,
+    // instead of in the row's own record (on a large network each is a cache miss).
+    // Every other change of the tree list clears m_treeAsWritten; under m_matchMutex.
+    struct StTreeRowWritten {
+        const void *parentBuffer = nullptr;
+        const void *macBuffer = nullptr;
+        quint32 port = 0;
+        int status = 0;
+        int pass = 0;
+    };
+    QVector<StTreeRowWritten> m_treeWritten;
+    bool m_treeAsWritten = false;
     // Per agent, what its last search reply made the links from and the changes of
     // the link and terminal lists counted after it (under the four list mutexes): a
     // reply that repeats it while neither list changed has nothing to change.

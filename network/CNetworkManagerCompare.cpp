@@ -426,13 +426,30 @@ void AppendRows(const QVector<StIdOut> &out, MatchList *tree)
 
 // The tree made the rows, keeping each record that is already right: a large network
 // compares again and again to the same tree, and making every record anew cost each
-// pass an allocation and two count updates in scattered memory per row.
-void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
+// pass an allocation and two count updates in scattered memory per row. `written`
+// (may be null) holds the rows as the last call wrote them, good when `asWritten`: a
+// row found right there is not read from its record. It is left as this call wrote
+// the rows.
+template <typename Written>
+void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *written, bool asWritten)
 {
     if (tree->size() > out.size())
         tree->erase(tree->begin() + out.size(), tree->end());
     const int kept = tree->size();
+    if (written && !asWritten)
+        written->clear();
+    const int known = written ? qMin(written->size(), kept) : 0;
+    auto wanted = [&out](int i) {
+        const StIdOut &want = out.at(i);
+        return Written{want.entry->parentBuffer, want.entry->macBuffer, want.entry->port, int(want.status), want.pass};
+    };
+    auto same = [](const Written &a, const Written &b) {
+        return a.parentBuffer == b.parentBuffer && a.macBuffer == b.macBuffer && a.port == b.port
+               && a.status == b.status && a.pass == b.pass;
+    };
     for (int i = 0; i < kept; ++i) {
+        if (i < known && same(written->at(i), wanted(i)))
+            continue;
         if (i + 8 < kept)
             PrefetchRecord(tree->at(i + 8));
         const StIdOut &want = out.at(i);
@@ -440,19 +457,31 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree)
         const StIdEntry &entry = *want.entry;
         const bool sameParent = BufferOf(now.GetParentMacAddr()) == entry.parentBuffer;
         const bool sameMac = BufferOf(now.GetMacAddr()) == entry.macBuffer;
-        if (sameParent && sameMac && now.GetPortNum() == entry.port && now.GetStatusFlg() == want.status
-            && now.m_passNum == want.pass)
-            continue;
-        CCompareMatchInfo &row = (*tree)[i];
-        if (!sameParent)
-            row.SetParentMacAddr(*entry.parentMac);
-        if (!sameMac)
-            row.SetMacAddr(*entry.macAddr);
-        row.SetPortNum(entry.port);
-        row.SetStatusFlg(want.status);
-        row.m_passNum = want.pass;
+        if (!(sameParent && sameMac && now.GetPortNum() == entry.port && now.GetStatusFlg() == want.status
+              && now.m_passNum == want.pass)) {
+            CCompareMatchInfo &row = (*tree)[i];
+            if (!sameParent)
+                row.SetParentMacAddr(*entry.parentMac);
+            if (!sameMac)
+                row.SetMacAddr(*entry.macAddr);
+            row.SetPortNum(entry.port);
+            row.SetStatusFlg(want.status);
+            row.m_passNum = want.pass;
+        }
+        if (written) {
+            if (i < written->size())
+                (*written)[i] = wanted(i);
+            else
+                written->append(wanted(i));
+        }
     }
     AppendRows(out.mid(kept), tree);
+    if (written) {
+        written->resize(kept);
+        written->reserve(out.size());
+        for (int i = kept; i < out.size(); ++i)
+            written->append(wanted(i));
+    }
 }
 
 // Takes out every row that repeats an earlier one (place and status); `idOf(i)` is row
@@ -596,7 +625,10 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
                 CompareRowsSnapEnable(*tables, links, terminals, snapshot);
             else
                 CompareRowsSnapDisable(*tables, links, terminals);
-            WriteRows(tables->out, tree);
+            // Only the tree list's own rows are known as written: any other list is
+            // read whole.
+            const bool ownTree = tree == &CompareMatchInfoList;
+            WriteRows(tables->out, tree, ownTree ? &m_treeWritten : nullptr, ownTree && m_treeAsWritten);
             const int compared = tree->size();
             UpdateConnectMatchListKeepAliveConnect(tree);
             // The compared rows' numbers are known; only rows the keep-alive added are read.
@@ -614,6 +646,10 @@ unsigned CNetworkManager::UpdateLatestNetwork(unsigned flags, LinkList *links, T
                 return StIdRow{StIdPlace{keys.Of(row.GetParentMacAddr()), keys.Of(row.GetMacAddr()), row.GetPortNum()},
                                static_cast<int>(row.GetStatusFlg())};
             });
+            // Rows taken out moved the rest: the next comparison reads them again. The
+            // keep-alive only adds rows after the compared ones.
+            if (ownTree)
+                m_treeAsWritten = !repeated;
             bool asksSnapshot = false;
             for (int i = 0; snapshotInUse && i < tree->size(); ++i) {
                 const ENetWorkStatus status = !repeated && i < compared ? tables->out.at(i).status

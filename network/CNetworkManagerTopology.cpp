@@ -538,6 +538,7 @@ int CNetworkManager::DeleteDeviceFromCompareMatchList()
     for (auto it = CompareMatchInfoList.begin(); it != CompareMatchInfoList.end();)
         it = stray(it->GetMacAddr()) ? CompareMatchInfoList.erase(it) : it + 1;
     m_matchIndex.Invalidate();
+    m_treeAsWritten = false;
     for (auto it = ConnectInfoList.begin(); it != ConnectInfoList.end();)
         it = stray(it->GetMacAddr()) ? ConnectInfoList.erase(it) : it + 1;
     m_linkIndex.Invalidate();

@@ -56,6 +56,7 @@ private slots:
     void passesFinishingTogetherShareTheirRecomputes();
     void passesMergedWhileTheListsAreHeldAllShow();
     void eachPassFindsItsOwnTerminalsAfterOthersMoved();
+    void treeIsAFreshComparisonWhateverChangedBetween();
     void portsWithALinkAreNotReadAfterTheLinksChange_data();
     void portsWithALinkAreNotReadAfterTheLinksChange();
 
@@ -605,6 +606,82 @@ void TestNetworkTerminals::passesMergedWhileTheListsAreHeldAllShow()
     const int comparisons = Comparisons();
     QVERIFY2(comparisons == 1 || comparisons == 2, qPrintable(QString::number(comparisons)));
     QCOMPARE(Logged(kTermTold), comparisons);
+}
+
+// The model's tree is compared into again and again, keeping what is already right;
+// whatever changed between two passes (a terminal moved, a reader holding the tree, a
+// place given twice, rows taken out, everything cleared), it is the tree a comparison
+// into an empty one makes.
+void TestNetworkTerminals::treeIsAFreshComparisonWhateverChangedBetween()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("S2"));
+    f.host.SetIdle(true); // the test makes the passes
+    auto fresh = [&f] {
+        QList<CConnectInfo> links;
+        QList<CTermConnectInfo> terminals;
+        f.network->GetConnectInfoList(links);
+        f.network->GetTermConnectInfoList(terminals);
+        QList<CSnapConnectInfo> snapshot = f.snapshot->GetSnapConnectInfoList();
+        QList<CCompareMatchInfo> tree;
+        f.network->UpdateConnectMatchList(&links, &terminals, &snapshot, &tree);
+        f.network->DeleteCompareMatchInfoListOverlap(&tree);
+        return RowTexts(tree);
+    };
+    FakeNetworkController::Device device;
+    device.portSpeed = {{3, 5}, {4, 5}, {6, 5}};
+    device.learned = {{3, {M("T")}}, {4, {M("T2")}}, {6, {M("X")}}};
+    f.facade.SetDevice(M("S1"), device);
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("S2")), CSnapConnectInfo(M("S1"), 3, M("T")),
+                                     CSnapConnectInfo(M("S1"), 4, M("T2")), CSnapConnectInfo(M("S1"), 6, M("X"))});
+    QCOMPARE(Pass(f, M("S1")), 0);
+    f.network->UpdateNetworkInfo(nullptr);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    QCOMPARE(f.Tree().size(), 4);
+
+    // T and T2 change places while a reader holds the tree.
+    const QList<CCompareMatchInfo> held = f.Tree();
+    const QStringList heldRows = RowTexts(held);
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned = {{3, {M("T2")}}, {4, {M("T")}}, {6, {M("X")}}}; });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    QVERIFY(RowTexts(f.Tree()) != heldRows);
+    QCOMPARE(RowTexts(held), heldRows);
+    // And back: the rows of the first pass again.
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned = {{3, {M("T")}}, {4, {M("T2")}}, {6, {M("X")}}}; });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(RowTexts(f.Tree()), heldRows);
+
+    // A snapshot that gives a place twice: the repeat is taken out, the rest move up.
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("S2")), CSnapConnectInfo(M("S1"), 1, M("S2")),
+                                     CSnapConnectInfo(M("S1"), 5, M("T")), CSnapConnectInfo(M("S1"), 4, M("T2"))});
+    for (int pass = 0; pass < 2; ++pass) {
+        f.network->UpdateNetworkInfo(nullptr);
+        QCOMPARE(RowTexts(f.Tree()), fresh());
+    }
+    // Without a snapshot, S2, which never answered a search, is taken out of the tree
+    // as a stray; then it is compared again.
+    f.snapshot->SetSnapshotInfoList({});
+    f.network->UpdateNetworkInfo(nullptr);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    f.network->DeleteDeviceFromCompareMatchList();
+    QCOMPARE(f.Tree().size(), 3);
+    QVERIFY(!RowTexts(f.Tree()).contains(QStringLiteral("S1.1 S2 0 0")));
+    // S1's next reply shows S2 again.
+    f.network->UpdateNetworkInfo(&s1);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    QCOMPARE(f.Tree().size(), 4);
+    // Everything cleared by a change of interface, then found again.
+    f.network->NotifyNetworkIFChange();
+    QVERIFY(f.Tree().isEmpty());
+    f.network->UpdateNetworkInfo(&s1);
+    QCOMPARE(Pass(f, M("S1")), 0);
+    f.network->UpdateNetworkInfo(nullptr);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    QVERIFY(f.Tree().size() >= 4);
 }
 
 void TestNetworkTerminals::eachPassFindsItsOwnTerminalsAfterOthersMoved()
