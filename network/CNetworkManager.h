@@ -67,6 +67,9 @@ class CGetDanteClockStatusThread;
 class CNetworkEventContext;
 struct StCompareState;
 struct StCompareTables;
+class CMacKeys;
+struct StIdEntry;
+struct StTermEntries;
 
 // Set once by CNetworkManager::End: no new IP-address thread starts afterwards.
 extern std::atomic<bool> bAppFinishRequest;
@@ -481,6 +484,8 @@ private:
     // `count` and `parent` are the terminal's recognition count and parent MAC value, as
     // read beforehand; the record itself is read only when the host is asked.
     bool IsEligibleTerminal(quint32 count, quint64 parent, const CTermConnectInfo &terminal, StCompareTables &tables);
+    // The terminals' entries of a comparison (under the list mutexes).
+    const QVector<StIdEntry> &ReadTerminalEntries(StCompareTables &tables, CMacKeys &keys, TermList *terminals);
     // ---- The comparison into the tables' rows (as numbers and the records they name) ----
     void CompareRowsSnapEnable(StCompareTables &tables, LinkList *links, TermList *terminals,
                                QList<CSnapConnectInfo> *snapshot);
@@ -548,6 +553,9 @@ private:
     };
     QVector<StTreeRowWritten> m_treeWritten;
     bool m_treeAsWritten = false;
+    // What the comparison read of TermConnectInfoList, kept while the list is unchanged
+    // (see ReadTerminalEntries); under m_termMutex.
+    std::shared_ptr<StTermEntries> m_termEntries;
     // Per agent, what its last search reply made the links from and the changes of
     // the link and terminal lists counted after it (under the four list mutexes): a
     // reply that repeats it while neither list changed has nothing to change.

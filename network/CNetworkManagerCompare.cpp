@@ -196,16 +196,27 @@ inline QByteArrayData *BufferOf(const QByteArray &mac)
     return const_cast<QByteArray &>(mac).data_ptr();
 }
 
-// One connection or snapshot entry: its MACs in the record it came from (the lists
-// are not changed while the comparison runs), their buffers and as numbers.
+// A MAC's bytes as an array on the buffer they are in (BufferOf), shared as a copy of
+// the array would share it; a buffer that may not be shared is copied.
+QByteArray ArrayOn(const QByteArrayData *buffer)
+{
+    QByteArrayData *data = const_cast<QByteArrayData *>(buffer);
+    if (!data->ref.ref())
+        return QByteArray(static_cast<const char *>(data->data()), data->size);
+    return QByteArray(QByteArrayDataPtr{data});
+}
+
+// One connection or snapshot entry: the buffers of its MACs, held by the record it
+// came from (the lists are not changed while the comparison runs), and its MACs as
+// numbers; for a terminal, its recognition count. Forty bytes: a large network's
+// entries are written on every pass.
 struct StIdEntry {
-    const QByteArray *parentMac = nullptr;
-    const QByteArray *macAddr = nullptr;
     const QByteArrayData *parentBuffer = nullptr;
     const QByteArrayData *macBuffer = nullptr;
     quint64 parent = 0;
     quint64 mac = 0;
     quint32 port = 0;
+    quint32 count = 0;
 };
 
 // A link or terminal as the steps compare it, from the MAC numbers it keeps.
@@ -214,13 +225,12 @@ StIdEntry IdsOfRecord(CMacKeys &keys, const Record &record)
 {
     const QByteArray &parent = record.GetParentMacAddr();
     const QByteArray &mac = record.GetMacAddr();
-    return StIdEntry{&parent,
-                     &mac,
-                     BufferOf(parent),
+    return StIdEntry{BufferOf(parent),
                      BufferOf(mac),
                      keys.Of(record.GetParentMacValue(), parent),
                      keys.Of(record.GetMacValue(), mac),
-                     record.GetPortNum()};
+                     record.GetPortNum(),
+                     0};
 }
 
 // Asks ahead for the record `kNode` places on in a list and for the MAC buffers of the
@@ -265,27 +275,33 @@ void PrefetchPlace(const List &list, int i, const CQvzFlatHash<StIdPlace, bool, 
         places.Prefetch(StIdPlace{record.GetParentMacValue(), record.GetMacValue(), record.GetPortNum()});
 }
 
-// A terminal as the comparison reads it: its numbers and its recognition count.
-struct StTermIds {
-    StIdEntry ids;
-    quint32 count = 0;
-};
-
 // Every terminal's numbers, read in one walk of the list before anything is looked up:
 // on a large network each record is a cache miss, and a walk that does nothing else
 // between them has many in flight at once, where the comparison's own work between two
-// records would wait on each in turn.
-void ReadTerminals(CMacKeys &keys, const QList<CTermConnectInfo> &terminals, QVector<StTermIds> *out)
+// records would wait on each in turn. False when a MAC of other than six bytes was
+// read (its number holds for this comparison only).
+bool ReadTerminals(CMacKeys &keys, const QList<CTermConnectInfo> &terminals, QVector<StIdEntry> *out)
 {
     out->resize(terminals.size());
-    StTermIds *to = out->data();
+    StIdEntry *to = out->data();
+    bool allSix = true;
     for (int i = 0; i < terminals.size(); ++i) {
         PrefetchAhead(terminals, i, false);
         const CTermConnectInfo &terminal = terminals.at(i);
-        to[i].ids = IdsOfRecord(keys, terminal);
+        to[i] = IdsOfRecord(keys, terminal);
         to[i].count = terminal.GetRecognitionCnt();
+        allSix = allSix && terminal.GetParentMacValue() != kRecordMacOther && terminal.GetMacValue() != kRecordMacOther;
     }
+    return allSix;
 }
+
+// The entries read of the model's own terminal list, and the list's change count
+// (m_termIndex) when they were read; kept while every MAC read has six bytes.
+struct StTermEntries {
+    QVector<StIdEntry> entries;
+    quint64 changes = 0;
+    bool kept = false;
+};
 
 // One row of the tree as the steps make it: the entry of the working list or the
 // snapshot it shows (in StCompareTables::work or ::snap, which do not change while
@@ -312,7 +328,8 @@ struct StCompareTables {
     CQvzFlatHash<quint64, bool, StMacHash> macs;
     CBuckets<StIdPlace, StIdPlaceHash> byPlace;
     CBuckets<StIdPair, StIdPairHash> byPair;
-    QVector<StTermIds> terminals;
+    // The terminals' entries of a list other than the model's own.
+    QVector<StIdEntry> terminals;
     QVector<StIdEntry> work;
     QVector<bool> workAlive;
     QVector<StIdEntry> snap;
@@ -419,7 +436,8 @@ void AppendRows(const QVector<StIdOut> &out, MatchList *tree)
 {
     tree->reserve(tree->size() + out.size());
     for (const StIdOut &row : out) {
-        tree->append(CCompareMatchInfo(*row.entry->parentMac, row.entry->port, *row.entry->macAddr, row.status));
+        tree->append(CCompareMatchInfo(ArrayOn(row.entry->parentBuffer), row.entry->port, ArrayOn(row.entry->macBuffer),
+                                       row.status));
         tree->last().m_passNum = row.pass;
     }
 }
@@ -461,9 +479,9 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *w
               && now.m_passNum == want.pass)) {
             CCompareMatchInfo &row = (*tree)[i];
             if (!sameParent)
-                row.SetParentMacAddr(*entry.parentMac);
+                row.SetParentMacAddr(ArrayOn(entry.parentBuffer));
             if (!sameMac)
-                row.SetMacAddr(*entry.macAddr);
+                row.SetMacAddr(ArrayOn(entry.macBuffer));
             row.SetPortNum(entry.port);
             row.SetStatusFlg(want.status);
             row.m_passNum = want.pass;
@@ -558,7 +576,7 @@ struct StCompareState {
 
     StIdEntry Ids(const QByteArray &parent, quint32 port, const QByteArray &mac)
     {
-        return StIdEntry{&parent, &mac, BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port};
+        return StIdEntry{BufferOf(parent), BufferOf(mac), keys.Of(parent), keys.Of(mac), port, 0};
     }
     void TakeWork(int i)
     {
@@ -584,6 +602,29 @@ struct StCompareState {
         }
     }
 };
+
+// The model's own terminal list changes only where its index is told (m_termIndex):
+// while the count of those changes is the same, its entries are those read last time
+// and are not read again. Only recognition counts rise in place, and every count in
+// that list is above 0 (a terminal is only ever entered seen), so what the comparison
+// takes of a count is the same. Their buffers are held by the list's records. Any
+// other list is read into the tables.
+const QVector<StIdEntry> &CNetworkManager::ReadTerminalEntries(StCompareTables &tables, CMacKeys &keys,
+                                                               TermList *terminals)
+{
+    if (terminals != &TermConnectInfoList) {
+        ReadTerminals(keys, *terminals, &tables.terminals);
+        return tables.terminals;
+    }
+    if (!m_termEntries)
+        m_termEntries = std::make_shared<StTermEntries>();
+    StTermEntries &read = *m_termEntries;
+    if (!read.kept || read.changes != m_termIndex.Changes() || read.entries.size() != terminals->size()) {
+        read.kept = ReadTerminals(keys, *terminals, &read.entries);
+        read.changes = m_termIndex.Changes();
+    }
+    return read.entries;
+}
 
 bool CNetworkManager::IsEligibleTerminal(quint32 count, quint64 parent, const CTermConnectInfo &terminal,
                                          StCompareTables &tables)
@@ -748,12 +789,11 @@ void CNetworkManager::CompareRowsSnapDisable(StCompareTables &tables, LinkList *
         for (int k = linkEntries; k < entries.size(); ++k)
             add(StIdPlace{entries.at(k).parent, entries.at(k).mac, entries.at(k).port});
     };
-    ReadTerminals(keys, *terminals, &tables.terminals);
+    const QVector<StIdEntry> &terminalEntries = ReadTerminalEntries(tables, keys, terminals);
     for (int i = 0; i < terminals->size(); ++i) {
-        const StTermIds &read = tables.terminals.at(i);
-        if (!IsEligibleTerminal(read.count, MacNumber(read.ids.parent), terminals->at(i), tables))
+        const StIdEntry &entry = terminalEntries.at(i);
+        if (!IsEligibleTerminal(entry.count, MacNumber(entry.parent), terminals->at(i), tables))
             continue;
-        const StIdEntry &entry = read.ids;
         const StIdPlace place{entry.parent, entry.mac, entry.port};
         if (rows.AtLink(place) || !rows.AddTerminal(place, earlierTerminals))
             continue;
@@ -805,12 +845,11 @@ void CNetworkManager::CompareRowsSnapEnable(StCompareTables &tables, LinkList *l
         for (int k = linkEntries; k < work.size(); ++k)
             add(StIdPlace{work.at(k).parent, work.at(k).mac, work.at(k).port});
     };
-    ReadTerminals(state.keys, *terminals, &tables.terminals);
+    const QVector<StIdEntry> &terminalEntries = ReadTerminalEntries(tables, state.keys, terminals);
     for (int i = 0; i < terminals->size(); ++i) {
-        const StTermIds &read = tables.terminals.at(i);
-        if (!IsEligibleTerminal(read.count, MacNumber(read.ids.parent), terminals->at(i), tables))
+        const StIdEntry &ids = terminalEntries.at(i);
+        if (!IsEligibleTerminal(ids.count, MacNumber(ids.parent), terminals->at(i), tables))
             continue;
-        const StIdEntry &ids = read.ids;
         const StIdPlace place{ids.parent, ids.mac, ids.port};
         if (workPlaces.AtLink(place))
             continue;
@@ -908,7 +947,7 @@ void CNetworkManager::UpdateConnectMatchListWLAPConnect(StCompareState &state)
         if (known != accessPoint.constEnd()) {
             isAccessPoint = known.value();
         } else {
-            isAccessPoint = registry && registry->GetModelType(*w.parentMac) == MODELTYPE_ACCESS_POINT;
+            isAccessPoint = registry && registry->GetModelType(ArrayOn(w.parentBuffer)) == MODELTYPE_ACCESS_POINT;
             accessPoint.insert(w.parent, isAccessPoint);
         }
         if (!isAccessPoint)

@@ -654,6 +654,23 @@ void TestNetworkTerminals::treeIsAFreshComparisonWhateverChangedBetween()
     f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned = {{3, {M("T")}}, {4, {M("T2")}}, {6, {M("X")}}}; });
     QCOMPARE(Pass(f, M("S1")), 0);
     QCOMPARE(RowTexts(f.Tree()), heldRows);
+    // The same terminals seen again while a reader holds the terminal list: their
+    // counts rise in records of the model's own, and the reader's go with its copy.
+    {
+        QList<CTermConnectInfo> reader;
+        f.network->GetTermConnectInfoList(reader);
+        QCOMPARE(Pass(f, M("S1")), 0);
+    }
+    f.network->UpdateNetworkInfo(nullptr);
+    QCOMPARE(RowTexts(f.Tree()), heldRows);
+    // A terminal gone: the tree loses its row though nothing else changed.
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned = {{3, {M("T")}}, {4, {M("T2")}}}; });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    f.network->UpdateNetworkInfo(nullptr);
+    QCOMPARE(RowTexts(f.Tree()), fresh());
+    f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned = {{3, {M("T")}}, {4, {M("T2")}}, {6, {M("X")}}}; });
+    QCOMPARE(Pass(f, M("S1")), 0);
+    QCOMPARE(RowTexts(f.Tree()), heldRows);
 
     // A snapshot that gives a place twice: the repeat is taken out, the rest move up.
     f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(M("S1"), 1, M("S2")), CSnapConnectInfo(M("S1"), 1, M("S2")),
