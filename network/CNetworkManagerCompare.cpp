@@ -466,7 +466,8 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *w
                && a.status == b.status && a.pass == b.pass;
     };
     for (int i = 0; i < kept; ++i) {
-        if (i < known && same(written->at(i), wanted(i)))
+        const Written wantWritten = wanted(i);
+        if (i < known && same(written->at(i), wantWritten))
             continue;
         if (i + 8 < kept)
             PrefetchRecord(tree->at(i + 8));
@@ -488,9 +489,9 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *w
         }
         if (written) {
             if (i < written->size())
-                (*written)[i] = wanted(i);
+                (*written)[i] = wantWritten;
             else
-                written->append(wanted(i));
+                written->append(wantWritten);
         }
     }
     AppendRows(out.mid(kept), tree);

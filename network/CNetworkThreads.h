@@ -12,8 +12,9 @@
 // facade queues something or its cycle's end, the pollers until a switch is
 // selected (NotifySelectionChange), a batch operation's hold ends (NotifyHoldChange)
 // or their poll is due, the Dante clock thread until a request. A terminal pass due
-// while the monitoring is held waits parked in the pool until the hold ends. The flags are atomic, set by other threads, and a stop request
-// ends a sleep at once (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
+// while the monitoring is held waits parked in the pool until the hold ends. The
+// flags are atomic, set by other threads, and a stop request ends a sleep at once
+// (CQvzWorkerThread). StartRequest sets the restart flag and starts the thread
 // unless it runs (a per-switch worker: queues its pass); StopRequest sets the stop
 // flag only while it runs (a queued pass is dropped instead); a thread that leaves
 // run() clears its stop flag, so it can be started again. The reaper sleeps until
