@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,7 @@ private slots:
     void keepFileAsBad_data();
     void keepFileAsBad();
     void keptCopyOutlivesTheNextSave();
+    void onlyRegularFilesAreOpened();
 };
 
 void TestCommonSavedFiles::leftoverNames_data()
@@ -200,6 +204,49 @@ void TestCommonSavedFiles::keptCopyOutlivesTheNextSave()
     QVERIFY(QvzKeepFileAsBad(path));
     QVERIFY(Save(path, "written again"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("written"));
+}
+
+// A FIFO in place of a file would block open() until a writer came; a directory
+// reads as nothing. Neither may be taken for a file, and the check must not hang.
+void TestCommonSavedFiles::onlyRegularFilesAreOpened()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString plain = dir.filePath("plain.ini");
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[a]\nb=1\n");
+    }
+    const QString fifo = dir.filePath("fifo.ini");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath("link.ini");
+    QVERIFY(QFile::link(plain, link));
+    const QString absent = dir.filePath("absent.ini");
+
+    QFile file(plain);
+    QVERIFY(QvzOpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(file.readAll(), QByteArray("[a]\nb=1\n"));
+    file.close();
+    QFile viaLink(link);
+    QVERIFY(QvzOpenRegularFile(viaLink));
+    QCOMPARE(viaLink.size(), qint64(8));
+
+    for (const QString &path : {fifo, dir.path(), absent, QString()}) {
+        QFile other(path);
+        QVERIFY2(!QvzOpenRegularFile(other), qPrintable(path));
+        QVERIFY(!other.isOpen());
+        QVERIFY(!QvzIsRegularFile(path));
+    }
+    QFile writer(plain);
+    QVERIFY(!QvzOpenRegularFile(writer, QIODevice::WriteOnly));
+
+    QVERIFY(QvzIsRegularFile(plain));
+    QVERIFY(QvzIsRegularFile(link));
+    QVERIFY(QvzIsRegularFileOrAbsent(plain));
+    QVERIFY(QvzIsRegularFileOrAbsent(absent));
+    QVERIFY(!QvzIsRegularFileOrAbsent(fifo));
+    QVERIFY(!QvzIsRegularFileOrAbsent(dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestCommonSavedFiles)

@@ -1,0 +1,23 @@
+#pragma once
+// Opening the files a user or another program may have put in place of ours.
+//
+// Anything that is not a regular file (a FIFO, a device, a socket) can block an
+// open() or a read() for ever, and a directory reads as nothing. Every reader of a
+// file named by a setting, a dialog or a folder search opens it through these, so
+// such a path is refused at once instead of freezing the thread that reads it.
+
+#include <QFile>
+#include <QString>
+
+// Opens `file` (its name already set) for reading, only when it is a regular file
+// (a link is followed). The open itself never blocks; the descriptor is checked
+// after it is open, so the check and the read speak of the same file. False, with
+// the file closed, for anything else or when it cannot be opened.
+bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+
+// Whether `path` names a regular file (a link is followed).
+bool QvzIsRegularFile(const QString &path);
+
+// Whether `path` names nothing, or a regular file: what a reader that treats a
+// missing file as empty (QSettings over an INI file) may be handed.
+bool QvzIsRegularFileOrAbsent(const QString &path);
