@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #include <unistd.h>
@@ -19,7 +20,17 @@
 
 int main(int argc, char *argv[])
 {
+    // Nothing here draws through OpenGL, yet Qt's X11 plugin loads an OpenGL
+    // integration (and with it Mesa and LLVM, some 40 MB) unless told not to. A user
+    // who wants one still chooses it by setting the variable.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // Every layer's step-by-step tracing is off in the program users run: at rest it
+    // would write a line per search reply. QT_LOGGING_RULES, which Qt reads after
+    // these rules, turns it on again, e.g. "meshlook.*.debug=true". Warnings and
+    // errors are never filtered.
+    QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
     QvzSingleApplication app(argc, argv);
     if (app.isStarted())
         return 0;

@@ -2,7 +2,8 @@
 // network namespace whose only interface is one end of a veth pair, finds three
 // simulated switches on the far end, shows a switch's trap in its message area and
 // ends on a close within 4 s, sending the release once; the settings then hold the
-// interface it chose. Needs root; elsewhere it skips with the reason.
+// interface it chose. It traces nothing of its searches unless asked to. Needs root;
+// elsewhere it skips with the reason.
 
 #include "support/EndToEnd.h"
 
@@ -42,7 +43,7 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
     if (!peer)
         return;
 
-    if (!e2e.StartMeshlook({QStringLiteral("QT_LOGGING_RULES=meshlook.network.debug=true")}))
+    if (!e2e.StartMeshlook())
         return;
     CMeshlookProcess &app = e2e.App();
 
@@ -56,6 +57,9 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
     QTRY_VERIFY_WITH_TIMEOUT((state = app.State()).value("agents").toInt() == 3, 30000);
     QVERIFY2(state.value("records").toInt() >= 3, qPrintable(QJsonDocument(state).toJson()));
     QVERIFY(state.value("treeRows").toInt() >= 3);
+    // Routine tracing is off unless asked for: every search reply of the three switches
+    // would otherwise have written a line by now.
+    QVERIFY2(!app.StandardError().contains("NetworkSearch"), app.StandardError().right(2000).constData());
 
     // A loop trap of switch B becomes a row of the message area.
     QVERIFY(!peer->Command({{"cmd", "trap"}, {"mac", text(b)}, {"trap", "loop"}, {"port", 3}}).isEmpty());
