@@ -8,8 +8,8 @@
 #   MESHLOOK_JOBS=N scripts/bench.sh limits the build to N jobs.
 #
 # Every figure is measured at production timing; CPU figures are the measured
-# thread's own CPU time. A benchmark that prints no table row is listed with its
-# exit status; its log has its figures.
+# thread's own CPU time. A benchmark that fails, or prints no table row, is listed with
+# its exit status and makes the command fail once the table is printed; its log says why.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +29,7 @@ benchmarks=(
     tests/views/bench/bench_views_devicelist
     tests/views/bench/bench_views_panel
     tests/agents/bench/bench_agents_tables
+    tests/switchsettings/bench/bench_switchsettings_refresh
     tests/dante/discovery/bench/bench_dante_browse_tree
     tests/tools/bench/bench_tools_wholemap
 )
@@ -41,16 +42,18 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}" vrmp_sim_switch bench
 mkdir -p "$logs"
 rows="$logs/table.tsv"
 : >"$rows"
+failed=0
 for b in "${benchmarks[@]}"; do
     name=$(basename "$b")
     echo "== $name" >&2
     load=$(cut -d' ' -f1 /proc/loadavg)
     status=0
-    (cd "$logs" && "$build/$b") >"$logs/$name.log" 2>&1 || status=$?
-    if grep -q $'^table\t' "$logs/$name.log"; then
+    (cd "$logs" && "$build/bin/$name") >"$logs/$name.log" 2>&1 || status=$?
+    if [ "$status" -eq 0 ] && grep -q $'^table\t' "$logs/$name.log"; then
         grep $'^table\t' "$logs/$name.log" | cut -f2- >>"$rows"
     else
-        printf '%s: exit %s, figures in bench-logs/%s.log\t-\t-\t-\t%s on %s cores\n' \
+        failed=1
+        printf '%s: FAILED (exit %s), see bench-logs/%s.log\t-\t-\t-\t%s on %s cores\n' \
             "$name" "$status" "$name" "$load" "$(nproc)" >>"$rows"
     fi
 done
@@ -59,3 +62,7 @@ printf '\n%-62s %-16s %-16s %-7s %s\n' benchmark figure reference ratio load
 while IFS=$'\t' read -r what figure reference ratio machine; do
     printf '%-62s %-16s %-16s %-7s %s\n' "$what" "$figure" "$reference" "$ratio" "$machine"
 done <"$rows"
+if [ "$failed" -ne 0 ]; then
+    echo "bench: a benchmark failed or printed no figures (see the rows marked FAILED)" >&2
+    exit 1
+fi
