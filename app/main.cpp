@@ -3,6 +3,7 @@
 
 #include "QVZmonitor.h"
 #include "QvzSingleApplication.h"
+#include "QvzTranslations.h"
 
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QTranslator>
 
 #include <unistd.h>
 
@@ -35,14 +35,10 @@ int main(int argc, char *argv[])
     if (app.isStarted())
         return 0;
 
-    QTranslator translator;
-    if (QLocale::system().language() != QLocale::Japanese) {
-        const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
-            + QCoreApplication::applicationName() + QStringLiteral("_en");
-        if (!translator.load(file))
-            qCDebug(lcDebug) << "翻訳ファイルのロードに失敗";
-        app.installTranslator(&translator);
-    }
+    CQvzTranslations translations;
+    translations.Install(app, QLocale::system(),
+                         QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
+                             + QCoreApplication::applicationName() + QStringLiteral("_en"));
 
     // A harness driving the program (MESHLOOK_TEST_HOOKS=1) answers its boxes and
     // dialogs itself, over standard input and output.

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qttools5-dev qttools5-dev-tools
+  # Qt's own texts in Japanese (standard buttons, print dialogs).
+  qttranslations5-l10n
   libpcap-dev iproute2 iputils-ping libcap2-bin
   # The OUI maker list the build copies next to the executable.
   ieee-data
