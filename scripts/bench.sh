@@ -32,12 +32,13 @@ benchmarks=(
     tests/switchsettings/bench/bench_switchsettings_refresh
     tests/dante/discovery/bench/bench_dante_browse_tree
     tests/tools/bench/bench_tools_wholemap
+    tests/app/bench/bench_app_program
 )
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMESHLOOK_TESTS=ON >/dev/null
 targets=()
 for b in "${benchmarks[@]}"; do targets+=("$(basename "$b")"); done
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" vrmp_sim_switch bench_multicast_flooder
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" Meshlook vrmp_sim_switch bench_multicast_flooder
 
 mkdir -p "$logs"
 rows="$logs/table.tsv"

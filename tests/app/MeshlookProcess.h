@@ -173,6 +173,9 @@ public:
     int ExitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
     qint64 ElapsedMs() const { return m_clock.elapsed(); }
+    // The program's process id ("ip netns exec" runs it in its own place); 0 when it
+    // does not run.
+    qint64 Pid() const { return m_process.processId(); }
     const QList<QJsonObject> &Events() const { return m_events; }
     QByteArray StandardError() const { return m_stderr; }
     // Milliseconds from the start to each event's arrival.

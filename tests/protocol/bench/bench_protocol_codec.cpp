@@ -2,10 +2,12 @@
 // search reply a frame can carry, a function request and reply, a full page of a
 // learned-address table and the largest one a frame can carry, and a VLAN ID list
 // reply. Prints
-// messages per second and payload megabytes per second. Not part of the test run;
-// run it from a Release build.
+// messages per second and payload megabytes per second, and for the table the decode
+// of the largest search reply beside a plain scan of the same bytes (the least any
+// reader of them could cost). Not part of the test run; run it from a Release build.
 
 #include "protocol/codec/CWinPcapBer.h"
+#include "support/BenchFigures.h"
 
 #include <chrono>
 #include <cstdio>
@@ -101,7 +103,8 @@ int BuildLargestOctetsReply(quint8 *out, int &length)
 
 volatile int g_sink; // keeps the optimiser from dropping the work
 
-void Measure(const char *name, int bytesPerMessage, const std::function<int()> &once)
+// Messages per second.
+double Measure(const char *name, int bytesPerMessage, const std::function<int()> &once)
 {
     using Clock = std::chrono::steady_clock;
     long long count = 0;
@@ -119,6 +122,17 @@ void Measure(const char *name, int bytesPerMessage, const std::function<int()> &
     const double perSecond = count / seconds;
     printf("%-40s %6d B  %12.0f msg/s  %9.1f MB/s\n", name, bytesPerMessage, perSecond,
            perSecond * bytesPerMessage / 1e6);
+    return perSecond;
+}
+
+// A plain pass over the bytes: every byte read once and folded in, as the cheapest
+// reader of a buffer would.
+int PlainScan(const quint8 *bytes, int length)
+{
+    unsigned acc = 0;
+    for (int i = 0; i < length; ++i)
+        acc = acc * 31u + bytes[i];
+    return static_cast<int>(acc);
 }
 
 } // namespace
@@ -185,8 +199,13 @@ int main()
     });
     Measure("decode search request", searchLength,
             [&] { return CWinPcapBer::BerDecode(decoded, searchBytes, searchLength) + decoded.messageId; });
-    Measure("decode largest search reply", replyLength,
-            [&] { return CWinPcapBer::BerDecode(decoded, replyBytes, replyLength) + int(decoded.body.searchReply.portCount); });
+    const double decodes = Measure("decode largest search reply", replyLength, [&] {
+        return CWinPcapBer::BerDecode(decoded, replyBytes, replyLength) + int(decoded.body.searchReply.portCount);
+    });
+    const double scans = Measure("plain scan of the same bytes", replyLength,
+                                 [&] { return PlainScan(replyBytes, replyLength); });
+    BenchFigures::TableRow("codec: decode of the largest search reply vs a plain scan of its bytes", 1e9 / decodes,
+                           1e9 / scans, "ns");
     Measure("encode function request", functionLength, [&] {
         int length = 0;
         return CWinPcapBer::BerEncode(out, &length, function, sizeof out) + length;
