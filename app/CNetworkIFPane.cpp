@@ -87,6 +87,7 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
     connect(&m_networkConfigManager, &QNetworkConfigurationManager::configurationChanged, this,
             [this](const QNetworkConfiguration &config) { configurationChanged(config); });
     QT_WARNING_POP
+    connect(&m_addressNotices, &CQvzAddressNotices::changed, this, [this] { AddressesChanged(); });
     return 0;
 }
 
@@ -296,6 +297,15 @@ void CNetworkIFPane::configurationChanged(const QNetworkConfiguration &config)
 }
 
 QT_WARNING_POP
+
+void CNetworkIFPane::AddressesChanged()
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    ProcNetworkConfigChanged(QNetworkConfiguration());
+    QT_WARNING_POP
+    updateIpAddrDisp();
+}
 
 void CNetworkIFPane::updateIpAddrDisp()
 {

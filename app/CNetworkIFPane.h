@@ -6,6 +6,7 @@
 // delegations; what the pane needs of the rest reaches it through INetworkIFPaneHost.
 
 #include "NetworkIFList.h"
+#include "QvzAddressNotices.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,6 +89,9 @@ public:
     void CurrentIndexChanged(int index);
     void Activated(int index);
     void updateIpAddrDisp();
+    // An address or interface changed, as the kernel tells it: the list and the
+    // PC address are read again at once.
+    void AddressesChanged();
     int GetInterfaceId(const wchar_t *name, int *index);
 
     int SelectedIndex() const { return m_selectedIndex; }
@@ -105,4 +109,6 @@ private:
     QT_WARNING_DISABLE_DEPRECATED
     QNetworkConfigurationManager m_networkConfigManager;
     QT_WARNING_POP
+    // What Qt's signals leave out: an address added to or removed from an interface.
+    CQvzAddressNotices m_addressNotices;
 };
