@@ -1,6 +1,8 @@
 #include "CDantePane.h"
 
-#include "QvzStandins.h"
+#include "catalog/CAddDeviceInfoManager.h"
+
+#include <QPointer>
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "agents/SlaveSettingDialog.h"
 #include "views/QvzUserDialogs.h"

@@ -2,7 +2,8 @@
 
 #include "CDeviceListPane.h"
 
-#include "QvzStandins.h"
+#include "catalog/CAddDeviceInfoManager.h"
+#include "tools/CQVZAccessBrowseSetting.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/QvzStackPortText.h"

@@ -5,7 +5,7 @@
 
 #include "CNetworkTreePane.h"
 
-#include "QvzStandins.h"
+#include "catalog/CAddDeviceInfoManager.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
 #include "catalog/CAddDeviceInfoManager.h"

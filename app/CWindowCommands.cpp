@@ -1,6 +1,8 @@
 #include "CWindowCommands.h"
 
-#include "QvzStandins.h"
+#include "tools/PingSendDialog.h"
+
+#include <QPointer>
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "tools/LegalDialog.h"
 #include "tools/SnapshotSaveDialog.h"

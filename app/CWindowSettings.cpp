@@ -1,6 +1,7 @@
 #include "CWindowSettings.h"
 
-#include "QvzStandins.h"
+#include "MonitoringSettingsStore.h"
+#include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
 
 #include "network/CNetworkManager.h"

@@ -8,7 +8,8 @@
 
 #include "app/QVZmonitor.h"
 #include "WindowUnderTest.h"
-#include "app/QvzStandins.h"
+#include "catalog/CAddDeviceInfoManager.h"
+#include "tools/CQVZAccessBrowseSetting.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"

@@ -1,0 +1,6 @@
+#include "CNotifyAddrChangeThread.h"
+
+CNotifyAddrChangeThread::CNotifyAddrChangeThread(QVZmonitor *)
+{
+    setObjectName(QStringLiteral("CNotifyAddrChangeThread"));
+}
