@@ -1,10 +1,13 @@
 // The end of a batch firmware run offscreen against the fake facade: an abort at
 // every point of the pass (during a transfer, after the transfers while the worker
 // is held by the question, during the revision confirmation, with an agent already
-// on the file's revision) ends the run once with a result for every agent.
+// on the file's revision) ends the run once with a result for every agent; and the
+// transfer counts, taking the window's road (the batch launch), reach the table
+// before the status that ends the transfer.
 
 #include "BatchFwHarness.h"
 
+#include "agents/BatchLaunch.h"
 #include "agents/CancelMsgDialog.h"
 #include "agents/SlavesFwupDialog.h"
 #include "common/CStringResorceCommon.h"
@@ -48,6 +51,33 @@ QString ReadText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The step-1 dialog as the batch launch sees it: it hands the counts to the run dialog.
+class CRunSink : public QDialog, public IQvzBatchProgressSink
+{
+public:
+    SlavesFwupDialog *run = nullptr;
+    void SetMaxReplyCount(int count) override
+    {
+        if (run)
+            run->SetMaxReplyCount(count);
+    }
+    void SetReplyCount(int count, const QByteArray &mac) override
+    {
+        if (run)
+            run->SetReplyCount(count, mac);
+    }
+};
+
+class CSinkLaunchHost : public IQvzBatchLaunchHost
+{
+public:
+    QList<QByteArray> marked;
+    QList<QByteArray> CheckedAgentMacs(int) override { return marked; }
+    QWidget *LaunchParent() override { return nullptr; }
+    QDialog *CreateBatchDialog(EQvzBatchKind, const QList<QByteArray> &, QWidget *) override { return new CRunSink; }
+    SlaveSettingDialog *CurrentSettingDialog() override { return nullptr; }
+};
+
 } // namespace
 
 class TestAgentsFwupRun : public QObject
@@ -60,6 +90,7 @@ private slots:
     void cleanup();
     void abortEndsTheRun_data();
     void abortEndsTheRun();
+    void transferCountsLandBeforeTheStatus();
 
 private:
     // Agents 1..3 on kOld (routes PC-1, PC-1-2, PC-3: rows agent 3, 2, 1); agent 3
@@ -271,6 +302,66 @@ void TestAgentsFwupRun::abortEndsTheRun()
     cancel->findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
     QTRY_VERIFY(!cancel->isVisible());
     QVERIFY(run.close());
+}
+
+void TestAgentsFwupRun::transferCountsLandBeforeTheStatus()
+{
+    AddAgents(false);
+    CSinkLaunchHost launchHost;
+    launchHost.marked = {FwTestMac(1), FwTestMac(2)};
+    CBatchLaunch launch(launchHost);
+    // The transfer code reports on the worker's thread while it transfers: a total of
+    // four, then each of them. The run goes farthest out first: agent 2 (PC-1-2), then 1.
+    std::atomic<int> turn{0};
+    m_facade.SetOnCall([&launch, &turn](const QString &call) {
+        if (call != QLatin1String("ExecuteFwUpdate"))
+            return;
+        launch.SetFwMaxReplyCount(4);
+        const QByteArray mac = turn.fetch_add(1) == 0 ? FwTestMac(2) : FwTestMac(1);
+        for (int i = 1; i <= 4; ++i)
+            launch.SetFwReplyCount(i, reinterpret_cast<const unsigned char *>(mac.constData()));
+    });
+
+    QStringList texts;      // column 4 as it changes
+    QList<int> barsAtSent;  // the bar when an agent's cell turns to the end of its transfer
+    bool ended = false;
+    m_dialogs.onExec = [&](QDialog *opened) -> int {
+        auto *sink = dynamic_cast<CRunSink *>(opened);
+        if (!sink)
+            return QDialog::Rejected;
+        // No confirmation: the end of a transfer is the agent's final status.
+        SlavesFwupDialog run(Operations(2), *m_host, nullptr, false);
+        QTableWidget *table = Table(&run);
+        auto *bar = run.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+        connect(table, &QTableWidget::itemChanged, &run, [&](QTableWidgetItem *item) {
+            if (item->column() != 4)
+                return;
+            texts.append(item->text());
+            if (item->text() == QStringLiteral("転送完了"))
+                barsAtSent.append(bar->value());
+        });
+        sink->run = &run;
+        run.show();
+        ended = QTest::qWaitFor([&run] { return run.IsRunEnded() && !run.IsWorkerRunning(); }, 60000);
+        // Whatever of the counts is still on its way lands now.
+        ended = ended && QTest::qWaitFor([&launch] {
+            return launch.LastReplyCount(EQvzBatchKind::FirmwareUpdate) == 4;
+        }, 30000);
+        QCoreApplication::sendPostedEvents();
+        sink->run = nullptr;
+        return QDialog::Accepted;
+    };
+    launch.Launch(EQvzBatchKind::FirmwareUpdate);
+
+    QVERIFY(ended);
+    // Two agents: a half share of 25 per transfer, filled by its four counts before
+    // the status; the status then adds the agent's other half.
+    QCOMPARE(barsAtSent, (QList<int>{25, 75}));
+    // Each row: transferring, its percentages, then the end of the transfer, last.
+    const QStringList expectedRow{QStringLiteral("ファイル転送中\n(0%)"), QStringLiteral("ファイル転送中\n(25%)"),
+                                  QStringLiteral("ファイル転送中\n(50%)"), QStringLiteral("ファイル転送中\n(75%)"),
+                                  QStringLiteral("ファイル転送中\n(100%)"), QStringLiteral("転送完了")};
+    QCOMPARE(texts, expectedRow + expectedRow);
 }
 
 QTEST_MAIN(TestAgentsFwupRun)
