@@ -142,6 +142,13 @@ void CFwupThread::run()
 
     while (!m_leave.load()) {
         if (m_stopRequested.load()) {
+            // No transfer runs between passes: every agent still open is closed
+            // now, so the run ends with a final status for each, whatever the
+            // point of the pass the stop came at (also while held by a pause).
+            for (int i = 0; i < count && !m_leave.load(); ++i) {
+                SLAVES_FWUPDATE_STATUS status = m_list->at(i).status;
+                CheckAbort(i, &status);
+            }
             if (CheckAllAbort()) {
                 if (!m_leave.load())
                     emit Signal_AbortComplete();
@@ -218,10 +225,22 @@ bool CFwupThread::CheckAbort(Iterator agent, SLAVES_FWUPDATE_STATUS *current)
     if (!m_stopRequested.load())
         return true;
     const QByteArray mac = m_list->at(agent).macAddress;
-    if (*current == SLAVES_FWUP_CHECKING_REVISION)
-        ChangeStatus(mac, SLAVES_FWUP_ABORTED_IN_CHECK, agent, current);
-    else if (*current == SLAVES_FWUP_WAIT)
+    switch (*current) {
+    case SLAVES_FWUP_WAIT:
         ChangeStatus(mac, SLAVES_FWUP_ABORTED, agent, current);
+        break;
+    // The image is on the switch; only its confirmation is given up.
+    case SLAVES_FWUP_TRANSFERRED:
+    case SLAVES_FWUP_CHECKING_REVISION:
+        ChangeStatus(mac, SLAVES_FWUP_ABORTED_IN_CHECK, agent, current);
+        break;
+    // Nothing more comes that could hold its closing back.
+    case SLAVES_FWUP_SAME_REVISION:
+        CloseNotExecuted(agent, current);
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
@@ -248,10 +267,10 @@ bool CFwupThread::CheckProceedProcess_DuringTransfer(Iterator agent, SLAVES_FWUP
     } else {
         ChangeStatus(mac, SLAVES_FWUP_TRANSFERRED_NO_CHECK, agent, current);
     }
-    if (m_stopRequested.load()) {
-        ChangeStatus(mac, SLAVES_FWUP_ABORTED, agent, current);
+    // A stop asked meanwhile leaves the outcome as it is: the transfer ran to its
+    // end, and the report must say whether the image arrived.
+    if (m_stopRequested.load())
         goOn = false;
-    }
     return goOn && !m_pauseRequested.load();
 }
 
@@ -279,11 +298,9 @@ bool CFwupThread::CheckProceedProcess_DuringConfirmRevision(Iterator agent, SLAV
         return !timedOut;
     }
     // A read that succeeds at the limit gives the agent its comparison result
-    // alone: one final status per agent, so the run ends once.
-    if (!timedOut && m_stopRequested.load()) {
-        ChangeStatus(mac, SLAVES_FWUP_ABORTED, agent, current);
-        return true;
-    }
+    // alone: one final status per agent, so the run ends once. A stop asked during
+    // the read does not throw the revision away: it is compared like any other,
+    // and an agent still on its old one is closed by the stop at the next look.
     if (!timedOut && m_pauseRequested.load())
         return true;
     _FwupDispInfo &info = (*m_list)[agent];
@@ -307,11 +324,16 @@ bool CFwupThread::CheckProceedProcess_NotExecFwup(Iterator agent, SLAVES_FWUPDAT
 {
     if (AnyIn({SLAVES_FWUP_WAIT, SLAVES_FWUP_TRANSFERRING}))
         return false;
+    CloseNotExecuted(agent, current);
+    return true;
+}
+
+void CFwupThread::CloseNotExecuted(Iterator agent, SLAVES_FWUPDATE_STATUS *current)
+{
     _FwupDispInfo &info = (*m_list)[agent];
     info.revisionAfter =
         CStringResorceCommon::getMsgString(QVariant::fromValue(FWUP_MSG_ALREADY_APPLIED), info.fileRevision);
     ChangeStatus(info.macAddress, SLAVES_FWUP_NOT_EXECUTED, agent, current);
-    return true;
 }
 
 bool CFwupThread::ExecFwUpdate(Iterator agent)

@@ -35,10 +35,10 @@ enum SLAVES_FWUPDATE_STATUS : int {
     SLAVES_FWUP_TRANSFERRED = 2,          // revision confirmation pending
     SLAVES_FWUP_TRANSFERRED_NO_CHECK = 3, // final
     SLAVES_FWUP_FAILED = 4,               // final
-    SLAVES_FWUP_ABORTED = 5,              // final through an abort
+    SLAVES_FWUP_ABORTED = 5,              // final through an abort: never transferred
     SLAVES_FWUP_CHECKING_REVISION = 6,
     SLAVES_FWUP_COMPLETED = 7,            // final
-    SLAVES_FWUP_ABORTED_IN_CHECK = 8,     // final through an abort
+    SLAVES_FWUP_ABORTED_IN_CHECK = 8,     // final through an abort: transferred, not confirmed
     SLAVES_FWUP_SAME_REVISION = 9,        // already on the file's revision; closed as 10
     SLAVES_FWUP_NOT_EXECUTED = 10,        // final
     SLAVES_FWUP_REVISION_MISMATCH = 11,   // final
@@ -123,6 +123,8 @@ private:
     bool CheckProceedProcess_FinishTransfer(SLAVES_FWUPDATE_STATUS *current);
     bool CheckProceedProcess_DuringConfirmRevision(Iterator agent, SLAVES_FWUPDATE_STATUS *current, qint64 elapsed);
     bool CheckProceedProcess_NotExecFwup(Iterator agent, SLAVES_FWUPDATE_STATUS *current);
+    // An agent already on the file's revision (9) becomes not executed (10).
+    void CloseNotExecuted(Iterator agent, SLAVES_FWUPDATE_STATUS *current);
     bool ExecFwUpdate(Iterator agent);
     bool ExecFwRevisionCheck(Iterator agent);
 

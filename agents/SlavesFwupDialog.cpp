@@ -89,10 +89,13 @@ SlavesFwupDialog::SlavesFwupDialog(const QList<_SlavesOperate> &agents, IQvzBatc
     pushButtonSaveCsv->hide();
     pushButtonCancel->show();
     logFileName = tr("revup_%1.txt").arg(Now("yyyyMMddhhmmss"));
+    // Queued only from another thread: the window's road already brings the counts to
+    // the GUI thread in one hop, the hop the worker's status report takes, and a second
+    // one would let the last counts of a transfer land after the status that ends it.
     connect(this, &SlavesFwupDialog::UpdateProgressSignal, this, &SlavesFwupDialog::UpdateProgress,
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
     connect(this, &SlavesFwupDialog::MaxReplyCountSignal, this, &SlavesFwupDialog::TakeMaxReplyCount,
-            Qt::QueuedConnection);
+            Qt::AutoConnection);
     logInfo.startTime = Now("yyyy/MM/dd hh:mm:ss");
     logInfo.agentCount = QString::number(m_list->size());
     m_host.SetThreadConditionChangeIdle(true);

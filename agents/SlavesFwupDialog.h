@@ -7,10 +7,11 @@
 // Threads: the dialog lives on the GUI thread. The worker reports each status
 // through a blocking queued signal (Slot_ChangeStatus, while it waits) and calls
 // Slot_AbortComplete on its own thread (only emits). SetMaxReplyCount and
-// SetReplyCount may be called on any thread: they store an atomic and emit queued
-// signals, so the progress reaches the GUI thread in the order it was sent, before
-// the status that ends the transfer. The dialog waits for its worker before it goes,
-// handling the worker's reports meanwhile, so it never waits for a worker blocked on it.
+// SetReplyCount may be called on any thread: they store an atomic and emit signals,
+// queued from another thread and handled at once on the GUI thread, so the progress
+// reaches the table in the order it was sent, before the status that ends the
+// transfer. The dialog waits for its worker before it goes, handling the worker's
+// reports meanwhile, so it never waits for a worker blocked on it.
 
 #include "BatchConfigRecords.h"
 #include "ExecutionResultLog.h"

@@ -69,12 +69,13 @@ QString QvzFwupResultMsg(SLAVES_FWUPDATE_STATUS status, const StQvzRetWithSwitch
     case SLAVES_FWUP_WAIT: return Msg(FWUP_MSG_STATUS_WAITING);
     case SLAVES_FWUP_TRANSFERRING: return Msg(FWUP_MSG_STATUS_TRANSFERRING);
     case SLAVES_FWUP_TRANSFERRED:
-    case SLAVES_FWUP_TRANSFERRED_NO_CHECK: return Msg(FWUP_MSG_STATUS_TRANSFERRED);
+    case SLAVES_FWUP_TRANSFERRED_NO_CHECK:
+    // The image arrived before the abort; only its confirmation was given up.
+    case SLAVES_FWUP_ABORTED_IN_CHECK: return Msg(FWUP_MSG_STATUS_TRANSFERRED);
     case SLAVES_FWUP_FAILED:
         return CStringResorceCommon::getMsgString(QVariant::fromValue(FWUP_MSG_RESULT_FAILED_REASON),
                                                   QvzFwupFailureReason(result));
-    case SLAVES_FWUP_ABORTED:
-    case SLAVES_FWUP_ABORTED_IN_CHECK: return Msg(FWUP_MSG_RESULT_INTERRUPTED);
+    case SLAVES_FWUP_ABORTED: return Msg(FWUP_MSG_RESULT_INTERRUPTED);
     case SLAVES_FWUP_CHECKING_REVISION: return Msg(FWUP_MSG_STATUS_REVISION_CHECKING);
     case SLAVES_FWUP_COMPLETED: return Msg(FWUP_MSG_STATUS_DONE);
     case SLAVES_FWUP_SAME_REVISION:
@@ -111,8 +112,10 @@ QStringList QvzFwupLogMessages(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATU
                         QvzFwupFailureReason(agent.result));
         break;
     case SLAVES_FWUP_ABORTED:
-    case SLAVES_FWUP_ABORTED_IN_CHECK:
         messages << Log(FWUP_LOG_ABORTED, name);
+        break;
+    case SLAVES_FWUP_ABORTED_IN_CHECK:
+        messages << Log(FWUP_LOG_ABORTED, name) << Log(FWUP_LOG_REVISION_UNCONFIRMED, name);
         break;
     case SLAVES_FWUP_COMPLETED:
         messages << Log(FWUP_LOG_UPDATED, name, agent.revisionAfter);
@@ -135,23 +138,23 @@ QStringList QvzFwupLogMessages(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATU
 StQvzFwupCounts QvzFwupCount(const FwupDispList &agents)
 {
     StQvzFwupCounts counts;
-    bool aborted = false;
     for (const _FwupDispInfo &agent : agents)
-        aborted = aborted || agent.status == SLAVES_FWUP_ABORTED || agent.status == SLAVES_FWUP_ABORTED_IN_CHECK;
+        counts.stopped = counts.stopped || agent.status == SLAVES_FWUP_ABORTED
+            || agent.status == SLAVES_FWUP_ABORTED_IN_CHECK;
     for (const _FwupDispInfo &agent : agents) {
         switch (agent.status) {
         case SLAVES_FWUP_TRANSFERRED_NO_CHECK:
         case SLAVES_FWUP_COMPLETED: ++counts.completed; break;
         case SLAVES_FWUP_FAILED: ++counts.failed; break;
-        case SLAVES_FWUP_ABORTED:
-        case SLAVES_FWUP_ABORTED_IN_CHECK: ++counts.aborted; break;
+        case SLAVES_FWUP_ABORTED: ++counts.aborted; break;
         case SLAVES_FWUP_SAME_REVISION:
         case SLAVES_FWUP_NOT_EXECUTED: ++counts.notExecuted; break;
         case SLAVES_FWUP_REVISION_MISMATCH:
         case SLAVES_FWUP_REVISION_UNREAD:
-        case SLAVES_FWUP_FILE_REVISION_UNKNOWN: ++counts.transferOnly; break;
+        case SLAVES_FWUP_FILE_REVISION_UNKNOWN:
+        case SLAVES_FWUP_ABORTED_IN_CHECK: ++counts.transferOnly; break;
         case SLAVES_FWUP_TRANSFERRED:
-            if (aborted)
+            if (counts.stopped)
                 ++counts.transferOnly;
             break;
         default: break;
@@ -162,25 +165,19 @@ StQvzFwupCounts QvzFwupCount(const FwupDispList &agents)
 
 bool QvzFwupEnded(const FwupDispList &agents)
 {
-    // An agent waiting to be closed (9) or to be confirmed (2) has ended only when
-    // the run was aborted: the worker then leaves it as it is.
-    bool aborted = false;
-    for (const _FwupDispInfo &agent : agents)
-        aborted = aborted || agent.status == SLAVES_FWUP_ABORTED || agent.status == SLAVES_FWUP_ABORTED_IN_CHECK;
+    // An abort closes every agent too (the worker gives each its final status before
+    // it ends), so the end waits for the last of them: the report then holds them all.
     for (const _FwupDispInfo &agent : agents) {
         const SLAVES_FWUPDATE_STATUS status = agent.status;
-        if (QvzFwupFinal(status) || status == SLAVES_FWUP_ABORTED || status == SLAVES_FWUP_ABORTED_IN_CHECK)
-            continue;
-        if (aborted && (status == SLAVES_FWUP_TRANSFERRED || status == SLAVES_FWUP_SAME_REVISION))
-            continue;
-        return false;
+        if (!QvzFwupFinal(status) && status != SLAVES_FWUP_ABORTED && status != SLAVES_FWUP_ABORTED_IN_CHECK)
+            return false;
     }
     return true;
 }
 
 QString QvzFwupSummary(const StQvzFwupCounts &c)
 {
-    if (c.aborted == 0)
+    if (!c.stopped)
         return CStringResorceCommon::getMsgString(QVariant::fromValue(FWUP_MSG_SUMMARY_DONE), QString::number(c.completed),
                                                   QString::number(c.transferOnly), QString::number(c.failed),
                                                   QString::number(c.notExecuted));

@@ -26,17 +26,18 @@ QStringList QvzFwupLogMessages(const _FwupDispInfo &agent, SLAVES_FWUPDATE_STATU
 // The agents counted at the end of a run.
 struct StQvzFwupCounts {
     int completed = 0;    // 3, 7
-    int transferOnly = 0; // 11, 12, 13, and 2 when the run was aborted
+    int transferOnly = 0; // 8, 11, 12, 13, and 2 when the run was aborted
     int failed = 0;       // 4
-    int aborted = 0;      // 5, 8
+    int aborted = 0;      // 5: never transferred
     int notExecuted = 0;  // 9, 10
+    bool stopped = false; // the run was aborted (an agent in 5 or 8)
     int Sum() const { return completed + transferOnly + failed + aborted + notExecuted; }
 };
 StQvzFwupCounts QvzFwupCount(const FwupDispList &agents);
-// The run has ended: every agent is final, or, after an abort, left as the worker
-// leaves it (transferred, or waiting to be closed as already applied).
+// The run has ended: every agent is final, or closed by an abort (5, 8).
 bool QvzFwupEnded(const FwupDispList &agents);
-// The summary of an ended run (id 3, or id 5 after an abort).
+// The summary of an ended run (id 3, or id 5 after an abort, even one that found
+// every agent already transferred).
 QString QvzFwupSummary(const StQvzFwupCounts &counts);
 // The running text during the transfers: the agent in work of all.
 QString QvzFwupRunningText(const FwupDispList &agents);

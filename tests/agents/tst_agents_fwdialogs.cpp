@@ -588,11 +588,11 @@ void TestAgentsFwDialogs::cancelYesMarksTheRightRows()
                  QStringLiteral("ファームウェア更新を中断しました。"));
     QVERIFY(cancel->findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->isVisible());
     QTableWidget *table = Table(&run);
-    QCOMPARE(CellText(table, 0, 4), QStringLiteral("転送完了")); // transferred before the abort: kept
-    QCOMPARE(CellText(table, 1, 4), QStringLiteral("中断"));     // its transfer ended after the abort
+    QCOMPARE(CellText(table, 0, 4), QStringLiteral("転送完了")); // transferred before the abort
+    QCOMPARE(CellText(table, 1, 4), QStringLiteral("転送完了")); // its image arrived after the abort
     QCOMPARE(CellText(table, 2, 4), QStringLiteral("中断"));     // never started
     QCOMPARE(m_facade.count(QStringLiteral("ExecuteFwUpdate")), 2);
-    QCOMPARE(Doing(&run), QStringLiteral("ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：1台、失敗：0台、未実施：0台、中断：2台）"));
+    QCOMPARE(Doing(&run), QStringLiteral("ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：2台、失敗：0台、未実施：0台、中断：1台）"));
     QVERIFY(run.findChild<QLabel *>(QStringLiteral("OnlyTransferLabel_Text"))->isVisible());
     QVERIFY(run.CheckExistAbortStatus());
     QVERIFY(cancel->grab().save(Artefacts() + QStringLiteral("/slaves_fwup_dialog_cancel_aborted.png")));

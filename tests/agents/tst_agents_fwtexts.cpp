@@ -131,7 +131,8 @@ void TestAgentsFwTexts::resultText_data()
     QTest::newRow("aborted") << 5 << none << "中断";
     QTest::newRow("checking") << 6 << none << "リビジョン確認中";
     QTest::newRow("completed") << 7 << none << "完了";
-    QTest::newRow("aborted in check") << 8 << none << "中断";
+    // Its image arrived before the abort: what the switch holds, not the abort.
+    QTest::newRow("aborted in check") << 8 << none << "転送完了";
     QTest::newRow("same revision") << 9 << none << "未実施";
     QTest::newRow("not executed") << 10 << none << "未実施";
     QTest::newRow("mismatch") << 11 << none << "転送のみ完了\n(リビジョン不一致)";
@@ -166,7 +167,10 @@ void TestAgentsFwTexts::logEntry_data()
         << 3 << "Rev.1.02.03" << "" << QStringList{"sw-1への/fw/a.bin (Rev.1.02.03) の転送が完了しました。"};
     QTest::newRow("failed") << 4 << "Rev.1.02.03" << ""
                             << QStringList{"sw-1への/fw/a.bin (Rev.1.02.03) の転送に失敗しました。（理由：タイムアウト）"};
-    QTest::newRow("aborted") << 8 << "Rev.1.02.03" << "" << QStringList{"sw-1のファームウェア更新を中止しました。"};
+    QTest::newRow("aborted") << 5 << "Rev.1.02.03" << "" << QStringList{"sw-1のファームウェア更新を中止しました。"};
+    QTest::newRow("aborted after its transfer")
+        << 8 << "Rev.1.02.03" << ""
+        << QStringList{"sw-1のファームウェア更新を中止しました。", "sw-1の更新後のリビジョンを確認できませんでした。"};
     QTest::newRow("completed") << 7 << "Rev.1.02.03" << "" << QStringList{"sw-1は Rev.1.02.04 に更新されました。"};
     QTest::newRow("skipped") << 9 << "Rev.1.02.03" << ""
                              << QStringList{"sw-1 と /fw/a.bin (Rev.1.02.03) がリビジョン一致のため、更新をスキップしました。"};
@@ -206,14 +210,18 @@ void TestAgentsFwTexts::endCounts_data()
                                  << "ファームウェアの更新が完了しました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：2台）";
     QTest::newRow("mixed") << L{7, 3, 4, 11, 12, 13, 10} << true << L{2, 3, 1, 0, 1}
                            << "ファームウェアの更新が完了しました。（完了：2台、転送のみ完了：3台、失敗：1台、未実施：1台）";
-    QTest::newRow("aborted with transferred agents") << L{2, 8, 5} << true << L{0, 1, 0, 2, 0}
-                                                     << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：1台、失敗：0台、未実施：0台、中断：2台）";
+    // An agent whose image arrived before the abort counts as transferred only.
+    QTest::newRow("aborted with transferred agents") << L{8, 8, 5} << true << L{0, 2, 0, 1, 0}
+                                                     << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：2台、失敗：0台、未実施：0台、中断：1台）";
+    QTest::newRow("aborted after every transfer") << L{8, 10, 8} << true << L{0, 2, 0, 0, 1}
+                                                  << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：2台、失敗：0台、未実施：1台、中断：0台）";
+    QTest::newRow("aborted, a transferred agent not closed yet") << L{2, 5} << false << L{0, 1, 0, 1, 0} << "";
     QTest::newRow("transferred, no abort: still running") << L{2, 7} << false << L{1, 0, 0, 0, 0} << "";
     QTest::newRow("checking: still running") << L{6, 7} << false << L{1, 0, 0, 0, 0} << "";
     // Already applied, not closed yet: the run's last report is still to come.
     QTest::newRow("skip not closed: still running") << L{9, 7} << false << L{1, 0, 0, 0, 1} << "";
-    QTest::newRow("aborted with a skip not closed") << L{9, 5} << true << L{0, 0, 0, 1, 1}
-                                                    << "ファームウェアの更新が中断されました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：1台、中断：1台）";
+    // The abort closes it too: the end waits for that report.
+    QTest::newRow("aborted with a skip not closed") << L{9, 5} << false << L{0, 0, 0, 1, 1} << "";
     QTest::newRow("empty run") << L{} << true << L{0, 0, 0, 0, 0}
                                << "ファームウェアの更新が完了しました。（完了：0台、転送のみ完了：0台、失敗：0台、未実施：0台）";
 }

@@ -349,30 +349,47 @@ void TestAgentsFwup::pauseInTheFirstPassHoldsTheConfirmation()
 
 void TestAgentsFwup::stop_data()
 {
-    // Agents 1 to 3 (agent 2 already on the file's revision when `skipSecond`);
-    // the stop comes when the given agent reports the given status.
+    // Agents 1 to 3 (agent 2 already on the file's revision when `skipSecond`); the
+    // stop comes when the given agent reports the given status, or, when `held`, the
+    // worker is paused then and stopped (resumed first, as the cancel question does)
+    // once the pass has transferred every agent. An abort closes every agent: one
+    // whose image arrived is transferred but not confirmed (8), never aborted (5).
     QTest::addColumn<bool>("skipSecond");
     QTest::addColumn<bool>("compare");
+    QTest::addColumn<bool>("failFirst");
+    QTest::addColumn<bool>("held");
     QTest::addColumn<int>("stopAgent");
     QTest::addColumn<int>("stopAtStatus");
     QTest::addColumn<QList<int>>("first");
     QTest::addColumn<QList<int>>("second");
     QTest::addColumn<QList<int>>("third");
     using L = QList<int>;
-    QTest::newRow("while the first transfers") << false << true << 1 << 1 << L{1, 2, 5} << L{5} << L{5};
+    QTest::newRow("while the first transfers")
+        << false << true << false << false << 1 << 1 << L{1, 2, 8} << L{5} << L{5};
     QTest::newRow("while the first transfers, no confirmation")
-        << false << false << 1 << 1 << L{1, 3, 5} << L{5} << L{5};
-    QTest::newRow("while the second transfers") << false << true << 2 << 1 << L{1, 2} << L{1, 2, 5} << L{5};
-    // Confirmation begins in the last agent's turn, which reads and then sees the stop
-    // (aborted, 5); the others are aborted in confirmation (8) at their next turn.
-    QTest::newRow("while confirming") << false << true << 1 << 6 << L{1, 2, 6, 8} << L{1, 2, 6, 8} << L{1, 2, 6, 5};
-    QTest::newRow("one waits to be closed") << true << true << 3 << 1 << L{1, 2} << L{9} << L{1, 2, 5};
+        << false << false << false << false << 1 << 1 << L{1, 3} << L{5} << L{5};
+    QTest::newRow("while the first transfer fails")
+        << false << true << true << false << 1 << 1 << L{1, 4} << L{5} << L{5};
+    QTest::newRow("while the second transfers")
+        << false << true << false << false << 2 << 1 << L{1, 2, 8} << L{1, 2, 8} << L{5};
+    QTest::newRow("after the transfers")
+        << false << true << false << true << 1 << 1 << L{1, 2, 8} << L{1, 2, 8} << L{1, 2, 8};
+    QTest::newRow("after the transfers, one waits to be closed")
+        << true << true << false << true << 1 << 1 << L{1, 2, 8} << L{9, 10} << L{1, 2, 8};
+    // Confirmation begins in the last agent's turn, which reads its revision (still
+    // the old one) and leaves it; the stop then closes all three.
+    QTest::newRow("while confirming")
+        << false << true << false << false << 1 << 6 << L{1, 2, 6, 8} << L{1, 2, 6, 8} << L{1, 2, 6, 8};
+    QTest::newRow("one waits to be closed")
+        << true << true << false << false << 3 << 1 << L{1, 2, 8} << L{9, 10} << L{1, 2, 8};
 }
 
 void TestAgentsFwup::stop()
 {
     QFETCH(bool, skipSecond);
     QFETCH(bool, compare);
+    QFETCH(bool, failFirst);
+    QFETCH(bool, held);
     QFETCH(int, stopAgent);
     QFETCH(int, stopAtStatus);
     QFETCH(QList<int>, first);
@@ -381,20 +398,36 @@ void TestAgentsFwup::stop()
 
     for (int n = 1; n <= 3; ++n)
         m_recorder->list->append(Agent(n, (skipSecond && n == 2) ? kNew : kOld, kNew));
+    if (failFirst)
+        m_facade.Fail(QStringLiteral("ExecuteFwUpdate"), 0x50000002);
     // The agents keep the old revision: a confirmation never ends by itself.
     bool stopped = false;
     m_recorder->onStatus = [&](const QByteArray &mac, SLAVES_FWUPDATE_STATUS status) {
         if (!stopped && mac == FwTestMac(stopAgent) && int(status) == stopAtStatus) {
             stopped = true;
-            emit m_recorder->Signal_Stop();
+            if (held)
+                emit m_recorder->Signal_Pause();
+            else
+                emit m_recorder->Signal_Stop();
         }
     };
-    RunToEnd(compare);
+    Start(compare);
+    if (held) {
+        // The pass under way transfers the last agent; nothing moves after it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->Of(FwTestMac(3)), (QList<int>{1, 2}), 30000);
+        emit m_recorder->Signal_Resume();
+        emit m_recorder->Signal_Stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_worker->isFinished(), 60000);
     QVERIFY(stopped);
     QCOMPARE(m_recorder->Of(FwTestMac(1)), first);
     QCOMPARE(m_recorder->Of(FwTestMac(2)), second);
     QCOMPARE(m_recorder->Of(FwTestMac(3)), third);
     QCOMPARE(m_recorder->abortCompletes.load(), 1);
+    // An agent already on the file's revision is closed with its text.
+    if (second.contains(SLAVES_FWUP_NOT_EXECUTED))
+        QCOMPARE(m_recorder->list->at(1).revisionAfter,
+                 CStringResorceCommon::getMsgString(QVariant::fromValue(FWUP_MSG_ALREADY_APPLIED), kNew));
 }
 
 void TestAgentsFwup::stopAfterTheEndChangesNothing()
