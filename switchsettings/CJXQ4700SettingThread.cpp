@@ -248,7 +248,8 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t
     const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
     for (int i = 0; i < ports; ++i) {
         const int d = edited.mirroringSrc[size_t(i)];
-        if (d == now.mirroringSrc[size_t(i)])
+        // A direction the editor could not show (one that failed to read) is left as it is.
+        if (d == now.mirroringSrc[size_t(i)] || d < 0 || d > 3)
             continue;
         // The facade takes the port index (port number - 1) for these two.
         if (failed("SetMirroringSrcRx", __LINE__, facade->SetMirroringSrcRx(i, d == 2 || d == 3, mac))

@@ -27,6 +27,22 @@ nowData_Port_t portValue(Fixture &f, const std::function<void(nowData_Port_t &)>
     return value;
 }
 
+// Checks what the switch received by the last write of each call, as "call=value" (a
+// flag as 0 or 1, "none" when nothing was written), then runs `more`.
+Step received(const QStringList &expected, const Step &more = [](Fixture &) {})
+{
+    return [expected, more](Fixture &f) {
+        QStringList got;
+        for (const QString &entry : expected) {
+            const QString call = entry.section(QLatin1Char('='), 0, 0);
+            const QVariant value = f.facade.written(call);
+            got << call + QLatin1Char('=') + (value.isValid() ? QString::number(value.toInt()) : QStringLiteral("none"));
+        }
+        QCOMPARE(got, expected);
+        more(f);
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -163,6 +179,43 @@ void TestSwitchSettingsCommands::commands_data()
                QCOMPARE(f.facade.written("SetMirroringSrcRx:4").toBool(), true);
                QCOMPARE(f.facade.written("SetMirroringSrcTx:4").toBool(), true);
            });
+    auto mirrorPort5 = [](int direction) {
+        return Value([direction](Fixture &f) {
+            nowData_Switch_t edited = f.sw();
+            edited.mirroringSrc[4] = direction;
+            return QVariant::fromValue(edited);
+        });
+    };
+    const Step mirroringOn = [](Fixture &f) {
+        f.sw().mirroringUse = 1;
+        f.sw().mirroringDestPort = 8;
+        f.sw().mirroringSrc.fill(3);
+    };
+    QTest::newRow("mirroring: port 5 receive only")
+        << mirroringOn << false << 9 << mirrorPort5(2) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=1", "SetMirroringSrcTx:4=0"});
+    QTest::newRow("mirroring: port 5 transmit only")
+        << mirroringOn << false << 9 << mirrorPort5(1) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=0", "SetMirroringSrcTx:4=1"});
+    QTest::newRow("mirroring: port 5 mirrored no more")
+        << mirroringOn << false << 9 << mirrorPort5(0) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=0", "SetMirroringSrcTx:4=0"});
+    // The editor has no option for a direction that failed to read and hands back -1.
+    QTest::newRow("mirroring: a direction that failed to read is never written")
+        << Step([](Fixture &f) {
+               f.sw().mirroringUse = 1;
+               f.sw().mirroringDestPort = 8;
+               f.sw().mirroringSrc.fill(0);
+               f.sw().mirroringSrc[1] = -2;
+           })
+        << false << 9 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.mirroringSrc[1] = -1;
+               edited.mirroringSrc[4] = 3;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().mirroringSrc[1], -2); });
     QTest::newRow("mirroring refused on port 3 keeps port 2's new direction")
         << Step([](Fixture &f) {
                f.sw().mirroringUse = 1;
