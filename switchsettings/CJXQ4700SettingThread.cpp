@@ -26,6 +26,13 @@ bool validIndex(int index)
     return index >= 0 && index < SETTING_PORT_COUNT;
 }
 
+// A speed the switch knows (1 auto to 6 1000 full duplex). Anything else is a speed
+// the editor had no option for, kept as the switch has it.
+bool knownSpeed(int speed)
+{
+    return speed >= PORT_SPEED_AUTO && speed <= PORT_SPEED_1000_FULL;
+}
+
 } // namespace
 
 void RegisterSettingCommandTypes()
@@ -563,8 +570,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value,
          [&](int v) { return f->SetShutoutDataPacket(v != 0, p, mac); }},
     };
     for (const Step &step : steps) {
-        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
-        if (v == (now.*step.field)[i])
+        const bool speed = step.field == &nowData_Port_t::speed;
+        const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
         if (failed(step.name, __LINE__, step.send(v))) {
             message = SETTING_MESSAGE_FAILED;
@@ -601,8 +609,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value,
          [&](int v) { return f->SetShutoutSwitchControlPacket(v != 0, p, mac); }},
     };
     for (const Step &step : steps) {
-        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
-        if (v == (now.*step.field)[i])
+        const bool speed = step.field == &nowData_Port_t::speed;
+        const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
         if (failed(step.name, __LINE__, step.send(v))) {
             message = SETTING_MESSAGE_FAILED;

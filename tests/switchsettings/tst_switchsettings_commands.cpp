@@ -351,11 +351,42 @@ void TestSwitchSettingsCommands::commands_data()
         << QStringList{"SetPortAction:1", "SetClossStraightAutoCorrect:1", "SetLinkSpeedDownShift:1",
                        "SetFlowControl:1", "SetLoopDetect_Port:1", "SetShutoutSwitchControlPacket:1",
                        "SetShutoutDataPacket:1"}
-        << kComplete << Step([](Fixture &f) {
-               QCOMPARE(f.port().portUse[0], 0);
-               QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
-               QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
-           });
+        << kComplete
+        << received({"SetPortAction:1=0", "SetClossStraightAutoCorrect:1=1", "SetLinkSpeedDownShift:1=1",
+                     "SetFlowControl:1=1", "SetLoopDetect_Port:1=1", "SetShutoutSwitchControlPacket:1=1",
+                     "SetShutoutDataPacket:1=1"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().portUse[0], 0);
+                        QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
+                        QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
+                    });
+    QTest::newRow("basic: flow control alone switched off")
+        << Step([](Fixture &f) { f.port() = portValue(f, [](nowData_Port_t &p) {
+               p.portUse.fill(1); p.autoCrossover.fill(1); p.speed.fill(1); p.speedDownshift.fill(1);
+               p.flowControl.fill(1); p.loopDetectPortUse.fill(1); p.blockingControlPacket.fill(0);
+               p.blockingDataPacket.fill(0); }); })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.flowControl[0] = 0; }));
+           })
+        << QStringList{"SetFlowControl:1"} << kComplete << received({"SetFlowControl:1=0"});
+    // The JXQ4610's list stops at 100 full duplex: the editor selects no option for 1000
+    // full duplex and the command carries no speed, while another setting changes.
+    QTest::newRow("basic JXQ4610: a speed without an option is kept")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.port().portUse.fill(0);
+               f.port().autoCrossover.fill(1);
+               f.port().speed.fill(6);
+               f.port().blockingControlPacket.fill(0);
+           })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.portUse[0] = 1;
+                   p.speed[0] = -1;
+               }));
+           })
+        << QStringList{"SetPortAction:1"} << kComplete
+        << received({"SetPortAction:1=1", "SetSpeed:1=none"}, [](Fixture &f) { QCOMPARE(f.port().speed[0], 6); });
     QTest::newRow("basic JXQ4610: the third of four refused")
         << Step([](Fixture &f) {
                f.makeJXQ4610(MODELNAME_JXQ4610_8G);

@@ -302,6 +302,18 @@ void TestSwitchSettingsPortWindow::actions_data()
                QCOMPARE(b.facade.written("SetSpeed:2").toInt(), 5);
                QCOMPARE(b.window->WorkingData().nowDataPort().speed[1], 5);
            }) << 1;
+    // Port 2 runs at 1000 full duplex, which the JXQ4610's list has no option for: the
+    // editor selects none, and switching the crossover off leaves the speed alone.
+    QTest::newRow("basic settings JXQ4610: a speed without an option is kept")
+        << "JXQ4610-8G" << Script([](FakeNetworkController::Device &d) {
+               everyPortRead(d);
+               d.values.insert(QStringLiteral("GetSpeed:2"), 6);
+           })
+        << 1 << true << list({1, 0, -1, 0, 0, 0, 0, 0}) << "item 1:1" << 1 << QStringList{"SetClossStraightAutoCorrect:2"}
+        << Check([](Bench &b) {
+               QCOMPARE(b.facade.written("SetClossStraightAutoCorrect:2").toInt(), 0);
+               QCOMPARE(b.window->WorkingData().nowDataPort().speed[1], 6);
+           }) << 1;
     QTest::newRow("basic settings not confirmed")
         << "JXQ4610-8G" << Script(everyPortRead) << 1 << false << list({0, 0, 5, 0, 0, 0, 0, 0}) << "item 1:1" << -1
         << QStringList{} << none << 1;
