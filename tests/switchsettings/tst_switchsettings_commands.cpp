@@ -328,7 +328,9 @@ void TestSwitchSettingsCommands::commands_data()
         << false << 34 << constant(deleted)
         << QStringList{"SetTagVLANAccess:1", "SetTagVLANId:3", "SetTagVLANTrunk:1,3", "SetTagVLANId:4",
                        "SetTagVLANTrunk:1,4"}
-        << kComplete << nothing;
+        << kComplete
+        << received({"SetTagVLANAccess:1=1", "SetTagVLANId:3=10", "SetTagVLANTrunk:1,3=0", "SetTagVLANId:4=20",
+                     "SetTagVLANTrunk:1,4=0"});
 
     // ---- Port items (the selected port is 1 unless said otherwise) ----
     QTest::newRow("basic: only the speed changed")
@@ -494,16 +496,23 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << QStringList{"SetTagVLANMode:1", "SetTagVLANId:3", "SetTagVLANAccess:1", "SetTagVLANTrunk:1,3",
                        "SetTagVLANId:4", "SetTagVLANTrunk:1,4"}
-        << kComplete << Step([](Fixture &f) {
-               QCOMPARE(f.port().tagVlan[0].mode, 2);
-               QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
-           });
+        << kComplete
+        << received({"SetTagVLANMode:1=2", "SetTagVLANAccess:1=3", "SetTagVLANTrunk:1,3=0", "SetTagVLANTrunk:1,4=1"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().tagVlan[0].mode, 2);
+                        QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
+                    });
     QTest::newRow("PoE supply already stored sends nothing")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
         << kComplete << nothing;
     QTest::newRow("PoE supply stop")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 0; }) << true << 86 << constant(1)
-        << QStringList{"SetPoeSupply:1"} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 1); });
+        << QStringList{"SetPoeSupply:1"} << kComplete
+        << received({"SetPoeSupply:1=1"}, [](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 1); });
+    QTest::newRow("PoE supply start")
+        << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(0)
+        << QStringList{"SetPoeSupply:1"} << kComplete
+        << received({"SetPoeSupply:1=2"}, [](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 0); });
     QTest::newRow("PoE supply of another value") << nothing << true << 86 << constant(5) << QStringList{} << kFailed
                                                  << nothing;
     QTest::newRow("PoE class refused")
@@ -532,6 +541,30 @@ void TestSwitchSettingsCommands::commands_data()
                QCOMPARE(f.port().shaping[0], 5);
                QCOMPARE(f.facade.written("SetQosShapingSpeed:1").toInt(), 4);
            });
+    QTest::newRow("QoS on a JXQ4700-24G: shaping and policing off")
+        << Step([](Fixture &f) {
+               f.data.settingModel = MODELNAME_JXQ4700_24G;
+               f.port().dscpRemarking[0] = 0;
+               f.port().shaping[0] = 5;
+               f.port().policing[0] = 3;
+           })
+        << true << 10 << constant(QVariant::fromValue(QosSetval_t{}))
+        << QStringList{"SetQosShapingUse:1", "SetQosShapingSpeed:1", "SetQosPolicingUse:1", "SetQosPolicingSpeed:1"}
+        << kComplete
+        << received({"SetQosShapingUse:1=0", "SetQosShapingSpeed:1=2", "SetQosPolicingUse:1=0",
+                     "SetQosPolicingSpeed:1=2"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().shaping[0], 0);
+                        QCOMPARE(f.port().policing[0], 0);
+                    });
+    QTest::newRow("multiple VLAN: leaving the last group ends the use")
+        << Step([](Fixture &f) {
+               f.port().multipleVlan[0].fill(0);
+               f.port().multipleVlan[0][1] = 1;
+           })
+        << true << 50 << constant(QVariant::fromValue(QList<int>{0, 0, 0}))
+        << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:1,2"} << kComplete
+        << received({"SetMultipleVLANUse=0", "SetMultipleVLAN:1,2=0"});
     QTest::newRow("multiple VLAN: the use always, then the changed groups")
         << Step([](Fixture &f) { f.port().multipleVlan[0].fill(0); }) << true << 50
         << constant(QVariant::fromValue(QList<int>{0, 1, 0})) << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:1,2"}
