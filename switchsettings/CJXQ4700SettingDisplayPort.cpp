@@ -312,11 +312,15 @@ bool CJXQ4700SettingDisplay::showSettingWidget_TagVlan(QVariant &value)
     const int port = settingData.selectedPort;
     if (!editorLauncher || port < 1 || port > SETTING_PORT_COUNT)
         return false;
+    const QPointer<CJXQ4700SettingDisplay> self(this);
     const int closes = closeCount;
     editorRunning = true;
     tagVlanData_t entry;
     const bool confirmed = editorLauncher->RunTagVlanDialog(*this, port, settingData.nowDataSwitch(),
                                                             settingData.nowDataPort(), entry);
+    // The window may have been deleted while the dialog ran: nothing of it is touched then.
+    if (!self)
+        return false;
     editorRunning = false;
     // A dialog that returns after the window closed was not confirmed.
     if (!confirmed || closeCount != closes)

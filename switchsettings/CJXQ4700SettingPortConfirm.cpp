@@ -8,6 +8,7 @@
 #include "common/SettingsGridTables.h"
 #include "switchsettings/CJXQ4700SettingCommon.h"
 #include "switchsettings/IQvzSettingEditorWindow.h"
+#include "switchsettings/JXQ4700PortTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,11 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
                                          : texts.getItemNameTablePort_JXQ4610(r, false, false);
             QString value;
             if (r == 3) {
-                value = speedCombo ? speedCombo->currentText() : QString();
+                // No option chosen: the speed stays as the port tab shows it.
+                if (speedCombo && speedCombo->currentIndex() >= 0)
+                    value = speedCombo->currentText();
+                else if (const std::optional<QString> kept = PortValueText(3, portData, port - 1, dispModelType(), 0))
+                    value = kept->mid(PortTabIndent().size());
             } else {
                 const int set = (r == 8 || (r == 7 && jxq4700)) ? 3 : 2;
                 value = texts.getSelectRadiobuttonTable(set, checkedValue(basicUseRadios[size_t(r - 1)]));

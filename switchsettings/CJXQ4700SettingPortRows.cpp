@@ -79,8 +79,10 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
                 const int options = jxq4700 ? 6 : 5;
                 for (int i = 0; i < options; ++i)
                     speedCombo->addItem(texts.getSpeedTable(i));
+                // A speed without an option of its own (1000 full duplex on the JXQ4610,
+                // a failed read) selects none, so the port keeps it unless the user picks one.
                 const int speed = portData.speed[size_t(p)];
-                speedCombo->setCurrentIndex(speed >= 1 && speed <= options ? speed - 1 : 0);
+                speedCombo->setCurrentIndex(speed >= 1 && speed <= options ? speed - 1 : -1);
                 continue;
             }
             const int set = (r == 8 || (r == 7 && jxq4700)) ? 3 : 2;

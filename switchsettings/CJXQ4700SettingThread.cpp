@@ -26,6 +26,13 @@ bool validIndex(int index)
     return index >= 0 && index < SETTING_PORT_COUNT;
 }
 
+// A speed the switch knows (1 auto to 6 1000 full duplex). Anything else is a speed
+// the editor had no option for, kept as the switch has it.
+bool knownSpeed(int speed)
+{
+    return speed >= PORT_SPEED_AUTO && speed <= PORT_SPEED_1000_FULL;
+}
+
 } // namespace
 
 void RegisterSettingCommandTypes()
@@ -248,7 +255,8 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t
     const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
     for (int i = 0; i < ports; ++i) {
         const int d = edited.mirroringSrc[size_t(i)];
-        if (d == now.mirroringSrc[size_t(i)])
+        // A direction the editor could not show (one that failed to read) is left as it is.
+        if (d == now.mirroringSrc[size_t(i)] || d < 0 || d > 3)
             continue;
         // The facade takes the port index (port number - 1) for these two.
         if (failed("SetMirroringSrcRx", __LINE__, facade->SetMirroringSrcRx(i, d == 2 || d == 3, mac))
@@ -562,8 +570,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value,
          [&](int v) { return f->SetShutoutDataPacket(v != 0, p, mac); }},
     };
     for (const Step &step : steps) {
-        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
-        if (v == (now.*step.field)[i])
+        const bool speed = step.field == &nowData_Port_t::speed;
+        const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
         if (failed(step.name, __LINE__, step.send(v))) {
             message = SETTING_MESSAGE_FAILED;
@@ -600,8 +609,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value,
          [&](int v) { return f->SetShutoutSwitchControlPacket(v != 0, p, mac); }},
     };
     for (const Step &step : steps) {
-        const int v = step.field == &nowData_Port_t::speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
-        if (v == (now.*step.field)[i])
+        const bool speed = step.field == &nowData_Port_t::speed;
+        const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
+        if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
         if (failed(step.name, __LINE__, step.send(v))) {
             message = SETTING_MESSAGE_FAILED;

@@ -315,9 +315,10 @@ nowData_Port_t PortBasicCommand(const QList<int> &answer, int index)
                                  &value.blockingControlPacket, &value.blockingDataPacket};
     for (int k = 0; k < answer.size() && k < int(std::size(fields)); ++k)
         (*fields[k])[i] = answer.at(k);
-    // The editor offers the speeds from "auto" on; the switch counts them from 1.
+    // The editor offers the speeds from "auto" on; the switch counts them from 1. No
+    // option chosen leaves the speed out of the command.
     if (answer.size() > 2)
-        value.speed[i] = answer.at(2) + 1;
+        value.speed[i] = answer.at(2) >= 0 ? answer.at(2) + 1 : SETTING_VALUE_READING;
     return value;
 }
 

@@ -72,7 +72,8 @@ nowData_Port_t PortRecordNotRead();
 
 // Item 1: the editor's eight values (use, crossover, speed option 0-5, downshift, flow
 // control, loop detection, control-packet and data-packet blocking) at index of a
-// record that is otherwise not read. Missing values stay -1.
+// record that is otherwise not read. Missing values stay -1, and so does the speed
+// when no speed option was chosen.
 nowData_Port_t PortBasicCommand(const QList<int> &answer, int index);
 // Item 75: the first maxFrameCounter values are the transmit kinds (the editor's 18-20
 // stand for the switch's 26-28), the next maxFrameCounter the receive kinds.

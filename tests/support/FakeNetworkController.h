@@ -381,7 +381,7 @@ public:
     }
     quint32 SetPoeSupply(const unsigned char *mac, int port, int request) override
     {
-        return Read(QStringLiteral("SetPoeSupply"), mac, port, [&](const Device &) { Q_UNUSED(request); });
+        return Set(At(QStringLiteral("SetPoeSupply"), port), mac, request);
     }
     quint32 GetSettingInfo(const unsigned char *mac, std::list<stSettingInfoRep> *list) override
     {

@@ -27,6 +27,22 @@ nowData_Port_t portValue(Fixture &f, const std::function<void(nowData_Port_t &)>
     return value;
 }
 
+// Checks what the switch received by the last write of each call, as "call=value" (a
+// flag as 0 or 1, "none" when nothing was written), then runs `more`.
+Step received(const QStringList &expected, const Step &more = [](Fixture &) {})
+{
+    return [expected, more](Fixture &f) {
+        QStringList got;
+        for (const QString &entry : expected) {
+            const QString call = entry.section(QLatin1Char('='), 0, 0);
+            const QVariant value = f.facade.written(call);
+            got << call + QLatin1Char('=') + (value.isValid() ? QString::number(value.toInt()) : QStringLiteral("none"));
+        }
+        QCOMPARE(got, expected);
+        more(f);
+    };
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -163,6 +179,43 @@ void TestSwitchSettingsCommands::commands_data()
                QCOMPARE(f.facade.written("SetMirroringSrcRx:4").toBool(), true);
                QCOMPARE(f.facade.written("SetMirroringSrcTx:4").toBool(), true);
            });
+    auto mirrorPort5 = [](int direction) {
+        return Value([direction](Fixture &f) {
+            nowData_Switch_t edited = f.sw();
+            edited.mirroringSrc[4] = direction;
+            return QVariant::fromValue(edited);
+        });
+    };
+    const Step mirroringOn = [](Fixture &f) {
+        f.sw().mirroringUse = 1;
+        f.sw().mirroringDestPort = 8;
+        f.sw().mirroringSrc.fill(3);
+    };
+    QTest::newRow("mirroring: port 5 receive only")
+        << mirroringOn << false << 9 << mirrorPort5(2) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=1", "SetMirroringSrcTx:4=0"});
+    QTest::newRow("mirroring: port 5 transmit only")
+        << mirroringOn << false << 9 << mirrorPort5(1) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=0", "SetMirroringSrcTx:4=1"});
+    QTest::newRow("mirroring: port 5 mirrored no more")
+        << mirroringOn << false << 9 << mirrorPort5(0) << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"}
+        << kComplete << received({"SetMirroringSrcRx:4=0", "SetMirroringSrcTx:4=0"});
+    // The editor has no option for a direction that failed to read and hands back -1.
+    QTest::newRow("mirroring: a direction that failed to read is never written")
+        << Step([](Fixture &f) {
+               f.sw().mirroringUse = 1;
+               f.sw().mirroringDestPort = 8;
+               f.sw().mirroringSrc.fill(0);
+               f.sw().mirroringSrc[1] = -2;
+           })
+        << false << 9 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.mirroringSrc[1] = -1;
+               edited.mirroringSrc[4] = 3;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{"SetMirroringSrcRx:4", "SetMirroringSrcTx:4"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.sw().mirroringSrc[1], -2); });
     QTest::newRow("mirroring refused on port 3 keeps port 2's new direction")
         << Step([](Fixture &f) {
                f.sw().mirroringUse = 1;
@@ -275,7 +328,9 @@ void TestSwitchSettingsCommands::commands_data()
         << false << 34 << constant(deleted)
         << QStringList{"SetTagVLANAccess:1", "SetTagVLANId:3", "SetTagVLANTrunk:1,3", "SetTagVLANId:4",
                        "SetTagVLANTrunk:1,4"}
-        << kComplete << nothing;
+        << kComplete
+        << received({"SetTagVLANAccess:1=1", "SetTagVLANId:3=10", "SetTagVLANTrunk:1,3=0", "SetTagVLANId:4=20",
+                     "SetTagVLANTrunk:1,4=0"});
 
     // ---- Port items (the selected port is 1 unless said otherwise) ----
     QTest::newRow("basic: only the speed changed")
@@ -298,11 +353,42 @@ void TestSwitchSettingsCommands::commands_data()
         << QStringList{"SetPortAction:1", "SetClossStraightAutoCorrect:1", "SetLinkSpeedDownShift:1",
                        "SetFlowControl:1", "SetLoopDetect_Port:1", "SetShutoutSwitchControlPacket:1",
                        "SetShutoutDataPacket:1"}
-        << kComplete << Step([](Fixture &f) {
-               QCOMPARE(f.port().portUse[0], 0);
-               QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
-               QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
-           });
+        << kComplete
+        << received({"SetPortAction:1=0", "SetClossStraightAutoCorrect:1=1", "SetLinkSpeedDownShift:1=1",
+                     "SetFlowControl:1=1", "SetLoopDetect_Port:1=1", "SetShutoutSwitchControlPacket:1=1",
+                     "SetShutoutDataPacket:1=1"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().portUse[0], 0);
+                        QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
+                        QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
+                    });
+    QTest::newRow("basic: flow control alone switched off")
+        << Step([](Fixture &f) { f.port() = portValue(f, [](nowData_Port_t &p) {
+               p.portUse.fill(1); p.autoCrossover.fill(1); p.speed.fill(1); p.speedDownshift.fill(1);
+               p.flowControl.fill(1); p.loopDetectPortUse.fill(1); p.blockingControlPacket.fill(0);
+               p.blockingDataPacket.fill(0); }); })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.flowControl[0] = 0; }));
+           })
+        << QStringList{"SetFlowControl:1"} << kComplete << received({"SetFlowControl:1=0"});
+    // The JXQ4610's list stops at 100 full duplex: the editor selects no option for 1000
+    // full duplex and the command carries no speed, while another setting changes.
+    QTest::newRow("basic JXQ4610: a speed without an option is kept")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.port().portUse.fill(0);
+               f.port().autoCrossover.fill(1);
+               f.port().speed.fill(6);
+               f.port().blockingControlPacket.fill(0);
+           })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.portUse[0] = 1;
+                   p.speed[0] = -1;
+               }));
+           })
+        << QStringList{"SetPortAction:1"} << kComplete
+        << received({"SetPortAction:1=1", "SetSpeed:1=none"}, [](Fixture &f) { QCOMPARE(f.port().speed[0], 6); });
     QTest::newRow("basic JXQ4610: the third of four refused")
         << Step([](Fixture &f) {
                f.makeJXQ4610(MODELNAME_JXQ4610_8G);
@@ -410,16 +496,23 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << QStringList{"SetTagVLANMode:1", "SetTagVLANId:3", "SetTagVLANAccess:1", "SetTagVLANTrunk:1,3",
                        "SetTagVLANId:4", "SetTagVLANTrunk:1,4"}
-        << kComplete << Step([](Fixture &f) {
-               QCOMPARE(f.port().tagVlan[0].mode, 2);
-               QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
-           });
+        << kComplete
+        << received({"SetTagVLANMode:1=2", "SetTagVLANAccess:1=3", "SetTagVLANTrunk:1,3=0", "SetTagVLANTrunk:1,4=1"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().tagVlan[0].mode, 2);
+                        QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
+                    });
     QTest::newRow("PoE supply already stored sends nothing")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
         << kComplete << nothing;
     QTest::newRow("PoE supply stop")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 0; }) << true << 86 << constant(1)
-        << QStringList{"SetPoeSupply:1"} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 1); });
+        << QStringList{"SetPoeSupply:1"} << kComplete
+        << received({"SetPoeSupply:1=1"}, [](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 1); });
+    QTest::newRow("PoE supply start")
+        << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(0)
+        << QStringList{"SetPoeSupply:1"} << kComplete
+        << received({"SetPoeSupply:1=2"}, [](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 0); });
     QTest::newRow("PoE supply of another value") << nothing << true << 86 << constant(5) << QStringList{} << kFailed
                                                  << nothing;
     QTest::newRow("PoE class refused")
@@ -448,6 +541,30 @@ void TestSwitchSettingsCommands::commands_data()
                QCOMPARE(f.port().shaping[0], 5);
                QCOMPARE(f.facade.written("SetQosShapingSpeed:1").toInt(), 4);
            });
+    QTest::newRow("QoS on a JXQ4700-24G: shaping and policing off")
+        << Step([](Fixture &f) {
+               f.data.settingModel = MODELNAME_JXQ4700_24G;
+               f.port().dscpRemarking[0] = 0;
+               f.port().shaping[0] = 5;
+               f.port().policing[0] = 3;
+           })
+        << true << 10 << constant(QVariant::fromValue(QosSetval_t{}))
+        << QStringList{"SetQosShapingUse:1", "SetQosShapingSpeed:1", "SetQosPolicingUse:1", "SetQosPolicingSpeed:1"}
+        << kComplete
+        << received({"SetQosShapingUse:1=0", "SetQosShapingSpeed:1=2", "SetQosPolicingUse:1=0",
+                     "SetQosPolicingSpeed:1=2"},
+                    [](Fixture &f) {
+                        QCOMPARE(f.port().shaping[0], 0);
+                        QCOMPARE(f.port().policing[0], 0);
+                    });
+    QTest::newRow("multiple VLAN: leaving the last group ends the use")
+        << Step([](Fixture &f) {
+               f.port().multipleVlan[0].fill(0);
+               f.port().multipleVlan[0][1] = 1;
+           })
+        << true << 50 << constant(QVariant::fromValue(QList<int>{0, 0, 0}))
+        << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:1,2"} << kComplete
+        << received({"SetMultipleVLANUse=0", "SetMultipleVLAN:1,2=0"});
     QTest::newRow("multiple VLAN: the use always, then the changed groups")
         << Step([](Fixture &f) { f.port().multipleVlan[0].fill(0); }) << true << 50
         << constant(QVariant::fromValue(QList<int>{0, 1, 0})) << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:1,2"}

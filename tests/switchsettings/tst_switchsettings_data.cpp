@@ -286,6 +286,7 @@ void TestSwitchSettingsData::smallestFreeVlanId_data()
     QTest::newRow("101 free, higher ones too") << QList<int>{1, 102, 104} << 101;
     QTest::newRow("101 and 102 used") << QList<int>{1, 101, 102, 104} << 103;
     QTest::newRow("all 32 used") << all << 133;
+    QTest::newRow("only 132 free") << all.mid(0, 31) << 132;
     QTest::newRow("100 and 200 never count") << QList<int>{100, 200} << 101;
 }
 

@@ -73,6 +73,8 @@ private slots:
     void optionCodings();
     void portOptions_data();
     void portOptions();
+    void speedWithoutAnOption_data();
+    void speedWithoutAnOption();
 
     void switchChecks_data();
     void switchChecks();
@@ -271,6 +273,43 @@ void TestItemEditor::portOptions()
         QCOMPARE(got.toInt(), value.first());
     else
         QCOMPARE(got.value<QList<int>>(), value);
+}
+
+// A speed the model's list has no option for selects none; unless the user picks one,
+// the editor hands back no option and the confirmation names the speed the port keeps.
+void TestItemEditor::speedWithoutAnOption_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("JXQ4610 at 1000 full duplex") << 11 << 6 << -1 << -1 << "速度 : 1000BASE-T全二重(1000-fdx)";
+    QTest::newRow("JXQ4610 at 1000 full duplex, auto picked") << 11 << 6 << 0 << 0 << "速度 : 自動判別(auto)";
+    QTest::newRow("JXQ4610 at 100 full duplex") << 11 << 5 << -1 << 4 << "速度 : 100BASE-TX全二重(100-fdx)";
+    QTest::newRow("JXQ4700 speed failed to read") << 14 << -2 << -1 << -1 << "速度 : 取得失敗";
+}
+
+void TestItemEditor::speedWithoutAnOption()
+{
+    QFETCH(int, model);
+    QFETCH(int, stored);
+    QFETCH(int, pick);
+    QFETCH(int, option);
+    QFETCH(QString, line);
+    m_window.model = EModelNameType(model);
+    m_window.dispType = JXQ4700DispModelType(m_window.model);
+    m_window.port = 3;
+    m_port.speed[2] = stored;
+    EditorPtr editor = open(1, 1);
+    if (pick >= 0)
+        editor->speedCombo->setCurrentIndex(pick);
+    QVariant value;
+    QVERIFY(confirm(*editor, 1, value));
+    QCOMPARE(value.value<QList<int>>().value(2, -100), option);
+    QCOMPARE(m_dialogs.shown.size(), 1);
+    QCOMPARE(m_dialogs.shown.first().detail.split(QLatin1Char('\n')).value(2), line);
 }
 
 // ---- Switch checks ------------------------------------------------------------------------
@@ -511,13 +550,14 @@ void TestItemEditor::portConfirmations_data()
     const Setup none = [](CJXQ4700Setting &) {};
     QTest::newRow("basic settings, JXQ4700, nothing read")
         << 1 << 0 << 14 << none << "基本機能 (Port3)"
-        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 自動判別(auto)\n"
+        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 取得中\n"
            "リンクスピードダウンシフト : 使用する\nフロー制御 : 使用しない\nループ検出機能 : 使用する\n"
            "VRMPフレームの遮断 : 遮断しない\nVRMP以外のフレームの遮断 : 遮断しない";
     QTest::newRow("basic settings, JXQ4610: four lines")
         << 1 << 1 << 11 << none << "基本機能 (Port3)"
-        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 自動判別(auto)\n"
+        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 取得中\n"
            "VRMPフィルター : 使用しない";
+
     QTest::newRow("QoS on the 8G: one line") << 10 << 0 << 14 << none << "QoS (Port3)" << "DSCPリマーキング : 使用しない";
     QTest::newRow("QoS on the 24G: three lines")
         << 10 << 0 << 15 << Setup([](CJXQ4700Setting &e) {

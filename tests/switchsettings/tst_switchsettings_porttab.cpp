@@ -375,6 +375,7 @@ void TestSwitchSettingsPortTab::basicCommand_data()
 
     QTest::newRow("speed option 0 is auto (1)") << QList<int>{1, 1, 0, 0, 1, 0, 1, 0} << 1;
     QTest::newRow("speed option 5 is 1000 full duplex (6)") << QList<int>{0, 1, 5, 1, 0, 1, 0, 1} << 6;
+    QTest::newRow("no speed option chosen: no speed") << QList<int>{0, 1, -1, 1, 0, 1, 0, 1} << -1;
 }
 
 void TestSwitchSettingsPortTab::basicCommand()

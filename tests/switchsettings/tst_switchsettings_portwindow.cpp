@@ -112,6 +112,8 @@ private slots:
     void actions_data();
     void actions();
     void qosRefusalShowsTheReasonAndSendsNothing();
+    void deletedWhileAnEditorRuns_data();
+    void deletedWhileAnEditorRuns();
     void noSelectedPortShowsTheNoticeOnly();
     void unchangedTextsLeaveTheCellsAlone();
 
@@ -302,6 +304,18 @@ void TestSwitchSettingsPortWindow::actions_data()
                QCOMPARE(b.facade.written("SetSpeed:2").toInt(), 5);
                QCOMPARE(b.window->WorkingData().nowDataPort().speed[1], 5);
            }) << 1;
+    // Port 2 runs at 1000 full duplex, which the JXQ4610's list has no option for: the
+    // editor selects none, and switching the crossover off leaves the speed alone.
+    QTest::newRow("basic settings JXQ4610: a speed without an option is kept")
+        << "JXQ4610-8G" << Script([](FakeNetworkController::Device &d) {
+               everyPortRead(d);
+               d.values.insert(QStringLiteral("GetSpeed:2"), 6);
+           })
+        << 1 << true << list({1, 0, -1, 0, 0, 0, 0, 0}) << "item 1:1" << 1 << QStringList{"SetClossStraightAutoCorrect:2"}
+        << Check([](Bench &b) {
+               QCOMPARE(b.facade.written("SetClossStraightAutoCorrect:2").toInt(), 0);
+               QCOMPARE(b.window->WorkingData().nowDataPort().speed[1], 6);
+           }) << 1;
     QTest::newRow("basic settings not confirmed")
         << "JXQ4610-8G" << Script(everyPortRead) << 1 << false << list({0, 0, 5, 0, 0, 0, 0, 0}) << "item 1:1" << -1
         << QStringList{} << none << 1;
@@ -459,6 +473,40 @@ void TestSwitchSettingsPortWindow::qosRefusalShowsTheReasonAndSendsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(window.MessageBox()->text(), messages.first().first().toString(), 30000);
     QCOMPARE(bench.facade.calls(), QStringList{});
     window.close();
+}
+
+// The window deleted while one of its editors runs: the handler touches nothing of it
+// afterwards and nothing is sent.
+void TestSwitchSettingsPortWindow::deletedWhileAnEditorRuns_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("JXQ4610 tag-VLAN dialog") << "JXQ4610-8G" << 14 << "tagVlan 2";
+    QTest::newRow("JXQ4700 tag-VLAN editor") << "JXQ4700-8G" << 14 << "item 1:14";
+    QTest::newRow("basic settings editor") << "JXQ4700-8G" << 1 << "item 1:1";
+}
+
+void TestSwitchSettingsPortWindow::deletedWhileAnEditorRuns()
+{
+    QFETCH(QString, model);
+    QFETCH(int, button);
+    QFETCH(QString, asked);
+    Bench bench(model);
+    bench.facade.Edit(kMac, port2Trunk);
+    QVERIFY(openPortTab(*bench.window, 2));
+    QPushButton *pushed = bench.window->PortButton(button);
+    QVERIFY(pushed);
+    QTRY_VERIFY_WITH_TIMEOUT(pushed->isEnabled(), 30000);
+    bench.launcher.confirm(QVariant::fromValue(bench.window->WorkingData().nowDataPort()));
+    bench.launcher.whileOpen = [&bench]() { bench.window.reset(); };
+    bench.facade.clearCalls();
+    pushed->click();
+    QVERIFY(!bench.window);
+    QCOMPARE(bench.launcher.asked, QStringList{asked});
+    QCoreApplication::processEvents();
+    for (const QString &call : bench.facade.calls())
+        QVERIFY2(!call.startsWith(QLatin1String("Set")), qPrintable(call));
 }
 
 void TestSwitchSettingsPortWindow::noSelectedPortShowsTheNoticeOnly()
