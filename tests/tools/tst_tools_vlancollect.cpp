@@ -1,6 +1,7 @@
 // The VLAN collection before the whole map: which devices are read and in what
-// order, the box's end when the readings end, Cancel, keys that must not close it,
-// and a run ended from outside: the collector is always waited for before it goes.
+// order, the box's end when the readings end, Cancel, keys and window closes that
+// must not end it, and a run ended from outside: the collector is always waited for
+// before it goes.
 
 #include "FakeToolsHost.h"
 
