@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > kMaxInput)
         return 0;
+    // The readers say why they refuse a picture; a fuzzing run does not want to hear it.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
+        return true;
+    }();
+    (void)quiet;
     const QByteArray rest(reinterpret_cast<const char *>(data) + 1, static_cast<int>(size - 1));
     switch (data[0] % 3) {
     case 0:
