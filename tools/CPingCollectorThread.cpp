@@ -41,6 +41,17 @@ QString QvzPingAddressText(const stIPAddress &address)
         address.octet[3]);
 }
 
+QString QvzPingNoReplyResult(const QByteArray &output, const QByteArray &errors)
+{
+    QStringList reason;
+    for (const QString &line : QString::fromLocal8Bit(errors).split(QLatin1Char('\n'))) {
+        const QString text = line.simplified();
+        if (!text.isEmpty())
+            reason.append(text);
+    }
+    return reason.isEmpty() ? QString::fromLocal8Bit(output) : reason.join(QLatin1Char(' '));
+}
+
 stIPAddress QvzPingAddressFromText(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
@@ -112,7 +123,9 @@ void CPingSendThread::ExecPing()
     // Built from the four octets: nothing typed reaches the command line.
     const QString text = QvzPingAddressText(address);
     QByteArray output;
-    const EPingOutcome outcome = m_runner->PingWithOutput(text.toLatin1(), kPingReplyWaitMs, *StopFlag(), &output);
+    QByteArray errors;
+    const EPingOutcome outcome =
+        m_runner->PingWithOutput(text.toLatin1(), kPingReplyWaitMs, *StopFlag(), &output, &errors);
     switch (outcome) {
     case EPingOutcome::Stopped:
         return;
@@ -120,8 +133,10 @@ void CPingSendThread::ExecPing()
         PingSendFinished(PingSendDialog::getString(ETranslationStringIndex::InternalError), text, false);
         return;
     case EPingOutcome::Reply:
+        PingSendFinished(QString::fromLocal8Bit(output), text, true);
+        return;
     case EPingOutcome::NoReply:
-        PingSendFinished(QString::fromLocal8Bit(output), text, outcome == EPingOutcome::Reply);
+        PingSendFinished(QvzPingNoReplyResult(output, errors), text, false);
         return;
     }
 }

@@ -44,7 +44,8 @@ struct stPingFinishData {
     CPingSendThread *sender = nullptr;
     // The addresses still queued for that worker after it took the one pinged.
     qint32 remainCount = 0;
-    // What the ping printed, or the failure text when it could not be run.
+    // What the ping printed, the reason it gave for refusing the address, or the
+    // failure text when it could not be run.
     QString result;
     // The address in dotted decimal without leading zeros.
     QString ipAddr;
@@ -58,6 +59,11 @@ void QvzRegisterPingTypes();
 
 // "%1.%2.%3.%4" of the four octets.
 QString QvzPingAddressText(const stIPAddress &address);
+
+// The result of a ping without reply: the reason the system ping printed on its error
+// output (its lines joined by blanks, so that the tool shows it on the address's own
+// line), else what it printed on its standard output.
+QString QvzPingNoReplyResult(const QByteArray &output, const QByteArray &errors);
 // The first four parts of a dotted text read as decimal, the low 8 bits of each kept.
 stIPAddress QvzPingAddressFromText(const QString &text);
 

@@ -8,11 +8,13 @@
 #include "catalog/CModelLabelInfo.h"
 #include "catalog/CModelPortInfo.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
@@ -402,11 +404,11 @@ void CWholeMap::createTreeLabel(ETreeLabelKind kind, const QByteArray &mac, cons
     int ownPort = 0;
     switch (kind) {
     case TREE_LABEL_SWITCH:
-        icon->setPixmap(QPixmap(m_host.ToolsDeviceIconPath(mac)));
+        icon->setPixmap(QPixmap::fromImage(QvzWholeMap::ReadPictureFile(m_host.ToolsDeviceIconPath(mac))));
         ownPort = static_cast<int>(getPortNum(mac, parentMac));
         break;
     case TREE_LABEL_DANTE:
-        icon->setPixmap(QPixmap(m_host.ToolsDeviceIconPath(mac)));
+        icon->setPixmap(QPixmap::fromImage(QvzWholeMap::ReadPictureFile(m_host.ToolsDeviceIconPath(mac))));
         break;
     case TREE_LABEL_TERMINAL:
         icon->setPixmap(createTerminalIcon(mac).pixmap(QSize(65, 50), QIcon::Normal, QIcon::Off));
@@ -475,8 +477,16 @@ QIcon CWholeMap::createTerminalIcon(const QByteArray &mac)
 {
     CModelLabelInfo label;
     m_host.ToolsModelLabel(mac, label);
-    return QIcon(QvzWholeMap::TerminalIconPath(label.GetModelIconFile(),
-                                               QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)));
+    const QImage picture = QvzWholeMap::ReadPictureFile(
+        QvzWholeMap::TerminalIconPath(label.GetModelIconFile(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)));
+    if (picture.isNull())
+        return QIcon();
+    // The icon keeps only what the label shows, not the whole picture.
+    const QSize shown(65, 50);
+    const QImage fitted = picture.width() > shown.width() || picture.height() > shown.height()
+        ? picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : picture;
+    return QIcon(QPixmap::fromImage(fitted));
 }
 
 void CWholeMap::createTreeLine()
@@ -520,6 +530,12 @@ QString CWholeMap::getMessageTable(EMessageIndex index)
         return QCoreApplication::translate(
             "CWholeMap", "メモリ不足のため、印刷 または 印刷プレビュー に失敗しました。\nメモリ使用量を抑えるために、[設定] > "
                          "[基本設定] から\n一覧マップのプレビューサイズ を A6 に変更してください。");
+    case MESSAGE_PRINT_FILE_NOT_WRITTEN:
+        return QCoreApplication::translate("CWholeMap", "ファイル「%1」に書き込めないため、印刷できませんでした。\n"
+                                                        "保存先のフォルダーと書き込みの権限を確認してください。");
+    case MESSAGE_PRINT_NOT_STARTED:
+        return QCoreApplication::translate("CWholeMap", "プリンター「%1」で印刷を開始できませんでした。\n"
+                                                        "プリンターの状態を確認してください。");
     }
     return QString();
 }
@@ -548,6 +564,17 @@ void CWholeMap::ShowOutOfMemory()
                                     getMessageTable(MESSAGE_PRINT_OUT_OF_MEMORY), QMessageBox::Ok);
 }
 
+void CWholeMap::ShowNotStarted(const QPrinter &printer)
+{
+    // A painter that cannot begin has asked for no picture yet: memory is not what
+    // failed, so the advice to print smaller would mislead.
+    const QString text = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()
+        ? getMessageTable(MESSAGE_PRINT_FILE_NOT_WRITTEN).arg(QDir::toNativeSeparators(printer.outputFileName()))
+        : getMessageTable(MESSAGE_PRINT_NOT_STARTED).arg(printer.printerName());
+    qCWarning(lcDebug).noquote() << "whole map: printing did not start:" << text;
+    QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
+}
+
 void CWholeMap::redrawPreview(QPrinter *printer)
 {
     m_lastPlan.clear();
@@ -559,8 +586,10 @@ void CWholeMap::redrawPreview(QPrinter *printer)
     } whiteAgain{this};
 
     QPainter painter;
-    if (!printer || !painter.begin(printer)) {
-        ShowOutOfMemory();
+    if (!printer)
+        return;
+    if (!painter.begin(printer)) {
+        ShowNotStarted(*printer);
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -52,7 +52,11 @@ class CWholeMap : public QWidget
     Q_OBJECT
 
 public:
-    enum EMessageIndex { MESSAGE_PRINT_OUT_OF_MEMORY = 0 };
+    enum EMessageIndex {
+        MESSAGE_PRINT_OUT_OF_MEMORY = 0,
+        MESSAGE_PRINT_FILE_NOT_WRITTEN = 1, // %1: the file printed to
+        MESSAGE_PRINT_NOT_STARTED = 2,      // %1: the printer's name
+    };
 
     explicit CWholeMap(IQvzToolsHost &host, QWidget *parent = nullptr);
     ~CWholeMap() override;
@@ -102,6 +106,8 @@ private:
     void createTreeLine();
     void SetTextColour(const QColor &colour, bool withLegendText);
     void ShowOutOfMemory();
+    // Printing could not begin on that printer: what failed, with the file or the printer.
+    void ShowNotStarted(const QPrinter &printer);
 
     IQvzToolsHost &m_host;
     CWholeMapUi m_ui;

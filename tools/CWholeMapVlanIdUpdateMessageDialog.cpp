@@ -213,6 +213,7 @@ void CWholeMapVlanIdUpdateMessageDialog::Finalize()
 void CWholeMapVlanIdUpdateMessageDialog::StartVlanIdUpdateConfirmThread(const QByteArray &firstMac,
                                                                         const QByteArray &secondMac)
 {
+    m_ended = false;
     m_collector = new CWholeMapVlanIdUpdateConfirmThread(firstMac, secondMac, m_host, this);
     emit StartRequest();
 }
@@ -253,13 +254,25 @@ void CWholeMapVlanIdUpdateMessageDialog::OnCancelButtonClicked()
 void CWholeMapVlanIdUpdateMessageDialog::Finished()
 {
     SetFinishedGettingVlanID(true);
+    m_ended = true;
     accept();
 }
 
 void CWholeMapVlanIdUpdateMessageDialog::CancelCompleted()
 {
     SetFinishedGettingVlanID(false);
+    m_ended = true;
     accept();
+}
+
+void CWholeMapVlanIdUpdateMessageDialog::done(int result)
+{
+    // Without a collection (none was started) there is nothing to wait for.
+    if (m_collector && !m_ended) {
+        qCDebug(lcViews).noquote() << "CWholeMapVlanIdUpdateMessageDialog::done refused while the collection runs";
+        return;
+    }
+    QDialog::done(result);
 }
 
 void CWholeMapVlanIdUpdateMessageDialog::keyPressEvent(QKeyEvent *event)

@@ -93,6 +93,11 @@ public slots:
     void Finished();
     void CancelCompleted();
 
+    // Ends the box only once the collection has reported its end: the map must not
+    // open on VLANs that are still being read. A close of the window (Alt+F4, the
+    // window manager) or a reject from anywhere else is refused until then.
+    void done(int result) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -106,5 +111,6 @@ private:
     QPushButton *m_cancelButton = nullptr;
     QLabel *m_textLabel = nullptr;
     bool m_finished = false;
+    bool m_ended = false; // the collector reported the end of the collection
     CWholeMapVlanIdUpdateConfirmThread *m_collector = nullptr;
 };

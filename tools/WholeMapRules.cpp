@@ -1,9 +1,14 @@
 #include "WholeMapRules.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
 #include <QStringList>
 
 #include <cmath>
@@ -22,16 +27,33 @@ QString VlanText(const QList<CModelVlanPortInfo> &list)
     }
     const bool bare = access > 0 && tagged == 0;
     QString text;
+    int lines = 0;
     for (int i = 0; i < list.size(); ++i) {
         const CModelVlanPortInfo &entry = list.at(i);
         if (entry.GetVlanId() == -1 || entry.GetVlanId() == -2)
             break;
+        if (entry.GetVlanPortKind() != VLAN_PORT_KIND_ACCESS && entry.GetVlanPortKind() != VLAN_PORT_KIND_TAGGED)
+            continue;
+        if (lines == kMaxVlanLines - 1) {
+            int left = 0;
+            for (int j = i; j < list.size(); ++j) {
+                const CModelVlanPortInfo &rest = list.at(j);
+                if (rest.GetVlanId() == -1 || rest.GetVlanId() == -2)
+                    break;
+                if (rest.GetVlanPortKind() == VLAN_PORT_KIND_ACCESS || rest.GetVlanPortKind() == VLAN_PORT_KIND_TAGGED)
+                    ++left;
+            }
+            // Only a list that would pass the bound is cut: a last entry shows itself.
+            if (left > 1) {
+                text += QStringLiteral("…(+%1)").arg(left);
+                break;
+            }
+        }
+        ++lines;
         if (entry.GetVlanPortKind() == VLAN_PORT_KIND_ACCESS)
             text += bare ? QString::number(entry.GetVlanId()) : QStringLiteral("%1(A)").arg(entry.GetVlanId());
-        else if (entry.GetVlanPortKind() == VLAN_PORT_KIND_TAGGED)
-            text += QStringLiteral("%1(T)").arg(entry.GetVlanId());
         else
-            continue;
+            text += QStringLiteral("%1(T)").arg(entry.GetVlanId());
         if (i != list.size() - 1)
             text += QLatin1Char('\n');
     }
@@ -46,12 +68,10 @@ int RowHeight(const QString &vlanText)
 
 int LabelWidth(const QString &text, const QFontMetrics &metrics)
 {
-    QString longest;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        if (line.size() > longest.size())
-            longest = line;
-    }
-    return metrics.horizontalAdvance(longest) + 115;
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    return widest + 115;
 }
 
 QColor LinkColour(int portStatus)
@@ -109,6 +129,39 @@ QString TerminalIconPath(const QString &iconFile, const QString &applicationFold
     if (name == QLatin1String("others.png"))
         return QStringLiteral(":/QVZmonitor/Resources/others.png");
     return applicationFolder + QDir::separator() + QStringLiteral("icon/") + name;
+}
+
+QImage ReadPicture(QIODevice *device, const QString &name)
+{
+    QImageReader reader(device);
+    // Only the header is read here.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
+        || qint64(size.width()) * size.height() > kMaxPicturePixels) {
+        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: size %2 x %3 (%4)")
+                                          .arg(name)
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(reader.errorString());
+        return QImage();
+    }
+    QImage image;
+    if (!reader.read(&image) || image.size() != size) {
+        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: %2").arg(name, reader.errorString());
+        return QImage();
+    }
+    return image;
+}
+
+QImage ReadPictureFile(const QString &path)
+{
+    QFile file(path);
+    const bool open = path.startsWith(QLatin1Char(':')) ? file.open(QIODevice::ReadOnly) : QvzOpenRegularFile(file);
+    if (!open) {
+        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: no regular file").arg(path);
+        return QImage();
+    }
+    return ReadPicture(&file, path);
 }
 
 QList<int> RowTops(const QList<stLayerInfo> &rows)

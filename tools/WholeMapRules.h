@@ -14,6 +14,8 @@
 #include <QString>
 
 class QFontMetrics;
+class QImage;
+class QIODevice;
 
 // One drawn row of the map.
 struct stLayerInfo {
@@ -44,13 +46,24 @@ constexpr int kRowHeight = 80;
 constexpr int kMinCanvasWidth = 853;
 constexpr int kCanvasMargin = 30;
 constexpr int kPrintSizeA6 = 1;     // the whole-map print size setting's A6; every other value prints A4
+// A row shows at most this many VLAN lines: a port may carry all 4094 VLANs, and the
+// canvas, a widget, cannot be taller than 16,777,215 pixels; rows below that would
+// never be drawn. At this bound thousands of such rows still fit.
+constexpr int kMaxVlanLines = 64;
+// The largest picture a label shows, read only after its size: a small file may
+// claim a size that takes gigabytes and minutes to decode.
+constexpr int kMaxPictureSide = 4096;
+constexpr qint64 kMaxPicturePixels = qint64(2048) * 2048;
 
 // The VLAN text of a port's membership list: "%1" for access entries when the list
 // has no tagged entry, else "%1(A)" and "%1(T)"; an ID of -1 or -2 ends the text.
+// Past kMaxVlanLines - 1 entries the last line reads "…(+n)", n the entries left out.
 QString VlanText(const QList<CModelVlanPortInfo> &list);
 // 80 for a text of one line, 68 + 28 per line break otherwise.
 int RowHeight(const QString &vlanText);
-// The width of a label box: its longest line (the first of equally long ones) + 115.
+// The width of a label box: its widest line as the metrics measure it (the first of
+// equally wide ones) + 115. Lines are measured, not counted: a Japanese name is
+// wider than a Latin one of the same length.
 int LabelWidth(const QString &text, const QFontMetrics &metrics);
 // The colour of a link of that port status (grey when it carries no speed).
 QColor LinkColour(int portStatus);
@@ -67,6 +80,12 @@ QString TerminalText(const QString &ipAddress, const QString &maker, const QStri
 // last path element, and a name that is then empty, "." or ".." gives the
 // undefined picture.
 QString TerminalIconPath(const QString &iconFile, const QString &applicationFolder);
+// The picture in `device`, or a null image (with a debug line naming `name`) when it
+// is none, claims no size, or claims more than kMaxPictureSide on a side or
+// kMaxPicturePixels in all: its size is read before anything is decoded.
+QImage ReadPicture(QIODevice *device, const QString &name);
+// The same for a file (a resource path ":/…", or a regular file: nothing else is opened).
+QImage ReadPictureFile(const QString &path);
 
 // The connector of one row (every row after the first), in canvas coordinates for
 // the widget and in the widget's own for its parts.

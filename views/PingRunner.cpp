@@ -38,26 +38,28 @@ QStringList CQvzPingProcessRunner::OutputArguments(const QString &address, int w
 
 EPingOutcome CQvzPingProcessRunner::Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop)
 {
-    return Run(address, waitMs, stop, nullptr);
+    return Run(address, waitMs, stop, nullptr, nullptr);
 }
 
 EPingOutcome CQvzPingProcessRunner::PingWithOutput(const QByteArray &address, int waitMs,
-                                                   const std::atomic<bool> &stop, QByteArray *output)
+                                                   const std::atomic<bool> &stop, QByteArray *output,
+                                                   QByteArray *errors)
 {
     output->clear();
-    return Run(address, waitMs, stop, output);
+    errors->clear();
+    return Run(address, waitMs, stop, output, errors);
 }
 
 EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
-                                        QByteArray *output)
+                                        QByteArray *output, QByteArray *errors)
 {
     QString target;
     if (!QvzNormalisePingAddress(QString::fromUtf8(address), &target))
         return EPingOutcome::NoReply;
     QProcess process;
     if (output) {
-        // Only the standard output is shown; the error output is not read.
-        process.setStandardErrorFile(QProcess::nullDevice());
+        // The two outputs are read apart: an address the system refuses (a broadcast
+        // address, a network without a route) gets its reason on the error output only.
         process.start(QStringLiteral("ping"), OutputArguments(target, waitMs), QIODevice::ReadOnly);
     } else {
         process.setProcessChannelMode(QProcess::MergedChannels);
@@ -85,5 +87,7 @@ EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, c
         return EPingOutcome::NotRun;
     if (output)
         *output = process.readAllStandardOutput();
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitCode() == 0 ? EPingOutcome::Reply : EPingOutcome::NoReply;
 }

@@ -22,12 +22,14 @@ public:
     // Returns early with Stopped once `stop` is set. Called on the ping thread only.
     virtual EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) = 0;
     // The same for a tool that shows the command's answer: `output` receives what it
-    // printed on its standard output (empty when nothing was run). A runner that has
-    // no output to give answers as Ping does.
+    // printed on its standard output, `errors` what it printed on its error output
+    // (the reason it gives for refusing an address); both empty when nothing was run.
+    // A runner that has no output to give answers as Ping does.
     virtual EPingOutcome PingWithOutput(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
-                                        QByteArray *output)
+                                        QByteArray *output, QByteArray *errors)
     {
         output->clear();
+        errors->clear();
         return Ping(address, waitMs, stop);
     }
 };
@@ -40,12 +42,13 @@ public:
     EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) override;
     // "-c 1 -W <seconds> -n <address>": numeric output, no name look-up of the replier.
     EPingOutcome PingWithOutput(const QByteArray &address, int waitMs, const std::atomic<bool> &stop,
-                                QByteArray *output) override;
+                                QByteArray *output, QByteArray *errors) override;
 
     // The argument list for an address already normalised.
     static QStringList Arguments(const QString &address, int waitMs);
     static QStringList OutputArguments(const QString &address, int waitMs);
 
 private:
-    static EPingOutcome Run(const QByteArray &address, int waitMs, const std::atomic<bool> &stop, QByteArray *output);
+    static EPingOutcome Run(const QByteArray &address, int waitMs, const std::atomic<bool> &stop, QByteArray *output,
+                            QByteArray *errors);
 };

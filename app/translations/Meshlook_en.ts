@@ -1258,6 +1258,18 @@ Make sure the CONFIG files are in the selected folder.</translation>
 To use less memory, change the network map preview size
 to A6 under [Settings] &gt; [Basic settings].</translation>
     </message>
+    <message>
+        <source>ファイル「%1」に書き込めないため、印刷できませんでした。
+保存先のフォルダーと書き込みの権限を確認してください。</source>
+        <translation>Printing failed: the file &quot;%1&quot; could not be written.
+Check the folder and the permission to write there.</translation>
+    </message>
+    <message>
+        <source>プリンター「%1」で印刷を開始できませんでした。
+プリンターの状態を確認してください。</source>
+        <translation>Printing could not start on the printer &quot;%1&quot;.
+Check the printer.</translation>
+    </message>
 </context>
 <context>
     <name>CWholeMapUi</name>

@@ -71,6 +71,8 @@ public:
         return m_started;
     }
     std::atomic<int> stopLooks{0};
+    // While set, the readings run on (until a stop) whatever their looks.
+    std::atomic<bool> holdReads{false};
     // Called on the reading's thread after each start with the number started so far.
     std::function<void(int)> onStart;
     std::atomic<int> refreshes{0};
@@ -129,6 +131,8 @@ public:
             ++stopLooks;
             // A stopped reading ends at its next look.
             m_pendingLooks = qMin(m_pendingLooks, 1);
+        } else if (holdReads.load()) {
+            return false;
         }
         if (m_pendingLooks > 0) {
             --m_pendingLooks;

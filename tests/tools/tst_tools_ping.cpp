@@ -39,15 +39,17 @@ public:
     struct Answer {
         EPingOutcome outcome = EPingOutcome::NoReply;
         QByteArray output;
+        QByteArray errors;
     };
 
     EPingOutcome Ping(const QByteArray &address, int waitMs, const std::atomic<bool> &stop) override
     {
         QByteArray output;
-        return PingWithOutput(address, waitMs, stop, &output);
+        QByteArray errors;
+        return PingWithOutput(address, waitMs, stop, &output, &errors);
     }
-    EPingOutcome PingWithOutput(const QByteArray &address, int, const std::atomic<bool> &stop,
-                                QByteArray *output) override
+    EPingOutcome PingWithOutput(const QByteArray &address, int, const std::atomic<bool> &stop, QByteArray *output,
+                                QByteArray *errors) override
     {
         QMutexLocker lock(&m_lock);
         m_asked.append({QThread::currentThread(), address});
@@ -57,6 +59,7 @@ public:
             return EPingOutcome::Stopped;
         const Answer answer = m_answers.value(address, fallback);
         *output = answer.output;
+        *errors = answer.errors;
         return answer.outcome;
     }
 
@@ -66,10 +69,11 @@ public:
         m_held = held;
         m_release.wakeAll();
     }
-    void Set(const QByteArray &address, EPingOutcome outcome, const QByteArray &output = {})
+    void Set(const QByteArray &address, EPingOutcome outcome, const QByteArray &output = {},
+             const QByteArray &errors = {})
     {
         QMutexLocker lock(&m_lock);
-        m_answers.insert(address, {outcome, output});
+        m_answers.insert(address, {outcome, output, errors});
     }
     QList<QPair<QThread *, QByteArray>> Asked()
     {
@@ -602,24 +606,40 @@ void TestToolsPing::singleAddressLines_data()
 {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("errors");
     QTest::addColumn<QString>("text"); // "<none>": no line
 
-    QTest::newRow("reply") << int(EPingOutcome::Reply) << kLinuxReply << Reply();
-    QTest::newRow("reply without output") << int(EPingOutcome::Reply) << QByteArray() << Reply();
-    QTest::newRow("unreachable") << int(EPingOutcome::NoReply) << kLinuxUnreachable
+    const int noReply = int(EPingOutcome::NoReply);
+    QTest::newRow("reply") << int(EPingOutcome::Reply) << kLinuxReply << QByteArray() << Reply();
+    QTest::newRow("reply without output") << int(EPingOutcome::Reply) << QByteArray() << QByteArray() << Reply();
+    QTest::newRow("reply with a warning") << int(EPingOutcome::Reply) << kLinuxReply
+                                          << QByteArray("ping: Warning: time of day goes back\n") << Reply();
+    QTest::newRow("unreachable") << noReply << kLinuxUnreachable << QByteArray()
                                  << ": From 10.0.0.1 icmp_seq=1 Destination Host Unreachable";
-    QTest::newRow("no answer") << int(EPingOutcome::NoReply) << kLinuxNoReply << ": 宛先ホストに到達できません。";
-    QTest::newRow("not run") << int(EPingOutcome::NotRun) << QByteArray() << ": 内部エラーが発生しました。";
-    QTest::newRow("empty output") << int(EPingOutcome::NoReply) << QByteArray() << ":";
+    QTest::newRow("no answer") << noReply << kLinuxNoReply << QByteArray() << ": 宛先ホストに到達できません。";
+    QTest::newRow("not run") << int(EPingOutcome::NotRun) << QByteArray() << QByteArray()
+                             << ": 内部エラーが発生しました。";
+    QTest::newRow("nothing printed") << noReply << QByteArray() << QByteArray() << ":";
+    QTest::newRow("refused: broadcast")
+        << noReply << QByteArray()
+        << QByteArray("ping: Do you want to ping broadcast? Then -b. If not, check your local firewall rules\n")
+        << ": ping: Do you want to ping broadcast? Then -b. If not, check your local firewall rules";
+    QTest::newRow("refused: no route") << noReply << QByteArray()
+                                       << QByteArray("ping: connect: Network is unreachable\n")
+                                       << ": ping: connect: Network is unreachable";
+    QTest::newRow("reason after a header, on two lines")
+        << noReply << kLinuxNoReply << QByteArray("ping: sendmsg:\r\n  Network is unreachable\n\n")
+        << ": ping: sendmsg: Network is unreachable";
 }
 
 void TestToolsPing::singleAddressLines()
 {
     QFETCH(int, outcome);
     QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
     QFETCH(QString, text);
     CFakePingToolHost host;
-    host.runner->Set("10.0.0.9", EPingOutcome(outcome), output);
+    host.runner->Set("10.0.0.9", EPingOutcome(outcome), output, errors);
     PingSendDialog dialog(host);
     const Ui_PingSendDialog &ui = dialog.Form();
     ui.lineEditIpAddr1->setText("10");
@@ -770,16 +790,22 @@ void TestToolsPing::processRunner_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("errors");
 
     QTest::newRow("exit 0 is a reply") << QByteArray("echo \"$*\"; exit 0") << int(EPingOutcome::Reply)
-                                       << QByteArray("-c 1 -W 1 -n 10.9.8.7\n");
+                                       << QByteArray("-c 1 -W 1 -n 10.9.8.7\n") << QByteArray();
     QTest::newRow("exit 1 is no reply") << QByteArray("echo silent; exit 1") << int(EPingOutcome::NoReply)
-                                        << QByteArray("silent\n");
-    QTest::newRow("exit 2 is no reply") << QByteArray("exit 2") << int(EPingOutcome::NoReply) << QByteArray();
-    QTest::newRow("error output is not read") << QByteArray("echo out; echo err >&2; exit 1")
-                                              << int(EPingOutcome::NoReply) << QByteArray("out\n");
+                                        << QByteArray("silent\n") << QByteArray();
+    QTest::newRow("exit 2 is no reply") << QByteArray("exit 2") << int(EPingOutcome::NoReply) << QByteArray()
+                                        << QByteArray();
+    QTest::newRow("the two outputs apart") << QByteArray("echo out; echo err >&2; exit 1")
+                                           << int(EPingOutcome::NoReply) << QByteArray("out\n")
+                                           << QByteArray("err\n");
+    QTest::newRow("a refused address") << QByteArray("echo 'ping: connect: Network is unreachable' >&2; exit 2")
+                                       << int(EPingOutcome::NoReply) << QByteArray()
+                                       << QByteArray("ping: connect: Network is unreachable\n");
     QTest::newRow("a killed ping is not judged") << QByteArray("kill -9 $$") << int(EPingOutcome::NotRun)
-                                                 << QByteArray();
+                                                 << QByteArray() << QByteArray();
 }
 
 void TestToolsPing::processRunner()
@@ -797,14 +823,18 @@ void TestToolsPing::processRunner()
     CQvzPingProcessRunner runner;
     const std::atomic<bool> stop{false};
     QByteArray output = "stale";
-    const EPingOutcome outcome = runner.PingWithOutput("10.9.8.7", 1000, stop, &output);
+    QByteArray errors = "stale";
+    const EPingOutcome outcome = runner.PingWithOutput("10.9.8.7", 1000, stop, &output, &errors);
     QByteArray refused = "stale";
-    const EPingOutcome invalid = runner.PingWithOutput("10.9.8.7 -f", 1000, stop, &refused);
+    QByteArray refusedErrors = "stale";
+    const EPingOutcome invalid = runner.PingWithOutput("10.9.8.7 -f", 1000, stop, &refused, &refusedErrors);
     qputenv("PATH", path);
     QTEST(int(outcome), "outcome");
     QTEST(output, "output");
+    QTEST(errors, "errors");
     QCOMPARE(int(invalid), int(EPingOutcome::NoReply));
     QVERIFY(refused.isEmpty());
+    QVERIFY(refusedErrors.isEmpty());
 }
 
 void TestToolsPing::realPingOfLoopback()
@@ -814,7 +844,6 @@ void TestToolsPing::realPingOfLoopback()
     const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
     if (ip.isEmpty())
         QSKIP("the ip tool is missing");
-    QCOMPARE(QProcess::execute(ip, {"link", "set", "lo", "up"}), 0);
     if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
         QSKIP("the system has no ping");
 
@@ -828,9 +857,18 @@ void TestToolsPing::realPingOfLoopback()
     dialog.Form().lineEditIpAddr2->setText("0");
     dialog.Form().lineEditIpAddr3->setText("0");
     dialog.Form().lineEditIpAddr4->setText("1");
+
+    // With the loopback down the system ping refuses the address: its reason shows.
     dialog.onPingExec();
     QTRY_COMPARE_WITH_TIMEOUT(dialog.Status(), EPingStatus::Idle, 60000);
-    const QString line = dialog.Form().textExecResult->toPlainText();
+    QString line = dialog.Form().textExecResult->toPlainText();
+    QVERIFY2(line.startsWith(QLatin1String("127.0.0.1 ")) && line.contains(QLatin1String("ping: ")),
+             qPrintable(line));
+
+    QCOMPARE(QProcess::execute(ip, {"link", "set", "lo", "up"}), 0);
+    dialog.onPingExec();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.Status(), EPingStatus::Idle, 60000);
+    line = dialog.Form().textExecResult->toPlainText();
     QVERIFY2(line.startsWith(QLatin1String("127.0.0.1 ")) && line.endsWith(Reply()), qPrintable(line));
 }
 

@@ -1,6 +1,7 @@
 // The VLAN collection before the whole map: which devices are read and in what
-// order, the box's end when the readings end, Cancel, keys that must not close it,
-// and a run ended from outside: the collector is always waited for before it goes.
+// order, the box's end when the readings end, Cancel, keys and window closes that
+// must not end it, and a run ended from outside: the collector is always waited for
+// before it goes.
 
 #include "FakeToolsHost.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QTimer>
 #include <QtTest>
 
@@ -118,30 +120,46 @@ private slots:
         QVERIFY(host.stopLooks.load() > 0);
     }
 
-    void keysDoNotClose_data()
+    // Nothing but the end of the collection ends the box: no key, no close of the
+    // window (Alt+F4 or the window manager's button), no reject. The readings are
+    // neither stopped nor cut short, and the box then ends with the collection done.
+    void onlyTheCollectionEndsTheBox_data()
     {
-        QTest::addColumn<int>("key");
-        QTest::newRow("Escape") << int(Qt::Key_Escape);
-        QTest::newRow("Return") << int(Qt::Key_Return);
-        QTest::newRow("Enter") << int(Qt::Key_Enter);
-        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Escape") << "Esc";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("Space") << "Space";
+        QTest::newRow("Alt+F4 key") << "Alt+F4";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("rejected") << "reject";
     }
-    void keysDoNotClose()
+    void onlyTheCollectionEndsTheBox()
     {
-        QFETCH(int, key);
+        QFETCH(QString, action);
         FakeToolsHost host;
-        host.looksPerRead = 1000000;
+        host.holdReads = true;
         host.AddRow(Mac(1), 1, Mac(2));
         CWholeMapVlanIdUpdateMessageDialog box(host);
         bool stillOpen = false;
         QTimer::singleShot(0, &box, [&] {
-            QTest::keyClick(&box, Qt::Key(key));
+            if (action == QLatin1String("close")) {
+                box.close();
+            } else if (action == QLatin1String("reject")) {
+                box.reject();
+            } else {
+                const QKeySequence keys(action);
+                QTest::keyClick(&box, Qt::Key(keys[0] & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(keys[0] & Qt::KeyboardModifierMask));
+            }
+            QCoreApplication::processEvents();
             stillOpen = box.isVisible();
-            host.looksPerRead = 0;
-            box.CancelButton()->click();
+            host.holdReads = false;
         });
-        QVERIFY(!box.ShowDialog(Mac(1), Mac(2)));
+        QVERIFY(box.ShowDialog(Mac(1), Mac(2)));
         QVERIFY(stillOpen);
+        QCOMPARE(host.stopLooks.load(), 0);
+        QCOMPARE(host.Started(), QList<QByteArray>{Mac(2)});
     }
 
     // A run that ends without the collector's report (a harness rejects the box at

@@ -12,6 +12,7 @@
 #include "resources/MeshlookResources.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
@@ -25,12 +26,62 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace QvzWholeMap;
 
 Q_DECLARE_METATYPE(QList<CModelVlanPortInfo>)
 Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
+
+quint32 Crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of that size, white.
+QByteArray PngBytes(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray PngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const auto append32 = [&chunk](quint32 v) {
+        for (int shift : {24, 16, 8, 0})
+            chunk.append(char(v >> shift));
+    };
+    append32(quint32(data.size()));
+    chunk += type + data;
+    append32(Crc32(type + data));
+    return chunk;
+}
+
+// A well-formed PNG that claims width x height and holds no picture data: its size
+// reads, its pixels do not.
+QByteArray PngHeader(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (quint32 v : {width, height})
+        header.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+    header.append(QByteArray::fromHex("0806000000")); // 8 bits, RGBA, no interlace
+    return QByteArray::fromHex("89504e470d0a1a0a") + PngChunk("IHDR", header) + PngChunk("IDAT", QByteArray())
+        + PngChunk("IEND", QByteArray());
+}
 
 QByteArray Mac(int kind, int n)
 {
@@ -183,6 +234,26 @@ private slots:
         QTest::newRow("tagged only") << QList<CModelVlanPortInfo>{Tagged(30)} << "30(T)" << 80;
         QTest::newRow("unknown kind adds nothing but counts as an element")
             << QList<CModelVlanPortInfo>{Access(5), CModelVlanPortInfo(7, EVlanPortKind(3))} << "5\n" << 96;
+        QList<CModelVlanPortInfo> bound;
+        QStringList boundLines;
+        for (int id = 1; id <= kMaxVlanLines; ++id) {
+            bound.append(Tagged(id));
+            boundLines.append(QStringLiteral("%1(T)").arg(id));
+        }
+        QTest::newRow("as many as the bound: all shown")
+            << bound << boundLines.join(QLatin1Char('\n')) << 68 + 28 * (kMaxVlanLines - 1);
+        QList<CModelVlanPortInfo> all;
+        for (int id = 1; id <= 4094; ++id)
+            all.append(Tagged(id));
+        QTest::newRow("all 4094 VLANs: the bound, then how many more")
+            << all << QStringList(boundLines.mid(0, kMaxVlanLines - 1) + QStringList{"…(+4031)"}).join(QLatin1Char('\n'))
+            << 68 + 28 * (kMaxVlanLines - 1);
+        QList<CModelVlanPortInfo> marked = all.mid(0, 100);
+        marked.append(CModelVlanPortInfo(-1, VLAN_PORT_KIND_ACCESS));
+        marked.append(all.mid(100, 50));
+        QTest::newRow("entries after the end marker are not counted")
+            << marked << QStringList(boundLines.mid(0, kMaxVlanLines - 1) + QStringList{"…(+37)"}).join(QLatin1Char('\n'))
+            << 68 + 28 * (kMaxVlanLines - 1);
     }
     void vlanText()
     {
@@ -223,6 +294,75 @@ private slots:
                  QStringLiteral("10.0.0.1\n-\nX\n-\n"));
         const QFontMetrics metrics(QApplication::font());
         QCOMPARE(LabelWidth(QStringLiteral("ab\nabcd\n"), metrics), metrics.horizontalAdvance(QStringLiteral("abcd")) + 115);
+    }
+
+    // A label is as wide as its widest line, measured: not its line of most characters.
+    void labelWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widest");
+        QTest::newRow("Japanese system name") << "本社一階東側の基幹スイッチ\n02:5c:00:00:00:01\nJXQ4810\n-"
+                                               << "本社一階東側の基幹スイッチ";
+        QTest::newRow("wide letters") << "WWWWWWWW\niiiiiiiiiiii\n-" << "WWWWWWWW";
+    }
+    void labelWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widest);
+        FakeToolsHost host;
+        CWholeMap map(host);
+        const QFontMetrics metrics(map.font());
+        int longest = 0;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            longest = qMax(longest, line.size());
+        // The row only shows something when its widest line is not its longest.
+        QVERIFY(widest.size() < longest);
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            QVERIFY2(metrics.horizontalAdvance(line) <= metrics.horizontalAdvance(widest), qPrintable(line));
+        QCOMPARE(LabelWidth(text, metrics), metrics.horizontalAdvance(widest) + 115);
+    }
+
+    // Pictures are read only after their size: one that claims too much is refused
+    // before it is decoded, as is anything that is not a picture or not a file.
+    void readPicture_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size"); // invalid: refused
+        QTest::newRow("a small picture") << PngBytes(QSize(40, 30)) << QSize(40, 30);
+        QTest::newRow("at the side bound") << PngBytes(QSize(kMaxPictureSide, 1)) << QSize(kMaxPictureSide, 1);
+        QTest::newRow("claims 60000 x 60000") << PngHeader(60000, 60000) << QSize();
+        QTest::newRow("one pixel past the side bound") << PngBytes(QSize(kMaxPictureSide + 1, 1)) << QSize();
+        QTest::newRow("one row past the pixel bound")
+            << PngBytes(QSize(int(kMaxPicturePixels / 1024), 1025)) << QSize();
+        QTest::newRow("claims a size, holds no picture") << PngHeader(40, 30) << QSize();
+        QTest::newRow("no picture") << QByteArray("not a picture at all") << QSize();
+        QTest::newRow("empty") << QByteArray() << QSize();
+    }
+    void readPicture()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const QImage image = ReadPictureFile(path);
+        QCOMPARE(image.isNull(), !size.isValid());
+        if (size.isValid())
+            QCOMPARE(image.size(), size);
+    }
+
+    void readPictureOnlyFromFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(ReadPictureFile(dir.path()).isNull());
+        const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(ReadPictureFile(fifo).isNull());
+        QVERIFY(ReadPictureFile(dir.filePath(QStringLiteral("missing.png"))).isNull());
+        QVERIFY(!ReadPictureFile(QStringLiteral(":/QVZmonitor/Resources/icon_undefined.png")).isNull());
     }
 
     // Only files of the icon folder are ever read; a traversal name is cut to its
@@ -513,7 +653,7 @@ private slots:
         CWholeMap map(host);
         map.setAttribute(Qt::WA_DeleteOnClose, false);
         map.showWindow(root, QByteArray(), 1);
-        QCOMPARE(map.LayerInfoList().at(1).Height, 68 + 28 * 397);
+        QCOMPARE(map.LayerInfoList().at(1).Height, 68 + 28 * (kMaxVlanLines - 1));
 
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
@@ -530,6 +670,8 @@ private slots:
         QCOMPARE(plan.at(2).FirstRow, 2);
     }
 
+    // A printout that cannot begin says what failed: the file that cannot be written,
+    // not a lack of memory.
     void painterThatCannotStart()
     {
         RecordingDialogs dialogs;
@@ -540,13 +682,45 @@ private slots:
         map.showWindow(host.referenceNode, host.networkInterface, 0);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QStringLiteral("/nonexistent-folder-of-meshlook/map.pdf"));
+        const QString pdf = QStringLiteral("/nonexistent-folder-of-meshlook/map.pdf");
+        printer.setOutputFileName(pdf);
         map.redrawPreview(&printer);
         QCOMPARE(dialogs.Boxes().size(), 1);
-        QCOMPARE(dialogs.Boxes().first().value(QStringLiteral("text")).toString(),
-                 CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY));
+        const QString text = dialogs.Boxes().first().value(QStringLiteral("text")).toString();
+        QCOMPARE(text, CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_NOT_WRITTEN).arg(pdf));
+        QVERIFY(text.contains(pdf));
+        QVERIFY(!text.contains(QStringLiteral("A6")));
         QVERIFY(CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY).contains(QStringLiteral("A6")));
         QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // 150 devices whose links carry all 4094 VLANs: every row lies on the canvas (a
+    // widget is at most 16,777,215 pixels high), so every row is drawn.
+    void everyRowOnTheCanvas()
+    {
+        FakeToolsHost host;
+        const QByteArray root = Mac(0x5c, 0);
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        host.SetDevice(root, sw);
+        QList<CModelVlanPortInfo> all;
+        for (int id = 1; id <= 4094; ++id)
+            all.append(Tagged(id));
+        for (int i = 0; i < 150; ++i) {
+            host.AddRow(root, quint32(i + 1), Mac(0x7e, i));
+            host.SetVlans(root, quint32(i + 1), all);
+        }
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(root, QByteArray(), 0);
+        const QList<stLayerInfo> &rows = map.LayerInfoList();
+        QCOMPARE(rows.size(), 151);
+        int sum = 0;
+        for (const stLayerInfo &row : rows)
+            sum += row.Height;
+        QVERIFY(sum <= QWIDGETSIZE_MAX);
+        QCOMPARE(map.Canvas()->height(), map.Form().scrollArea->height() >= sum ? sum : sum + 30);
+        QCOMPARE(map.TotalHeight(), map.Canvas()->height());
     }
 
     // The preview opens on the map's pages; its picture is kept as an artefact.
