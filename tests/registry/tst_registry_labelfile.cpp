@@ -18,6 +18,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace RegistryTest;
 
@@ -155,6 +160,7 @@ private slots:
     void writerLeavesOutWhatItsReaderRefuses();
     void readerCases_data();
     void readerCases();
+    void fifoInPlaceOfTheFileIsNotRead();
     void mutatedFilesNeverCrash_data();
     void mutatedFilesNeverCrash();
     void faultyFileIsKeptAsideBeforeItIsOverwritten_data();
@@ -417,6 +423,29 @@ void TestRegistryLabelFile::readerCases()
     }
     if (check == QLatin1String("rewritten with window list"))
         QVERIFY(afterInit.contains("[VLAN_LIST]\n30 = \"window\", \"2\"\n"));
+}
+
+// The registry reads the file at start: a FIFO in its place must not block it for ever.
+void TestRegistryLabelFile::fifoInPlaceOfTheFileIsNotRead()
+{
+    const QString path = CModelInfo::LabelSettingFilePath();
+    QFile::remove(path);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    quint32 code = 0;
+    std::unique_ptr<QThread> reader(QThread::create([&] { code = m_f->registry->ReadLabelSettingFile(); }));
+    reader->start();
+    // The bound only tells a hang; a reader that works ends at once.
+    const bool ended = reader->wait(10000);
+    if (!ended) {
+        // The reader waits for a writer: one that comes and goes lets it end.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader->wait();
+    QFile::remove(path);
+    QVERIFY2(ended, "the reader blocked on a FIFO");
+    QCOMPARE(code, LabelSettingFile::kErrOpen);
 }
 
 void TestRegistryLabelFile::mutatedFilesNeverCrash_data()
