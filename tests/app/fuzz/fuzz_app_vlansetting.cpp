@@ -25,17 +25,13 @@ void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // Bad rows are logged; the fuzzer's own output is all that should show.
-    qInstallMessageHandler(&Quiet);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
+    // Bad rows are logged; only the fuzzer's own output should show.
+    static const bool quiet = (qInstallMessageHandler(&Quiet), true);
+    (void)quiet;
     static QTemporaryDir dir;
     static quint64 serial = 0;
     if (!dir.isValid())
