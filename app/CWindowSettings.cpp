@@ -181,7 +181,9 @@ void CWindowSettings::ReadVlanSettingFile()
     if (!QFile::exists(path))
         return;
     QList<vlanData_t> read;
-    ::ReadVlanSettingFile(path, read);
+    // One that is not a regular file counts as missing.
+    if (::ReadVlanSettingFile(path, read) != 0)
+        return;
     QMutexLocker lock(&m_vlanMutex);
     m_vlanList = read;
 }

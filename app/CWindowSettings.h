@@ -105,7 +105,7 @@ public:
     QString GetSettingIniData(INI_KEYDEF_E key) const;
 
     // ---- The registered VLAN list ----
-    // At start: the list of "vlan_setting.ini" when there is one.
+    // At start: the list of "vlan_setting.ini" when there is one (a regular file).
     void ReadVlanSettingFile();
     // Adds the default VLAN when the list lacks it.
     void EnsureDefaultVlan();

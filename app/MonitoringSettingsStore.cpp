@@ -1,5 +1,8 @@
 #include "MonitoringSettingsStore.h"
 
+#include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -138,6 +141,19 @@ void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
 {
     map.clear();
+    // A FIFO or a device would block the INI reader for ever, at start: its values
+    // are the defaults, and nothing is written over it.
+    if (!QvzIsRegularFileOrAbsent(path)) {
+        qCWarning(lcApp) << "setting file is not a regular file, not read:" << path;
+        for (const StIniGroup &group : IniKeyTable()) {
+            for (const StIniEntry &entry : group.entries) {
+                const QString value = QLatin1String(entry.fallback);
+                if (!value.isEmpty())
+                    map.insert(entry.id, value);
+            }
+        }
+        return -1;
+    }
     const bool existed = QFileInfo::exists(path);
     QSettings ini(path, QSettings::IniFormat);
     for (const StIniGroup &group : IniKeyTable()) {

@@ -73,5 +73,7 @@ void WriteListDisplaySettings(QSettings &store, const bool (&flags)[LISTDISP_COU
 void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (&table)[13]);
 
 // Fills `map` from the INI file at `path`, writing the defaults first when the file
-// does not exist; a key read as empty stays out of the map. 0.
+// does not exist; a key read as empty stays out of the map. 0. A path that names
+// anything but a regular file (a FIFO would block the reader) is neither read nor
+// written: -1, with the defaults in the map.
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map);

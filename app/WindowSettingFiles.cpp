@@ -1,5 +1,9 @@
 #include "WindowSettingFiles.h"
 
+#include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
+#include "registry/RegisteredVlanBounds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +16,17 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
 {
     list.clear();
     list.append({1, 1, QStringLiteral("default"), 0});
+    // A FIFO or a device would block the INI reader for ever, at start.
+    if (!QvzIsRegularFileOrAbsent(path)) {
+        qCWarning(lcApp) << "VLAN list file is not a regular file, not read:" << path;
+        return -1;
+    }
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("VLAN_LIST"));
     const QString end = QStringLiteral("NoVlanId");
     for (int n = 2; n <= 33; ++n) {
-        const QVariant raw = ini.value(QStringLiteral("VLAN%1").arg(n), end);
+        const QString key = QStringLiteral("VLAN%1").arg(n);
+        const QVariant raw = ini.value(key, end);
         // A value holding commas comes back from the INI reader as a list of its fields.
         const QString text = raw.type() == QVariant::StringList ? raw.toStringList().join(QLatin1Char(','))
                                                                 : raw.toString();
@@ -30,7 +40,15 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
         rest = c < 0 ? rest : rest.mid(c + 1);
         c = rest.indexOf(QLatin1Char(','));
         const QString numberText = c < 0 ? rest : rest.left(c);
-        list.append({numberText.toInt(), idText.toInt(), name, 0});
+        const vlanData_t entry{numberText.toInt(), idText.toInt(), name, 0};
+        // Not a number reads as 0, which is out of range too.
+        if (entry.vlanId < kVlanIdFirst || entry.vlanId > kVlanIdLast || entry.registNum < kVlanRegistNumFirst
+            || entry.registNum > kVlanRegistNumLast) {
+            qCWarning(lcApp) << "VLAN list file: row" << key << "out of range, left out:" << entry.vlanId
+                             << entry.registNum;
+            continue;
+        }
+        list.append(entry);
     }
     ini.endGroup();
     vlanListSortByRegistNum(list);

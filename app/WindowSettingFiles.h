@@ -9,7 +9,11 @@
 
 // Replaces `list` with the "default" VLAN and the entries of group VLAN_LIST of the
 // INI file at `path` (keys VLAN2 up to VLAN33, until the first missing key or
-// "NoVlanId"), sorted by registration number. 0.
+// "NoVlanId"), sorted by registration number. 0. A row whose VLAN ID lies outside
+// kVlanIdFirst-kVlanIdLast or whose registration number lies outside
+// kVlanRegistNumFirst-kVlanRegistNumLast (not a number reads as 0) is logged and left
+// out. A path that names anything but a regular file (a FIFO would block the reader)
+// is not read: -1, with the "default" VLAN alone.
 int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list);
 // Ascending by registration number (a selection sort: of equal numbers, the first
 // found moves forward).

@@ -4,6 +4,7 @@
 
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "registry/LabelSettingFile.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ quint32 CModelInfo::ReadLabelSettingFile()
         ResetModelLabelIndex();
     }
     QFile file(LabelSettingFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO in its place would block the start for ever: only a regular file is read.
+    if (!QvzOpenRegularFile(file))
         return LabelSettingFile::kErrOpen;
     // The writer ends the file with a line feed; without one the last row may be cut.
     char last = '\n';

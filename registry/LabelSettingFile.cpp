@@ -5,6 +5,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
+#include "registry/RegisteredVlanBounds.h"
 
 #include <QVarLengthArray>
 
@@ -344,11 +345,17 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
     }
     switch (ReadQuoted(columns.at(1), &text)) {
     case Column::Empty: break;
-    case Column::Quoted:
-        out.registNum = text.toInt(nullptr, 10);
+    case Column::Quoted: {
         if (numbered)
             *numbered = true;
+        const int number = text.toInt(nullptr, 10); // not a number reads as 0
+        if (number < kVlanRegistNumFirst || number > kVlanRegistNumLast) {
+            valid = false;
+            break;
+        }
+        out.registNum = number;
         break;
+    }
     case Column::Bare: valid = false; break;
     }
     return valid ? 0 : kErrIllegalValue;
@@ -453,8 +460,14 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
             else
                 largest = qMax(largest, vlans->at(i).registNum);
         }
-        for (int index : unnumbered)
+        for (int index : unnumbered) {
+            // Past the last number a registered VLAN may hold, the row has none to take.
+            if (largest >= kVlanRegistNumLast) {
+                note(kErrIllegalValue);
+                continue;
+            }
             (*vlans)[index].registNum = ++largest;
+        }
     }
     return result;
 }
@@ -534,6 +547,11 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
             continue;
         if (vlan.vlanId < 0 || vlan.vlanId > kMaxVlanId) {
             qCDebug(lcRegistry) << "VLAN ID out of range left out of the label file:" << vlan.vlanId;
+            continue;
+        }
+        if (vlan.registNum < kVlanRegistNumFirst || vlan.registNum > kVlanRegistNumLast) {
+            qCDebug(lcRegistry) << "VLAN registration number out of range left out of the label file:"
+                                << vlan.registNum;
             continue;
         }
         text += QString::number(vlan.vlanId) + QStringLiteral(" = ") + Quoted(vlan.vlanName) + sep

@@ -62,13 +62,16 @@ quint32 CheckHead(QTextStream &in);
 // One [USER_SETTING] row into `out` (a default-constructed record): 0 or kErrIllegalValue.
 quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLookup &maker);
 // One [VLAN_LIST] row: 0 or kErrIllegalValue. *numbered is false when the row gave no
-// registration number (the entry then still carries 0).
+// registration number (the entry then still carries 0). A registration number outside
+// kVlanRegistNumFirst-kVlanRegistNumLast makes the row invalid and is not taken.
 quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 
 // Everything after the head. Valid label rows are appended to `labels` unless their
 // MAC is there already (kErrOverlap); `vlans` gets the "default" entry and every
-// VLAN row; `vlanSeen` tells whether a [VLAN_LIST] section was there. Reads to the
-// end and returns the first fault's code, or 0.
+// VLAN row (one without a number takes the next after the largest read; with none
+// left up to kVlanRegistNumLast it is invalid); `vlanSeen` tells whether a
+// [VLAN_LIST] section was there. Reads to the end and returns the first fault's
+// code, or 0.
 // endsWithLineFeed: whether the file's last byte is a line feed. When it is not, a
 // row on the last line that stops short of its last column's closing quote was cut
 // by the end of the file: an invalid row (kErrIllegalValue).
@@ -78,7 +81,8 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
                   const MakerLookup &maker, bool endsWithLineFeed = true);
 
-// The bytes of a whole file. `labels` must be sorted by MAC already.
+// The bytes of a whole file. `labels` must be sorted by MAC already. A label or VLAN
+// its reader would refuse is left out (a debug line names it).
 QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker);
 
 // Sorts by MAC in ascending byte order (stable).

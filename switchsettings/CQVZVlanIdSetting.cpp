@@ -18,6 +18,7 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -65,32 +66,45 @@ const QRegularExpression &namePattern()
 
 // ---- Rules ---------------------------------------------------------------------------
 
+namespace {
+
+// The rows the dialog starts from are whatever the registered list holds, any int: the
+// rules count in 64 bits, and a proposal past the largest int is the largest int, which
+// the cell check then refuses like any other number out of range.
+int ProposalFrom(qint64 value)
+{
+    return static_cast<int>(qMin<qint64>(value, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 int VlanRegistrationProposedNumber(const QList<int> &sortedNumbers)
 {
     if (sortedNumbers.size() < 2)
         return kRegistNumMin;
     for (int i = 1; i < sortedNumbers.size(); ++i) {
-        if (sortedNumbers.at(i) - sortedNumbers.at(i - 1) >= 2)
-            return sortedNumbers.at(i - 1) + 1;
+        const qint64 previous = sortedNumbers.at(i - 1);
+        if (sortedNumbers.at(i) - previous >= 2)
+            return ProposalFrom(previous + 1);
     }
-    return sortedNumbers.last() + 1;
+    return ProposalFrom(qint64(sortedNumbers.last()) + 1);
 }
 
 int VlanRegistrationProposedVlanId(const QList<int> &sortedIds)
 {
     if (sortedIds.size() < 2 || sortedIds.last() < kProposedIdBase)
         return kProposedIdBase;
-    int proposal = kProposedIdBase;
+    qint64 proposal = kProposedIdBase;
     for (int i = 1; i < sortedIds.size(); ++i) {
-        const int id = sortedIds.at(i);
-        const int previous = sortedIds.at(i - 1);
+        const qint64 id = sortedIds.at(i);
+        const qint64 previous = sortedIds.at(i - 1);
         if (id < kProposedIdBase)
             continue;
         if (previous >= kProposedIdBase && id - previous >= 2)
-            return previous + 1;
+            return ProposalFrom(previous + 1);
         proposal = id + 1;
     }
-    return proposal;
+    return ProposalFrom(proposal);
 }
 
 void VlanRegistrationSortByRegistNum(QList<vlanData_t> &list)

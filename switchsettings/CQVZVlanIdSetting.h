@@ -106,7 +106,8 @@ private:
 // The proposals of Add, from the sorted numbers and IDs the table (and the kept entries)
 // hold. Number: the first gap after the smallest one, else the largest + 1; 2 for fewer
 // than two. ID: one more than the end of the run of consecutive IDs that begins at the
-// smallest ID of 101 or more; 101 when there is none or fewer than two IDs.
+// smallest ID of 101 or more; 101 when there is none or fewer than two IDs. Any ints
+// are taken; a proposal past the largest int is the largest int.
 int VlanRegistrationProposedNumber(const QList<int> &sortedNumbers);
 int VlanRegistrationProposedVlanId(const QList<int> &sortedIds);
 // The list sorted by registration number as the main window sorts it: a selection sort

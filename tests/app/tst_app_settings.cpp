@@ -10,12 +10,18 @@
 #include "facade/CNetworkController.h"
 #include "support/OwnTestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(StMonitoringSettings)
 Q_DECLARE_METATYPE(QList<vlanData_t>)
@@ -64,6 +70,8 @@ private slots:
     void vlanSettingFile();
     void defaultVlanAddedOnlyWhenMissing_data();
     void defaultVlanAddedOnlyWhenMissing();
+    void readersTakeOnlyRegularFiles_data();
+    void readersTakeOnlyRegularFiles();
     void fileCopyKeepsTheOldFileOnFailure();
     void fileCopyPermissions_data();
     void fileCopyPermissions();
@@ -223,8 +231,12 @@ void TestAppSettings::vlanSettingFile_data()
     QTest::newRow("three entries sorted by registration number")
         << QByteArray("[VLAN_LIST]\nVLAN2=\"20,Video,3\"\nVLAN3=\"10,Audio,2\"\nVLAN4=\"30,Control,4\"\n")
         << "1:1:default 2:10:Audio 3:20:Video 4:30:Control";
-    QTest::newRow("registration number 0 sorts before default")
-        << QByteArray("[VLAN_LIST]\nVLAN2=\"5,First,0\"\n") << "0:5:First 1:1:default";
+    // Out of range is a bad row: left out, and the rows after it are read.
+    QTest::newRow("VLAN IDs and registration numbers out of range left out")
+        << QByteArray("[VLAN_LIST]\nVLAN2=\"5,First,0\"\nVLAN3=\"0,B,3\"\nVLAN4=\"4095,C,4\"\n"
+                      "VLAN5=\"2147483647,D,5\"\nVLAN6=\"10,E,-2147483648\"\nVLAN7=\"11,F,257\"\n"
+                      "VLAN8=\"1,G,256\"\nVLAN9=\"4094,H,6\"\n")
+        << "1:1:default 6:4094:H 256:1:G";
     QTest::newRow("a gap at VLAN2 ends the list at once")
         << QByteArray("[VLAN_LIST]\nVLAN3=\"10,Audio,2\"\n") << "1:1:default";
     QTest::newRow("NoVlanId ends the list")
@@ -234,8 +246,9 @@ void TestAppSettings::vlanSettingFile_data()
     QTest::newRow("no group") << QByteArray("[OTHER]\nVLAN2=\"10,A,2\"\n") << "1:1:default";
     QTest::newRow("a value without commas gives every field")
         << QByteArray("[VLAN_LIST]\nVLAN2=7\n") << "1:1:default 7:7:7";
-    QTest::newRow("fields that are no numbers read 0; text after a third comma is dropped")
-        << QByteArray("[VLAN_LIST]\nVLAN2=\"x,Name,y,extra\"\n") << "0:0:Name 1:1:default";
+    QTest::newRow("fields that are no numbers read 0, out of range; text after a third comma is dropped")
+        << QByteArray("[VLAN_LIST]\nVLAN2=\"x,Name,y,extra\"\nVLAN3=\"12,Kept,3,extra\"\n")
+        << "1:1:default 3:12:Kept";
     QTest::newRow("equal numbers both stay")
         << QByteArray("[VLAN_LIST]\nVLAN2=\"10,A,2\"\nVLAN3=\"11,B,2\"\n") << "1:1:default 2:10:A 2:11:B";
 }
@@ -273,6 +286,57 @@ void TestAppSettings::defaultVlanAddedOnlyWhenMissing()
     QFETCH(QString, expected);
     EnsureDefaultVlan(list);
     QCOMPARE(VlanText(list), expected);
+}
+
+void TestAppSettings::readersTakeOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("fifo"); // else a folder
+    QTest::newRow("vlan_setting.ini a FIFO") << "vlan_setting.ini" << true;
+    QTest::newRow("setting.ini a FIFO") << "setting.ini" << true;
+    QTest::newRow("vlan_setting.ini a folder") << "vlan_setting.ini" << false;
+    QTest::newRow("setting.ini a folder") << "setting.ini" << false;
+}
+
+// At start the window reads both files; a FIFO in place of one must not block it for
+// ever, and nothing is written over it.
+void TestAppSettings::readersTakeOnlyRegularFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(file);
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
+
+    QList<vlanData_t> vlans{{9, 9, QStringLiteral("old"), 0}};
+    QMap<INI_KEYDEF_E, QString> values;
+    int result = 0;
+    const bool vlanFile = file == QLatin1String("vlan_setting.ini");
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        result = vlanFile ? ReadVlanSettingFile(path, vlans) : ReadSettingIniFile(path, values);
+    }));
+    reader->start();
+    // The bound only tells a hang; a reader that works ends at once.
+    const bool ended = reader->wait(10000);
+    if (!ended && fifo) {
+        // The reader waits for a writer: one that comes and goes lets it end.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader->wait();
+    QVERIFY2(ended, "the reader blocked on what is not a regular file");
+    QCOMPARE(result, -1);
+    if (vlanFile)
+        QCOMPARE(VlanText(vlans), QStringLiteral("1:1:default"));
+    else
+        QCOMPARE(values.value(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
+    const QFileInfo after(path);
+    QVERIFY(fifo ? !after.isFile() && !after.isDir() && after.exists() : after.isDir());
 }
 
 void TestAppSettings::fileCopyKeepsTheOldFileOnFailure()

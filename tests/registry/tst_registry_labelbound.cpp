@@ -28,7 +28,7 @@ QByteArray LargeFile(int labels, int vlans)
     }
     bytes += "\n[VLAN_LIST]\n";
     for (int i = 0; i < vlans; ++i)
-        bytes += QByteArray::number(i % 10000) + " = \"v\", \"" + QByteArray::number(i + 2) + "\"\n";
+        bytes += QByteArray::number(i % 10000) + " = \"v\", \"" + QByteArray::number(i % 255 + 2) + "\"\n";
     bytes += "\n";
     return bytes;
 }

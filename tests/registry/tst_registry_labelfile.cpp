@@ -18,6 +18,11 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace RegistryTest;
 
@@ -155,6 +160,7 @@ private slots:
     void writerLeavesOutWhatItsReaderRefuses();
     void readerCases_data();
     void readerCases();
+    void fifoInPlaceOfTheFileIsNotRead();
     void mutatedFilesNeverCrash_data();
     void mutatedFilesNeverCrash();
     void faultyFileIsKeptAsideBeforeItIsOverwritten_data();
@@ -234,12 +240,17 @@ void TestRegistryLabelFile::writerLeavesOutWhatItsReaderRefuses()
     r.ChangeModelName(QByteArray::fromHex("0102030405"), QStringLiteral("five bytes")); // not a MAC
     const QByteArray good = Mac(1);
     r.ChangeModelPowerConsumption(good, true, 12.345);
-    m_f->host.vlans = {Vlan(1, 1, QStringLiteral("default")), Vlan(2, 10000, QStringLiteral("too high"))};
+    m_f->host.vlans = {Vlan(1, 1, QStringLiteral("default")), Vlan(2, 10000, QStringLiteral("too high")),
+                       Vlan(0, 20, QStringLiteral("number 0")), Vlan(257, 21, QStringLiteral("number 257")),
+                       Vlan(256, 22, QStringLiteral("number 256"))};
     QCOMPARE(r.SaveLabelSettingFile(), 0u);
     const QByteArray written = ReadAll(CModelInfo::LabelSettingFilePath());
     QVERIFY(!written.contains("five bytes"));
     QVERIFY(written.contains("\"12.3\""));
     QVERIFY(!written.contains("too high"));
+    QVERIFY(!written.contains("number 0"));
+    QVERIFY(!written.contains("number 257"));
+    QVERIFY(written.contains("22 = \"number 256\", \"256\"\n"));
     QCOMPARE(r.ReadLabelSettingFile(), 0u);
 
     // A power that is not a number is written as not entered.
@@ -311,6 +322,16 @@ void TestRegistryLabelFile::readerCases_data()
         << user + row + "\n[VLAN_LIST]\n10000 = \"big\", \"2\"\n" << 0x20000006u << 1 << "vlans kept";
     QTest::newRow("VLAN list read") << user + row + "\n[VLAN_LIST]\n10 = \"ten\", \"5\"\n20 = \"twenty\",\n"
                                     << 0u << 1 << "vlans read";
+    // Registration numbers 1 (the default's) to 256 (the last the settings window gives).
+    QTest::newRow("VLAN registration numbers 1 and 256")
+        << user + row + "\n[VLAN_LIST]\n10 = \"ten\", \"1\"\n20 = \"twenty\", \"256\"\n" << 0u << 1 << "";
+    for (const char *number : {"0", "257", "-2147483648", "2147483647", "x"})
+        QTest::addRow("VLAN registration number %s keeps the window's list", number)
+            << user + row + "\n[VLAN_LIST]\n10 = \"ten\", \"" + number + "\"\n20 = \"twenty\",\n" << 0x20000006u
+            << 1 << "vlans kept";
+    QTest::newRow("no number left after 256 keeps the window's list")
+        << user + row + "\n[VLAN_LIST]\n10 = \"ten\", \"256\"\n20 = \"twenty\",\n" << 0x20000006u << 1
+        << "vlans kept";
     QTest::newRow("no VLAN section: the window's list is written")
         << user + row << 0u << 1 << "rewritten with window list";
     QTest::newRow("another section") << user + row + "[OTHER]\n" << 0x20000006u << 1 << "";
@@ -402,6 +423,29 @@ void TestRegistryLabelFile::readerCases()
     }
     if (check == QLatin1String("rewritten with window list"))
         QVERIFY(afterInit.contains("[VLAN_LIST]\n30 = \"window\", \"2\"\n"));
+}
+
+// The registry reads the file at start: a FIFO in its place must not block it for ever.
+void TestRegistryLabelFile::fifoInPlaceOfTheFileIsNotRead()
+{
+    const QString path = CModelInfo::LabelSettingFilePath();
+    QFile::remove(path);
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    quint32 code = 0;
+    std::unique_ptr<QThread> reader(QThread::create([&] { code = m_f->registry->ReadLabelSettingFile(); }));
+    reader->start();
+    // The bound only tells a hang; a reader that works ends at once.
+    const bool ended = reader->wait(10000);
+    if (!ended) {
+        // The reader waits for a writer: one that comes and goes lets it end.
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader->wait();
+    QFile::remove(path);
+    QVERIFY2(ended, "the reader blocked on a FIFO");
+    QCOMPARE(code, LabelSettingFile::kErrOpen);
 }
 
 void TestRegistryLabelFile::mutatedFilesNeverCrash_data()

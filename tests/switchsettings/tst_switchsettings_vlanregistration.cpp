@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 class FakeRegistrationHost : public IQvzVlanRegistrationHost
@@ -112,6 +114,17 @@ void TestVlanRegistration::addProposes_data()
     // The proposal passes the cell check like a typed value: 4095 is refused.
     QTest::newRow("run ends at 4094: 4095 refused") << Rows{{1, 1}, {2, 4094}} << "3" << "" << "VLAN4095"
                                                     << QStringList{kIdRange} << false;
+    // A registered list may hold any int: the rules never overflow, and what they
+    // propose out of range is refused by the cell check.
+    const int lowest = std::numeric_limits<int>::min();
+    const int highest = std::numeric_limits<int>::max();
+    QTest::newRow("numbers from the lowest int: gap after it refused")
+        << Rows{{1, 1}, {lowest, 10}} << "" << "101" << "VLAN101" << QStringList{kNumberRange} << false;
+    QTest::newRow("numbers up to the largest int: refused")
+        << Rows{{highest - 1, 10}, {highest, 20}} << "" << "101" << "VLAN101" << QStringList{kNumberRange} << false;
+    QTest::newRow("IDs up to the largest int: refused")
+        << Rows{{1, 1}, {2, highest}} << "3" << "" << QStringLiteral("VLAN%1").arg(highest) << QStringList{kIdRange}
+        << false;
 }
 
 void TestVlanRegistration::addProposes()

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QTextStream>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,8 @@ QString Maker(const QByteArray &mac)
         ? QString::fromLatin1(LabelSettingFile::kOwnMaker)
         : QString();
 }
+
+void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 quint32 Parse(QByteArray bytes, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen)
 {
@@ -44,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
+    // The writer logs each entry it leaves out; only the fuzzer's own output should show.
+    static const bool quiet = (qInstallMessageHandler(&Quiet), true);
+    (void)quiet;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     QList<CModelLabelInfo> labels;
     QList<vlanData_t> vlans;
