@@ -48,7 +48,8 @@ public:
     std::function<int(QDialog *)> exec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
-                                               QMessageBox::StandardButtons) override
+                                               QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         log.append(QStringLiteral("box:%1:%2").arg(title, text));
         return boxAnswers.isEmpty() ? QMessageBox::Ok : boxAnswers.takeFirst();
