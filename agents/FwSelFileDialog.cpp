@@ -348,7 +348,7 @@ void FwSelFileDialog::on_pushButtonExecute_clicked()
         const QMessageBox::StandardButton answer = QvzUserDialogs().ShowMessageBox(
             this, QMessageBox::NoIcon, tr("ファームウェア更新"),
             tr("リビジョンを読み取れないファイルが指定されています。\n正しく更新できない可能性がありますが、更新を開始しますか？"),
-            QMessageBox::Yes | QMessageBox::No);
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes)
             return;
     }

@@ -974,7 +974,9 @@ void CAgentListPane::on_pushButton_ExportCsv()
     const QMessageBox::StandardButton answer = dialogs.ShowMessageBox(
         parent, QMessageBox::NoIcon, title,
         Tr(QT_TRANSLATE_NOOP("QVZmonitor", "表示されているVRMPエージェントの一覧をCSVファイルにエクスポートします。")),
-        QMessageBox::Ok | QMessageBox::Cancel);
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok,
+        {{QMessageBox::Ok, QCoreApplication::translate("QWidget", "実行")},
+         {QMessageBox::Cancel, QCoreApplication::translate("QWidget", "キャンセル")}});
 
     // The rows in the order the table shows them, each by its MAC text.
     QList<_SlavesInfo> agents;

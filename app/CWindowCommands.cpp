@@ -60,7 +60,8 @@ CWindowCommands::CWindowCommands(Ui::QVZmonitorClass &form, IWindowCommandsHost 
 int CWindowCommands::DispMessageBoxInformation(const QString &text)
 {
     return m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Information,
-                                           QStringLiteral("Korvane Meshlook"), text, QMessageBox::Yes | QMessageBox::No);
+                                           QStringLiteral("Korvane Meshlook"), text, QMessageBox::Yes | QMessageBox::No,
+                                           QMessageBox::No);
 }
 
 bool CWindowCommands::ConfirmSnapshotFunctionRunning()

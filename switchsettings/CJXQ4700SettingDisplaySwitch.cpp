@@ -444,7 +444,7 @@ int CJXQ4700SettingDisplay::showMessageBox_Switch(int row)
     default:
         return QMessageBox::Cancel;
     }
-    return QvzUserDialogs().ShowMessageBox(this, QMessageBox::NoIcon, title, text, buttons);
+    return QvzUserDialogs().ShowMessageBox(this, QMessageBox::NoIcon, title, text, buttons, QMessageBox::Cancel);
 }
 
 void CJXQ4700SettingDisplay::showUpdateMessage(int row)

@@ -203,6 +203,8 @@ int CJXQ4700Setting::showConfirmationMessageBox(const QString &title, const QStr
 {
     auto *box = new QMessageBox;
     box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    // OK closes the editor and the settings window with what was chosen: Return keeps them.
+    box->setDefaultButton(QMessageBox::Cancel);
     if (!title.isEmpty())
         box->setWindowTitle(title);
     if (!text.isEmpty())

@@ -460,6 +460,8 @@ int CJXQ4700SettingTagVlan::showConfirmationMessageBox(const QString &title, con
 {
     auto *box = new QMessageBox;
     box->setStandardButtons(type == 0 ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
+    // OK closes the editor and the settings window with what was chosen: Return keeps them.
+    box->setDefaultButton(QMessageBox::Cancel);
     if (!title.isEmpty())
         box->setWindowTitle(title);
     if (!text.isEmpty())

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QPushButton>
 #include <QPointer>
 
 #include <cstdio>
@@ -40,9 +41,17 @@ void SetQvzUserDialogs(IQvzUserDialogs *dialogs)
 
 QMessageBox::StandardButton CQvzUserDialogs::ShowMessageBox(QWidget *parent, QMessageBox::Icon icon,
                                                             const QString &title, const QString &text,
-                                                            QMessageBox::StandardButtons buttons)
+                                                            QMessageBox::StandardButtons buttons,
+                                                            QMessageBox::StandardButton defaultButton,
+                                                            const QvzBoxButtonTexts &buttonTexts)
 {
     QMessageBox box(icon, title, text, buttons, parent);
+    if (buttons & defaultButton)
+        box.setDefaultButton(defaultButton);
+    for (const auto &named : buttonTexts) {
+        if (QAbstractButton *button = box.button(named.first))
+            button->setText(named.second);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -117,7 +126,9 @@ CQvzScriptedUserDialogs::~CQvzScriptedUserDialogs()
 
 QMessageBox::StandardButton CQvzScriptedUserDialogs::ShowMessageBox(QWidget *, QMessageBox::Icon icon,
                                                                     const QString &title, const QString &text,
-                                                                    QMessageBox::StandardButtons buttons)
+                                                                    QMessageBox::StandardButtons buttons,
+                                                                    QMessageBox::StandardButton defaultButton,
+                                                                    const QvzBoxButtonTexts &buttonTexts)
 {
     QMessageBox::StandardButton answer = (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     if (!m_boxAnswers.isEmpty()) {
@@ -129,10 +140,18 @@ QMessageBox::StandardButton CQvzScriptedUserDialogs::ShowMessageBox(QWidget *, Q
             qWarning().noquote() << "scripted box" << title << "does not offer" << ButtonName(queued) << "- answered"
                                  << ButtonName(answer);
     }
+    // What the real box would show: a default or a text of a button it lacks is not there.
+    QJsonObject texts;
+    for (const auto &named : buttonTexts) {
+        if (buttons & named.first)
+            texts.insert(ButtonName(named.first), named.second);
+    }
     m_write({{"event", "box"},
              {"icon", static_cast<int>(icon)},
              {"title", title},
              {"text", text},
+             {"default", ButtonName((buttons & defaultButton) ? defaultButton : QMessageBox::NoButton)},
+             {"buttonTexts", texts},
              {"answer", ButtonName(answer)}});
     return answer;
 }
@@ -166,10 +185,13 @@ QString CQvzScriptedUserDialogs::GetExistingDirectory(QWidget *, const QString &
 
 int CQvzScriptedUserDialogs::Exec(QDialog *dialog)
 {
-    const QJsonObject shown{{"event", "dialog"},
-                            {"class", QString::fromLatin1(dialog->metaObject()->className())},
-                            {"name", dialog->objectName()},
-                            {"title", dialog->windowTitle()}};
+    QJsonObject shown{{"event", "dialog"},
+                      {"class", QString::fromLatin1(dialog->metaObject()->className())},
+                      {"name", dialog->objectName()},
+                      {"title", dialog->windowTitle()}};
+    // A box built by its caller: the button Return would press.
+    if (const auto *box = qobject_cast<const QMessageBox *>(dialog))
+        shown.insert(QStringLiteral("default"), ButtonName(box->standardButton(box->defaultButton())));
     if (m_execAnswers.isEmpty() && !m_await) {
         m_write(shown);
         return QDialog::Rejected;

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QMessageBox>
+#include <QPair>
 #include <QString>
 #include <QUrl>
 
@@ -18,14 +19,21 @@ class QDialog;
 class QJsonObject;
 class QWidget;
 
+// Texts a box shows on some of its buttons in place of the standard ones.
+using QvzBoxButtonTexts = QList<QPair<QMessageBox::StandardButton, QString>>;
+
 class IQvzUserDialogs
 {
 public:
     virtual ~IQvzUserDialogs() = default;
 
-    // A box of the given icon with the given buttons; the button pressed.
-    virtual QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                                       const QString &text, QMessageBox::StandardButtons buttons) = 0;
+    // A box of the given icon with the given buttons; the button pressed. Return presses
+    // `defaultButton` when the box offers it; with NoButton the box picks one itself,
+    // so a box whose answer cannot be taken back names the one that changes nothing.
+    virtual QMessageBox::StandardButton
+    ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                   const QvzBoxButtonTexts &buttonTexts = {}) = 0;
     virtual void ShowAbout(QWidget *parent, const QString &title, const QString &text) = 0;
     // The chosen path, empty when cancelled.
     virtual QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -54,7 +62,9 @@ class CQvzUserDialogs : public IQvzUserDialogs
 {
 public:
     QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons buttons) override;
+                                               const QString &text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                               const QvzBoxButtonTexts &buttonTexts = {}) override;
     void ShowAbout(QWidget *parent, const QString &title, const QString &text) override;
     QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override;
@@ -72,14 +82,16 @@ void QvzWriteHookLine(const QJsonObject &event);
 
 // For runs driven by a test harness (MESHLOOK_TEST_HOOKS=1). Every question is
 // written as a JSON line and answered from a queue the harness fills:
-// - a box ("box": icon, title, text, answer) with the next queued button; with
-//   none queued, or one the box does not offer, the first offered of Yes and OK;
+// - a box ("box": icon, title, text, answer, the default button Return would press
+//   or NoButton, the replaced button texts) with the next queued button; with none
+//   queued, or one the box does not offer, the first offered of Yes and OK;
 // - a file dialog ("file": caption, path) with the next queued path; none: cancelled;
-// - a dialog run ("dialog": class, name, title) is shown as a top-level window of
-//   its own, not modally, and ended with the next queued accept or reject (or by the
-//   dialog itself, through its own buttons). With nothing queued it is rejected at
-//   once, unless answers are awaited: then it stays open, so that a harness can look
-//   at it, until an answer is queued or the awaiting ends.
+// - a dialog run ("dialog": class, name, title; for a QMessageBox also its default
+//   button) is shown as a top-level window of its own, not modally, and ended with
+//   the next queued accept or reject (or by the dialog itself, through its own
+//   buttons). With nothing queued it is rejected at once, unless answers are awaited:
+//   then it stays open, so that a harness can look at it, until an answer is queued
+//   or the awaiting ends.
 // About boxes are written ("about") and URLs are not opened.
 class CQvzScriptedUserDialogs : public IQvzUserDialogs
 {
@@ -88,7 +100,9 @@ public:
     ~CQvzScriptedUserDialogs() override;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons buttons) override;
+                                               const QString &text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                               const QvzBoxButtonTexts &buttonTexts = {}) override;
     void ShowAbout(QWidget *parent, const QString &title, const QString &text) override;
     QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                             const QString &filter) override;

@@ -2935,6 +2935,17 @@ Check the printer.</translation>
     </message>
 </context>
 <context>
+    <name>QWidget</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+</context>
+<context>
     <name>SlaveSettingDialog</name>
     <message>
         <source>機器設定</source>

@@ -81,15 +81,19 @@ class CBatchFwDialogs : public IQvzUserDialogs
 {
 public:
     QStringList boxes; // "title:text"
+    QList<QMessageBox::StandardButton> boxDefaults; // the button Return presses, per box
     QList<QMessageBox::StandardButton> boxAnswers; // none queued: the first of Yes and OK offered
     QStringList fileAsks; // "open:folder"
     QStringList fileAnswers; // an empty one cancels
     std::function<int(QDialog *)> onExec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons buttons) override
+                                               const QString &text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton,
+                                               const QvzBoxButtonTexts &) override
     {
         boxes.append(title + QLatin1Char(':') + text);
+        boxDefaults.append(defaultButton);
         if (!boxAnswers.isEmpty())
             return boxAnswers.takeFirst();
         return (buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;

@@ -357,6 +357,8 @@ void TestAgentsFwDialogs::unreadableFileAsksFirst()
     Button(&dialog, "pushButtonExecute")->click();
     QCOMPARE(m_dialogs.boxes, QStringList{QStringLiteral("ファームウェア更新:リビジョンを読み取れないファイルが指定されています。\n"
                                                          "正しく更新できない可能性がありますが、更新を開始しますか？")});
+    // Yes is the box's named default.
+    QCOMPARE(m_dialogs.boxDefaults, QList<QMessageBox::StandardButton>{QMessageBox::Yes});
     QCOMPARE(runs, 0);
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.RunList().size(), 1);

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include <cstring>
@@ -43,14 +44,20 @@ class CAnsweringDialogs : public IQvzUserDialogs
 {
 public:
     QStringList log;
+    QList<QMessageBox::StandardButton> boxDefaults; // the button Return presses, per box
+    QList<QvzBoxButtonTexts> boxTexts;              // the buttons' own texts, per box
     QList<QMessageBox::StandardButton> boxAnswers;
     QStringList saveAnswers;
     std::function<int(QDialog *)> exec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
-                                               QMessageBox::StandardButtons) override
+                                               QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton defaultButton,
+                                               const QvzBoxButtonTexts &texts) override
     {
         log.append(QStringLiteral("box:%1:%2").arg(title, text));
+        boxDefaults.append(defaultButton);
+        boxTexts.append(texts);
         return boxAnswers.isEmpty() ? QMessageBox::Ok : boxAnswers.takeFirst();
     }
     void ShowAbout(QWidget *, const QString &, const QString &) override {}
@@ -96,6 +103,8 @@ private slots:
     void searchKeys();
     void csvExport();
     void csvExportCancelledOrRefused();
+    void csvConfirmationOffersRunAndCancel_data();
+    void csvConfirmationOffersRunAndCancel();
     void hookRows();
     void toolButtonLabelsFit_data();
     void toolButtonLabelsFit();
@@ -151,6 +160,8 @@ void TestAppAgents::initTestCase()
 void TestAppAgents::init()
 {
     m_dialogs.log.clear();
+    m_dialogs.boxDefaults.clear();
+    m_dialogs.boxTexts.clear();
     m_dialogs.boxAnswers.clear();
     m_dialogs.saveAnswers.clear();
     m_dialogs.exec = nullptr;
@@ -526,6 +537,37 @@ void TestAppAgents::csvExportCancelledOrRefused()
     m_window->Form().toolButton_ExportCsv->click();
     QVERIFY(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")));
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+}
+
+void TestAppAgents::csvConfirmationOffersRunAndCancel_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Japanese") << false << QStringLiteral("実行") << QStringLiteral("キャンセル");
+    QTest::newRow("English") << true << QStringLiteral("Run") << QStringLiteral("Cancel");
+}
+
+void TestAppAgents::csvConfirmationOffersRunAndCancel()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, run);
+    QFETCH(QString, cancel);
+    QTranslator translator;
+    if (english) {
+        const QString qm = QDir(qEnvironmentVariable("MESHLOOK_BIN_DIR")).filePath(QStringLiteral("Meshlook_en.qm"));
+        QVERIFY(translator.load(qm));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    Build(1);
+    m_dialogs.boxAnswers = {QMessageBox::Cancel};
+    m_window->Form().toolButton_ExportCsv->click();
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(m_dialogs.boxTexts.size(), 1);
+    QCOMPARE(m_dialogs.boxTexts.first(),
+             (QvzBoxButtonTexts{{QMessageBox::Ok, run}, {QMessageBox::Cancel, cancel}}));
+    QCOMPARE(m_dialogs.boxDefaults.first(), QMessageBox::Ok);
 }
 
 void TestAppAgents::hookRows()

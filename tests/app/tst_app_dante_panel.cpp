@@ -33,7 +33,8 @@ public:
     std::function<void(QDialog *)> onExec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons) override
+                                               const QString &text, QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         boxes.append(title + QLatin1Char(':') + text);
         return QMessageBox::Ok;

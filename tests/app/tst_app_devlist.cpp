@@ -52,7 +52,8 @@ class CRecordingDialogs : public IQvzUserDialogs
 public:
     QStringList log;
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &,
-                                               const QString &text, QMessageBox::StandardButtons) override
+                                               const QString &text, QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         log.append(QStringLiteral("box:%1:%2").arg(static_cast<int>(icon)).arg(text));
         return QMessageBox::Ok;

@@ -33,7 +33,8 @@ class CQuietDialogs : public IQvzUserDialogs
 public:
     QStringList log;
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons) override
+                                               const QString &text, QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         log.append(title + QLatin1Char(':') + text);
         return QMessageBox::Ok;

@@ -30,14 +30,18 @@ class CScriptedDialogs : public IQvzUserDialogs
 public:
     QStringList log;
     QList<QMessageBox::StandardButton> answers; // for questions; OK otherwise
+    QList<QMessageBox::StandardButton> defaults; // the button Return presses, per box
     QStringList paths;                          // for file dialogs; empty: cancelled
     int execResult = QDialog::Rejected;
     std::function<void(QDialog *)> onExec;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons buttons) override
+                                               const QString &text, QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton,
+                                               const QvzBoxButtonTexts &) override
     {
         log.append(QStringLiteral("box:%1:%2:%3").arg(static_cast<int>(icon)).arg(title, text));
+        defaults.append(defaultButton);
         if (buttons & QMessageBox::Yes)
             return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
         return QMessageBox::Ok;
@@ -419,6 +423,8 @@ void TestAppWindow::snapshotCommands()
     m_dialogs.answers = {QMessageBox::No};
     ui.actionNew->trigger();
     QCOMPARE(m_dialogs.log, QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"});
+    // The window's questions cannot be taken back: Return answers No.
+    QCOMPARE(m_dialogs.defaults.last(), QMessageBox::No);
     QVERIFY(QFile::exists(stored));
     m_dialogs.answers = {QMessageBox::Yes};
     ui.actionNew->trigger();

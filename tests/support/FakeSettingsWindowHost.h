@@ -162,7 +162,8 @@ public:
     QList<QMessageBox::StandardButton> answers;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
-                                               QMessageBox::StandardButtons buttons) override
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         boxes.append(Box{title, text, buttons});
         return answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 
@@ -23,6 +24,7 @@ public:
         QString details;
         bool cancelShown = false;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton; // the one Return presses
     };
     QList<Box> boxes;
     QList<int> answers;
@@ -51,6 +53,7 @@ public:
             seen.buttons = box->standardButtons();
             QAbstractButton *cancel = box->button(QMessageBox::Cancel);
             seen.cancelShown = cancel && !cancel->isHidden();
+            seen.defaultButton = box->standardButton(box->defaultButton());
             boxes.append(seen);
         }
         dialog->setResult(0);
@@ -63,7 +66,8 @@ public:
     }
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &text,
-                                               QMessageBox::StandardButtons) override
+                                               QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         boxes.append(Box{QString(), text, QString(), false, QMessageBox::Ok});
         return QMessageBox::Ok;

@@ -920,6 +920,8 @@ void TestItemEditor::vlanRegistrationButton()
     QCOMPARE(m_dialogs.shown.first().text,
              QStringLiteral("タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?"));
     QCOMPARE(m_dialogs.shown.first().title, m_window.SettingWindowTitle());
+    // Leaving drops what was chosen here: Return stays.
+    QCOMPARE(m_dialogs.shown.first().defaultButton, QMessageBox::Cancel);
     QVERIFY(editor->isVisible());
     QCOMPARE(m_window.registrationOpened, 0);
 

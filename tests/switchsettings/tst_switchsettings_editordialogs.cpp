@@ -306,6 +306,7 @@ void TestEditorDialogs::tagVlanConfirmationShowsSummary()
                                          "トランクVLAN ID : 20(video) 未参加\n"
                                          "トランクVLAN ID : 30(control) 未参加\n"));
     QVERIFY(!box.cancelShown);
+    QCOMPARE(box.defaultButton, QMessageBox::Cancel);
 
     QEventLoop accessLoop;
     CJXQ4700SettingTagVlan access(&accessLoop, switchWith(fourVlans()), portWith(0, 30, {}, fourVlans(), 5), m_window, 5);
@@ -445,6 +446,8 @@ void TestEditorDialogs::tagVlanRegistrationButton()
     QCOMPARE(boxes.boxes.first().title, window.SettingWindowTitle());
     QCOMPARE(boxes.boxes.first().text, QStringLiteral("タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?"));
     QCOMPARE(boxes.boxes.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    // Leaving drops what was chosen here: Return stays.
+    QCOMPARE(boxes.boxes.first().defaultButton, QMessageBox::Cancel);
     QCOMPARE(window.registrationOpened, opened ? 1 : 0);
     QCOMPARE(dialog.isVisible(), !opened);
     // Left for the registration dialog, the window sends nothing.

@@ -12,7 +12,9 @@
 #include "common/QvzTiming.h"
 #include "resources/MeshlookResources.h"
 
+#include <QJsonObject>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTabWidget>
@@ -104,6 +106,8 @@ private slots:
 
     void rebootAfterConfirmation_data();
     void rebootAfterConfirmation();
+    void confirmationsDefaultToTheAnswerThatChangesNothing_data();
+    void confirmationsDefaultToTheAnswerThatChangesNothing();
     void factoryResetRetriesTheNameOnATimer();
     void closeStopsTheNameRetries();
     void toggleSendsOnlyAChange_data();
@@ -560,6 +564,35 @@ void TestSwitchSettingsWindow::rebootAfterConfirmation()
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(m_facade.count(QStringLiteral("ReqRestart")), 1);
     QCOMPARE(window.MessageBox()->text(), QStringLiteral("再起動を実行しました。"));
+}
+
+// Return in a box that would reset, restart or clear the switch must not do it.
+void TestSwitchSettingsWindow::confirmationsDefaultToTheAnswerThatChangesNothing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::newRow("frame counter reset") << 75 << QStringLiteral("フレームカウンターのリセット") << QStringLiteral("Cancel");
+    QTest::newRow("restart") << 79 << QStringLiteral("再起動") << QStringLiteral("Cancel");
+    QTest::newRow("factory reset") << 80 << QStringLiteral("工場出荷時の状態に戻す") << QStringLiteral("Cancel");
+}
+
+void TestSwitchSettingsWindow::confirmationsDefaultToTheAnswerThatChangesNothing()
+{
+    QFETCH(int, row);
+    QFETCH(QString, title);
+    QFETCH(QString, defaultButton);
+    QList<QJsonObject> shown;
+    CQvzScriptedUserDialogs scripted([&shown](const QJsonObject &line) { shown.append(line); });
+    SetQvzUserDialogs(&scripted);
+    const auto restore = qScopeGuard([this] { SetQvzUserDialogs(&m_dialogs); });
+    scripted.QueueBoxAnswer(QMessageBox::Cancel);
+    CJXQ4700SettingDisplay &window = open(kJxq4700);
+    finishReading();
+    window.SwitchButton(row)->click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().value(QStringLiteral("title")).toString(), title);
+    QCOMPARE(shown.first().value(QStringLiteral("default")).toString(), defaultButton);
 }
 
 void TestSwitchSettingsWindow::factoryResetRetriesTheNameOnATimer()

@@ -25,7 +25,8 @@ class CBoxLog : public IQvzUserDialogs
 {
 public:
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                               const QString &text, QMessageBox::StandardButtons) override
+                                               const QString &text, QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         boxes.append(QStringLiteral("%1|%2|%3").arg(int(icon)).arg(title, text));
         return QMessageBox::Ok;

@@ -12,6 +12,10 @@
 #include "support/OwnTestHome.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QApplication>
+#include <QMetaEnum>
+#include <QTimer>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -111,6 +115,8 @@ private slots:
     void boxAnswers();
     void answersNoDialogCanTake_data();
     void answersNoDialogCanTake();
+    void boxKeepsItsDefaultAndTexts_data();
+    void boxKeepsItsDefaultAndTexts();
     void fileAnswerReachesTheMessageAreaSave();
     void dialogWaitsForTheHarness_data();
     void dialogWaitsForTheHarness();
@@ -241,6 +247,99 @@ void TestViewsDialogs::answersNoDialogCanTake()
     CProbeDialog dialog;
     m_dialogs->SetAwaitAnswers(false);
     QCOMPARE(QvzUserDialogs().Exec(&dialog), int(QDialog::Rejected));
+}
+
+// The real box and the scripted form agree on the button Return presses and on the
+// texts the buttons read; a default or a text for a button the box lacks is dropped.
+void TestViewsDialogs::boxKeepsItsDefaultAndTexts_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<QVariantMap>("texts"); // button name: its text
+    QTest::addColumn<QString>("returnAnswers");
+    QTest::addColumn<QVariantMap>("shown"); // button name: the text on screen
+    const int yesNo = QMessageBox::Yes | QMessageBox::No;
+    const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    QTest::newRow("Cancel named") << okCancel << int(QMessageBox::Cancel) << QVariantMap() << QStringLiteral("Cancel")
+                                  << QVariantMap{{"Ok", "OK"}, {"Cancel", "Cancel"}};
+    QTest::newRow("No named") << yesNo << int(QMessageBox::No) << QVariantMap() << QStringLiteral("No")
+                              << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}};
+    QTest::newRow("Yes named") << yesNo << int(QMessageBox::Yes) << QVariantMap() << QStringLiteral("Yes")
+                               << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}};
+    QTest::newRow("a default the box lacks")
+        << int(QMessageBox::Ok) << int(QMessageBox::Cancel) << QVariantMap() << QStringLiteral("Ok")
+        << QVariantMap{{"Ok", "OK"}};
+    QTest::newRow("texts of their own")
+        << okCancel << int(QMessageBox::Ok)
+        << QVariantMap{{"Ok", QStringLiteral("実行")}, {"Cancel", QStringLiteral("キャンセル")}, {"Help", "Help"}}
+        << QStringLiteral("Ok") << QVariantMap{{"Ok", QStringLiteral("実行")}, {"Cancel", QStringLiteral("キャンセル")}};
+}
+
+void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(QVariantMap, texts);
+    QFETCH(QString, returnAnswers);
+    QFETCH(QVariantMap, shown);
+    const QMetaEnum names = QMessageBox::staticMetaObject.enumerator(
+        QMessageBox::staticMetaObject.indexOfEnumerator("StandardButtons"));
+    QvzBoxButtonTexts named;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        named.append({QMessageBox::StandardButton(names.keyToValue(it.key().toLatin1().constData())),
+                      it.value().toString()});
+    const QString title = QString::fromLatin1(QTest::currentDataTag());
+
+    // The real box, answered by Return as a user would.
+    QVariantMap onScreen;
+    const QString png = ArtefactPath(QStringLiteral("box_") + title.split(QLatin1Char(' ')).join(QLatin1Char('_')));
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (!box || !box->isVisible())
+                continue;
+            for (QAbstractButton *button : box->buttons())
+                onScreen.insert(ButtonName(box->standardButton(button)), button->text());
+            saved = box->grab().save(png);
+            QTest::keyClick(box, Qt::Key_Return);
+            // Return that pressed nothing ends the box without an answer, not the test.
+            if (box->isVisible())
+                box->done(0);
+        }
+    });
+    CQvzUserDialogs real;
+    const QMessageBox::StandardButton pressed =
+        real.ShowMessageBox(nullptr, QMessageBox::Question, title, QStringLiteral("Go on?"),
+                            QMessageBox::StandardButtons(buttons), QMessageBox::StandardButton(defaultButton), named);
+    QCOMPARE(ButtonName(pressed), returnAnswers);
+    QCOMPARE(onScreen, shown);
+    QVERIFY(saved);
+
+    // The scripted form writes what the real box showed.
+    QvzUserDialogs().ShowMessageBox(nullptr, QMessageBox::Question, title, QStringLiteral("Go on?"),
+                                    QMessageBox::StandardButtons(buttons), QMessageBox::StandardButton(defaultButton),
+                                    named);
+    const QJsonObject line = Named(m_lines, QStringLiteral("box")).value(0);
+    const bool offered = buttons & defaultButton;
+    QCOMPARE(line.value(QStringLiteral("default")).toString(),
+             offered ? ButtonName(QMessageBox::StandardButton(defaultButton)) : QStringLiteral("NoButton"));
+    QVariantMap ownTexts = shown;
+    for (auto it = ownTexts.begin(); it != ownTexts.end();) {
+        if (!texts.contains(it.key()))
+            it = ownTexts.erase(it);
+        else
+            ++it;
+    }
+    QCOMPARE(line.value(QStringLiteral("buttonTexts")).toObject().toVariantMap(), ownTexts);
+
+    // A box its caller built and runs as a dialog: its default is written too.
+    QMessageBox built(QMessageBox::Question, title, QStringLiteral("Go on?"), QMessageBox::StandardButtons(buttons));
+    built.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+    m_dialogs->SetAwaitAnswers(false);
+    QvzUserDialogs().Exec(&built);
+    QCOMPARE(Named(m_lines, QStringLiteral("dialog")).value(0).value(QStringLiteral("default")).toString(),
+             line.value(QStringLiteral("default")).toString());
 }
 
 // The history's save asks for its file through the service: the queued path is

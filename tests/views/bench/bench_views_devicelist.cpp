@@ -42,7 +42,8 @@ class CSilentDialogs : public IQvzUserDialogs
 {
 public:
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &,
-                                               QMessageBox::StandardButtons) override
+                                               QMessageBox::StandardButtons,
+                                               QMessageBox::StandardButton, const QvzBoxButtonTexts &) override
     {
         return QMessageBox::Ok;
     }
