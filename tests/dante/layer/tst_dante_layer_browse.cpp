@@ -159,9 +159,10 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     QCOMPARE(m_browse->GetMacAddr("Studio-A", beyond, unsigned(interfaces)), quint32(QVZ_ERR_GENERAL));
     QVERIFY(m_browse->IsSRateCommandSupported("Studio-A"));
     QVERIFY(m_browse->IsRedundancyCommandSupported("Studio-A"));
-    // Each detected interface is subscribed and polled once (the device may also
-    // have been polled for its change when its ConMon advert came after the other).
-    QCOMPARE(m_client->PendingRequests(), interfaces);
+    // The device is subscribed once (its interfaces share the name) and each detected
+    // interface polled once (the device may also have been polled for its change when
+    // its ConMon advert came after the other).
+    QCOMPARE(m_client->PendingRequests(), 1);
     const int polls = m_host->ClockPolls();
     QVERIFY2(polls == interfaces || polls == interfaces + 1, qPrintable(QString::number(polls)));
 
@@ -173,7 +174,7 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     QCOMPARE(m_browse->GetDeviceName(macs[0].data(), &name), quint32(QVZ_ERR_GENERAL));
     // One poll per entry that went.
     QTRY_COMPARE_WITH_TIMEOUT(m_host->ClockPolls(), polls + interfaces, kWait);
-    QCOMPARE(m_client->PendingRequests(), interfaces);
+    QCOMPARE(m_client->PendingRequests(), 1);
 }
 
 void TestDanteLayerBrowse::learnedWhenTheConmonAdvertArrives()
