@@ -541,10 +541,11 @@ void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
 {
     if (!g_skipReason.empty())
         QSKIP(g_skipReason.c_str());
-    // The listener thread is held before its client's set-up, and the browser ends at
-    // once on an interface the namespace does not have: the layer is still active, from
-    // Start on and after Terminate, until the listener thread has gone, so the facade's
-    // end test does not take a thread still setting up for an ended one.
+    // The listener thread is held before its client's set-up, and the browser (which
+    // waits for a DNS-SD daemon the namespace does not have) is stopped on its own: the
+    // layer is still active, from Start on and after Terminate, until the listener
+    // thread has gone, so the facade's end test does not take a thread still setting
+    // up for an ended one.
     m_server->addDevice(ServerDevice("Stage-1", 0x01));
     std::promise<void> entered; // outlives the layer, whose end joins the thread
     StLayer layer;
@@ -571,6 +572,7 @@ void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
     QCOMPARE(dante.Start(), 0u);
     QVERIFY(dante.IsActive());
     QVERIFY(entered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    QCOMPARE(dante.GetDanteBrowse()->Terminate(), 0u);
     QTRY_VERIFY_WITH_TIMEOUT(!dante.GetDanteBrowse()->IsActive(), 10000);
     QVERIFY(!dante.GetAudinateDanteListener()->IsActive());
     QVERIFY(dante.IsActive());
