@@ -283,15 +283,18 @@ quint32 CDanteBrowse::NotifyNodeChanged(const char *name, eDANTE_NODE_CHANGE_STA
 bool CDanteBrowse::SafeModeChanged(const char *name, bool safeMode, eDANTE_NODE_CHANGE_STATUS status)
 {
     const bool known = m_safeModeNames.count(name) != 0;
-    if (!safeMode) {
-        if (!known)
-            return false;
+    if (status == DANTE_NODE_CHANGE_REMOVED) {
+        // A device in safe mode withdrawn has not started again: no event, and it never
+        // had an entry to remove.
         m_safeModeNames.erase(name);
-        if (status != DANTE_NODE_CHANGE_REMOVED)
-            return false;
-    } else {
-        m_safeModeNames.insert(name);
+        return known || safeMode;
     }
+    if (!safeMode) {
+        if (known)
+            m_safeModeNames.erase(name);
+        return false;
+    }
+    m_safeModeNames.insert(name);
     StEventData event;
     memset(&event, 0, sizeof event);
     event.eventNum = WPC_EVENT_DANTE_SAFE_MODE;

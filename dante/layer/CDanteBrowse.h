@@ -105,9 +105,10 @@ public:
 
     // What the browse callbacks reach.
     IDantePartsHost *Host() const { return m_host; }
-    // Tells a change of a device in safe mode as its event, also the removal of one
-    // (whose browse types are already empty when it is told): true when told, so
-    // that the change is not queued.
+    // Tells a change of a device in safe mode as its event: true when the change is
+    // the safe-mode device's own, so that it is not queued. Its removal (whose browse
+    // types are already empty when it is told) is swallowed without an event: the
+    // device did not start again.
     bool SafeModeChanged(const char *name, bool safeMode, eDANTE_NODE_CHANGE_STATUS status);
 
 private:

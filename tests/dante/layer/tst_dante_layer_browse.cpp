@@ -273,8 +273,13 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
     m_daemon->SetResolveAnswer(kInterface, "Rescue", kSafe, "rescue.local.", 8800,
                                ScriptedDaemon::Txt({"safe=3", "id=001dc1fffe123456", "process=1"}));
     QTRY_COMPARE_WITH_TIMEOUT(int(m_host->Events().size()), 1, kWait);
+    // Its withdrawal is no new start: no second event. A device advertised after it
+    // is entered only once the withdrawal has been taken.
     m_daemon->RemoveAdvert(kInterface, "Rescue", kSafe);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_host->Events().size()), 2, kWait);
+    m_host->SetMacs("After", {Mac(0x33)});
+    Advertise("After");
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("After"), 1, kWait);
+    QCOMPARE(int(m_host->Events().size()), 1);
 
     for (const StEventData &event : m_host->Events()) {
         QCOMPARE(event.eventNum, quint32(0x10000009));
@@ -286,8 +291,7 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
         QCOMPARE(event.value, 0u);
         QCOMPARE(QByteArray(event.deviceName), QByteArray("Rescue"));
     }
-    QCOMPARE(int(m_browse->Devices().size()), 0);
-    QCOMPARE(m_host->ClockPolls(), 0);
+    QCOMPARE(CountOf("Rescue"), 0);
 }
 
 void TestDanteLayerBrowse::conmonOnlyAdvertIsNotEntered()
