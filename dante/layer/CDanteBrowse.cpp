@@ -3,6 +3,7 @@
 #include "CDanteClient.h"
 #include "DanteCommonEnvironment.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "dante/platform_shared/aud_env.h"
@@ -282,15 +283,18 @@ quint32 CDanteBrowse::NotifyNodeChanged(const char *name, eDANTE_NODE_CHANGE_STA
 bool CDanteBrowse::SafeModeChanged(const char *name, bool safeMode, eDANTE_NODE_CHANGE_STATUS status)
 {
     const bool known = m_safeModeNames.count(name) != 0;
-    if (!safeMode) {
-        if (!known)
-            return false;
+    if (status == DANTE_NODE_CHANGE_REMOVED) {
+        // A device in safe mode withdrawn has not started again: no event, and it never
+        // had an entry to remove.
         m_safeModeNames.erase(name);
-        if (status != DANTE_NODE_CHANGE_REMOVED)
-            return false;
-    } else {
-        m_safeModeNames.insert(name);
+        return known || safeMode;
     }
+    if (!safeMode) {
+        if (known)
+            m_safeModeNames.erase(name);
+        return false;
+    }
+    m_safeModeNames.insert(name);
     StEventData event;
     memset(&event, 0, sizeof event);
     event.eventNum = WPC_EVENT_DANTE_SAFE_MODE;
@@ -524,6 +528,59 @@ int CDanteBrowse::Run()
     }
     m_active = true;
 
+    aud_env *env = nullptr;
+    LockDanteCommonEnvironment();
+    const aud_error_t setup = aud_env_setup(&env);
+    UnlockDanteCommonEnvironment();
+    int result = -1;
+    if (setup == AUD_SUCCESS) {
+        // A DNS-SD daemon that is not there, or that goes while the browse runs, is
+        // waited for: the browse starts afresh after a pause. The device list keeps
+        // its entries meanwhile; a device still advertised is the same entry again.
+        bool absenceTold = false;
+        for (;;) {
+            const EBrowsed browsed = Browse(env);
+            if (browsed == EBrowsed::Failed)
+                break;
+            if (browsed == EBrowsed::Stopped || m_stop) {
+                result = 0;
+                break;
+            }
+            if (!absenceTold) {
+                qCWarning(lcDante) << "No DNS-SD daemon serves the Dante device browse; it starts again once one does";
+                absenceTold = true;
+            }
+            if (PauseBeforeRestart()) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    if (env) {
+        LockDanteCommonEnvironment();
+        aud_env_release(env);
+        UnlockDanteCommonEnvironment();
+    }
+    m_active = false;
+    return result;
+}
+
+bool CDanteBrowse::PauseBeforeRestart()
+{
+    const int pass = QvzTiming::Ms(QvzTiming::DanteBrowsePass);
+    for (int i = 0; i < kRestartPasses && !m_stop; ++i) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        int n = 0;
+        m_wake.AddTo(&readable, &n);
+        timeval wait = {pass / 1000, (pass % 1000) * 1000};
+        select(n, n ? &readable : nullptr, nullptr, nullptr, &wait);
+    }
+    return m_stop;
+}
+
+CDanteBrowse::EBrowsed CDanteBrowse::Browse(aud_env *env)
+{
     db_browse_config_t config;
     db_browse_config_init_defaults(&config);
     // Network 1 takes the interface of the first advert that arrives on another one.
@@ -531,31 +588,31 @@ int CDanteBrowse::Run()
     config.interface_indexes[0] = static_cast<uint32_t>(m_useIfIndexNum.load());
     config.interface_indexes[1] = 0;
 
-    aud_env *env = nullptr;
     db_browse_t *browse = nullptr;
     dante_sockets_t sockets;
     memset(&sockets, 0, sizeof sockets);
-    int result = -1;
 
     LockDanteCommonEnvironment();
-    aud_error_t step = aud_env_setup(&env);
-    if (step == AUD_SUCCESS)
-        step = db_browse_new(env, kBrowseTypes, &browse);
+    aud_error_t step = db_browse_new(env, kBrowseTypes, &browse);
     UnlockDanteCommonEnvironment();
     if (step == AUD_SUCCESS)
         step = db_browse_set_max_sockets(browse, kMaxSockets);
-    if (step == AUD_SUCCESS) {
-        db_browse_set_node_changed_callback(browse, &CallbackBrowseNodeChanged);
-        db_browse_set_network_changed_callback(browse, &CallbackBrowseNetworkChanged);
-        db_browse_set_sockets_changed_callback(browse, &CallbackBrowseSocketsChanged);
-        db_browse_set_context(browse, this);
-        step = db_browse_start_config(browse, &config);
+    if (step != AUD_SUCCESS) {
+        if (browse)
+            db_browse_delete(browse);
+        return EBrowsed::Failed;
     }
+    db_browse_set_node_changed_callback(browse, &CallbackBrowseNodeChanged);
+    db_browse_set_network_changed_callback(browse, &CallbackBrowseNetworkChanged);
+    db_browse_set_sockets_changed_callback(browse, &CallbackBrowseSocketsChanged);
+    db_browse_set_context(browse, this);
+    // A browse that cannot start or goes on failing lacks its daemon.
+    EBrowsed browsed = EBrowsed::DaemonLost;
+    step = db_browse_start_config(browse, &config);
     if (step == AUD_SUCCESS)
         step = db_browse_get_sockets(browse, &sockets);
-
     if (step == AUD_SUCCESS) {
-        result = 0;
+        browsed = EBrowsed::Stopped;
         while (!m_stop) {
             dante_sockets_t ready = sockets;
             int n = ready.n;
@@ -567,7 +624,7 @@ int CDanteBrowse::Run()
             // A failed wait is taken like a time-out.
             if (selected > 0 && !onlyWake) {
                 if (db_browse_process(browse, &ready, nullptr) != AUD_SUCCESS) {
-                    result = -1;
+                    browsed = EBrowsed::DaemonLost;
                     break;
                 }
                 if (m_nodeChanged.exchange(false))
@@ -576,7 +633,7 @@ int CDanteBrowse::Run()
                 if (m_socketsChanged.exchange(false)) {
                     memset(&sockets, 0, sizeof sockets);
                     if (db_browse_get_sockets(browse, &sockets) != AUD_SUCCESS) {
-                        result = -1;
+                        browsed = EBrowsed::DaemonLost;
                         break;
                     }
                 }
@@ -584,14 +641,6 @@ int CDanteBrowse::Run()
             CheckDeviceList();
         }
     }
-
-    if (browse)
-        db_browse_delete(browse);
-    if (env) {
-        LockDanteCommonEnvironment();
-        aud_env_release(env);
-        UnlockDanteCommonEnvironment();
-    }
-    m_active = false;
-    return result;
+    db_browse_delete(browse);
+    return browsed;
 }

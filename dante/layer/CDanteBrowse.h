@@ -4,8 +4,9 @@
 // entries, learns each device's interface MAC addresses and command capabilities
 // through ConMon control requests, has the subscription client subscribe to each
 // device it detects, asks for a clock-status poll whenever a device comes, changes or
-// goes, and reports devices advertised in safe mode as an event. The other parts look
-// devices up here: by MAC address, by device id and by name.
+// goes, and reports devices advertised in safe mode as an event. A DNS-SD daemon that
+// is not there, or goes, is waited for: the browse starts again once one serves. The
+// other parts look devices up here: by MAC address, by device id and by name.
 
 #include "DanteWake.h"
 #include "IDanteLayerPeers.h"
@@ -20,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+struct aud_env;
 
 enum eDANTE_NODE_CHANGE_STATUS : quint32 {
     DANTE_NODE_CHANGE_ADDED = 0,
@@ -102,13 +105,22 @@ public:
 
     // What the browse callbacks reach.
     IDantePartsHost *Host() const { return m_host; }
-    // Tells a change of a device in safe mode as its event, also the removal of one
-    // (whose browse types are already empty when it is told): true when told, so
-    // that the change is not queued.
+    // Tells a change of a device in safe mode as its event: true when the change is
+    // the safe-mode device's own, so that it is not queued. Its removal (whose browse
+    // types are already empty when it is told) is swallowed without an event: the
+    // device did not start again.
     bool SafeModeChanged(const char *name, bool safeMode, eDANTE_NODE_CHANGE_STATUS status);
 
 private:
+    enum class EBrowsed { Stopped, Failed, DaemonLost };
+    // The pause between a browse that lost its daemon and the next: this many passes.
+    static constexpr int kRestartPasses = 10;
+
     int Run();
+    // One browse from its start until a stop, a failure or the daemon's loss.
+    EBrowsed Browse(aud_env *env);
+    // The pause before the browse starts again; true when a stop ended it.
+    bool PauseBeforeRestart();
     // Learns the device's addresses and capabilities: 0 and both, or the MAC query's
     // failure. Runs without the device-list mutex.
     quint32 QueryDevice(const std::string &name, std::vector<DanteMacAddress> *macs, quint32 *capability);

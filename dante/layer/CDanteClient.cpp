@@ -2,6 +2,7 @@
 
 #include "DanteCommonEnvironment.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "dante/platform_shared/aud_env.h"
@@ -9,6 +10,7 @@
 #include "dante/src/conmon/conmon_types.h"
 #include "dante/src/conmon_client/conmon_client.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -97,6 +99,16 @@ quint32 CDanteClient::RequestClientRequest(const std::string &name, eDANTE_CLIEN
     if (!m_host->IsEnableDante())
         return QVZ_SUCCESS;
     std::lock_guard<std::mutex> lock(m_requestsMutex);
+    // While no server is there the browser goes on detecting devices: each waits once.
+    for (const auto &queued : m_requests) {
+        if (queued.first == name && queued.second == request)
+            return QVZ_SUCCESS;
+    }
+    if (static_cast<int>(m_requests.size()) >= kMaxQueuedRequests) {
+        qCWarning(lcDante) << "Dante subscription queue full; dropped the request for"
+                           << QString::fromStdString(name);
+        return QVZ_SUCCESS;
+    }
     m_requests.emplace_back(name, request);
     return QVZ_SUCCESS;
 }
@@ -126,11 +138,20 @@ quint32 CDanteClient::ProcessClientRequest(conmon_client *client)
                                     CONMON_CHANNEL_TYPE_KEEPALIVE, request.first.c_str()) != AUD_SUCCESS)
             m_requestId = nullptr;
     }
-    WaitForResponse(client);
+    if (!WaitForResponse(client)) {
+        // The server went before it answered: the request goes to the next one first.
+        std::lock_guard<std::mutex> lock(m_requestsMutex);
+        const bool queued = std::find(m_requests.begin(), m_requests.end(), request) != m_requests.end();
+        if (!queued)
+            m_requests.push_front(request);
+    } else if (request.second == DANTE_CLIENT_REQUEST_SUBSCRIBE &&
+               static_cast<int>(m_subscribed.size()) < kMaxQueuedRequests) {
+        m_subscribed.insert(request.first);
+    }
     return QVZ_SUCCESS;
 }
 
-void CDanteClient::WaitForResponse(conmon_client *client)
+bool CDanteClient::WaitForResponse(conmon_client *client)
 {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteClientResponseWait));
@@ -141,7 +162,7 @@ void CDanteClient::WaitForResponse(conmon_client *client)
             // The server never answered: forget the request, so the table keeps room.
             conmon_client_request_cancel(client, m_requestId);
             m_requestId = nullptr;
-            return;
+            return true;
         }
         fd_set readable;
         FD_ZERO(&readable);
@@ -154,8 +175,40 @@ void CDanteClient::WaitForResponse(conmon_client *client)
         m_wake.AddTo(&readable, &n);
         timeval wait = Timeval(qMin<qint64>(left, QvzTiming::Ms(QvzTiming::WorkerTick)));
         select(n, &readable, nullptr, nullptr, &wait);
-        conmon_client_process(client);
+        const aud_error_t processed = conmon_client_process(client);
+        // A connected client is told of a server that has gone by a refused request.
+        if (processed != AUD_SUCCESS && processed != AUD_ERR_INTERRUPTED &&
+            conmon_client_state(client) == CONMON_CLIENT_CONNECTED) {
+            conmon_client_request_cancel(client, m_requestId);
+            m_requestId = nullptr;
+            m_serverLost = true;
+            return false;
+        }
     }
+    return true;
+}
+
+void CDanteClient::QueueSubscribedAgain()
+{
+    std::lock_guard<std::mutex> lock(m_requestsMutex);
+    for (const std::string &name : m_subscribed) {
+        const auto request = std::make_pair(name, DANTE_CLIENT_REQUEST_SUBSCRIBE);
+        if (static_cast<int>(m_requests.size()) < kMaxQueuedRequests &&
+            std::find(m_requests.begin(), m_requests.end(), request) == m_requests.end())
+            m_requests.push_back(request);
+    }
+    m_subscribed.clear();
+}
+
+void CDanteClient::PauseBeforeReconnect()
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    int n = 0;
+    m_wake.AddTo(&readable, &n);
+    timeval wait = Timeval(QvzTiming::Ms(QvzTiming::DanteClientPass));
+    if (!m_stop)
+        select(n, n ? &readable : nullptr, nullptr, nullptr, &wait);
 }
 
 int CDanteClient::Execute(void *self)
@@ -170,11 +223,10 @@ int CDanteClient::Run()
         return 0;
     }
     m_active = true;
-    m_requestId = nullptr;
-    m_socketsChanged = true;
+    m_absenceTold = false;
+    m_subscribed.clear();
 
     aud_env *env = nullptr;
-    conmon_client *client = nullptr;
     int result = -1;
     LockDanteCommonEnvironment();
     const aud_error_t setup = aud_env_setup(&env);
@@ -182,35 +234,29 @@ int CDanteClient::Run()
     if (setup != AUD_SUCCESS)
         env = nullptr;
 
-    if (env) {
-        conmon_client_config *config = conmon_client_config_new(kClientName);
-        if (config) {
-            conmon_client_config_set_server_port(config, 0);
-            LockDanteCommonEnvironment();
-            const aud_error_t made = conmon_client_new_config(env, config, &client);
-            UnlockDanteCommonEnvironment();
-            conmon_client_config_delete(config);
-            if (made != AUD_SUCCESS)
-                client = nullptr;
+    // A server that is not there (the port refused, or no answer to the connect) or
+    // that goes while it serves is waited for: the thread connects again after a pause.
+    while (env) {
+        bool connected = false;
+        bool made = false;
+        const EServed served = Connection(env, &connected, &made);
+        if (!made || served == EServed::Failed)
+            break; // nothing a server's return would mend
+        if (m_stop) {
+            // A stop before the server accepted ends as a failed connect.
+            result = connected ? 0 : -1;
+            break;
         }
+        if (!m_absenceTold) {
+            qCWarning(lcDante) << (connected ? "The ConMon server has gone; the Dante subscription client waits for it"
+                                             : "No ConMon server answers; the Dante subscription client waits for it");
+            m_absenceTold = true;
+        }
+        PauseBeforeReconnect();
+        if (m_stop)
+            break;
     }
 
-    if (client) {
-        conmon_client_set_context(client, this);
-        conmon_client_set_sockets_changed_callback(client, &CDanteClient::CallbackSocketsChanged);
-        if (conmon_client_connect(client, &CDanteClient::CallbackConnectResponse, &m_requestId) == AUD_SUCCESS) {
-            WaitForResponse(client);
-            if (conmon_client_state(client) != CONMON_CLIENT_CONNECTED)
-                result = -1;
-            else if (m_stop)
-                result = 0;
-            else
-                result = Serve(client);
-        }
-    }
-
-    if (client)
-        conmon_client_delete(client);
     if (env) {
         LockDanteCommonEnvironment();
         aud_env_release(env);
@@ -220,7 +266,43 @@ int CDanteClient::Run()
     return result;
 }
 
-int CDanteClient::Serve(conmon_client *client)
+CDanteClient::EServed CDanteClient::Connection(aud_env *env, bool *connected, bool *made)
+{
+    m_requestId = nullptr;
+    m_socketsChanged = true;
+    m_serverLost = false;
+    conmon_client *client = nullptr;
+    conmon_client_config *config = conmon_client_config_new(kClientName);
+    if (config) {
+        conmon_client_config_set_server_port(config, 0);
+        LockDanteCommonEnvironment();
+        const aud_error_t result = conmon_client_new_config(env, config, &client);
+        UnlockDanteCommonEnvironment();
+        conmon_client_config_delete(config);
+        if (result != AUD_SUCCESS)
+            client = nullptr;
+    }
+    if (!client)
+        return EServed::Failed;
+    *made = true;
+
+    EServed served = EServed::ServerLost;
+    conmon_client_set_context(client, this);
+    conmon_client_set_sockets_changed_callback(client, &CDanteClient::CallbackSocketsChanged);
+    if (conmon_client_connect(client, &CDanteClient::CallbackConnectResponse, &m_requestId) == AUD_SUCCESS) {
+        WaitForResponse(client);
+        if (conmon_client_state(client) == CONMON_CLIENT_CONNECTED) {
+            *connected = true;
+            m_absenceTold = false;
+            QueueSubscribedAgain();
+            served = m_stop ? EServed::Stopped : Serve(client);
+        }
+    }
+    conmon_client_delete(client);
+    return served;
+}
+
+CDanteClient::EServed CDanteClient::Serve(conmon_client *client)
 {
     dante_sockets_t sockets;
     memset(&sockets, 0, sizeof sockets);
@@ -248,20 +330,22 @@ int CDanteClient::Serve(conmon_client *client)
         bool interrupted = false;
         if (selected < 0) {
             if (errno != EINTR)
-                return -1;
+                return EServed::Failed;
             interrupted = true;
         }
         if (!interrupted && sockets.n > 0) {
             const bool socketReady = selected > 0 && !(selected == 1 && m_wake.IsIn(&ready.read_fds));
             if (socketReady || hasNext) {
                 if (conmon_client_process_sockets(client, &ready, nullptr) != AUD_SUCCESS)
-                    return -1;
+                    return EServed::ServerLost;
             }
         }
         if (!interrupted)
             ProcessClientRequest(client);
         if (m_stop)
-            return 0;
+            return EServed::Stopped;
+        if (m_serverLost)
+            return EServed::ServerLost;
     }
 }
 

@@ -2,7 +2,10 @@
 // The Dante layer's subscription client: a ConMon client of its own, named
 // "DanteClient", that subscribes to the keepalive channel of every Dante device the
 // device browser detects. One thread connects it, then serves its sockets and timers
-// and takes one queued subscription per pass.
+// and takes one queued subscription per pass. A ConMon server that is not there, or
+// goes away, is waited for: the thread connects again a pass later, the requests wait
+// in the queue, each device once, and the devices already subscribed are subscribed
+// again on the new connection.
 
 #include "DanteWake.h"
 #include "IDantePartsHost.h"
@@ -12,10 +15,12 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 
+struct aud_env;
 struct conmon_client;
 struct conmon_client_request;
 
@@ -39,7 +44,11 @@ public:
     quint32 InitData();
     bool IsActive();
 
-    // Queues a request for the device (duplicates are kept); called by the browser.
+    // The most requests the queue holds; one more is dropped (and logged).
+    static constexpr int kMaxQueuedRequests = 512;
+
+    // Queues a request for the device unless the same one already waits; called by
+    // the browser.
     quint32 RequestClientRequest(const std::string &name, eDANTE_CLIENT_REQUEST request);
     // One pass's request: takes the first queued request off and sends it on the
     // thread's client, then waits for its answer.
@@ -52,13 +61,23 @@ public:
     int PendingRequests();
 
 private:
+    enum class EServed { Stopped, Failed, ServerLost };
+
     int Run();
+    // One connection: a new client connected and, once connected, served until a
+    // stop, a failure or the server's loss. Sets *made when the client could be made
+    // and *connected when the server accepted it.
+    EServed Connection(aud_env *env, bool *connected, bool *made);
     // The pass loop of a connected client.
-    int Serve(conmon_client *client);
+    EServed Serve(conmon_client *client);
     // Lets the client work until no answer is pending, a stop is asked for or the
     // timing table's wait for an answer has passed; a request left unanswered is
-    // dropped from the client's table.
-    void WaitForResponse(conmon_client *client);
+    // dropped from the client's table. False when the client found the server gone.
+    bool WaitForResponse(conmon_client *client);
+    // Queues the devices subscribed on an earlier connection once more.
+    void QueueSubscribedAgain();
+    // The pause before the next connect; a stop ends it at once.
+    void PauseBeforeReconnect();
 
     static void CallbackConnectResponse(conmon_client *client, conmon_client_request *requestId, qint32 result);
     static void CallbackResponse(conmon_client *client, conmon_client_request *requestId, qint32 result);
@@ -77,4 +96,12 @@ private:
     // must be fetched again.
     conmon_client_request *m_requestId = nullptr;
     bool m_socketsChanged = true;
+    // The client thread's own: whether its absence was told since the server last
+    // accepted, so a long wait for it logs one line.
+    bool m_absenceTold = false;
+    // Set when a request of this connection found the server gone.
+    bool m_serverLost = false;
+    // The devices this thread has subscribed to, at most kMaxQueuedRequests: a server
+    // that went took their subscriptions with it, so the next one is asked again.
+    std::set<std::string> m_subscribed;
 };

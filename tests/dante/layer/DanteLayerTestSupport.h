@@ -177,7 +177,8 @@ inline QByteArray PullupBody(quint32 current)
     return BodyBytes(body, conmon_audinate_srate_pullup_status_get_size(&body));
 }
 
-// Interfaces: MAC last byte, link speed, up; the interface-status flags.
+// Interfaces: MAC last byte (0: no address, an interface never connected), link
+// speed, up; the interface-status flags.
 struct StIface {
     quint8 macLast;
     quint32 speed;
@@ -193,7 +194,8 @@ inline QByteArray InterfaceBody(quint16 statusFlags, const QList<StIface> &iface
         n.is_up = ifaces[i].up ? 1 : 0;
         n.link_speed = ifaces[i].speed;
         const quint8 mac[6] = {0x00, 0x1d, 0xc1, 0x00, 0x00, ifaces[i].macLast};
-        memcpy(n.mac_address, mac, 6);
+        if (ifaces[i].macLast != 0)
+            memcpy(n.mac_address, mac, 6);
     }
     conmon_message_body_t body;
     memset(&body, 0, sizeof body);
@@ -224,6 +226,29 @@ inline QByteArray ClockingBody(quint16 clockState, quint16 servoState, quint16 m
         aud_put_u16_be(records[i].port_state, portStates[i]);
     }
     return BodyBytes(body, size);
+}
+
+// Interface statistics in the first layout (one record per interface, no port
+// lists): per interface transmit and receive utilisation, transmit and receive errors.
+struct StIfStats {
+    quint32 txUtil, rxUtil, txErrors, rxErrors;
+};
+inline QByteArray IfStatsBody(const QList<StIfStats> &interfaces)
+{
+    QByteArray bytes(12 + 24 * interfaces.size(), '\0');
+    auto *data = reinterpret_cast<uint8_t *>(bytes.data());
+    aud_put_u16_be(data, 0x0200);
+    aud_put_u16_be(data + 2, CONMON_AUDINATE_MESSAGE_TYPE_IFSTATS_STATUS);
+    aud_put_u16_be(data + 8, quint16(interfaces.size()));
+    for (int i = 0; i < interfaces.size(); ++i) {
+        uint8_t *record = data + 12 + 24 * i;
+        aud_put_u32_be(record, interfaces[i].txUtil);
+        aud_put_u32_be(record + 4, interfaces[i].rxUtil);
+        aud_put_u32_be(record + 8, interfaces[i].txErrors);
+        aud_put_u32_be(record + 12, interfaces[i].rxErrors);
+        aud_put_u32_be(record + 20, 1000);
+    }
+    return bytes;
 }
 
 inline QByteArray VersionsBody(quint32 capabilityFlags)

@@ -2,12 +2,15 @@
 // one entry per interface with the addresses and capabilities the control requests
 // tell, are subscribed and polled, and go when their adverts go; devices in safe mode
 // only raise their event; a device's entries are learned again after a change,
-// one per address. Lookups and the switch.
+// one per address; a DNS-SD daemon missing or gone is waited for. Lookups and the
+// switch.
 
+#include "DanteWarnings.h"
 #include "FakeDantePartsHost.h"
 
 #include "dante/layer/CDanteBrowse.h"
 #include "dante/layer/CDanteClient.h"
+#include "common/QvzTiming.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 
 #include <QtTest>
@@ -64,13 +67,19 @@ private slots:
     void lookups();
     void danteOffDoesNothing();
     void stopAndRestart();
+    void daemonMissingIsWaitedFor_data();
+    void daemonMissingIsWaitedFor();
 
 private:
     void Advertise(const std::string &name, bool conmon = true);
+    static void Advertise(ScriptedDaemon *daemon, const std::string &name, bool conmon);
     int CountOf(const std::string &name);
     void AddDirectly(const std::string &name);
 
     std::unique_ptr<ScriptedDaemon> m_daemon;
+    // A daemon started after the first one went; installed over it.
+    std::unique_ptr<ScriptedDaemon> m_nextDaemon;
+    std::unique_ptr<DanteWarnings> m_warnings;
     std::unique_ptr<FakeDantePartsHost> m_host;
     std::unique_ptr<CDanteClient> m_client;
     std::unique_ptr<CDanteBrowse> m_browse;
@@ -80,6 +89,7 @@ void TestDanteLayerBrowse::init()
 {
     m_daemon = std::make_unique<ScriptedDaemon>();
     m_daemon->Install();
+    m_warnings = std::make_unique<DanteWarnings>();
     m_host = std::make_unique<FakeDantePartsHost>();
     // Never started: the subscriptions the browser asks for stay queued for the test.
     m_client = std::make_unique<CDanteClient>(m_host.get());
@@ -94,17 +104,25 @@ void TestDanteLayerBrowse::cleanup()
     m_browse.reset();
     m_client.reset();
     m_host.reset();
+    m_warnings.reset();
+    m_nextDaemon.reset();
     m_daemon.reset();
+    QvzTiming::SetScalePercent(100);
 }
 
 void TestDanteLayerBrowse::Advertise(const std::string &name, bool conmon)
 {
-    m_daemon->AddAdvert(kInterface, name, kArc);
-    m_daemon->SetResolveAnswer(kInterface, name, kArc, name + ".local.", 4440,
-                               ScriptedDaemon::Txt({"arcp_vers=2.7.1", "router_vers=4.1.2"}));
+    Advertise(m_daemon.get(), name, conmon);
+}
+
+void TestDanteLayerBrowse::Advertise(ScriptedDaemon *daemon, const std::string &name, bool conmon)
+{
+    daemon->AddAdvert(kInterface, name, kArc);
+    daemon->SetResolveAnswer(kInterface, name, kArc, name + ".local.", 4440,
+                             ScriptedDaemon::Txt({"arcp_vers=2.7.1", "router_vers=4.1.2"}));
     if (conmon) {
-        m_daemon->AddAdvert(kInterface, name, kCmc);
-        m_daemon->SetResolveAnswer(kInterface, name, kCmc, name + ".local.", 8800, ConmonTxt());
+        daemon->AddAdvert(kInterface, name, kCmc);
+        daemon->SetResolveAnswer(kInterface, name, kCmc, name + ".local.", 8800, ConmonTxt());
     }
 }
 
@@ -159,9 +177,10 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     QCOMPARE(m_browse->GetMacAddr("Studio-A", beyond, unsigned(interfaces)), quint32(QVZ_ERR_GENERAL));
     QVERIFY(m_browse->IsSRateCommandSupported("Studio-A"));
     QVERIFY(m_browse->IsRedundancyCommandSupported("Studio-A"));
-    // Each detected interface is subscribed and polled once (the device may also
-    // have been polled for its change when its ConMon advert came after the other).
-    QCOMPARE(m_client->PendingRequests(), interfaces);
+    // The device is subscribed once (its interfaces share the name) and each detected
+    // interface polled once (the device may also have been polled for its change when
+    // its ConMon advert came after the other).
+    QCOMPARE(m_client->PendingRequests(), 1);
     const int polls = m_host->ClockPolls();
     QVERIFY2(polls == interfaces || polls == interfaces + 1, qPrintable(QString::number(polls)));
 
@@ -173,7 +192,7 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     QCOMPARE(m_browse->GetDeviceName(macs[0].data(), &name), quint32(QVZ_ERR_GENERAL));
     // One poll per entry that went.
     QTRY_COMPARE_WITH_TIMEOUT(m_host->ClockPolls(), polls + interfaces, kWait);
-    QCOMPARE(m_client->PendingRequests(), interfaces);
+    QCOMPARE(m_client->PendingRequests(), 1);
 }
 
 void TestDanteLayerBrowse::learnedWhenTheConmonAdvertArrives()
@@ -254,8 +273,13 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
     m_daemon->SetResolveAnswer(kInterface, "Rescue", kSafe, "rescue.local.", 8800,
                                ScriptedDaemon::Txt({"safe=3", "id=001dc1fffe123456", "process=1"}));
     QTRY_COMPARE_WITH_TIMEOUT(int(m_host->Events().size()), 1, kWait);
+    // Its withdrawal is no new start: no second event. A device advertised after it
+    // is entered only once the withdrawal has been taken.
     m_daemon->RemoveAdvert(kInterface, "Rescue", kSafe);
-    QTRY_COMPARE_WITH_TIMEOUT(int(m_host->Events().size()), 2, kWait);
+    m_host->SetMacs("After", {Mac(0x33)});
+    Advertise("After");
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("After"), 1, kWait);
+    QCOMPARE(int(m_host->Events().size()), 1);
 
     for (const StEventData &event : m_host->Events()) {
         QCOMPARE(event.eventNum, quint32(0x10000009));
@@ -267,8 +291,7 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
         QCOMPARE(event.value, 0u);
         QCOMPARE(QByteArray(event.deviceName), QByteArray("Rescue"));
     }
-    QCOMPARE(int(m_browse->Devices().size()), 0);
-    QCOMPARE(m_host->ClockPolls(), 0);
+    QCOMPARE(CountOf("Rescue"), 0);
 }
 
 void TestDanteLayerBrowse::conmonOnlyAdvertIsNotEntered()
@@ -377,6 +400,52 @@ void TestDanteLayerBrowse::stopAndRestart()
     m_daemon->SetResolveAnswer(7, "Elsewhere", kArc, "elsewhere.local.", 4440,
                                ScriptedDaemon::Txt({"arcp_vers=2.7.1", "router_vers=4.1.2"}));
     QTRY_COMPARE_WITH_TIMEOUT(CountOf("Elsewhere"), 1, kWait);
+}
+
+void TestDanteLayerBrowse::daemonMissingIsWaitedFor_data()
+{
+    QTest::addColumn<bool>("lostWhileBrowsing");
+    QTest::newRow("no daemon at the start") << false;
+    QTest::newRow("the daemon gone while browsing") << true;
+}
+
+void TestDanteLayerBrowse::daemonMissingIsWaitedFor()
+{
+    QFETCH(bool, lostWhileBrowsing);
+    QvzTiming::SetScalePercent(10);
+    m_host->SetMacs("Known", {Mac(0x81)});
+    m_host->SetMacs("Back", {Mac(0x82)});
+    if (lostWhileBrowsing) {
+        QCOMPARE(m_browse->Start(), quint32(QVZ_SUCCESS));
+        Advertise("Known");
+        QTRY_COMPARE_WITH_TIMEOUT(CountOf("Known"), 1, kWait);
+        m_daemon->CloseDaemon();
+    } else {
+        m_daemon->SetRefuseConnections(true);
+        QCOMPARE(m_browse->Start(), quint32(QVZ_SUCCESS));
+    }
+    // Told once; the browse waits for a daemon.
+    QTRY_COMPARE_WITH_TIMEOUT(DanteWarnings::Count(), 1, kWait);
+    QVERIFY(m_browse->IsActive());
+
+    ScriptedDaemon *daemon = m_daemon.get();
+    if (lostWhileBrowsing) {
+        m_nextDaemon = std::make_unique<ScriptedDaemon>();
+        m_nextDaemon->Install();
+        daemon = m_nextDaemon.get();
+        Advertise(daemon, "Known", true);
+    } else {
+        m_daemon->SetRefuseConnections(false);
+    }
+    Advertise(daemon, "Back", true);
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("Back"), 1, kWait);
+    QCOMPARE(Bytes(m_browse->Devices().back().mac, 6), Bytes(Mac(0x82)));
+    // A device still advertised keeps its one entry.
+    QCOMPARE(CountOf("Known"), lostWhileBrowsing ? 1 : 0);
+    QVERIFY(m_browse->IsActive());
+    QCOMPARE(DanteWarnings::Count(), 1);
+    m_browse->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browse->IsActive(), kWait);
 }
 
 QTEST_GUILESS_MAIN(TestDanteLayerBrowse)

@@ -1,8 +1,10 @@
 // The subscription client against our own ConMon server on 127.0.0.1:8900, inside a
 // network namespace of its own: it connects, subscribes each queued device to its
-// keepalive channel one request a pass, goes on when the server leaves a request
-// unanswered, ends when the server is not there, and starts afresh after a reset.
+// keepalive channel one request a pass, each device once, goes on when the server
+// leaves a request unanswered, waits for a server that is not there or has gone, and
+// starts afresh after a reset.
 
+#include "DanteWarnings.h"
 #include "FakeDantePartsHost.h"
 
 #include "dante/layer/CDanteClient.h"
@@ -72,15 +74,19 @@ private slots:
     void cleanup();
 
     void subscribesEachQueuedDevice();
+    void queueHoldsEachRequestOnce_data();
+    void queueHoldsEachRequestOnce();
     void unansweredRequestDoesNotHoldTheQueue();
-    void serverMissing_data();
-    void serverMissing();
+    void serverMissingIsWaitedFor_data();
+    void serverMissingIsWaitedFor();
+    void serverLostWhileServing();
     void stopWhileConnecting();
     void restartsAfterReset();
     void danteOffDoesNothing();
 
 private:
     ConmonTestServer m_server;
+    std::unique_ptr<DanteWarnings> m_warnings;
     std::unique_ptr<FakeDantePartsHost> m_host;
     std::unique_ptr<CDanteClient> m_client;
 };
@@ -96,6 +102,7 @@ void TestDanteLayerClient::init()
     QvzTiming::SetScalePercent(100);
     m_server.reset();
     QVERIFY(m_server.start());
+    m_warnings = std::make_unique<DanteWarnings>();
     m_host = std::make_unique<FakeDantePartsHost>();
     m_client = std::make_unique<CDanteClient>(m_host.get());
 }
@@ -104,12 +111,19 @@ void TestDanteLayerClient::cleanup()
 {
     m_client.reset();
     m_host.reset();
+    m_warnings.reset();
     m_server.stop();
     QvzTiming::SetScalePercent(100);
 }
 
 void TestDanteLayerClient::subscribesEachQueuedDevice()
 {
+    // Queued before the thread runs: the repeated device waits once.
+    m_client->RequestClientRequest("StageBox-1", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    m_client->RequestClientRequest("StageBox-1", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    m_client->RequestClientRequest("Desk", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS));
     QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS)); // no second thread
     QVERIFY(m_client->IsActive());
@@ -118,24 +132,45 @@ void TestDanteLayerClient::subscribesEachQueuedDevice()
     QVERIFY(QByteArray(reinterpret_cast<const char *>(m_server.received().at(0).data()),
                        int(m_server.received().at(0).size())).contains("DanteClient"));
 
-    QElapsedTimer timer;
-    timer.start();
-    m_client->RequestClientRequest("StageBox-1", DANTE_CLIENT_REQUEST_SUBSCRIBE);
-    m_client->RequestClientRequest("StageBox-1", DANTE_CLIENT_REQUEST_SUBSCRIBE);
-    m_client->RequestClientRequest("Desk", DANTE_CLIENT_REQUEST_SUBSCRIBE);
-    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 2, kWait);
     // Each request waits for its answer before the next goes: answered, they follow
     // each other long before two unanswered waits could have passed.
     QVERIFY2(timer.elapsed() < 2 * QvzTiming::Ms(QvzTiming::DanteClientResponseWait),
              qPrintable(QString::number(timer.elapsed())));
     const std::vector<Subscription> sent = Subscriptions(m_server);
     QCOMPARE(QByteArray::fromStdString(sent[0].name), QByteArray("StageBox-1"));
-    QCOMPARE(QByteArray::fromStdString(sent[1].name), QByteArray("StageBox-1"));
-    QCOMPARE(QByteArray::fromStdString(sent[2].name), QByteArray("Desk"));
+    QCOMPARE(QByteArray::fromStdString(sent[1].name), QByteArray("Desk"));
     for (const Subscription &subscription : sent)
         QCOMPARE(int(subscription.channelType), int(CONMON_CHANNEL_TYPE_KEEPALIVE));
     QCOMPARE(m_client->PendingRequests(), 0);
     QVERIFY(m_client->IsActive());
+
+    // Sent once, a device detected again is subscribed again.
+    m_client->RequestClientRequest("Desk", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 3, kWait);
+}
+
+void TestDanteLayerClient::queueHoldsEachRequestOnce_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("kept");
+
+    QTest::newRow("a device detected again waits once")
+        << QStringList{"A", "A", "B", "A", "B"} << 2;
+    QStringList many;
+    for (int i = 0; i < CDanteClient::kMaxQueuedRequests + 3; ++i)
+        many << QStringLiteral("Device-%1").arg(i);
+    QTest::newRow("more devices than the queue holds")
+        << many << CDanteClient::kMaxQueuedRequests;
+}
+
+void TestDanteLayerClient::queueHoldsEachRequestOnce()
+{
+    QFETCH(QStringList, names);
+    QFETCH(int, kept);
+    for (const QString &name : names)
+        m_client->RequestClientRequest(name.toStdString(), DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QCOMPARE(m_client->PendingRequests(), kept);
 }
 
 void TestDanteLayerClient::unansweredRequestDoesNotHoldTheQueue()
@@ -153,14 +188,14 @@ void TestDanteLayerClient::unansweredRequestDoesNotHoldTheQueue()
     QVERIFY(m_client->IsActive());
 }
 
-void TestDanteLayerClient::serverMissing_data()
+void TestDanteLayerClient::serverMissingIsWaitedFor_data()
 {
     QTest::addColumn<bool>("silent");
     QTest::newRow("the port refused") << false;
     QTest::newRow("a server that never answers") << true;
 }
 
-void TestDanteLayerClient::serverMissing()
+void TestDanteLayerClient::serverMissingIsWaitedFor()
 {
     QFETCH(bool, silent);
     QvzTiming::SetScalePercent(10);
@@ -170,10 +205,48 @@ void TestDanteLayerClient::serverMissing()
         m_server.stop();
     m_client->RequestClientRequest("Kept", DANTE_CLIENT_REQUEST_SUBSCRIBE);
     QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS));
-    // The thread gives up by itself: the refusal, or the wait for the connect answer.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_client->IsActive(), kWait);
+    // The refusal, or the end of the wait for the connect answer, is told once; the
+    // thread goes on waiting for a server.
+    QTRY_COMPARE_WITH_TIMEOUT(DanteWarnings::Count(), 1, kWait);
+    QVERIFY(m_client->IsActive());
+    m_client->RequestClientRequest("Kept", DANTE_CLIENT_REQUEST_SUBSCRIBE);
     QCOMPARE(m_client->PendingRequests(), 1);
     QCOMPARE(int(Subscriptions(m_server).size()), 0);
+
+    // The server comes: the client connects and sends what waited.
+    if (silent)
+        m_server.setSilent(false);
+    else
+        QVERIFY(m_server.start());
+    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 1, kWait);
+    QCOMPARE(QByteArray::fromStdString(Subscriptions(m_server)[0].name), QByteArray("Kept"));
+    QVERIFY(m_client->IsActive());
+    QCOMPARE(DanteWarnings::Count(), 1);
+}
+
+void TestDanteLayerClient::serverLostWhileServing()
+{
+    m_client->RequestClientRequest("Before", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS));
+    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->PendingRequests(), 0, kWait);
+    QvzTiming::SetScalePercent(10);
+    m_server.stop();
+    // Its request is refused: the client starts over and keeps the request.
+    m_client->RequestClientRequest("Lost", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QTRY_COMPARE_WITH_TIMEOUT(DanteWarnings::Count(), 1, kWait);
+    QVERIFY(m_client->IsActive());
+    QCOMPARE(m_client->PendingRequests(), 1);
+
+    // The new server is asked for the waiting request and again for the device
+    // subscribed before, whose subscription went with the old one.
+    QVERIFY(m_server.start());
+    QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 3, kWait);
+    const std::vector<Subscription> sent = Subscriptions(m_server);
+    QCOMPARE(QByteArray::fromStdString(sent[1].name), QByteArray("Lost"));
+    QCOMPARE(QByteArray::fromStdString(sent[2].name), QByteArray("Before"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->PendingRequests(), 0, kWait);
+    QVERIFY(m_client->IsActive());
 }
 
 void TestDanteLayerClient::stopWhileConnecting()

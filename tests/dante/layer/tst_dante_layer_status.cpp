@@ -63,6 +63,7 @@ struct StLayer {
         FakeDeviceList::Device solo;
         solo.name = "Solo";
         solo.macs = {kSoloMac};
+        solo.srate = false;
         solo.pullup = false;
         devices.add(DeviceId(0x11), solo);
         StDanteControllerSeams seams;
@@ -381,7 +382,16 @@ void TestDanteLayerStatus::controlRequestsAnsweredThroughTheListener()
         ToVector(InterfaceBody(1, {{1, 1000, true}, {2, 1000, false}}));
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_VERSIONS_STATUS] = ToVector(VersionsBody(0x2218));
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_MANF_VERSIONS_STATUS] = ToVector(ManfBody("Maker", "Box 8"));
+    // Distinct figures, so each lands in its own place.
+    stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_IFSTATS_STATUS] =
+        ToVector(IfStatsBody({{11, 12, 13, 14}, {21, 22, 23, 24}}));
     m_server->addDevice(stage);
+    // Two interfaces, the secondary never connected.
+    ConmonTestServer::Device solo = ServerDevice("Solo", 0x11);
+    solo.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_INTERFACE_STATUS] =
+        ToVector(InterfaceBody(0, {{0x11, 1000, true}, {0, 0, false}}));
+    solo.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(44100));
+    m_server->addDevice(solo);
     StLayer layer;
     CDanteController &dante = *layer.controller;
     QCOMPARE(dante.Start(), 0u);
@@ -421,14 +431,29 @@ void TestDanteLayerStatus::controlRequestsAnsweredThroughTheListener()
     QCOMPARE(macs.size(), 2);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(macs[1]->mac), 6), kStageSecondary);
     qDeleteAll(macs);
+    macs.clear();
+    // An interface without an address is no interface of the device.
+    QCOMPARE(dante.GetAudinateDanteController()->GetMacAddr("Solo", &macs), 0u);
+    QCOMPARE(macs.size(), 1);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(macs[0]->mac), 6), kSoloMac);
+    qDeleteAll(macs);
+    StDantePortStatus ports;
+    QCOMPARE(dante.GetPortStatus("Stage-1", &ports, false), 0u);
+    const QList<quint32> figures = {ports.primaryTxUtilization,   ports.primaryRxUtilization,
+                                    ports.primaryTxErrors,        ports.primaryRxErrors,
+                                    ports.secondaryTxUtilization, ports.secondaryRxUtilization,
+                                    ports.secondaryTxErrors,      ports.secondaryRxErrors};
+    QCOMPARE(figures, QList<quint32>({11, 12, 13, 14, 21, 22, 23, 24}));
     // Answers raise no events; the interface status also told the browser the links.
     QCOMPARE(layer.sink.size(), 0);
 
-    // A device that does not take the pull-up command is not asked.
+    // A device that does not take the pull-up or sample-rate command is not asked.
     quint32 pull = 0;
     const size_t before = m_server->received().size();
     QCOMPARE(dante.GetPullUpDown("Solo", &pull), 0u);
     QCOMPARE(pull, 0xFFFFFFFFu);
+    QCOMPARE(dante.GetSampleRate("Solo", &rate), 0u);
+    QCOMPARE(rate, 0xFFFFFFFFu);
     QCOMPARE(m_server->received().size(), before);
     // A device the server does not know: the server responds, no status follows.
     QCOMPARE(dante.GetClockStatus("Nobody", &mute, &locked, &states), 0x50010002u);
@@ -441,7 +466,16 @@ void TestDanteLayerStatus::staleAnswerIsDrainedByTheNextRequest()
         QSKIP(g_skipReason.c_str());
     ConmonTestServer::Device stage = ServerDevice("Stage-1", 0x01);
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(96000));
+    // Distinct figures, so each lands in its own place.
+    stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_IFSTATS_STATUS] =
+        ToVector(IfStatsBody({{11, 12, 13, 14}, {21, 22, 23, 24}}));
     m_server->addDevice(stage);
+    // Two interfaces, the secondary never connected.
+    ConmonTestServer::Device solo = ServerDevice("Solo", 0x11);
+    solo.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_INTERFACE_STATUS] =
+        ToVector(InterfaceBody(0, {{0x11, 1000, true}, {0, 0, false}}));
+    solo.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(44100));
+    m_server->addDevice(solo);
     StLayer layer;
     CDanteController &dante = *layer.controller;
     QCOMPARE(dante.Start(), 0u);
@@ -541,10 +575,11 @@ void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
 {
     if (!g_skipReason.empty())
         QSKIP(g_skipReason.c_str());
-    // The listener thread is held before its client's set-up, and the browser ends at
-    // once on an interface the namespace does not have: the layer is still active, from
-    // Start on and after Terminate, until the listener thread has gone, so the facade's
-    // end test does not take a thread still setting up for an ended one.
+    // The listener thread is held before its client's set-up, and the browser (which
+    // waits for a DNS-SD daemon the namespace does not have) is stopped on its own: the
+    // layer is still active, from Start on and after Terminate, until the listener
+    // thread has gone, so the facade's end test does not take a thread still setting
+    // up for an ended one.
     m_server->addDevice(ServerDevice("Stage-1", 0x01));
     std::promise<void> entered; // outlives the layer, whose end joins the thread
     StLayer layer;
@@ -571,6 +606,7 @@ void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
     QCOMPARE(dante.Start(), 0u);
     QVERIFY(dante.IsActive());
     QVERIFY(entered.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready);
+    QCOMPARE(dante.GetDanteBrowse()->Terminate(), 0u);
     QTRY_VERIFY_WITH_TIMEOUT(!dante.GetDanteBrowse()->IsActive(), 10000);
     QVERIFY(!dante.GetAudinateDanteListener()->IsActive());
     QVERIFY(dante.IsActive());
