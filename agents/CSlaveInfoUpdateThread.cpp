@@ -14,7 +14,7 @@ constexpr int kRefreshSeconds = 30;
 } // namespace
 
 CSlaveInfoUpdateThread::CSlaveInfoUpdateThread(IQvzAgentsHost &host, QObject *parent)
-    : CQvzWorkerThread(parent), m_host(host)
+    : CQvzWorkerThread(parent), m_host(&host)
 {
     setObjectName(QStringLiteral("CSlaveInfoUpdateThread"));
 }
@@ -31,6 +31,24 @@ int CSlaveInfoUpdateThread::StartRequest()
     return 0;
 }
 
+template <typename Call>
+bool CSlaveInfoUpdateThread::WithHost(Call &&call)
+{
+    std::lock_guard<std::mutex> lock(m_hostMutex);
+    if (m_detached.load() || !m_host)
+        return false;
+    call(*m_host);
+    return true;
+}
+
+void CSlaveInfoUpdateThread::DetachHost()
+{
+    m_detached.store(true);
+    RequestStop();
+    std::lock_guard<std::mutex> lock(m_hostMutex);
+    m_host = nullptr;
+}
+
 void CSlaveInfoUpdateThread::UpdateRequest()
 {
     m_updateNow.store(true);
@@ -43,10 +61,14 @@ void CSlaveInfoUpdateThread::run()
     QElapsedTimer clock;
     clock.start();
     while (!IsStopRequested()) {
-        const bool held = m_host.GetThreadConditionChangeIdle();
+        bool held = false;
+        if (!WithHost([&held](IQvzAgentsHost &host) { held = host.GetThreadConditionChangeIdle(); }))
+            break;
         if (!held && (m_updateNow.load() || clock.elapsed() >= PeriodMs())) {
             clock.restart();
-            if (m_host.GetDispStatus() == 1)
+            int shown = 0;
+            WithHost([&shown](IQvzAgentsHost &host) { shown = host.GetDispStatus(); });
+            if (shown == 1)
                 Pass();
             // Also when the agent view was hidden: that request is forgotten.
             m_updateNow.store(false);
@@ -67,7 +89,9 @@ void CSlaveInfoUpdateThread::run()
 void CSlaveInfoUpdateThread::Pass()
 {
     QList<_SlavesInfo> agents;
-    m_host.GetSlavesInfoList(QLatin1String(Q_FUNC_INFO), __LINE__, &agents);
+    const QString caller = QLatin1String(Q_FUNC_INFO);
+    if (!WithHost([&](IQvzAgentsHost &host) { host.GetSlavesInfoList(caller, __LINE__, &agents); }))
+        return;
     for (const _SlavesInfo &agent : qAsConst(agents)) {
         if (IsStopRequested())
             break;
@@ -76,7 +100,9 @@ void CSlaveInfoUpdateThread::Pass()
             continue;
         qCDebug(lcDebug).noquote()
             << QStringLiteral("[%1][%2] GetInfo Target:%3").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(agent.macText);
-        m_host.GetSlaveInfoData(agent.mac);
+        if (!WithHost([&agent](IQvzAgentsHost &host) { host.GetSlaveInfoData(agent.mac); }))
+            return;
     }
-    m_host.NotifyNetworkStateUpdate();
+    // Also after a stop: what the pass read is shown. Not once the host has gone.
+    WithHost([](IQvzAgentsHost &host) { host.NotifyNetworkStateUpdate(); });
 }

@@ -466,8 +466,12 @@ QVZmonitor::~QVZmonitor()
     // The ping threads write the registry and reach the window: they end first.
     QvzStopPingThreads(PingThreadInfoList, kThreadStopWaitMs);
     QvzRetireWorker(m_pNotifyAddrChangeThread, kThreadStopWaitMs);
-    QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs,
-                    [](CSlaveInfoUpdateThread *left) { left->setParent(nullptr); });
+    // One still in a pass is cut off from the window first: the window and the
+    // registry its read goes through are about to go.
+    QvzRetireWorker(m_pSlaveInfoUpdateThread, kThreadStopWaitMs, [](CSlaveInfoUpdateThread *left) {
+        left->DetachHost();
+        left->setParent(nullptr);
+    });
 
     delete m_activation;
     m_activation = nullptr;

@@ -213,6 +213,8 @@ private slots:
     // ---- Run dialogs ----
     void exportRunsEveryAgentOnce();
     void importRunRecordsCompletedFilesAndFailures();
+    void failureReasonInRowAndLog_data();
+    void failureReasonInRowAndLog();
     void emptyRunEndsAtOnce_data();
     void emptyRunEndsAtOnce();
     void manyAgentsAndNoReplyMaximum();
@@ -549,6 +551,53 @@ void TestAgentsBatchConfig::importRunRecordsCompletedFilesAndFailures()
     QCOMPARE(AutoReports(QStringLiteral("cfg_import")).size(), 1);
 }
 
+// A failed agent's row and log line give the switch's own reason when it sent one,
+// else the program's.
+void TestAgentsBatchConfig::failureReasonInRowAndLog_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<int>("switchResult");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("import: the switch's reason over the time-out") << true << 0x50000002u << 9
+        << "CONFIGが存在しない" << "aへのCONFIGの適用に失敗しました。（理由：CONFIGが存在しない）";
+    QTest::newRow("import: no reason from the switch") << true << 0xFFFFFFFFu << 0 << "ネットワークエラー"
+        << "aへのCONFIGの適用に失敗しました。（理由：ネットワークエラー）";
+    QTest::newRow("export: the switch's reason over the time-out") << false << 0x50000002u << 9
+        << "CONFIGが存在しない" << "aからのCONFIGの取得に失敗しました。（理由：CONFIGが存在しない）";
+    QTest::newRow("export: no reason from the switch") << false << 0x50000002u << 0 << "タイムアウト"
+        << "aからのCONFIGの取得に失敗しました。（理由：タイムアウト）";
+}
+
+void TestAgentsBatchConfig::failureReasonInRowAndLog()
+{
+    QFETCH(bool, import);
+    QFETCH(quint32, code);
+    QFETCH(int, switchResult);
+    QFETCH(QString, reason);
+    QFETCH(QString, logLine);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    const QString file = m_dir->filePath(QStringLiteral("a.conf"));
+    QVERIFY(WriteFile(file, "config"));
+    m_host->facade.ScriptTransferResult(import ? QStringLiteral("SetConfigFile") : QStringLiteral("GetConfigFile"), code,
+                                        static_cast<_eSwitchResult>(switchResult));
+    std::unique_ptr<CConfigRunDialog> dialog;
+    if (import)
+        dialog.reset(new SlavesConfigApplyDialog({{Mac(1), file, QString()}}, *m_host, nullptr));
+    else
+        dialog.reset(new SlavesOperateDialog(Operations(m_host->agents, m_dir->path()), *m_host, nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->IsFinished(), 60000);
+    QCOMPARE(Cell(dialog.get(), 0, 3), QStringLiteral("失敗\n(%1)").arg(reason));
+    QCOMPARE(dialog->LogInfo().details.first().resultText, QStringLiteral("失敗 (%1)").arg(reason));
+    const QStringList records =
+        LogRecords(import ? EXECUTION_TYPE_CONFIG_IMPORT : EXECUTION_TYPE_CONFIG_EXPORT, dialog->LogFileName());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.last(), logLine);
+    QCOMPARE(dialog->LogInfo().failedCount, QStringLiteral("1"));
+}
+
 void TestAgentsBatchConfig::emptyRunEndsAtOnce_data()
 {
     QTest::addColumn<bool>("import");
@@ -698,6 +747,9 @@ void TestAgentsBatchConfig::cancelYesMarksTheRest()
     QCOMPARE(records.mid(2), (QStringList{QStringLiteral("bからのCONFIGの取得を中止しました。"),
                                           QStringLiteral("aからのCONFIGの取得を中止しました。")}));
     QCOMPARE(AutoReports(QStringLiteral("cfg_export")).size(), 1);
+    QCOMPARE(dialog.LogInfo().completedCount, QStringLiteral("1"));
+    QCOMPARE(dialog.LogInfo().failedCount, QStringLiteral("0"));
+    QCOMPARE(dialog.LogInfo().suspendedCount, QStringLiteral("2"));
     QCOMPARE(m_host->idleChanges, (QList<bool>{true, false}));
     QCOMPARE(Child<QProgressBar>(&dialog, "progressBar")->value(), 100);
 }

@@ -1,7 +1,8 @@
 // The agent list's refresh thread on a fake host: a request runs a pass at once while
 // the agent view is shown, is forgotten while the map is, waits out a batch run; LACK
 // agents are never asked; a stop ends a pass after the current agent and still
-// notifies; passes come by themselves at the period.
+// notifies; passes come by themselves at the period; a thread its owner gave up on
+// never calls into that owner again.
 
 #include "agents/CSlaveInfoUpdateThread.h"
 #include "agents/IQvzAgentsHost.h"
@@ -19,22 +20,37 @@ namespace {
 class CFakeAgentsHost : public IQvzAgentsHost
 {
 public:
-    void GetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *out) override { m_agents.GetSlavesInfoList({}, 0, out); }
+    void GetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *out) override
+    {
+        Called();
+        m_agents.GetSlavesInfoList({}, 0, out);
+    }
     void SetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *in) override { m_agents.SetSlavesInfoList({}, 0, in); }
     CAgentBatchState &AgentBatchState() override { return m_batch; }
     bool GetThreadConditionChangeIdle() override
     {
+        Called();
         ++idleReads;
         return idle.load();
     }
     void SetThreadConditionChangeIdle(bool value) override { idle.store(value); }
-    int GetDispStatus() override { return disp.load(); }
-    void NotifyNetworkStateUpdate() override { ++notifies; }
+    int GetDispStatus() override
+    {
+        Called();
+        return disp.load();
+    }
+    void NotifyNetworkStateUpdate() override
+    {
+        Called();
+        ++notifies;
+    }
     IQvzNetworkController *Facade() override { return nullptr; }
     CModelInfo *Registry() override { return nullptr; }
     CSnapshot *Snapshot() override { return nullptr; }
     int GetSlaveInfoData(const QByteArray &mac) override
     {
+        Called();
+        inRead = true;
         {
             QMutexLocker lock(&m_mutex);
             m_asked.append(mac);
@@ -44,7 +60,19 @@ public:
             entered.release();
             release.acquire();
         }
+        // Busy until the thread is told to stop.
+        if (CQvzWorkerThread *thread = readsUntilStopped.load()) {
+            while (!thread->IsStopRequested())
+                QThread::yieldCurrentThread();
+        }
+        inRead = false;
         return 0;
+    }
+    // A call that began after the owner let go of the thread.
+    void Called()
+    {
+        if (gone.load())
+            ++callsAfterGone;
     }
     void Reset()
     {
@@ -64,6 +92,10 @@ public:
     std::atomic<int> notifies{0};
     std::atomic<int> asks{0};
     std::atomic<bool> block{false};
+    std::atomic<CQvzWorkerThread *> readsUntilStopped{nullptr};
+    std::atomic<bool> inRead{false};
+    std::atomic<bool> gone{false};
+    std::atomic<int> callsAfterGone{0};
     QSemaphore entered;
     QSemaphore release;
 
@@ -96,6 +128,7 @@ private slots:
     void stopEndsAPassAfterTheCurrentAgent();
     void passesComeAtThePeriod();
     void restsBetweenPasses();
+    void leftRunningItNeverCallsItsOwnerAgain();
 
 private:
     CFakeAgentsHost m_host;
@@ -120,6 +153,10 @@ void TestAgentsRefresh::init()
     m_host.notifies = 0;
     m_host.asks = 0;
     m_host.block = false;
+    m_host.readsUntilStopped = nullptr;
+    m_host.inRead = false;
+    m_host.gone = false;
+    m_host.callsAfterGone = 0;
     m_host.Reset();
     m_thread = new CSlaveInfoUpdateThread(m_host);
 }
@@ -208,6 +245,25 @@ void TestAgentsRefresh::restsBetweenPasses()
     // A request still wakes it at once.
     m_thread->UpdateRequest();
     QTRY_COMPARE_WITH_TIMEOUT(m_host.notifies.load(), 1, 30000);
+}
+
+// The window waits a bounded time for the thread, then cuts it off and goes: the
+// switch read under way ends before the window does, and no call follows it (not
+// even the pass's closing notice).
+void TestAgentsRefresh::leftRunningItNeverCallsItsOwnerAgain()
+{
+    // The read lasts until the thread is told to stop, as one waiting out its time-out.
+    m_host.readsUntilStopped = m_thread;
+    m_thread->StartRequest();
+    m_thread->UpdateRequest();
+    QTRY_VERIFY_WITH_TIMEOUT(m_host.inRead.load(), 30000);
+    m_host.gone = true;
+    m_thread->DetachHost();
+    QVERIFY(!m_host.inRead.load());
+    QVERIFY(m_thread->wait(30000));
+    QCOMPARE(m_host.callsAfterGone.load(), 0);
+    QCOMPARE(m_host.Asked(), QList<QByteArray>{Mac(0)});
+    QCOMPARE(m_host.notifies.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAgentsRefresh)

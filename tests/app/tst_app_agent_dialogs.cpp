@@ -9,6 +9,7 @@
 #include "WindowUnderTest.h"
 
 #include "agents/FirmUpdateDialog.h"
+#include "agents/FwSelFileDialog.h"
 #include "agents/ConfigApplySelFileDialog.h"
 #include "agents/ConfigSaveSelDirDialog.h"
 #include "agents/SlavesConfigApplyDialog.h"
@@ -76,6 +77,10 @@ private slots:
     void launchWithoutMarks();
     void forwardingWithoutDialog();
     void configBatchThroughTheWindow();
+    void batchTakesTheMarksOfItsTab_data();
+    void batchTakesTheMarksOfItsTab();
+    void settingsWindowOpensTheConfigDialogs_data();
+    void settingsWindowOpensTheConfigDialogs();
 
 private:
     std::unique_ptr<Fixture> m_f;
@@ -333,6 +338,81 @@ void TestAppAgentDialogs::configBatchThroughTheWindow()
     m_f->registry->GetModelLabelInfo(M("S1"), label);
     QCOMPARE(label.GetConfigApplyFile(), CreateOperateFilePath(dir.path() + QLatin1Char('/') + runs.first(), M("S1")));
     QVERIFY(!m_window->GetThreadConditionChangeIdle());
+}
+
+// Each tab's batch runs on the agents marked in that tab: S1 is marked for the
+// firmware update, S2 for the CONFIG transfers.
+void TestAppAgentDialogs::batchTakesTheMarksOfItsTab_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("agent");
+    QTest::newRow("firmware update") << "toolButton_FwUp" << "FwSelFileDialog" << "S1";
+    QTest::newRow("CONFIG import") << "toolButton_Config_Apply" << "ConfigApplySelFileDialog" << "S2";
+    QTest::newRow("CONFIG export") << "toolButton_Config_Save" << "ConfigSaveSelDirDialog" << "S2";
+}
+
+void TestAppAgentDialogs::batchTakesTheMarksOfItsTab()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, agent);
+    QList<_SlavesInfo> agents;
+    for (const char *name : {"S1", "S2"}) {
+        _SlavesInfo info;
+        info.mac = M(QString::fromLatin1(name));
+        info.route = agents.isEmpty() ? QStringLiteral("PC") : QStringLiteral("PC-1");
+        info.label = QString::fromLatin1(name);
+        info.fwupCheck = agents.isEmpty();
+        info.configCheck = !agents.isEmpty();
+        agents.append(info);
+    }
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &agents);
+    QStringList shown;
+    QList<QByteArray> macs;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        shown.append(QString::fromLatin1(dialog->metaObject()->className()));
+        if (auto *firmware = qobject_cast<FwSelFileDialog *>(dialog))
+            macs = firmware->Macs();
+        else if (auto *apply = qobject_cast<ConfigApplySelFileDialog *>(dialog))
+            macs = apply->Macs();
+        else if (auto *save = qobject_cast<ConfigSaveSelDirDialog *>(dialog))
+            macs = save->Macs();
+        return int(QDialog::Rejected);
+    };
+    m_window->findChild<QToolButton *>(button)->click();
+    QCOMPARE(shown, QStringList{dialogClass});
+    QCOMPARE(macs, QList<QByteArray>{M(agent)});
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+// The settings window's CONFIG buttons open the single-agent export and import for
+// its switch, over the settings window.
+void TestAppAgentDialogs::settingsWindowOpensTheConfigDialogs_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::newRow("CONFIG export") << QByteArray("onButtonConfigSave") << "ConfiglSaveDialog";
+    QTest::newRow("CONFIG import") << QByteArray("onButtonConfigApply") << "configapplydialog";
+}
+
+void TestAppAgentDialogs::settingsWindowOpensTheConfigDialogs()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, dialogClass);
+    m_window->SlaveBaseSetting(M("S2"));
+    CJXQ4700SettingDisplay *display = m_window->SlaveSettingDisplay();
+    QVERIFY(display);
+    QStringList shown;
+    QWidget *over = nullptr;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        shown.append(QString::fromLatin1(dialog->metaObject()->className()));
+        over = dialog->parentWidget();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(QMetaObject::invokeMethod(display, slot.constData()));
+    QCOMPARE(shown, QStringList{dialogClass});
+    QCOMPARE(over, static_cast<QWidget *>(display));
 }
 
 QTEST_MAIN(TestAppAgentDialogs)

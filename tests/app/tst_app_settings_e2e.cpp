@@ -8,7 +8,10 @@
 #include "support/EndToEnd.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace AppTest;
 using namespace EndToEnd;
@@ -84,12 +87,22 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
              QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n' + app.StandardError().right(3000));
     QCOMPARE(state.value(QStringLiteral("mac")).toString(), QString::fromLatin1(a.toHex()));
 
-    // Every cell read: the pass has ended and no shown cell says "取得中" any more.
+    // Every cell read and drawn: the pass has ended, no shown cell says "取得中" any
+    // more, and the cells below have been drawn. The window draws its cells at each
+    // refresh (every 100 ms) from what has been read; until the first one after the
+    // opening, the name and the rows from 68 on are still blank, not "取得中", and a
+    // pass can end before that refresh when the GUI thread is kept waiting.
+    const QStringList checked{QStringLiteral("0"), QStringLiteral("68"), QStringLiteral("70"), QStringLiteral("72"),
+                              QStringLiteral("73")};
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      state = settings();
+                     const QJsonObject drawn = state.value(QStringLiteral("cells")).toObject();
                      return !state.value(QStringLiteral("reading")).toBool()
-                            && state.value(QStringLiteral("pending")).toInt() == 0;
+                            && state.value(QStringLiteral("pending")).toInt() == 0
+                            && std::all_of(checked.begin(), checked.end(), [&drawn](const QString &row) {
+                                   return !drawn.value(row).toString().isEmpty();
+                               });
                  },
                  60000),
              QJsonDocument(state).toJson(QJsonDocument::Compact));

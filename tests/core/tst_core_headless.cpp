@@ -1,6 +1,7 @@
 // The monitor's core on its own: no widget, no window, only the fake capture library
 // with two switches played over it. The core finds them, turns a trap into a caution,
-// writes the history file into its data folder, keeps the user's selection, and ends.
+// writes the history file into its data folder, keeps the user's selection, wakes the
+// pollers that sleep until the selection or the batch hold changes, and ends.
 
 #include <QtTest>
 
@@ -84,6 +85,32 @@ bool HistoryHas(const QString &path, int number)
     return false;
 }
 
+// The window's answer to the hold, the core's own value; each read is recorded with
+// the class of the thread that made it.
+class CHeldHost : public FakeNetworkHost
+{
+public:
+    bool GetThreadConditionChangeIdle() override
+    {
+        const bool held = core.load() && core.load()->IsHeldIdle();
+        QMutexLocker lock(&m_readsLock);
+        if (const QThread *thread = QThread::currentThread())
+            m_reads[thread->metaObject()->className()].append(held);
+        return held;
+    }
+    QList<bool> ReadsOn(const QByteArray &threadClass) const
+    {
+        QMutexLocker lock(&m_readsLock);
+        return m_reads.value(threadClass);
+    }
+
+    std::atomic<const CQvzMonitorCore *> core{nullptr};
+
+private:
+    mutable QMutex m_readsLock;
+    QHash<QByteArray, QList<bool>> m_reads;
+};
+
 } // namespace
 
 class TestCoreHeadless : public QObject
@@ -95,6 +122,8 @@ private slots:
     void findsSwitchesRaisesATrapCautionAndWritesHistory();
     void selectionIsHeldAndAnnouncedOnce_data();
     void selectionIsHeldAndAnnouncedOnce();
+    void changesWakeTheSleepingPollers_data();
+    void changesWakeTheSleepingPollers();
 };
 
 void TestCoreHeadless::initTestCase()
@@ -213,6 +242,60 @@ void TestCoreHeadless::selectionIsHeldAndAnnouncedOnce()
     QCOMPARE(core.Selection().GetMACAddressCurrentSelectTree(), device);
     QCOMPARE(core.Registry()->SelectedMac(), device);
     QCOMPARE(core.Registry()->OwnInterfaceMac(), mac);
+}
+
+void TestCoreHeadless::changesWakeTheSleepingPollers_data()
+{
+    QTest::addColumn<QByteArray>("poller"); // the class of its thread
+    QTest::addColumn<bool>("heldFirst");    // else asleep for want of a selection
+    QTest::addColumn<bool>("release");      // the change: the hold's end, else a selection
+
+    QTest::newRow("a new selection wakes the registry's common poller") << QByteArray("CModelCmnInfoUpdateThread") << false << false;
+    QTest::newRow("a new selection wakes the function-status poller") << QByteArray("CUpdateFuncStatus") << false << false;
+    QTest::newRow("the hold's end wakes the registry's common poller") << QByteArray("CModelCmnInfoUpdateThread") << true << true;
+    QTest::newRow("the hold's end wakes the function-status poller") << QByteArray("CUpdateFuncStatus") << true << true;
+}
+
+// A poller asleep until the selection or the hold changes reads the hold again once
+// the core has made the change, and reads its new value. Without the core's notice it
+// would sleep on (the test then runs into its time limit).
+void TestCoreHeadless::changesWakeTheSleepingPollers()
+{
+    QFETCH(QByteArray, poller);
+    QFETCH(bool, heldFirst);
+    QFETCH(bool, release);
+
+    FakeWinPcapBackend backend;
+    CHeldHost host;
+    FakeHost settings;
+    StQvzCoreOptions options;
+    options.captureBackend = &backend;
+    options.addressSource = [] { return QStringList(); };
+    QTemporaryDir dir;
+    options.dataFolder = dir.path();
+    CQvzMonitorCore core(host, settings, settings, options);
+    host.core = &core;
+    core.BuildComponents();
+    core.Initialize();
+    core.Start();
+    core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
+    QCOMPARE(core.Network()->NotifyNetworkFuncStatus(true), 0);
+
+    // Asleep: it has read the hold and found itself held, or found no switch selected.
+    if (heldFirst)
+        core.SetHeldIdle(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.ReadsOn(poller).isEmpty() && host.ReadsOn(poller).last() == heldFirst, 60000);
+    const int before = host.ReadsOn(poller).size();
+
+    if (release)
+        core.SetHeldIdle(false);
+    else
+        core.SetSelectedDevice(kSwitchA);
+    QTRY_VERIFY_WITH_TIMEOUT(host.ReadsOn(poller).size() > before, 60000);
+    QCOMPARE(host.ReadsOn(poller).at(before), false);
+
+    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+    core.Shutdown(CQvzMonitorCore::kEndAll);
 }
 
 QTEST_GUILESS_MAIN(TestCoreHeadless)

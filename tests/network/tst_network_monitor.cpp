@@ -210,17 +210,14 @@ void TestNetworkMonitor::functionStatusPollerFollowsTheSelection()
     f.host.searchSeconds = 3;     // 300 ms: the search cycles count the time below
     f.host.lossCount = 10;
     // Nothing selected: the poller sleeps (it read the selection once to learn that)
-    // while the monitor runs four search cycles. The monitor itself reads the
-    // selection once a cycle, twice once switches of earlier cases are still known to
-    // the process's registry; a poller looking every tick would add six reads a cycle.
+    // while the monitor runs four search cycles. What is counted is the poller's own
+    // looks, which its code decides; a poller looking every tick would add six a cycle.
+    const char *const poller = "CUpdateFuncStatus";
     f.network->NotifyNetworkFuncStatus(true);
-    QTRY_VERIFY(f.host.selectionReads >= 1);
-    const int reads = f.host.selectionReads;
+    QTRY_VERIFY(f.host.SelectionReadsOn(poller) >= 1);
     f.network->StartReqNetworkMonitorThread();
     QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= 5, 30000);
-    const int cycles = f.facade.searchCount();
-    QVERIFY2(f.host.selectionReads - reads <= 3 * cycles + 1,
-             qPrintable(QStringLiteral("%1 reads in %2 cycles").arg(f.host.selectionReads - reads).arg(cycles)));
+    QCOMPARE(f.host.SelectionReadsOn(poller), 1);
     QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 0);
 
     // Selected: the change wakes it, polled at once, then at the interval.
@@ -229,35 +226,37 @@ void TestNetworkMonitor::functionStatusPollerFollowsTheSelection()
     QTRY_COMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), 1);
     QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) >= 3);
 
-    // Held idle by a batch operation: nothing, and the poller sleeps until the hold
-    // ends. Three search cycles are six ticks each: a poller looking each tick would
-    // read the hold about eighteen times in them.
-    const int idleReads = f.host.idleReads;
+    // Held idle by a batch operation: once the poller has seen the hold it polls no
+    // more and sleeps until the hold ends. It sees the hold at most twice: at the
+    // notice's wake, and once before it when its turn began between the change and
+    // the notice. One looking each tick would read it about eighteen times in three
+    // search cycles (six ticks each).
+    const auto heldReads = [&f, poller] { return f.host.IdleValuesOn(poller).count(true); };
+    QCOMPARE(heldReads(), 0);
     f.host.SetIdle(true);
-    QTRY_VERIFY(f.host.idleReads >= idleReads + 1);
+    QTRY_VERIFY(heldReads() >= 1);
     const int held = f.host.count(QStringLiteral("UpdateFuncStatus"));
     int from = f.facade.searchCount();
     QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= from + 3, 30000);
     QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), held);
-    QVERIFY2(f.host.idleReads - idleReads <= 3, qPrintable(QString::number(f.host.idleReads - idleReads)));
+    QVERIFY2(heldReads() <= 2, qPrintable(QString::number(heldReads())));
     f.host.SetIdle(false);
     QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > held);
 
-    // The agent list shown instead of the network view: nothing either, asleep until
-    // the network view is shown again. Woken by the change, the poller reads the
-    // selection once (twice with a poll under way); one looking each tick would read
-    // it six times a cycle.
-    const auto pollerReads = [&f] { return f.host.SelectionReadsOn("CUpdateFuncStatus"); };
-    const int before = pollerReads();
+    // The agent list shown instead of the network view: once the poller has seen it,
+    // nothing, asleep until the network view is shown again; it sees the agent list
+    // at most twice, as the hold above.
+    const auto listReads = [&f, poller] { return f.host.DispValuesOn(poller).count(1); };
+    QCOMPARE(listReads(), 0);
     f.host.SetDispStatus(1);
-    QTRY_VERIFY(pollerReads() > before);
+    QTRY_VERIFY(listReads() >= 1);
     const int shown = f.host.count(QStringLiteral("UpdateFuncStatus"));
     from = f.facade.searchCount();
     QTRY_VERIFY_WITH_TIMEOUT(f.facade.searchCount() >= from + 3, 30000);
-    QVERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) <= shown + 1);
-    QVERIFY2(pollerReads() - before <= 2, qPrintable(QStringLiteral("%1 reads").arg(pollerReads() - before)));
+    QCOMPARE(f.host.count(QStringLiteral("UpdateFuncStatus")), shown);
+    QVERIFY2(listReads() <= 2, qPrintable(QStringLiteral("%1 reads").arg(listReads())));
     f.host.SetDispStatus(0);
-    QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > shown + 1);
+    QTRY_VERIFY(f.host.count(QStringLiteral("UpdateFuncStatus")) > shown);
     f.network->NotifyNetworkFuncStatus(false);
 }
 

@@ -85,14 +85,24 @@ public:
     bool GetThreadConditionChangeIdle() override
     {
         ++idleReads;
+        const bool value = idle.load();
         {
             QMutexLocker lock(&m_lock);
-            if (const QThread *thread = QThread::currentThread())
+            if (const QThread *thread = QThread::currentThread()) {
                 ++m_idleReadsOn[thread->metaObject()->className()];
+                m_idleValuesOn[thread->metaObject()->className()].append(value);
+            }
         }
-        return idle.load();
+        return value;
     }
-    int GetDispStatus() override { return dispStatus.load(); }
+    int GetDispStatus() override
+    {
+        const int value = dispStatus.load();
+        QMutexLocker lock(&m_lock);
+        if (const QThread *thread = QThread::currentThread())
+            m_dispValuesOn[thread->metaObject()->className()].append(value);
+        return value;
+    }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override
     {
         QMutexLocker lock(&m_lock);
@@ -191,6 +201,18 @@ public:
         QMutexLocker lock(&m_lock);
         return m_idleReadsOn.value(QByteArray(threadClass));
     }
+    // The values of the idle hold that threads of the class threadClass read, in order.
+    QList<bool> IdleValuesOn(const char *threadClass) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_idleValuesOn.value(QByteArray(threadClass));
+    }
+    // The view states (GetDispStatus) that threads of the class threadClass read, in order.
+    QList<int> DispValuesOn(const char *threadClass) const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_dispValuesOn.value(QByteArray(threadClass));
+    }
     // The selection reads made by threads of the class threadClass.
     int SelectionReadsOn(const char *threadClass) const
     {
@@ -267,4 +289,6 @@ private:
     QHash<const QThread *, int> m_funcStatusReadsBy;
     QHash<QByteArray, int> m_selectionReadsOn;
     QHash<QByteArray, int> m_idleReadsOn;
+    QHash<QByteArray, QList<bool>> m_idleValuesOn;
+    QHash<QByteArray, QList<int>> m_dispValuesOn;
 };
