@@ -341,16 +341,17 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
             return WaitEnd::Received;
         if (stop && stop())
             return WaitEnd::Stopped;
-        if (waiter.m_wake.wait_until(lock, deadline) == std::cv_status::timeout)
+        if (m_replyCond.wait_until(lock, deadline) == std::cv_status::timeout)
             return waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut;
     }
 }
 
 void CWinPcapNIF::WakeWaiters()
 {
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    for (CWinPcapWaiter *waiter : m_waiters)
-        waiter->m_wake.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+    }
+    m_replyCond.notify_all();
 }
 
 int CWinPcapNIF::WaiterCount() const
@@ -364,7 +365,10 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
     // Only the switch that was asked can answer: a reply with a matching id from any
     // other sender, and a further reply to a waiter already answered, are dropped
     // without being decoded. The first waiter registered with the id is served first.
-    std::lock_guard<std::mutex> lock(m_waitLock);
+    // The waiter is woken after the lock is let go, so that it does not wake only to
+    // wait for the lock again; the condition belongs to the link, which outlives any
+    // waiter that may leave as soon as the lock is free.
+    std::unique_lock<std::mutex> lock(m_waitLock);
     for (CWinPcapWaiter *waiter : m_waiters) {
         if (waiter->m_id != head.messageId || waiter->m_received
             || !SameMac(waiter->m_target.data(), head.senderMac))
@@ -373,7 +377,8 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
             return -1;
         if (!waiter->m_collector || waiter->m_collector->Collect(*waiter->m_record)) {
             waiter->m_received = true;
-            waiter->m_wake.notify_one();
+            lock.unlock();
+            m_replyCond.notify_all();
         }
         return 0;
     }
@@ -455,9 +460,11 @@ int CWinPcapNIF::ReceivePacket()
         return 0;
     }
 
-    // The frame is decoded and routed under the capture lock, straight from the
-    // library's buffer, which stays valid only until the next read on this handle;
-    // a reopen from another thread waits for one read and one frame at most.
+    // Every frame waiting at the wake is decoded and routed under the capture lock,
+    // straight from the library's buffer, which stays valid only during its turn; a
+    // reopen from another thread waits for one read's frames at most. A reply wakes
+    // its waiter as soon as it is routed; the search-queue consumer is woken once for
+    // all the search frames of the read.
     int result = kIdle;
     {
         std::lock_guard<std::mutex> captureLock(m_captureLock);
@@ -466,17 +473,16 @@ int CWinPcapNIF::ReceivePacket()
             std::lock_guard<std::mutex> lock(m_handleLock);
             capture = m_capture;
         }
-        if (capture) {
-            const quint8 *data = nullptr;
-            int length = 0;
-            result = capture->Next(data, length);
-            if (result == IWinPcapHandle::NextFrame) {
-                ProcessFrame(data, length);
-                return 0;
-            }
-        }
+        if (capture)
+            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this);
     }
+    FlushSearchWake();
 
+    if (result > 0) {
+        // Frames were read: the interface works.
+        m_errorStart = -1;
+        return 0;
+    }
     switch (result) {
     case IWinPcapHandle::NextTimeout:
     case IWinPcapHandle::NextBreak:
@@ -522,7 +528,19 @@ int CWinPcapNIF::PeekEnvelope(const quint8 *payload, int length, Envelope &head)
     return 0;
 }
 
+void CWinPcapNIF::RouteCapturedFrame(void *self, const quint8 *frame, int length)
+{
+    static_cast<CWinPcapNIF *>(self)->RouteFrame(frame, length);
+}
+
 int CWinPcapNIF::ProcessFrame(const quint8 *frame, int length)
+{
+    const int rc = RouteFrame(frame, length);
+    FlushSearchWake();
+    return rc;
+}
+
+int CWinPcapNIF::RouteFrame(const quint8 *frame, int length)
 {
     if (!frame || length < WPC_HEADER_LEN)
         return -1;
@@ -597,7 +615,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
     }
     m_searchRequests.push_back(sender);
     m_searchRequestLock.unlock();
-    WakeSearchConsumer();
+    m_searchWakeDue = true;
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-request queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -618,7 +636,7 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
         }
         m_searchReplies.push_back(std::move(m_spareSearchReply));
     }
-    WakeSearchConsumer();
+    m_searchWakeDue = true;
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -692,6 +710,14 @@ void CWinPcapNIF::SetSearchQueueWake(std::function<void()> wake)
 {
     std::lock_guard<std::mutex> lock(m_queueWakeLock);
     m_queueWake = std::move(wake);
+}
+
+void CWinPcapNIF::FlushSearchWake()
+{
+    if (!m_searchWakeDue)
+        return;
+    m_searchWakeDue = false;
+    WakeSearchConsumer();
 }
 
 void CWinPcapNIF::WakeSearchConsumer()

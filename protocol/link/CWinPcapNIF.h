@@ -11,7 +11,9 @@
 // A request that waits for its reply registers a CWinPcapWaiter (keyed by message
 // id, completed only by a reply from its target) and waits on it: the receive
 // thread decodes the reply straight from the capture buffer into the waiter's own
-// record and wakes that waiter alone. A waiter given a collector stays open for
+// record and wakes the waiter at once, before it routes the rest of that read. Each
+// read takes every frame waiting in the capture; the search-queue consumer is woken
+// once a read. A waiter given a collector stays open for
 // every frame the collector takes, until the collector says the exchange is
 // complete (a bulk read window). Traps are converted to StEventData and handed to
 // the sink set with SetEventSink (the facade points it at its event queue).
@@ -26,7 +28,7 @@
 // lock come last: the receive thread takes them while it routes a frame under the
 // capture lock, and nothing else while it holds them. The wait-table lock is held
 // while one reply is decoded into its waiter's record, never while anything is
-// logged.
+// logged, and let go before the waiter is woken.
 
 #include "WinPcapBackend.h"
 #include "protocol/codec/StEventData.h"
@@ -86,7 +88,6 @@ private:
     // Guarded by the link's wait-table lock.
     bool m_registered = false;
     bool m_received = false;
-    std::condition_variable m_wake;
 };
 
 class CWinPcapNIF
@@ -167,9 +168,10 @@ public:
     void WakeWaiters();
     int WaiterCount() const;
 
-    // One pass of the receive thread.
+    // One pass of the receive thread: one read of the capture, every frame it hands over.
     int ReceivePacket();
-    // Filter, decode and route one whole frame, as the receive thread does after a read.
+    // Filter, decode and route one whole frame, as the receive thread does with each
+    // frame of a read, and wake the search-queue consumer if it was queued there.
     // 0 when routed (a reply nobody waits for is routed and dropped); -1 when refused
     // by the address filter or the decoder.
     int ProcessFrame(const quint8 *frame, int length);
@@ -181,9 +183,9 @@ public:
     // Senders of queued foreign search requests as 6-byte arrays: 0 none, 0x50050001 some,
     // 0x50050000 no interface, 0x50050002 the queue lock was not had.
     quint32 GetSearchRequestRcvData(QList<QByteArray> &senders);
-    // Called on the receive thread after each search reply or foreign search request
-    // is queued, so that their consumer sleeps until then; an empty function stops
-    // the calls, and none runs once this returns.
+    // Called on the receive thread after a read that queued search replies or foreign
+    // search requests (once for all of them), so that their consumer sleeps until
+    // then; an empty function stops the calls, and none runs once this returns.
     void SetSearchQueueWake(std::function<void()> wake);
     static int GetBroadCastAddr(quint8 *mac);
 
@@ -211,6 +213,8 @@ private:
     };
 
     static void Execute(CWinPcapNIF *self);
+    static void RouteCapturedFrame(void *self, const quint8 *frame, int length);
+    int RouteFrame(const quint8 *frame, int length);
     static int PeekEnvelope(const quint8 *payload, int length, Envelope &head);
     int AnalyzePacketMessageFormat(const Envelope &head, const quint8 *payload, int length);
     int DeliverToWaitTable(const Envelope &head, const quint8 *payload, int length);
@@ -264,6 +268,8 @@ private:
     // Waiting requests in the order they registered; few at a time, as the request
     // lock lets one function exchange of the program wait at once.
     std::vector<CWinPcapWaiter *> m_waiters;
+    // Every waiter sleeps on it; few wait at once, so waking them all costs little.
+    std::condition_variable m_replyCond;
 
     std::mutex m_sinkLock;
     EventSink m_sink;
@@ -272,6 +278,8 @@ private:
     std::mutex m_queueWakeLock;
     std::function<void()> m_queueWake;
     void WakeSearchConsumer();
+    // Wakes the consumer once if the frames routed since the last call queued anything.
+    void FlushSearchWake();
 
     mutable std::mutex m_clockLock;
     Clock m_clock;
@@ -285,6 +293,7 @@ private:
     bool m_reopenFailureLogged = false;
     std::unique_ptr<StWPCSwitchPacket> m_scratch;
     std::unique_ptr<StWPCSwitchPacket> m_spareSearchReply;
+    bool m_searchWakeDue = false;
     // The source MAC of the last frame sent (written by senders, read by the receive
     // filter): bit 63 set once a frame went out.
     std::atomic<quint64> m_lastSource{0};

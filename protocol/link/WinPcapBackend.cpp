@@ -17,6 +17,9 @@ namespace {
 
 // Dante audio is heavy multicast; only the two VRMP EtherTypes may reach user space.
 constexpr const char *kVrmpFilter = "ether proto 0xe812 or ether proto 0xe813";
+// The most frames one read hands over, so that under a flood the reader still
+// returns to its caller now and then (who wakes the search-queue consumer after a read).
+constexpr int kReadBatchMax = 256;
 
 QString ErrorText(const char *what, const char *reason)
 {
@@ -29,18 +32,23 @@ public:
     explicit CPcapHandle(pcap_t *pcap) : m_pcap(pcap) {}
     ~CPcapHandle() override { pcap_close(m_pcap); }
 
-    int Next(const quint8 *&data, int &length) override
+    int Read(FrameSink sink, void *context) override
     {
-        struct pcap_pkthdr *header = nullptr;
-        const u_char *bytes = nullptr;
-        const int rc = pcap_next_ex(m_pcap, &header, &bytes);
-        if (rc == 1) {
-            data = bytes;
-            length = static_cast<int>(header->caplen);
-            return NextFrame;
-        }
-        if (rc == 0)
-            return NextTimeout;
+        // Every frame the ring holds at the wake, not just one: a burst of replies
+        // (a search answered by a whole segment) costs one wake of the reading thread.
+        struct Target {
+            FrameSink sink;
+            void *context;
+        } target{sink, context};
+        const int rc = pcap_dispatch(
+            m_pcap, kReadBatchMax,
+            [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
+                const auto *t = reinterpret_cast<const Target *>(user);
+                t->sink(t->context, bytes, static_cast<int>(header->caplen));
+            },
+            reinterpret_cast<u_char *>(&target));
+        if (rc >= 0)
+            return rc;
         return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;
     }
 

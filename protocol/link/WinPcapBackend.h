@@ -42,12 +42,17 @@ enum class EWinPcapFilter {
 class IWinPcapHandle
 {
 public:
-    enum NextResult { NextBreak = -2, NextError = -1, NextTimeout = 0, NextFrame = 1 };
+    // What Read returns besides a number of frames.
+    enum NextResult { NextBreak = -2, NextError = -1, NextTimeout = 0 };
+    // Takes one frame; it is valid only during the call.
+    using FrameSink = void (*)(void *context, const quint8 *frame, int length);
 
     virtual ~IWinPcapHandle() = default;
-    // Waits at most the read time-out for the next frame; the frame stays valid until
-    // the next call. NextBreak: BreakLoop was called, or the capture ended.
-    virtual int Next(const quint8 *&data, int &length) = 0;
+    // Waits at most the read time-out for a frame, then hands every frame already
+    // waiting to sink, oldest first, and returns how many (more than 0). NextBreak:
+    // BreakLoop was called (frames handed over before it are counted instead), or the
+    // capture ended.
+    virtual int Read(FrameSink sink, void *context) = 0;
     // Sends one whole frame; 0, or -1 when the library refuses it.
     virtual int Inject(const quint8 *frame, int length) = 0;
     // From any thread: makes a Next in progress, or the next one, return at once.

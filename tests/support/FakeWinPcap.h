@@ -36,27 +36,31 @@ public:
     }
     ~FakeWinPcapHandle() override;
 
-    int Next(const quint8 *&data, int &length) override
+    int Read(FrameSink sink, void *context) override
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        ++m_reading;
-        m_cond.notify_all();
-        // Blocks far longer than any read time-out: only a frame or BreakLoop ends the wait.
-        m_cond.wait_for(lock, std::chrono::seconds(30), [this] { return m_broken || !m_frames.empty() || m_error; });
-        --m_reading;
-        if (m_broken) {
-            m_broken = false;
-            return NextBreak;
+        std::deque<QByteArray> frames;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            ++m_reading;
+            m_cond.notify_all();
+            // Blocks far longer than any read time-out: only a frame or BreakLoop ends the wait.
+            m_cond.wait_for(lock, std::chrono::seconds(30),
+                            [this] { return m_broken || !m_frames.empty() || m_error; });
+            --m_reading;
+            if (m_broken) {
+                m_broken = false;
+                return NextBreak;
+            }
+            if (m_error)
+                return NextError;
+            // Like the capture library: every frame waiting at the wake, in one read.
+            frames.swap(m_frames);
+            if (!frames.empty())
+                m_batches.append(static_cast<int>(frames.size()));
         }
-        if (m_error)
-            return NextError;
-        if (m_frames.empty())
-            return NextTimeout;
-        m_current = m_frames.front();
-        m_frames.pop_front();
-        data = reinterpret_cast<const quint8 *>(m_current.constData());
-        length = m_current.size();
-        return NextFrame;
+        for (const QByteArray &frame : frames)
+            sink(context, reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+        return static_cast<int>(frames.size());
     }
 
     int Inject(const quint8 *frame, int length) override;
@@ -72,13 +76,21 @@ public:
 
     int SetFilter(EWinPcapFilter filter, QString *error) override;
 
-    void Push(const QByteArray &frame)
+    void Push(const QList<QByteArray> &frames)
     {
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            m_frames.push_back(frame);
+            for (const QByteArray &frame : frames)
+                m_frames.push_back(frame);
         }
         m_cond.notify_all();
+    }
+
+    // The number of frames each read that returned frames handed over.
+    QList<int> Batches()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_batches;
     }
 
     void SetError(bool error)
@@ -114,7 +126,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_cond;
     std::deque<QByteArray> m_frames;
-    QByteArray m_current;
+    QList<int> m_batches;
     int m_reading = 0;
     bool m_broken = false;
     bool m_error = false;
@@ -164,13 +176,22 @@ public:
     int InterfaceMtu(const QString &) override { return mtu.load(); }
 
     // A frame arriving on the wire; dropped when no capture handle is open.
-    bool Receive(const QByteArray &frame)
+    bool Receive(const QByteArray &frame) { return Receive(QList<QByteArray>{frame}); }
+    // Frames arriving together: the next read of the capture finds them all waiting.
+    bool Receive(const QList<QByteArray> &frames)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_capture)
             return false;
-        m_capture->Push(frame);
+        m_capture->Push(frames);
         return true;
+    }
+
+    // The frames of each read of the open capture handle that returned frames.
+    QList<int> CaptureBatches()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_capture ? m_capture->Batches() : QList<int>();
     }
 
     // Waits until the receive thread has handled every frame pushed so far.

@@ -92,10 +92,10 @@ class ProbeHandle : public IWinPcapHandle
 {
 public:
     ProbeHandle(std::unique_ptr<IWinPcapHandle> inner, ReaderClock *clock) : m_inner(std::move(inner)), m_clock(clock) {}
-    int Next(const quint8 *&data, int &length) override
+    int Read(FrameSink sink, void *context) override
     {
         m_clock->Note();
-        return m_inner->Next(data, length);
+        return m_inner->Read(sink, context);
     }
     int Inject(const quint8 *frame, int length) override { return m_inner->Inject(frame, length); }
     void BreakLoop() override { m_inner->BreakLoop(); }
@@ -119,11 +119,20 @@ public:
     {
     }
     ~WatchedHandle() override { pcap_close(m_pcap); }
-    int Next(const quint8 *&data, int &length) override
+    int Read(FrameSink sink, void *context) override
     {
-        struct pcap_pkthdr *header = nullptr;
-        const u_char *bytes = nullptr;
-        const int rc = pcap_next_ex(m_pcap, &header, &bytes);
+        // As the link's own handle reads: every frame waiting at the wake, up to a bound.
+        struct Target {
+            FrameSink sink;
+            void *context;
+        } target{sink, context};
+        const int rc = pcap_dispatch(
+            m_pcap, 256,
+            [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
+                const auto *t = reinterpret_cast<const Target *>(user);
+                t->sink(t->context, bytes, static_cast<int>(header->caplen));
+            },
+            reinterpret_cast<u_char *>(&target));
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         const qint64 nowMs = static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -133,13 +142,8 @@ public:
             if (pcap_stats(m_pcap, &stat) == 0)
                 m_ringDrops->store(static_cast<qint64>(stat.ps_drop));
         }
-        if (rc == 1) {
-            data = bytes;
-            length = static_cast<int>(header->caplen);
-            return NextFrame;
-        }
-        if (rc == 0)
-            return NextTimeout;
+        if (rc >= 0)
+            return rc;
         return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;
     }
     int Inject(const quint8 *frame, int length) override { return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1; }

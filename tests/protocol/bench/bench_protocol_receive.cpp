@@ -42,6 +42,8 @@ namespace {
 const QByteArray kSwitchMac = QByteArray::fromHex("00a0de112233");
 const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
 constexpr qint32 kId = 4711;
+constexpr int kBurstFrames = 1000;
+constexpr int kBurstRounds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -134,10 +136,25 @@ StLatencies MeasureSocket(FarSender &sender, const QString &nearInterface, int w
     return result;
 }
 
+// Notes when the receive thread routed the reply, to tell the capture's part of the
+// wait from the waiter's wake.
+class RoutedAt : public IWPCReplyCollector
+{
+public:
+    bool Collect(const StWPCSwitchPacket &) override
+    {
+        at.store(Clock::now().time_since_epoch().count());
+        return true;
+    }
+    void Restart() override {}
+    std::atomic<long long> at{0};
+};
+
 // The link: its receive thread reads the capture; a request sleeps on its waiter.
-StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes)
+StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes, StLatencies *routed)
 {
     StLatencies result;
+    RoutedAt routedAt;
     const auto *target = reinterpret_cast<const quint8 *>(kSwitchMac.constData());
     std::atomic<int> phase{0}; // 1: the waiter is registered; 2: it has its reply or gave up
     std::atomic<bool> stop{false};
@@ -146,7 +163,7 @@ StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes)
     std::thread requester([&] {
         StWPCSwitchPacket reply{};
         while (!stop.load()) {
-            CWinPcapWaiter waiter(kId, target, &reply);
+            CWinPcapWaiter waiter(kId, target, &reply, &routedAt);
             link.AddWaiter(waiter);
             phase.store(1);
             const auto end = link.WaitForReply(waiter, Clock::now() + std::chrono::seconds(1), [&] { return stop.load(); });
@@ -165,16 +182,56 @@ StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes)
         const Clock::time_point sent = sender.Send();
         while (phase.load() != 2)
             std::this_thread::yield();
-        if (received.load())
+        if (received.load()) {
             result.us.push_back(std::chrono::duration<double, std::micro>(
                                     Clock::time_point(Clock::duration(woken.load())) - sent)
                                     .count());
+            routed->us.push_back(std::chrono::duration<double, std::micro>(
+                                     Clock::time_point(Clock::duration(routedAt.at.load())) - sent)
+                                     .count());
+        }
         phase.store(0);
     }
     stop.store(true);
     phase.store(0);
     link.WakeWaiters();
     requester.join();
+    return result;
+}
+
+// A search answered by a whole segment: frames sent back to back, and the wakes of the
+// search-queue consumer that the link's reads gave (one a read that queued any).
+struct StBurst {
+    int sent = 0;
+    int queued = 0;
+    int consumerWakes = 0;
+};
+
+StBurst MeasureBurst(FarSender &sender, CWinPcapNIF &link, int frames, int rounds)
+{
+    StBurst result;
+    std::atomic<int> wakes{0};
+    link.SetSearchQueueWake([&wakes] { ++wakes; });
+    for (int round = 0; round < rounds; ++round) {
+        const int before = wakes.load();
+        for (int i = 0; i < frames; ++i)
+            sender.Send();
+        result.sent += frames;
+        // Until the last reply is queued, or a second after the last one came.
+        int queued = 0;
+        Clock::time_point quietSince = Clock::now();
+        while (queued < frames && Clock::now() - quietSince < std::chrono::seconds(1)) {
+            if (link.TakeSearchReply(kId)) {
+                ++queued;
+                quietSince = Clock::now();
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        result.queued += queued;
+        result.consumerWakes += wakes.load() - before;
+    }
+    link.SetSearchQueueWake({});
     return result;
 }
 
@@ -242,7 +299,15 @@ int main(int argc, char **argv)
         return 1;
     }
     // The receive thread is reading once the first frame reaches a waiter.
-    const StLatencies linkWakes = MeasureLink(sender, link, wakes);
+    StLatencies routed;
+    const StLatencies linkWakes = MeasureLink(sender, link, wakes, &routed);
+    const QByteArray searchReply =
+        Frame(kGroup13, kSwitchMac, WPC_ETHERTYPE_VRMP,
+              Payload(0, kId, kSwitchMac, net.NearMac(),
+                      App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("JXQ4710-8G") + Oct("sys")
+                                                   + Seq(Oct(net.NearMac())))));
+    FarSender burstSender(net.Namespace(), net.FarInterface(), searchReply);
+    const StBurst burst = burstSender.Ready() ? MeasureBurst(burstSender, link, kBurstFrames, kBurstRounds) : StBurst();
     link.Terminate();
 
     const double routingNs = RoutingAloneNs(frame, cycles);
@@ -251,8 +316,13 @@ int main(int argc, char **argv)
            Load().constData());
     printf("  link (capture read, receive thread, route, decode, waiter woken): %zu woken, median %.1f us, p99 %.1f us\n",
            linkWakes.us.size(), linkWakes.At(0.5), linkWakes.At(0.99));
+    printf("    of which frame to reply routed (capture read, receive thread):  median %.1f us, p99 %.1f us\n",
+           routed.At(0.5), routed.At(0.99));
     printf("  reference (recv() on a packet socket):                         %zu woken, median %.1f us, p99 %.1f us\n",
            socketWakes.us.size(), socketWakes.At(0.5), socketWakes.At(0.99));
+    printf("search replies sent back to back, %d rounds: %d of %d queued, %d consumer wakes (%.1f replies a wake)\n",
+           kBurstRounds, burst.queued, burst.sent, burst.consumerWakes,
+           burst.consumerWakes ? double(burst.queued) / burst.consumerWakes : 0.0);
     printf("routing alone on one core (no capture, no wake): %.1f ns a cycle over %lld cycles\n", routingNs, cycles);
     if (sender.failures.load() != 0 || linkWakes.us.empty())
         fprintf(stderr, "bench_protocol_receive: %d sends failed, %zu replies reached their waiter\n",

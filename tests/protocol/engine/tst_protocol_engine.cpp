@@ -174,6 +174,7 @@ private slots:
     void lateReplyToAnEarlierAttemptCompletesTheNext();
     void refusedStoppedAndReleased();
     void waitTableWakesOnlyTheWaiterItCompletes();
+    void framesWaitingAtAWakeAreTakenTogether();
     void messageIdsWrap();
     void receiveFilter_data();
     void receiveFilter();
@@ -432,6 +433,48 @@ void TestProtocolEngine::waitTableWakesOnlyTheWaiterItCompletes()
     QCOMPARE(l.link.WaitForReply(c, deadlineIn(60000), [&] { return stop.load(); }), CWinPcapNIF::WaitEnd::Stopped);
     stopper.join();
     l.link.RemoveWaiter(c);
+}
+
+// Frames that arrived while the receive thread was busy are all taken at its next
+// wake, in one read: the reply completes its waiter, the search frames and the trap
+// are delivered, and the search-queue consumer is woken once for all of them. A
+// frame routed on its own still wakes the consumer.
+void TestProtocolEngine::framesWaitingAtAWakeAreTakenTogether()
+{
+    Link l;
+    std::atomic<int> consumerWakes{0};
+    l.link.SetSearchQueueWake([&consumerWakes] { ++consumerWakes; });
+    std::atomic<int> events{0};
+    l.link.SetEventSink([&events](const StEventData &) { ++events; });
+    StWPCSwitchPacket record{};
+    CWinPcapWaiter waiter(7, Raw(kSwitchMac), &record);
+    l.link.AddWaiter(waiter);
+    l.link.Start();
+    QTRY_COMPARE(l.backend.Reading(), 1);
+
+    QVERIFY(l.backend.Receive(QList<QByteArray>{SearchReply(5, kSwitchMac), FunctionReply(7),
+                                                SearchRequestFrom(kOtherMac), SearchReply(5, kOtherMac),
+                                                FromSwitch(0, 1, App(22, QByteArray()))}));
+    QVERIFY(l.backend.WaitIdle());
+    QCOMPARE(l.backend.CaptureBatches(), QList<int>{5});
+    QCOMPARE(l.link.WaitForReply(waiter, std::chrono::steady_clock::now(), {}), CWinPcapNIF::WaitEnd::Received);
+    QVERIFY(l.link.RemoveWaiter(waiter));
+    QCOMPARE(Text(record), QStringLiteral("sw1"));
+    QCOMPARE(events.load(), 1);
+    QCOMPARE(consumerWakes.load(), 1);
+    for (const QByteArray &sender : {kSwitchMac, kOtherMac}) {
+        const std::unique_ptr<StWPCSwitchPacket> reply = l.link.TakeSearchReply(5);
+        QVERIFY(reply);
+        QCOMPARE(Mac(reply->senderMac), sender);
+    }
+    QList<QByteArray> senders;
+    QCOMPARE(l.link.GetSearchRequestRcvData(senders), quint32(QVZ_NTWK_SEARCHREQ_RECV));
+
+    Link alone; // no receive thread
+    std::atomic<int> aloneWakes{0};
+    alone.link.SetSearchQueueWake([&aloneWakes] { ++aloneWakes; });
+    QCOMPARE(alone.Feed(SearchReply(5, kSwitchMac)), 0);
+    QCOMPARE(aloneWakes.load(), 1);
 }
 
 void TestProtocolEngine::messageIdsWrap()
