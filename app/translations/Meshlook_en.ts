@@ -1228,11 +1228,11 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
     <message>
         <source>更新後のファームウェアリビジョン</source>
-        <translation>Firmware revision after update</translation>
+        <translation>New revision</translation>
     </message>
     <message>
         <source>機器名または機器ラベル</source>
-        <translation>Device name or device label</translation>
+        <translation>Device name or label</translation>
     </message>
     <message>
         <source>機種名</source>
@@ -3182,7 +3182,7 @@ The update may not succeed. Start the update anyway?</translation>
     </message>
     <message>
         <source>転送のみ完了</source>
-        <translation>Transfer only</translation>
+        <translation>Transfer only done</translation>
     </message>
     <message>
         <source>失敗</source>
@@ -3342,7 +3342,7 @@ Check the firmware file used for the update and the connection to the agents.</t
     <message>
         <source>実行結果に「転送のみ完了」と表示されているエージェントは、転送されたファームウェアが正しく適用されていることを確認できませんでした。 
 これらの機器については、ファームウェアの適用状況を別途確認してください。 </source>
-        <translation>For the agents whose result reads "Transfer only", the transferred firmware could not be confirmed as applied. 
+        <translation>For the agents whose result reads "Transfer only done", the transferred firmware could not be confirmed as applied. 
 Check the firmware of these devices separately. </translation>
     </message>
     <message>
