@@ -97,6 +97,21 @@
     </message>
 </context>
 <context>
+    <name>CancelMsgDialog</name>
+    <message>
+        <source>ファームウェア更新中断</source>
+        <translation>Abort the firmware update</translation>
+    </message>
+    <message>
+        <source>種別</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>詳細</source>
+        <translation>Details</translation>
+    </message>
+</context>
+<context>
     <name>CFactoryTest</name>
     <message>
         <source>取得失敗</source>
@@ -788,6 +803,102 @@ Try again once they have been read.
     </message>
 </context>
 <context>
+    <name>ConfigApplySelFileDialog</name>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>CONFIG Import</translation>
+    </message>
+    <message>
+        <source>選択したエージェントに対し、CONFIGを一括でインポートします。
+※CONFIGインポートの完了後、各エージェントは再起動します。</source>
+        <translation>Imports CONFIG files into the selected agents in one run.
+* Each agent restarts once its CONFIG import is done.</translation>
+    </message>
+    <message>
+        <source>インポートするCONFIGファイルの指定</source>
+        <translation>CONFIG files to import</translation>
+    </message>
+    <message>
+        <source>エージェントごとにインポートするCONFIGファイルを指定する</source>
+        <translation>Choose a CONFIG file for each agent</translation>
+    </message>
+    <message>
+        <source>1つのCONFIGファイルを指定したすべてのエージェントに送付する</source>
+        <translation>Send one CONFIG file to every selected agent</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>指定したディレクトリ内を検索し、エージェントのMACアドレスに対応したCONFIGをインポートする</source>
+        <translation>Search a folder and import the CONFIG that matches each agent's MAC address</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>機器名または機器ラベル</source>
+        <translation>Device name or label</translation>
+    </message>
+    <message>
+        <source>インポートするCONFIGファイル</source>
+        <translation>CONFIG file to import</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigSaveSelDirDialog</name>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>CONFIG Export</translation>
+    </message>
+    <message>
+        <source>選択したエージェントのCONFIGを一括でエクスポート先フォルダ内にエクスポートします。
+エクスポートされるファイル名はエージェントのMACアドレスから自動的に決定されます。
+</source>
+        <translation>Exports the CONFIG of the selected agents into the export folder in one run.
+Each file is named after the agent's MAC address.
+</translation>
+    </message>
+    <message>
+        <source>例えば、MACアドレスが</source>
+        <translation>For example, the CONFIG of the agent with the MAC address </translation>
+    </message>
+    <message>
+        <source>のエージェントのCONFIGは、</source>
+        <translation> is exported as </translation>
+    </message>
+    <message>
+        <source>という名前でエクスポートされます。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート先フォルダ</source>
+        <translation>CONFIG export folder</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CQVZAccessBrowseSetting</name>
     <message>
         <source>アクセス先URLの設定 - [%1]</source>
@@ -1117,11 +1228,11 @@ Make sure the CONFIG files are in the selected folder.</translation>
     </message>
     <message>
         <source>更新後のファームウェアリビジョン</source>
-        <translation>Firmware revision after update</translation>
+        <translation>New revision</translation>
     </message>
     <message>
         <source>機器名または機器ラベル</source>
-        <translation>Device name or device label</translation>
+        <translation>Device name or label</translation>
     </message>
     <message>
         <source>機種名</source>
@@ -1425,10 +1536,87 @@ Check the printer.</translation>
     </message>
 </context>
 <context>
+    <name>FwSelFileDialog</name>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>選択したエージェントのファームウェアを一括で更新します。
+「実行」ボタンを押すと、ファームウェア更新が実行されます。
+※ ファームウェア更新時、各エージェントは再起動を伴います。
+※ ファームウェアを更新する場合は、Meshlookと更新対象を同一ブロードキャストドメインに配置してください。
+</source>
+        <translation>Updates the firmware of the selected agents in one run.
+Press "Run" to start the firmware update.
+* Each agent restarts during its firmware update.
+* Meshlook and the agents to update must be in the same broadcast domain.
+</translation>
+    </message>
+    <message>
+        <source>ファームウェアファイルの転送後、エージェントへの適用状態を確認する。</source>
+        <translation>Check that the agents applied the firmware after the transfer.</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>機種名</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>更新台数</source>
+        <translation>Agents to update</translation>
+    </message>
+    <message>
+        <source>ファームウェアファイル</source>
+        <translation>Firmware file</translation>
+    </message>
+    <message>
+        <source>選択したファームウェアのリビジョン</source>
+        <translation>Revision of the chosen firmware</translation>
+    </message>
+    <message>
+        <source>参照</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>%1のファームウェアを選択</source>
+        <translation>Choose the firmware for %1</translation>
+    </message>
+    <message>
+        <source>リビジョンを読み取れないファイルが指定されています。
+正しく更新できない可能性がありますが、更新を開始しますか？</source>
+        <translation>The revision of a chosen file cannot be read.
+The update may not succeed. Start the update anyway?</translation>
+    </message>
+</context>
+<context>
     <name>JXQ4700SettingDisplayUi</name>
     <message>
         <source>機器設定</source>
         <translation>Device settings</translation>
+    </message>
+    <message>
+        <source>スイッチの設定</source>
+        <translation>Switch settings</translation>
+    </message>
+    <message>
+        <source>ポート %1</source>
+        <translation>Port %1</translation>
+    </message>
+    <message>
+        <source>ポートの設定</source>
+        <translation>Port settings</translation>
+    </message>
+    <message>
+        <source>左欄から設定変更するポートを選択してください。</source>
+        <translation>Choose the port to change in the list on the left.</translation>
     </message>
 </context>
 <context>
@@ -2944,6 +3132,149 @@ Check the printer.</translation>
         <source>実行</source>
         <translation>Run</translation>
     </message>
+    <message>
+        <source>ファームウェア更新の実行結果
+</source>
+        <translation>Firmware update results
+</translation>
+    </message>
+    <message>
+        <source>CONFIGインポートの実行結果
+</source>
+        <translation>CONFIG import results
+</translation>
+    </message>
+    <message>
+        <source>CONFIGエクスポートの実行結果
+</source>
+        <translation>CONFIG export results
+</translation>
+    </message>
+    <message>
+        <source>[サマリー]
+</source>
+        <translation>[Summary]
+</translation>
+    </message>
+    <message>
+        <source>実行台数</source>
+        <translation>Agents run</translation>
+    </message>
+    <message>
+        <source>開始日時</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>完了日時</source>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>台数</source>
+        <translation>Agents</translation>
+    </message>
+    <message>
+        <source>完了</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>転送のみ完了</source>
+        <translation>Transfer only done</translation>
+    </message>
+    <message>
+        <source>失敗</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>未実施</source>
+        <translation>Not run</translation>
+    </message>
+    <message>
+        <source>中断</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>[実行結果の詳細]
+</source>
+        <translation>[Result details]
+</translation>
+    </message>
+    <message>
+        <source>実行結果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>経路</source>
+        <translation>Route</translation>
+    </message>
+    <message>
+        <source>機種名</source>
+        <translation>Model name</translation>
+    </message>
+    <message>
+        <source>機器名または機器ラベル</source>
+        <translation>Device name or label</translation>
+    </message>
+    <message>
+        <source>更新に使用したファイル</source>
+        <translation>File used for the update</translation>
+    </message>
+    <message>
+        <source>ファイルのリビジョン</source>
+        <translation>File revision</translation>
+    </message>
+    <message>
+        <source>更新前のファームウェアリビジョン</source>
+        <translation>Firmware revision before</translation>
+    </message>
+    <message>
+        <source>更新後のファームウェアリビジョン</source>
+        <translation>Firmware revision after</translation>
+    </message>
+    <message>
+        <source>インポートしたCONFIGファイル</source>
+        <translation>Imported CONFIG file</translation>
+    </message>
+    <message>
+        <source>エクスポートされたCONFIGのファイル名</source>
+        <translation>Exported CONFIG file name</translation>
+    </message>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
+</context>
+<context>
+    <name>SlavesConfigApplyDialog</name>
+    <message>
+        <source>CONFIGのインポート</source>
+        <translation>CONFIG Import</translation>
+    </message>
+    <message>
+        <source>N台中M台目をインポート中です…（残りN-M台）</source>
+        <translation>Importing M of N… (N-M left)</translation>
+    </message>
+    <message>
+        <source>実行結果に「失敗」と表示されているエージェントは、CONFIGのインポートに失敗しています。
+インポートに使用したファイルやエージェントとの接続性等を確認してください。</source>
+        <translation>The agents whose result reads "Failed" did not import the CONFIG.
+Check the file used for the import and the connection to the agents.</translation>
+    </message>
+    <message>
+        <source>実行結果をファイルに出力</source>
+        <translation>Save the results to a file</translation>
+    </message>
+    <message>
+        <source>中断</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
 </context>
 <context>
     <name>SlaveSettingDialog</name>
@@ -2994,6 +3325,66 @@ Check the printer.</translation>
     <message>
         <source>エクスポート</source>
         <translation>Export</translation>
+    </message>
+</context>
+<context>
+    <name>SlavesFwupDialog</name>
+    <message>
+        <source>ファームウェア更新</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>実行結果に「失敗」と表示されているエージェントは、ファームウェアの転送に失敗しています。 
+更新に使用したファームウェアファイルやエージェントとの接続性等を確認してください。</source>
+        <translation>The agents whose result reads "Failed" did not receive the firmware. 
+Check the firmware file used for the update and the connection to the agents.</translation>
+    </message>
+    <message>
+        <source>実行結果に「転送のみ完了」と表示されているエージェントは、転送されたファームウェアが正しく適用されていることを確認できませんでした。 
+これらの機器については、ファームウェアの適用状況を別途確認してください。 </source>
+        <translation>For the agents whose result reads "Transfer only done", the transferred firmware could not be confirmed as applied. 
+Check the firmware of these devices separately. </translation>
+    </message>
+    <message>
+        <source>実行結果をファイルに出力</source>
+        <translation>Save the results to a file</translation>
+    </message>
+    <message>
+        <source>中断</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
+</context>
+<context>
+    <name>SlavesOperateDialog</name>
+    <message>
+        <source>CSVエクスポート</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CONFIGのエクスポート</source>
+        <translation>CONFIG Export</translation>
+    </message>
+    <message>
+        <source>N台中M台目をエクスポート中です…（残りN-M台）</source>
+        <translation>Exporting M of N… (N-M left)</translation>
+    </message>
+    <message>
+        <source>実行結果に「失敗」と表示されているエージェントは、CONFIGのエクスポートに失敗しています。 
+機器の設定状態やエージェントとの接続性等を確認してください。</source>
+        <translation>The agents whose result reads "Failed" did not export the CONFIG. 
+Check the settings of the devices and the connection to the agents.</translation>
+    </message>
+    <message>
+        <source>実行結果をファイルに出力</source>
+        <translation>Save the results to a file</translation>
+    </message>
+    <message>
+        <source>中断</source>
+        <translation>Abort</translation>
     </message>
 </context>
 <context>
@@ -3052,7 +3443,7 @@ Check the printer.</translation>
     </message>
 </context>
 <context>
-    <name>Ui_AccessBrowseSettingDialog</name>
+    <name>AccessBrowseSettingDialog</name>
     <message>
         <source>OK</source>
         <translation>OK</translation>

@@ -17,6 +17,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
+#include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
@@ -235,6 +236,7 @@ private slots:
 
     // ---- Screenshots ----
     void screenshots();
+    void englishScreenshots();
 
 private:
     const QString m_home = OwnTestHome::Enter();
@@ -1056,6 +1058,62 @@ void TestAgentsBatchConfig::screenshots()
         QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonCancel"), Qt::LeftButton);
         QVERIFY(dialog.IsFinished());
         shoot(&dialog, QStringLiteral("slaves_operate_dialog_aborted"));
+    }
+}
+
+// With the English file loaded the batch CONFIG dialogs say everything in English,
+// their tables too.
+void TestAgentsBatchConfig::englishScreenshots()
+{
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("Rack 1")), Agent(2, QStringLiteral("PC-1"), QString()),
+                      Agent(3, QStringLiteral("PC-1-3"), QStringLiteral("Stage left"), QStringLiteral("JXQ4610-8P"))};
+    m_host->AddDevices();
+    const auto shoot = [](QWidget *widget, const QString &name) {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QStringList left = EnglishTexts::JapaneseLeft(widget);
+        for (const QTableWidget *table : widget->findChildren<QTableWidget *>()) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (table->horizontalHeaderItem(column) && EnglishTexts::HasJapanese(table->horizontalHeaderItem(column)->text()))
+                    left << table->horizontalHeaderItem(column)->text();
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (table->item(row, column) && EnglishTexts::HasJapanese(table->item(row, column)->text()))
+                        left << table->item(row, column)->text();
+                }
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(name + QLatin1String(": ") + left.join(QLatin1Char('\n'))));
+        QVERIFY(widget->grab().save(Artefacts() + QStringLiteral("/%1_en.png").arg(name)));
+    };
+    {
+        ConfigApplySelFileDialog dialog({Mac(1), Mac(2), Mac(3)}, *m_host, nullptr);
+        m_dialogs.fileAnswers = QStringList{QStringLiteral("/home/user/configs/site-a/02_a0_de_00_00_01.conf")};
+        dialog.show();
+        auto *table = Child<QTableWidget>(&dialog, "tableWidget_SlaveInfo");
+        QTest::mouseClick(table->cellWidget(0, 1)->findChild<QPushButton *>(QStringLiteral("ConfigFileSelBtn")), Qt::LeftButton);
+        shoot(&dialog, QStringLiteral("config_apply_sel_file_dialog"));
+    }
+    {
+        ConfigSaveSelDirDialog dialog({Mac(1)}, *m_host, nullptr);
+        m_dialogs.fileAnswers = QStringList{QStringLiteral("/home/user/Documents/exports")};
+        QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonDirSelect"), Qt::LeftButton);
+        shoot(&dialog, QStringLiteral("config_save_sel_dir_dialog"));
+    }
+    {
+        SlavesOperateDialog dialog(Operations(m_host->agents, m_dir->path()), *m_host, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.IsFinished(), 30000);
+        shoot(&dialog, QStringLiteral("slaves_operate_dialog_ended"));
+    }
+    {
+        m_host->facade.ScriptTransferResult(QStringLiteral("SetConfigFile"), 0x50000002u, SWITCH_RESULT_NO_CONFIG);
+        const QString file = m_dir->filePath(QStringLiteral("a.conf"));
+        QVERIFY(WriteFile(file, "a"));
+        SlavesConfigApplyDialog dialog({{Mac(1), file, QString()}, {Mac(3), file, QString()}}, *m_host, nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.IsFinished(), 30000);
+        shoot(&dialog, QStringLiteral("slaves_config_apply_dialog_failure"));
+        m_host->facade.ClearTransferResults();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "common/QvzProduct.h"
 #include "common/QvzTiming.h"
 #include "resources/MeshlookResources.h"
+#include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
@@ -94,6 +95,7 @@ private slots:
     void closeAndKeysRefusedWhileRunning();
     void goingWhileTheWorkerWaitsOnIt();
     void failureNoticeScreenshot();
+    void englishScreenshots();
 
 private:
     // Agents 1..n on the list (routes "PC-n"; agent 2 behind agent 1), each on kOld.
@@ -683,6 +685,63 @@ void TestAgentsFwDialogs::failureNoticeScreenshot()
     QCOMPARE(CellText(Table(&run), 0, 4), QStringLiteral("失敗\n(ファイル送信エラー)"));
     QVERIFY(run.findChild<QLabel *>(QStringLiteral("FailedLabel_Text"))->isVisible());
     QVERIFY(run.grab().save(Artefacts() + QStringLiteral("/slaves_fwup_dialog_failure.png")));
+}
+
+// With the English file loaded the batch firmware dialogs say everything in
+// English, their tables too.
+void TestAgentsFwDialogs::englishScreenshots()
+{
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    const auto shoot = [](QWidget *widget, const QString &name) {
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        QStringList left = EnglishTexts::JapaneseLeft(widget);
+        for (const QTableWidget *table : widget->findChildren<QTableWidget *>()) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (table->horizontalHeaderItem(column) && EnglishTexts::HasJapanese(table->horizontalHeaderItem(column)->text()))
+                    left << table->horizontalHeaderItem(column)->text();
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    if (table->item(row, column) && EnglishTexts::HasJapanese(table->item(row, column)->text()))
+                        left << table->item(row, column)->text();
+                }
+            }
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(name + QLatin1String(": ") + left.join(QLatin1Char('\n'))));
+        QVERIFY(widget->grab().save(Artefacts() + QStringLiteral("/%1_en.png").arg(name)));
+    };
+    AddAgents(3);
+    m_host->agents[0].label = QStringLiteral("Rack, left");
+    m_host->agents[1].modelName = QStringLiteral("JXQ4710-8G");
+    {
+        FwSelFileDialog dialog({FwTestMac(1), FwTestMac(2), FwTestMac(3)}, *m_host, nullptr);
+        const QString good = QDir(m_dir.path()).filePath(QStringLiteral("JXQ4710_Rev.1.02.03.bin"));
+        QFile::copy(m_image, good);
+        m_dialogs.fileAnswers << WriteFile(QStringLiteral("JXQ4700_broken.bin"), QByteArray(300, 'x')) << good;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn")))
+            button->click();
+        shoot(&dialog, QStringLiteral("fw_sel_file_dialog"));
+    }
+    {
+        // Agent 3's transfer fails, agent 1 completes.
+        m_host->agents[1].modelName = QStringLiteral("JXQ4700-8G");
+        std::atomic<int> transfers{0};
+        m_facade.SetOnCall([&](const QString &call) {
+            if (call != QLatin1String("ExecuteFwUpdate"))
+                return;
+            if (transfers.fetch_add(1) == 0)
+                m_facade.Fail(QStringLiteral("ExecuteFwUpdate"), 0x50000002);
+            else
+                m_facade.ClearFailures();
+            m_facade.Edit(FwTestMac(1), [](FakeNetworkController::Device &d) { d.revision = kNew.toUtf8(); });
+        });
+        SlavesFwupDialog run(Operations(3), *m_host, nullptr);
+        run.show();
+        QTRY_VERIFY_WITH_TIMEOUT(run.IsRunEnded(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.IsWorkerRunning(), 60000);
+        m_facade.SetOnCall(nullptr);
+        shoot(&run, QStringLiteral("slaves_fwup_dialog_ended"));
+    }
 }
 
 QTEST_MAIN(TestAgentsFwDialogs)

@@ -770,12 +770,27 @@ void TestSwitchSettingsEditorWindow::englishTexts()
     QVERIFY(open(opening, script));
     const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
 
+    // The window around the editor: its tab titles and the port list as well.
+    QStringList left = japaneseLeft(m_window.get());
+    for (const QTabWidget *tabs : m_window->findChildren<QTabWidget *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (EnglishTexts::HasJapanese(tabs->tabText(i)))
+                left << QStringLiteral("tab: ") + tabs->tabText(i);
+        }
+    }
+    for (const QListWidget *list : m_window->findChildren<QListWidget *>()) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (EnglishTexts::HasJapanese(list->item(i)->text()))
+                left << QStringLiteral("list: ") + list->item(i)->text();
+        }
+    }
+    m_window->grab().save(Artefact(QStringLiteral("settings_window_en_%1.png").arg(tag)));
+
     // The editor, its confirmation and, where it has one, the question before the
     // VLAN registration; every answer Cancel.
     m_boxes->answers = {QMessageBox::Cancel, QMessageBox::Cancel};
-    QStringList left;
     QVERIFY(runEditor(opening, [&](QWidget *editor) {
-        left = japaneseLeft(editor) + clippedTexts(editor);
+        left += japaneseLeft(editor) + clippedTexts(editor);
         editor->grab().save(Artefact(QStringLiteral("settings_editor_en_%1.png").arg(tag)));
         buttonOf(editor, "settingOK")->click();
         QPushButton *vlan = buttonOf(editor, "settingVLAN");
