@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 
+#include <limits>
+
 class QLineEdit;
 
 Q_DECLARE_LOGGING_CATEGORY(lcAgentDialogs) // "meshlook.agents.dialogs"
@@ -48,6 +50,8 @@ QString QvzFileFilter(eFileselectDialogFilterType type);
 // drawn with must not clip its texts.
 void QvzFitDialog(QWidget *dialog, int width, int height);
 
-// The largest file the single-agent transfers take: its length must fit the
-// facade's signed 32-bit length.
-constexpr qint64 kQvzAgentFileMax = 0x7FFFFFFF;
+// The largest file the agent transfers take: it is held whole in one byte array
+// (the largest one Qt can allocate, its header and closing zero byte within a signed
+// 32-bit size), so its length also fits the facade's signed 32-bit length.
+constexpr qint64 kQvzAgentFileMax =
+    qint64(std::numeric_limits<int>::max()) - qint64(sizeof(QByteArrayData)) - 1;

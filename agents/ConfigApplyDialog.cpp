@@ -4,6 +4,7 @@
 #include "IQvzAgentDialogsHost.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzRegularFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -126,9 +127,9 @@ void configapplydialog::on_pushButtonFileSelect_clicked()
     if (chosen.isEmpty())
         return;
     QFile file(chosen);
-    // A file whose length does not fit the transfer is as unreadable as one that
-    // does not open.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kQvzAgentFileMax) {
+    // A file whose length does not fit the transfer, or that is no regular file (a
+    // FIFO would block the window for ever), is as unreadable as one that does not open.
+    if (!QvzOpenRegularFile(file) || file.size() > kQvzAgentFileMax) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
         return;
     }

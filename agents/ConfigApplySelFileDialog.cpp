@@ -7,6 +7,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzTransfer.h"
 #include "views/QvzUserDialogs.h"
 
@@ -429,7 +430,9 @@ QString ConfigApplySelFileDialog::CreateFilePathRecursive(const QByteArray &mac,
             const QString found = CreateFilePathRecursive(mac, entry.filePath());
             if (!found.isEmpty())
                 return found;
-        } else if (entry.fileName().compare(wanted, Qt::CaseInsensitive) == 0) {
+        } else if (entry.fileName().compare(wanted, Qt::CaseInsensitive) == 0
+                   && QvzIsRegularFile(entry.filePath())) {
+            // Only a regular file can be read: a FIFO of the name would hold the run.
             return entry.filePath();
         }
     }

@@ -3,6 +3,7 @@
 #include "AgentDialogShared.h"
 #include "IQvzBatchConfigHost.h"
 
+#include "common/QvzRegularFile.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QFile>
@@ -27,6 +28,36 @@ const unsigned char *Raw(const QByteArray &mac)
 }
 
 } // namespace
+
+_eGeneralError QvzReadConfigFile(const QString &path, QByteArray *data)
+{
+    data->clear();
+    QFile file(path);
+    // Only a regular file: a FIFO or a device would hold the worker for ever.
+    if (!QvzOpenRegularFile(file)) {
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
+        return GENERAL_ERROR_3;
+    }
+    // An empty file, and one larger than the transfer can hold, are refused before a
+    // byte of them is read, each with its own reason.
+    const qint64 size = file.size();
+    if (size == 0) {
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGインポート失敗").arg(QVZ_HERE).arg(__LINE__);
+        return GENERAL_ERROR_5;
+    }
+    if (size > kQvzAgentFileMax) {
+        qCWarning(lcAgentDialogs).noquote()
+            << QStringLiteral("%1:L%2: CONFIGインポート失敗 (size=%3)").arg(QVZ_HERE).arg(__LINE__).arg(size);
+        return GENERAL_ERROR_FILE_TOO_LARGE;
+    }
+    *data = file.read(size);
+    if (data->size() != size) {
+        data->clear();
+        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
+        return GENERAL_ERROR_3;
+    }
+    return GENERAL_ERROR_NONE;
+}
 
 CConfigTransferThread::CConfigTransferThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)
     : QThread(parent), m_host(host), macAddress(agent.macAddress), filePath(agent.filePath),
@@ -103,23 +134,10 @@ StQvzRetWithSwitchResult CConfigApplyThread::ConfigApply(QByteArray mac, QString
     IQvzNetworkController *facade = m_host.BatchFacade();
     if (path.isEmpty())
         return ProgramError(GENERAL_ERROR_2);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
-        return ProgramError(GENERAL_ERROR_3);
-    }
-    // The transfer carries a signed 32-bit length: a larger file is refused before a
-    // byte of it is read, as an empty one is.
-    const qint64 size = file.size();
-    if (size == 0 || size > kQvzAgentFileMax) {
-        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGインポート失敗").arg(QVZ_HERE).arg(__LINE__);
-        return ProgramError(GENERAL_ERROR_5);
-    }
-    const QByteArray data = file.read(size);
-    if (data.size() != size) {
-        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
-        return ProgramError(GENERAL_ERROR_3);
-    }
+    QByteArray data;
+    const _eGeneralError read = QvzReadConfigFile(path, &data);
+    if (read != GENERAL_ERROR_NONE)
+        return ProgramError(read);
     if (!facade || mac.size() != 6) {
         StQvzRetWithSwitchResult failed;
         failed.eQvzRet = QVZ_ERR_GENERAL;

@@ -8,8 +8,9 @@
 // once; a run dialog starts one at a time and reads the result after the signal.
 //
 // Program-side errors of their own, with the result code -1:
-//   2 no file path; 3 the import file cannot be read; 4 the export file cannot be
-//   written; 5 the import file is empty or larger than a transfer can carry (2 GiB).
+//   2 no file path; 3 the import file cannot be read (also: it is no regular file);
+//   4 the export file cannot be written; 5 the import file is empty; 11 the import
+//   file is larger than a transfer can hold (kQvzAgentFileMax, just under 2 GiB).
 
 #include "BatchConfigRecords.h"
 
@@ -18,6 +19,11 @@
 #include <atomic>
 
 class IQvzBatchConfigHost;
+
+// Reads a CONFIG file to import whole into `data`: GENERAL_ERROR_NONE, or the
+// program-side error above (3, 5 or 11; `data` then empty). The size is judged
+// before a byte is read; only a regular file is opened.
+_eGeneralError QvzReadConfigFile(const QString &path, QByteArray *data);
 
 class CConfigTransferThread : public QThread
 {

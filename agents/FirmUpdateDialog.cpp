@@ -4,6 +4,7 @@
 #include "IQvzAgentDialogsHost.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzRegularFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -149,7 +150,8 @@ void firmupdatedialog::on_pushButtonFileSelect_clicked()
         return;
 
     QFile file(chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO or a device would block the window for ever.
+    if (!QvzOpenRegularFile(file)) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 FW読み込みに失敗").arg(QVZ_HERE);
         return;
     }

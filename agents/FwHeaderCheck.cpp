@@ -119,9 +119,15 @@ QByteArray QvzFwHeaderWindow(const QByteArray &data, qint64 offset)
     return window;
 }
 
-StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, const StQvzFwFileParams &params)
+namespace {
+
+// The check over a file reached through `windowAt`, which gives the header window at
+// a byte offset: only the start of the file and, for a file with an image directory,
+// the window at the image's offset are ever read.
+template <typename WindowAt>
+StQvzFwHeader CheckFwHeader(WindowAt windowAt, EModelNameType type, const StQvzFwFileParams &params)
 {
-    QByteArray window = QvzFwHeaderWindow(file, 0);
+    QByteArray window = windowAt(0);
 
     if (params.scramble && !IsJxq4700(type)) {
         const int first = type == MODELNAME_JXQ4610_16G ? params.signatureStart : 0;
@@ -135,7 +141,7 @@ StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, cons
         const qint64 offset = FirmwareImageOffset(window);
         if (offset < 0)
             return Bad();
-        window = QvzFwHeaderWindow(file, offset);
+        window = windowAt(offset);
     }
 
     // A model without a known signature cannot have its files recognised.
@@ -155,6 +161,9 @@ StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, cons
         return Bad();
     const bool ascii = params.asciiRevision;
 
+    // The revision shown is the one the run compares: a number the run cannot read
+    // back from the text (QVZCMN_FwRevText) makes the revision unknown, as does zero.
+    QString text;
     if (type == MODELNAME_JXQ4600_8G || type == MODELNAME_JXQ4600_16G) {
         int parts[5];
         for (int i = 0; i < 5; ++i) {
@@ -163,33 +172,57 @@ StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, cons
             if (parts[i] < 0)
                 return Bad();
         }
-        if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0 && parts[3] == 0 && parts[4] == 0)
+        // Minor and patch are two single digits each ("Rev.%1.%2%3.%4%5").
+        for (int i = 1; i < 5; ++i) {
+            if (parts[i] > 9)
+                return Bad();
+        }
+        text = QVZCMN_FwRevText(parts[0], parts[1] * 10 + parts[2], parts[3] * 10 + parts[4], 0);
+    } else {
+        const int major = RevisionNumber(window, r, ascii);
+        const int minor = RevisionNumber(window, r + 2, ascii);
+        int patch = RevisionNumber(window, r + 4, ascii);
+        const int build = RevisionNumber(window, r + 6, ascii);
+        if (major < 0 || minor < 0 || patch < 0 || build < 0)
             return Bad();
-        return {true, QStringLiteral("Rev.%1.%2%3.%4%5")
-                          .arg(parts[0])
-                          .arg(parts[1])
-                          .arg(parts[2])
-                          .arg(parts[3])
-                          .arg(parts[4])};
+        // These models' files of 3.07 and 3.08 carry patch 0 for what the switch reports as patch 1.
+        if (patch == 0 && major == 3
+            && (((type == MODELNAME_JXQ4610_5G || type == MODELNAME_JXQ4610_8G) && minor == 7)
+                || (type == MODELNAME_JXQ4610P_8G && minor == 8)))
+            patch = 1;
+        text = QVZCMN_FwRevText(major, minor, patch, build);
     }
-
-    const int major = RevisionNumber(window, r, ascii);
-    const int minor = RevisionNumber(window, r + 2, ascii);
-    int patch = RevisionNumber(window, r + 4, ascii);
-    const int build = RevisionNumber(window, r + 6, ascii);
-    if (major < 0 || minor < 0 || patch < 0 || build < 0)
+    if (text.isEmpty())
         return Bad();
-    if (major == 0 && minor == 0 && patch == 0 && build == 0)
-        return Bad();
-    // These models' files of 3.07 and 3.08 carry patch 0 for what the switch reports as patch 1.
-    if (patch == 0 && major == 3
-        && (((type == MODELNAME_JXQ4610_5G || type == MODELNAME_JXQ4610_8G) && minor == 7)
-            || (type == MODELNAME_JXQ4610P_8G && minor == 8)))
-        patch = 1;
-    QString text = QStringLiteral("Rev.%1.%2.%3").arg(major).arg(minor, 2, 10, QLatin1Char('0')).arg(patch, 2, 10, QLatin1Char('0'));
-    if (build != 0)
-        text += QStringLiteral(" (build %1)").arg(build);
     return {true, text};
+}
+
+} // namespace
+
+StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, const StQvzFwFileParams &params)
+{
+    return CheckFwHeader([&file](qint64 offset) { return QvzFwHeaderWindow(file, offset); }, type, params);
+}
+
+QByteArray QvzFwHeaderWindow(QIODevice &file, qint64 offset)
+{
+    QByteArray window(kQvzFwHeaderWindow, '\0');
+    if (offset < 0 || offset >= file.size() || !file.seek(offset))
+        return window;
+    // What cannot be read stays zero, as past the end of the data.
+    qint64 filled = 0;
+    while (filled < kQvzFwHeaderWindow) {
+        const qint64 got = file.read(window.data() + filled, kQvzFwHeaderWindow - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    return window;
+}
+
+StQvzFwHeader QvzCheckFwHeader(QIODevice &file, EModelNameType type, const StQvzFwFileParams &params)
+{
+    return CheckFwHeader([&file](qint64 offset) { return QvzFwHeaderWindow(file, offset); }, type, params);
 }
 
 QString QvzFwBadFileText()
@@ -198,6 +231,12 @@ QString QvzFwBadFileText()
 }
 
 QString QvzFwFileRevisionText(const QByteArray &file, EModelNameType type)
+{
+    const StQvzFwHeader header = QvzCheckFwHeader(file, type, QvzFwFileParams(type));
+    return header.valid ? header.revision : QvzFwBadFileText();
+}
+
+QString QvzFwFileRevisionText(QIODevice &file, EModelNameType type)
 {
     const StQvzFwHeader header = QvzCheckFwHeader(file, type, QvzFwFileParams(type));
     return header.valid ? header.revision : QvzFwBadFileText();

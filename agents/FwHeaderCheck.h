@@ -10,6 +10,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 // The bytes of the file the check looks at, from its start or from an image offset.
@@ -30,20 +31,27 @@ StQvzFwFileParams QvzFwFileParams(EModelNameType type);
 // kQvzFwHeaderWindow bytes of `data` from `offset`, zeros where the data ends
 // (all zeros for an offset at or past its end, or a negative one).
 QByteArray QvzFwHeaderWindow(const QByteArray &data, qint64 offset);
+// The same window read from an open random-access file: only these bytes are read.
+QByteArray QvzFwHeaderWindow(QIODevice &file, qint64 offset);
 
 // The outcome of the check: the revision text ("Rev.3.07.01", "Rev.1.02.03 (build 5)",
 // "Rev.2.03.05"), or `valid` false when the file is not the model's, its directory
-// names no image, or its revision cannot be read (an all-zero revision included).
+// names no image, or its revision cannot be read: an all-zero revision, or one the
+// batch run could not read back from the text (QVZCMN_FwRevText).
 struct StQvzFwHeader {
     bool valid = false;
     QString revision;
 };
 
 StQvzFwHeader QvzCheckFwHeader(const QByteArray &file, EModelNameType type, const StQvzFwFileParams &params);
+// The same check over an open random-access file, reading only the windows it looks at
+// (a firmware file may be far larger than what is worth holding for its header).
+StQvzFwHeader QvzCheckFwHeader(QIODevice &file, EModelNameType type, const StQvzFwFileParams &params);
 
 // The text a row of the file selection shows for the file: its revision, or the
 // catalogue's bad-file text.
 QString QvzFwFileRevisionText(const QByteArray &file, EModelNameType type);
+QString QvzFwFileRevisionText(QIODevice &file, EModelNameType type);
 // The catalogue's bad-file text (it also marks an unknown revision in a run).
 QString QvzFwBadFileText();
 

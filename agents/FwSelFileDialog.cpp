@@ -6,6 +6,7 @@
 #include "SlavesFwupDialog.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzRegularFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCheckBox>
@@ -273,37 +274,55 @@ void FwSelFileDialog::on_pushButtonSelFileEvery_clicked()
         m_lastFile.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : m_lastFile;
     const QString path = QvzUserDialogs().GetOpenFileName(this, tr("%1のファームウェアを選択").arg(model), start,
                                                           QvzFileFilter(FILESELECT_FILTER_FIRMWARE));
+    EFileTaken taken = EFileTaken::Taken;
     if (!path.isEmpty()) {
         m_lastFile = path;
-        if (!TakeFile(model, path))
+        taken = TakeFile(model, path);
+        if (taken == EFileTaken::Unreadable)
             return;
     }
     DispList();
     SetPathElided_All();
     JdgExcuteButton();
+    if (taken == EFileTaken::TooLarge)
+        QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, tr("ファームウェア更新"),
+                                        tr("選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。"),
+                                        QMessageBox::Ok);
 }
 
-bool FwSelFileDialog::TakeFile(const QString &model, const QString &path)
+FwSelFileDialog::EFileTaken FwSelFileDialog::TakeFile(const QString &model, const QString &path)
 {
     const CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     const EModelNameType type = catalogue ? catalogue->getModelNameType(model) : MODELNAME_TERMINAL;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kQvzAgentFileMax) {
+    // Not a regular file (a FIFO would block the window for ever): as one that does not open.
+    if (!QvzOpenRegularFile(file)) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] ファイル読み込みに失敗", __func__, __LINE__);
-        return false;
+        return EFileTaken::Unreadable;
     }
-    // The check reads the start of the file and, for a file with an image
-    // directory, the window at the image's offset; the transfer reads it whole.
-    const QByteArray data = file.readAll();
-    const QString revision = QvzFwFileRevisionText(data, type);
-    for (_FwFileSelInfo &row : m_rows) {
-        if (row.modelName == model) {
-            row.filePath = path;
-            row.revisionText = revision;
+    _FwFileSelInfo *row = nullptr;
+    for (_FwFileSelInfo &candidate : m_rows) {
+        if (candidate.modelName == model) {
+            row = &candidate;
             break;
         }
     }
-    return true;
+    if (file.size() > kQvzAgentFileMax) {
+        qCWarning(lcAgentDialogs, "[ERR][%s][%d] file too large: %lld bytes", __func__, __LINE__,
+                  static_cast<long long>(file.size()));
+        if (row) {
+            row->filePath.clear();
+            row->revisionText = tr("-");
+        }
+        return EFileTaken::TooLarge;
+    }
+    // Only the windows the check looks at are read: the run reads the file itself.
+    const QString revision = QvzFwFileRevisionText(file, type);
+    if (row) {
+        row->filePath = path;
+        row->revisionText = revision;
+    }
+    return EFileTaken::Taken;
 }
 
 QString FwSelFileDialog::CreateFilePath(const QString &model, QString *revision) const

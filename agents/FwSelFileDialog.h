@@ -72,8 +72,11 @@ private:
     void SetPathElided_Column(const QString &model, const QString &path);
     QString CreateFilePath(const QString &model, QString *revision) const;
     bool ChkMagicCode() const;
-    // Reads the file and checks it for the model's row; false (row unchanged) when it cannot be read.
-    bool TakeFile(const QString &model, const QString &path);
+    // What became of a chosen file.
+    enum class EFileTaken { Unreadable, Taken, TooLarge };
+    // Checks the file's header for the model's row. Unreadable: the row is unchanged.
+    // TooLarge: no run could send it, so the row is cleared rather than keep an earlier file.
+    EFileTaken TakeFile(const QString &model, const QString &path);
 
     IQvzBatchFwHost &m_host;
     QString m_lastFile;

@@ -270,6 +270,7 @@ const MsgTable &generalErrorTable()
         {8, {QT_TRANSLATE_NOOP("CStringResorceCommon", "アプリケーションエラー(%1)"), 1}},
         {9, {QT_TRANSLATE_NOOP("CStringResorceCommon", "アプリケーションエラー(%1)"), 1}},
         {10, {QT_TRANSLATE_NOOP("CStringResorceCommon", "アプリケーションエラー(%1)"), 1}},
+        {11, {QT_TRANSLATE_NOOP("CStringResorceCommon", "ファイルサイズが大きすぎます(%1)"), 1}},
     };
     return table;
 }

@@ -76,6 +76,8 @@ enum _eGeneralError : int {
     GENERAL_ERROR_8 = 8,
     GENERAL_ERROR_9 = 9,
     GENERAL_ERROR_10 = 10,
+    // A file larger than a transfer can hold, refused before it is read.
+    GENERAL_ERROR_FILE_TOO_LARGE = 11,
 };
 
 // The result of one operation on an agent: program result, switch status word, other error.

@@ -148,3 +148,23 @@ bool QVZCMN_JdgFwRev_Build(const QByteArray &first, const QByteArray &second)
     }
     return true;
 }
+
+QString QVZCMN_FwRevText(int major, int minor, int patch, int build)
+{
+    const int parts[] = {major, minor, patch, build};
+    bool any = false;
+    for (const int part : parts) {
+        if (part < 0 || part > 99)
+            return QString();
+        any = any || part != 0;
+    }
+    if (!any)
+        return QString();
+    QString text = QStringLiteral("Rev.%1.%2.%3")
+                       .arg(major)
+                       .arg(minor, 2, 10, QLatin1Char('0'))
+                       .arg(patch, 2, 10, QLatin1Char('0'));
+    if (build != 0)
+        text += QStringLiteral(" (build %1)").arg(build);
+    return text;
+}

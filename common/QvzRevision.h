@@ -20,3 +20,11 @@ bool QVZCMN_JdgFwRev(const QByteArray &minimum, const QByteArray &revision);
 QByteArray QVZCMN_ConvertFwRev_Build(const QString &revision);
 // true when the first four bytes of both are equal.
 bool QVZCMN_JdgFwRev_Build(const QByteArray &first, const QByteArray &second);
+
+// The text of a firmware revision read from a file's own numbers, in the form the
+// batch run reads back with QVZCMN_ConvertFwRev_Build: "Rev.<major>.<minor>.<patch>",
+// minor and patch with two digits, and " (build <n>)" when the build is not 0.
+// Empty when the run could not read these very numbers from it (it takes at most two
+// decimal digits per part, so every number must lie within 0 to 99) and for all
+// zeros, which the run reads as no revision: the file's revision is then unknown.
+QString QVZCMN_FwRevText(int major, int minor, int patch, int build);

@@ -1343,6 +1343,10 @@ Make sure the CONFIG files are in the selected folder.</translation>
         <translation>Application error (%1)</translation>
     </message>
     <message>
+        <source>ファイルサイズが大きすぎます(%1)</source>
+        <translation>File too large (%1)</translation>
+    </message>
+    <message>
         <source>ファームウェアファイル (*.bin)</source>
         <translation>Firmware files (*.bin)</translation>
     </message>

@@ -41,6 +41,8 @@
 #include <atomic>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString Artefacts()
@@ -421,18 +423,26 @@ void TestAgentsBatchConfig::exportWorker()
 
 void TestAgentsBatchConfig::importWorker_data()
 {
-    QTest::addColumn<QString>("file"); // "missing", "empty", "big", "data", "" (no path)
+    // file: "missing", "empty", "fifo", "data", "" (no path), or a size in hex for a sparse file
+    QTest::addColumn<QString>("file");
     QTest::addColumn<quint32>("scripted");
     QTest::addColumn<int>("switchResult");
     QTest::addColumn<quint32>("code");
     QTest::addColumn<int>("expectedSwitch");
     QTest::addColumn<int>("error");
-    QTest::newRow("sent whole") << "data" << 0u << 0 << 0u << 0 << 0;
-    QTest::newRow("no file path") << "" << 0u << 0 << 0xFFFFFFFFu << 0 << 2;
-    QTest::newRow("a missing file") << "missing" << 0u << 0 << 0xFFFFFFFFu << 0 << 3;
-    QTest::newRow("an empty file: the agent is not asked") << "empty" << 0u << 0 << 0xFFFFFFFFu << 0 << 5;
-    QTest::newRow("over 2 GiB: refused before a byte is read") << "big" << 0u << 0 << 0xFFFFFFFFu << 0 << 5;
-    QTest::newRow("the switch is busy") << "data" << 0xFFFFFFFFu << 1 << 0xFFFFFFFFu << 1 << 0;
+    QTest::addColumn<QString>("reason"); // the failure reason shown; empty: not looked at
+    const QString tooLarge = QStringLiteral("ファイルサイズが大きすぎます(11)");
+    QTest::newRow("sent whole") << "data" << 0u << 0 << 0u << 0 << 0 << QString();
+    QTest::newRow("no file path") << "" << 0u << 0 << 0xFFFFFFFFu << 0 << 2 << QString();
+    QTest::newRow("a missing file") << "missing" << 0u << 0 << 0xFFFFFFFFu << 0 << 3 << QString();
+    QTest::newRow("a FIFO: not opened, never waited on") << "fifo" << 0u << 0 << 0xFFFFFFFFu << 0 << 3 << QString();
+    QTest::newRow("an empty file: the agent is not asked")
+        << "empty" << 0u << 0 << 0xFFFFFFFFu << 0 << 5 << QStringLiteral("アプリケーションエラー(5)");
+    QTest::newRow("over 2 GiB: refused before a byte is read")
+        << "80000000" << 0u << 0 << 0xFFFFFFFFu << 0 << 11 << tooLarge;
+    QTest::newRow("2 GiB less one byte: more than a buffer holds, refused up front")
+        << "7fffffff" << 0u << 0 << 0xFFFFFFFFu << 0 << 11 << tooLarge;
+    QTest::newRow("the switch is busy") << "data" << 0xFFFFFFFFu << 1 << 0xFFFFFFFFu << 1 << 0 << QString();
 }
 
 void TestAgentsBatchConfig::importWorker()
@@ -443,18 +453,23 @@ void TestAgentsBatchConfig::importWorker()
     QFETCH(quint32, code);
     QFETCH(int, expectedSwitch);
     QFETCH(int, error);
+    QFETCH(QString, reason);
     m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
     m_host->AddDevices();
     const QByteArray bytes("hostname agent-1\r\nvlan 10\n\0tail", 31);
     QString path = file.isEmpty() ? QString() : m_dir->filePath(file + QStringLiteral(".conf"));
-    if (file == QLatin1String("data"))
+    bool sized = false;
+    const qint64 size = file.toLongLong(&sized, 16);
+    if (file == QLatin1String("data")) {
         QVERIFY(WriteFile(path, bytes));
-    else if (file == QLatin1String("empty"))
+    } else if (file == QLatin1String("empty")) {
         QVERIFY(WriteFile(path, QByteArray()));
-    else if (file == QLatin1String("big")) {
+    } else if (file == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (sized) {
         QFile big(path);
         QVERIFY(big.open(QIODevice::WriteOnly));
-        if (!big.resize(0x80000000LL)) // sparse: no disk space is taken
+        if (!big.resize(size)) // sparse: no disk space is taken
             QSKIP("the file system takes no 2 GiB sparse file");
     }
     if (scripted)
@@ -470,6 +485,8 @@ void TestAgentsBatchConfig::importWorker()
     QCOMPARE(static_cast<quint32>(results.first().result.eQvzRet), code);
     QCOMPARE(int(results.first().result.eSwitchResult), expectedSwitch);
     QCOMPARE(int(results.first().result.eGeneralError), error);
+    if (!reason.isEmpty())
+        QCOMPARE(QvzConfigFailureReason(results.first().result), reason);
     const bool asked = error == 0;
     QCOMPARE(m_host->facade.count(QStringLiteral("SetConfigFile")), asked ? 1 : 0);
     if (code == 0)
@@ -936,6 +953,12 @@ void TestAgentsBatchConfig::importFolderSearch()
     QVERIFY(ConfigApplySelFileDialog::CreateFilePathRecursive(Mac(2), root).isEmpty());
     QVERIFY(ConfigApplySelFileDialog::CreateFilePathRecursive(Mac(3), root).isEmpty());
     QVERIFY(ConfigApplySelFileDialog::CreateFilePathRecursive(Mac(1), QString()).isEmpty());
+    // A FIFO of the name is no CONFIG file: the search passes it by (reading it would hang the run).
+    QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/02_a0_de_00_00_04.conf")).constData(), 0600) == 0);
+    QVERIFY(ConfigApplySelFileDialog::CreateFilePathRecursive(Mac(4), root).isEmpty());
+    QVERIFY(WriteFile(root + QStringLiteral("/one/02_a0_de_00_00_04.conf"), "regular"));
+    QCOMPARE(ConfigApplySelFileDialog::CreateFilePathRecursive(Mac(4), root),
+             root + QStringLiteral("/one/02_a0_de_00_00_04.conf"));
 }
 
 void TestAgentsBatchConfig::importMissingFilesListed()

@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kMac = QByteArray::fromHex("00a0de112233");
@@ -142,6 +144,8 @@ private slots:
     void firmwareStates();
     void firmwareClosesOnlyWhenIdle();
     void firmwareNewFileReplacesAndStartsInItsFolder();
+    void fileThatIsNoRegularFileIsRefused_data();
+    void fileThatIsNoRegularFileIsRefused();
     void firmwareScreenshot();
 
     void configImport_data();
@@ -558,6 +562,41 @@ void TestAgentsDialogs::firmwareNewFileReplacesAndStartsInItsFolder()
     QCOMPARE(m_dialogs.fileAsks.at(1), QStringLiteral("open:") + m_dir.path());
     // The sent image is the first file, whole.
     QCOMPARE(Facade().written(QStringLiteral("UpdateFirmware")).toByteArray(), QByteArray(10, 'A'));
+}
+
+void TestAgentsDialogs::fileThatIsNoRegularFileIsRefused_data()
+{
+    QTest::addColumn<bool>("firmware"); // else the CONFIG import
+    QTest::newRow("firmware update") << true;
+    QTest::newRow("CONFIG import") << false;
+}
+
+void TestAgentsDialogs::fileThatIsNoRegularFileIsRefused()
+{
+    QFETCH(bool, firmware);
+    // A FIFO with no writer: opening it for reading as a plain file waits for ever.
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe.bin"));
+    QFile::remove(fifo);
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    const QString good = WriteFile(QStringLiteral("good.bin"), QByteArray(12, 'G'));
+    m_dialogs.fileAnswers = QStringList{good, fifo};
+    std::unique_ptr<firmupdatedialog> update;
+    std::unique_ptr<configapplydialog> import;
+    QDialog *dialog = nullptr;
+    if (firmware) {
+        update = NewFirmwareDialog();
+        dialog = update.get();
+    } else {
+        import = std::make_unique<configapplydialog>(Raw(kMac), m_host, Facade());
+        dialog = import.get();
+    }
+    auto *select = Child<QPushButton>(dialog, "pushButtonFileSelect");
+    select->click();
+    select->click();
+    QCOMPARE(m_dialogs.fileAsks.size(), 2);
+    // Refused as a file that does not open: the earlier choice stands.
+    QCOMPARE(firmware ? update->FilePath() : import->FilePath(), good);
+    QCOMPARE(firmware ? update->DataLength() : import->DataLength(), 12);
 }
 
 void TestAgentsDialogs::firmwareScreenshot()

@@ -34,6 +34,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kOld = QStringLiteral("Rev.1.00.00");
@@ -57,6 +59,20 @@ QByteArray ReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes this process has read through read() and its kind so far (from /proc):
+// a count of what was read, whatever the machine's speed; -1 when not known.
+qint64 BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 // The only file of a folder (empty when there is not exactly one).
@@ -83,6 +99,10 @@ private slots:
     void chosenFile();
     void executeRunsTheMarkedAgents();
     void unreadableFileAsksFirst();
+    void refusedFileAfterAGoodOne_data();
+    void refusedFileAfterAGoodOne();
+    void checkReadsOnlyTheHeader_data();
+    void checkReadsOnlyTheHeader();
     void selectionKeysAndScreenshot();
 
     // ---- The run dialog ----
@@ -370,6 +390,104 @@ void TestAgentsFwDialogs::unreadableFileAsksFirst()
     QCOMPARE(runs, 1);
     QCOMPARE(dialog.RunList().size(), 1);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestAgentsFwDialogs::refusedFileAfterAGoodOne_data()
+{
+    QTest::addColumn<QString>("kind"); // "fifo" or "huge"
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("a FIFO opens as nothing: the row keeps its file, no box") << "fifo" << false;
+    QTest::newRow("over 2 GiB: refused with a box, the row cleared") << "huge" << true;
+}
+
+void TestAgentsFwDialogs::refusedFileAfterAGoodOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, cleared);
+    AddAgents(1, QStringLiteral("JXQ4710-8G"));
+    FwSelFileDialog dialog({FwTestMac(1)}, *m_host, nullptr);
+    const QString good =
+        WriteFile(QStringLiteral("good.bin"), FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(1, 2, 3, 4)));
+    const QString refused = m_dir.filePath(kind + QStringLiteral(".bin"));
+    QFile::remove(refused);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(refused).constData(), 0600) == 0);
+    } else {
+        QFile huge(refused);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        // Sparse, and a valid header: only its size is wrong.
+        QCOMPARE(huge.write(FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(2, 0, 0, 0))), qint64(4096));
+        if (!huge.resize(0x80000001LL))
+            QSKIP("the file system takes no 2 GiB sparse file");
+    }
+    m_dialogs.fileAnswers << good << refused;
+    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QCOMPARE(dialog.Rows().first().revisionText, QStringLiteral("Rev.1.02.03 (build 4)"));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+
+    const _FwFileSelInfo row = dialog.Rows().first();
+    QCOMPARE(row.filePath, cleared ? QString() : good);
+    QCOMPARE(row.revisionText, cleared ? QStringLiteral("-") : QStringLiteral("Rev.1.02.03 (build 4)"));
+    QCOMPARE(CellText(Table(&dialog), 0, 3), row.revisionText);
+    // The earlier file can no longer be sent in its place.
+    QCOMPARE(Button(&dialog, "pushButtonExecute")->isEnabled(), !cleared);
+    QCOMPARE(m_dialogs.boxes.size(), cleared ? 1 : 0);
+    if (cleared)
+        QCOMPARE(m_dialogs.boxes.first(),
+                 QStringLiteral("ファームウェア更新:選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。"));
+}
+
+void TestAgentsFwDialogs::checkReadsOnlyTheHeader_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QByteArray>("head");    // the file's first bytes
+    QTest::addColumn<qint64>("imageAt");     // where `image` goes; 0: none
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("revision");
+    constexpr qint64 kDeep = 128LL << 20;
+    QTest::newRow("header at the start")
+        << "JXQ4710-8G" << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(1, 2, 3, 0)) << qint64(0)
+        << QByteArray() << "Rev.1.02.03";
+    QByteArray directory = FwTestBe32(1) + FwTestDirectoryEntry(1, quint32(kDeep));
+    QByteArray image = FwTestFile(256);
+    FwTestPut(&image, 0, QByteArray("JXQ4600-24GC"));
+    FwTestPut(&image, 16, QByteArray("03070500"));
+    QTest::newRow("image deep in the file") << "JXQ4600-24G" << directory << kDeep << image << "Rev.3.07.05";
+}
+
+void TestAgentsFwDialogs::checkReadsOnlyTheHeader()
+{
+    QFETCH(QString, model);
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, imageAt);
+    QFETCH(QByteArray, image);
+    QFETCH(QString, revision);
+    if (BytesReadSoFar() < 0)
+        QSKIP("this kernel does not count the bytes a process reads");
+    // 256 MiB, sparse: the check needs its header window and the image's alone.
+    const QString path = m_dir.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), qint64(head.size()));
+        if (imageAt > 0) {
+            QVERIFY(file.seek(imageAt));
+            QCOMPARE(file.write(image), qint64(image.size()));
+        }
+        if (!file.resize(256LL << 20))
+            QSKIP("the file system takes no 256 MiB sparse file");
+    }
+    AddAgents(1, model);
+    FwSelFileDialog dialog({FwTestMac(1)}, *m_host, nullptr);
+    m_dialogs.fileAnswers << path;
+    const qint64 before = BytesReadSoFar();
+    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    const qint64 read = BytesReadSoFar() - before;
+    QCOMPARE(dialog.Rows().first().revisionText, revision);
+    QCOMPARE(dialog.Rows().first().filePath, path);
+    // Two windows of 100000 bytes, and room for what else the process reads meanwhile.
+    QVERIFY2(read < (4LL << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
 }
 
 void TestAgentsFwDialogs::selectionKeysAndScreenshot()

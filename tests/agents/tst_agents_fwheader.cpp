@@ -7,6 +7,7 @@
 #include "agents/FwHeaderCheck.h"
 #include "common/CStringResorceCommon.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 namespace {
@@ -83,6 +84,15 @@ void TestAgentsFwHeader::revisionOfFile_data()
                                          << "Rev.2.12.10";
     QTest::newRow("all-zero revision is unknown")
         << 17 << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(0, 0, 0, 0)) << QString();
+    // Only what the run reads back as the same numbers (two decimal digits a part) is a revision.
+    QTest::newRow("binary 99s") << 17 << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(99, 99, 99, 99))
+                                << "Rev.99.99.99 (build 99)";
+    QTest::newRow("binary build 12800 is unknown")
+        << 17 << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(0, 0, 0, 12800)) << QString();
+    QTest::newRow("binary major 12800 is unknown")
+        << 17 << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(12800, 0, 0, 0)) << QString();
+    QTest::newRow("binary minor 100 is unknown")
+        << 17 << FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(1, 100, 0, 0)) << QString();
     // The scrambled start must be unscrambled to be read: the same bytes in the clear are not the model's.
     {
         QByteArray clear = FwTestImage(MODELNAME_JXQ4710_8G, FwTestBinaryRevision(1, 2, 3, 0));
@@ -145,6 +155,12 @@ void TestAgentsFwHeader::revisionOfFile()
     const QString expected = revision.isEmpty() ? QvzFwBadFileText() : revision;
     QCOMPARE(QvzFwFileRevisionText(file, static_cast<EModelNameType>(type)), expected);
     QVERIFY(!QvzFwBadFileText().isEmpty());
+    // Read from the file itself, window by window, the check says the same.
+    QBuffer device(&file);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QCOMPARE(QvzFwFileRevisionText(device, static_cast<EModelNameType>(type)), expected);
+    // A revision the selection shows is one the run knows.
+    QCOMPARE(QvzUnknownFwRevision(expected), revision.isEmpty());
 }
 
 void TestAgentsFwHeader::signatureUpToItsZeroByte_data()

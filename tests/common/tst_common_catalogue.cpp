@@ -31,7 +31,7 @@ QList<QVariant> allCatalogueValues()
     range(FILESELECT_FILTER_FIRMWARE, 2);
     range(SWITCH_RESULT_NONE, 10);
     values << QVariant::fromValue(SWITCH_RESULT_UNKNOWN_100);
-    for (int v : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10})
+    for (int v : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
         values << QVariant::fromValue(static_cast<_eGeneralError>(v));
     for (EQvzRet v : {QVZ_ERR_NTWK_SEND, QVZ_ERR_NTWK_TIMEOUT, QVZ_ERR_NTWK_RECV, QVZ_ERR_NTWK_NOFILE,
                       QVZ_ERR_GENERAL})

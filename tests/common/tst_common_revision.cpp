@@ -15,6 +15,8 @@ private slots:
     void jdgFwRev();
     void jdgFwRevBuild_data();
     void jdgFwRevBuild();
+    void fwRevText_data();
+    void fwRevText();
 };
 
 void TestCommonRevision::compareRevision_data()
@@ -138,6 +140,37 @@ void TestCommonRevision::jdgFwRevBuild()
     QFETCH(bool, equal);
     QCOMPARE(QVZCMN_JdgFwRev_Build(first, second), equal);
     QCOMPARE(QVZCMN_JdgFwRev_Build(second, first), equal);
+}
+
+void TestCommonRevision::fwRevText_data()
+{
+    QTest::addColumn<QList<int>>("numbers"); // major, minor, patch, build
+    QTest::addColumn<QString>("text");       // empty: the run could not read it back
+    QTest::newRow("plain") << QList<int>{1, 2, 10, 0} << "Rev.1.02.10";
+    QTest::newRow("with build") << QList<int>{1, 2, 10, 3} << "Rev.1.02.10 (build 3)";
+    QTest::newRow("largest") << QList<int>{99, 99, 99, 99} << "Rev.99.99.99 (build 99)";
+    QTest::newRow("build only") << QList<int>{0, 0, 0, 7} << "Rev.0.00.00 (build 7)";
+    QTest::newRow("all zeros") << QList<int>{0, 0, 0, 0} << QString();
+    QTest::newRow("build of three digits") << QList<int>{0, 0, 0, 12800} << QString();
+    QTest::newRow("major of three digits") << QList<int>{12800, 0, 0, 0} << QString();
+    QTest::newRow("minor 100") << QList<int>{1, 100, 0, 0} << QString();
+    QTest::newRow("patch 100") << QList<int>{1, 0, 100, 0} << QString();
+    QTest::newRow("negative") << QList<int>{1, -1, 0, 0} << QString();
+}
+
+void TestCommonRevision::fwRevText()
+{
+    QFETCH(QList<int>, numbers);
+    QFETCH(QString, text);
+    const QString made = QVZCMN_FwRevText(numbers.at(0), numbers.at(1), numbers.at(2), numbers.at(3));
+    QCOMPARE(made, text);
+    if (made.isEmpty())
+        return;
+    // The run reads the very same numbers back, each part's decimal digits as hexadecimal.
+    QByteArray expected;
+    for (const int n : numbers)
+        expected.append(char((n / 10) * 16 + n % 10));
+    QCOMPARE(QVZCMN_ConvertFwRev_Build(made), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCommonRevision)
