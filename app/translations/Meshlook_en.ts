@@ -1418,6 +1418,22 @@ to A6 under [Settings] &gt; [Basic settings].</translation>
         <source>機器設定</source>
         <translation>Device settings</translation>
     </message>
+    <message>
+        <source>スイッチの設定</source>
+        <translation>Switch settings</translation>
+    </message>
+    <message>
+        <source>ポート %1</source>
+        <translation>Port %1</translation>
+    </message>
+    <message>
+        <source>左欄から設定変更するポートを選択してください。</source>
+        <translation>Select the port to change in the list on the left.</translation>
+    </message>
+    <message>
+        <source>ポートの設定</source>
+        <translation>Port settings</translation>
+    </message>
 </context>
 <context>
     <name>JXQ4700SettingUi</name>
