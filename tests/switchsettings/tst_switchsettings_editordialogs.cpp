@@ -3,6 +3,7 @@
 
 #include "EditorDialogsFixture.h"
 
+#include "support/EnglishTexts.h"
 #include "switchsettings/CJXQ4700SettingMirroring.h"
 #include "switchsettings/CJXQ4700SettingTagVlan.h"
 
@@ -151,6 +152,7 @@ private slots:
     void mirroringHandsBack();
     void mirroringPortCountBounded();
     void mirroringRunHandsBackRecord();
+    void mirroringLooks_data();
     void mirroringLooks();
 
 private:
@@ -708,14 +710,44 @@ void TestEditorDialogs::mirroringRunHandsBackRecord()
     QCOMPARE(flat(untouched), QList<int>{7});
 }
 
+void TestEditorDialogs::mirroringLooks_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("Japanese") << false << QStringLiteral("ポートミラーリング機能");
+    QTest::newRow("English") << true << QStringLiteral("Port mirroring");
+}
+
+// The heading stands whole above the tables, in either language.
 void TestEditorDialogs::mirroringLooks()
 {
+    QFETCH(bool, english);
+    QFETCH(QString, heading);
+    std::unique_ptr<QTranslator> translation;
+    if (english) {
+        translation = EnglishTexts::Install();
+        QVERIFY(translation);
+    }
     BoxRecorder boxes;
     QEventLoop loop;
     CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, m_window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog.png"))));
+    QLabel *title = dialog.findChild<QLabel *>(QStringLiteral("itemLabel"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), heading);
+    QVERIFY(title->fontMetrics().height() <= title->height());
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+    // The text is drawn centred in the label: its underline must stay above the tables.
+    const int textBottom = title->y() + (title->height() + title->fontMetrics().height()) / 2;
+    for (const char *name : {"tableWidget_SnifferTarget", "tableWidget_MonitoringPortInfo"}) {
+        const QWidget *table = dialog.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(table);
+        QVERIFY2(!title->geometry().intersects(table->geometry()), name);
+        QVERIFY2(textBottom < table->y(), name);
+    }
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog_%1.png")
+                                            .arg(english ? QStringLiteral("en") : QStringLiteral("ja")))));
 }
 
 QTEST_MAIN(TestEditorDialogs)
