@@ -467,7 +467,7 @@ bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
                 entry.accessVlan = *access;
             entry.trunkVlanList = m_trunkList;
             for (int i = 0; i < entry.trunkVlanList.size(); ++i)
-                entry.trunkVlanList[i].joinFlag = checkedValue(trunkCheckBoxes[size_t(i)]);
+                entry.trunkVlanList[i].joinFlag = groupValue(trunkCheckBoxes[size_t(i)]);
         } else {
             entry = comboIndex(tagModeCombo) == 0 ? accessModeEntry : trunkModeEntry;
         }

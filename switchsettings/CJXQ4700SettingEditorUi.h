@@ -160,8 +160,19 @@ inline int checkedValue(const QAbstractButton *button)
     return button && button->isChecked() ? 1 : 0;
 }
 
-// A group box read as a number: 1 joined, 0 not, -1 for a membership that was not read
-// and that the user left as it is (shown partly checked).
+// Shows a membership that was not read as partly checked, kept unless the user clicks
+// the box; that click decides it, and it cannot be made unknown again.
+inline void showMembershipNotRead(QCheckBox *box)
+{
+    box->setCheckState(Qt::PartiallyChecked);
+    QObject::connect(box, &QCheckBox::stateChanged, box, [box](int state) {
+        if (state != Qt::PartiallyChecked)
+            box->setTristate(false);
+    });
+}
+
+// A group or trunk box read as a number: 1 joined, 0 not, -1 for a membership that was
+// not read and that the user left as it is (shown partly checked).
 inline int groupValue(const QCheckBox *box)
 {
     if (!box || box->checkState() == Qt::Unchecked)

@@ -153,12 +153,19 @@ void CJXQ4700Setting::tagVlanSetInfoMessage_JXQ4700(QString &text)
                               access->vlanName)
                      + lf;
     QString trunkLines;
+    const QList<vlanData_t> &stored = portData.tagVlan[size_t(qBound(0, m_port - 1, SETTING_PORT_COUNT - 1))].trunkVlanList;
     for (int i = 0; i < m_trunkList.size(); ++i) {
         const vlanData_t &entry = m_trunkList.at(i);
+        // A membership left unknown is kept: it reads as the port tab shows it.
+        const int joined = groupValue(trunkCheckBoxes[size_t(i)]);
+        const QString membership =
+            joined >= 0 ? texts.getTagVlanTrunkJoinLeaveTable(joined)
+                        : texts.getOtherStringTable(i < stored.size() && stored.at(i).joinFlag == SETTING_VALUE_READING
+                                                        ? OTHER_STRING_READING
+                                                        : OTHER_STRING_READ_FAILED);
         trunkLines += QStringLiteral("%1%2%3%2%4%2%5%6%2%7")
                           .arg(texts.getItemNameTablePort(16, false, false), blank, colon, QString::number(entry.vlanId),
-                               texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), entry.vlanName,
-                               texts.getTagVlanTrunkJoinLeaveTable(checkedValue(trunkCheckBoxes[size_t(i)])))
+                               texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), entry.vlanName, membership)
                       + lf;
     }
     if (mode == 1)

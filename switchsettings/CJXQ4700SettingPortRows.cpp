@@ -187,13 +187,7 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
             if (joined == 1) {
                 box->setChecked(true);
             } else if (joined != 0) {
-                // A membership that was not read shows partly checked and is kept; the
-                // user's first click decides it, and it cannot be made unknown again.
-                box->setCheckState(Qt::PartiallyChecked);
-                connect(box, &QCheckBox::stateChanged, box, [box](int state) {
-                    if (state != Qt::PartiallyChecked)
-                        box->setTristate(false);
-                });
+                showMembershipNotRead(box);
             }
         }
         heading = texts.getItemNameTablePort(49, false, false);

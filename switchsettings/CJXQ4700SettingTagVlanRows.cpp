@@ -119,8 +119,11 @@ void CJXQ4700Setting::createTagVlanSettingObject_JXQ4700(QTableWidget *table, in
     accessVlanCombo->setCurrentIndex(position);
     const int marks = qMin(int(stored.trunkVlanList.size()), m);
     for (int i = 0; i < marks; ++i) {
-        if (stored.trunkVlanList.at(i).joinFlag == 1)
+        const int joined = stored.trunkVlanList.at(i).joinFlag;
+        if (joined == 1)
             trunkCheckBoxes[size_t(i)]->setChecked(true);
+        else if (joined != 0)
+            showMembershipNotRead(trunkCheckBoxes[size_t(i)]);
     }
 }
 

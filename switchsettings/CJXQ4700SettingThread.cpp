@@ -684,6 +684,14 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value,
         return;
     for (int k = 0; k < e.trunkVlanList.size(); ++k) {
         const vlanData_t &element = e.trunkVlanList.at(k);
+        // A membership the editor had no choice for (one that failed to read) is kept;
+        // the working list keeps its place.
+        if (element.joinFlag < 0) {
+            QMutexLocker lock(&data->vlanListMutex());
+            if (k >= now.trunkVlanList.size())
+                now.trunkVlanList.append(element);
+            continue;
+        }
         // A hybrid port's access VLAN is already registered by the access step.
         const bool isAccess = e.mode == 2
             && (element.registNum == e.accessVlan.registNum || element.vlanId == e.accessVlan.vlanId);

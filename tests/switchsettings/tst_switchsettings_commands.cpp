@@ -518,6 +518,16 @@ void TestSwitchSettingsCommands::commands_data()
                         QCOMPARE(f.port().tagVlan[0].mode, 2);
                         QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
                     });
+    // The editor hands back -1 for a membership that failed to read and that the user left as it was.
+    QTest::newRow("tag VLAN JXQ4700: a trunk membership not chosen is kept")
+        << nothing << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 1;
+                   p.tagVlan[0].trunkVlanList = {vlan(3, 10, "audio", -1), vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetTagVLANMode:1", "SetTagVLANId:4", "SetTagVLANTrunk:1,4"} << kComplete
+        << received({"SetTagVLANTrunk:1,3=none", "SetTagVLANTrunk:1,4=1"});
     QTest::newRow("PoE supply already stored sends nothing")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
         << kComplete << nothing;

@@ -96,6 +96,7 @@ private slots:
     void tagVlanJXQ4700Rows_data();
     void tagVlanJXQ4700Rows();
     void tagVlanJXQ4700Value();
+    void tagVlanJXQ4700MembershipFailedToRead();
     void tagVlanJXQ4610KeepsEachMode();
     void tagVlanJXQ4610NativeUnticks();
     void tagVlanListPast33();
@@ -863,6 +864,27 @@ void TestItemEditor::tagVlanJXQ4700Value()
     QList<vlanData_t> trunk = m_window.trunk;
     trunk[2].joinFlag = 1;
     QCOMPARE(entry.trunkVlanList, trunk);
+}
+
+// A trunk membership that failed to read shows partly checked and is handed back as -1
+// (kept) until the user clicks it.
+void TestItemEditor::tagVlanJXQ4700MembershipFailedToRead()
+{
+    m_port.tagVlan[2].mode = 1;
+    m_port.tagVlan[2].accessVlan = m_window.vlans.at(0);
+    m_port.tagVlan[2].trunkVlanList = m_window.trunk;
+    m_port.tagVlan[2].trunkVlanList[0].joinFlag = -2;
+    m_port.tagVlan[2].trunkVlanList[1].joinFlag = -2;
+    EditorPtr editor = open(1, 14);
+    QCOMPARE(editor->trunkCheckBoxes[0]->checkState(), Qt::PartiallyChecked);
+    editor->trunkCheckBoxes[1]->click();
+    QCOMPARE(editor->trunkCheckBoxes[1]->checkState(), Qt::Checked);
+    QVariant value;
+    QVERIFY(confirm(*editor, 1, value));
+    const QList<vlanData_t> trunk = value.value<nowData_Port_t>().tagVlan[2].trunkVlanList;
+    QCOMPARE(trunk.value(0).joinFlag, -1);
+    QCOMPARE(trunk.value(1).joinFlag, 1);
+    QVERIFY(m_dialogs.shown.first().detail.contains(QStringLiteral(" 取得失敗\n")));
 }
 
 void TestItemEditor::tagVlanJXQ4610KeepsEachMode()
