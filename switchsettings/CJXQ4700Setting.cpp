@@ -74,8 +74,6 @@ int PoeClassOptionOfValue(int value, int port)
 int TagModeOptionOfStored_JXQ4700(int mode)
 {
     switch (mode) {
-    case -2:
-    case -1:
     case 0:
         return 1;
     case 1:

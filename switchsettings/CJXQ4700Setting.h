@@ -61,7 +61,7 @@ int PoeClassOptionCount(int port);
 // The option for a stored class value (0 none, 4 class 3, 5 class 4 on odd ports).
 int PoeClassOptionOfValue(int value, int port);
 // JXQ4700 tag mode: the option (0 hybrid, 1 access, 2 trunk) of a stored mode (0 access,
-// 1 trunk, 2 hybrid; -1 and -2 access); -1 for a mode outside -2 to 2.
+// 1 trunk, 2 hybrid); -1 (none) for a mode not read, failed or unknown.
 int TagModeOptionOfStored_JXQ4700(int mode);
 // JXQ4610 tag mode: the option (0 access, 1 trunk) of a stored mode; -1, -2 and unknown
 // modes access.

@@ -81,6 +81,9 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
         break;
     }
     case 14:
+        // A mode that failed to read must be chosen: the switch is told the whole entry.
+        if (jxq4700 && comboIndex(tagModeCombo) < 0)
+            return runItemBox(title, texts.getMessageTable(SETTING_MESSAGE_NOT_SELECTED), QString(), true, false);
         if (jxq4700)
             tagVlanSetInfoMessage_JXQ4700(detail);
         else
@@ -146,12 +149,20 @@ void CJXQ4700Setting::tagVlanSetInfoMessage_JXQ4700(QString &text)
         valueLine(texts, texts.getItemNameTablePort(14, false, false), texts.getTagVlanModeTable(mode)) + lf;
 
     QString accessLine;
-    if (const vlanData_t *access = vlanAt(comboIndex(accessVlanCombo)))
+    if (const vlanData_t *access = vlanAt(comboIndex(accessVlanCombo))) {
         accessLine = QStringLiteral("%1%2%3%2%4%2%5%6")
                          .arg(texts.getItemNameTablePort(15, false, false), blank, colon,
                               QString::number(access->vlanId), texts.getOtherStringTable(OTHER_STRING_NAME_LABEL),
                               access->vlanName)
                      + lf;
+    } else {
+        // No access VLAN chosen: the port keeps the one the switch has.
+        const int stored = portData.tagVlan[size_t(qBound(0, m_port - 1, SETTING_PORT_COUNT - 1))].accessVlan.registNum;
+        accessLine = valueLine(texts, texts.getItemNameTablePort(15, false, false),
+                               texts.getOtherStringTable(stored == SETTING_VALUE_READING ? OTHER_STRING_READING
+                                                                                         : OTHER_STRING_READ_FAILED))
+                     + lf;
+    }
     QString trunkLines;
     const QList<vlanData_t> &stored = portData.tagVlan[size_t(qBound(0, m_port - 1, SETTING_PORT_COUNT - 1))].trunkVlanList;
     for (int i = 0; i < m_trunkList.size(); ++i) {

@@ -672,7 +672,8 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value,
         return;
     }
     now.mode = e.mode;
-    if (e.mode == 0 || e.mode == 2) {
+    // An access VLAN the editor had no option for (one that failed to read) is kept.
+    if ((e.mode == 0 || e.mode == 2) && e.accessVlan.registNum >= 0) {
         if (failed("SetTagVLANId", __LINE__, f->SetTagVLANId(e.accessVlan.vlanId, e.accessVlan.registNum, mac))
             || failed("SetTagVLANAccess", __LINE__, f->SetTagVLANAccess(p, e.accessVlan.registNum, mac))) {
             message = SETTING_MESSAGE_FAILED;

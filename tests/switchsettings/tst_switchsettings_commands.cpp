@@ -528,6 +528,16 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << QStringList{"SetTagVLANMode:1", "SetTagVLANId:4", "SetTagVLANTrunk:1,4"} << kComplete
         << received({"SetTagVLANTrunk:1,3=none", "SetTagVLANTrunk:1,4=1"});
+    QTest::newRow("tag VLAN JXQ4700: an access VLAN not chosen is kept")
+        << nothing << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 2;
+                   p.tagVlan[0].accessVlan = vlanData_t{-1, -1, QString(), 0};
+                   p.tagVlan[0].trunkVlanList = {vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetTagVLANMode:1", "SetTagVLANId:4", "SetTagVLANTrunk:1,4"} << kComplete
+        << received({"SetTagVLANAccess:1=none", "SetTagVLANTrunk:1,4=1"});
     QTest::newRow("PoE supply already stored sends nothing")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
         << kComplete << nothing;

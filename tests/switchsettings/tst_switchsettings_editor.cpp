@@ -97,6 +97,7 @@ private slots:
     void tagVlanJXQ4700Rows();
     void tagVlanJXQ4700Value();
     void tagVlanJXQ4700MembershipFailedToRead();
+    void tagVlanJXQ4700ModeOrAccessFailedToRead();
     void tagVlanJXQ4610KeepsEachMode();
     void tagVlanJXQ4610NativeUnticks();
     void tagVlanListPast33();
@@ -185,8 +186,8 @@ void TestItemEditor::optionCodings_data()
     QTest::newRow("JXQ4700 access is option 1") << "mode4700" << 0 << 0 << 1;
     QTest::newRow("JXQ4700 trunk is option 2") << "mode4700" << 1 << 0 << 2;
     QTest::newRow("JXQ4700 hybrid is option 0") << "mode4700" << 2 << 0 << 0;
-    QTest::newRow("JXQ4700 not read shows access") << "mode4700" << -1 << 0 << 1;
-    QTest::newRow("JXQ4700 failed shows access") << "mode4700" << -2 << 0 << 1;
+    QTest::newRow("JXQ4700 not read: none") << "mode4700" << -1 << 0 << -1;
+    QTest::newRow("JXQ4700 failed: none") << "mode4700" << -2 << 0 << -1;
     QTest::newRow("JXQ4700 unknown mode: none") << "mode4700" << 3 << 0 << -1;
     QTest::newRow("JXQ4610 trunk") << "mode4610" << 1 << 0 << 1;
     QTest::newRow("JXQ4610 failed shows access") << "mode4610" << -2 << 0 << 0;
@@ -643,7 +644,7 @@ void TestItemEditor::portConfirmations_data()
     QTest::newRow("JXQ4700 hybrid: both")
         << 14 << 0 << 14 << Setup([](CJXQ4700Setting &e) { e.tagModeCombo->setCurrentIndex(0); })
         << "タグVLAN (Port3)"
-        << "動作モード : ハイブリッドポート\nアクセスVLAN ID : 1 名前 : default\n"
+        << "動作モード : ハイブリッドポート\nアクセスVLAN ID : 取得中\n"
            "トランクVLAN ID : 10 名前 : audio 未参加\nトランクVLAN ID : 20 名前 : control 未参加\n"
            "トランクVLAN ID : 30 名前 : video 未参加\n";
     QTest::newRow("JXQ4610 trunk, native none")
@@ -807,7 +808,8 @@ void TestItemEditor::tagVlanJXQ4700Rows_data()
     QTest::newRow("hybrid") << 2 << "ハイブリッドポート" << true << true;
     QTest::newRow("access") << 0 << "アクセスポート" << true << false;
     QTest::newRow("trunk") << 1 << "トランクポート" << false << true;
-    QTest::newRow("not read") << -1 << "アクセスポート" << true << false;
+    // No mode is chosen for one that failed to read; nothing is disabled for it.
+    QTest::newRow("failed to read") << -2 << "" << true << true;
 }
 
 void TestItemEditor::tagVlanJXQ4700Rows()
@@ -885,6 +887,29 @@ void TestItemEditor::tagVlanJXQ4700MembershipFailedToRead()
     QCOMPARE(trunk.value(0).joinFlag, -1);
     QCOMPARE(trunk.value(1).joinFlag, 1);
     QVERIFY(m_dialogs.shown.first().detail.contains(QStringLiteral(" 取得失敗\n")));
+}
+
+// A mode or access VLAN that failed to read selects no option: the access VLAN is handed
+// back as none (kept), and OK without a mode tells the user to choose one.
+void TestItemEditor::tagVlanJXQ4700ModeOrAccessFailedToRead()
+{
+    m_port.tagVlan[2].mode = -2;
+    m_port.tagVlan[2].accessVlan = vlanData_t{-2, -2, QString(), 0};
+    m_port.tagVlan[2].trunkVlanList = m_window.trunk;
+    EditorPtr editor = open(1, 14);
+    QCOMPARE(editor->tagModeCombo->currentIndex(), -1);
+    QCOMPARE(editor->accessVlanCombo->currentIndex(), -1);
+    QVariant value;
+    QVERIFY(!confirm(*editor, 1, value));
+    QCOMPARE(m_dialogs.shown.size(), 1);
+    QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("選択されていません。"));
+    QVERIFY(editor->isVisible() || !value.isValid());
+
+    editor->tagModeCombo->setCurrentIndex(0); // hybrid, the access VLAN left as it is
+    QVERIFY(confirm(*editor, 1, value));
+    const tagVlanData_t entry = value.value<nowData_Port_t>().tagVlan[2];
+    QCOMPARE(entry.mode, 0);
+    QCOMPARE(entry.accessVlan.registNum, -1);
 }
 
 void TestItemEditor::tagVlanJXQ4610KeepsEachMode()
