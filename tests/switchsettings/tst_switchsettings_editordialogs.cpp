@@ -133,6 +133,8 @@ class TestEditorDialogs : public QObject
 private slots:
     void tagVlanOpensFromStoredEntry_data();
     void tagVlanOpensFromStoredEntry();
+    void tagVlanModeFailedToReadMustBeChosen_data();
+    void tagVlanModeFailedToReadMustBeChosen();
     void tagVlanKeepsBothModesChoices();
     void tagVlanNativeVlanCannotBeTagged();
     void tagVlanConfirmationShowsSummary();
@@ -182,12 +184,6 @@ void TestEditorDialogs::tagVlanOpensFromStoredEntry_data()
     QTest::newRow("trunk port without native VLAN") << 1 << 0 << QList<int>{30} << QStringLiteral("トランクポート")
                                                     << QStringLiteral("none") << QStringLiteral("    ネイティブVLAN ID")
                                                     << QList<int>{30} << QList<int>();
-    QTest::newRow("mode not read is shown as access") << -1 << -1 << QList<int>() << QStringLiteral("アクセスポート")
-                                                      << QStringLiteral("1(default)")
-                                                      << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
-    QTest::newRow("mode read failed is shown as access") << -2 << -2 << QList<int>() << QStringLiteral("アクセスポート")
-                                                         << QStringLiteral("1(default)")
-                                                         << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
     QTest::newRow("unknown access VLAN selects the first") << 0 << 99 << QList<int>() << QStringLiteral("アクセスポート")
                                                            << QStringLiteral("1(default)")
                                                            << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
@@ -229,6 +225,39 @@ void TestEditorDialogs::tagVlanOpensFromStoredEntry()
     QCOMPARE(entry.accessVlan.vlanId, shownId);
     QCOMPARE(joinedIds(entry), checked);
     QCOMPARE(entry.trunkVlanList.size(), trunk ? 4 : 0);
+}
+
+// A mode that failed to read shows none: the whole entry is written, so OK asks for a
+// mode first and the dialog hands back only what the user then chose.
+void TestEditorDialogs::tagVlanModeFailedToReadMustBeChosen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("failed") << -2;
+    QTest::newRow("unknown") << 5;
+}
+
+void TestEditorDialogs::tagVlanModeFailedToReadMustBeChosen()
+{
+    QFETCH(int, mode);
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(mode, -2, {}), m_window, kPort);
+    QCOMPARE(dialog.ModeCombo()->currentIndex(), -1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_tagvlan_no_mode_%1.png").arg(QTest::currentDataTag()))));
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(!dialog.getSettingValue(entry));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("選択されていません。"));
+
+    dialog.ModeCombo()->setCurrentIndex(1);
+    dialog.Form().settingOK->click();
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.mode, 1);
+    QCOMPARE(entry.accessVlan.vlanId, 0); // trunk mode's "none"
 }
 
 void TestEditorDialogs::tagVlanKeepsBothModesChoices()
