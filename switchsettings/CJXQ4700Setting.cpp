@@ -34,26 +34,22 @@ constexpr int kPortRows = SETTINGS_PORT_GRID_ROWS;
 
 int OptionOfStoredValue(int value, int count)
 {
-    return value >= 0 && value < count ? value : 0;
+    return value >= 0 && value < count ? value : -1;
 }
 
-int TxCounterOptionOfKind(int kind, int slot)
+int TxCounterOptionOfKind(int kind)
 {
-    static const int defaults[SETTING_FRAME_COUNTER_SLOTS] = {0, 13, 2, 12, 19};
-    const int fallback = slot >= 1 && slot <= SETTING_FRAME_COUNTER_SLOTS ? defaults[slot - 1] : 0;
     // The switch numbers its transmit-only kinds 26-28; the list shows them after the shared 0-17.
     if (kind >= 26 && kind <= 28)
         return kind - 8;
     if (kind >= 0 && kind <= 17)
         return kind;
-    return fallback;
+    return -1;
 }
 
-int RxCounterOptionOfKind(int kind, int slot)
+int RxCounterOptionOfKind(int kind)
 {
-    static const int defaults[SETTING_FRAME_COUNTER_SLOTS] = {0, 13, 2, 12, 20};
-    const int fallback = slot >= 1 && slot <= SETTING_FRAME_COUNTER_SLOTS ? defaults[slot - 1] : 0;
-    return kind >= 0 && kind <= 25 ? kind : fallback;
+    return kind >= 0 && kind <= 25 ? kind : -1;
 }
 
 int PoeClassOptionCount(int port)
@@ -63,24 +59,21 @@ int PoeClassOptionCount(int port)
 
 int PoeClassOptionOfValue(int value, int port)
 {
-    const int last = PoeClassOptionCount(port) - 1;
     switch (value) {
     case 0:
         return 0;
     case 4:
         return 1;
     case 5:
-        return qMin(2, last);
+        return PoeClassOptionCount(port) > 2 ? 2 : -1;
     default:
-        return last;
+        return -1;
     }
 }
 
 int TagModeOptionOfStored_JXQ4700(int mode)
 {
     switch (mode) {
-    case -2:
-    case -1:
     case 0:
         return 1;
     case 1:
@@ -306,15 +299,25 @@ bool CJXQ4700Setting::eventFilter(QObject *watched, QEvent *event)
 
 void CJXQ4700Setting::getLoopDetect(int &count, RADIO_BUTTON_2POINT_E &action, int &recoveryTime)
 {
-    count = loopCountEdit ? loopCountEdit->text().toInt() : 0;
-    recoveryTime = recoveryTimeEdit ? recoveryTimeEdit->text().toInt() : 0;
-    action = autoRecoveryRadio && autoRecoveryRadio->isChecked() ? RADIO_BUTTON_2POINT_AUTO_RECOVERY
-                                                                 : RADIO_BUTTON_2POINT_NO_SHUTDOWN;
+    // A field left empty over a value that failed to read keeps that value.
+    const auto number = [](const QLineEdit *edit, int stored) {
+        if (!edit)
+            return 0;
+        return edit->text().isEmpty() && stored < 0 ? SETTING_VALUE_READING : edit->text().toInt();
+    };
+    count = number(loopCountEdit, switchData.loopDetectCount);
+    recoveryTime = number(recoveryTimeEdit, switchData.loopRecoveryTimer);
+    if (autoRecoveryRadio && autoRecoveryRadio->isChecked())
+        action = RADIO_BUTTON_2POINT_AUTO_RECOVERY;
+    else if (noShutdownRadio && noShutdownRadio->isChecked())
+        action = RADIO_BUTTON_2POINT_NO_SHUTDOWN;
+    else
+        action = RADIO_BUTTON_2POINT_NOT_CHOSEN;
 }
 
 void CJXQ4700Setting::getPortMirroring(int &use, int &snifferPort, int *directions)
 {
-    use = checkedValue(mirroringUseRadio);
+    use = pairValue(mirroringUseRadio, mirroringNotUseRadio);
     for (int i = 0; i < SETTING_PORT_COUNT; ++i) {
         if (!snifferRadios[size_t(i)] || !directionCombos[size_t(i)])
             continue;
@@ -354,7 +357,9 @@ int CJXQ4700Setting::getIgmpUsePointing()
 }
 int CJXQ4700Setting::getPoESupplyUsePointing()
 {
-    return poeSupplyEnableRadio && poeSupplyEnableRadio->isChecked() ? 0 : 1;
+    // 0 enabled, 1 disabled, -1 neither chosen.
+    const int enabled = pairValue(poeSupplyEnableRadio, poeSupplyDisableRadio);
+    return enabled < 0 ? enabled : 1 - enabled;
 }
 
 bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
@@ -386,9 +391,10 @@ bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
         case 9: {
             nowData_Switch_t record;
             int directions[SETTING_PORT_COUNT] = {};
-            int sniffer = 0;
+            int sniffer = SETTING_VALUE_READING;
             getPortMirroring(record.mirroringUse, sniffer, directions);
-            record.mirroringDestPort = sniffer != 0 ? sniffer : settingDisplay.getSettingPort();
+            // No sniffer port chosen: the switch keeps its own.
+            record.mirroringDestPort = sniffer;
             for (int i = 0; i < SETTING_PORT_COUNT; ++i)
                 record.mirroringSrc[size_t(i)] = directions[i];
             value = QVariant::fromValue(record);
@@ -434,7 +440,8 @@ bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
     case 1: {
         QList<int> values;
         for (int row = 1; row <= 8; ++row)
-            values.append(row == 3 ? comboIndex(speedCombo) : checkedValue(basicUseRadios[size_t(row - 1)]));
+            values.append(row == 3 ? comboIndex(speedCombo)
+                                   : pairValue(basicUseRadios[size_t(row - 1)], basicNotUseRadios[size_t(row - 1)]));
         value = QVariant::fromValue(values);
         break;
     }
@@ -458,7 +465,7 @@ bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
                 entry.accessVlan = *access;
             entry.trunkVlanList = m_trunkList;
             for (int i = 0; i < entry.trunkVlanList.size(); ++i)
-                entry.trunkVlanList[i].joinFlag = checkedValue(trunkCheckBoxes[size_t(i)]);
+                entry.trunkVlanList[i].joinFlag = groupValue(trunkCheckBoxes[size_t(i)]);
         } else {
             entry = comboIndex(tagModeCombo) == 0 ? accessModeEntry : trunkModeEntry;
         }
@@ -468,7 +475,7 @@ bool CJXQ4700Setting::getSettingValue(int tab, QVariant &value)
     case 50: {
         QList<int> values;
         for (int i = 0; i < m_maxPort; ++i)
-            values.append(checkedValue(multipleVlanCheckBoxes[size_t(i)]));
+            values.append(groupValue(multipleVlanCheckBoxes[size_t(i)]));
         value = QVariant::fromValue(values);
         break;
     }

@@ -41,31 +41,33 @@ class QTableWidget;
 
 // The action on a detected loop as the editor hands it on (set 1 of the radio texts).
 enum RADIO_BUTTON_2POINT_E : int {
+    RADIO_BUTTON_2POINT_NOT_CHOSEN = -1, // neither radio: the action is kept
     RADIO_BUTTON_2POINT_NO_SHUTDOWN = 0,
     RADIO_BUTTON_2POINT_AUTO_RECOVERY = 2,
 };
 
 // ---- Option codings of the port items (pure rules, tested as tables) -------------------
 
-// The option of a transmit frame-counter combo for a stored kind in slot 1-5: the
-// transmit-only kinds 26-28 stand at 18-20; -1, -2 and kinds the list lacks give the
-// slot's default.
-int TxCounterOptionOfKind(int kind, int slot);
-// The option of a receive frame-counter combo (0-25) for a stored kind in slot 1-5.
-int RxCounterOptionOfKind(int kind, int slot);
+// A stored value with no option of its own (not read, failed, or one the list lacks)
+// selects no option (-1), so the switch keeps it unless the user picks one.
+//
+// The option of a transmit frame-counter combo for a stored kind: the transmit-only
+// kinds 26-28 stand at 18-20.
+int TxCounterOptionOfKind(int kind);
+// The option of a receive frame-counter combo (0-25) for a stored kind.
+int RxCounterOptionOfKind(int kind);
 // PoE class: odd ports offer three options, even ports two (no class 4).
 int PoeClassOptionCount(int port);
-// The option for a stored class value (0 none, 4 class 3, 5 class 4); anything else,
-// or a class the port does not offer, the last option offered.
+// The option for a stored class value (0 none, 4 class 3, 5 class 4 on odd ports).
 int PoeClassOptionOfValue(int value, int port);
 // JXQ4700 tag mode: the option (0 hybrid, 1 access, 2 trunk) of a stored mode (0 access,
-// 1 trunk, 2 hybrid; -1 and -2 access); -1 for a mode outside -2 to 2.
+// 1 trunk, 2 hybrid); -1 (none) for a mode not read, failed or unknown.
 int TagModeOptionOfStored_JXQ4700(int mode);
 // JXQ4610 tag mode: the option (0 access, 1 trunk) of a stored mode; -1, -2 and unknown
 // modes access.
 int TagModeOptionOfStored_JXQ4610(int mode);
 // The option of a combo of count options for a stored value: the value when it is one,
-// else 0 (not read, failed, or a value the list lacks).
+// else -1.
 int OptionOfStoredValue(int value, int count);
 
 class CJXQ4700Setting : public QWidget
@@ -92,9 +94,12 @@ public:
     // then holds the text to show.
     bool disableDeleteVlanIdCheck(QString &message, const QList<vlanData_t> &deleted);
 
-    // The value readers.
+    // The value readers. A value that was not read and that the user left empty or
+    // unchosen reads as -1 (kept as the switch has it).
     void getLoopDetect(int &count, RADIO_BUTTON_2POINT_E &action, int &recoveryTime);
-    // use 1 when mirroring is used; directions takes one combo index per port that has one.
+    // use 1 when mirroring is used, 0 when not, -1 when neither is chosen; snifferPort is
+    // left as it is when no sniffer radio is checked; directions takes one combo index
+    // per port that has one.
     void getPortMirroring(int &use, int &snifferPort, int *directions);
     int getPowerSavingMode();
     int getLEDModePointing();

@@ -185,7 +185,8 @@ void CJXQ4700SettingDisplay::buildForm()
         form.listwidget_port->addItem(tr_("ポート %1").arg(port));
     form.label = new QLabel(form.tab_Port);
     form.label->setObjectName(QStringLiteral("label"));
-    form.label->setGeometry(90, 10, 300, 20);
+    // As wide as the grid that later covers it: the form's 300 pixels cut the hint short.
+    form.label->setGeometry(90, 10, 590, 20);
     form.label->setText(tr_("左欄から設定変更するポートを選択してください。"));
     // Shown while the port grid is hidden; the grid covers it once a port is chosen.
     form.label->lower();

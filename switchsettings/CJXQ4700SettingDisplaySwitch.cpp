@@ -517,7 +517,8 @@ void CJXQ4700SettingDisplay::toggleSwitchItem(int row, int current)
     if (!showSettingWidget(row, value))
         return;
     showUpdateMessage(row);
-    const int wanted = value.toInt() != 0 ? 1 : 0;
+    // Neither choice (a value that failed to read, left as it was) sends nothing.
+    const int wanted = value.toInt() < 0 ? current : value.toInt() != 0 ? 1 : 0;
     if (wanted == current)
         emit MessageUpdate(CJXQ4700SettingCommon(nullptr).getMessageTable(SETTING_MESSAGE_COMPLETE));
     else
@@ -575,8 +576,9 @@ void CJXQ4700SettingDisplay::onButtonChangePSMode()
     if (!showSettingWidget(4, value))
         return;
     showUpdateMessage(4);
-    // The editor's first choice is the economy mode.
-    const int mode = value.toInt() == 0 ? 1 : 0;
+    // The editor's first choice is the economy mode; neither choice keeps the mode and
+    // restarts nothing.
+    const int mode = value.toInt() < 0 ? host.EnergySaving(settingData.settingMacAddr) : value.toInt() == 0 ? 1 : 0;
     if (mode == host.EnergySaving(settingData.settingMacAddr))
         emit MessageUpdate(CJXQ4700SettingCommon(nullptr).getMessageTable(SETTING_MESSAGE_COMPLETE));
     else

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QCoreApplication>
@@ -142,20 +143,41 @@ private:
 struct CJXQ4700Setting::Ui : public Ui_JXQ4700SettingUi {
 };
 
-// A radio pair read as a number: 1 for the first radio, also when neither is checked.
+// A radio pair read as a number: 1 for the first radio, 0 for the second, -1 when
+// neither is checked (a value that was not read and that the user did not choose).
 inline int pairValue(const QRadioButton *first, const QRadioButton *second)
 {
     if (first && first->isChecked())
         return 1;
     if (second && second->isChecked())
         return 0;
-    return 1;
+    return -1;
 }
 
 // A check box or radio read as a number; 0 where the widget does not exist.
 inline int checkedValue(const QAbstractButton *button)
 {
     return button && button->isChecked() ? 1 : 0;
+}
+
+// Shows a membership that was not read as partly checked, kept unless the user clicks
+// the box; that click decides it, and it cannot be made unknown again.
+inline void showMembershipNotRead(QCheckBox *box)
+{
+    box->setCheckState(Qt::PartiallyChecked);
+    QObject::connect(box, &QCheckBox::stateChanged, box, [box](int state) {
+        if (state != Qt::PartiallyChecked)
+            box->setTristate(false);
+    });
+}
+
+// A group or trunk box read as a number: 1 joined, 0 not, -1 for a membership that was
+// not read and that the user left as it is (shown partly checked).
+inline int groupValue(const QCheckBox *box)
+{
+    if (!box || box->checkState() == Qt::Unchecked)
+        return 0;
+    return box->checkState() == Qt::Checked ? 1 : -1;
 }
 
 inline int comboIndex(const QComboBox *combo)

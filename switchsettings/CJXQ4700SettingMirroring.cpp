@@ -83,10 +83,11 @@ void Ui_JXQ4700SettingUi_SwitchMirroring::setupUi(QWidget *form)
 
     tableWidget_SnifferTarget = new QTableWidget(form);
     tableWidget_SnifferTarget->setObjectName(QStringLiteral("tableWidget_SnifferTarget"));
-    tableWidget_SnifferTarget->setGeometry(30, 39, 760, 41);
+    // Clear of the heading's underline, which the form had the table's top edge touch.
+    tableWidget_SnifferTarget->setGeometry(30, 48, 760, 41);
     tableWidget_MonitoringPortInfo = new QTableWidget(form);
     tableWidget_MonitoringPortInfo->setObjectName(QStringLiteral("tableWidget_MonitoringPortInfo"));
-    tableWidget_MonitoringPortInfo->setGeometry(30, 100, 760, 361);
+    tableWidget_MonitoringPortInfo->setGeometry(30, 108, 760, 353);
     for (QTableWidget *table : {tableWidget_SnifferTarget, tableWidget_MonitoringPortInfo}) {
         SettingEditorTable(table);
         table->horizontalHeader()->setDefaultSectionSize(200);

@@ -38,6 +38,12 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
                             + texts.getMessageTable(SETTING_MESSAGE_NAMED_CHANGE_AS_FOLLOWS);
     const bool jxq4700 = dispModelType() == 0;
     QString detail;
+    // A value the user chose nothing for stays as the port tab shows it.
+    const auto kept = [&](int row) {
+        const std::optional<QString> text = PortValueText(row, portData, port - 1, dispModelType(),
+                                                          settingDisplay.getSettingSwitchMaxFrameCounter());
+        return text ? text->mid(PortTabIndent().size()) : QString();
+    };
 
     switch (item) {
     case 1: {
@@ -49,33 +55,35 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
                                          : texts.getItemNameTablePort_JXQ4610(r, false, false);
             QString value;
             if (r == 3) {
-                // No option chosen: the speed stays as the port tab shows it.
-                if (speedCombo && speedCombo->currentIndex() >= 0)
-                    value = speedCombo->currentText();
-                else if (const std::optional<QString> kept = PortValueText(3, portData, port - 1, dispModelType(), 0))
-                    value = kept->mid(PortTabIndent().size());
+                value = speedCombo && speedCombo->currentIndex() >= 0 ? speedCombo->currentText() : kept(3);
             } else {
                 const int set = (r == 8 || (r == 7 && jxq4700)) ? 3 : 2;
-                value = texts.getSelectRadiobuttonTable(set, checkedValue(basicUseRadios[size_t(r - 1)]));
+                const int use = pairValue(basicUseRadios[size_t(r - 1)], basicNotUseRadios[size_t(r - 1)]);
+                value = use < 0 ? kept(r) : texts.getSelectRadiobuttonTable(set, use);
             }
             lines.append(valueLine(texts, name, value));
         }
         detail = lines.join(lf);
         break;
     }
-    case 10:
-        detail = valueLine(texts, texts.getItemNameTablePort(10, false, false),
-                           texts.getRemarkingTable(comboIndex(remarkingCombo)));
+    case 10: {
+        const auto option = [&](int row, const QComboBox *combo) {
+            const int chosen = comboIndex(combo);
+            if (chosen < 0)
+                return kept(row);
+            return row == 10 ? texts.getRemarkingTable(chosen) : texts.getShapingTable(chosen);
+        };
+        detail = valueLine(texts, texts.getItemNameTablePort(10, false, false), option(10, remarkingCombo));
         if (settingDisplay.getSettingModel() == MODELNAME_JXQ4700_24G) {
-            detail += lf
-                      + valueLine(texts, texts.getItemNameTablePort(11, false, false),
-                                  texts.getShapingTable(comboIndex(shapingCombo)))
-                      + lf
-                      + valueLine(texts, texts.getItemNameTablePort(12, false, false),
-                                  texts.getShapingTable(comboIndex(policingCombo)));
+            detail += lf + valueLine(texts, texts.getItemNameTablePort(11, false, false), option(11, shapingCombo))
+                      + lf + valueLine(texts, texts.getItemNameTablePort(12, false, false), option(12, policingCombo));
         }
         break;
+    }
     case 14:
+        // A mode that failed to read must be chosen: the switch is told the whole entry.
+        if (jxq4700 && comboIndex(tagModeCombo) < 0)
+            return runItemBox(title, texts.getMessageTable(SETTING_MESSAGE_NOT_SELECTED), QString(), true, false);
         if (jxq4700)
             tagVlanSetInfoMessage_JXQ4700(detail);
         else
@@ -84,7 +92,8 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
     case 50: {
         QStringList groups;
         for (int g = 1; g <= m_maxPort; ++g) {
-            if (checkedValue(multipleVlanCheckBoxes[size_t(g - 1)]))
+            // A membership left unknown is kept and not listed.
+            if (groupValue(multipleVlanCheckBoxes[size_t(g - 1)]) == 1)
                 groups.append(QString::number(g));
         }
         const QString name = texts.getItemNameTablePort(50, false, false);
@@ -104,7 +113,10 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
                            + lf + blank + blank;
             for (int k = 0; k < n; ++k) {
                 const int option = comboIndex(combos[size_t(k)]);
-                text += transmit ? texts.getTxFrameCounterTable(option) : texts.getRxFrameCounterTable(option);
+                if (option < 0)
+                    text += kept(nameRow + k);
+                else
+                    text += transmit ? texts.getTxFrameCounterTable(option) : texts.getRxFrameCounterTable(option);
                 text += lf;
                 if (k + 1 < n)
                     text += blank + blank;
@@ -115,10 +127,10 @@ int CJXQ4700Setting::showMessageBox_Port(int item)
         break;
     }
     case 85:
-        detail = texts.getPoeClassSettingTable(comboIndex(poeClassCombo));
+        detail = comboIndex(poeClassCombo) < 0 ? kept(85) : texts.getPoeClassSettingTable(comboIndex(poeClassCombo));
         break;
     case 86:
-        detail = texts.getPoESupplyModeString(checkedValue(poeSupplyEnableRadio) ? 0 : 1);
+        detail = getPoESupplyUsePointing() < 0 ? kept(86) : texts.getPoESupplyModeString(getPoESupplyUsePointing());
         break;
     default:
         return QMessageBox::Cancel;
@@ -137,19 +149,34 @@ void CJXQ4700Setting::tagVlanSetInfoMessage_JXQ4700(QString &text)
         valueLine(texts, texts.getItemNameTablePort(14, false, false), texts.getTagVlanModeTable(mode)) + lf;
 
     QString accessLine;
-    if (const vlanData_t *access = vlanAt(comboIndex(accessVlanCombo)))
+    if (const vlanData_t *access = vlanAt(comboIndex(accessVlanCombo))) {
         accessLine = QStringLiteral("%1%2%3%2%4%2%5%6")
                          .arg(texts.getItemNameTablePort(15, false, false), blank, colon,
                               QString::number(access->vlanId), texts.getOtherStringTable(OTHER_STRING_NAME_LABEL),
                               access->vlanName)
                      + lf;
+    } else {
+        // No access VLAN chosen: the port keeps the one the switch has.
+        const int stored = portData.tagVlan[size_t(qBound(0, m_port - 1, SETTING_PORT_COUNT - 1))].accessVlan.registNum;
+        accessLine = valueLine(texts, texts.getItemNameTablePort(15, false, false),
+                               texts.getOtherStringTable(stored == SETTING_VALUE_READING ? OTHER_STRING_READING
+                                                                                         : OTHER_STRING_READ_FAILED))
+                     + lf;
+    }
     QString trunkLines;
+    const QList<vlanData_t> &stored = portData.tagVlan[size_t(qBound(0, m_port - 1, SETTING_PORT_COUNT - 1))].trunkVlanList;
     for (int i = 0; i < m_trunkList.size(); ++i) {
         const vlanData_t &entry = m_trunkList.at(i);
+        // A membership left unknown is kept: it reads as the port tab shows it.
+        const int joined = groupValue(trunkCheckBoxes[size_t(i)]);
+        const QString membership =
+            joined >= 0 ? texts.getTagVlanTrunkJoinLeaveTable(joined)
+                        : texts.getOtherStringTable(i < stored.size() && stored.at(i).joinFlag == SETTING_VALUE_READING
+                                                        ? OTHER_STRING_READING
+                                                        : OTHER_STRING_READ_FAILED);
         trunkLines += QStringLiteral("%1%2%3%2%4%2%5%6%2%7")
                           .arg(texts.getItemNameTablePort(16, false, false), blank, colon, QString::number(entry.vlanId),
-                               texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), entry.vlanName,
-                               texts.getTagVlanTrunkJoinLeaveTable(checkedValue(trunkCheckBoxes[size_t(i)])))
+                               texts.getOtherStringTable(OTHER_STRING_NAME_LABEL), entry.vlanName, membership)
                       + lf;
     }
     if (mode == 1)

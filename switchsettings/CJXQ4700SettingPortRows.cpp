@@ -125,6 +125,9 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
                 otherwiseUse = false;
                 break;
             }
+            // A value that was not read checks neither radio: it is kept unless the user picks one.
+            if (field == SETTING_VALUE_READING || field == SETTING_VALUE_READ_FAILED)
+                continue;
             const bool checkUse = field == 1 || (field != 0 && otherwiseUse);
             (checkUse ? use : notUse)->setChecked(true);
         }
@@ -179,8 +182,13 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
             whiteValue(49 + g);
         }
         for (int g = 1; g <= n; ++g) {
-            if (portData.multipleVlan[size_t(p)][size_t(g - 1)] == 1)
-                multipleVlanCheckBoxes[size_t(g - 1)]->setChecked(true);
+            QCheckBox *box = multipleVlanCheckBoxes[size_t(g - 1)];
+            const int joined = portData.multipleVlan[size_t(p)][size_t(g - 1)];
+            if (joined == 1) {
+                box->setChecked(true);
+            } else if (joined != 0) {
+                showMembershipNotRead(box);
+            }
         }
         heading = texts.getItemNameTablePort(49, false, false);
         break;
@@ -200,8 +208,8 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
                 rx->addItem(texts.getRxFrameCounterTable(i));
             rxCounterCombos[size_t(k - 1)] = rx;
             whiteValue(79 + k);
-            tx->setCurrentIndex(TxCounterOptionOfKind(portData.txCounterType[size_t(p)][size_t(k - 1)], k));
-            rx->setCurrentIndex(RxCounterOptionOfKind(portData.rxCounterType[size_t(p)][size_t(k - 1)], k));
+            tx->setCurrentIndex(TxCounterOptionOfKind(portData.txCounterType[size_t(p)][size_t(k - 1)]));
+            rx->setCurrentIndex(RxCounterOptionOfKind(portData.rxCounterType[size_t(p)][size_t(k - 1)]));
         }
         heading = texts.getItemNameTablePort(74, false, false);
         break;
@@ -224,8 +232,11 @@ void CJXQ4700Setting::initRowPort(QTableWidget *table, int item)
         poeSupplyDisableRadio->setStyleSheet(QStringLiteral("color:black;"));
         cell->layout()->addWidget(poeSupplyEnableRadio);
         cell->layout()->addWidget(poeSupplyDisableRadio);
-        // As the port tab shows the value and the command writes it: 0 is "有効".
-        (portData.poeSupply[size_t(p)] == 0 ? poeSupplyEnableRadio : poeSupplyDisableRadio)->setChecked(true);
+        // As the port tab shows the value and the command writes it: 0 is "有効". A value
+        // that was not read checks neither, so it is kept unless the user picks one.
+        const int supply = portData.poeSupply[size_t(p)];
+        if (supply != SETTING_VALUE_READING && supply != SETTING_VALUE_READ_FAILED)
+            (supply == 0 ? poeSupplyEnableRadio : poeSupplyDisableRadio)->setChecked(true);
         heading = texts.getItemNameTablePort(86, false, false);
         break;
     }

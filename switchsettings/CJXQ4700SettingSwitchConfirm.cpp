@@ -20,6 +20,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// The text of a stored value the switch keeps because the user chose nothing for it:
+// "取得中" or "取得失敗" for a value not read, the number for one without an option.
+QString keptText(const CJXQ4700SettingCommon &texts, int stored)
+{
+    if (stored == SETTING_VALUE_READING)
+        return texts.getOtherStringTable(OTHER_STRING_READING);
+    if (stored < 0)
+        return texts.getOtherStringTable(OTHER_STRING_READ_FAILED);
+    return QString::number(stored);
+}
+
+} // namespace
+
 int CJXQ4700Setting::execOpenBox(QMessageBox *box)
 {
     openMessageBox = box;
@@ -105,24 +120,31 @@ int CJXQ4700Setting::showMessageBox_Switch(int item)
     case 1:
     case 2:
         return QMessageBox::Ok;
-    case 4:
-        detail = QStringLiteral("%1").arg(texts.getSelectRadiobuttonTable(0, getPowerSavingMode() == 1 ? 0 : 1));
+    case 4: {
+        const int normal = getPowerSavingMode();
+        detail = normal < 0 ? keptText(texts, settingDisplay.SettingSwitchEnergySaving())
+                            : texts.getSelectRadiobuttonTable(0, normal == 1 ? 0 : 1);
         break;
+    }
     case 6: {
         int count = 0;
         int time = 0;
         RADIO_BUTTON_2POINT_E action = RADIO_BUTTON_2POINT_NO_SHUTDOWN;
         getLoopDetect(count, action, time);
-        if (count <= 2) {
+        // A field left empty over a value that failed to read (-1) is kept, not checked.
+        if (count != SETTING_VALUE_READING && count <= 2) {
             fail(SETTING_MESSAGE_MOVE_THRESHOLD_RANGE);
-        } else if (time <= 0) {
+        } else if (time != SETTING_VALUE_READING && time <= 0) {
             fail(SETTING_MESSAGE_RECOVERY_TIME_RANGE);
         } else {
-            detail = texts.getMessageTable(SETTING_MESSAGE_LABEL_MOVE_THRESHOLD) + QString::number(count) + lf
+            detail = texts.getMessageTable(SETTING_MESSAGE_LABEL_MOVE_THRESHOLD)
+                     + (count < 0 ? keptText(texts, switchData.loopDetectCount) : QString::number(count)) + lf
                      + texts.getMessageTable(SETTING_MESSAGE_LABEL_LOOP_ACTION)
-                     + texts.getSelectRadiobuttonTable(1, action);
+                     + (action == RADIO_BUTTON_2POINT_NOT_CHOSEN ? keptText(texts, switchData.loopDetectLinkdown)
+                                                                 : texts.getSelectRadiobuttonTable(1, action));
             if (action == RADIO_BUTTON_2POINT_AUTO_RECOVERY)
-                detail += lf + texts.getMessageTable(SETTING_MESSAGE_LABEL_RECOVERY_TIME) + QString::number(time);
+                detail += lf + texts.getMessageTable(SETTING_MESSAGE_LABEL_RECOVERY_TIME)
+                          + (time < 0 ? keptText(texts, switchData.loopRecoveryTimer) : QString::number(time));
         }
         break;
     }
@@ -141,8 +163,10 @@ int CJXQ4700Setting::showMessageBox_Switch(int item)
                 ports[d].append(QString::number(i + 1));
         }
         const QString colon = texts.getOtherStringTable(OTHER_STRING_COLON);
+        // A use or sniffer port left unchosen names the value the switch keeps.
+        const int use = pairValue(mirroringUseRadio, mirroringNotUseRadio);
         detail = texts.getMessageTable(SETTING_MESSAGE_LABEL_PORT_MIRRORING)
-                 + texts.getSelectRadiobuttonTable(2, checkedValue(mirroringUseRadio)) + lf;
+                 + (use < 0 ? keptText(texts, switchData.mirroringUse) : texts.getSelectRadiobuttonTable(2, use)) + lf;
         QString lines[4];
         for (int d = 0; d < 4; ++d) {
             if (!ports[d].isEmpty())
@@ -152,8 +176,9 @@ int CJXQ4700Setting::showMessageBox_Switch(int item)
                                          ports[d].join(texts.getOtherStringTable(OTHER_STRING_SEPARATOR)));
         }
         detail += QStringLiteral("%1%2%3%2%4%5%6%7%8")
-                      .arg(texts.getPortMirroringTable(0), blank, colon, QString::number(sniffer), lines[0], lines[1],
-                           lines[2], lines[3]);
+                      .arg(texts.getPortMirroringTable(0), blank, colon,
+                           sniffer != 0 ? QString::number(sniffer) : keptText(texts, switchData.mirroringDestPort),
+                           lines[0], lines[1], lines[2], lines[3]);
         break;
     }
     case 34: {
@@ -216,17 +241,21 @@ int CJXQ4700Setting::showMessageBox_Switch(int item)
         }
         break;
     }
-    case 68:
-        detail = QStringLiteral("%1").arg(texts.getLedBrihtnessModeString(getLEDModePointing()));
+    case 68: {
+        const int off = getLEDModePointing();
+        detail = off < 0 ? keptText(texts, switchData.ledMode) : texts.getLedBrihtnessModeString(off);
         break;
+    }
     case 69:
     case 70:
     case 71:
     case 73:
     case 74: {
         const int slot = item == 69 ? 0 : item == 70 ? 1 : item == 71 ? 2 : item == 73 ? 3 : 4;
-        detail = QStringLiteral("%1").arg(
-            texts.getSystemUseSettingString(pairValue(useRadios[size_t(slot)], notUseRadios[size_t(slot)])));
+        const int fields[5] = {switchData.eee, switchData.flowControlSystemUse, switchData.loopDetectSystemUse,
+                               switchData.qosSystemUse, switchData.igmpSnoopingSystemUse};
+        const int use = pairValue(useRadios[size_t(slot)], notUseRadios[size_t(slot)]);
+        detail = use < 0 ? keptText(texts, fields[slot]) : texts.getSystemUseSettingString(use);
         break;
     }
     default:

@@ -47,14 +47,22 @@ QLabel *label(QWidget *parent, const QString &text)
     return l;
 }
 
-// A pair of radios side by side in a cell; the first is checked when first is true.
-void radioPair(QWidget *cell, QRadioButton *a, QRadioButton *b, int spacing, bool first)
+// A pair of radios side by side in a cell; checked is the one to check, none for null.
+void radioPair(QWidget *cell, QRadioButton *a, QRadioButton *b, int spacing, QRadioButton *checked)
 {
     auto *layout = static_cast<QBoxLayout *>(cell->layout());
     layout->setSpacing(spacing);
     layout->addWidget(a);
     layout->addWidget(b);
-    (first ? a : b)->setChecked(true);
+    if (checked)
+        checked->setChecked(true);
+}
+
+// The radio of a stored two-way value: `one` for 1, `zero` for 0, none for a value that
+// was not read or has no radio, so that it is kept unless the user picks one.
+QRadioButton *radioOfValue(int value, QRadioButton *one, QRadioButton *zero)
+{
+    return value == 1 ? one : value == 0 ? zero : nullptr;
 }
 
 // The two-line cell of one VLAN: "VLAN ID : " beside its ID widget, "名前 : " beside its
@@ -161,7 +169,8 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         QWidget *cell = valueCell(table, 4);
         normalModeRadio = radio(cell, texts.getSelectRadiobuttonTable(0, 0));
         economyModeRadio = radio(cell, texts.getSelectRadiobuttonTable(0, 1));
-        radioPair(cell, normalModeRadio, economyModeRadio, 50, settingDisplay.SettingSwitchEnergySaving() != 1);
+        radioPair(cell, normalModeRadio, economyModeRadio, 50,
+                  radioOfValue(settingDisplay.SettingSwitchEnergySaving(), economyModeRadio, normalModeRadio));
         rowCount = 1;
         break;
     }
@@ -190,11 +199,16 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         QLabel *unit = label(actionCell, texts.getOtherStringTable(OTHER_STRING_RECOVERY_TIME_UNIT));
         unit->setGeometry(120, 35, 240, 15);
 
-        (switchData.loopDetectLinkdown == 2 ? autoRecoveryRadio : noShutdownRadio)->setChecked(true);
-        const bool countRead = switchData.loopDetectCount >= 0;
-        loopCountEdit->setText(countRead ? QString::number(switchData.loopDetectCount) : QStringLiteral("3"));
-        const bool timeRead = switchData.loopRecoveryTimer >= 0;
-        recoveryTimeEdit->setText(timeRead ? QString::number(switchData.loopRecoveryTimer) : QStringLiteral("300"));
+        // A value that failed to read shows no choice and an empty field: it is kept
+        // unless the user enters one.
+        if (switchData.loopDetectLinkdown == 2)
+            autoRecoveryRadio->setChecked(true);
+        else if (switchData.loopDetectLinkdown == 0)
+            noShutdownRadio->setChecked(true);
+        if (switchData.loopDetectCount >= 0)
+            loopCountEdit->setText(QString::number(switchData.loopDetectCount));
+        if (switchData.loopRecoveryTimer >= 0)
+            recoveryTimeEdit->setText(QString::number(switchData.loopRecoveryTimer));
         rowCount = 4;
         break;
     }
@@ -203,7 +217,7 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         QWidget *useCell = valueCell(table, 9);
         mirroringUseRadio = radio(useCell, texts.getSelectRadiobuttonTable(2, 1));
         mirroringNotUseRadio = radio(useCell, texts.getSelectRadiobuttonTable(2, 0));
-        radioPair(useCell, mirroringUseRadio, mirroringNotUseRadio, 70, false);
+        radioPair(useCell, mirroringUseRadio, mirroringNotUseRadio, 70, nullptr);
         using Slot = void (CJXQ4700Setting::*)(bool);
         static const Slot toggledSlots[SETTING_PORT_COUNT] = {
             &CJXQ4700Setting::onSnifaPortRadiobuttonToggled1,  &CJXQ4700Setting::onSnifaPortRadiobuttonToggled2,
@@ -233,13 +247,14 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
             directionCombos[size_t(p - 1)] = combo;
             connect(sniffer, &QRadioButton::toggled, this, toggledSlots[p - 1]);
         }
-        (switchData.mirroringUse == 1 ? mirroringUseRadio : mirroringNotUseRadio)->setChecked(true);
-        // A sniffer port the switch names outside this switch's ports is not an index: the
-        // choice falls back to the last port, as for a record not read.
+        // A use or sniffer port that failed to read, or a sniffer port the switch names
+        // outside this switch's ports (no index), checks no radio: it is kept as the
+        // switch has it unless the user picks one.
+        if (QRadioButton *use = radioOfValue(switchData.mirroringUse, mirroringUseRadio, mirroringNotUseRadio))
+            use->setChecked(true);
         const int dest = switchData.mirroringDestPort;
-        const int sniffer = dest >= 1 && dest <= m_maxPort ? dest : m_maxPort;
-        if (sniffer >= 1)
-            snifferRadios[size_t(sniffer - 1)]->setChecked(true);
+        if (dest >= 1 && dest <= m_maxPort)
+            snifferRadios[size_t(dest - 1)]->setChecked(true);
         for (int p = 1; p <= m_maxPort; ++p) {
             const int direction = switchData.mirroringSrc[size_t(p - 1)];
             if (direction != SETTING_VALUE_READING)
@@ -329,7 +344,7 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         QWidget *cell = valueCell(table, 68);
         ledLinkActRadio = radio(cell, texts.getLedBrihtnessModeString(0));
         ledOffRadio = radio(cell, texts.getLedBrihtnessModeString(1));
-        radioPair(cell, ledLinkActRadio, ledOffRadio, 50, switchData.ledMode != 1);
+        radioPair(cell, ledLinkActRadio, ledOffRadio, 50, radioOfValue(switchData.ledMode, ledOffRadio, ledLinkActRadio));
         rowCount = 1;
         break;
     }
@@ -345,7 +360,8 @@ void CJXQ4700Setting::initRowSwitch(QTableWidget *table, int item)
         QWidget *cell = valueCell(table, item);
         useRadios[size_t(slot)] = radio(cell, texts.getSelectRadiobuttonTable(2, 1));
         notUseRadios[size_t(slot)] = radio(cell, texts.getSelectRadiobuttonTable(2, 0));
-        radioPair(cell, useRadios[size_t(slot)], notUseRadios[size_t(slot)], 50, fields[slot] == 1);
+        radioPair(cell, useRadios[size_t(slot)], notUseRadios[size_t(slot)], 50,
+                  radioOfValue(fields[slot], useRadios[size_t(slot)], notUseRadios[size_t(slot)]));
         rowCount = 1;
         break;
     }

@@ -247,8 +247,18 @@ void CJXQ4700SettingTagVlan::setObjectSignal()
 void CJXQ4700SettingTagVlan::setDefaultValue()
 {
     const tagVlanData_t &stored = portData.tagVlan[static_cast<size_t>(selectedPort - 1)];
-    // Not read (-1), failed (-2) or anything unknown is shown as access.
-    const int mode = stored.mode == MODE_TRUNK ? MODE_TRUNK : MODE_ACCESS;
+    // A mode not read, failed or unknown shows none: the switch is told the whole entry,
+    // so the user chooses one before OK.
+    if (stored.mode != MODE_ACCESS && stored.mode != MODE_TRUNK) {
+        const QSignalBlocker blocker(modeCombo);
+        modeCombo->setCurrentIndex(-1);
+        // Nothing else can be chosen before the mode, which fills them.
+        accessVlanCombo->setEnabled(false);
+        for (QCheckBox *box : qAsConst(trunkCheckBoxes))
+            box->setEnabled(false);
+        return;
+    }
+    const int mode = stored.mode;
     {
         const QSignalBlocker blocker(modeCombo);
         modeCombo->setCurrentIndex(mode);
@@ -382,6 +392,10 @@ bool CJXQ4700SettingTagVlan::getSettingValue(tagVlanData_t &entry) const
 
 void CJXQ4700SettingTagVlan::onSettingOkSlot()
 {
+    if (modeCombo->currentIndex() < 0) {
+        showConfirmationMessageBox(windowTitle(), CJXQ4700SettingCommon().getMessageTable(SETTING_MESSAGE_NOT_SELECTED), 1);
+        return;
+    }
     if (showMessageBox() == QMessageBox::Ok) {
         settingConfirmed = true;
         close();

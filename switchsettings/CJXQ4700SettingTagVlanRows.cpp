@@ -105,11 +105,10 @@ void CJXQ4700Setting::createTagVlanSettingObject_JXQ4700(QTableWidget *table, in
 
     const int index = m_port - 1;
     const tagVlanData_t &stored = portData.tagVlan[size_t(index)];
-    const int option = TagModeOptionOfStored_JXQ4700(stored.mode);
-    if (option < 0)
-        return;
-    tagModeCombo->setCurrentIndex(option);
-    int position = 0;
+    // A mode or access VLAN that failed to read selects no option: the access VLAN is
+    // then kept, and a mode must be chosen before OK.
+    tagModeCombo->setCurrentIndex(TagModeOptionOfStored_JXQ4700(stored.mode));
+    int position = -1;
     for (int i = 0; i < m_vlanList.size(); ++i) {
         if (m_vlanList.at(i).registNum == stored.accessVlan.registNum) {
             position = i;
@@ -119,8 +118,11 @@ void CJXQ4700Setting::createTagVlanSettingObject_JXQ4700(QTableWidget *table, in
     accessVlanCombo->setCurrentIndex(position);
     const int marks = qMin(int(stored.trunkVlanList.size()), m);
     for (int i = 0; i < marks; ++i) {
-        if (stored.trunkVlanList.at(i).joinFlag == 1)
+        const int joined = stored.trunkVlanList.at(i).joinFlag;
+        if (joined == 1)
             trunkCheckBoxes[size_t(i)]->setChecked(true);
+        else if (joined != 0)
+            showMembershipNotRead(trunkCheckBoxes[size_t(i)]);
     }
 }
 

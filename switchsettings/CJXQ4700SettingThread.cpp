@@ -33,6 +33,13 @@ bool knownSpeed(int speed)
     return speed >= PORT_SPEED_AUTO && speed <= PORT_SPEED_1000_FULL;
 }
 
+// A two-way setting the user chose (0 or 1). Anything else stands for a value the editor
+// had no choice for, kept as the switch has it.
+bool chosenFlag(int value)
+{
+    return value == 0 || value == 1;
+}
+
 } // namespace
 
 void RegisterSettingCommandTypes()
@@ -109,6 +116,9 @@ void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
         break;
     case SWITCH_ITEM_POWER_SAVING: {
         const int mode = val.toInt();
+        // No mode chosen: nothing to set and nothing to restart for.
+        if (!chosenFlag(mode))
+            break;
         if (mode != now.powerSavingMode) {
             if (failed("SetLedBrightness", __LINE__, facade->SetLedBrightness(mode, mac))
                 || failed("SetPSMode", __LINE__, facade->SetPSMode(mode, mac))) {
@@ -193,7 +203,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const uns
         name = "Set IGMP Snooping";
         break;
     }
-    if (value == *field)
+    if (value == *field || !chosenFlag(value))
         return SETTING_MESSAGE_COMPLETE;
     switch (item) {
     case SWITCH_ITEM_LED_MODE: code = facade->SetLedBrightness(value, mac); break;
@@ -217,18 +227,21 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setLoopDetect(const nowData_Switch_t &e
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
-    if (edited.loopDetectCount != now.loopDetectCount) {
+    // A count, action or time the editor hands back as not chosen (-1) is kept.
+    if (edited.loopDetectCount >= 0 && edited.loopDetectCount != now.loopDetectCount) {
         if (failed("SetLoopdetectCount", __LINE__, facade->SetLoopdetectCount(edited.loopDetectCount, mac)))
             return SETTING_MESSAGE_FAILED;
         now.loopDetectCount = edited.loopDetectCount;
     }
-    if (edited.loopDetectLinkdown != now.loopDetectLinkdown) {
+    const bool action = edited.loopDetectLinkdown == 0 || edited.loopDetectLinkdown == 2;
+    if (action && edited.loopDetectLinkdown != now.loopDetectLinkdown) {
         if (failed("SetLoopdetectLinkdown", __LINE__, facade->SetLoopdetectLinkdown(edited.loopDetectLinkdown, mac)))
             return SETTING_MESSAGE_FAILED;
         now.loopDetectLinkdown = edited.loopDetectLinkdown;
     }
     // The recovery time matters only to the action that releases the port again.
-    if (edited.loopDetectLinkdown == 2 && edited.loopRecoveryTimer != now.loopRecoveryTimer) {
+    if (edited.loopDetectLinkdown == 2 && edited.loopRecoveryTimer >= 0
+        && edited.loopRecoveryTimer != now.loopRecoveryTimer) {
         if (failed("SetLoopdetectRecovery_timer", __LINE__,
                    facade->SetLoopdetectRecovery_timer(edited.loopRecoveryTimer, mac)))
             return SETTING_MESSAGE_FAILED;
@@ -242,17 +255,20 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t
     IQvzNetworkController *facade = m_context->NetworkController();
     CJXQ4700SettingData *data = m_context->SettingData();
     nowData_Switch_t &now = data->nowDataSwitch();
-    if (edited.mirroringUse != now.mirroringUse) {
+    const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
+    // A use or sniffer port the editor had no choice for (one that failed to read) is
+    // left as it is.
+    if (chosenFlag(edited.mirroringUse) && edited.mirroringUse != now.mirroringUse) {
         if (failed("SetMirroringUse", __LINE__, facade->SetMirroringUse(edited.mirroringUse != 0, mac)))
             return SETTING_MESSAGE_FAILED;
         now.mirroringUse = edited.mirroringUse;
     }
-    if (edited.mirroringDestPort != now.mirroringDestPort) {
+    const bool destChosen = edited.mirroringDestPort >= 1 && edited.mirroringDestPort <= ports;
+    if (destChosen && edited.mirroringDestPort != now.mirroringDestPort) {
         if (failed("SetMirroringDest", __LINE__, facade->SetMirroringDest(edited.mirroringDestPort, mac)))
             return SETTING_MESSAGE_FAILED;
         now.mirroringDestPort = edited.mirroringDestPort;
     }
-    const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
     for (int i = 0; i < ports; ++i) {
         const int d = edited.mirroringSrc[size_t(i)];
         // A direction the editor could not show (one that failed to read) is left as it is.
@@ -506,7 +522,8 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     case PORT_ITEM_POE_CLASS: {
         const int v = val.toInt();
         int &now = data->nowDataPort().poeClass[size_t(index)];
-        if (v != now) {
+        // Only a class of the list (none, class 3, class 4) is sent; no option chosen keeps it.
+        if (v != now && (v == 0 || v == 4 || v == 5)) {
             if (failed("SetPoeClassSetting", __LINE__,
                        m_context->NetworkController()->SetPoeClassSetting(int(port), v, mac)))
                 message = SETTING_MESSAGE_FAILED;
@@ -518,7 +535,8 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     case PORT_ITEM_POE_SUPPLY: {
         const int v = val.toInt();
         int &now = data->nowDataPort().poeSupply[size_t(index)];
-        if (v == now)
+        // No option chosen (a supply that failed to read, left as it was) sends nothing.
+        if (v == now || v == SETTING_VALUE_READING)
             break;
         if (v != 0 && v != 1) {
             message = SETTING_MESSAGE_FAILED;
@@ -571,6 +589,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value,
     };
     for (const Step &step : steps) {
         const bool speed = step.field == &nowData_Port_t::speed;
+        // A flag the editor had no choice for (-1) is kept as the switch has it.
+        if (!speed && (value.*step.field)[i] < 0)
+            continue;
         const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
         if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
@@ -610,6 +631,9 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value,
     };
     for (const Step &step : steps) {
         const bool speed = step.field == &nowData_Port_t::speed;
+        // A flag the editor had no choice for (-1) is kept as the switch has it.
+        if (!speed && (value.*step.field)[i] < 0)
+            continue;
         const int v = speed ? (value.*step.field)[i] : flag((value.*step.field)[i]);
         if (v == (now.*step.field)[i] || (speed && !knownSpeed(v)))
             continue;
@@ -648,7 +672,8 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value,
         return;
     }
     now.mode = e.mode;
-    if (e.mode == 0 || e.mode == 2) {
+    // An access VLAN the editor had no option for (one that failed to read) is kept.
+    if ((e.mode == 0 || e.mode == 2) && e.accessVlan.registNum >= 0) {
         if (failed("SetTagVLANId", __LINE__, f->SetTagVLANId(e.accessVlan.vlanId, e.accessVlan.registNum, mac))
             || failed("SetTagVLANAccess", __LINE__, f->SetTagVLANAccess(p, e.accessVlan.registNum, mac))) {
             message = SETTING_MESSAGE_FAILED;
@@ -660,6 +685,14 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value,
         return;
     for (int k = 0; k < e.trunkVlanList.size(); ++k) {
         const vlanData_t &element = e.trunkVlanList.at(k);
+        // A membership the editor had no choice for (one that failed to read) is kept;
+        // the working list keeps its place.
+        if (element.joinFlag < 0) {
+            QMutexLocker lock(&data->vlanListMutex());
+            if (k >= now.trunkVlanList.size())
+                now.trunkVlanList.append(element);
+            continue;
+        }
         // A hybrid port's access VLAN is already registered by the access step.
         const bool isAccess = e.mode == 2
             && (element.registNum == e.accessVlan.registNum || element.vlanId == e.accessVlan.vlanId);
@@ -725,7 +758,8 @@ void CJXQ4700SettingThread::setQos(const QosSetval_t &q, int index, unsigned por
     const size_t i = size_t(index);
     const int p = int(port);
 
-    if (now.dscpRemarking[i] != q.dscpIndex) {
+    // An option the editor had none for (-1) is kept as the switch has it.
+    if (q.dscpIndex >= 0 && now.dscpRemarking[i] != q.dscpIndex) {
         if (failed("SetDscpRemarkingType", __LINE__, f->SetDscpRemarkingType(eQos_Dscp_Type(q.dscpType), p, mac))
             || failed("SetDscpRemarkingClass", __LINE__,
                       f->SetDscpRemarkingClass(eQos_Dscp_class(q.dscpClass), p, mac))
@@ -742,7 +776,7 @@ void CJXQ4700SettingThread::setQos(const QosSetval_t &q, int index, unsigned por
     // Shaping and policing alike: off, an unrepresentable speed (nothing sent), or a speed.
     auto apply = [&](int &stored, int wanted, int speed, const char *useName, const char *speedName,
                      const std::function<quint32(bool)> &use, const std::function<quint32(int)> &setSpeed) {
-        if (stored == wanted)
+        if (stored == wanted || wanted < 0)
             return true;
         if (wanted <= 0) {
             if (failed(useName, __LINE__, use(false)) || failed(speedName, __LINE__, setSpeed(2)))
@@ -777,7 +811,8 @@ void CJXQ4700SettingThread::setMultipleVlan(const QList<int> &groups, int index,
     }
     const int count = qMin(groups.size(), SETTING_PORT_COUNT);
     for (int g = 0; g < count; ++g) {
-        if (groups.at(g) == now[size_t(g)])
+        // A membership left unknown (-1) is kept.
+        if (groups.at(g) == now[size_t(g)] || groups.at(g) < 0)
             continue;
         if (failed("SetMultipleVLAN", __LINE__, f->SetMultipleVLAN(int(port), groups.at(g), g + 1, mac))) {
             message = SETTING_MESSAGE_FAILED;
@@ -796,8 +831,9 @@ void CJXQ4700SettingThread::setFrameCounters(const nowData_Port_t &value, int in
     const size_t i = size_t(index);
     const int slotCount = qBound(0, data->maxFrameCounter, SETTING_FRAME_COUNTER_SLOTS);
     for (int k = 0; k < slotCount; ++k) {
+        // A kind the editor had no option for (-1) is kept.
         const int tx = value.txCounterType[i][size_t(k)];
-        if (tx != now.txCounterType[i][size_t(k)]) {
+        if (tx >= 0 && tx != now.txCounterType[i][size_t(k)]) {
             if (failed("SetTxFrameCounter", __LINE__, f->SetTxFrameCounter(int(port), k + 1, tx, mac))) {
                 message = SETTING_MESSAGE_FAILED;
                 return;
@@ -805,7 +841,7 @@ void CJXQ4700SettingThread::setFrameCounters(const nowData_Port_t &value, int in
             now.txCounterType[i][size_t(k)] = tx;
         }
         const int rx = value.rxCounterType[i][size_t(k)];
-        if (rx != now.rxCounterType[i][size_t(k)]) {
+        if (rx >= 0 && rx != now.rxCounterType[i][size_t(k)]) {
             if (failed("SetRxFrameCounter", __LINE__, f->SetRxFrameCounter(int(port), k + 1, rx, mac))) {
                 message = SETTING_MESSAGE_FAILED;
                 return;

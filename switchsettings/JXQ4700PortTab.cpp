@@ -347,12 +347,14 @@ int PortPoeClassCommand(int option)
     case 2:
         return 5;
     default:
-        return option; // 0 stays "no supply"
+        return option; // 0 stays "no supply", no option (-1) stays none
     }
 }
 
 int PortPoeSupplyCommand(int option)
 {
+    if (option < 0)
+        return SETTING_VALUE_READING;
     return option == 0 ? 0 : 1;
 }
 
@@ -444,8 +446,10 @@ std::optional<QosSetval_t> PortQosCommand(const QList<int> &answer, bool jxq4700
         q.speedUnit = unit;
     }
 
-    // A speed the unit cannot express leaves the unit as the switch has it.
-    bool keepUnit = q.shapingSpeed == -2 || q.policingSpeed == -2;
+    // A speed the unit cannot express, or one the port keeps because no option was
+    // chosen for it, leaves the unit as the switch has it.
+    bool keepUnit = q.shapingSpeed == -2 || q.policingSpeed == -2
+        || (jxq4700_24g && (q.shapingIndex < 0 || q.policingIndex < 0));
     for (int i : otherPortIndexes()) {
         if (otherPorts.shaping[size_t(i)] > 9 || otherPorts.policing[size_t(i)] > 9)
             keepUnit = true;

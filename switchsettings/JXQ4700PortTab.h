@@ -80,7 +80,7 @@ nowData_Port_t PortBasicCommand(const QList<int> &answer, int index);
 nowData_Port_t PortFrameCounterCommand(const QList<int> &answer, int index, int maxFrameCounter);
 // Item 85: editor option 0, 1, 2 as the PoE class 0, 4, 5; other options unchanged.
 int PortPoeClassCommand(int option);
-// Item 86: option 0 (enabled) as 0, anything else as 1.
+// Item 86: option 0 (enabled) as 0, no option chosen (-1) as -1, anything else as 1.
 int PortPoeSupplyCommand(int option);
 // JXQ4700 tag-VLAN mode: editor option 0 hybrid, 1 access, 2 trunk as the switch's
 // 2, 0, 1; nothing for another option.
@@ -93,7 +93,7 @@ int PortQosSpeedUnit(int speed);
 void PortQosDscpClass(int *type, int *dscpClass, int option);
 
 // Item 10. answer: the DSCP option, and for the JXQ4700-24G the shaping and the
-// policing option. otherPorts: the working record, whose ports other than index (below
+// policing option; -1 where no option was chosen, which the command leaves out. otherPorts: the working record, whose ports other than index (below
 // maxPort) decide the speed unit the switch can keep. lastSpeedUnit is the unit the
 // last accepted QoS edit settled on and takes the new one. Nothing when the shaping
 // and policing speeds cannot share one unit with each other or with another port.

@@ -92,6 +92,8 @@ void Ui_BaseSettingDialog::setupUi(QDialog *dialog)
     outer->setSpacing(4);
     const auto tight = [](QGridLayout *grid) {
         grid->setVerticalSpacing(2);
+        // A gap between each name and its field, which the longest names otherwise touch.
+        grid->setHorizontalSpacing(8);
         grid->setContentsMargins(8, 2, 8, 2);
     };
 
@@ -136,6 +138,7 @@ void Ui_BaseSettingDialog::setupUi(QDialog *dialog)
     outer->addLayout(poe);
 
     auto *paperRow = new QHBoxLayout;
+    paperRow->setSpacing(8);
     auto *paper = new QLabel(Tr("一覧マップのプレビューサイズ"), dialog);
     paper->setObjectName(QStringLiteral("labelWholeMapPrintSize"));
     paper->setBuddy(comboBoxWholeMapPrintSize);

@@ -118,6 +118,12 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << false << 4 << constant(1) << QStringList{"SetLedBrightness", "SetPSMode"} << kFailed
         << Step([](Fixture &f) { QCOMPARE(f.sw().powerSavingMode, 0); });
+    QTest::newRow("LED mode failed to read and not chosen sends nothing")
+        << Step([](Fixture &f) { f.sw().ledMode = -2; }) << false << 68 << constant(-1) << QStringList{} << kComplete
+        << received({"SetLedBrightness=none"});
+    QTest::newRow("power saving failed to read and not chosen: no restart")
+        << Step([](Fixture &f) { f.sw().powerSavingMode = -2; }) << false << 4 << constant(-1) << QStringList{}
+        << kComplete << received({"SetPSMode=none", "ReqRestart=none"});
     QTest::newRow("LED mode unchanged sends nothing")
         << Step([](Fixture &f) { f.sw().ledMode = 1; }) << false << 68 << constant(1) << QStringList{} << kComplete
         << nothing;
@@ -342,7 +348,7 @@ void TestSwitchSettingsCommands::commands_data()
                return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.speed[0] = 6; }));
            })
         << QStringList{"SetSpeed:1"} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().speed[0], 6); });
-    QTest::newRow("basic: a value not read yet is replaced, even by 0")
+    QTest::newRow("basic: a value not read yet is replaced, even by 0; one not chosen is kept")
         << nothing << true << 1 << Value([](Fixture &f) {
                return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
                    p.portUse[0] = 0; p.autoCrossover[0] = -1; p.speed[0] = -1; p.speedDownshift[0] = -1;
@@ -350,17 +356,13 @@ void TestSwitchSettingsCommands::commands_data()
                    p.blockingDataPacket[0] = -1;
                }));
            })
-        << QStringList{"SetPortAction:1", "SetClossStraightAutoCorrect:1", "SetLinkSpeedDownShift:1",
-                       "SetFlowControl:1", "SetLoopDetect_Port:1", "SetShutoutSwitchControlPacket:1",
-                       "SetShutoutDataPacket:1"}
-        << kComplete
-        << received({"SetPortAction:1=0", "SetClossStraightAutoCorrect:1=1", "SetLinkSpeedDownShift:1=1",
-                     "SetFlowControl:1=1", "SetLoopDetect_Port:1=1", "SetShutoutSwitchControlPacket:1=1",
-                     "SetShutoutDataPacket:1=1"},
+        << QStringList{"SetPortAction:1"} << kComplete
+        // -1 in the command is no choice: those flags are left as the switch has them.
+        << received({"SetPortAction:1=0", "SetClossStraightAutoCorrect:1=none", "SetShutoutDataPacket:1=none"},
                     [](Fixture &f) {
                         QCOMPARE(f.port().portUse[0], 0);
-                        QCOMPARE(f.port().autoCrossover[0], 1); // a flag other than 0 is on
-                        QCOMPARE(f.port().speed[0], -1);        // the speed is a number, sent only when it differs
+                        QCOMPARE(f.port().autoCrossover[0], -1);
+                        QCOMPARE(f.port().speed[0], -1);
                     });
     QTest::newRow("basic: flow control alone switched off")
         << Step([](Fixture &f) { f.port() = portValue(f, [](nowData_Port_t &p) {
@@ -371,6 +373,20 @@ void TestSwitchSettingsCommands::commands_data()
                return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.flowControl[0] = 0; }));
            })
         << QStringList{"SetFlowControl:1"} << kComplete << received({"SetFlowControl:1=0"});
+    // The editor hands back -1 for a flag that failed to read and that the user left unchosen.
+    QTest::newRow("basic: a use that failed to read and was not chosen is kept")
+        << Step([](Fixture &f) { f.port() = portValue(f, [](nowData_Port_t &p) {
+               p.portUse.fill(-2); p.autoCrossover.fill(1); p.speed.fill(1); p.speedDownshift.fill(1);
+               p.flowControl.fill(1); p.loopDetectPortUse.fill(1); p.blockingControlPacket.fill(0);
+               p.blockingDataPacket.fill(0); }); })
+        << true << 1 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.portUse[0] = -1;
+                   p.flowControl[0] = 0;
+               }));
+           })
+        << QStringList{"SetFlowControl:1"} << kComplete
+        << received({"SetPortAction:1=none", "SetFlowControl:1=0"}, [](Fixture &f) { QCOMPARE(f.port().portUse[0], -2); });
     // The JXQ4610's list stops at 100 full duplex: the editor selects no option for 1000
     // full duplex and the command carries no speed, while another setting changes.
     QTest::newRow("basic JXQ4610: a speed without an option is kept")
@@ -502,6 +518,26 @@ void TestSwitchSettingsCommands::commands_data()
                         QCOMPARE(f.port().tagVlan[0].mode, 2);
                         QCOMPARE(f.port().tagVlan[0].trunkVlanList.at(1).joinFlag, 1);
                     });
+    // The editor hands back -1 for a membership that failed to read and that the user left as it was.
+    QTest::newRow("tag VLAN JXQ4700: a trunk membership not chosen is kept")
+        << nothing << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 1;
+                   p.tagVlan[0].trunkVlanList = {vlan(3, 10, "audio", -1), vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetTagVLANMode:1", "SetTagVLANId:4", "SetTagVLANTrunk:1,4"} << kComplete
+        << received({"SetTagVLANTrunk:1,3=none", "SetTagVLANTrunk:1,4=1"});
+    QTest::newRow("tag VLAN JXQ4700: an access VLAN not chosen is kept")
+        << nothing << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) {
+                   p.tagVlan[0].mode = 2;
+                   p.tagVlan[0].accessVlan = vlanData_t{-1, -1, QString(), 0};
+                   p.tagVlan[0].trunkVlanList = {vlan(4, 20, "control", 1)};
+               }));
+           })
+        << QStringList{"SetTagVLANMode:1", "SetTagVLANId:4", "SetTagVLANTrunk:1,4"} << kComplete
+        << received({"SetTagVLANAccess:1=none", "SetTagVLANTrunk:1,4=1"});
     QTest::newRow("PoE supply already stored sends nothing")
         << Step([](Fixture &f) { f.port().poeSupply[0] = 1; }) << true << 86 << constant(1) << QStringList{}
         << kComplete << nothing;
@@ -515,6 +551,14 @@ void TestSwitchSettingsCommands::commands_data()
         << received({"SetPoeSupply:1=2"}, [](Fixture &f) { QCOMPARE(f.port().poeSupply[0], 0); });
     QTest::newRow("PoE supply of another value") << nothing << true << 86 << constant(5) << QStringList{} << kFailed
                                                  << nothing;
+    // The editor hands back -1 for a value that failed to read and that the user left
+    // unchosen: the switch keeps it, and the command says it is done.
+    QTest::newRow("PoE supply failed to read and not chosen sends nothing")
+        << Step([](Fixture &f) { f.port().poeSupply[0] = -2; }) << true << 86 << constant(-1) << QStringList{}
+        << kComplete << received({"SetPoeSupply:1=none"});
+    QTest::newRow("PoE class failed to read and not chosen sends nothing")
+        << Step([](Fixture &f) { f.port().poeClass[0] = -2; }) << true << 85 << constant(-1) << QStringList{}
+        << kComplete << received({"SetPoeClassSetting:1=none"});
     QTest::newRow("PoE class refused")
         << Step([](Fixture &f) { f.facade.Fail("SetPoeClassSetting", 0x50000002); }) << true << 85 << constant(4)
         << QStringList{"SetPoeClassSetting:1"} << kFailed << Step([](Fixture &f) { QCOMPARE(f.port().poeClass[0], -1); });

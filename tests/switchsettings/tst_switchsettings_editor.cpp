@@ -75,6 +75,8 @@ private slots:
     void portOptions();
     void speedWithoutAnOption_data();
     void speedWithoutAnOption();
+    void choiceFailedToRead_data();
+    void choiceFailedToRead();
 
     void switchChecks_data();
     void switchChecks();
@@ -94,6 +96,8 @@ private slots:
     void tagVlanJXQ4700Rows_data();
     void tagVlanJXQ4700Rows();
     void tagVlanJXQ4700Value();
+    void tagVlanJXQ4700MembershipFailedToRead();
+    void tagVlanJXQ4700ModeOrAccessFailedToRead();
     void tagVlanJXQ4610KeepsEachMode();
     void tagVlanJXQ4610NativeUnticks();
     void tagVlanListPast33();
@@ -164,31 +168,32 @@ void TestItemEditor::optionCodings_data()
     QTest::newRow("tx kind 27 collisions at 19") << "tx" << 27 << 2 << 19;
     QTest::newRow("tx kind 28 cfi-drop at 20") << "tx" << 28 << 3 << 20;
     QTest::newRow("tx shared kind 17") << "tx" << 17 << 1 << 17;
-    QTest::newRow("tx kind 18 is no transmit kind: slot default") << "tx" << 18 << 4 << 12;
-    QTest::newRow("tx not read, slot 1 packets") << "tx" << -1 << 1 << 0;
-    QTest::newRow("tx failed, slot 2 total-good") << "tx" << -2 << 2 << 13;
-    QTest::newRow("tx not read, slot 5 collisions") << "tx" << -1 << 5 << 19;
+    // A value without an option of its own selects none, so the switch keeps it.
+    QTest::newRow("tx kind 18 is no transmit kind: none") << "tx" << 18 << 4 << -1;
+    QTest::newRow("tx not read: none") << "tx" << -1 << 1 << -1;
+    QTest::newRow("tx failed: none") << "tx" << -2 << 2 << -1;
     QTest::newRow("rx kind 25") << "rx" << 25 << 1 << 25;
-    QTest::newRow("rx kind 26 unknown: slot default") << "rx" << 26 << 3 << 2;
-    QTest::newRow("rx not read, slot 5 crc-align-errors") << "rx" << -1 << 5 << 20;
+    QTest::newRow("rx kind 26 unknown: none") << "rx" << 26 << 3 << -1;
+    QTest::newRow("rx failed: none") << "rx" << -2 << 5 << -1;
     QTest::newRow("PoE odd port offers three") << "poeCount" << 0 << 1 << 3;
     QTest::newRow("PoE even port offers two") << "poeCount" << 0 << 2 << 2;
     QTest::newRow("PoE class none") << "poe" << 0 << 2 << 0;
     QTest::newRow("PoE class 3 is value 4") << "poe" << 4 << 1 << 1;
     QTest::newRow("PoE class 4 is value 5 on odd port") << "poe" << 5 << 3 << 2;
-    QTest::newRow("PoE class 4 on even port: last offered") << "poe" << 5 << 4 << 1;
-    QTest::newRow("PoE not read, odd port: class 4") << "poe" << -1 << 1 << 2;
-    QTest::newRow("PoE not read, even port: class 3") << "poe" << -1 << 2 << 1;
+    QTest::newRow("PoE class 4 on even port: none") << "poe" << 5 << 4 << -1;
+    QTest::newRow("PoE failed, odd port: none") << "poe" << -2 << 1 << -1;
+    QTest::newRow("PoE failed, even port: none") << "poe" << -2 << 2 << -1;
     QTest::newRow("JXQ4700 access is option 1") << "mode4700" << 0 << 0 << 1;
     QTest::newRow("JXQ4700 trunk is option 2") << "mode4700" << 1 << 0 << 2;
     QTest::newRow("JXQ4700 hybrid is option 0") << "mode4700" << 2 << 0 << 0;
-    QTest::newRow("JXQ4700 not read shows access") << "mode4700" << -1 << 0 << 1;
-    QTest::newRow("JXQ4700 failed shows access") << "mode4700" << -2 << 0 << 1;
+    QTest::newRow("JXQ4700 not read: none") << "mode4700" << -1 << 0 << -1;
+    QTest::newRow("JXQ4700 failed: none") << "mode4700" << -2 << 0 << -1;
     QTest::newRow("JXQ4700 unknown mode: none") << "mode4700" << 3 << 0 << -1;
     QTest::newRow("JXQ4610 trunk") << "mode4610" << 1 << 0 << 1;
     QTest::newRow("JXQ4610 failed shows access") << "mode4610" << -2 << 0 << 0;
     QTest::newRow("DSCP priority 1 is option 4") << "value5" << 4 << 0 << 4;
-    QTest::newRow("DSCP unknown value: first option") << "value5" << 5 << 0 << 0;
+    QTest::newRow("DSCP unknown value: none") << "value5" << 5 << 0 << -1;
+    QTest::newRow("DSCP failed: none") << "value5" << -2 << 0 << -1;
 }
 
 void TestItemEditor::optionCodings()
@@ -199,9 +204,9 @@ void TestItemEditor::optionCodings()
     QFETCH(int, option);
     int got = -100;
     if (rule == QLatin1String("tx"))
-        got = TxCounterOptionOfKind(stored, where);
+        got = TxCounterOptionOfKind(stored);
     else if (rule == QLatin1String("rx"))
-        got = RxCounterOptionOfKind(stored, where);
+        got = RxCounterOptionOfKind(stored);
     else if (rule == QLatin1String("poeCount"))
         got = PoeClassOptionCount(where);
     else if (rule == QLatin1String("poe"))
@@ -227,15 +232,17 @@ void TestItemEditor::portOptions_data()
     QTest::addColumn<QList<int>>("value");
 
     QTest::newRow("DSCP priority 4") << 10 << 14 << 3 << 1 << 5 << "優先度4(最高優先度)" << QList<int>{1};
-    QTest::newRow("DSCP failed read") << 10 << 14 << 3 << -2 << 5 << "使用しない" << QList<int>{0};
-    QTest::newRow("24G shaping and policing") << 10 << 15 << 3 << 9 << 5 << "540Mbps" << QList<int>{0, 9, 9};
-    QTest::newRow("PoE port 1 not read") << 85 << 14 << 1 << -1 << 3 << "Class4(30W)" << QList<int>{2};
-    QTest::newRow("PoE port 2 not read") << 85 << 14 << 2 << -1 << 2 << "Class3(15.4W)" << QList<int>{1};
+    // A value without an option of its own (failed, not read, one the list lacks) shows
+    // none and is handed back as -1, which the command leaves out.
+    QTest::newRow("DSCP failed read") << 10 << 14 << 3 << -2 << 5 << "" << QList<int>{-1};
+    QTest::newRow("24G shaping and policing") << 10 << 15 << 3 << 9 << 5 << "540Mbps" << QList<int>{-1, 9, 9};
+    QTest::newRow("PoE port 1 failed read") << 85 << 14 << 1 << -2 << 3 << "" << QList<int>{-1};
+    QTest::newRow("PoE port 2 class 4 it lacks") << 85 << 14 << 2 << 5 << 2 << "" << QList<int>{-1};
     QTest::newRow("PoE port 2 no supply") << 85 << 14 << 2 << 0 << 2 << "給電しない" << QList<int>{0};
     QTest::newRow("tx slot 1 stored 27") << 75 << 14 << 3 << 27 << 21 << "collisions"
-                                         << QList<int>{19, 13, 2, 12, 19, 0, 13, 2, 12, 20};
+                                         << QList<int>{19, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     QTest::newRow("speed 6 is 1000BASE-T") << 1 << 14 << 3 << 6 << 6 << "1000BASE-T全二重(1000-fdx)"
-                                           << QList<int>{1, 1, 5, 1, 0, 1, 0, 0};
+                                           << QList<int>{-1, -1, 5, -1, -1, -1, -1, -1};
 }
 
 void TestItemEditor::portOptions()
@@ -310,6 +317,39 @@ void TestItemEditor::speedWithoutAnOption()
     QCOMPARE(value.value<QList<int>>().value(2, -100), option);
     QCOMPARE(m_dialogs.shown.size(), 1);
     QCOMPARE(m_dialogs.shown.first().detail.split(QLatin1Char('\n')).value(2), line);
+}
+
+// A two-way choice that failed to read checks neither radio: OK hands back -1 (the
+// switch keeps the value) and the confirmation names it as the window shows it.
+void TestItemEditor::choiceFailedToRead_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("power saving") << 0 << 4 << "取得失敗";
+    QTest::newRow("LED mode") << 0 << 68 << "取得失敗";
+    QTest::newRow("EEE") << 0 << 69 << "取得失敗";
+    QTest::newRow("IGMP snooping") << 0 << 74 << "取得失敗";
+    QTest::newRow("PoE supply") << 1 << 86 << "取得失敗";
+}
+
+void TestItemEditor::choiceFailedToRead()
+{
+    QFETCH(int, tab);
+    QFETCH(int, item);
+    QFETCH(QString, detail);
+    m_window.energySaving = -2;
+    m_switch.ledMode = -2;
+    m_switch.eee = -2;
+    m_switch.igmpSnoopingSystemUse = -2;
+    m_port.poeSupply.fill(-2);
+    EditorPtr editor = open(tab, item);
+    for (QRadioButton *radio : editor->findChildren<QRadioButton *>())
+        QVERIFY2(!radio->isChecked(), qPrintable(radio->text()));
+    QVariant value;
+    QVERIFY(confirm(*editor, tab, value));
+    QCOMPARE(value.toInt(), -1);
+    QCOMPARE(m_dialogs.shown.first().detail, detail);
 }
 
 // ---- Switch checks ------------------------------------------------------------------------
@@ -407,6 +447,9 @@ void TestItemEditor::switchChecks()
     }
     for (int p = 0; p < SETTING_PORT_COUNT; ++p)
         m_switch.mirroringSrc[size_t(p)] = 0;
+    m_switch.loopDetectCount = 3;
+    m_switch.loopDetectLinkdown = 0;
+    m_switch.loopRecoveryTimer = 300;
     EditorPtr editor = open(0, item);
     setup(*editor);
     const bool error = detail.isEmpty();
@@ -550,15 +593,15 @@ void TestItemEditor::portConfirmations_data()
     const Setup none = [](CJXQ4700Setting &) {};
     QTest::newRow("basic settings, JXQ4700, nothing read")
         << 1 << 0 << 14 << none << "基本機能 (Port3)"
-        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 取得中\n"
-           "リンクスピードダウンシフト : 使用する\nフロー制御 : 使用しない\nループ検出機能 : 使用する\n"
-           "VRMPフレームの遮断 : 遮断しない\nVRMP以外のフレームの遮断 : 遮断しない";
+        << "ポートの動作 : 取得中\nクロスストレート自動判別 : 取得中\n速度 : 取得中\n"
+           "リンクスピードダウンシフト : 取得中\nフロー制御 : 取得中\nループ検出機能 : 取得中\n"
+           "VRMPフレームの遮断 : 取得中\nVRMP以外のフレームの遮断 : 取得中";
     QTest::newRow("basic settings, JXQ4610: four lines")
         << 1 << 1 << 11 << none << "基本機能 (Port3)"
-        << "ポートの動作 : 使用する\nクロスストレート自動判別 : 使用する\n速度 : 取得中\n"
-           "VRMPフィルター : 使用しない";
+        << "ポートの動作 : 取得中\nクロスストレート自動判別 : 取得中\n速度 : 取得中\n"
+           "VRMPフィルター : 取得中";
 
-    QTest::newRow("QoS on the 8G: one line") << 10 << 0 << 14 << none << "QoS (Port3)" << "DSCPリマーキング : 使用しない";
+    QTest::newRow("QoS on the 8G: one line") << 10 << 0 << 14 << none << "QoS (Port3)" << "DSCPリマーキング : 取得中";
     QTest::newRow("QoS on the 24G: three lines")
         << 10 << 0 << 15 << Setup([](CJXQ4700Setting &e) {
                e.remarkingCombo->setCurrentIndex(1);
@@ -574,8 +617,8 @@ void TestItemEditor::portConfirmations_data()
                                     << "参加グループ : 2,4";
     QTest::newRow("frame counters, five slots")
         << 75 << 0 << 14 << none << "フレームカウンター (Port3)"
-        << "送信フレーム : \n  packets\n  total-good-packets\n  total-error-packets\n  fifo-drops\n  collisions\n\n"
-           "受信フレーム : \n  packets\n  total-good-packets\n  total-error-packets\n  fifo-drops\n  crc-align-errors\n";
+        << "送信フレーム : \n  取得中\n  取得中\n  取得中\n  取得中\n  取得中\n\n"
+           "受信フレーム : \n  取得中\n  取得中\n  取得中\n  取得中\n  取得中\n";
     QTest::newRow("PoE class alone") << 85 << 0 << 14 << Setup([](CJXQ4700Setting &e) {
         e.poeClassCombo->setCurrentIndex(1);
     }) << "給電クラス (Port3)"
@@ -601,7 +644,7 @@ void TestItemEditor::portConfirmations_data()
     QTest::newRow("JXQ4700 hybrid: both")
         << 14 << 0 << 14 << Setup([](CJXQ4700Setting &e) { e.tagModeCombo->setCurrentIndex(0); })
         << "タグVLAN (Port3)"
-        << "動作モード : ハイブリッドポート\nアクセスVLAN ID : 1 名前 : default\n"
+        << "動作モード : ハイブリッドポート\nアクセスVLAN ID : 取得中\n"
            "トランクVLAN ID : 10 名前 : audio 未参加\nトランクVLAN ID : 20 名前 : control 未参加\n"
            "トランクVLAN ID : 30 名前 : video 未参加\n";
     QTest::newRow("JXQ4610 trunk, native none")
@@ -661,10 +704,13 @@ void TestItemEditor::snifferGroup()
     m_window.maxPort = 24;
     m_window.model = MODELNAME_JXQ4700_24G;
     EditorPtr editor = open(0, 9);
-    // Not read: the last port is the sniffer port and its direction cannot be chosen.
-    QVERIFY(editor->snifferRadios[23]->isChecked());
-    QVERIFY(!editor->directionCombos[23]->isEnabled());
-    QVERIFY(editor->mirroringNotUseRadio->isChecked());
+    // Not read: no sniffer port and no use is chosen, and every direction can be.
+    for (int i = 0; i < 24; ++i) {
+        QVERIFY(!editor->snifferRadios[size_t(i)]->isChecked());
+        QVERIFY(editor->directionCombos[size_t(i)]->isEnabled());
+    }
+    QVERIFY(!editor->mirroringUseRadio->isChecked());
+    QVERIFY(!editor->mirroringNotUseRadio->isChecked());
 
     editor->snifferRadios[4]->click();
     for (int i = 0; i < 24; ++i) {
@@ -686,6 +732,7 @@ void TestItemEditor::snifferGroup()
     editor = open(0, 9);
     QVERIFY(editor->snifferRadios[7]);
     QVERIFY(!editor->snifferRadios[8]);
+    editor->snifferRadios[7]->click();
     editor->onSnifaPortRadiobuttonToggled(20, true); // no widget there: nothing happens
     QVERIFY(editor->snifferRadios[7]->isChecked());
 }
@@ -693,19 +740,28 @@ void TestItemEditor::snifferGroup()
 void TestItemEditor::mirroringFromSwitchOutsidePorts_data()
 {
     QTest::addColumn<int>("dest");
-    QTest::addColumn<int>("checked");
-    QTest::newRow("port 3") << 3 << 2;
-    QTest::newRow("port 0") << 0 << 7;
-    QTest::newRow("port past the switch") << 9 << 7;
-    QTest::newRow("port past every model") << 4000 << 7;
-    QTest::newRow("negative") << -7 << 7;
+    QTest::addColumn<int>("use");
+    QTest::addColumn<int>("checked"); // the sniffer radio, -1 none
+    QTest::addColumn<QString>("detail");
+    // No radio for a sniffer port or a use that failed to read or that the switch names
+    // outside its ports: handed back as -1, kept as the switch has it.
+    QTest::newRow("port 3") << 3 << 1 << 2 << "ポートミラーリング : 使用する\nスニファポート : 3";
+    QTest::newRow("port 0") << 0 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 0";
+    QTest::newRow("port past the switch") << 9 << 0 << -1 << "ポートミラーリング : 使用しない\nスニファポート : 9";
+    QTest::newRow("port past every model") << 4000 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 4000";
+    QTest::newRow("negative") << -7 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 取得失敗";
+    QTest::newRow("sniffer failed to read") << -2 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 取得失敗";
+    QTest::newRow("use failed to read") << 3 << -2 << 2 << "ポートミラーリング : 取得失敗\nスニファポート : 3";
 }
 
 void TestItemEditor::mirroringFromSwitchOutsidePorts()
 {
     QFETCH(int, dest);
+    QFETCH(int, use);
     QFETCH(int, checked);
+    QFETCH(QString, detail);
     m_switch.mirroringDestPort = dest;
+    m_switch.mirroringUse = use;
     m_switch.mirroringSrc[0] = 7;  // no direction: no option
     m_switch.mirroringSrc[1] = -2; // failed: no option
     m_switch.mirroringSrc[2] = 2;
@@ -716,6 +772,13 @@ void TestItemEditor::mirroringFromSwitchOutsidePorts()
     QCOMPARE(editor->directionCombos[1]->currentIndex(), -1);
     QCOMPARE(editor->directionCombos[2]->currentText(), QStringLiteral("受信"));
     QCOMPARE(editor->directionCombos[3]->currentIndex(), 0);
+
+    QVariant value;
+    QVERIFY(confirm(*editor, 0, value));
+    const nowData_Switch_t record = value.value<nowData_Switch_t>();
+    QCOMPARE(record.mirroringUse, use == 0 || use == 1 ? use : -1);
+    QCOMPARE(record.mirroringDestPort, checked + 1 > 0 ? checked + 1 : -1);
+    QCOMPARE(m_dialogs.shown.first().detail.section(QLatin1Char('\n'), 0, 1), detail);
 }
 
 void TestItemEditor::mirroringValue()
@@ -745,7 +808,8 @@ void TestItemEditor::tagVlanJXQ4700Rows_data()
     QTest::newRow("hybrid") << 2 << "ハイブリッドポート" << true << true;
     QTest::newRow("access") << 0 << "アクセスポート" << true << false;
     QTest::newRow("trunk") << 1 << "トランクポート" << false << true;
-    QTest::newRow("not read") << -1 << "アクセスポート" << true << false;
+    // No mode is chosen for one that failed to read; nothing is disabled for it.
+    QTest::newRow("failed to read") << -2 << "" << true << true;
 }
 
 void TestItemEditor::tagVlanJXQ4700Rows()
@@ -802,6 +866,50 @@ void TestItemEditor::tagVlanJXQ4700Value()
     QList<vlanData_t> trunk = m_window.trunk;
     trunk[2].joinFlag = 1;
     QCOMPARE(entry.trunkVlanList, trunk);
+}
+
+// A trunk membership that failed to read shows partly checked and is handed back as -1
+// (kept) until the user clicks it.
+void TestItemEditor::tagVlanJXQ4700MembershipFailedToRead()
+{
+    m_port.tagVlan[2].mode = 1;
+    m_port.tagVlan[2].accessVlan = m_window.vlans.at(0);
+    m_port.tagVlan[2].trunkVlanList = m_window.trunk;
+    m_port.tagVlan[2].trunkVlanList[0].joinFlag = -2;
+    m_port.tagVlan[2].trunkVlanList[1].joinFlag = -2;
+    EditorPtr editor = open(1, 14);
+    QCOMPARE(editor->trunkCheckBoxes[0]->checkState(), Qt::PartiallyChecked);
+    editor->trunkCheckBoxes[1]->click();
+    QCOMPARE(editor->trunkCheckBoxes[1]->checkState(), Qt::Checked);
+    QVariant value;
+    QVERIFY(confirm(*editor, 1, value));
+    const QList<vlanData_t> trunk = value.value<nowData_Port_t>().tagVlan[2].trunkVlanList;
+    QCOMPARE(trunk.value(0).joinFlag, -1);
+    QCOMPARE(trunk.value(1).joinFlag, 1);
+    QVERIFY(m_dialogs.shown.first().detail.contains(QStringLiteral(" 取得失敗\n")));
+}
+
+// A mode or access VLAN that failed to read selects no option: the access VLAN is handed
+// back as none (kept), and OK without a mode tells the user to choose one.
+void TestItemEditor::tagVlanJXQ4700ModeOrAccessFailedToRead()
+{
+    m_port.tagVlan[2].mode = -2;
+    m_port.tagVlan[2].accessVlan = vlanData_t{-2, -2, QString(), 0};
+    m_port.tagVlan[2].trunkVlanList = m_window.trunk;
+    EditorPtr editor = open(1, 14);
+    QCOMPARE(editor->tagModeCombo->currentIndex(), -1);
+    QCOMPARE(editor->accessVlanCombo->currentIndex(), -1);
+    QVariant value;
+    QVERIFY(!confirm(*editor, 1, value));
+    QCOMPARE(m_dialogs.shown.size(), 1);
+    QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("選択されていません。"));
+    QVERIFY(editor->isVisible() || !value.isValid());
+
+    editor->tagModeCombo->setCurrentIndex(0); // hybrid, the access VLAN left as it is
+    QVERIFY(confirm(*editor, 1, value));
+    const tagVlanData_t entry = value.value<nowData_Port_t>().tagVlan[2];
+    QCOMPARE(entry.mode, 0);
+    QCOMPARE(entry.accessVlan.registNum, -1);
 }
 
 void TestItemEditor::tagVlanJXQ4610KeepsEachMode()

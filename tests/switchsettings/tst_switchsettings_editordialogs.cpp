@@ -3,6 +3,7 @@
 
 #include "EditorDialogsFixture.h"
 
+#include "support/EnglishTexts.h"
 #include "switchsettings/CJXQ4700SettingMirroring.h"
 #include "switchsettings/CJXQ4700SettingTagVlan.h"
 
@@ -132,6 +133,8 @@ class TestEditorDialogs : public QObject
 private slots:
     void tagVlanOpensFromStoredEntry_data();
     void tagVlanOpensFromStoredEntry();
+    void tagVlanModeFailedToReadMustBeChosen_data();
+    void tagVlanModeFailedToReadMustBeChosen();
     void tagVlanKeepsBothModesChoices();
     void tagVlanNativeVlanCannotBeTagged();
     void tagVlanConfirmationShowsSummary();
@@ -151,6 +154,7 @@ private slots:
     void mirroringHandsBack();
     void mirroringPortCountBounded();
     void mirroringRunHandsBackRecord();
+    void mirroringLooks_data();
     void mirroringLooks();
 
 private:
@@ -180,12 +184,6 @@ void TestEditorDialogs::tagVlanOpensFromStoredEntry_data()
     QTest::newRow("trunk port without native VLAN") << 1 << 0 << QList<int>{30} << QStringLiteral("トランクポート")
                                                     << QStringLiteral("none") << QStringLiteral("    ネイティブVLAN ID")
                                                     << QList<int>{30} << QList<int>();
-    QTest::newRow("mode not read is shown as access") << -1 << -1 << QList<int>() << QStringLiteral("アクセスポート")
-                                                      << QStringLiteral("1(default)")
-                                                      << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
-    QTest::newRow("mode read failed is shown as access") << -2 << -2 << QList<int>() << QStringLiteral("アクセスポート")
-                                                         << QStringLiteral("1(default)")
-                                                         << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
     QTest::newRow("unknown access VLAN selects the first") << 0 << 99 << QList<int>() << QStringLiteral("アクセスポート")
                                                            << QStringLiteral("1(default)")
                                                            << QStringLiteral("    アクセスVLAN ID") << QList<int>() << all;
@@ -227,6 +225,39 @@ void TestEditorDialogs::tagVlanOpensFromStoredEntry()
     QCOMPARE(entry.accessVlan.vlanId, shownId);
     QCOMPARE(joinedIds(entry), checked);
     QCOMPARE(entry.trunkVlanList.size(), trunk ? 4 : 0);
+}
+
+// A mode that failed to read shows none: the whole entry is written, so OK asks for a
+// mode first and the dialog hands back only what the user then chose.
+void TestEditorDialogs::tagVlanModeFailedToReadMustBeChosen_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("failed") << -2;
+    QTest::newRow("unknown") << 5;
+}
+
+void TestEditorDialogs::tagVlanModeFailedToReadMustBeChosen()
+{
+    QFETCH(int, mode);
+    BoxRecorder boxes;
+    boxes.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(mode, -2, {}), m_window, kPort);
+    QCOMPARE(dialog.ModeCombo()->currentIndex(), -1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_tagvlan_no_mode_%1.png").arg(QTest::currentDataTag()))));
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(!dialog.getSettingValue(entry));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().text, QStringLiteral("選択されていません。"));
+
+    dialog.ModeCombo()->setCurrentIndex(1);
+    dialog.Form().settingOK->click();
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.mode, 1);
+    QCOMPARE(entry.accessVlan.vlanId, 0); // trunk mode's "none"
 }
 
 void TestEditorDialogs::tagVlanKeepsBothModesChoices()
@@ -711,14 +742,44 @@ void TestEditorDialogs::mirroringRunHandsBackRecord()
     QCOMPARE(flat(untouched), QList<int>{7});
 }
 
+void TestEditorDialogs::mirroringLooks_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("Japanese") << false << QStringLiteral("ポートミラーリング機能");
+    QTest::newRow("English") << true << QStringLiteral("Port mirroring");
+}
+
+// The heading stands whole above the tables, in either language.
 void TestEditorDialogs::mirroringLooks()
 {
+    QFETCH(bool, english);
+    QFETCH(QString, heading);
+    std::unique_ptr<QTranslator> translation;
+    if (english) {
+        translation = EnglishTexts::Install();
+        QVERIFY(translation);
+    }
     BoxRecorder boxes;
     QEventLoop loop;
     CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, m_window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog.png"))));
+    QLabel *title = dialog.findChild<QLabel *>(QStringLiteral("itemLabel"));
+    QVERIFY(title);
+    QCOMPARE(title->text(), heading);
+    QVERIFY(title->fontMetrics().height() <= title->height());
+    QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
+    // The text is drawn centred in the label: its underline must stay above the tables.
+    const int textBottom = title->y() + (title->height() + title->fontMetrics().height()) / 2;
+    for (const char *name : {"tableWidget_SnifferTarget", "tableWidget_MonitoringPortInfo"}) {
+        const QWidget *table = dialog.findChild<QWidget *>(QLatin1String(name));
+        QVERIFY(table);
+        QVERIFY2(!title->geometry().intersects(table->geometry()), name);
+        QVERIFY2(textBottom < table->y(), name);
+    }
+    QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog_%1.png")
+                                            .arg(english ? QStringLiteral("en") : QStringLiteral("ja")))));
 }
 
 QTEST_MAIN(TestEditorDialogs)

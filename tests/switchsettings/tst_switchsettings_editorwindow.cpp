@@ -493,12 +493,14 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting_data()
 {
     QTest::addColumn<Opening>("opening");
     QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("failing"); // reads the switch refuses
     QTest::addColumn<Act>("edit");
     QTest::addColumn<int>("answer"); // of the confirmation box
     QTest::addColumn<QString>("boxTitle");
-    QTest::addColumn<QString>("details");
-    QTest::addColumn<QString>("request"); // empty: none
-    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("details"); // empty: any
+    QTest::addColumn<QStringList>("requests"); // all the switch receives
+    QTest::addColumn<QVariant>("written"); // by the first request
+    const QStringList none;
 
     const Opening loop{"JXQ4700-24G", 0, -1, 6};
     const Act count7 = [](QWidget *w) {
@@ -508,34 +510,95 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting_data()
                                                "ループ検出時の動作 : ポートを自動シャットダウンして自動解除する\n"
                                                "自動解除までの時間 :300");
     QTest::newRow("switch item: loop detection count 5 to 7")
-        << loop << Script(loopDetection) << count7 << int(QMessageBox::Ok) << QStringLiteral("ループ検出機能")
-        << loopDetails << QStringLiteral("SetLoopdetectCount") << QVariant(7);
+        << loop << Script(loopDetection) << none << count7 << int(QMessageBox::Ok) << QStringLiteral("ループ検出機能")
+        << loopDetails << QStringList{"SetLoopdetectCount"} << QVariant(7);
     QTest::newRow("switch item: confirmation answered Cancel")
-        << loop << Script(loopDetection) << count7 << int(QMessageBox::Cancel) << QStringLiteral("ループ検出機能")
-        << loopDetails << QString() << QVariant();
+        << loop << Script(loopDetection) << none << count7 << int(QMessageBox::Cancel)
+        << QStringLiteral("ループ検出機能") << loopDetails << QStringList() << QVariant();
+
+    // A value that failed to read shows no choice and is never sent back while the user
+    // changes another one.
+    QTest::newRow("switch item: loop action failed to read, count 5 to 7")
+        << loop << Script(loopDetection) << QStringList{"GetLoopdetectLinkdown"} << count7 << int(QMessageBox::Ok)
+        << QStringLiteral("ループ検出機能")
+        << QStringLiteral("MACアドレス移動回数閾値 : 7\nループ検出時の動作 : 取得失敗")
+        << QStringList{"SetLoopdetectCount"} << QVariant(7);
+    QTest::newRow("switch item: loop count failed to read, action changed")
+        << loop << Script(loopDetection) << QStringList{"GetLoopdetectCount"}
+        << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->noShutdownRadio->setChecked(true); })
+        << int(QMessageBox::Ok) << QStringLiteral("ループ検出機能")
+        << QStringLiteral("MACアドレス移動回数閾値 : 取得失敗\nループ検出時の動作 : ポートを自動シャットダウンしない")
+        << QStringList{"SetLoopdetectLinkdown"} << QVariant(0);
+    const Opening mirroring{"JXQ4700-8G", 0, 8, 9};
+    QTest::newRow("switch item: mirroring use failed to read, sniffer port 3 to 5")
+        << mirroring << Script(portMirroring) << QStringList{"GetMirroringUse"}
+        << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->snifferRadios[4]->setChecked(true); })
+        << int(QMessageBox::Ok) << QStringLiteral("ポートミラーリング機能") << QString()
+        << QStringList{"SetMirroringDest"} << QVariant(5);
+    QTest::newRow("switch item: sniffer port failed to read, mirroring no more")
+        << mirroring << Script(portMirroring) << QStringList{"GetMirroringDest"}
+        << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->mirroringNotUseRadio->setChecked(true); })
+        << int(QMessageBox::Ok) << QStringLiteral("ポートミラーリング機能")
+        << QStringLiteral("ポートミラーリング : 使用しない\nスニファポート : 取得失敗\n"
+                          "監視しない : ポート 2,3,4,5,6,7,8\n受信 : ポート 1")
+        << QStringList{"SetMirroringUse"} << QVariant(false);
+    QTest::newRow("switch item: EEE failed to read, confirmed as it shows")
+        << Opening{"JXQ4610-8G", 0, -1, 69} << Script() << QStringList{"GetEnergySaving"} << Act([](QWidget *) {})
+        << int(QMessageBox::Ok) << QStringLiteral("EEE") << QStringLiteral("取得失敗") << QStringList() << QVariant();
 
     const Opening basic{"JXQ4610-8G", 1, -1, 1};
     const Act speed = [](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->speedCombo->setCurrentIndex(4); };
     QTest::newRow("port item: port 2's speed")
-        << basic << Script(everyPortRead) << speed << int(QMessageBox::Ok) << QStringLiteral("基本機能 (Port2)")
-        << QString() << QStringLiteral("SetSpeed:2") << QVariant(5);
+        << basic << Script(everyPortRead) << none << speed << int(QMessageBox::Ok)
+        << QStringLiteral("基本機能 (Port2)") << QString() << QStringList{"SetSpeed:2"} << QVariant(5);
     QTest::newRow("port item: confirmation answered Cancel")
-        << basic << Script(everyPortRead) << speed << int(QMessageBox::Cancel) << QStringLiteral("基本機能 (Port2)")
-        << QString() << QString() << QVariant();
+        << basic << Script(everyPortRead) << none << speed << int(QMessageBox::Cancel)
+        << QStringLiteral("基本機能 (Port2)") << QString() << QStringList() << QVariant();
+    QTest::newRow("port item: crossover failed to read, port 2's speed")
+        << basic << Script(everyPortRead) << QStringList{"GetClossStraightAutoCorrect"} << speed << int(QMessageBox::Ok)
+        << QStringLiteral("基本機能 (Port2)")
+        << QStringLiteral("ポートの動作 : 使用する\nクロスストレート自動判別 : 取得失敗\n"
+                          "速度 : 100BASE-TX全二重(100-fdx)\nVRMPフィルター : 使用しない")
+        << QStringList{"SetSpeed:2"} << QVariant(5);
+    const Act qosOn = [](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->remarkingCombo->setCurrentIndex(1); };
+    QTest::newRow("port item: shaping failed to read, DSCP remarking on")
+        << Opening{"JXQ4700-24G", 1, -1, 10} << Script() << QStringList{"GetQosShapingUse"} << qosOn
+        << int(QMessageBox::Ok) << QStringLiteral("QoS (Port2)")
+        << QStringLiteral("DSCPリマーキング : 優先度4(最高優先度)\n送信シェーピング : 取得失敗\n受信ポリシング : 128kbps")
+        << QStringList{"SetDscpRemarkingType:2", "SetDscpRemarkingClass:2"} << QVariant(1);
+    QTest::newRow("port item: a group failed to read, group 1 joined")
+        << Opening{"JXQ4700-8G", 1, 49, 50} << Script() << QStringList{"GetMultipleVLAN"}
+        << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->multipleVlanCheckBoxes[0]->click(); })
+        << int(QMessageBox::Ok) << QStringLiteral("マルチプルVLAN (Port2)") << QStringLiteral("参加グループ : 1")
+        << QStringList{"SetMultipleVLANUse", "SetMultipleVLAN:2,1"} << QVariant(true);
+    QTest::newRow("port item: a frame counter failed to read, another changed")
+        << Opening{"JXQ4700-8G", 1, -1, 75} << Script() << QStringList{"GetTxFrameCounter"}
+        << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->rxCounterCombos[0]->setCurrentIndex(3); })
+        << int(QMessageBox::Ok) << QStringLiteral("フレームカウンター (Port2)") << QString()
+        << QStringList{"SetRxFrameCounter:2,1"} << QVariant(3);
+    QTest::newRow("port item: PoE class failed to read, confirmed as it shows")
+        << Opening{"JXQ4700-8PoE", 1, -1, 85} << Script() << QStringList{"GetPoeClassSetting"} << Act([](QWidget *) {})
+        << int(QMessageBox::Ok) << QStringLiteral("給電クラス (Port2)") << QStringLiteral("取得失敗")
+        << QStringList() << QVariant();
 }
 
 void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting()
 {
     QFETCH(Opening, opening);
     QFETCH(Script, script);
+    QFETCH(QStringList, failing);
     QFETCH(Act, edit);
     QFETCH(int, answer);
     QFETCH(QString, boxTitle);
     QFETCH(QString, details);
-    QFETCH(QString, request);
+    QFETCH(QStringList, requests);
     QFETCH(QVariant, written);
-    QVERIFY(open(opening, script));
+    for (const QString &read : failing)
+        m_facade.Fail(read, 0x50000002);
+    QVERIFY(open(opening, script ? script : Script([](FakeNetworkController::Device &) {})));
     QSignalSpy results(m_window->CommandObject(), &CJXQ4700SettingThread::MessageUpdate);
+    // With nothing to send, the window says so itself.
+    QSignalSpy windowResults(m_window.get(), &CJXQ4700SettingDisplay::MessageUpdate);
 
     m_boxes->answers = {answer};
     bool leftOpen = false;
@@ -555,7 +618,7 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting()
     else
         QVERIFY(!box.details.isEmpty());
 
-    if (request.isEmpty()) {
+    if (answer != QMessageBox::Ok) {
         QVERIFY(leftOpen);
         QTest::qWait(50);
         QCOMPARE(results.count(), 0);
@@ -563,10 +626,12 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting()
         return;
     }
     QVERIFY(!leftOpen);
-    QVERIFY(results.count() == 1 || results.wait(kHangMs));
-    QCOMPARE(results.first().first().toString(), kComplete);
-    QCOMPARE(sent(), QStringList{request});
-    QCOMPARE(m_facade.written(request), written);
+    QSignalSpy &said = requests.isEmpty() && windowResults.count() == 1 ? windowResults : results;
+    QVERIFY(said.count() == 1 || said.wait(kHangMs));
+    QCOMPARE(said.first().first().toString(), kComplete);
+    QCOMPARE(sent(), requests);
+    if (!requests.isEmpty())
+        QCOMPARE(m_facade.written(requests.first()), written);
 }
 
 // ---- The tag-VLAN dialog keeps each mode's choice ----

@@ -431,6 +431,8 @@ void TestSwitchSettingsPortTab::optionConversions_data()
     QTest::newRow("PoE supply option 0 on") << "supply" << 0 << 0;
     QTest::newRow("PoE supply option 1 off") << "supply" << 1 << 1;
     QTest::newRow("PoE supply option 3 off") << "supply" << 3 << 1;
+    QTest::newRow("PoE supply no option chosen: none") << "supply" << -1 << -1;
+    QTest::newRow("PoE class no option chosen: none") << "class" << -1 << -1;
     QTest::newRow("tag mode option 0 hybrid") << "mode" << 0 << 2;
     QTest::newRow("tag mode option 1 access") << "mode" << 1 << 0;
     QTest::newRow("tag mode option 2 trunk") << "mode" << 2 << 1;

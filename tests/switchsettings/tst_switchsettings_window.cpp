@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include "support/EnglishTexts.h"
 #include "support/FakeSettingsWindowHost.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
@@ -13,6 +14,7 @@
 #include "resources/MeshlookResources.h"
 
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -121,6 +123,9 @@ private slots:
     void vlanNewAtTheLimitShowsOnlyTheBox();
     void vlanSettingSendsTheDeletions();
 
+    void tabsAndPortListInEachLanguage_data();
+    void tabsAndPortListInEachLanguage();
+
     void twentyOpeningsLeaveNoThread();
     void destroyedWhileReadingLeavesTheThreadToEnd();
 
@@ -187,6 +192,47 @@ CJXQ4700SettingDisplay &TestSwitchSettingsWindow::open(const QByteArray &mac)
     m_window->initialize(mac);
     m_window->show();
     return *m_window;
+}
+
+// The window's own texts (tabs, port list, the hint before a port is chosen) in Japanese,
+// and in English with the translation loaded, as a picture of each.
+void TestSwitchSettingsWindow::tabsAndPortListInEachLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("texts"); // the two tabs, port 1, the hint
+    QTest::newRow("Japanese") << false
+                              << QStringList{"スイッチの設定", "ポートの設定", "ポート 1",
+                                             "左欄から設定変更するポートを選択してください。"};
+    QTest::newRow("English") << true
+                             << QStringList{"Switch settings", "Port settings", "Port 1",
+                                            "Select the port to change in the list on the left."};
+}
+
+void TestSwitchSettingsWindow::tabsAndPortListInEachLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QStringList, texts);
+    std::unique_ptr<QTranslator> translation;
+    if (english) {
+        translation = EnglishTexts::Install();
+        QVERIFY(translation);
+    }
+    // The program loads its translation before it makes any window.
+    m_window = std::make_unique<CJXQ4700SettingDisplay>(m_host);
+    CJXQ4700SettingDisplay &window = open(kJxq4700_8G);
+    QTabWidget *tabs = window.Tabs();
+    auto *hint = window.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(hint);
+    QCOMPARE((QStringList{tabs->tabText(0), tabs->tabText(1), window.PortList()->item(0)->text(), hint->text()}),
+             texts);
+    QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
+    finishReading();
+    const QString language = english ? QStringLiteral("en") : QStringLiteral("ja");
+    for (int tab = 0; tab < 2; ++tab) {
+        tabs->setCurrentIndex(tab);
+        QVERIFY(window.grab().toImage().save(
+            QStringLiteral("%1/settings_window_tab%2_%3.png").arg(artefactFolder()).arg(tab).arg(language)));
+    }
 }
 
 void TestSwitchSettingsWindow::finishReading()

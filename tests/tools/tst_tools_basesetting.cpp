@@ -2,11 +2,13 @@
 // never leave it), the validity mask and OK, the check boxes, the focus-out defaults,
 // cancel, the paper choice and the adapter for the window's settings record.
 
+#include "support/EnglishTexts.h"
 #include "tools/BaseSettingDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +94,8 @@ private slots:
     void cancelKeepsTheConstructorValues();
     void adapterRoundTrip();
     void screenshot();
+    void namesClearOfTheirFields_data();
+    void namesClearOfTheirFields();
 };
 
 void TestToolsBaseSetting::valuesInAndOut_data()
@@ -318,6 +322,43 @@ void TestToolsBaseSetting::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.size(), QSize(480, 500));
     QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_tools_basesetting.png")));
+}
+
+void TestToolsBaseSetting::namesClearOfTheirFields_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Japanese") << false;
+    QTest::newRow("English") << true;
+}
+
+// Each name is whole and stands apart from the field it names, in either language.
+void TestToolsBaseSetting::namesClearOfTheirFields()
+{
+    QFETCH(bool, english);
+    std::unique_ptr<QTranslator> translation;
+    if (english) {
+        translation = EnglishTexts::Install();
+        QVERIFY(translation);
+    }
+    BaseSettingDialog dialog(nullptr, StSettings());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    int named = 0;
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        const QWidget *field = label->buddy();
+        if (!field)
+            continue;
+        ++named;
+        const QString text = label->text();
+        QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width(), qPrintable(text));
+        const int nameEnd = label->mapTo(&dialog, QPoint(label->fontMetrics().horizontalAdvance(text), 0)).x();
+        const int fieldStart = field->mapTo(&dialog, QPoint(0, 0)).x();
+        // A gap a reader sees: the field's own frame sits at its edge.
+        QVERIFY2(nameEnd + 8 <= fieldStart, qPrintable(QStringLiteral("%1: %2 to %3").arg(text).arg(nameEnd).arg(fieldStart)));
+    }
+    QCOMPARE(named, 8);
+    QVERIFY(dialog.grab().save(QCoreApplication::applicationDirPath()
+                               + QStringLiteral("/tst_tools_basesetting_%1.png").arg(english ? "en" : "ja")));
 }
 
 QTEST_MAIN(TestToolsBaseSetting)
