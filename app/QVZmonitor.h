@@ -16,6 +16,17 @@
 // monitoring values are written whole on the GUI thread only, the selected
 // interface is handed out through CSelectedNetworkIF's locked copies, and the
 // signals reach the GUI thread queued.
+//
+// The window is a set of panes, one controller per area, each a QObject built on the
+// form: the network tree (CNetworkTreePane), the connected-device list
+// (CDeviceListPane), the detail pane (CDetailPane), the front panel with its tabs
+// (CFrontPanelPane), the Dante panel (CDantePane), the keep-alive pings and PoE
+// pauses (CKeepAlivePane), the interface choice (CNetworkIFPane), the menu and
+// toolbar commands (CWindowCommands), the persisted settings and setting files
+// (CWindowSettings) and the agent view (CAgentListPane). Each reaches the core and the
+// other areas only through the host interface in its own header, which this class
+// implements privately with one-line answers; the window keeps every name of these
+// areas as a one-line delegation, so callers and tests keep their names.
 
 #include "CAgentListPane.h"
 #include "CDantePane.h"

@@ -9,6 +9,26 @@
 // nothing and give 0, questions give -1, nothing is alive, the part accessors give
 // null, and no part talks to the local Dante software. The parts reach each other and
 // what lies above the layer (the event sink, the network model) only through here.
+//
+// The parts. Four run a thread each over a library object of their own: the status
+// listener CDanteAudinateListener (a ConMon client whose status messages the
+// handlers in DanteStatusHandlers validate against their received length before a
+// field is read, and turn into Dante events or into the answer a waiting control
+// request takes), the device browser CDanteBrowse (db_browse over the DNS-SD seam;
+// a browse whose daemon is missing or gone starts again after a pause), the routing
+// reader CDanteRouting (a dr_devices registry; each read opens the device afresh and
+// ends when it goes quiet, or at the timing table's limit) and the subscription
+// client CDanteClient (subscribes each detected device to its keepalive channel; a
+// ConMon server missing or gone is connected again after a pause, its queue holding
+// each device once and at most kMaxQueuedRequests). The control requests
+// CDanteAudinateController have no thread: each runs on its caller's, one at a time.
+// The status side sees the browser and the routing reader as IDanteDeviceList and
+// IDanteRoutingRequests (IDanteLayerPeers.h); the browser, routing reader and client
+// see the rest through IDantePartsHost, which this class answers and tests script. A
+// stop wakes their waits at once through a descriptor of their own (DanteWake.h).
+// Reset runs on the GUI thread: it asks every thread to stop and waits for them under
+// one bound (DanteResetWait); a part still ending then is restarted, once its thread
+// has gone, by a small starter thread that the next Start leaves behind.
 
 #include <QList>
 #include <QString>
