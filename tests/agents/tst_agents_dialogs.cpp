@@ -150,6 +150,8 @@ private slots:
     void configExport_data();
     void configExport();
     void configExportCancelledChoiceStaysReady();
+    void configExportStartsInAnExistingFolder_data();
+    void configExportStartsInAnExistingFolder();
 
     void settingsGroups_data();
     void settingsGroups();
@@ -704,7 +706,7 @@ void TestAgentsDialogs::configExport()
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("エージェントのCONFIGをファイルにエクスポートします。"));
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
+    QCOMPARE(m_dialogs.fileAsks.size(), 1);
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), detail);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonExecute")->isVisible());
@@ -728,6 +730,29 @@ void TestAgentsDialogs::configExportCancelledChoiceStaysReady()
     // Cancel closes it accepted.
     Child<QPushButton>(&dialog, "pushButtonCancel")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestAgentsDialogs::configExportStartsInAnExistingFolder_data()
+{
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder: home") << false;
+}
+
+void TestAgentsDialogs::configExportStartsInAnExistingFolder()
+{
+    QFETCH(bool, documentsExist);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!documents.isEmpty());
+    if (documentsExist)
+        QVERIFY(QDir().mkpath(documents));
+    else
+        QVERIFY(QDir(documents).removeRecursively());
+    ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+    dialog.show();
+    Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())});
+    QVERIFY(QDir(documents).removeRecursively());
 }
 
 // ---- Agent settings dialog ----
