@@ -2543,6 +2543,10 @@ Check the printer.</translation>
         <translation>The access URL is not valid, so it cannot be opened in a web browser.</translation>
     </message>
     <message>
+        <source>Webブラウザを起動できませんでした。</source>
+        <translation>No web browser could be started.</translation>
+    </message>
+    <message>
         <source>Webブラウザでアクセス</source>
         <translation>Open in web browser</translation>
     </message>
