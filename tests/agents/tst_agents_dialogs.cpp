@@ -626,6 +626,13 @@ void TestAgentsDialogs::configImport()
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
     QVERIFY(execute->isEnabled());
     dialog.show();
+    // The chosen path shows whole in height inside its box.
+    auto *box = Child<QGroupBox>(&dialog, "groupBoxFirmware");
+    auto *field = Child<QLineEdit>(&dialog, "lineEditFirmwarePath");
+    QVERIFY(box->contentsRect().contains(field->geometry()));
+    QVERIFY(field->height() >= field->sizeHint().height());
+    if (QTest::currentDataTag() == QByteArray("imported and recorded"))
+        QVERIFY(dialog.grab().save(Artefacts() + QStringLiteral("/agent_config_import_chosen.png")));
     execute->click();
 
     QCOMPARE(Child<QLabel>(&dialog, "label_title")->text(), QStringLiteral("CONFIGのインポート"));
