@@ -1169,6 +1169,14 @@ void TestAgentsDialogs::englishTexts()
     QVERIFY2(shown->windowTitle().startsWith(title.section(QLatin1Char('%'), 0, 0)), qPrintable(shown->windowTitle()));
     const QStringList left = EnglishTexts::JapaneseLeft(shown.get());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    shown->show();
+    if (dialog == QLatin1String("import")) {
+        auto *box = Child<QGroupBox>(shown.get(), "groupBoxFirmware");
+        auto *field = Child<QLineEdit>(shown.get(), "lineEditFirmwarePath");
+        QVERIFY(box->contentsRect().contains(field->geometry()));
+        QVERIFY(field->height() >= field->sizeHint().height());
+    }
+    QVERIFY(shown->grab().save(ArtefactOfRow(QStringLiteral("agent_english"))));
     shown.reset();
     QCoreApplication::removeTranslator(english.get());
 }
