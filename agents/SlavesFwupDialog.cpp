@@ -258,7 +258,8 @@ void SlavesFwupDialog::InitList()
     // Open wide enough for every column at its own width.
     int wanted = 2 * 11 + 2 + tableWidget_SlaveInfo->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < 5; ++c)
-        wanted += c == kColumnDeviceName ? widths[c] : tableWidget_SlaveInfo->columnWidth(c);
+        wanted += c == kColumnDeviceName ? qMax(widths[c], metrics.horizontalAdvance(labels.at(c)) + 16)
+                                         : tableWidget_SlaveInfo->columnWidth(c);
     if (width() < wanted)
         resize(wanted, height());
 }

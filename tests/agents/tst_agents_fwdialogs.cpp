@@ -16,6 +16,7 @@
 #include "common/QvzProduct.h"
 #include "common/QvzTiming.h"
 #include "resources/MeshlookResources.h"
+#include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
@@ -87,6 +88,7 @@ private slots:
     // ---- The run dialog ----
     void runToTheEnd();
     void emptyRunEndsAtOnce();
+    void headersWholeInEnglish();
     void transferProgressFromAnotherThread();
     void cancelNoResumes();
     void cancelYesMarksTheRightRows();
@@ -516,6 +518,28 @@ void TestAgentsFwDialogs::emptyRunEndsAtOnce()
     QVERIFY(Button(&run, "pushButtonOK")->isVisible());
     QVERIFY(!Button(&run, "pushButtonCancel")->isVisible());
     QVERIFY(!run.IsWorkerRunning());
+}
+
+// The English headers are longer: each stays whole in its section, all in sight.
+void TestAgentsFwDialogs::headersWholeInEnglish()
+{
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    AddAgents(1);
+    QList<_SlavesOperate> operations{{FwTestMac(7), m_image, kNew}};
+    SlavesFwupDialog run(operations, *m_host, nullptr);
+    run.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&run));
+    QTableWidget *table = Table(&run);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString header = table->horizontalHeaderItem(c)->text();
+        QVERIFY2(!EnglishTexts::HasJapanese(header), qPrintable(header));
+        QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 8 <= table->columnWidth(c),
+                 qPrintable(header));
+    }
+    QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    QVERIFY(run.grab().save(Artefacts() + QStringLiteral("/slaves_fwup_dialog_english.png")));
+    QCoreApplication::removeTranslator(english.get());
 }
 
 void TestAgentsFwDialogs::transferProgressFromAnotherThread()
