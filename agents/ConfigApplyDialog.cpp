@@ -73,6 +73,9 @@ void configapplydialog::BuildForm()
     pushButtonFileSelect->setObjectName(QStringLiteral("pushButtonFileSelect"));
     pushButtonFileSelect->setMinimumHeight(23);
     row->addWidget(pushButtonFileSelect);
+    // The box's title and margins take more than the form's height with larger fonts:
+    // the path field is never cut at the bottom.
+    groupBoxFirmware->setFixedHeight(qMax(58, groupBoxFirmware->sizeHint().height()));
     outer->addWidget(groupBoxFirmware);
 
     label_title = new QLabel(tr("種別"), this);

@@ -9,6 +9,7 @@
 #include "views/QvzUserDialogs.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -99,7 +100,10 @@ void ConfiglSaveDialog::on_pushButtonExecute_clicked()
         CStringResorceCommon::getMsgString(QVariant::fromValue(CANCEL_MSG_EXPORT_TITLE));
     if (m_lastFolder.isEmpty())
         m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
-    const QString chosen = QvzUserDialogs().GetSaveFileName(this, caption, m_lastFolder, filter);
+    // A folder that does not exist would be taken by the file chooser as the name of a
+    // file in its parent ("Documents" in the home folder): start at home instead.
+    const QString start = QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QDir::homePath();
+    const QString chosen = QvzUserDialogs().GetSaveFileName(this, caption, start, filter);
     if (chosen.isEmpty()) {
         pushButtonCancel->show();
         pushButtonExecute->show();

@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,17 @@ constexpr int kMacRole = Qt::UserRole + 10;
 constexpr int kColumnRevision = 3;
 constexpr int kColumnResult = 4;
 constexpr int kRowHeight = 35;
+constexpr int kColumnDeviceName = 1;
+
+// A row grows to show every line of its cells (a revision text wraps); it never shrinks
+// below the height it was given for the two-line result texts.
+void GrowRowToContents(QTableWidget *table, int row)
+{
+    const int least = table->rowHeight(row);
+    table->resizeRowToContents(row);
+    if (table->rowHeight(row) < least)
+        table->setRowHeight(row, least);
+}
 
 QString Header(eFwupConfigTableHeaderStringType id)
 {
@@ -188,8 +200,9 @@ void SlavesFwupDialog::BuildForm()
     tableWidget_SlaveInfo->setFrameShape(QFrame::NoFrame);
     tableWidget_SlaveInfo->setSelectionMode(QAbstractItemView::NoSelection);
     tableWidget_SlaveInfo->setFocusPolicy(Qt::NoFocus);
-    // The revision column gives way, so the result column stays in sight.
-    tableWidget_SlaveInfo->horizontalHeader()->setSectionResizeMode(kColumnRevision, QHeaderView::Stretch);
+    // The device name gives way, so the revision and result columns stay whole and in sight.
+    tableWidget_SlaveInfo->horizontalHeader()->setSectionResizeMode(kColumnDeviceName, QHeaderView::Stretch);
+    tableWidget_SlaveInfo->setWordWrap(true);
     tableWidget_SlaveInfo->horizontalHeader()->setDefaultSectionSize(100);
     tableWidget_SlaveInfo->horizontalHeader()->setMinimumSectionSize(35);
     tableWidget_SlaveInfo->verticalHeader()->setVisible(false);
@@ -242,6 +255,13 @@ void SlavesFwupDialog::InitList()
             result = qMax(result, cells.horizontalAdvance(line) + 16);
     }
     tableWidget_SlaveInfo->setColumnWidth(kColumnResult, result);
+    // Open wide enough for every column at its own width.
+    int wanted = 2 * 11 + 2 + tableWidget_SlaveInfo->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < 5; ++c)
+        wanted += c == kColumnDeviceName ? qMax(widths[c], metrics.horizontalAdvance(labels.at(c)) + 16)
+                                         : tableWidget_SlaveInfo->columnWidth(c);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void SlavesFwupDialog::DispList()
@@ -274,6 +294,7 @@ void SlavesFwupDialog::DispList()
             tableWidget_SlaveInfo->setItem(r, c, cell);
         }
         tableWidget_SlaveInfo->setRowHeight(r, rowHeight);
+        GrowRowToContents(tableWidget_SlaveInfo, r);
     }
     tableWidget_SlaveInfo->blockSignals(blocked);
 }
@@ -382,6 +403,7 @@ void SlavesFwupDialog::DisplayChangeByStatus(const QByteArray &mac, SLAVES_FWUPD
         for (const _FwupDispInfo &agent : qAsConst(*m_list)) {
             if (agent.macAddress == mac && row >= 0) {
                 tableWidget_SlaveInfo->item(row, kColumnRevision)->setText(agent.revisionAfter);
+                GrowRowToContents(tableWidget_SlaveInfo, row);
                 break;
             }
         }

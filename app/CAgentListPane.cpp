@@ -628,9 +628,17 @@ QWidget *CAgentListPane::AddSlavesChkBoxCell(const QByteArray &mac, QTableWidget
                                              const QColor &colour)
 {
     QWidget *container = CellContainer(m_host.DialogParent(), colour);
+    // The row colour is for the cell only: given to the box too, it would paint the
+    // box's square in the dark row colour, and an empty box would not be seen.
+    container->setStyleSheet(QStringLiteral(".QWidget { background-color: ") + colour.name() + QStringLiteral("; }"));
     auto *box = new QCheckBox(container);
     box->setObjectName(QStringLiteral("SlavesCheckbox"));
-    box->setPalette(table->palette());
+    QPalette palette = table->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    box->setPalette(palette);
     box->setAccessibleName(QvzCellNameFromMac(mac));
     box->setChecked(GetChkState_Slaves(mac, kind));
     box->setEnabled(true);

@@ -642,7 +642,14 @@ void CDeviceListPane::clickedOpenBrowse(QByteArray mac)
             QMessageBox::Ok);
         return;
     }
-    m_host.Dialogs().OpenUrl(url);
+    if (!m_host.Dialogs().OpenUrlInBrowser(url)) {
+        // Without an installed browser nothing would show at all; tell the user why.
+        qWarning().noquote() << "no web browser started for" << url.toString();
+        m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Warning,
+                                        Tr(QT_TRANSLATE_NOOP("QVZmonitor", "警告")),
+                                        Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Webブラウザを起動できませんでした。")),
+                                        QMessageBox::Ok);
+    }
 }
 
 void CDeviceListPane::on_clickedOpenBrowse_ToolButton()

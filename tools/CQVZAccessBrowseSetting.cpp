@@ -75,10 +75,16 @@ void Ui_AccessBrowseSettingDialog::setupUi(QDialog *dialog)
     settingCancel = new QPushButton(tr("キャンセル"), dialog);
     settingCancel->setObjectName(QStringLiteral("settingCancel"));
     settingCancel->setGeometry(570, 160, 65, 30);
-    for (QPushButton *button : {settingOK, settingCancel}) {
-        button->setMinimumSize(52, 28);
-        button->setMaximumSize(65, 30);
+    // The style's borders and minimum height, and a longer translation, make the buttons
+    // larger than their places: keep them whole and inside the dialog's bottom right.
+    int right = 635;
+    for (QPushButton *button : {settingCancel, settingOK}) {
         button->setStyleSheet(QLatin1String(kButtonStyle));
+        button->ensurePolished();
+        const QSize hint = button->sizeHint();
+        const QSize size(qMax(65, hint.width()), qMax(30, hint.height()));
+        button->setGeometry(right - size.width(), qMin(160, 200 - 6 - size.height()), size.width(), size.height());
+        right -= size.width() + 5;
     }
 }
 

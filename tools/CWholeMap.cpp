@@ -168,23 +168,27 @@ void CWholeMapUi::setupUi(QWidget *window)
 
     portNumVlanIdWidget = new QWidget(legendLabelWidget);
     portNumVlanIdWidget->setObjectName(QStringLiteral("portNumVlanIdWidget"));
-    portNumVlanIdWidget->setFixedWidth(170);
+    // The line picture's corner splits the texts: the parent's port left of its
+    // upright, the own port above and the VLAN below its foot (picture rows 28-29),
+    // with room for the English texts.
+    portNumVlanIdWidget->setFixedWidth(210);
     portNumVlanIdWidget->setMinimumHeight(61);
     portNumVlanIdWidget->setMaximumHeight(61);
     lineLabel = new QLabel(portNumVlanIdWidget);
     lineLabel->setObjectName(QStringLiteral("lineLabel"));
     lineLabel->setPixmap(QPixmap(QStringLiteral(":/QVZmonitor/Resources/legend_line.png")));
-    lineLabel->setGeometry(75, 10, 81, 41);
+    lineLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lineLabel->setGeometry(100, 10, 81, 30);
     parentPortNum = new QLabel(TrForm("   ポート番号"), portNumVlanIdWidget);
     parentPortNum->setObjectName(QStringLiteral("parentPortNum"));
     parentPortNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    parentPortNum->setGeometry(0, 10, 85, 16);
+    parentPortNum->setGeometry(0, 10, 106, 18);
     vlanid = new QLabel(TrForm(" VLANID"), portNumVlanIdWidget);
     vlanid->setObjectName(QStringLiteral("vlanid"));
-    vlanid->setGeometry(85, 32, 80, 16);
+    vlanid->setGeometry(110, 41, 95, 18);
     myPortNum = new QLabel(TrForm(" ポート番号"), portNumVlanIdWidget);
     myPortNum->setObjectName(QStringLiteral("myPortNum"));
-    myPortNum->setGeometry(90, 10, 80, 16);
+    myPortNum->setGeometry(113, 10, 97, 18);
     horizontalLayout_2->addWidget(portNumVlanIdWidget);
     horizontalLayout_2->addItem(new QSpacerItem(10, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
 

@@ -81,7 +81,12 @@ int CQvzUserDialogs::Exec(QDialog *dialog)
 
 void CQvzUserDialogs::OpenUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    OpenUrlInBrowser(url);
+}
+
+bool CQvzUserDialogs::OpenUrlInBrowser(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QString CQvzUserDialogs::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)

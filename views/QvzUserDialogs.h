@@ -43,6 +43,13 @@ public:
     // Runs a dialog modally; its result code.
     virtual int Exec(QDialog *dialog) = 0;
     virtual void OpenUrl(const QUrl &url) = 0;
+    // As OpenUrl, and whether a browser was started to show it; answerers that only
+    // record the URL report it started.
+    virtual bool OpenUrlInBrowser(const QUrl &url)
+    {
+        OpenUrl(url);
+        return true;
+    }
     // A folder chooser showing folders only (the batch CONFIG dialogs); the chosen
     // folder, empty when cancelled. Answerers that do not know it cancel.
     virtual QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
@@ -72,6 +79,7 @@ public:
                             const QString &filter) override;
     int Exec(QDialog *dialog) override;
     void OpenUrl(const QUrl &url) override;
+    bool OpenUrlInBrowser(const QUrl &url) override;
     QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder) override;
 };
 

@@ -2735,6 +2735,10 @@ The update may not succeed. Start the update anyway?</translation>
         <translation>The access URL is not valid, so it cannot be opened in a web browser.</translation>
     </message>
     <message>
+        <source>Webブラウザを起動できませんでした。</source>
+        <translation>No web browser could be started.</translation>
+    </message>
+    <message>
         <source>Webブラウザでアクセス</source>
         <translation>Open in web browser</translation>
     </message>

@@ -154,6 +154,8 @@ private slots:
     void configExport_data();
     void configExport();
     void configExportCancelledChoiceStaysReady();
+    void configExportStartsInAnExistingFolder_data();
+    void configExportStartsInAnExistingFolder();
 
     void settingsGroups_data();
     void settingsGroups();
@@ -663,6 +665,13 @@ void TestAgentsDialogs::configImport()
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
     QVERIFY(execute->isEnabled());
     dialog.show();
+    // The chosen path shows whole in height inside its box.
+    auto *box = Child<QGroupBox>(&dialog, "groupBoxFirmware");
+    auto *field = Child<QLineEdit>(&dialog, "lineEditFirmwarePath");
+    QVERIFY(box->contentsRect().contains(field->geometry()));
+    QVERIFY(field->height() >= field->sizeHint().height());
+    if (QTest::currentDataTag() == QByteArray("imported and recorded"))
+        QVERIFY(dialog.grab().save(Artefacts() + QStringLiteral("/agent_config_import_chosen.png")));
     execute->click();
 
     QCOMPARE(Child<QLabel>(&dialog, "label_title")->text(), QStringLiteral("CONFIGのインポート"));
@@ -743,7 +752,7 @@ void TestAgentsDialogs::configExport()
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("エージェントのCONFIGをファイルにエクスポートします。"));
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)});
+    QCOMPARE(m_dialogs.fileAsks.size(), 1);
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), detail);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonExecute")->isVisible());
@@ -767,6 +776,29 @@ void TestAgentsDialogs::configExportCancelledChoiceStaysReady()
     // Cancel closes it accepted.
     Child<QPushButton>(&dialog, "pushButtonCancel")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestAgentsDialogs::configExportStartsInAnExistingFolder_data()
+{
+    QTest::addColumn<bool>("documentsExist");
+    QTest::newRow("documents folder") << true;
+    QTest::newRow("no documents folder: home") << false;
+}
+
+void TestAgentsDialogs::configExportStartsInAnExistingFolder()
+{
+    QFETCH(bool, documentsExist);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!documents.isEmpty());
+    if (documentsExist)
+        QVERIFY(QDir().mkpath(documents));
+    else
+        QVERIFY(QDir(documents).removeRecursively());
+    ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+    dialog.show();
+    Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())});
+    QVERIFY(QDir(documents).removeRecursively());
 }
 
 // ---- Agent settings dialog ----
@@ -1176,6 +1208,14 @@ void TestAgentsDialogs::englishTexts()
     QVERIFY2(shown->windowTitle().startsWith(title.section(QLatin1Char('%'), 0, 0)), qPrintable(shown->windowTitle()));
     const QStringList left = EnglishTexts::JapaneseLeft(shown.get());
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    shown->show();
+    if (dialog == QLatin1String("import")) {
+        auto *box = Child<QGroupBox>(shown.get(), "groupBoxFirmware");
+        auto *field = Child<QLineEdit>(shown.get(), "lineEditFirmwarePath");
+        QVERIFY(box->contentsRect().contains(field->geometry()));
+        QVERIFY(field->height() >= field->sizeHint().height());
+    }
+    QVERIFY(shown->grab().save(ArtefactOfRow(QStringLiteral("agent_english"))));
     shown.reset();
     QCoreApplication::removeTranslator(english.get());
 }

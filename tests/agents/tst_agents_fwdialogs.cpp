@@ -108,6 +108,7 @@ private slots:
     // ---- The run dialog ----
     void runToTheEnd();
     void emptyRunEndsAtOnce();
+    void headersWholeInEnglish();
     void transferProgressFromAnotherThread();
     void cancelNoResumes();
     void cancelYesMarksTheRightRows();
@@ -560,6 +561,22 @@ void TestAgentsFwDialogs::runToTheEnd()
     QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("実行結果"));
     QCOMPARE(Doing(&run), QStringLiteral("ファームウェアの更新が完了しました。（完了：1台、転送のみ完了：0台、失敗：1台、未実施：1台）"));
     QCOMPARE(Bar(&run), 100);
+    // Every text whole as the dialog opens: the headers within their sections, all in
+    // sight, and the wrapped revision and result texts within their rows.
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString header = table->horizontalHeaderItem(c)->text();
+        QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 8 <= table->columnWidth(c),
+                 qPrintable(header));
+    }
+    QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    for (int r = 0; r < table->rowCount(); ++r) {
+        for (int c : {3, 4}) {
+            const QString text = CellText(table, r, c);
+            const QRect needed =
+                table->fontMetrics().boundingRect(QRect(0, 0, table->columnWidth(c) - 8, 1000), Qt::TextWordWrap, text);
+            QVERIFY2(needed.height() <= table->rowHeight(r) - 4, qPrintable(text));
+        }
+    }
     QVERIFY(run.findChild<QLabel *>(QStringLiteral("FailedLabel_Text"))->isVisible());
     QVERIFY(!run.findChild<QLabel *>(QStringLiteral("OnlyTransferLabel_Text"))->isVisible());
     QVERIFY(Button(&run, "pushButtonOK")->isVisible());
@@ -620,6 +637,28 @@ void TestAgentsFwDialogs::emptyRunEndsAtOnce()
     QVERIFY(Button(&run, "pushButtonOK")->isVisible());
     QVERIFY(!Button(&run, "pushButtonCancel")->isVisible());
     QVERIFY(!run.IsWorkerRunning());
+}
+
+// The English headers are longer: each stays whole in its section, all in sight.
+void TestAgentsFwDialogs::headersWholeInEnglish()
+{
+    const std::unique_ptr<QTranslator> english = EnglishTexts::Install();
+    QVERIFY(english);
+    AddAgents(1);
+    QList<_SlavesOperate> operations{{FwTestMac(7), m_image, kNew}};
+    SlavesFwupDialog run(operations, *m_host, nullptr);
+    run.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&run));
+    QTableWidget *table = Table(&run);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString header = table->horizontalHeaderItem(c)->text();
+        QVERIFY2(!EnglishTexts::HasJapanese(header), qPrintable(header));
+        QVERIFY2(table->horizontalHeader()->fontMetrics().horizontalAdvance(header) + 8 <= table->columnWidth(c),
+                 qPrintable(header));
+    }
+    QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    QVERIFY(run.grab().save(Artefacts() + QStringLiteral("/slaves_fwup_dialog_english.png")));
+    QCoreApplication::removeTranslator(english.get());
 }
 
 void TestAgentsFwDialogs::transferProgressFromAnotherThread()

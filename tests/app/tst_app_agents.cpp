@@ -643,6 +643,18 @@ void TestAppAgents::screenshots()
         // Every row on screen has its widgets.
         const int last = Table(kind)->rowAt(Table(kind)->viewport()->height() - 1);
         QVERIFY(Table(kind)->cellWidget(last < 0 ? 10 : last, 2));
+        if (kind == 2) {
+            // An empty mark box stands out from the dark row: its square is light.
+            QCheckBox *box = Box(kind, 0);
+            QVERIFY(box && !box->isChecked());
+            const QImage picture = box->grab().toImage();
+            int light = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    light += qGray(picture.pixel(x, y)) >= 200 ? 1 : 0;
+            }
+            QVERIFY2(light >= 49, qPrintable(QString::number(light)));
+        }
         const QString path = ArtefactFolder() + QLatin1Char('/') + QLatin1String(names[kind]);
         QVERIFY(m_window->grab().toImage().save(path));
         qInfo().noquote() << "screenshot of the agent view:" << path;

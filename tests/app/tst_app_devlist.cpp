@@ -63,6 +63,12 @@ public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     int Exec(QDialog *) override { return QDialog::Rejected; }
     void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
+    bool OpenUrlInBrowser(const QUrl &url) override
+    {
+        OpenUrl(url);
+        return browserStarts;
+    }
+    bool browserStarts = true;
 };
 
 // Answers every keep-alive ping at once, without sending anything.
@@ -182,6 +188,7 @@ void TestAppDevList::initTestCase()
 void TestAppDevList::init()
 {
     m_dialogs.log.clear();
+    m_dialogs.browserStarts = true;
 }
 
 void TestAppDevList::cleanup()
@@ -393,10 +400,12 @@ void TestAppDevList::browserButton_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("urlTemplate");
     QTest::addColumn<QString>("opened"); // empty: a warning, nothing opened
-    QTest::newRow("default page") << "192.168.0.20" << "" << "http://192.168.0.20";
-    QTest::newRow("template") << "192.168.0.20" << "https://<IP_ADDR>:8443/" << "https://192.168.0.20:8443/";
-    QTest::newRow("other scheme refused") << "192.168.0.20" << "file:///<IP_ADDR>" << "";
-    QTest::newRow("address not IPv4 refused") << "gw.example/x" << "" << "";
+    QTest::addColumn<bool>("browserStarts");
+    QTest::newRow("default page") << "192.168.0.20" << "" << "http://192.168.0.20" << true;
+    QTest::newRow("template") << "192.168.0.20" << "https://<IP_ADDR>:8443/" << "https://192.168.0.20:8443/" << true;
+    QTest::newRow("other scheme refused") << "192.168.0.20" << "file:///<IP_ADDR>" << "" << true;
+    QTest::newRow("address not IPv4 refused") << "gw.example/x" << "" << "" << true;
+    QTest::newRow("no browser: a warning") << "192.168.0.20" << "" << "http://192.168.0.20" << false;
 }
 
 void TestAppDevList::browserButton()
@@ -404,6 +413,8 @@ void TestAppDevList::browserButton()
     QFETCH(QString, address);
     QFETCH(QString, urlTemplate);
     QFETCH(QString, opened);
+    QFETCH(bool, browserStarts);
+    m_dialogs.browserStarts = browserStarts;
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);
     m_net->registry->SetModelDataIpAddr(t0, address);
@@ -418,13 +429,16 @@ void TestAppDevList::browserButton()
     if (opened.isEmpty()) {
         QCOMPARE(m_dialogs.log.size(), 1);
         QVERIFY(m_dialogs.log.first().startsWith(QStringLiteral("box:%1:").arg(int(QMessageBox::Warning))));
-    } else {
+    } else if (browserStarts) {
         QCOMPARE(m_dialogs.log, QStringList{"url:" + opened});
+    } else {
+        QCOMPARE(m_dialogs.log, (QStringList{"url:" + opened, QStringLiteral("box:%1:Webブラウザを起動できませんでした。").arg(int(QMessageBox::Warning))}));
     }
     // The menu's first action opens the same page; the second the URL setting of the device.
+    const int asked = m_dialogs.log.size();
     m_dialogs.log.clear();
     button->menu()->actions().first()->trigger();
-    QCOMPARE(m_dialogs.log.size(), 1);
+    QCOMPARE(m_dialogs.log.size(), asked);
     button->menu()->actions().at(1)->trigger();
     auto *setting = m_window->findChild<CQVZAccessBrowseSetting *>();
     QVERIFY(setting && setting->isVisible());

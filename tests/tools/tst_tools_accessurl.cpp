@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTranslator>
 
 using namespace RegistryTest;
 
@@ -33,6 +34,7 @@ private slots:
     void cancelStoresNothing();
     void radioButtonsExcludeEachOther();
     void texts();
+    void screenshot_data();
     void screenshot();
 
 private:
@@ -205,12 +207,38 @@ void TestToolsAccessUrl::texts()
     QTRY_VERIFY(dialog.isNull());
 }
 
+void TestToolsAccessUrl::screenshot_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("japanese") << false;
+    QTest::newRow("english") << true;
+}
+
+// As the user sees it in either language: every text whole, the buttons inside the
+// dialog and apart from the note above them.
 void TestToolsAccessUrl::screenshot()
 {
+    QFETCH(bool, english);
+    QTranslator translator;
+    if (english) {
+        const QString qm = qEnvironmentVariable("MESHLOOK_BIN_DIR") + QStringLiteral("/Meshlook_en.qm");
+        QVERIFY2(translator.load(qm), qPrintable(qm));
+        QCoreApplication::installTranslator(&translator);
+    }
     m_f->registry->ChangeAccessBrowseUrl(m_mac, QStringLiteral("https://<IP_ADDR>:8443/"));
     QPointer<CQVZAccessBrowseSetting> dialog = Open();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
-    QVERIFY(dialog->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/tst_tools_accessurl.png")));
+    const Ui_AccessBrowseSettingDialog &ui = dialog->Form();
+    for (QPushButton *button : {ui.settingOK, ui.settingCancel}) {
+        QVERIFY2(dialog->rect().contains(button->geometry()), qPrintable(button->text()));
+        QVERIFY2(!button->geometry().intersects(ui.label->geometry()), qPrintable(button->text()));
+        QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 8,
+                 qPrintable(button->text()));
+    }
+    QVERIFY(!ui.settingOK->geometry().intersects(ui.settingCancel->geometry()));
+    QVERIFY(dialog->grab().save(QCoreApplication::applicationDirPath()
+                                + QStringLiteral("/tst_tools_accessurl_%1.png").arg(QTest::currentDataTag())));
+    QCoreApplication::removeTranslator(&translator);
     dialog->close();
     QTRY_VERIFY(dialog.isNull());
 }

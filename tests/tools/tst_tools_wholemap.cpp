@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 #include <QtTest>
 
@@ -544,6 +545,47 @@ private slots:
         QCOMPARE(map.LayerInfoList().size(), 1);
         QCOMPARE(map.Canvas()->size(), QSize(853, 80));
         QCOMPARE(map.TotalHeight(), 80);
+    }
+
+    // The legend in either language: its texts whole, none struck by the line picture.
+    void legend_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::newRow("japanese") << false;
+        QTest::newRow("english") << true;
+    }
+
+    void legend()
+    {
+        QFETCH(bool, english);
+        QTranslator translator;
+        if (english) {
+            const QString qm = qEnvironmentVariable("MESHLOOK_BIN_DIR") + QStringLiteral("/Meshlook_en.qm");
+            QVERIFY2(translator.load(qm), qPrintable(qm));
+            QCoreApplication::installTranslator(&translator);
+        }
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        const auto &form = map.Form();
+        for (QLabel *text : {form.parentPortNum, form.myPortNum, form.vlanid}) {
+            QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3").arg(text->text()).arg(
+                         text->fontMetrics().horizontalAdvance(text->text())).arg(text->width())));
+            QVERIFY2(text->fontMetrics().height() <= text->height(), qPrintable(text->text()));
+            QVERIFY2(text->parentWidget()->rect().contains(text->geometry()), qPrintable(text->text()));
+        }
+        QVERIFY(!form.vlanid->geometry().intersects(form.lineLabel->geometry()));
+        QVERIFY(!form.parentPortNum->geometry().intersects(form.myPortNum->geometry()));
+        // The legend is see-through: grab it with the map's dark ground behind it.
+        const QRect legendArea(form.legendLabelWidget->mapTo(&map, QPoint()), form.legendLabelWidget->size());
+        QVERIFY(map.grab(legendArea).save(
+            ArtefactPath(QStringLiteral("legend_%1").arg(QTest::currentDataTag()))));
+        QCoreApplication::removeTranslator(&translator);
+        map.close();
     }
 
     // A refresh takes the reference node anew: an absent one leaves an empty map,
