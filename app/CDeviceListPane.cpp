@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -563,7 +564,9 @@ QList<CIconItem> CDeviceListPane::GetIconList(QString selected)
 
 void CDeviceListPane::SetSnapshotPushBtnStyle(QWidget *container, bool highlighted, QColor colour)
 {
-    QvzApplyCellStyle(container, highlighted, colour);
+    // The cells' widgets (address, boxes) speak in the size of the row's own text,
+    // whatever size the system gives the window's font.
+    QvzApplyCellStyle(container, highlighted, colour, QFontInfo(ui.tableWidget->font()).pointSize());
 }
 
 QWidget *CDeviceListPane::AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled)

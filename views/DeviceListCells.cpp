@@ -26,19 +26,19 @@ QHBoxLayout *CentredLayout(QWidget *container)
 
 } // namespace
 
-QString QvzCellStyleSheet(bool highlighted, const QColor &colour)
+QString QvzCellStyleSheet(bool highlighted, const QColor &colour, int pointSize)
 {
     QString style = QStringLiteral("QWidget {") + QStringLiteral("color: white;")
-        + QStringLiteral("font-family: Meiryo UI; font-size : 12pt;");
+        + QStringLiteral("font-family: Meiryo UI; font-size : %1pt;").arg(pointSize > 0 ? pointSize : 12);
     if (highlighted)
         style += QStringLiteral("background:rgb(%1,%2,%3);").arg(colour.red()).arg(colour.green()).arg(colour.blue());
     return style + QStringLiteral("}");
 }
 
-void QvzApplyCellStyle(QWidget *container, bool highlighted, const QColor &colour)
+void QvzApplyCellStyle(QWidget *container, bool highlighted, const QColor &colour, int pointSize)
 {
     if (container)
-        container->setStyleSheet(QvzCellStyleSheet(highlighted, colour));
+        container->setStyleSheet(QvzCellStyleSheet(highlighted, colour, pointSize));
 }
 
 QWidget *QvzNewSnapshotCell(QWidget *parent, const QString &cellName, bool ticked, bool enabled,

@@ -17,8 +17,8 @@ class QWidget;
 
 // The cell style: white text in Meiryo UI 12 pt, and the row colour as background
 // when the row is highlighted.
-QString QvzCellStyleSheet(bool highlighted, const QColor &colour);
-void QvzApplyCellStyle(QWidget *container, bool highlighted, const QColor &colour);
+QString QvzCellStyleSheet(bool highlighted, const QColor &colour, int pointSize = 12);
+void QvzApplyCellStyle(QWidget *container, bool highlighted, const QColor &colour, int pointSize = 12);
 
 // A centred check box named "SnapshotCheckbox" in a new container.
 QWidget *QvzNewSnapshotCell(QWidget *parent, const QString &cellName, bool ticked, bool enabled,

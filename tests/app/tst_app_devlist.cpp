@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
@@ -131,6 +132,7 @@ private slots:
     void snapshotBoxToggles();
     void browserButton_data();
     void browserButton();
+    void addressInTheRowsSize();
     void doubleClickEdits_data();
     void doubleClickEdits();
     void iconEditStoresTheFileName_data();
@@ -406,6 +408,21 @@ void TestAppDevList::browserButton_data()
     QTest::newRow("other scheme refused") << "192.168.0.20" << "file:///<IP_ADDR>" << "" << true;
     QTest::newRow("address not IPv4 refused") << "gw.example/x" << "" << "" << true;
     QTest::newRow("no browser: a warning") << "192.168.0.20" << "" << "http://192.168.0.20" << false;
+}
+
+// The address is a widget of its own in its cell: it must speak in the row's size,
+// whatever size the system gives the window's font.
+void TestAppDevList::addressInTheRowsSize()
+{
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->SetModelDataIpAddr(t0, QStringLiteral("192.168.0.20"));
+    Table()->setFont(QFont(QStringLiteral("Meiryo UI"), 9));
+    m_window->DispList(m_switches.first());
+    QLabel *address = Table()->cellWidget(RowOf(t0), 9)->findChild<QLabel *>();
+    QVERIFY(address);
+    address->ensurePolished();
+    QCOMPARE(QFontInfo(address->font()).pointSize(), QFontInfo(Table()->font()).pointSize());
 }
 
 void TestAppDevList::browserButton()

@@ -372,16 +372,20 @@ private slots:
     void cellStyle_data()
     {
         QTest::addColumn<bool>("highlighted");
+        QTest::addColumn<int>("pointSize");
         QTest::addColumn<QString>("style");
-        QTest::newRow("plain") << false << "QWidget {color: white;font-family: Meiryo UI; font-size : 12pt;}";
+        QTest::newRow("plain") << false << 12 << "QWidget {color: white;font-family: Meiryo UI; font-size : 12pt;}";
         QTest::newRow("red row")
-            << true << "QWidget {color: white;font-family: Meiryo UI; font-size : 12pt;background:rgb(244,20,0);}";
+            << true << 12 << "QWidget {color: white;font-family: Meiryo UI; font-size : 12pt;background:rgb(244,20,0);}";
+        QTest::newRow("the row's own size") << false << 9 << "QWidget {color: white;font-family: Meiryo UI; font-size : 9pt;}";
+        QTest::newRow("no size known") << false << -1 << "QWidget {color: white;font-family: Meiryo UI; font-size : 12pt;}";
     }
     void cellStyle()
     {
         QFETCH(bool, highlighted);
+        QFETCH(int, pointSize);
         QFETCH(QString, style);
-        QCOMPARE(QvzCellStyleSheet(highlighted, QvzRowColourChanged()), style);
+        QCOMPARE(QvzCellStyleSheet(highlighted, QvzRowColourChanged(), pointSize), style);
     }
 
     void browserCell_data()
