@@ -1542,6 +1542,10 @@ Check the printer.</translation>
 <context>
     <name>FwSelFileDialog</name>
     <message>
+        <source>選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。</source>
+        <translation>The selected file is too large to be used as a firmware file.</translation>
+    </message>
+    <message>
         <source>ファームウェア更新</source>
         <translation>Firmware Update</translation>
     </message>
@@ -1620,7 +1624,7 @@ The update may not succeed. Start the update anyway?</translation>
     </message>
     <message>
         <source>左欄から設定変更するポートを選択してください。</source>
-        <translation>Choose the port to change in the list on the left.</translation>
+        <translation>Select the port to change in the list on the left.</translation>
     </message>
 </context>
 <context>
