@@ -6,9 +6,9 @@
 // values that are not empty, and a file that exists is never written.
 
 #include "app/MonitoringSettingsStore.h"
+#include "IniFuzzInput.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -19,28 +19,14 @@ namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
 
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
-    // Bad rows are logged; only the fuzzer's own output should show.
-    static const bool quiet = (qInstallMessageHandler(&Quiet), true);
-    (void)quiet;
-    static QTemporaryDir dir;
-    static quint64 serial = 0;
-    if (!dir.isValid())
-        abort();
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
-    const QString path = dir.filePath(QStringLiteral("setting-%1.ini").arg(++serial));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            abort();
-    }
+    const QString path = IniFuzzInput::Write(bytes, "setting");
     QMap<INI_KEYDEF_E, QString> map;
     map.insert(INI_KEY_FILETRANSFER_BUNDLESIZE, QString());
     const int result = ReadSettingIniFile(path, map);

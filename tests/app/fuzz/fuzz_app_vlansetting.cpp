@@ -7,10 +7,10 @@
 // registered VLAN, in order of registration number.
 
 #include "app/WindowSettingFiles.h"
+#include "IniFuzzInput.h"
 #include "registry/RegisteredVlanBounds.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -21,28 +21,14 @@ namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
 
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
-    // Bad rows are logged; only the fuzzer's own output should show.
-    static const bool quiet = (qInstallMessageHandler(&Quiet), true);
-    (void)quiet;
-    static QTemporaryDir dir;
-    static quint64 serial = 0;
-    if (!dir.isValid())
-        abort();
-    const QString path = dir.filePath(QStringLiteral("vlan_setting-%1.ini").arg(++serial));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly)
-            || file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) != qint64(size))
-            abort();
-    }
+    const QString path = IniFuzzInput::Write(QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)),
+                                             "vlan_setting");
     QList<vlanData_t> list{{7, 7, QStringLiteral("before"), 1}};
     const int result = ReadVlanSettingFile(path, list);
     QFile::remove(path);
