@@ -363,7 +363,7 @@ bool CFwupThread::ExecFwUpdate(Iterator agent)
     const int bulk = m_host.JudgeBulkTransfer(info.revisionBefore, info.macAddress);
     if (info.macAddress.size() != 6)
         return false;
-    IQvzNetworkController *facade = m_host.Facade();
+    IQvzNetworkController *facade = m_host.BatchFacade();
     StQvzRetWithSwitchResult result;
     if (!facade) {
         result.eQvzRet = static_cast<EQvzRet>(-1);
@@ -390,7 +390,7 @@ bool CFwupThread::ExecFwRevisionCheck(Iterator agent)
         info.result.eQvzRet = QVZ_SUCCESS;
         return true;
     }
-    IQvzNetworkController *facade = m_host.Facade();
+    IQvzNetworkController *facade = m_host.BatchFacade();
     char buffer[kRevisionBuffer] = {};
     if (!facade || facade->GetFirmwareRevision(Raw(info.macAddress), buffer, kRevisionBuffer, true) != 0)
         return false;

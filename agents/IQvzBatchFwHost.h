@@ -3,7 +3,7 @@
 // of the core and the main window. The window answers with one line each; tests
 // answer with a fake.
 //
-// Threads: the worker calls Facade, ModelNameType, JudgeBulkTransfer and
+// Threads: the worker calls BatchFacade, ModelNameType, JudgeBulkTransfer and
 // SetFirmwareRevision from its own thread (the registry and the facade lock what
 // they hold); everything else is called on the GUI thread.
 
@@ -35,7 +35,7 @@ public:
     virtual void DeleteSlavesFwupDialog() = 0;
 
     // ---- The worker's thread ----
-    virtual IQvzNetworkController *Facade() = 0;
+    virtual IQvzNetworkController *BatchFacade() = 0;
     virtual EModelNameType ModelNameType(const QByteArray &mac) = 0;
     // 0: the agent takes firmware by bulk transfer; 1: it does not; 2: no revision.
     virtual int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) = 0;

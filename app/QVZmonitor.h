@@ -1104,8 +1104,9 @@ private:
     CJXQ4700SettingEditorLauncher m_settingEditorLauncher;
     // ---- end of the per-agent dialogs and the batch launch ----
 
-    // ---- The batch CONFIG transfer's host (the agent list, batch state, idle hold and
-    // the label's last CONFIG file are the agent list's and the per-agent dialogs' too) ----
+    // ---- The batch transfers' facade, firmware and CONFIG alike, and the batch CONFIG
+    // host (the agent list, batch state, idle hold and the label's last CONFIG file are
+    // the agent list's and the per-agent dialogs' too) ----
     IQvzNetworkController *BatchFacade() override { return AgentFacade(); }
     // ---- end of the batch CONFIG transfer ----
 

@@ -269,6 +269,17 @@ void CJXQ4700SettingMirroring::setDefaultValue()
     }
     if (portCount == 0)
         return;
+    if (current.mirrorCount < 0) {
+        // A record still being read, or that failed to read, offers no choice: nothing
+        // is written until the user picks a sniffer port or none.
+        {
+            const QSignalBlocker blocker(snifferCombo);
+            snifferCombo->setCurrentIndex(-1);
+        }
+        monitorRadios[0]->setChecked(true);
+        onSnifaportTargetChanged(-1);
+        return;
+    }
     if (sniffer == 0) {
         {
             const QSignalBlocker blocker(snifferCombo);
@@ -302,6 +313,16 @@ void CJXQ4700SettingMirroring::updateOkState(bool keepWithoutSniffer)
 {
     const int sniffer = snifferCombo->currentIndex();
     const int monitored = checkedMonitorIndex() + 1;
+    if (sniffer < 0) {
+        SettingEditorButtonLook(ui.settingOK, false);
+        awaitingChoice = true;
+        return;
+    }
+    if (awaitingChoice) {
+        // The first choice on a record that was never read opens OK.
+        awaitingChoice = false;
+        keepWithoutSniffer = false;
+    }
     if (sniffer > 0 && sniffer == monitored)
         SettingEditorButtonLook(ui.settingOK, false);
     else if (sniffer > 0 || !keepWithoutSniffer)
@@ -374,7 +395,7 @@ void CJXQ4700SettingMirroring::getMirroringDataFromObjectSet(stMirroringAll *all
 
 bool CJXQ4700SettingMirroring::getSettingValue(stMirroringAll *all) const
 {
-    if (!settingConfirmed || !all)
+    if (!settingConfirmed || !all || snifferCombo->currentIndex() < 0)
         return false;
     getMirroringDataFromObjectSet(all);
     if (all->mirrorCount == 0) {
@@ -395,6 +416,8 @@ bool CJXQ4700SettingMirroring::getSettingValue(stMirroringAll *all) const
 
 void CJXQ4700SettingMirroring::onSettingOkSlot()
 {
+    if (snifferCombo->currentIndex() < 0)
+        return;
     if (showMessageBox_Switch() == QMessageBox::Ok) {
         settingConfirmed = true;
         close();

@@ -6,8 +6,9 @@
 //
 // A sniffer or monitored port of the current record outside 1 to the port count is
 // ignored (port 1 is then checked as for a record without entry); widgets exist only
-// for the ports of the model (at most 24). Top-level and parentless; Run() is how the
-// settings window runs it.
+// for the ports of the model (at most 24). A record still being read, or that failed to
+// read, starts with no sniffer choice and OK refused until the user makes one. Top-level
+// and parentless; Run() is how the settings window runs it.
 
 #include "protocol/codec/WinPcapExtendedRecords.h"
 
@@ -98,6 +99,7 @@ private:
     QEventLoop *eventLoop;
     int portCount;
     bool settingConfirmed = false;
+    bool awaitingChoice = false; // no sniffer choice yet (a record never read)
     QPointer<QMessageBox> openMessageBox;
     QComboBox *snifferCombo = nullptr;
     std::array<QRadioButton *, kPortMax> monitorRadios{};

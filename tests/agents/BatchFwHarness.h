@@ -40,7 +40,7 @@ public:
     }
     void SetSlavesFwupDialog(SlavesFwupDialog *dialog) override { registered = dialog; }
     void DeleteSlavesFwupDialog() override { registered = nullptr; }
-    IQvzNetworkController *Facade() override { return facade; }
+    IQvzNetworkController *BatchFacade() override { return facade; }
     EModelNameType ModelNameType(const QByteArray &) override { return type; }
     int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override
     {

@@ -14,6 +14,8 @@
 #include "agents/ConfigSaveSelDirDialog.h"
 #include "agents/SlavesConfigApplyDialog.h"
 #include "agents/SlavesOperateDialog.h"
+#include "agents/SlavesFwupDialog.h"
+#include "agents/BatchFwHarness.h"
 #include "common/QvzTransfer.h"
 #include "network/NetworkFixture.h"
 #include "support/FakeNetworkController.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QToolButton>
 
@@ -73,6 +76,7 @@ private slots:
     void settingsDialogThroughTheWindow();
     void settingsWindowFirmwareUpdate();
     void firmwareStatusFromTheTransferThread();
+    void batchFirmwareRevisionReachesTheRegistry();
     void launchWithoutMarks_data();
     void launchWithoutMarks();
     void forwardingWithoutDialog();
@@ -225,6 +229,63 @@ void TestAppAgentDialogs::firmwareStatusFromTheTransferThread()
     QVERIFY(worker->wait(20000));
     delete worker;
     QTRY_COMPARE(int(firmware->State()), int(firmupdatedialog::FWUP_STATE_READY));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+// A batch firmware update run from the agent list, through the window, to the switch's
+// new revision in the registry (the agent list and the detail view read it there).
+void TestAppAgentDialogs::batchFirmwareRevisionReachesTheRegistry()
+{
+    const QString before = QStringLiteral("Rev.1.00.00");
+    const QString after = QStringLiteral("Rev.1.02.03");
+    const QByteArray mac = M("S2");
+    CModelDetailInfo detail;
+    QCOMPARE(m_f->registry->GetModelDetailInfo(mac, detail), 0);
+    detail.SetFirmwareRevision(before);
+    m_f->registry->SetModelDetailInfo(mac, detail);
+    FakeNetworkController::Device device;
+    device.ip = "10.1.2.3";
+    device.revision = after.toUtf8(); // the switch answers on its new image at once
+    m_facade.SetDevice(mac, device);
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("fw.bin"));
+    QFile image(path);
+    const QByteArray bytes = FwTestImage(MODELNAME_JXQ4610_8G, FwTestBinaryRevision(1, 2, 3, 0));
+    QVERIFY(image.open(QIODevice::WriteOnly) && image.write(bytes) == bytes.size());
+    image.close();
+
+    QList<_SlavesInfo> agents;
+    _SlavesInfo info;
+    info.mac = mac;
+    info.route = QStringLiteral("PC-1");
+    info.label = QStringLiteral("S2");
+    info.modelName = QStringLiteral("JXQ4610-8G");
+    info.fwupCheck = true;
+    agents.append(info);
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &agents);
+
+    QStringList shown;
+    bool ended = false;
+    m_dialogs.fileAnswers = QStringList{path};
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        shown.append(QString::fromLatin1(dialog->metaObject()->className()));
+        if (qobject_cast<FwSelFileDialog *>(dialog)) {
+            dialog->findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+        } else if (auto *run = qobject_cast<SlavesFwupDialog *>(dialog)) {
+            ended = QTest::qWaitFor([run] { return run->IsRunEnded() && !run->IsWorkerRunning(); }, 30000);
+        }
+        return int(QDialog::Accepted);
+    };
+    m_window->findChild<QToolButton *>(QStringLiteral("toolButton_FwUp"))->click();
+    QCOMPARE(shown, (QStringList{QStringLiteral("FwSelFileDialog"), QStringLiteral("SlavesFwupDialog")}));
+    QVERIFY(ended);
+    QCOMPARE(m_facade.macsOf(QStringLiteral("ExecuteFwUpdate")) + m_facade.macsOf(QStringLiteral("SetBulkFile:1")),
+             QList<QByteArray>{mac});
+    CModelDetailInfo updated;
+    QCOMPARE(m_f->registry->GetModelDetailInfo(mac, updated), 0);
+    QCOMPARE(updated.GetFirmwareRevision(), after);
     QVERIFY(m_dialogs.boxes.isEmpty());
 }
 

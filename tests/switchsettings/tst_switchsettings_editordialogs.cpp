@@ -150,6 +150,7 @@ private slots:
     void mirroringOpensFromRecord_data();
     void mirroringOpensFromRecord();
     void mirroringRefusesSnifferAsMonitored();
+    void mirroringUnreadRecordWaitsForAChoice();
     void mirroringHandsBack_data();
     void mirroringHandsBack();
     void mirroringPortCountBounded();
@@ -567,8 +568,10 @@ void TestEditorDialogs::mirroringOpensFromRecord_data()
         << QList<int>{1, 8, 1, -4, 2} << QStringLiteral("ポート8") << 1 << 0 << allButEight << QList<int>{1};
     QTest::newRow("unknown direction shows both ways")
         << QList<int>{1, 8, 1, 3, 9} << QStringLiteral("ポート8") << 3 << 0 << allButEight << QList<int>{3};
-    QTest::newRow("record that failed to read") << QList<int>{-2} << QStringLiteral("使用しない") << 1 << 0 << none
-                                                << none;
+    QTest::newRow("record that failed to read offers no choice") << QList<int>{-2} << QString() << 1 << 0 << none
+                                                                 << none;
+    QTest::newRow("record still being read offers no choice") << QList<int>{-1} << QString() << 1 << 0 << none
+                                                              << none;
 }
 
 void TestEditorDialogs::mirroringOpensFromRecord()
@@ -638,6 +641,27 @@ void TestEditorDialogs::mirroringRefusesSnifferAsMonitored()
     // The monitored port can be replaced, not removed.
     dialog.MonitorRadio(5)->setChecked(false);
     QVERIFY(dialog.MonitorRadio(5)->isChecked());
+}
+
+// Confirming a record that was never read, without picking anything, writes nothing;
+// "使用しない" picked on purpose is a choice like any other.
+void TestEditorDialogs::mirroringUnreadRecordWaitsForAChoice()
+{
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingMirroring dialog(&loop, mirroring(-2), 8, m_window);
+    QPushButton *ok = dialog.Form().settingOK;
+    QVERIFY(!ok->isEnabled());
+    dialog.onSettingOkSlot();
+    QVERIFY(boxes.boxes.isEmpty());
+    stMirroringAll value;
+    QVERIFY(!dialog.getSettingValue(&value));
+    dialog.SnifferCombo()->setCurrentIndex(0);
+    QVERIFY(ok->isEnabled());
+    dialog.SnifferCombo()->setCurrentIndex(4);
+    QVERIFY(ok->isEnabled());
+    QCOMPARE(dialog.MonitorRadio(1)->isChecked(), true);
+    QVERIFY(dialog.DirectionCombo(1)->isEnabled());
 }
 
 void TestEditorDialogs::mirroringHandsBack_data()
