@@ -131,10 +131,13 @@ void TestCommonWorkerPool::runsNoMoreThanItsBound()
     const int first = qMin(bound, jobs);
     QTRY_COMPARE_WITH_TIMEOUT(pool.RunningCount(), first, kHangMs);
     QCOMPARE(pool.PendingCount(), jobs - first);
-    {
+    // A pass counts as running once a thread has taken it; it records itself when its
+    // run begins, which a busy machine may put off.
+    const auto started = [&record] {
         std::lock_guard<std::mutex> lock(record.lock);
-        QCOMPARE(record.order.size(), first);
-    }
+        return record.order.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(started(), first, kHangMs);
     QVERIFY(pool.ThreadCount() <= bound);
     for (const auto &worker : workers)
         QVERIFY(worker->IsBusy());

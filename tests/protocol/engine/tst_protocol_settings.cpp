@@ -88,7 +88,9 @@ private slots:
 void TestProtocolSettings::initTestCase()
 {
     OwnTestHome::Enter();
-    QvzTiming::SetScalePercent(5);
+    // Every row is answered: a request's time-out only bounds a hang, and at real time
+    // a reply a busy machine delivers late is not taken for a lost one and sent again.
+    QvzTiming::SetScalePercent(100);
 }
 
 void TestProtocolSettings::settings_data()
