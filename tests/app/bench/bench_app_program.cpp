@@ -270,9 +270,9 @@ void BenchAppProgram::program()
     const QByteArray n = size.Name();
     const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
     std::printf("%s: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
-                "at rest %.2f %% of a core over %d s, %.1f MiB resident\n",
+                "at rest %.2f %% of a core over %d s, %.1f MiB resident; tree rows %d, of them terminals %d\n",
                 what.constData(), appearedMs, appearanceCpuMs, peakThreads, restEnd.threads, restShare, restSeconds,
-                restEnd.rssMiB);
+                restEnd.rssMiB, atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
     if (terminals > 0)
         m_withTerminals.append(qMakePair(size, appearanceCpuMs));
     // Each figure beside its goal (or, for the wall time, the search interval: the
