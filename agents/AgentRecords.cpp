@@ -12,25 +12,36 @@ bool QvzRouteKeys(const QStringList &routes, QStringList *keys)
     int depth = 0;
     for (const QString &route : routes)
         depth = qMax(depth, static_cast<int>(route.count(QLatin1Char('-'))));
+    static const char kHex[] = "0123456789abcdef";
     QStringList made;
     made.reserve(routes.size());
     for (const QString &route : routes) {
-        QString rest;
+        // The port texts are walked in place: a chain a thousand switches deep must not
+        // copy the rest of its route at every level.
+        QStringRef rest;
         if (route != QLatin1String("PC") && route != QvzNoRoute()) {
             const int at = route.indexOf(QLatin1String("PC-"));
-            rest = at < 0 ? route : route.mid(at + 3);
+            rest = at < 0 ? QStringRef(&route) : route.midRef(at + 3);
         }
         QString key;
+        key.reserve(depth * 3);
+        int pos = 0;
         for (int level = 0; level < depth; ++level) {
             quint32 port = 0;
-            if (!rest.isEmpty()) {
-                const int dash = rest.indexOf(QLatin1Char('-'));
-                const QString text = dash < 0 ? rest : rest.left(dash);
-                if (!QVZCMN_PortStrToNum(text, &port))
+            if (pos < rest.size()) {
+                const int dash = rest.indexOf(QLatin1Char('-'), pos);
+                const QStringRef text = dash < 0 ? rest.mid(pos) : rest.mid(pos, dash - pos);
+                if (!QVZCMN_PortStrToNum(text.toString(), &port))
                     return false;
-                rest = dash < 0 ? QString() : rest.mid(dash + 1);
+                pos = dash < 0 ? rest.size() : dash + 1;
             }
-            key += QStringLiteral("%1").arg(port, 3, 16, QLatin1Char('0'));
+            if (port < 0x1000) {
+                key.append(QLatin1Char(kHex[(port >> 8) & 0xF]));
+                key.append(QLatin1Char(kHex[(port >> 4) & 0xF]));
+                key.append(QLatin1Char(kHex[port & 0xF]));
+            } else {
+                key.append(QString::number(port, 16));
+            }
         }
         made.append(key);
     }

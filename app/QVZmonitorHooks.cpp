@@ -8,6 +8,7 @@
 
 #include "common/QvzConvert.h"
 
+#include <QSet>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -23,10 +24,22 @@ QJsonObject QVZmonitor::HookWindowState()
 {
     QList<CSlaveConnectInfo> agents;
     QList<CCompareMatchInfo> rows;
+    QList<CTermConnectInfo> terminals;
     QList<CModelDataInfo> records;
     if (m_pNetworkManager) {
         m_pNetworkManager->GetSlaveConnectInfoList(agents);
         m_pNetworkManager->GetCompareMatchInfoList(rows);
+        m_pNetworkManager->GetTermConnectInfoList(terminals);
+    }
+    // The tree's rows that are terminals learned behind a port.
+    QSet<quint64> learned;
+    learned.reserve(terminals.size());
+    for (const CTermConnectInfo &terminal : qAsConst(terminals))
+        learned.insert(terminal.GetMacValue());
+    int terminalRows = 0;
+    for (const CCompareMatchInfo &row : qAsConst(rows)) {
+        if (learned.contains(RecordMacValue(row.GetMacAddr())))
+            ++terminalRows;
     }
     if (m_pModelInfo)
         m_pModelInfo->GetModelDataInfoList(records);
@@ -39,6 +52,7 @@ QJsonObject QVZmonitor::HookWindowState()
                        {"mac", QVZCMN_ConvertMacAddr(m_core->SelectedInterfaceMac())},
                        {"agents", agents.size()},
                        {"treeRows", rows.size()},
+                       {"terminalRows", terminalRows},
                        {"records", records.size()},
                        {"messageVisible", ui.frameMessage->isVisible()},
                        {"messageRows", ui.tableWidgetMessage->rowCount()},

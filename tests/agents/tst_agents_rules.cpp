@@ -267,6 +267,15 @@ void TestAgentsRules::routeKeys_data()
                              << QStringList{"000000", "000000", "003000", "003005", "00a000"};
     QTest::newRow("depth 1 by a lone -") << QStringList{"PC", "-"} << QStringList{"000", "000"};
     QTest::newRow("depth 0") << QStringList{"PC"} << QStringList{""};
+    QTest::newRow("trailing dash ends the route") << QStringList{"PC-2-", "PC-800-1"}
+                                                  << QStringList{"002000", "320001"};
+    QStringList chain{QStringLiteral("PC")};
+    for (int level = 1; level < 600; ++level)
+        chain.append(chain.last() + QStringLiteral("-1"));
+    QStringList chainKeys;
+    for (int level = 0; level < 600; ++level)
+        chainKeys.append(QString(QStringLiteral("001")).repeated(level) + QString(QStringLiteral("000")).repeated(599 - level));
+    QTest::newRow("a chain 600 switches deep") << chain << chainKeys;
 }
 
 void TestAgentsRules::routeKeys()

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QtTest>
 
 #include <cstring>
@@ -65,6 +66,8 @@ private slots:
 
     void searchFindsSwitchesWithTheirPorts();
     void aThousandSwitchesAnsweringAtOnceAreAllFound();
+    void chainedSwitchesAnswerTheTerminalsRead_data();
+    void chainedSwitchesAnswerTheTerminalsRead();
     void otherManagersSearchIsReported();
     void trapBecomesEventRecord_data();
     void trapBecomesEventRecord();
@@ -332,6 +335,58 @@ void TestFacadeE2e::aThousandSwitchesAnsweringAtOnceAreAllFound()
     const StSearchReply &middle = found.value(middleMac);
     QVERIFY(middle.portCount >= 8);
     QCOMPARE(QByteArray(middle.systemName), QByteArray("sim-switch-501"));
+}
+
+void TestFacadeE2e::chainedSwitchesAnswerTheTerminalsRead_data()
+{
+    QTest::addColumn<int>("terminals");
+    QTest::newRow("none") << 0;
+    QTest::newRow("three pages each") << 25;
+}
+
+// A chain with terminals answers the port reads the program makes for them: link up
+// on the uplink, the downlink and the terminal port, that port's learned addresses
+// (locally administered, distinct across the chain, none a switch's), none elsewhere.
+void TestFacadeE2e::chainedSwitchesAnswerTheTerminalsRead()
+{
+    QFETCH(int, terminals);
+    if (!Bring())
+        return;
+    constexpr int kSwitches = 3;
+    constexpr int kTerminalPort = 3;
+    QList<QByteArray> chain;
+    for (int i = 0; i < kSwitches; ++i)
+        chain.append(QByteArray::fromHex("025c47000001").replace(5, 1, QByteArray(1, char(1 + i))));
+    QString error;
+    QVERIFY2(m_net->StartPeer({QStringLiteral("--chain"), QString::number(kSwitches), QStringLiteral("--base-mac"),
+                               MacText(chain.first()), QStringLiteral("--terminals"), QString::number(terminals)},
+                              0, &error),
+             qPrintable(error));
+    QHash<QByteArray, StSearchReply> found;
+    QVERIFY(SearchUntil(chain, &found));
+
+    QSet<QByteArray> seen;
+    for (const QByteArray &mac : qAsConst(chain)) {
+        const auto *raw = reinterpret_cast<const unsigned char *>(mac.constData());
+        const int ports = static_cast<int>(found.value(mac).portCount);
+        QVERIFY(ports >= 8);
+        for (int port = 1; port <= ports; ++port) {
+            int speed = 0;
+            QCOMPARE(m_facade->GetPortSpeed(raw, port, &speed), 0u);
+            QCOMPARE(speed != 0, port <= kTerminalPort);
+            std::list<StMacAddr> learned;
+            QCOMPARE(m_facade->GetMacAddrConnectPort(raw, port, &learned, -1), 0u);
+            QCOMPARE(static_cast<int>(learned.size()), port == kTerminalPort ? terminals : 0);
+            for (const StMacAddr &address : learned) {
+                const QByteArray terminal = Mac(address.addr);
+                QCOMPARE(terminal.at(0) & 0x03, 0x02); // locally administered, unicast
+                QVERIFY2(!chain.contains(terminal), qPrintable(MacText(terminal)));
+                QVERIFY2(!seen.contains(terminal), qPrintable(MacText(terminal)));
+                seen.insert(terminal);
+            }
+        }
+    }
+    QCOMPARE(seen.size(), kSwitches * terminals);
 }
 
 void TestFacadeE2e::otherManagersSearchIsReported()

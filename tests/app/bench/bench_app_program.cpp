@@ -1,17 +1,21 @@
 // The program users run, measured from outside: the Meshlook executable (test hooks on,
 // as the end-to-end tests start it) in a network namespace of its own, against 0, 100,
 // 1,000 and 2,000 simulated switches on a private segment (a chain of up to a thousand
-// per simulator process). For each size it reports, from /proc:
-//   - the time from the window being shown until every switch is in the tree, and the
-//     program's CPU time over that span (all its threads);
+// per simulator process), and against 100 and 1,000 switches with 20 terminals learned
+// behind each ("100x20": a size with terminals). For each size it reports, from /proc:
+//   - the time from the window being shown until every switch (and every terminal) is
+//     in the tree, and the program's CPU time over that span (all its threads);
 //   - its threads at the peak of that span and at rest;
 //   - its CPU over a span at rest (60 s by default) as a share of one core;
-//   - its resident memory at rest.
+//   - its resident memory at rest;
+// and how the first appearance's CPU grows between the sizes with terminals, as n^x
+// in switches.
 // Where Xvfb is installed the program draws on an X server of the benchmark's own
 // (the platform users have, with what it loads); elsewhere offscreen.
 //
 //     sudo bench_app_program
 //     MESHLOOK_BENCH_SWITCHES=0,100 MESHLOOK_BENCH_REST_SECONDS=20 sudo bench_app_program
+//     MESHLOOK_BENCH_SWITCHES=100x20,1000x20 sudo bench_app_program
 //
 // Needs root (namespaces, raw sockets). Not part of the test run.
 
@@ -26,6 +30,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -34,6 +39,9 @@ namespace {
 constexpr int kSwitchesPerPeer = 1000; // the most one simulator process plays
 constexpr int kAppearanceBoundMs = 600000; // bounds a hang, never judges speed
 constexpr int kSettleMs = 15000;
+constexpr int kTerminalsMax = 1000; // per switch
+// The goal for the first appearance's CPU growth between sizes with terminals.
+constexpr double kGrowthGoal = 1.1;
 
 struct StProcFigures {
     double cpuMs = 0;  // user + system, all threads
@@ -67,15 +75,34 @@ StProcFigures Read(qint64 pid)
     return f;
 }
 
-QList<int> Sizes()
+// A network size: switches, and terminals learned behind each.
+struct StSize {
+    int switches = 0;
+    int terminals = 0;
+    QByteArray Name() const
+    {
+        return QByteArray::number(switches) + (terminals > 0 ? "x" + QByteArray::number(terminals) : QByteArray());
+    }
+};
+
+// "N" or "NxK" (N switches, K terminals each), comma separated.
+QList<StSize> Sizes()
 {
-    QList<int> sizes;
+    QList<StSize> sizes;
     const QByteArray asked = qgetenv("MESHLOOK_BENCH_SWITCHES");
-    for (const QByteArray &n : (asked.isEmpty() ? QByteArray("0,100,1000,2000") : asked).split(',')) {
-        bool ok = false;
-        const int v = n.trimmed().toInt(&ok);
-        if (ok && v >= 0 && v <= 8 * kSwitchesPerPeer)
-            sizes.append(v);
+    for (const QByteArray &item : (asked.isEmpty() ? QByteArray("0,100,1000,2000,100x20,1000x20") : asked).split(',')) {
+        const QList<QByteArray> parts = item.trimmed().split('x');
+        StSize size;
+        bool switchesOk = false;
+        bool terminalsOk = true;
+        size.switches = parts.at(0).toInt(&switchesOk);
+        if (parts.size() == 2)
+            size.terminals = parts.at(1).toInt(&terminalsOk);
+        if (switchesOk && terminalsOk && parts.size() <= 2 && size.switches >= 0
+            && size.switches <= 8 * kSwitchesPerPeer && size.terminals >= 0 && size.terminals <= kTerminalsMax)
+            sizes.append(size);
+        else
+            std::printf("MESHLOOK_BENCH_SWITCHES: \"%s\" dropped\n", item.trimmed().constData());
     }
     return sizes;
 }
@@ -138,10 +165,13 @@ private slots:
     void initTestCase();
     void program_data();
     void program();
+    void cleanupTestCase();
 
 private:
     CXServer m_x;
     QString m_display;
+    // The first appearance's CPU (ms) of each size with terminals measured, by size.
+    QList<QPair<StSize, double>> m_withTerminals;
 };
 
 void BenchAppProgram::initTestCase()
@@ -156,23 +186,30 @@ void BenchAppProgram::initTestCase()
 void BenchAppProgram::program_data()
 {
     QTest::addColumn<int>("switches");
-    for (int n : Sizes())
-        QTest::newRow(qPrintable(QString::number(n))) << n;
+    QTest::addColumn<int>("terminals");
+    for (const StSize &size : Sizes())
+        QTest::newRow(size.Name().constData()) << size.switches << size.terminals;
 }
 
 void BenchAppProgram::program()
 {
     QFETCH(int, switches);
-    EndToEnd::CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b%1").arg(switches));
+    QFETCH(int, terminals);
+    const StSize size{switches, terminals};
+    const int allTerminals = switches * terminals;
+    EndToEnd::CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b%1t%2").arg(switches).arg(terminals));
     if (!e2e.SetUp())
         return;
     for (int first = 0, k = 0; first < switches; first += kSwitchesPerPeer, ++k) {
         const int count = qMin(kSwitchesPerPeer, switches - first);
+        // Each chain's base differs in its third octet, and so do its terminals.
         const QByteArray base = QByteArray::fromHex("025c4a000001").replace(2, 1, QByteArray(1, char(0x4a + k)));
+        QStringList arguments{QStringLiteral("--chain"), QString::number(count), QStringLiteral("--base-mac"),
+                              VrmpTestNetwork::MacText(base)};
+        if (terminals > 0)
+            arguments << QStringLiteral("--terminals") << QString::number(terminals);
         QString error;
-        SimSwitchProcess *peer = e2e.Net().StartPeer({QStringLiteral("--chain"), QString::number(count),
-                                                      QStringLiteral("--base-mac"), VrmpTestNetwork::MacText(base)},
-                                                     0, &error);
+        SimSwitchProcess *peer = e2e.Net().StartPeer(arguments, 0, &error);
         QVERIFY2(peer, qPrintable(error));
     }
     QStringList environment;
@@ -184,24 +221,29 @@ void BenchAppProgram::program()
     const qint64 pid = app.Pid();
     QVERIFY(pid > 0);
 
-    // From the window shown until the tree holds every switch.
+    // From the window shown until the tree holds every switch and every terminal.
     const StProcFigures shown = Read(pid);
     QElapsedTimer clock;
     clock.start();
     int peakThreads = shown.threads;
     int rows = 0;
+    int terminalRows = 0;
     while (clock.elapsed() < kAppearanceBoundMs) {
-        // Every switch known to the network model, and as many rows drawn in the tree.
+        // Every switch known to the network model, and as many rows drawn in the tree;
+        // every terminal a row of the tree.
         const QJsonObject state = app.State(30000);
         rows = qMin(state.value(QStringLiteral("agents")).toInt(), state.value(QStringLiteral("treeRows")).toInt());
+        terminalRows = state.value(QStringLiteral("terminalRows")).toInt();
         peakThreads = qMax(peakThreads, Read(pid).threads);
-        if (rows >= switches)
+        if (rows >= switches && terminalRows >= allTerminals)
             break;
         QTest::qWait(200);
     }
     const double appearedMs = static_cast<double>(clock.elapsed());
     const StProcFigures appeared = Read(pid);
     QVERIFY2(rows >= switches, qPrintable(QStringLiteral("%1 of %2 in the tree").arg(rows).arg(switches)));
+    QVERIFY2(terminalRows >= allTerminals,
+             qPrintable(QStringLiteral("%1 of %2 terminals in the tree").arg(terminalRows).arg(allTerminals)));
 
     // At rest: nothing asked of it while it is measured.
     QElapsedTimer settle;
@@ -220,31 +262,61 @@ void BenchAppProgram::program()
     const QJsonObject atRest = app.State(30000);
     const int rowsAfter = qMin(atRest.value(QStringLiteral("agents")).toInt(), atRest.value(QStringLiteral("treeRows")).toInt());
     QVERIFY2(rowsAfter >= switches, qPrintable(QStringLiteral("%1 of %2 in the tree at rest").arg(rowsAfter).arg(switches)));
+    const int terminalsAfter = atRest.value(QStringLiteral("terminalRows")).toInt();
+    QVERIFY2(terminalsAfter >= allTerminals,
+             qPrintable(QStringLiteral("%1 of %2 terminals in the tree at rest").arg(terminalsAfter).arg(allTerminals)));
 
-    const QByteArray n = QByteArray::number(switches);
-    std::printf("%d switches: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
-                "at rest %.2f %% of a core over %d s, %.1f MiB resident\n",
-                switches, appearedMs, appeared.cpuMs - shown.cpuMs, peakThreads, restEnd.threads, restShare,
-                restSeconds, restEnd.rssMiB);
+    const double appearanceCpuMs = appeared.cpuMs - shown.cpuMs;
+    const QByteArray n = size.Name();
+    const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
+    std::printf("%s: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
+                "at rest %.2f %% of a core over %d s, %.1f MiB resident; tree rows %d, of them terminals %d\n",
+                what.constData(), appearedMs, appearanceCpuMs, peakThreads, restEnd.threads, restShare, restSeconds,
+                restEnd.rssMiB, atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
+    if (terminals > 0)
+        m_withTerminals.append(qMakePair(size, appearanceCpuMs));
     // Each figure beside its goal (or, for the wall time, the search interval: the
-    // first search cycle).
+    // first search cycle). With terminals the goal for the CPU stays 6 ms a switch
+    // (6 s for 1,000 switches with 20 terminals each).
     if (switches > 0) {
-        BenchFigures::TableRow(("program, " + n + " switches: every switch in the tree (wall) vs one search cycle").constData(),
+        const QByteArray all = terminals > 0 ? "every switch and terminal" : "every switch";
+        BenchFigures::TableRow(("program, " + what + ": " + all + " in the tree (wall) vs one search cycle").constData(),
                                appearedMs, 3000, "ms");
-        BenchFigures::TableRow(("program, " + n + " switches: CPU of the first appearance vs 6 ms a switch").constData(),
-                               appeared.cpuMs - shown.cpuMs, 6.0 * switches, "ms");
+        BenchFigures::TableRow(("program, " + what + ": CPU of the first appearance vs 6 ms a switch").constData(),
+                               appearanceCpuMs, 6.0 * switches, "ms");
     }
-    BenchFigures::TableRow(("program, " + n + " switches: threads at peak vs at rest").constData(), peakThreads,
+    BenchFigures::TableRow(("program, " + what + ": threads at peak vs at rest").constData(), peakThreads,
                            restEnd.threads, "threads");
     const double cpuGoal = switches > 1000 ? 1.2 : 0.7;
-    BenchFigures::TableRow(("program, " + n + " switches: CPU at rest vs goal").constData(), restShare, cpuGoal,
-                           "% core");
+    BenchFigures::TableRow(("program, " + what + ": CPU at rest vs goal").constData(), restShare, cpuGoal, "% core");
     const double rssGoal = switches == 0 ? 70 : switches <= 1000 ? 120 : 180;
-    BenchFigures::TableRow(("program, " + n + " switches: resident memory at rest vs goal").constData(),
-                           restEnd.rssMiB, rssGoal, "MiB");
+    BenchFigures::TableRow(("program, " + what + ": resident memory at rest vs goal").constData(), restEnd.rssMiB,
+                           rssGoal, "MiB");
 
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));
+}
+
+// How the first appearance's CPU grows between each two sizes with the same terminals
+// per switch, as n^x in switches, beside the goal.
+void BenchAppProgram::cleanupTestCase()
+{
+    for (int i = 0; i < m_withTerminals.size(); ++i) {
+        for (int j = i + 1; j < m_withTerminals.size(); ++j) {
+            const StSize &a = m_withTerminals.at(i).first;
+            const StSize &b = m_withTerminals.at(j).first;
+            const double from = m_withTerminals.at(i).second;
+            const double to = m_withTerminals.at(j).second;
+            if (a.terminals != b.terminals || a.switches == b.switches || from <= 0 || to <= 0)
+                continue;
+            const double x = std::log(to / from) / std::log(double(b.switches) / double(a.switches));
+            std::printf("first appearance CPU growth %s -> %s: n^%.2f (goal n^%.1f)\n", a.Name().constData(),
+                        b.Name().constData(), x, kGrowthGoal);
+            BenchFigures::TableRow(("program, first appearance CPU growth " + a.Name() + " -> " + b.Name() + ": n^x vs goal")
+                                       .constData(),
+                                   x, kGrowthGoal, "(exponent)");
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(BenchAppProgram)

@@ -333,7 +333,20 @@ bool ParseFunctionKey(const QJsonValue &v, quint32 *functionId)
     return ParseFunctionId(v, functionId);
 }
 
-QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac)
+QByteArray ChainTerminalMac(const QByteArray &baseMac, int switchIndex, int terminal, int terminals)
+{
+    // The first octet is the base's with bit 2 flipped, so no switch of the chain (they
+    // share the base's first three octets) has it; locally administered, unicast.
+    QByteArray m = baseMac.left(3);
+    m[0] = static_cast<char>(((quint8(baseMac[0]) ^ 0x04) | 0x02) & ~0x01);
+    const quint32 n = static_cast<quint32>(switchIndex) * static_cast<quint32>(terminals) + static_cast<quint32>(terminal);
+    m.append(static_cast<char>((n >> 16) & 0xFF));
+    m.append(static_cast<char>((n >> 8) & 0xFF));
+    m.append(static_cast<char>(n & 0xFF));
+    return m;
+}
+
+QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals)
 {
     // Models the catalogue knows, with their port counts, so the application
     // draws each one as a real front panel.
@@ -365,6 +378,19 @@ QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac)
             sw.portMacs[0] = macAt(i - 1);
         if (i + 1 < count)
             sw.portMacs[1] = macAt(i + 1);
+        if (terminals >= 0) {
+            // Link up on the uplink, the downlink and the terminal port; the terminals
+            // learned on the terminal port.
+            static const quint32 speedId = WinPcapGetSwitchFunctionInfo(std::string("status-port-speed"))->funcId;
+            SimValue linkUp;
+            linkUp.kind = SimValue::Int;
+            linkUp.number = 5;
+            for (int port : {1, 2, kChainTerminalPort})
+                sw.tables.perIndex.insert(SimSwitch::ValueKey(speedId, {port}, QByteArray()), linkUp);
+            QList<QByteArray> &learned = sw.tables.learnedMacs[kChainTerminalPort];
+            for (int t = 0; t < terminals; ++t)
+                learned.append(ChainTerminalMac(baseMac, i, t, terminals));
+        }
         chain.append(sw);
     }
     return chain;

@@ -187,7 +187,15 @@ bool ParseFunctionKey(const QJsonValue &v, quint32 *functionId);
 
 // A chain of count switches for watching discovery by hand: the first one's
 // port 1 sees the manager, switch i's port 2 sees switch i + 1, whose port 1
-// sees switch i. MACs count up from base.
-QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac);
+// sees switch i. MACs count up from base. With terminals >= 0 every switch also
+// reports link up on ports 1, 2 and kChainTerminalPort, and that many terminals
+// learned on kChainTerminalPort (ChainTerminalMac); with -1 it reports neither.
+constexpr int kChainTerminalPort = 3;
+constexpr int kChainTerminalsMax = 10000;
+QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals = -1);
+// Terminal t (0-based) of chain switch switchIndex when each has terminals of them:
+// distinct for every switch and terminal of a chain of up to 1000, locally
+// administered unicast, and never a MAC of a chain switch with the same base.
+QByteArray ChainTerminalMac(const QByteArray &baseMac, int switchIndex, int terminal, int terminals);
 
 } // namespace SimConfig

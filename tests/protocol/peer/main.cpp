@@ -2,6 +2,7 @@
 //
 //   vrmp_sim_switch --interface veth1 --switch '{"mac":"02:00:00:00:10:01","model":"JXQ4710-8G"}'
 //   vrmp_sim_switch --interface veth1 --chain 5 --control /run/sim.fifo
+//   vrmp_sim_switch --interface veth1 --chain 1000 --terminals 20
 //
 // Commands are JSON lines on standard input (or the --control FIFO); events
 // are JSON lines on standard output. README.md beside this file lists both.
@@ -45,6 +46,9 @@ int main(int argc, char *argv[])
                                       QStringLiteral("N"));
     const QCommandLineOption baseMacOpt(QStringLiteral("base-mac"), QStringLiteral("First MAC of the chain."),
                                         QStringLiteral("mac"), QStringLiteral("02:53:49:4d:00:01"));
+    const QCommandLineOption terminalsOpt(QStringLiteral("terminals"),
+                                          QStringLiteral("Each chained switch reports K terminals learned on port 3."),
+                                          QStringLiteral("K"));
     const QCommandLineOption controlOpt(QStringLiteral("control"),
                                         QStringLiteral("Read commands from this FIFO instead of standard input."),
                                         QStringLiteral("path"));
@@ -54,7 +58,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption trapGroupOpt(QStringLiteral("trap-group"),
                                           QStringLiteral("Last byte of the group address traps go to (hex)."),
                                           QStringLiteral("byte"), QStringLiteral("15"));
-    parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, controlOpt, replyGroupOpt, trapGroupOpt});
+    parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, terminalsOpt, controlOpt,
+                       replyGroupOpt, trapGroupOpt});
     parser.process(app);
 
     if (!parser.isSet(interfaceOpt))
@@ -100,6 +105,8 @@ int main(int argc, char *argv[])
             return Fail(QStringLiteral("--switch: %1").arg(error));
         server.AddSwitch(sw);
     }
+    if (parser.isSet(terminalsOpt) && !parser.isSet(chainOpt))
+        return Fail(QStringLiteral("--terminals is for --chain"));
     if (parser.isSet(chainOpt)) {
         const int count = parser.value(chainOpt).toInt(&ok);
         if (!ok || count < 1 || count > 1000)
@@ -107,7 +114,13 @@ int main(int argc, char *argv[])
         const QByteArray base = SimConfig::ParseMac(parser.value(baseMacOpt), &ok);
         if (!ok)
             return Fail(QStringLiteral("bad --base-mac"));
-        for (const SimSwitch &sw : SimConfig::MakeChain(count, base))
+        int terminals = -1;
+        if (parser.isSet(terminalsOpt)) {
+            terminals = parser.value(terminalsOpt).toInt(&ok);
+            if (!ok || terminals < 0 || terminals > SimConfig::kChainTerminalsMax)
+                return Fail(QStringLiteral("--terminals takes 0 to %1").arg(SimConfig::kChainTerminalsMax));
+        }
+        for (const SimSwitch &sw : SimConfig::MakeChain(count, base, terminals))
             server.AddSwitch(sw);
     }
 
