@@ -439,7 +439,15 @@ void TestDanteLayerBrowse::daemonMissingIsWaitedFor()
     }
     Advertise(daemon, "Back", true);
     QTRY_COMPARE_WITH_TIMEOUT(CountOf("Back"), 1, kWait);
-    QCOMPARE(Bytes(m_browse->Devices().back().mac, 6), Bytes(Mac(0x82)));
+    // The entry comes with the advert; its address once the device has been asked.
+    const auto backMac = [this] {
+        for (const StDanteDevice &device : m_browse->Devices()) {
+            if (device.name == "Back")
+                return Bytes(device.mac, 6);
+        }
+        return QByteArray();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(backMac(), Bytes(Mac(0x82)), kWait);
     // A device still advertised keeps its one entry.
     QCOMPARE(CountOf("Known"), lostWhileBrowsing ? 1 : 0);
     QVERIFY(m_browse->IsActive());
