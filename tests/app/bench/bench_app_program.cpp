@@ -5,7 +5,8 @@
 //   - the time from the window being shown until every switch is in the tree, and the
 //     program's CPU time over that span (all its threads);
 //   - its threads at the peak of that span and at rest;
-//   - its CPU over a span at rest (60 s by default) as a share of one core;
+//   - its CPU over a span at rest (60 s by default) as a share of one core, measured
+//     once the work of the first appearance has died down;
 //   - its resident memory at rest.
 // Where Xvfb is installed the program draws on an X server of the benchmark's own
 // (the platform users have, with what it loads); elsewhere offscreen.
@@ -34,6 +35,13 @@ namespace {
 constexpr int kSwitchesPerPeer = 1000; // the most one simulator process plays
 constexpr int kAppearanceBoundMs = 600000; // bounds a hang, never judges speed
 constexpr int kSettleMs = 15000;
+// After the settle, the first appearance's own work (each new switch's common
+// information, PoE start, ports and terminals) may still run on a slow or busy
+// machine: the rest is measured once a window of this length used less than this
+// share of a core, or after the bound.
+constexpr int kQuietWindowMs = 5000;
+constexpr double kQuietShare = 5.0;
+constexpr int kQuietBoundMs = 180000;
 
 struct StProcFigures {
     double cpuMs = 0;  // user + system, all threads
@@ -210,6 +218,18 @@ void BenchAppProgram::program()
         QTest::qWait(500);
         peakThreads = qMax(peakThreads, Read(pid).threads);
     }
+    for (;;) {
+        const StProcFigures from = Read(pid);
+        QElapsedTimer window;
+        window.start();
+        QTest::qWait(kQuietWindowMs);
+        const StProcFigures to = Read(pid);
+        peakThreads = qMax(peakThreads, to.threads);
+        const double share = 100.0 * (to.cpuMs - from.cpuMs) / static_cast<double>(qMax<qint64>(1, window.elapsed()));
+        if (share < kQuietShare || settle.elapsed() >= kSettleMs + kQuietBoundMs)
+            break;
+    }
+    const double settledMs = static_cast<double>(settle.elapsed());
     const int restSeconds = RestSeconds();
     const StProcFigures restStart = Read(pid);
     QElapsedTimer rest;
@@ -223,8 +243,8 @@ void BenchAppProgram::program()
 
     const QByteArray n = QByteArray::number(switches);
     std::printf("%d switches: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
-                "at rest %.2f %% of a core over %d s, %.1f MiB resident\n",
-                switches, appearedMs, appeared.cpuMs - shown.cpuMs, peakThreads, restEnd.threads, restShare,
+                "quiet %.0f ms after that; at rest %.2f %% of a core over %d s, %.1f MiB resident\n",
+                switches, appearedMs, appeared.cpuMs - shown.cpuMs, peakThreads, restEnd.threads, settledMs, restShare,
                 restSeconds, restEnd.rssMiB);
     // Each figure beside its goal (or, for the wall time, the search interval: the
     // first search cycle).
