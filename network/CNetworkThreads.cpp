@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -28,6 +29,12 @@ int MonitoringMs(int seconds)
 int SleepMs(qint64 ms)
 {
     return static_cast<int>(qBound<qint64>(1, ms, std::numeric_limits<int>::max()));
+}
+
+bool IsZeroMac(const quint8 *mac)
+{
+    static const quint8 zero[WPC_MAC_LEN] = {};
+    return memcmp(mac, zero, WPC_MAC_LEN) == 0;
 }
 
 } // namespace
@@ -403,9 +410,9 @@ void CNetmngThreadController::run()
 // ---- Terminal-connection thread ----
 
 CTermConnectUpdateThread::CTermConnectUpdateThread(CNetworkManager *owner, const StSearchReply &reply)
-    : CQvzWorkerThread(nullptr), m_owner(owner), m_reply(reply),
-      m_mac(reinterpret_cast<const char *>(reply.mac), WPC_MAC_LEN)
+    : CQvzWorkerThread(nullptr), m_owner(owner), m_mac(reinterpret_cast<const char *>(reply.mac), WPC_MAC_LEN)
 {
+    SetSearchReply(reply);
 }
 
 int CTermConnectUpdateThread::StartRequest()
@@ -447,8 +454,22 @@ bool CTermConnectUpdateThread::IsHeld() const
 
 int CTermConnectUpdateThread::SetSearchReply(const StSearchReply &reply)
 {
-    m_reply = reply;
+    int used = WPC_SEARCH_PORT_MAX;
+    while (used > 0 && IsZeroMac(reply.portMacs[used - 1]))
+        --used;
+    const size_t length = offsetof(StSearchReply, portMacs) + static_cast<size_t>(used) * WPC_MAC_LEN;
+    m_reply = QByteArray(reinterpret_cast<const char *>(&reply), static_cast<int>(length));
+    m_replyPortCount = reply.portCount;
     return 0;
+}
+
+StSearchReply CTermConnectUpdateThread::GetSearchReply() const
+{
+    StSearchReply reply;
+    memset(&reply, 0, sizeof reply);
+    memcpy(&reply, m_reply.constData(), static_cast<size_t>(m_reply.size()));
+    reply.portCount = m_replyPortCount;
+    return reply;
 }
 
 void CTermConnectUpdateThread::run()

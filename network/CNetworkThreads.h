@@ -149,7 +149,7 @@ public:
     int ForceUpdateRequest(unsigned delayMs);
     bool IsActive() const { return m_active.load(); }
     QByteArray GetSearchReplyMacAddr() const { return m_mac; }
-    StSearchReply GetSearchReply() const { return m_reply; }
+    StSearchReply GetSearchReply() const;
     int SetSearchReply(const StSearchReply &reply);
     static int GetUpdateInterval() { return 3000; }
     bool IsForced() const { return m_force.load(); }
@@ -162,7 +162,11 @@ protected:
 
 private:
     CNetworkManager *m_owner;
-    StSearchReply m_reply;
+    // The reply as it came, without the run of empty port entries at its end (nearly
+    // all of its 800 places, one worker per agent): GetSearchReply gives the same
+    // bytes back.
+    QByteArray m_reply;
+    quint32 m_replyPortCount = 0;
     QByteArray m_mac;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_force{false};

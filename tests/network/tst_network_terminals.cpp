@@ -59,6 +59,8 @@ private slots:
     void treeIsAFreshComparisonWhateverChangedBetween();
     void portsWithALinkAreNotReadAfterTheLinksChange_data();
     void portsWithALinkAreNotReadAfterTheLinksChange();
+    void keptReplyComesBackWhole_data();
+    void keptReplyComesBackWhole();
 
 private:
     int Pass(Fixture &f, const QByteArray &mac)
@@ -810,6 +812,48 @@ void TestNetworkTerminals::portsWithALinkAreNotReadAfterTheLinksChange()
             expected.append(port);
     }
     QCOMPARE(read, expected);
+}
+
+void TestNetworkTerminals::keptReplyComesBackWhole_data()
+{
+    // Port places holding a MAC (1-based) and the count the reply states.
+    QTest::addColumn<QList<int>>("places");
+    QTest::addColumn<quint32>("count");
+    QTest::newRow("no port") << QList<int>() << 0u;
+    QTest::newRow("a gap before the last") << QList<int>{1, 2, 5} << 8u;
+    QTest::newRow("count below the entries") << QList<int>{1, 3, 4} << 2u;
+    QTest::newRow("the last place") << QList<int>{7, WPC_SEARCH_PORT_MAX} << quint32(WPC_SEARCH_PORT_MAX);
+}
+
+void TestNetworkTerminals::keptReplyComesBackWhole()
+{
+    // The worker keeps its reply shorter than the record; what it gives back, first
+    // and after a new reply, is the record it was given, byte for byte.
+    QFETCH(QList<int>, places);
+    QFETCH(quint32, count);
+    StSearchReply reply;
+    memset(&reply, 0, sizeof reply);
+    memcpy(reply.mac, M("S1").constData(), WPC_MAC_LEN);
+    qstrncpy(reply.modelName, "SWX2310-10G", sizeof reply.modelName);
+    qstrncpy(reply.systemName, "rack 1", sizeof reply.systemName);
+    qstrncpy(reply.stackModelName[1], "None", sizeof reply.stackModelName[1]);
+    reply.stacked = 1;
+    for (int place : places)
+        memcpy(reply.portMacs[place - 1], M("T").constData(), WPC_MAC_LEN);
+    reply.portCount = count;
+
+    StSearchReply first;
+    memset(&first, 0, sizeof first);
+    memcpy(first.mac, M("S1").constData(), WPC_MAC_LEN);
+    memset(first.portMacs, 0x5a, sizeof first.portMacs);
+    first.portCount = WPC_SEARCH_PORT_MAX;
+    CTermConnectUpdateThread worker(nullptr, first);
+    StSearchReply back = worker.GetSearchReply();
+    QVERIFY(memcmp(&back, &first, sizeof first) == 0);
+    worker.SetSearchReply(reply);
+    back = worker.GetSearchReply();
+    QVERIFY(memcmp(&back, &reply, sizeof reply) == 0);
+    QCOMPARE(worker.GetSearchReplyMacAddr(), M("S1"));
 }
 
 #include "tst_network_terminals.moc"

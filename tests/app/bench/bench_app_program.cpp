@@ -6,7 +6,8 @@
 //   - the time from the window being shown until every switch (and every terminal) is
 //     in the tree, and the program's CPU time over that span (all its threads);
 //   - its threads at the peak of that span and at rest;
-//   - its CPU over a span at rest (60 s by default) as a share of one core;
+//   - its CPU over a span at rest (60 s by default) as a share of one core, measured
+//     once the work of the first appearance has died down;
 //   - its resident memory at rest;
 // and how the first appearance's CPU grows between the sizes with terminals, as n^x
 // in switches.
@@ -42,6 +43,13 @@ constexpr int kSettleMs = 15000;
 constexpr int kTerminalsMax = 1000; // per switch
 // The goal for the first appearance's CPU growth between sizes with terminals.
 constexpr double kGrowthGoal = 1.1;
+// After the settle, the first appearance's own work (each new switch's common
+// information, PoE start, ports and terminals) may still run on a slow or busy
+// machine: the rest is measured once a window of this length used less than this
+// share of a core, or after the bound.
+constexpr int kQuietWindowMs = 5000;
+constexpr double kQuietShare = 5.0;
+constexpr int kQuietBoundMs = 180000;
 
 struct StProcFigures {
     double cpuMs = 0;  // user + system, all threads
@@ -252,6 +260,18 @@ void BenchAppProgram::program()
         QTest::qWait(500);
         peakThreads = qMax(peakThreads, Read(pid).threads);
     }
+    for (;;) {
+        const StProcFigures from = Read(pid);
+        QElapsedTimer window;
+        window.start();
+        QTest::qWait(kQuietWindowMs);
+        const StProcFigures to = Read(pid);
+        peakThreads = qMax(peakThreads, to.threads);
+        const double share = 100.0 * (to.cpuMs - from.cpuMs) / static_cast<double>(qMax<qint64>(1, window.elapsed()));
+        if (share < kQuietShare || settle.elapsed() >= kSettleMs + kQuietBoundMs)
+            break;
+    }
+    const double settledMs = static_cast<double>(settle.elapsed());
     const int restSeconds = RestSeconds();
     const StProcFigures restStart = Read(pid);
     QElapsedTimer rest;
@@ -270,9 +290,10 @@ void BenchAppProgram::program()
     const QByteArray n = size.Name();
     const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
     std::printf("%s: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
-                "at rest %.2f %% of a core over %d s, %.1f MiB resident; tree rows %d, of them terminals %d\n",
-                what.constData(), appearedMs, appearanceCpuMs, peakThreads, restEnd.threads, restShare, restSeconds,
-                restEnd.rssMiB, atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
+                "quiet %.0f ms after that; at rest %.2f %% of a core over %d s, %.1f MiB resident; "
+                "tree rows %d, of them terminals %d\n",
+                what.constData(), appearedMs, appearanceCpuMs, peakThreads, restEnd.threads, settledMs, restShare,
+                restSeconds, restEnd.rssMiB, atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
     if (terminals > 0)
         m_withTerminals.append(qMakePair(size, appearanceCpuMs));
     // Each figure beside its goal (or, for the wall time, the search interval: the
