@@ -169,6 +169,15 @@ class BenchAppProgram : public QObject
 {
     Q_OBJECT
 
+public:
+    BenchAppProgram()
+    {
+        // One size may take its appearance bound, the quiet wait and the rest: longer
+        // than QtTest's five minutes a function. Read before the first function runs.
+        if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+            qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(kAppearanceBoundMs + kSettleMs + kQuietBoundMs + 3600000));
+    }
+
 private slots:
     void initTestCase();
     void program_data();
