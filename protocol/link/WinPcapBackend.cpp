@@ -26,6 +26,25 @@ QString ErrorText(const char *what, const char *reason)
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(reason));
 }
 
+} // namespace
+
+int WinPcapDispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context)
+{
+    struct Target {
+        IWinPcapHandle::FrameSink sink;
+        void *context;
+    } target{sink, context};
+    return pcap_dispatch(
+        capture, kReadBatchMax,
+        [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
+            const auto *t = reinterpret_cast<const Target *>(user);
+            t->sink(t->context, bytes, static_cast<int>(header->caplen));
+        },
+        reinterpret_cast<u_char *>(&target));
+}
+
+namespace {
+
 class CPcapHandle : public IWinPcapHandle
 {
 public:
@@ -36,17 +55,7 @@ public:
     {
         // Every frame the ring holds at the wake, not just one: a burst of replies
         // (a search answered by a whole segment) costs one wake of the reading thread.
-        struct Target {
-            FrameSink sink;
-            void *context;
-        } target{sink, context};
-        const int rc = pcap_dispatch(
-            m_pcap, kReadBatchMax,
-            [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
-                const auto *t = reinterpret_cast<const Target *>(user);
-                t->sink(t->context, bytes, static_cast<int>(header->caplen));
-            },
-            reinterpret_cast<u_char *>(&target));
+        const int rc = WinPcapDispatch(m_pcap, sink, context);
         if (rc >= 0)
             return rc;
         return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;

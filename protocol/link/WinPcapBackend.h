@@ -61,6 +61,11 @@ public:
     virtual int SetFilter(EWinPcapFilter filter, QString *error) = 0;
 };
 
+struct pcap;
+// One read of a libpcap handle as the link makes it: every frame waiting at the wake,
+// at most a bound of them, handed to sink. libpcap's result of pcap_dispatch.
+int WinPcapDispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context);
+
 class IWinPcapBackend
 {
 public:

@@ -122,17 +122,7 @@ public:
     int Read(FrameSink sink, void *context) override
     {
         // As the link's own handle reads: every frame waiting at the wake, up to a bound.
-        struct Target {
-            FrameSink sink;
-            void *context;
-        } target{sink, context};
-        const int rc = pcap_dispatch(
-            m_pcap, 256,
-            [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
-                const auto *t = reinterpret_cast<const Target *>(user);
-                t->sink(t->context, bytes, static_cast<int>(header->caplen));
-            },
-            reinterpret_cast<u_char *>(&target));
+        const int rc = WinPcapDispatch(m_pcap, sink, context);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         const qint64 nowMs = static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
