@@ -7,6 +7,11 @@
 // time and the CPU time of the calling thread (median and least of the rounds) and
 // the peak memory.
 //
+// Beside them, measured in the same run: a plain read of the same file (QFile::readAll,
+// the bytes split into lines and each line at its " = "), the reference of the read;
+// how the read grows from the smallest size to the largest, beside how the plain read
+// grows; and the refused File Open beside the read of the largest accepted file.
+//
 //   bench_snapshot_file [--rows 20000,100000] [--refused 1747644] [--rounds 3]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
@@ -26,6 +31,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -83,11 +90,36 @@ bool Place(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-void RunRead(int rows, int rounds)
+// The reference of a read: the whole file read at once, split into lines, each line
+// split at its " = "; the lines with one are counted.
+int PlainRead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    int pairs = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int equals = line.indexOf(" = ");
+        if (equals > 0 && equals + 3 < line.size())
+            ++pairs;
+    }
+    return pairs;
+}
+
+// The CPU medians of one size's read and of the plain read beside it.
+struct StReadFigures {
+    int rows = 0;
+    double read = 0;
+    double plain = 0;
+};
+
+StReadFigures RunRead(int rows, int rounds)
 {
     const QByteArray bytes = SnapshotFile(rows);
     StTimes read;
+    StTimes plain;
     StTimes compare;
+    int pairs = 0;
     int entries = 0;
     int treeRows = 0;
     quint32 code = 0;
@@ -97,6 +129,7 @@ void RunRead(int rows, int rounds)
             qFatal("cannot write the snapshot file");
         Time(read, [&] { code = stack->snapshot->ReadSnapshotFile(); });
         Time(compare, [&] { stack->network->UpdateNetworkInfo(nullptr); });
+        Time(plain, [&] { pairs = PlainRead(stack->snapshot->SnapshotFilePath()); });
         entries = stack->snapshot->GetSnapConnectInfoList().size();
         QList<CCompareMatchInfo> tree;
         stack->network->GetCompareMatchInfoList(tree);
@@ -108,11 +141,14 @@ void RunRead(int rows, int rounds)
            treeRows);
     printf("        read             %s\n", qPrintable(Figures(read)));
     printf("        first comparison %s\n", qPrintable(Figures(compare)));
+    printf("        plain read       %s (%d lines with \" = \")\n", qPrintable(Figures(plain)), pairs);
     printf("        memory: peak %.1f MiB\n", PeakMiB());
     fflush(stdout);
+    return {rows, Median(read.cpu), Median(plain.cpu)};
 }
 
-void RunRefused(int rows, int rounds)
+// The CPU median of the refused File Open.
+double RunRefused(int rows, int rounds)
 {
     const QByteArray bytes = SnapshotFile(rows);
     StTimes open;
@@ -133,6 +169,14 @@ void RunRefused(int rows, int rounds)
     printf("        File Open        %s\n", qPrintable(Figures(open)));
     printf("        memory: peak %.1f MiB\n", PeakMiB());
     fflush(stdout);
+    return Median(open.cpu);
+}
+
+// n^k between two sizes; 0 when a figure is missing.
+double Exponent(double from, double to, int fromN, int toN)
+{
+    return from > 0 && to > 0 && fromN > 0 && toN != fromN ? std::log(to / from) / std::log(double(toN) / double(fromN))
+                                                           : 0.0;
 }
 
 } // namespace
@@ -154,9 +198,37 @@ int main(int argc, char **argv)
     parser.addOptions({rows, refused, rounds});
     parser.process(app);
     const int n = qMax(1, parser.value(rounds).toInt());
+    QList<StReadFigures> reads;
     for (const QString &size : parser.value(rows).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        RunRead(size.toInt(), n);
-    if (parser.value(refused).toInt() > 0)
-        RunRefused(parser.value(refused).toInt(), n);
+        reads.append(RunRead(size.toInt(), n));
+    const int refusedRows = parser.value(refused).toInt();
+    const double refusedCpu = refusedRows > 0 ? RunRefused(refusedRows, n) : 0.0;
+
+    // The table's rows: the largest read beside its plain read, the growth from the
+    // smallest size to the largest beside the plain read's, the refusal beside that read.
+    if (reads.isEmpty())
+        return 0;
+    const StReadFigures &largest = *std::max_element(
+        reads.cbegin(), reads.cend(), [](const StReadFigures &a, const StReadFigures &b) { return a.rows < b.rows; });
+    const StReadFigures &smallest = *std::min_element(
+        reads.cbegin(), reads.cend(), [](const StReadFigures &a, const StReadFigures &b) { return a.rows < b.rows; });
+    TableRow(QByteArray("snapshot file read, " + QByteArray::number(largest.rows)
+                        + " rows (CPU; ref. plain readAll + line split)")
+                 .constData(),
+             largest.read, largest.plain, "ms");
+    if (largest.rows != smallest.rows) {
+        const double read = Exponent(smallest.read, largest.read, smallest.rows, largest.rows);
+        const double plain = Exponent(smallest.plain, largest.plain, smallest.rows, largest.rows);
+        printf("read growth %d -> %d rows: n^%.2f, plain read n^%.2f\n", smallest.rows, largest.rows, read, plain);
+        TableRow(QByteArray("snapshot file read growth " + QByteArray::number(smallest.rows) + " -> "
+                            + QByteArray::number(largest.rows) + " rows (n^k; ref. plain read's k)")
+                     .constData(),
+                 read, plain, "(exponent)");
+    }
+    if (refusedRows > 0)
+        TableRow(QByteArray("snapshot file refused, " + QByteArray::number(refusedRows) + " rows (CPU; ref. read of "
+                            + QByteArray::number(largest.rows) + " rows)")
+                     .constData(),
+                 refusedCpu, largest.read, "ms");
     return 0;
 }

@@ -6,6 +6,11 @@
 // whole save that every label change makes. Prints the wall time and the CPU time of the
 // calling thread (the median and the least of the rounds) and the peak memory.
 //
+// Beside them, measured in the same run: a plain read of the same file (QFile::readAll,
+// the bytes split into lines, the fields of each counted at their commas), the reference
+// of the reader and of the start-up read; and how the reader grows from the smallest
+// size to the largest, beside how the plain read grows.
+//
 //   bench_registry_labelfile [--rows 20000,100000,200000] [--rounds 5]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
@@ -28,6 +33,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace BenchFigures;
@@ -58,6 +65,29 @@ void Print(const char *what, const StTimes &times)
     printf("      %-34s wall %8.1f ms (least %8.1f)   cpu %8.1f ms (least %8.1f)\n", what, Median(times.wall),
            Least(times.wall), Median(times.cpu), Least(times.cpu));
 }
+
+// The reference of a read: the whole file read at once, split into lines, the fields
+// of each line counted at their commas.
+int PlainRead(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    int fields = 0;
+    for (const QByteArray &line : in.readAll().split('\n'))
+        fields += line.count(',') + 1;
+    return fields;
+}
+
+// The CPU medians of one size's reader, start-up read and plain read.
+struct StFigures {
+    int rows = 0;
+    double reader = 0;
+    double start = 0;
+    double plain = 0;
+};
+
+QList<StFigures> g_figures;
 
 void Run(int rows, int rounds)
 {
@@ -103,7 +133,9 @@ void Run(int rows, int rounds)
     StTimes oui;
     StTimes start;
     StTimes save;
+    StTimes plain;
     int read = 0;
+    int fields = 0;
     for (int r = 0; r < rounds; ++r) {
         QFile::remove(path);
         QFile out(path);
@@ -112,6 +144,7 @@ void Run(int rows, int rounds)
             return;
         }
         out.close();
+        Time(plain, [&] { fields = PlainRead(path); });
         FakeRegistryHost host;
         FakeNetworkController facade;
         host.controller = &facade;
@@ -134,8 +167,40 @@ void Run(int rows, int rounds)
     Print("start: the label file and its rewrite", start);
     Print("start: the OUI list beside it", oui);
     Print("a label change: the file saved whole", save);
+    Print("plain read of the file", plain);
+    printf("      (%d fields)\n", fields);
     printf("      memory: peak %.1f MiB\n", PeakMiB());
     fflush(stdout);
+    g_figures.append({rows, Median(parse.cpu), Median(start.cpu), Median(plain.cpu)});
+}
+
+// The table's rows: the largest size's reader and start-up read beside its plain read,
+// and the reader's growth from the smallest size to the largest beside the plain read's.
+void TableRows()
+{
+    if (g_figures.isEmpty())
+        return;
+    const auto fewerRows = [](const StFigures &a, const StFigures &b) { return a.rows < b.rows; };
+    const StFigures largest = *std::max_element(g_figures.cbegin(), g_figures.cend(), fewerRows);
+    const StFigures smallest = *std::min_element(g_figures.cbegin(), g_figures.cend(), fewerRows);
+    const QByteArray rows = QByteArray::number(largest.rows);
+    TableRow(QByteArray("label file reader, " + rows + " rows (CPU; ref. plain readAll + line split)").constData(),
+             largest.reader, largest.plain, "ms");
+    TableRow(QByteArray("label file start-up read + rewrite, " + rows + " rows (CPU; ref. plain readAll + line split)")
+                 .constData(),
+             largest.start, largest.plain, "ms");
+    if (largest.rows == smallest.rows)
+        return;
+    const auto exponent = [&](double from, double to) {
+        return from > 0 && to > 0 ? std::log(to / from) / std::log(double(largest.rows) / double(smallest.rows)) : 0.0;
+    };
+    const double reader = exponent(smallest.reader, largest.reader);
+    const double plainRead = exponent(smallest.plain, largest.plain);
+    printf("reader growth %d -> %d rows: n^%.2f, plain read n^%.2f\n", smallest.rows, largest.rows, reader, plainRead);
+    TableRow(QByteArray("label file reader growth " + QByteArray::number(smallest.rows) + " -> " + rows
+                        + " rows (n^k; ref. plain read's k)")
+                 .constData(),
+             reader, plainRead, "(exponent)");
 }
 
 } // namespace
@@ -157,5 +222,6 @@ int main(int argc, char **argv)
     parser.process(app);
     for (const QString &size : parser.value(rows).split(QLatin1Char(','), Qt::SkipEmptyParts))
         Run(size.toInt(), parser.value(rounds).toInt());
+    TableRows();
     return 0;
 }

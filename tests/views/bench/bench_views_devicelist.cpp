@@ -2,6 +2,9 @@
 // of many switches and terminals (offscreen): the GUI thread's CPU time and the wall
 // clock of each redraw, alone and with the event loop's work and the paint after it,
 // the median and the least of the rounds; and a scroll into rows without cells.
+// Beside the redraw, round for round, the reference measured in the same run: a plain
+// QTableWidget of the same size filled with the same texts in the same rows and
+// columns, with the event loop's work and the paint after it.
 //
 //   bench_views_devicelist [--switches 1000] [--terminals 10000] [--largest 1000] [--rounds 5]
 //
@@ -26,6 +29,7 @@
 #include <QNetworkInterface>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +57,49 @@ public:
     int Exec(QDialog *) override { return 0; }
     void OpenUrl(const QUrl &) override {}
 };
+
+// The texts of a table, row by row (an empty text where a cell has no item).
+struct StTexts {
+    QStringList header;
+    QVector<bool> hidden;
+    QVector<QStringList> rows;
+};
+
+StTexts CopyTexts(const QTableWidget *table)
+{
+    StTexts texts;
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QTableWidgetItem *head = table->horizontalHeaderItem(c);
+        texts.header.append(head ? head->text() : QString());
+        texts.hidden.append(table->isColumnHidden(c));
+    }
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem *item = table->item(r, c);
+            row.append(item ? item->text() : QString());
+        }
+        texts.rows.append(row);
+    }
+    return texts;
+}
+
+// The reference: what any fill of these texts costs in a plain QTableWidget.
+void PlainFill(QTableWidget &plain, const StTexts &texts)
+{
+    plain.setRowCount(0);
+    plain.setColumnCount(texts.header.size());
+    plain.setHorizontalHeaderLabels(texts.header);
+    for (int c = 0; c < texts.hidden.size(); ++c)
+        plain.setColumnHidden(c, texts.hidden.at(c));
+    plain.setRowCount(texts.rows.size());
+    for (int r = 0; r < texts.rows.size(); ++r) {
+        const QStringList &row = texts.rows.at(r);
+        for (int c = 0; c < row.size(); ++c)
+            plain.setItem(r, c, new QTableWidgetItem(row.at(c)));
+        plain.setRowHeight(r, 35);
+    }
+}
 
 } // namespace
 
@@ -129,12 +176,23 @@ int main(int argc, char **argv)
     std::printf("setup %.0f ms: %d switches, %d tree rows, largest switch %d rows listed\n",
                 static_cast<double>(setup.elapsed()), switches, rows.size(), window.Form().tableWidget->rowCount());
 
+    // The reference table: same size, same texts, shown beside the window.
+    QTableWidget plain;
+    plain.resize(window.Form().tableWidget->size());
+    plain.show();
+    const StTexts texts = CopyTexts(window.Form().tableWidget);
+    PlainFill(plain, texts);
+    QCoreApplication::processEvents();
+
     // The rebuild itself, and with it what the event loop then does before it is idle
-    // again (the deferred deletions, the layout and the paint of the table).
+    // again (the deferred deletions, the layout and the paint of the table). Each round
+    // is followed by the reference's, so that both meet the same load.
     QList<double> build;
     QList<double> whole;
     QList<double> buildCpu;
     QList<double> wholeCpu;
+    QList<double> plainCpu;
+    QList<double> plainWall;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer timer;
         timer.start();
@@ -147,6 +205,16 @@ int main(int argc, char **argv)
         window.Form().tableWidget->viewport()->repaint();
         whole.append(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         wholeCpu.append(ThreadCpuMs() - cpu);
+
+        QElapsedTimer plainTimer;
+        plainTimer.start();
+        const double plainStart = ThreadCpuMs();
+        PlainFill(plain, texts);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        plain.viewport()->repaint();
+        plainWall.append(static_cast<double>(plainTimer.nsecsElapsed()) / 1e6);
+        plainCpu.append(ThreadCpuMs() - plainStart);
     }
     // A scroll to the end and back: the rows coming into view get their cells.
     QList<double> scrolls;
@@ -168,5 +236,11 @@ int main(int argc, char **argv)
                 "the paint %.1f ms; %d rounds\n",
                 Median(buildCpu), Least(buildCpu), Median(wholeCpu),
                 Least(wholeCpu), Median(build), Median(whole), rounds);
+    std::printf("reference, plain QTableWidget filled with the same %d rows of texts, with the event loop and the "
+                "paint: GUI thread CPU median %.1f ms (least %.1f), wall clock median %.1f ms\n",
+                int(texts.rows.size()), Median(plainCpu), Least(plainCpu), Median(plainWall));
+    const QByteArray what = "device list redraw, " + QByteArray::number(texts.rows.size())
+        + " rows, with paint (CPU; ref. plain QTableWidget, same texts)";
+    TableRow(what.constData(), Median(wholeCpu), Median(plainCpu), "ms");
     return 0;
 }

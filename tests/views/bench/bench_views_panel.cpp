@@ -4,6 +4,12 @@
 // text, tab set, picture, badge, buttons and port icons). GUI-thread CPU time and
 // wall clock per operation, the median and the least of the rounds.
 //
+// Beside them, measured in the same run with the same operations per round: a plain
+// panel of QLabels holding the same pictures at the same places (the panel picture and
+// the visible port icons, as the window showed them): for the redraw, every icon of it
+// set again with the port's two states in turn, and for the selection, the whole plain
+// panel built anew in place of the last one; each with its paint.
+//
 //   bench_views_panel [--rounds 7] [--repeat 200]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
@@ -19,9 +25,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QTreeWidget>
+#include <QVector>
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +112,43 @@ StFigures Summarise(const QVector<double> &cpu, const QVector<double> &wall)
 {
     return {BenchFigures::Median(cpu), BenchFigures::Least(cpu), BenchFigures::Median(wall),
             BenchFigures::Least(wall)};
+}
+
+// One visible label of the panel, as the window shows it.
+struct StPlainLabel {
+    QPixmap pixmap;
+    QString text;
+    QRect geometry;
+};
+
+// The panel's visible labels (the picture, the port icons, the unit number), bottom first.
+QVector<StPlainLabel> CopyLabels(const QWidget *panel)
+{
+    QVector<StPlainLabel> labels;
+    for (const QLabel *label : panel->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->isVisibleTo(panel))
+            labels.append({label->pixmap(Qt::ReturnByValue), label->text(), label->geometry()});
+    }
+    return labels;
+}
+
+// A plain panel of the copied labels, in `holder`.
+QWidget *PlainPanel(QWidget *holder, const QVector<StPlainLabel> &copied, QVector<QLabel *> *made)
+{
+    auto *panel = new QWidget(holder);
+    panel->resize(holder->size());
+    made->clear();
+    for (const StPlainLabel &copy : copied) {
+        auto *label = new QLabel(panel);
+        if (copy.pixmap.isNull())
+            label->setText(copy.text);
+        else
+            label->setPixmap(copy.pixmap);
+        label->setGeometry(copy.geometry);
+        made->append(label);
+    }
+    panel->show();
+    return panel;
 }
 
 } // namespace
@@ -207,6 +252,16 @@ int main(int argc, char **argv)
     }
     const StFigures redraw = Summarise(cpu, wall);
 
+    // The panel as it stands in both states of the changed port, for the reference.
+    QWidget *const contents = window->Form().scrollAreaWidgetContents;
+    QVector<QVector<StPlainLabel>> states;
+    for (int state : {6, 4}) {
+        stack.registry->SetModelPortInfo(stacked, 605, state, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_SW_DETAIL);
+        emit window->NotifyConnectPortInfoUpdate();
+        QApplication::processEvents();
+        states.append(CopyLabels(contents));
+    }
+
     // 2. A whole selection, alternately of the two stacks (a new selection each time),
     //    with the paint that follows it.
     cpu.clear();
@@ -231,6 +286,58 @@ int main(int argc, char **argv)
     }
     const StFigures selection = Summarise(cpu, wall);
 
+    // The references: a plain panel of the same labels beside the window, its icons set
+    // again in the port's two states in turn; then the whole plain panel built anew.
+    QWidget holder;
+    holder.resize(contents->size());
+    holder.show();
+    QVector<QLabel *> labels;
+    QWidget *plain = PlainPanel(&holder, states.at(0), &labels);
+    QApplication::processEvents();
+    cpu.clear();
+    wall.clear();
+    for (int r = 0; r < rounds; ++r) {
+        double cpuTotal = 0;
+        double wallTotal = 0;
+        for (int i = 0; i < repeat; ++i) {
+            const QVector<StPlainLabel> &state = states.at(i % 2);
+            QElapsedTimer clock;
+            clock.start();
+            const double start = BenchFigures::ThreadCpuMs();
+            for (int n = 0; n < labels.size() && n < state.size(); ++n) {
+                if (!state.at(n).pixmap.isNull())
+                    labels.at(n)->setPixmap(state.at(n).pixmap);
+                labels.at(n)->setGeometry(state.at(n).geometry);
+            }
+            QApplication::processEvents(); // and its paint
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
+            wallTotal += double(clock.nsecsElapsed()) / 1e6;
+        }
+        cpu.append(cpuTotal / repeat);
+        wall.append(wallTotal / repeat);
+    }
+    const StFigures plainRedraw = Summarise(cpu, wall);
+
+    cpu.clear();
+    wall.clear();
+    for (int r = 0; r < rounds; ++r) {
+        double cpuTotal = 0;
+        double wallTotal = 0;
+        for (int i = 0; i < selections; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            const double start = BenchFigures::ThreadCpuMs();
+            delete plain;
+            plain = PlainPanel(&holder, states.at(i % 2), &labels);
+            QApplication::processEvents();
+            cpuTotal += BenchFigures::ThreadCpuMs() - start;
+            wallTotal += double(clock.nsecsElapsed()) / 1e6;
+        }
+        cpu.append(cpuTotal / selections);
+        wall.append(wallTotal / selections);
+    }
+    const StFigures plainBuild = Summarise(cpu, wall);
+
     std::printf("front panel of a four-unit stack, %d rounds\n", rounds);
     std::printf("redraw on a port change with its paint (%d per round): cpu median %.3f ms, least %.3f ms; wall median %.3f ms, "
                 "least %.3f ms\n",
@@ -238,6 +345,18 @@ int main(int argc, char **argv)
     std::printf("selection of a switch with its paint (%d per round): cpu median %.3f ms, least %.3f ms; wall median "
                 "%.3f ms, least %.3f ms\n",
                 selections, selection.cpuMedian, selection.cpuLeast, selection.wallMedian, selection.wallLeast);
+    std::printf("reference, plain panel of the same %d labels, icons set again with the paint: cpu median %.3f ms, "
+                "least %.3f ms; wall median %.3f ms, least %.3f ms\n",
+                int(states.at(0).size()), plainRedraw.cpuMedian, plainRedraw.cpuLeast, plainRedraw.wallMedian,
+                plainRedraw.wallLeast);
+    std::printf("reference, plain panel of the same %d labels built anew with the paint: cpu median %.3f ms, least "
+                "%.3f ms; wall median %.3f ms, least %.3f ms\n",
+                int(states.at(0).size()), plainBuild.cpuMedian, plainBuild.cpuLeast, plainBuild.wallMedian,
+                plainBuild.wallLeast);
+    BenchFigures::TableRow("front panel redraw, port change (CPU; ref. plain QLabel panel, same icons set again)",
+                           redraw.cpuMedian, plainRedraw.cpuMedian, "ms");
+    BenchFigures::TableRow("front panel, switch selected (CPU; ref. plain QLabel panel, same pictures built)",
+                           selection.cpuMedian, plainBuild.cpuMedian, "ms");
     delete window;
     return 0;
 }

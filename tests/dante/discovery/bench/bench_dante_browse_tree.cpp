@@ -2,14 +2,19 @@
 // and withdrawn as DNS-SD adverts would do it. Prints the time per operation of
 // each phase (the CPU time of the one thread that runs them, so other work on the
 // machine does not count), the heap in use after each phase and the highest of those, and the
-// peak resident set. Not part of the test run; build it in a release
-// configuration for figures worth quoting.
+// peak resident set. Beside the adds, the renames and the withdrawal, the reference
+// measured in the same run: the same names added, renamed and withdrawn in the same
+// order in a plain std::map of devices, each holding a std::map of its channels. Not
+// part of the test run; build it in a release configuration for figures worth quoting.
 
 #include "dante/src/discovery/db_browse.h"
+
+#include "support/BenchFigures.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <time.h>
@@ -59,8 +64,9 @@ struct Phase
     long operations = 0;
 
     explicit Phase(const char *n) : name(n) {}
-    // The heap is read after the clock stops, so it costs the phase nothing.
-    void Report() const
+    // The heap is read after the clock stops, so it costs the phase nothing. Returns
+    // the time per operation in ns.
+    double Report() const
     {
         const double ns = ThreadCpuNs() - start;
         const size_t heap = HeapInUse() - g_heapBefore;
@@ -68,8 +74,45 @@ struct Phase
             g_heapPeak = heap;
         printf("%-28s %9ld ops  %8.1f ns/op  %7.1f us/device  %7.1f ms CPU  heap after %6.1f MiB\n", name,
                operations, ns / operations, ns / 1e3 / kDevices, ns / 1e6, double(heap) / 1048576.0);
+        return ns / double(operations);
     }
 };
+
+// The reference: devices and their channels by name in plain maps.
+using PlainTree = std::map<std::string, std::map<std::string, int>>;
+
+void PlainAdd(PlainTree &tree, int d, int generation, long &operations)
+{
+    std::map<std::string, int> &channels = tree[DeviceName(d, generation)];
+    ++operations;
+    for (int c = 0; c < kChannels; ++c) {
+        channels.emplace(ChannelName(c, 0), c + 1);
+        ++operations;
+    }
+}
+
+void PlainRemove(PlainTree &tree, int d, int generation, long &operations)
+{
+    const auto device = tree.find(DeviceName(d, generation));
+    if (device == tree.end())
+        return;
+    for (int c = 0; c < kChannels; ++c) {
+        device->second.erase(ChannelName(c, 0));
+        ++operations;
+    }
+    tree.erase(device);
+    ++operations;
+}
+
+// The time per operation in ns of a plain pass.
+template <typename Pass>
+double PlainNsPerOp(const Pass &pass)
+{
+    long operations = 0;
+    const double start = BenchFigures::ThreadCpuMs();
+    pass(operations);
+    return (BenchFigures::ThreadCpuMs() - start) * 1e6 / double(qMax(1L, operations));
+}
 
 void Check(aud_error_t result)
 {
@@ -117,7 +160,7 @@ int main()
     Phase add("add (device+channel adverts)");
     for (int i = 0; i < kDevices; ++i)
         addDevice((i * 379) % kDevices, 0, add);
-    add.Report();
+    const double addNs = add.Report();
     const size_t heapDevices = HeapInUse() - g_heapBefore;
 
     Phase labels("add a label per channel");
@@ -148,12 +191,12 @@ int main()
         removeDevice(d, 0, rename);
         addDevice(d, 1, rename);
     }
-    rename.Report();
+    const double renameNs = rename.Report();
 
     Phase withdraw("withdraw everything");
     for (int i = 0; i < kDevices; ++i)
         removeDevice((i * 613) % kDevices, 1, withdraw);
-    withdraw.Report();
+    const double withdrawNs = withdraw.Report();
 
     if (db_browse_network_get_num_devices(tree) != 0) {
         fprintf(stderr, "tree not empty\n");
@@ -166,5 +209,35 @@ int main()
            kChannels, double(heapDevices) / 1048576.0, double(heapDevices) / (kDevices * kChannels),
            double(g_heapPeak) / 1048576.0);
     printf("peak resident set: %.1f MiB; notifications: %d\n", usage.ru_maxrss / 1024.0, g_notifications);
+
+    // The reference, after the tree is gone: the same names in the same order.
+    PlainTree plain;
+    const double plainAddNs = PlainNsPerOp([&](long &operations) {
+        for (int i = 0; i < kDevices; ++i)
+            PlainAdd(plain, (i * 379) % kDevices, 0, operations);
+    });
+    const double plainRenameNs = PlainNsPerOp([&](long &operations) {
+        for (int d = 0; d < kDevices; ++d) {
+            PlainRemove(plain, d, 0, operations);
+            PlainAdd(plain, d, 1, operations);
+        }
+    });
+    const double plainWithdrawNs = PlainNsPerOp([&](long &operations) {
+        for (int i = 0; i < kDevices; ++i)
+            PlainRemove(plain, (i * 613) % kDevices, 1, operations);
+    });
+    if (!plain.empty()) {
+        fprintf(stderr, "plain maps not empty\n");
+        return 1;
+    }
+    printf("reference, plain std::map of the same names: add %.1f ns/op, rename %.1f ns/op, withdraw %.1f ns/op\n",
+           plainAddNs, plainRenameNs, plainWithdrawNs);
+    const std::string what = "browse tree add, " + std::to_string(kDevices) + " devices x " + std::to_string(kChannels)
+        + " channels (CPU per advert; ref. plain std::map, same names)";
+    BenchFigures::TableRow(what.c_str(), addNs, plainAddNs, "ns");
+    BenchFigures::TableRow("browse tree rename (CPU per advert; ref. plain std::map, same names)", renameNs,
+                           plainRenameNs, "ns");
+    BenchFigures::TableRow("browse tree withdraw (CPU per advert; ref. plain std::map, same names)", withdrawNs,
+                           plainWithdrawNs, "ns");
     return 0;
 }
