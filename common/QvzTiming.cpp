@@ -15,6 +15,7 @@ constexpr int kBase[IdCount] = {
     3000, // SearchInterval
     5000, // CaptureErrorReopen
     1000, // CaptureReopenRetry
+    5,    // CaptureStandAside
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
     1000, // MonitoringSecond

@@ -16,6 +16,7 @@ enum Id {
     SearchInterval,         // default interval between search requests
     CaptureErrorReopen,     // capture errors lasting this long make the receive thread reopen the device
     CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
+    CaptureStandAside,      // the receive thread's longest sleep while requests read the capture themselves
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
     MonitoringSecond,       // one second of a monitoring interval the user sets in seconds

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -332,18 +333,137 @@ bool CWinPcapNIF::RemoveWaiter(CWinPcapWaiter &waiter)
     return waiter.m_received;
 }
 
+// A request's place among the capture's readers, for one wait: taken at its first
+// read, given back when the wait ends (or at once, when it cannot read).
+class CWinPcapNIF::ReaderSeat
+{
+public:
+    explicit ReaderSeat(CWinPcapNIF &link) : m_link(link) {}
+    ~ReaderSeat() { Leave(); }
+    ReaderSeat(const ReaderSeat &) = delete;
+    ReaderSeat &operator=(const ReaderSeat &) = delete;
+
+    bool CanRead() const { return m_canRead; }
+    void Take()
+    {
+        if (m_taken)
+            return;
+        m_taken = true;
+        m_link.JoinReaders();
+    }
+    void Leave()
+    {
+        m_canRead = false;
+        if (m_taken) {
+            m_taken = false;
+            m_link.m_readers.fetch_sub(1);
+        }
+    }
+
+private:
+    CWinPcapNIF &m_link;
+    bool m_canRead = true;
+    bool m_taken = false;
+};
+
 CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chrono::steady_clock::time_point deadline,
                                                 const std::function<bool()> &stop)
 {
+    // The request reads the capture itself while it waits, so that its reply wakes it
+    // straight from the kernel rather than through the receive thread. Only one thread
+    // reads at a time: a request that finds the capture taken sleeps until the reply
+    // has been routed to it or the reader lets go, and then tries again. A request that
+    // cannot read (no device, a read error) waits for the receive thread to route it.
+    ReaderSeat seat(*this);
     std::unique_lock<std::mutex> lock(m_waitLock);
     for (;;) {
         if (waiter.m_received)
             return WaitEnd::Received;
         if (stop && stop())
             return WaitEnd::Stopped;
-        if (m_replyCond.wait_until(lock, deadline) == std::cv_status::timeout)
-            return waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return WaitEnd::TimedOut;
+        if (!seat.CanRead()) {
+            if (m_replyCond.wait_until(lock, deadline) == std::cv_status::timeout)
+                return waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut;
+            continue;
+        }
+        const quint64 turn = m_readerTurn;
+        lock.unlock();
+        const ReadTry tried = ReadWhileWaiting(seat, deadline);
+        lock.lock();
+        if (tried == ReadTry::Busy && m_readerTurn == turn && !waiter.m_received)
+            m_replyCond.wait_until(lock, deadline);
     }
+}
+
+CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline)
+{
+    seat.Take(); // before the capture lock: a receive thread reading is asked to let go of it
+    int result = kIdle;
+    {
+        std::unique_lock<std::mutex> captureLock(m_captureLock, std::try_to_lock);
+        if (!captureLock.owns_lock())
+            return ReadTry::Busy;
+        std::shared_ptr<IWinPcapHandle> capture;
+        {
+            std::lock_guard<std::mutex> lock(m_handleLock);
+            capture = m_capture;
+        }
+        if (capture && !m_terminate.load()) {
+            using namespace std::chrono;
+            const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
+            const int timeoutMs = static_cast<int>(qBound<qint64>(0, (left + 999) / 1000, kLongestWaitMs));
+            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this, timeoutMs);
+        }
+    }
+    LetGoOfCapture();
+    FlushSearchWake();
+    if (result == kIdle || result == IWinPcapHandle::NextError || m_terminate.load()) {
+        // Nothing to read here, or the capture fails: the receive thread deals with it.
+        seat.Leave();
+        return ReadTry::Unusable;
+    }
+    return ReadTry::Read;
+}
+
+void CWinPcapNIF::JoinReaders()
+{
+    // Both sides look at the other's flag after setting their own, so either the
+    // receive thread sees this request and stands aside instead of reading, or this
+    // request sees it reading and breaks the read off.
+    m_readers.fetch_add(1);
+    if (!m_receiverReading.load())
+        return;
+    std::shared_ptr<IWinPcapHandle> capture;
+    {
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        capture = m_capture;
+    }
+    if (capture)
+        capture->Interrupt();
+}
+
+void CWinPcapNIF::LetGoOfCapture()
+{
+    // Requests that found the capture taken try again.
+    if (m_readers.load() == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        ++m_readerTurn;
+    }
+    m_replyCond.notify_all();
+}
+
+void CWinPcapNIF::StandAside()
+{
+    // Not woken when the last request stops reading: it looks again after a short
+    // while. Meanwhile the capture ring keeps what comes; a request that starts reads
+    // it itself.
+    std::unique_lock<std::mutex> lock(m_pauseLock);
+    m_pauseCond.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::CaptureStandAside)),
+                         [this] { return m_terminate.load() || m_readers.load() == 0; });
 }
 
 void CWinPcapNIF::WakeWaiters()
@@ -352,6 +472,16 @@ void CWinPcapNIF::WakeWaiters()
         std::lock_guard<std::mutex> lock(m_waitLock);
     }
     m_replyCond.notify_all();
+    // A request reading the capture looks at its stop condition once its read is broken off.
+    if (m_readers.load() == 0)
+        return;
+    std::shared_ptr<IWinPcapHandle> capture;
+    {
+        std::lock_guard<std::mutex> lock(m_handleLock);
+        capture = m_capture;
+    }
+    if (capture)
+        capture->Interrupt();
 }
 
 int CWinPcapNIF::WaiterCount() const
@@ -465,17 +595,39 @@ int CWinPcapNIF::ReceivePacket()
     // reopen from another thread waits for one read's frames at most. A reply wakes
     // its waiter as soon as it is routed; the search-queue consumer is woken once for
     // all the search frames of the read.
+    // While requests read the capture this thread stands aside. It never waits for the
+    // capture lock a request holds, nor for a wake from one: either would cost that
+    // request a wake of this thread on its way back with the reply.
+    if (m_readers.load() > 0) {
+        StandAside();
+        return 0;
+    }
     int result = kIdle;
     {
-        std::lock_guard<std::mutex> captureLock(m_captureLock);
+        std::unique_lock<std::mutex> captureLock(m_captureLock, std::try_to_lock);
+        if (!captureLock.owns_lock()) {
+            if (m_readers.load() > 0)
+                return 0; // a request took it
+            captureLock.lock(); // an open or a close
+        }
         std::shared_ptr<IWinPcapHandle> capture;
         {
             std::lock_guard<std::mutex> lock(m_handleLock);
             capture = m_capture;
         }
-        if (capture)
-            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this);
+        if (capture) {
+            m_receiverReading.store(true);
+            if (m_readers.load() > 0) {
+                m_receiverReading.store(false);
+                captureLock.unlock();
+                LetGoOfCapture(); // a request may have found the capture taken meanwhile
+                return 0;
+            }
+            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this, IWinPcapHandle::kWaitForever);
+            m_receiverReading.store(false);
+        }
     }
+    LetGoOfCapture();
     FlushSearchWake();
 
     if (result > 0) {
@@ -615,7 +767,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
     }
     m_searchRequests.push_back(sender);
     m_searchRequestLock.unlock();
-    m_searchWakeDue = true;
+    m_searchWakeDue.store(true);
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-request queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -636,7 +788,7 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
         }
         m_searchReplies.push_back(std::move(m_spareSearchReply));
     }
-    m_searchWakeDue = true;
+    m_searchWakeDue.store(true);
     if (dropped)
         qCDebug(lcLink, "[%s][%d] search-reply queue full, oldest dropped", __func__, __LINE__);
     return 0;
@@ -714,10 +866,8 @@ void CWinPcapNIF::SetSearchQueueWake(std::function<void()> wake)
 
 void CWinPcapNIF::FlushSearchWake()
 {
-    if (!m_searchWakeDue)
-        return;
-    m_searchWakeDue = false;
-    WakeSearchConsumer();
+    if (m_searchWakeDue.exchange(false))
+        WakeSearchConsumer();
 }
 
 void CWinPcapNIF::WakeSearchConsumer()

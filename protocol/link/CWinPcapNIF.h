@@ -9,11 +9,15 @@
 // it. SendData() frames and sends an encoded payload.
 //
 // A request that waits for its reply registers a CWinPcapWaiter (keyed by message
-// id, completed only by a reply from its target) and waits on it: the receive
-// thread decodes the reply straight from the capture buffer into the waiter's own
-// record and wakes the waiter at once, before it routes the rest of that read. Each
-// read takes every frame waiting in the capture; the search-queue consumer is woken
-// once a read. A waiter given a collector stays open for
+// id, completed only by a reply from its target) and waits on it. While it waits it
+// reads the capture itself, so the frame that answers it wakes it straight from the
+// kernel, with no second thread between; the receive thread stands aside meanwhile
+// and reads whenever no request does. Whoever reads decodes each reply straight from
+// the capture buffer into its waiter's record and wakes that waiter, and routes
+// search replies and traps as they come. Only one thread reads at a time (the capture
+// lock); a request that finds it taken sleeps until its reply is routed to it or the
+// reader lets go. Each read takes every frame waiting in the capture; the search-queue
+// consumer is woken once a read. A waiter given a collector stays open for
 // every frame the collector takes, until the collector says the exchange is
 // complete (a bulk read window). Traps are converted to StEventData and handed to
 // the sink set with SetEventSink (the facade points it at its event queue).
@@ -23,8 +27,8 @@
 // Tests drive it without a network through ProcessFrame(), the step right below the
 // capture handle, or through a fake backend (WinPcapBackend.h).
 //
-// Locks (standard mutexes), outermost first: open lock, then capture lock, then the
-// handle lock; send lock, then the identity lock. The queue locks and the wait-table
+// Locks (standard mutexes), outermost first: open lock, then capture lock (only ever
+// tried by a waiting request, which holds no other lock then), then the handle lock; send lock, then the identity lock. The queue locks and the wait-table
 // lock come last: the receive thread takes them while it routes a frame under the
 // capture lock, and nothing else while it holds them. The wait-table lock is held
 // while one reply is decoded into its waiter's record, never while anything is
@@ -122,6 +126,8 @@ public:
     // The read time-out of the capture: none, a read waits until a frame comes or it
     // is broken off.
     static constexpr int kBlockingRead = 0;
+    // The longest single read of a waiting request; it reads again until its deadline.
+    static constexpr int kLongestWaitMs = 60 * 60 * 1000;
     // How the capture and the send handle are opened on an interface with this MTU.
     static StWinPcapOpenSettings CaptureSettings(int mtu);
     static StWinPcapOpenSettings SendSettings(int mtu);
@@ -212,6 +218,16 @@ private:
         quint32 operation = 0;
     };
 
+    class ReaderSeat;
+    enum class ReadTry { Read, Busy, Unusable };
+    // One read of the capture by a waiting request, until its deadline at most.
+    ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline);
+    void JoinReaders();
+    // After a read: requests that found the capture taken try again.
+    void LetGoOfCapture();
+    // The receive thread's turn while requests read the capture.
+    void StandAside();
+
     static void Execute(CWinPcapNIF *self);
     static void RouteCapturedFrame(void *self, const quint8 *frame, int length);
     int RouteFrame(const quint8 *frame, int length);
@@ -270,6 +286,12 @@ private:
     std::vector<CWinPcapWaiter *> m_waiters;
     // Every waiter sleeps on it; few wait at once, so waking them all costs little.
     std::condition_variable m_replyCond;
+    // Counts each time a reader let go of the capture while requests wanted to read.
+    quint64 m_readerTurn = 0;
+    // Requests that read the capture while they wait; the receive thread reads only at 0.
+    std::atomic<int> m_readers{0};
+    // Set by the receive thread while it reads (or is about to).
+    std::atomic<bool> m_receiverReading{false};
 
     std::mutex m_sinkLock;
     EventSink m_sink;
@@ -285,15 +307,16 @@ private:
     Clock m_clock;
 
     // Receive-side state, touched only by the receive thread (and by ProcessFrame's
-    // caller in tests): the error run, the reopen back-off, and records that are
-    // decoded into from frame to frame (every body decoder clears its own fields).
-    qint64 m_errorStart = -1;
+    // caller in tests): the error run and the reopen back-off. The records decoded into
+    // from frame to frame (every body decoder clears its own fields) belong to whoever
+    // holds the capture lock; the error run is also cleared by any reader's good frame.
+    std::atomic<qint64> m_errorStart{-1};
     std::atomic<bool> m_reopenPending{false};
     qint64 m_nextReopen = 0;
     bool m_reopenFailureLogged = false;
     std::unique_ptr<StWPCSwitchPacket> m_scratch;
     std::unique_ptr<StWPCSwitchPacket> m_spareSearchReply;
-    bool m_searchWakeDue = false;
+    std::atomic<bool> m_searchWakeDue{false};
     // The source MAC of the last frame sent (written by senders, read by the receive
     // filter): bit 63 set once a frame went out.
     std::atomic<quint64> m_lastSource{0};

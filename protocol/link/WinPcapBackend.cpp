@@ -8,9 +8,13 @@
 #include <pcap/pcap.h>
 
 #include <linux/if_packet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -26,9 +30,7 @@ QString ErrorText(const char *what, const char *reason)
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(reason));
 }
 
-} // namespace
-
-int WinPcapDispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context)
+int Dispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context)
 {
     struct Target {
         IWinPcapHandle::FrameSink sink;
@@ -43,22 +45,115 @@ int WinPcapDispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *
         reinterpret_cast<u_char *>(&target));
 }
 
+} // namespace
+
+CWinPcapLibReader::CWinPcapLibReader(struct pcap *capture) : m_capture(capture) {}
+
+CWinPcapLibReader::~CWinPcapLibReader()
+{
+    if (m_interrupt >= 0)
+        close(m_interrupt);
+    if (m_broken >= 0)
+        close(m_broken);
+}
+
+bool CWinPcapLibReader::Prepare(QString *error)
+{
+    char errbuf[PCAP_ERRBUF_SIZE] = {};
+    if (pcap_setnonblock(m_capture, 1, errbuf) != 0) {
+        if (error)
+            *error = ErrorText("pcap_setnonblock", errbuf);
+        return false;
+    }
+    if (pcap_get_selectable_fd(m_capture) < 0) {
+        if (error)
+            *error = QStringLiteral("the capture cannot be waited on");
+        return false;
+    }
+    m_interrupt = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_broken = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_interrupt < 0 || m_broken < 0) {
+        if (error)
+            *error = ErrorText("eventfd", strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+int CWinPcapLibReader::Read(IWinPcapHandle::FrameSink sink, void *context, int timeoutMs)
+{
+    // One wait for the frame and the breaks together; the frames then come out of the
+    // ring without another system call while there are any.
+    pollfd fds[3] = {{pcap_get_selectable_fd(m_capture), POLLIN, 0}, {m_broken, POLLIN, 0}, {m_interrupt, POLLIN, 0}};
+    const int ready = poll(fds, 3, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready < 0)
+        return errno == EINTR ? IWinPcapHandle::NextTimeout : IWinPcapHandle::NextError;
+    if (fds[1].revents & POLLIN)
+        return IWinPcapHandle::NextBreak;
+    if (fds[2].revents & POLLIN) {
+        quint64 count = 0;
+        if (read(m_interrupt, &count, sizeof count) < 0) {
+            // Taken by a read that raced this one; an interrupt either way.
+        }
+        return IWinPcapHandle::NextBreak;
+    }
+    if (ready == 0)
+        return IWinPcapHandle::NextTimeout;
+    // A frame, or an error the library reads and reports (the interface went down).
+    const int rc = Dispatch(m_capture, sink, context);
+    if (rc >= 0)
+        return rc; // 0: woken without a frame, as after a time-out
+    return rc == PCAP_ERROR_BREAK ? IWinPcapHandle::NextBreak : IWinPcapHandle::NextError;
+}
+
+int CWinPcapLibReader::Wait(int timeoutMs)
+{
+    pollfd fds[2] = {{pcap_get_selectable_fd(m_capture), POLLIN, 0}, {m_broken, POLLIN, 0}};
+    const int ready = poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+    if (ready <= 0)
+        return IWinPcapHandle::NextTimeout; // a signal counts as a time-out
+    if (fds[1].revents & POLLIN)
+        return IWinPcapHandle::NextBreak;
+    return 1; // a frame, or an error the next read reports
+}
+
+namespace {
+
+void Signal(int fd)
+{
+    const quint64 one = 1;
+    if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+        // The counter is full: the signal is pending already.
+    }
+}
+
+} // namespace
+
+void CWinPcapLibReader::Interrupt()
+{
+    Signal(m_interrupt);
+}
+
+void CWinPcapLibReader::Break()
+{
+    Signal(m_broken);
+}
+
 namespace {
 
 class CPcapHandle : public IWinPcapHandle
 {
 public:
-    explicit CPcapHandle(pcap_t *pcap) : m_pcap(pcap) {}
+    explicit CPcapHandle(pcap_t *pcap) : m_pcap(pcap), m_reader(pcap) {}
     ~CPcapHandle() override { pcap_close(m_pcap); }
 
-    int Read(FrameSink sink, void *context) override
+    bool Prepare(QString *error) { return m_reader.Prepare(error); }
+
+    int Read(FrameSink sink, void *context, int timeoutMs) override
     {
         // Every frame the ring holds at the wake, not just one: a burst of replies
         // (a search answered by a whole segment) costs one wake of the reading thread.
-        const int rc = WinPcapDispatch(m_pcap, sink, context);
-        if (rc >= 0)
-            return rc;
-        return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;
+        return m_reader.Read(sink, context, timeoutMs);
     }
 
     int Inject(const quint8 *frame, int length) override
@@ -66,7 +161,11 @@ public:
         return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1;
     }
 
-    void BreakLoop() override { pcap_breakloop(m_pcap); }
+    int Wait(int timeoutMs) override { return m_reader.Wait(timeoutMs); }
+
+    void Interrupt() override { m_reader.Interrupt(); }
+
+    void BreakLoop() override { m_reader.Break(); }
 
     int SetFilter(EWinPcapFilter filter, QString *error) override
     {
@@ -95,10 +194,13 @@ private:
     }
 
     pcap_t *m_pcap;
+    CWinPcapLibReader m_reader;
 };
 
+// A capture handle waits in its reads; a send handle stays blocking, so that a send
+// waits for room in the socket instead of failing.
 std::unique_ptr<IWinPcapHandle> OpenHandle(const QString &name, const StWinPcapOpenSettings &settings,
-                                           QString *error)
+                                           QString *error, bool capture)
 {
     char errbuf[PCAP_ERRBUF_SIZE] = {};
     pcap_t *p = pcap_create(name.toLocal8Bit().constData(), errbuf);
@@ -119,7 +221,10 @@ std::unique_ptr<IWinPcapHandle> OpenHandle(const QString &name, const StWinPcapO
         pcap_close(p);
         return nullptr;
     }
-    return std::make_unique<CPcapHandle>(p);
+    auto handle = std::make_unique<CPcapHandle>(p);
+    if (capture && !handle->Prepare(error))
+        return nullptr;
+    return handle;
 }
 
 class CPcapBackend : public IWinPcapBackend
@@ -163,13 +268,13 @@ public:
     std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
                                                 QString *error) override
     {
-        return OpenHandle(name, settings, error);
+        return OpenHandle(name, settings, error, true);
     }
 
     std::unique_ptr<IWinPcapHandle> OpenSend(const QString &name, const StWinPcapOpenSettings &settings,
                                              QString *error) override
     {
-        return OpenHandle(name, settings, error);
+        return OpenHandle(name, settings, error, false);
     }
 
     int InterfaceMtu(const QString &name) override

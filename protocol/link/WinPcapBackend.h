@@ -46,25 +46,56 @@ public:
     enum NextResult { NextBreak = -2, NextError = -1, NextTimeout = 0 };
     // Takes one frame; it is valid only during the call.
     using FrameSink = void (*)(void *context, const quint8 *frame, int length);
+    // A read's wait without a bound: until a frame comes or BreakLoop.
+    static constexpr int kWaitForever = -1;
 
     virtual ~IWinPcapHandle() = default;
-    // Waits at most the read time-out for a frame, then hands every frame already
-    // waiting to sink, oldest first, and returns how many (more than 0). NextBreak:
-    // BreakLoop was called (frames handed over before it are counted instead), or the
-    // capture ended.
-    virtual int Read(FrameSink sink, void *context) = 0;
+    // Waits at most timeoutMs (kWaitForever: no bound) for a frame, then hands every
+    // frame already waiting to sink, oldest first, and returns how many (more than 0).
+    // NextTimeout: nothing came in time. NextBreak: Interrupt or BreakLoop was called
+    // (frames handed over before it are counted instead), or the capture ended. One
+    // thread reads at a time; others may Wait meanwhile.
+    virtual int Read(FrameSink sink, void *context, int timeoutMs) = 0;
+    // Waits at most timeoutMs for a frame without taking it: 1 when one is waiting,
+    // NextTimeout, or NextBreak once BreakLoop was called. Any thread, at any time.
+    virtual int Wait(int timeoutMs) = 0;
     // Sends one whole frame; 0, or -1 when the library refuses it.
     virtual int Inject(const quint8 *frame, int length) = 0;
-    // From any thread: makes a Next in progress, or the next one, return at once.
+    // From any thread: makes a Read in progress, or the next one, return at once.
+    virtual void Interrupt() = 0;
+    // From any thread: every Read and Wait, in progress or to come, returns at once:
+    // the handle is being closed, or its reader ends.
     virtual void BreakLoop() = 0;
     // Sets the kernel filter: 0, or -1 with the library's reason.
     virtual int SetFilter(EWinPcapFilter filter, QString *error) = 0;
 };
 
 struct pcap;
-// One read of a libpcap handle as the link makes it: every frame waiting at the wake,
-// at most a bound of them, handed to sink. libpcap's result of pcap_dispatch.
-int WinPcapDispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context);
+// A libpcap capture read the link's way, for any handle built on an activated pcap:
+// the capture is non-blocking and the wait is a poll of its own, so a read can end at
+// a deadline (the thread of a request waiting for its reply reads with one) or at a
+// break from another thread. Each read hands over every frame waiting at the wake, at
+// most a bound of them. Results as IWinPcapHandle::Read.
+class CWinPcapLibReader
+{
+public:
+    // The reader does not own capture; false from Prepare when it cannot be set up
+    // (error says why).
+    explicit CWinPcapLibReader(struct pcap *capture);
+    ~CWinPcapLibReader();
+    CWinPcapLibReader(const CWinPcapLibReader &) = delete;
+    CWinPcapLibReader &operator=(const CWinPcapLibReader &) = delete;
+    bool Prepare(QString *error);
+    int Read(IWinPcapHandle::FrameSink sink, void *context, int timeoutMs);
+    int Wait(int timeoutMs);
+    void Interrupt();
+    void Break();
+
+private:
+    struct pcap *m_capture;
+    int m_interrupt = -1; // an eventfd: readable while an interrupt is pending
+    int m_broken = -1;    // an eventfd: readable once broken off, for good
+};
 
 class IWinPcapBackend
 {

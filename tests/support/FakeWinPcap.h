@@ -36,19 +36,21 @@ public:
     }
     ~FakeWinPcapHandle() override;
 
-    int Read(FrameSink sink, void *context) override
+    int Read(FrameSink sink, void *context, int timeoutMs) override
     {
         std::deque<QByteArray> frames;
         {
             std::unique_lock<std::mutex> lock(m_lock);
             ++m_reading;
             m_cond.notify_all();
-            // Blocks far longer than any read time-out: only a frame or BreakLoop ends the wait.
-            m_cond.wait_for(lock, std::chrono::seconds(30),
-                            [this] { return m_broken || !m_frames.empty() || m_error; });
+            // Without a time-out it still ends after far longer than any test waits.
+            const auto wait = timeoutMs < 0 ? std::chrono::milliseconds(30000) : std::chrono::milliseconds(timeoutMs);
+            m_cond.wait_for(lock, wait, [this] { return m_broken || m_interrupted || !m_frames.empty() || m_error; });
             --m_reading;
-            if (m_broken) {
-                m_broken = false;
+            if (m_broken)
+                return NextBreak;
+            if (m_interrupted) {
+                m_interrupted = false;
                 return NextBreak;
             }
             if (m_error)
@@ -63,8 +65,31 @@ public:
         return static_cast<int>(frames.size());
     }
 
+    int Wait(int timeoutMs) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_reading;
+        m_cond.notify_all();
+        const auto wait = timeoutMs < 0 ? std::chrono::milliseconds(30000) : std::chrono::milliseconds(timeoutMs);
+        m_cond.wait_for(lock, wait, [this] { return m_broken || !m_frames.empty() || m_error; });
+        --m_reading;
+        if (m_broken)
+            return NextBreak;
+        return !m_frames.empty() || m_error ? 1 : NextTimeout;
+    }
+
     int Inject(const quint8 *frame, int length) override;
 
+    void Interrupt() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_interrupted = true;
+        }
+        m_cond.notify_all();
+    }
+
+    // For good, as the library's: the handle is being closed.
     void BreakLoop() override
     {
         {
@@ -129,6 +154,7 @@ private:
     QList<int> m_batches;
     int m_reading = 0;
     bool m_broken = false;
+    bool m_interrupted = false;
     bool m_error = false;
 };
 

@@ -92,12 +92,14 @@ class ProbeHandle : public IWinPcapHandle
 {
 public:
     ProbeHandle(std::unique_ptr<IWinPcapHandle> inner, ReaderClock *clock) : m_inner(std::move(inner)), m_clock(clock) {}
-    int Read(FrameSink sink, void *context) override
+    int Read(FrameSink sink, void *context, int timeoutMs) override
     {
         m_clock->Note();
-        return m_inner->Read(sink, context);
+        return m_inner->Read(sink, context, timeoutMs);
     }
+    int Wait(int timeoutMs) override { return m_inner->Wait(timeoutMs); }
     int Inject(const quint8 *frame, int length) override { return m_inner->Inject(frame, length); }
+    void Interrupt() override { m_inner->Interrupt(); }
     void BreakLoop() override { m_inner->BreakLoop(); }
     int SetFilter(EWinPcapFilter filter, QString *error) override { return m_inner->SetFilter(filter, error); }
 
@@ -115,14 +117,15 @@ class WatchedHandle : public IWinPcapHandle
 {
 public:
     WatchedHandle(pcap_t *pcap, bool filtered, std::atomic<qint64> *ringDrops)
-        : m_pcap(pcap), m_filtered(filtered), m_ringDrops(ringDrops)
+        : m_pcap(pcap), m_reader(pcap), m_filtered(filtered), m_ringDrops(ringDrops)
     {
     }
     ~WatchedHandle() override { pcap_close(m_pcap); }
-    int Read(FrameSink sink, void *context) override
+    bool Prepare(QString *error) { return m_reader.Prepare(error); }
+    int Read(FrameSink sink, void *context, int timeoutMs) override
     {
         // As the link's own handle reads: every frame waiting at the wake, up to a bound.
-        const int rc = WinPcapDispatch(m_pcap, sink, context);
+        const int rc = m_reader.Read(sink, context, timeoutMs);
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         const qint64 nowMs = static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -132,12 +135,12 @@ public:
             if (pcap_stats(m_pcap, &stat) == 0)
                 m_ringDrops->store(static_cast<qint64>(stat.ps_drop));
         }
-        if (rc >= 0)
-            return rc;
-        return rc == PCAP_ERROR_BREAK ? NextBreak : NextError;
+        return rc;
     }
+    int Wait(int timeoutMs) override { return m_reader.Wait(timeoutMs); }
     int Inject(const quint8 *frame, int length) override { return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1; }
-    void BreakLoop() override { pcap_breakloop(m_pcap); }
+    void Interrupt() override { m_reader.Interrupt(); }
+    void BreakLoop() override { m_reader.Break(); }
     int SetFilter(EWinPcapFilter filter, QString *error) override
     {
         if (!m_filtered)
@@ -157,6 +160,7 @@ public:
 
 private:
     pcap_t *m_pcap;
+    CWinPcapLibReader m_reader;
     bool m_filtered;
     std::atomic<qint64> *m_ringDrops;
     qint64 m_statsMs = 0;
@@ -181,7 +185,13 @@ std::unique_ptr<IWinPcapHandle> OpenWatched(const QString &name, const StWinPcap
         pcap_close(p);
         return nullptr;
     }
-    return std::make_unique<WatchedHandle>(p, filtered, ringDrops);
+    auto handle = std::make_unique<WatchedHandle>(p, filtered, ringDrops);
+    QString error;
+    if (!handle->Prepare(&error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return nullptr;
+    }
+    return handle;
 }
 
 // The libpcap backend with the capture handle watched (its thread's CPU time and the

@@ -1,0 +1,231 @@
+// A request waiting for its reply reads the capture itself: its reply reaches it with
+// no receive thread in between, the other frames of its reads are routed as the
+// receive thread routes them, requests that wait together each get their own reply,
+// a stop or a close ends a reading wait, and the receive thread reads again once no
+// request does. Last, the libpcap reader's waits, interrupts and breaks on a
+// namespace link.
+//
+// Every wait below is bounded only to show a hang; none measures speed.
+
+#include <QtTest>
+
+#include "common/QvzTiming.h"
+#include "protocol/link/CWinPcapNIF.h"
+#include "protocol/netns/VrmpTestNetwork.h"
+#include "support/FakeWinPcap.h"
+#include "support/VrmpTestFrames.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace VrmpTest;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QByteArray kOwnMac = QByteArray::fromHex("02aa00000001");
+const QByteArray kSwitchA = QByteArray::fromHex("00a0de000001");
+const QByteArray kSwitchB = QByteArray::fromHex("00a0de000002");
+const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
+
+// Far longer than any test waits: only a hang reaches it.
+constexpr int kHangMs = 20000;
+
+const quint8 *Bytes(const QByteArray &mac)
+{
+    return reinterpret_cast<const quint8 *>(mac.constData());
+}
+
+// A switch's reply to a get of "system-name".
+QByteArray NameReply(const QByteArray &sw, int id, const QByteArray &name)
+{
+    return Frame(kGroup13, sw, WPC_ETHERTYPE_VRMP,
+                 Payload(0, id, sw, kOwnMac, App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct(name))));
+}
+
+QByteArray SearchReply(const QByteArray &sw, int id)
+{
+    return Frame(kGroup13, sw, WPC_ETHERTYPE_VRMP,
+                 Payload(0, id, sw, kOwnMac,
+                         App(WPC_OP_SEARCH_REPLY,
+                             Int(1) + Oct(sw) + Int(2) + Oct("JXQ4710-8G") + Oct("sys") + Seq(Oct(kOwnMac)))));
+}
+
+QByteArray NameOf(const StWPCSwitchPacket &reply)
+{
+    const StWPCFunctionReply &f = reply.body.functionReply;
+    return QByteArray(reinterpret_cast<const char *>(f.value.octets), static_cast<int>(f.valueLength));
+}
+
+Clock::time_point In(int ms)
+{
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
+class TestProtocolWaiterReads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyReachesItsRequestWithoutTheReceiveThread();
+    void requestsWaitingTogetherEachGetTheirReply();
+    void receiveThreadReadsAgainAfterTheRequests();
+    void readingWaitEnds_data();
+    void readingWaitEnds();
+    void libpcapReaderWaitsAndBreaks();
+};
+
+void TestProtocolWaiterReads::replyReachesItsRequestWithoutTheReceiveThread()
+{
+    // No receive thread at all: the request's own reads route its reply, and the
+    // search replies that came before it into their queue.
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    std::atomic<int> consumerWakes{0};
+    link.SetSearchQueueWake([&consumerWakes] { ++consumerWakes; });
+
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(41, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    QVERIFY(backend.Receive({SearchReply(kSwitchB, 7), NameReply(kSwitchB, 41, "not asked"),
+                             NameReply(kSwitchA, 41, "core-switch")}));
+    QCOMPARE(link.WaitForReply(waiter, In(kHangMs), {}), CWinPcapNIF::WaitEnd::Received);
+    QVERIFY(link.RemoveWaiter(waiter));
+    QCOMPARE(NameOf(reply), QByteArray("core-switch"));
+    QVERIFY(link.TakeSearchReply(7) != nullptr);
+    QCOMPARE(consumerWakes.load(), 1);
+    link.SetSearchQueueWake({});
+}
+
+void TestProtocolWaiterReads::requestsWaitingTogetherEachGetTheirReply()
+{
+    // One request reads, the other sleeps; each reply goes to its own request,
+    // whoever read it, in either order of arrival.
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    for (int round = 0; round < 20; ++round) {
+        StWPCSwitchPacket replyA{};
+        StWPCSwitchPacket replyB{};
+        CWinPcapWaiter a(100 + round, Bytes(kSwitchA), &replyA);
+        CWinPcapWaiter b(200 + round, Bytes(kSwitchB), &replyB);
+        link.AddWaiter(a);
+        link.AddWaiter(b);
+        CWinPcapNIF::WaitEnd endB = CWinPcapNIF::WaitEnd::Stopped;
+        std::thread other([&] { endB = link.WaitForReply(b, In(kHangMs), {}); });
+        const QByteArray first = round % 2 ? NameReply(kSwitchA, 100 + round, "a") : NameReply(kSwitchB, 200 + round, "b");
+        const QByteArray second = round % 2 ? NameReply(kSwitchB, 200 + round, "b") : NameReply(kSwitchA, 100 + round, "a");
+        QVERIFY(backend.Receive(first));
+        QVERIFY(backend.Receive(second));
+        const CWinPcapNIF::WaitEnd endA = link.WaitForReply(a, In(kHangMs), {});
+        other.join();
+        link.RemoveWaiter(a);
+        link.RemoveWaiter(b);
+        QCOMPARE(endA, CWinPcapNIF::WaitEnd::Received);
+        QCOMPARE(endB, CWinPcapNIF::WaitEnd::Received);
+        QCOMPARE(NameOf(replyA), QByteArray("a"));
+        QCOMPARE(NameOf(replyB), QByteArray("b"));
+    }
+    link.Terminate();
+}
+
+void TestProtocolWaiterReads::receiveThreadReadsAgainAfterTheRequests()
+{
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    for (int id = 1; id <= 5; ++id) {
+        StWPCSwitchPacket reply{};
+        CWinPcapWaiter waiter(id, Bytes(kSwitchA), &reply);
+        link.AddWaiter(waiter);
+        QVERIFY(backend.Receive(NameReply(kSwitchA, id, "core-switch")));
+        QCOMPARE(link.WaitForReply(waiter, In(kHangMs), {}), CWinPcapNIF::WaitEnd::Received);
+        link.RemoveWaiter(waiter);
+    }
+    // Nobody waits for a reply now: a search reply is the receive thread's to read.
+    QVERIFY(backend.Receive(SearchReply(kSwitchB, 9)));
+    std::unique_ptr<StWPCSwitchPacket> taken;
+    QTRY_VERIFY_WITH_TIMEOUT(taken || (taken = link.TakeSearchReply(9)), kHangMs);
+    link.Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.IsActive(), kHangMs);
+}
+
+void TestProtocolWaiterReads::readingWaitEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("stop") << "stop" << int(CWinPcapNIF::WaitEnd::Stopped);
+    // The device is gone: the request waits out its time like any unanswered one.
+    QTest::newRow("close") << "close" << int(CWinPcapNIF::WaitEnd::TimedOut);
+    QTest::newRow("link ends") << "terminate" << int(CWinPcapNIF::WaitEnd::TimedOut);
+}
+
+void TestProtocolWaiterReads::readingWaitEnds()
+{
+    QFETCH(QString, how);
+    QFETCH(int, expected);
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    std::atomic<bool> stop{false};
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(5, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    // After a stop the wait ends at once; after a close or the end it waits out its
+    // deadline, which is short enough for the test and long enough that the action
+    // comes while the request reads.
+    const int deadlineMs = how == QLatin1String("stop") ? kHangMs : 3000;
+    CWinPcapNIF::WaitEnd end = CWinPcapNIF::WaitEnd::Received;
+    std::thread requester([&] { end = link.WaitForReply(waiter, In(deadlineMs), [&stop] { return stop.load(); }); });
+    QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kHangMs); // the request is in its read
+    if (how == QLatin1String("stop")) {
+        stop.store(true);
+        link.WakeWaiters();
+    } else if (how == QLatin1String("close")) {
+        link.CloseDevice();
+    } else {
+        link.Terminate();
+    }
+    requester.join();
+    link.RemoveWaiter(waiter);
+    QCOMPARE(int(end), expected);
+}
+
+void TestProtocolWaiterReads::libpcapReaderWaitsAndBreaks()
+{
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QString error;
+    std::unique_ptr<IWinPcapHandle> capture =
+        GetWinPcapBackend()->OpenCapture(net.NearInterface(), CWinPcapNIF::CaptureSettings(1500), &error);
+    QVERIFY2(capture, qPrintable(error));
+    QCOMPARE(capture->SetFilter(EWinPcapFilter::VrmpOnly, &error), 0);
+    const auto sink = [](void *, const quint8 *, int) {};
+
+    // Nothing comes: both end at their time-out.
+    QCOMPARE(capture->Read(sink, nullptr, 20), int(IWinPcapHandle::NextTimeout));
+    QCOMPARE(capture->Wait(20), int(IWinPcapHandle::NextTimeout));
+    // An interrupt ends one read, the next one waits again; a wait does not see it.
+    capture->Interrupt();
+    QCOMPARE(capture->Wait(20), int(IWinPcapHandle::NextTimeout));
+    QCOMPARE(capture->Read(sink, nullptr, kHangMs), int(IWinPcapHandle::NextBreak));
+    QCOMPARE(capture->Read(sink, nullptr, 20), int(IWinPcapHandle::NextTimeout));
+    // A break is for good, for reads and waits alike.
+    capture->BreakLoop();
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(capture->Read(sink, nullptr, kHangMs), int(IWinPcapHandle::NextBreak));
+        QCOMPARE(capture->Wait(kHangMs), int(IWinPcapHandle::NextBreak));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProtocolWaiterReads)
+#include "tst_protocol_waiter_reads.moc"
