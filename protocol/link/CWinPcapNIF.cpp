@@ -112,11 +112,7 @@ int CWinPcapNIF::Start()
 int CWinPcapNIF::Terminate()
 {
     m_terminate.store(true);
-    std::shared_ptr<IWinPcapHandle> capture;
-    {
-        std::lock_guard<std::mutex> lock(m_handleLock);
-        capture = m_capture;
-    }
+    const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
     if (capture)
         capture->BreakLoop();
     {
@@ -248,6 +244,12 @@ int CWinPcapNIF::ReopenDevice()
         return -1;
     }
     return OpenCapture(identity.deviceName, false);
+}
+
+std::shared_ptr<IWinPcapHandle> CWinPcapNIF::CurrentCapture() const
+{
+    std::lock_guard<std::mutex> lock(m_handleLock);
+    return m_capture;
 }
 
 bool CWinPcapNIF::IsDeviceOpen() const
@@ -405,11 +407,7 @@ CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono
         std::unique_lock<std::mutex> captureLock(m_captureLock, std::try_to_lock);
         if (!captureLock.owns_lock())
             return ReadTry::Busy;
-        std::shared_ptr<IWinPcapHandle> capture;
-        {
-            std::lock_guard<std::mutex> lock(m_handleLock);
-            capture = m_capture;
-        }
+        const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
         if (capture && !m_terminate.load()) {
             using namespace std::chrono;
             const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
@@ -435,11 +433,7 @@ void CWinPcapNIF::JoinReaders()
     m_readers.fetch_add(1);
     if (!m_receiverReading.load())
         return;
-    std::shared_ptr<IWinPcapHandle> capture;
-    {
-        std::lock_guard<std::mutex> lock(m_handleLock);
-        capture = m_capture;
-    }
+    const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
     if (capture)
         capture->Interrupt();
 }
@@ -475,11 +469,7 @@ void CWinPcapNIF::WakeWaiters()
     // A request reading the capture looks at its stop condition once its read is broken off.
     if (m_readers.load() == 0)
         return;
-    std::shared_ptr<IWinPcapHandle> capture;
-    {
-        std::lock_guard<std::mutex> lock(m_handleLock);
-        capture = m_capture;
-    }
+    const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
     if (capture)
         capture->Interrupt();
 }
@@ -610,11 +600,7 @@ int CWinPcapNIF::ReceivePacket()
                 return 0; // a request took it
             captureLock.lock(); // an open or a close
         }
-        std::shared_ptr<IWinPcapHandle> capture;
-        {
-            std::lock_guard<std::mutex> lock(m_handleLock);
-            capture = m_capture;
-        }
+        const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
         if (capture) {
             m_receiverReading.store(true);
             if (m_readers.load() > 0) {

@@ -247,6 +247,8 @@ private:
     void WaitForDevice();
     // Ends the receive thread's pause: a device was opened.
     void WakeReceiver();
+    // The open capture handle, or null; a read keeps its copy while it uses it.
+    std::shared_ptr<IWinPcapHandle> CurrentCapture() const;
     void CloseCapture();
     void CloseSend();
     qint64 Now() const;

@@ -319,9 +319,14 @@ void BenchAppProgram::program()
                            restEnd.threads, "threads");
     const double cpuGoal = switches > 1000 ? 1.2 : 0.7;
     BenchFigures::TableRow(("program, " + what + ": CPU at rest vs goal").constData(), restShare, cpuGoal, "% core");
+    // The memory goals are set for switches alone; with terminals the row says which
+    // size's goal stands beside it.
     const double rssGoal = switches == 0 ? 70 : switches <= 1000 ? 120 : 180;
-    BenchFigures::TableRow(("program, " + what + ": resident memory at rest vs goal").constData(), restEnd.rssMiB,
-                           rssGoal, "MiB");
+    const QByteArray rssReference = terminals > 0
+        ? QByteArray("the goal for ") + QByteArray::number(switches) + " switches without terminals"
+        : QByteArray("goal");
+    BenchFigures::TableRow(("program, " + what + ": resident memory at rest vs " + rssReference).constData(),
+                           restEnd.rssMiB, rssGoal, "MiB");
 
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));
