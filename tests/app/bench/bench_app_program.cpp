@@ -8,6 +8,7 @@
 //   - its threads at the peak of that span and at rest;
 //   - its CPU over a span at rest (60 s by default) as a share of one core, measured
 //     once the work of the first appearance has died down;
+//   - what it wrote to its standard error at rest (nothing, unless tracing is asked for);
 //   - its resident memory at rest;
 // and how the first appearance's CPU grows between the sizes with terminals, as n^x
 // in switches.
@@ -283,10 +284,15 @@ void BenchAppProgram::program()
     const double settledMs = static_cast<double>(settle.elapsed());
     const int restSeconds = RestSeconds();
     const StProcFigures restStart = Read(pid);
+    const int stderrBeforeRest = app.StandardError().size();
     QElapsedTimer rest;
     rest.start();
     QTest::qWait(restSeconds * 1000);
     const StProcFigures restEnd = Read(pid);
+    // What the program wrote to its standard error at rest, beside all it wrote since it started.
+    QTest::qWait(100);
+    const int stderrAll = app.StandardError().size();
+    const int stderrAtRest = stderrAll - stderrBeforeRest;
     const double restShare = 100.0 * (restEnd.cpuMs - restStart.cpuMs) / static_cast<double>(rest.elapsed());
     const QJsonObject atRest = app.State(30000);
     const int rowsAfter = qMin(atRest.value(QStringLiteral("agents")).toInt(), atRest.value(QStringLiteral("treeRows")).toInt());
@@ -321,6 +327,8 @@ void BenchAppProgram::program()
     BenchFigures::TableRow(("program, " + what + ": CPU at rest vs goal").constData(), restShare, cpuGoal, "% core");
     // The memory goals are set for switches alone; with terminals the row says which
     // size's goal stands beside it.
+    BenchFigures::TableRow(("program, " + what + ": standard error at rest vs since the start").constData(),
+                           stderrAtRest, stderrAll, "bytes");
     const double rssGoal = switches == 0 ? 70 : switches <= 1000 ? 120 : 180;
     const QByteArray rssReference = terminals > 0
         ? QByteArray("the goal for ") + QByteArray::number(switches) + " switches without terminals"
