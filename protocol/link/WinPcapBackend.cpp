@@ -106,17 +106,6 @@ int CWinPcapLibReader::Read(IWinPcapHandle::FrameSink sink, void *context, int t
     return rc == PCAP_ERROR_BREAK ? IWinPcapHandle::NextBreak : IWinPcapHandle::NextError;
 }
 
-int CWinPcapLibReader::Wait(int timeoutMs)
-{
-    pollfd fds[2] = {{pcap_get_selectable_fd(m_capture), POLLIN, 0}, {m_broken, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
-    if (ready <= 0)
-        return IWinPcapHandle::NextTimeout; // a signal counts as a time-out
-    if (fds[1].revents & POLLIN)
-        return IWinPcapHandle::NextBreak;
-    return 1; // a frame, or an error the next read reports
-}
-
 namespace {
 
 void Signal(int fd)
@@ -160,8 +149,6 @@ public:
     {
         return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1;
     }
-
-    int Wait(int timeoutMs) override { return m_reader.Wait(timeoutMs); }
 
     void Interrupt() override { m_reader.Interrupt(); }
 

@@ -54,16 +54,13 @@ public:
     // frame already waiting to sink, oldest first, and returns how many (more than 0).
     // NextTimeout: nothing came in time. NextBreak: Interrupt or BreakLoop was called
     // (frames handed over before it are counted instead), or the capture ended. One
-    // thread reads at a time; others may Wait meanwhile.
+    // thread reads at a time.
     virtual int Read(FrameSink sink, void *context, int timeoutMs) = 0;
-    // Waits at most timeoutMs for a frame without taking it: 1 when one is waiting,
-    // NextTimeout, or NextBreak once BreakLoop was called. Any thread, at any time.
-    virtual int Wait(int timeoutMs) = 0;
     // Sends one whole frame; 0, or -1 when the library refuses it.
     virtual int Inject(const quint8 *frame, int length) = 0;
     // From any thread: makes a Read in progress, or the next one, return at once.
     virtual void Interrupt() = 0;
-    // From any thread: every Read and Wait, in progress or to come, returns at once:
+    // From any thread: every Read, in progress or to come, returns at once:
     // the handle is being closed, or its reader ends.
     virtual void BreakLoop() = 0;
     // Sets the kernel filter: 0, or -1 with the library's reason.
@@ -87,7 +84,6 @@ public:
     CWinPcapLibReader &operator=(const CWinPcapLibReader &) = delete;
     bool Prepare(QString *error);
     int Read(IWinPcapHandle::FrameSink sink, void *context, int timeoutMs);
-    int Wait(int timeoutMs);
     void Interrupt();
     void Break();
 

@@ -65,19 +65,6 @@ public:
         return static_cast<int>(frames.size());
     }
 
-    int Wait(int timeoutMs) override
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        ++m_reading;
-        m_cond.notify_all();
-        const auto wait = timeoutMs < 0 ? std::chrono::milliseconds(30000) : std::chrono::milliseconds(timeoutMs);
-        m_cond.wait_for(lock, wait, [this] { return m_broken || !m_frames.empty() || m_error; });
-        --m_reading;
-        if (m_broken)
-            return NextBreak;
-        return !m_frames.empty() || m_error ? 1 : NextTimeout;
-    }
-
     int Inject(const quint8 *frame, int length) override;
 
     void Interrupt() override

@@ -97,7 +97,6 @@ public:
         m_clock->Note();
         return m_inner->Read(sink, context, timeoutMs);
     }
-    int Wait(int timeoutMs) override { return m_inner->Wait(timeoutMs); }
     int Inject(const quint8 *frame, int length) override { return m_inner->Inject(frame, length); }
     void Interrupt() override { m_inner->Interrupt(); }
     void BreakLoop() override { m_inner->BreakLoop(); }
@@ -137,7 +136,6 @@ public:
         }
         return rc;
     }
-    int Wait(int timeoutMs) override { return m_reader.Wait(timeoutMs); }
     int Inject(const quint8 *frame, int length) override { return pcap_sendpacket(m_pcap, frame, length) == 0 ? 0 : -1; }
     void Interrupt() override { m_reader.Interrupt(); }
     void BreakLoop() override { m_reader.Break(); }

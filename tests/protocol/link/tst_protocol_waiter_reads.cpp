@@ -211,20 +211,16 @@ void TestProtocolWaiterReads::libpcapReaderWaitsAndBreaks()
     QCOMPARE(capture->SetFilter(EWinPcapFilter::VrmpOnly, &error), 0);
     const auto sink = [](void *, const quint8 *, int) {};
 
-    // Nothing comes: both end at their time-out.
+    // Nothing comes: the read ends at its time-out.
     QCOMPARE(capture->Read(sink, nullptr, 20), int(IWinPcapHandle::NextTimeout));
-    QCOMPARE(capture->Wait(20), int(IWinPcapHandle::NextTimeout));
-    // An interrupt ends one read, the next one waits again; a wait does not see it.
+    // An interrupt ends one read, the next one waits again.
     capture->Interrupt();
-    QCOMPARE(capture->Wait(20), int(IWinPcapHandle::NextTimeout));
     QCOMPARE(capture->Read(sink, nullptr, kHangMs), int(IWinPcapHandle::NextBreak));
     QCOMPARE(capture->Read(sink, nullptr, 20), int(IWinPcapHandle::NextTimeout));
-    // A break is for good, for reads and waits alike.
+    // A break is for good.
     capture->BreakLoop();
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         QCOMPARE(capture->Read(sink, nullptr, kHangMs), int(IWinPcapHandle::NextBreak));
-        QCOMPARE(capture->Wait(kHangMs), int(IWinPcapHandle::NextBreak));
-    }
 }
 
 QTEST_GUILESS_MAIN(TestProtocolWaiterReads)
