@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "ItemEditorFixture.h"
+#include "ReturnOnBox.h"
 
 #include "switchsettings/CJXQ4700Setting.h"
 #include "switchsettings/CJXQ4700SettingEditorLauncher.h"
@@ -80,6 +81,8 @@ private slots:
 
     void switchChecks_data();
     void switchChecks();
+    void returnOnSwitchItemBoxesChangesNothing_data();
+    void returnOnSwitchItemBoxesChangesNothing();
     void vlanInUseOnOtherSwitch();
     void vlanListConfirmationLeavesDeletions();
     void newVlanWithFullList();
@@ -1206,6 +1209,72 @@ void TestItemEditor::screenshots()
     QVERIFY(editor->grab().save(Artefacts() + QStringLiteral("/%1.png").arg(name)));
     if (item == 1)
         QVERIFY(!editor->basicNotUseRadios[0]->isEnabled());
+}
+
+// Every switch item's box names Cancel, hidden, as default: Return on the real box, to
+// the box or to OK that has the focus, answers Cancel, and the editor stays unconfirmed.
+void TestItemEditor::returnOnSwitchItemBoxesChangesNothing_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("toButton");
+    QTest::addColumn<int>("shownButtons");
+    for (const bool toButton : {false, true}) {
+        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QLatin1String(name) + where));
+        };
+        row("system name") << 0 << Setup([](CJXQ4700Setting &e) { e.nameEdit->setText(QStringLiteral("stage")); })
+                           << toButton << 1;
+        row("power saving") << 4 << Setup([](CJXQ4700Setting &e) { e.economyModeRadio->setChecked(true); }) << toButton
+                            << 1;
+        row("loop detection") << 6 << Setup([](CJXQ4700Setting &e) { e.autoRecoveryRadio->setChecked(true); })
+                              << toButton << 1;
+        row("loop detection refused") << 6 << Setup([](CJXQ4700Setting &e) { e.loopCountEdit->clear(); }) << toButton
+                                      << 0;
+        row("port mirroring") << 9 << Setup([](CJXQ4700Setting &e) {
+            e.mirroringUseRadio->setChecked(true);
+            e.snifferRadios[7]->setChecked(true);
+        }) << toButton << 1;
+        row("new VLAN") << 34 << Setup([](CJXQ4700Setting &e) { e.newVlanIdEdit->setText(QStringLiteral("4095")); })
+                        << toButton << 1;
+        row("LED mode") << 68 << Setup([](CJXQ4700Setting &e) { e.ledOffRadio->setChecked(true); }) << toButton << 1;
+        row("IGMP snooping") << 74 << Setup([](CJXQ4700Setting &e) { e.notUseRadios[4]->setChecked(true); })
+                             << toButton << 1;
+    }
+}
+
+void TestItemEditor::returnOnSwitchItemBoxesChangesNothing()
+{
+    QFETCH(int, item);
+    QFETCH(Setup, setup);
+    QFETCH(bool, toButton);
+    QFETCH(int, shownButtons);
+    for (int p = 0; p < SETTING_PORT_COUNT; ++p)
+        m_switch.mirroringSrc[size_t(p)] = 0;
+    m_switch.loopDetectCount = 3;
+    m_switch.loopDetectLinkdown = 0;
+    m_switch.loopRecoveryTimer = 300;
+    EditorPtr editor = open(0, item);
+    setup(*editor);
+    editor->show();
+
+    ReturnOnBox press;
+    const QString picture = Artefacts() + QStringLiteral("/switchsettings_return_item_%1_%2.png")
+                                              .arg(item)
+                                              .arg(shownButtons == 0 ? "error" : toButton ? "button" : "box");
+    press.Arm(toButton, picture);
+    m_dialogs.answers << -1; // the real box
+    editor->okButton()->click();
+    QVERIFY(press.ran);
+    QVERIFY(press.answeredByReturn);
+    QCOMPARE(press.recorded, QMessageBox::Cancel);
+    QCOMPARE(press.shownButtons.size(), shownButtons);
+    QVERIFY(press.pictureSaved);
+    QVariant value(QStringLiteral("untouched"));
+    QVERIFY(!editor->getSettingValue(0, value));
+    QCOMPARE(value.toString(), QStringLiteral("untouched"));
+    QVERIFY(editor->isVisible());
 }
 
 QTEST_MAIN(TestItemEditor)

@@ -2,6 +2,7 @@
 // a box recorder: what they open with, what they keep, hand back and ask.
 
 #include "EditorDialogsFixture.h"
+#include "ReturnOnBox.h"
 
 #include "support/EnglishTexts.h"
 #include "switchsettings/CJXQ4700SettingMirroring.h"
@@ -157,6 +158,9 @@ private slots:
     void mirroringRunHandsBackRecord();
     void mirroringLooks_data();
     void mirroringLooks();
+
+    void returnOnTheirBoxesChangesNothing_data();
+    void returnOnTheirBoxesChangesNothing();
 
 private:
     FakeEditorWindow m_window;
@@ -804,6 +808,74 @@ void TestEditorDialogs::mirroringLooks()
     }
     QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog_%1.png")
                                             .arg(english ? QStringLiteral("en") : QStringLiteral("ja")))));
+}
+
+// ---- Return on the dialogs' own boxes --------------------------------------------------
+
+// The confirmations show OK alone with Cancel as their hidden default: Return, to the
+// box or to OK that has the focus, answers Cancel and the dialog hands back nothing.
+void TestEditorDialogs::returnOnTheirBoxesChangesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("toButton");
+    QTest::addColumn<QStringList>("shown");
+    for (const bool toButton : {false, true}) {
+        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
+        QTest::newRow(qPrintable(QStringLiteral("tag-VLAN confirmation") + where))
+            << QStringLiteral("tag VLAN") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation") + where))
+            << QStringLiteral("mirroring") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation without details") + where))
+            << QStringLiteral("mirroring off") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("leaving for the VLAN registration") + where))
+            << QStringLiteral("registration") << toButton << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")};
+    }
+}
+
+void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, toButton);
+    QFETCH(QStringList, shown);
+    // The real boxes run: no recorder installed.
+    FakeEditorWindow window;
+    QEventLoop loop;
+    ReturnOnBox press;
+    const QString picture =
+        Artefact(QStringLiteral("switchsettings_return_%1_%2.png").arg(box.split(QLatin1Char(' ')).join(QLatin1Char('_'))).arg(toButton ? "button" : "box"));
+    if (box.startsWith(QLatin1String("mirroring"))) {
+        CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, window);
+        dialog.show();
+        if (box == QLatin1String("mirroring off"))
+            dialog.SnifferCombo()->setCurrentIndex(0);
+        else
+            dialog.DirectionCombo(3)->setCurrentIndex(2);
+        press.Arm(toButton, picture);
+        dialog.Form().settingOK->click();
+        QVERIFY(press.ran);
+        stMirroringAll value = mirroring(7);
+        QVERIFY(!dialog.getSettingValue(&value));
+        QCOMPARE(flat(value), QList<int>{7});
+        QVERIFY(dialog.isVisible());
+    } else {
+        CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(0, 10, {}), window, kPort);
+        dialog.show();
+        dialog.AccessVlanCombo()->setCurrentIndex(2);
+        press.Arm(toButton, picture);
+        if (box == QLatin1String("registration"))
+            dialog.Form().settingVLAN->click();
+        else
+            dialog.Form().settingOK->click();
+        QVERIFY(press.ran);
+        tagVlanData_t entry;
+        QVERIFY(!dialog.getSettingValue(entry));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(window.registrationOpened, 0);
+    }
+    QVERIFY(press.answeredByReturn);
+    QCOMPARE(press.recorded, QMessageBox::Cancel);
+    QCOMPARE(press.shownButtons.size(), shown.size());
+    QVERIFY(press.pictureSaved);
 }
 
 QTEST_MAIN(TestEditorDialogs)
