@@ -99,6 +99,29 @@ void mirroringAll(FakeNetworkController::Device &d)
     d.mirroringAll.mirrors = {entry};
 }
 
+// What the JXQ4610 dialogs can show only by a stand-in: a direction without an option,
+// a sniffer port past the model's ports, an access VLAN that is not registered.
+void mirroringUnknownDirection(FakeNetworkController::Device &d)
+{
+    mirroringAll(d);
+    d.mirroringAll.mirrors.front().monitoredPorts = {qMakePair(3, 9)};
+}
+
+void mirroringFarSniffer(FakeNetworkController::Device &d)
+{
+    mirroringAll(d);
+    d.mirroringAll.mirrors.front().snifferPort = 12;
+}
+
+void port2OnUnregisteredVlan(FakeNetworkController::Device &d)
+{
+    port2Trunk(d);
+    stVlanPortVlanAllRep &port2 = d.vlanPortVlanAll.back();
+    port2.vlanMode = ExtFuncIntegerValue(0);
+    port2.nativeVlanId = ExtFuncIntegerValue(99);
+    port2.vlanIdCount = ExtFuncIntegerValue(1);
+    port2.vlanIds = {ExtFuncIntegerValue(99)};
+}
 
 // The editor of that class shown now, if any.
 QWidget *shownEditor(const char *className)
@@ -576,6 +599,18 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting_data()
         << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->rxCounterCombos[0]->setCurrentIndex(3); })
         << int(QMessageBox::Ok) << QStringLiteral("フレームカウンター (Port2)") << QString()
         << QStringList{"SetRxFrameCounter:2,1"} << QVariant(3);
+    // Opened and confirmed untouched: what the dialog showed by a stand-in is not written.
+    const Act untouched = [](QWidget *) {};
+    const Opening mirroringDialog{"JXQ4610-8G", 0, -1, 72, "CJXQ4700SettingMirroring"};
+    QTest::newRow("mirroring dialog: a direction without an option, left alone")
+        << mirroringDialog << Script(mirroringUnknownDirection) << none << untouched << int(QMessageBox::Ok)
+        << QStringLiteral("ポートミラーリング機能") << QString() << none << QVariant();
+    QTest::newRow("mirroring dialog: a sniffer port past the model's, left alone")
+        << mirroringDialog << Script(mirroringFarSniffer) << none << untouched << int(QMessageBox::Ok)
+        << QStringLiteral("ポートミラーリング機能") << QString() << none << QVariant();
+    QTest::newRow("tag-VLAN dialog: an access VLAN not registered, left alone")
+        << Opening{"JXQ4610-8G", 1, 13, 14, "CJXQ4700SettingTagVlan"} << Script(port2OnUnregisteredVlan) << none
+        << untouched << int(QMessageBox::Ok) << QStringLiteral("タグVLAN (Port2)") << QString() << none << QVariant();
     QTest::newRow("port item: PoE class failed to read, confirmed as it shows")
         << Opening{"JXQ4700-8PoE", 1, -1, 85} << Script() << QStringList{"GetPoeClassSetting"} << Act([](QWidget *) {})
         << int(QMessageBox::Ok) << QStringLiteral("給電クラス (Port2)") << QStringLiteral("取得失敗")
