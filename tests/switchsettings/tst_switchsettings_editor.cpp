@@ -78,6 +78,8 @@ private slots:
     void speedWithoutAnOption();
     void choiceFailedToRead_data();
     void choiceFailedToRead();
+    void powerSavingOpensAsStored_data();
+    void powerSavingOpensAsStored();
 
     void switchChecks_data();
     void switchChecks();
@@ -352,6 +354,37 @@ void TestItemEditor::choiceFailedToRead()
     QVariant value;
     QVERIFY(confirm(*editor, tab, value));
     QCOMPARE(value.toInt(), -1);
+    QCOMPARE(m_dialogs.shown.first().detail, detail);
+}
+
+// The mode the switch runs in is the one checked: confirmed untouched, the editor hands
+// back that mode (another one would restart the switch in it).
+void TestItemEditor::powerSavingOpensAsStored_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("normal") << 0 << QStringLiteral("ノーマルモード") << QStringLiteral("ノーマルモード");
+    QTest::newRow("economy") << 1 << QStringLiteral("エコノミーモード") << QStringLiteral("エコノミーモード");
+}
+
+void TestItemEditor::powerSavingOpensAsStored()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, checked);
+    QFETCH(QString, detail);
+    m_window.energySaving = stored;
+    EditorPtr editor = open(0, 4);
+    QStringList checkedRadios;
+    for (QRadioButton *radio : editor->findChildren<QRadioButton *>()) {
+        if (radio->isChecked())
+            checkedRadios << radio->text();
+    }
+    QCOMPARE(checkedRadios, QStringList{checked});
+    QVariant value;
+    QVERIFY(confirm(*editor, 0, value));
+    // The editor answers by its radios' order: 1 for the normal mode, 0 for the economy mode.
+    QCOMPARE(value.toInt(), stored == 1 ? 0 : 1);
     QCOMPARE(m_dialogs.shown.first().detail, detail);
 }
 
@@ -749,6 +782,7 @@ void TestItemEditor::mirroringFromSwitchOutsidePorts_data()
     // No radio for a sniffer port or a use that failed to read or that the switch names
     // outside its ports: handed back as -1, kept as the switch has it.
     QTest::newRow("port 3") << 3 << 1 << 2 << "ポートミラーリング : 使用する\nスニファポート : 3";
+    QTest::newRow("the last port") << 8 << 1 << 7 << "ポートミラーリング : 使用する\nスニファポート : 8";
     QTest::newRow("port 0") << 0 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 0";
     QTest::newRow("port past the switch") << 9 << 0 << -1 << "ポートミラーリング : 使用しない\nスニファポート : 9";
     QTest::newRow("port past every model") << 4000 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 4000";

@@ -267,6 +267,8 @@ private slots:
     void editorsAsOpened();
     void confirmedEditSendsTheOneSetting_data();
     void confirmedEditSendsTheOneSetting();
+    void powerSavingLeftAloneRestartsNothing_data();
+    void powerSavingLeftAloneRestartsNothing();
     void tagVlanDialogKeepsBothModes_data();
     void tagVlanDialogKeepsBothModes();
     void vlanRegistrationLeavesUnsent_data();
@@ -667,6 +669,38 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting()
     QCOMPARE(sent(), requests);
     if (!requests.isEmpty())
         QCOMPARE(m_facade.written(requests.first()), written);
+}
+
+// ---- The power-saving mode confirmed as it shows ----
+
+// The switch runs in the mode the editor checks: confirmed untouched, nothing is set and
+// the switch is not restarted (in the other mode).
+void TestSwitchSettingsEditorWindow::powerSavingLeftAloneRestartsNothing_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("normal mode") << 0 << QStringLiteral("ノーマルモード");
+    QTest::newRow("economy mode") << 1 << QStringLiteral("エコノミーモード");
+}
+
+void TestSwitchSettingsEditorWindow::powerSavingLeftAloneRestartsNothing()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, details);
+    const Opening opening{"JXQ4700-8G", 0, -1, 4};
+    m_host->record(kMac).energySaving = stored;
+    QVERIFY(open(opening, Script([](FakeNetworkController::Device &) {})));
+    QSignalSpy windowResults(m_window.get(), &CJXQ4700SettingDisplay::MessageUpdate);
+    QSignalSpy commands(m_window.get(), &CJXQ4700SettingDisplay::execCommand_Switch);
+    m_boxes->answers = {QMessageBox::Ok};
+    QVERIFY(runEditor(opening, [&](QWidget *editor) { buttonOf(editor, "settingOK")->click(); }));
+    QCOMPARE(m_boxes->boxes.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(sent(), QStringList());
+    QCOMPARE(commands.count(), 0);
+    QCOMPARE(m_boxes->boxes.first().details, details);
+    QVERIFY(windowResults.count() >= 1);
+    QCOMPARE(windowResults.last().first().toString(), kComplete);
 }
 
 // ---- The tag-VLAN dialog keeps each mode's choice ----
