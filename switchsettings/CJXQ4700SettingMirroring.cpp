@@ -139,6 +139,7 @@ CJXQ4700SettingMirroring::CJXQ4700SettingMirroring(QEventLoop *loop, const stMir
     createMonitoringPortInfoTable();
     setObjectSignal();
     setDefaultValue();
+    noteShownValues();
     adjustWindowSizeToTableHeight();
     connect(ui.settingOK, &QPushButton::clicked, this, &CJXQ4700SettingMirroring::onSettingOkSlot);
     connect(ui.settingCancel, &QPushButton::clicked, this, &CJXQ4700SettingMirroring::onSettingCancelSlot);
@@ -240,10 +241,42 @@ void CJXQ4700SettingMirroring::setObjectSignal()
 {
     connect(snifferCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CJXQ4700SettingMirroring::onSnifaportTargetChanged);
+    // A pick counts even when it is the item already shown: a stand-in picked on purpose.
+    connect(snifferCombo, QOverload<int>::of(&QComboBox::activated), this, [this] { snifferPicked = true; });
     for (int index = 0; index < portCount; ++index) {
         connect(monitorRadios[static_cast<size_t>(index)], &QRadioButton::toggled, this,
                 [this, index](bool checked) { onMonitoringPortInfoPortRadiobuttonToggled(index, checked); });
+        connect(monitorRadios[static_cast<size_t>(index)], &QRadioButton::clicked, this,
+                [this] { monitoredPicked = true; });
+        connect(directionCombos[static_cast<size_t>(index)], QOverload<int>::of(&QComboBox::activated), this,
+                [this, index] { directionPicked[static_cast<size_t>(index)] = true; });
     }
+}
+
+void CJXQ4700SettingMirroring::noteShownValues()
+{
+    shownSniffer = snifferCombo->currentIndex();
+    shownMonitored = checkedMonitorIndex();
+    shownDirection = portCount > 0 ? directionCombos[static_cast<size_t>(shownMonitored)]->currentIndex() : 0;
+}
+
+bool CJXQ4700SettingMirroring::snifferChosen() const
+{
+    return snifferPicked || snifferCombo->currentIndex() != shownSniffer;
+}
+
+bool CJXQ4700SettingMirroring::monitoredChosen() const
+{
+    return portCount > 0 && (monitoredPicked || checkedMonitorIndex() != shownMonitored);
+}
+
+bool CJXQ4700SettingMirroring::directionChosen() const
+{
+    if (portCount == 0)
+        return false;
+    const int index = checkedMonitorIndex();
+    return monitoredChosen() || directionPicked[static_cast<size_t>(index)]
+           || directionCombos[static_cast<size_t>(index)]->currentIndex() != shownDirection;
 }
 
 void CJXQ4700SettingMirroring::setDefaultValue()
@@ -397,7 +430,31 @@ bool CJXQ4700SettingMirroring::getSettingValue(stMirroringAll *all) const
 {
     if (!settingConfirmed || !all || snifferCombo->currentIndex() < 0)
         return false;
+    buildSettingValue(all);
+    return true;
+}
+
+void CJXQ4700SettingMirroring::buildSettingValue(stMirroringAll *all) const
+{
+    if (!snifferChosen() && !monitoredChosen() && !directionChosen()) {
+        // Nothing chosen: nothing to write, whatever the widgets had to show in its place.
+        CJXQ4700SettingCommon().copyMirroringSetData(&current, all);
+        return;
+    }
     getMirroringDataFromObjectSet(all);
+    const bool currentEntry = current.mirrorCount > 0 && !current.mirrors.empty();
+    if (all->mirrorCount > 0 && currentEntry) {
+        // The items left as shown keep the switch's values.
+        const stMirroringAllEntry &was = current.mirrors.front();
+        stMirroringAllEntry &entry = all->mirrors.front();
+        if (!snifferChosen())
+            entry.snifferPort = was.snifferPort;
+        if (!monitoredChosen() && was.monitoredCount != 0 && !was.monitoredPorts.empty()) {
+            entry.monitoredPorts.front().first = was.monitoredPorts.front().first;
+            if (!directionChosen())
+                entry.monitoredPorts.front().second = was.monitoredPorts.front().second;
+        }
+    }
     if (all->mirrorCount == 0) {
         // No sniffer port: the switch's own entries, without monitored ports.
         CJXQ4700SettingCommon().copyMirroringSetData(&current, all);
@@ -411,7 +468,6 @@ bool CJXQ4700SettingMirroring::getSettingValue(stMirroringAll *all) const
             entry.monitoredPorts.clear();
         }
     }
-    return true;
 }
 
 void CJXQ4700SettingMirroring::onSettingOkSlot()
@@ -435,8 +491,13 @@ int CJXQ4700SettingMirroring::showMessageBox_Switch()
     const QString text = texts.getMessageTable(SETTING_MESSAGE_CHANGE_AS_FOLLOWS) +
                          texts.getOtherStringTable(OTHER_STRING_LINE_FEED) +
                          texts.getMessageTable(SETTING_MESSAGE_EXECUTE_CONFIRM);
+    // What OK hands back; "使用しない" when no sniffer port is chosen.
     stMirroringAll shown;
-    getMirroringDataFromObjectSet(&shown);
+    buildSettingValue(&shown);
+    if (snifferCombo->currentIndex() == 0 && snifferChosen()) {
+        shown.mirrorCount = 0;
+        shown.mirrors.clear();
+    }
     const QString details = QStringLiteral("%1").arg(texts.getMirroringAllSettingString(&shown));
     return SettingEditorConfirm(openMessageBox, ui.itemLabel->text(), text, details);
 }

@@ -61,6 +61,10 @@ public:
 
     // False and all untouched unless confirmed. Else the record of the widgets: one entry
     // with one pair, or, without a sniffer port, the current record's entries without pairs.
+    // What the user left as it was shown (sniffer port, monitored port, direction) keeps
+    // the current record's value, so a value the dialog could only show by a stand-in
+    // (a port past the model's, a direction without an option) is handed back as the
+    // switch has it; left all alone, the current record comes back whole.
     bool getSettingValue(stMirroringAll *all) const;
     void getMirroringDataFromObjectSet(stMirroringAll *all) const;
 
@@ -92,6 +96,13 @@ private:
     // OK is refused while the sniffer port is the monitored port.
     void updateOkState(bool keepWithoutSniffer);
     void blockRadioSignals(bool block);
+    // What the widgets show now, noted once they are set from the current record.
+    void noteShownValues();
+    bool snifferChosen() const;
+    bool monitoredChosen() const;
+    bool directionChosen() const;
+    // The record OK hands back (getSettingValue's, confirmed or not).
+    void buildSettingValue(stMirroringAll *all) const;
 
     Ui_JXQ4700SettingUi_SwitchMirroring ui;
     stMirroringAll current;
@@ -104,4 +115,11 @@ private:
     QComboBox *snifferCombo = nullptr;
     std::array<QRadioButton *, kPortMax> monitorRadios{};
     std::array<QComboBox *, kPortMax> directionCombos{};
+    // As shown at opening, and whether the user picked an item (even the one shown).
+    int shownSniffer = -1;
+    int shownMonitored = 0; // index
+    int shownDirection = 0;
+    bool snifferPicked = false;
+    bool monitoredPicked = false;
+    std::array<bool, kPortMax> directionPicked{};
 };

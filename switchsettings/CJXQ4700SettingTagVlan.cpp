@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<CJXQ4700SettingTagVlan> g_running;
@@ -133,6 +135,7 @@ CJXQ4700SettingTagVlan::CJXQ4700SettingTagVlan(QEventLoop *loop, const nowData_S
     createTagVlanTable();
     setObjectSignal();
     setDefaultValue();
+    noteShownValues();
     adjustWindowSizeToTableHeight();
     connect(ui.settingOK, &QPushButton::clicked, this, &CJXQ4700SettingTagVlan::onSettingOkSlot);
     connect(ui.settingCancel, &QPushButton::clicked, this, &CJXQ4700SettingTagVlan::onSettingCancelSlot);
@@ -242,6 +245,64 @@ void CJXQ4700SettingTagVlan::setObjectSignal()
             &CJXQ4700SettingTagVlan::tagAccessVlanChanged_JXQ4610);
     for (QCheckBox *box : qAsConst(trunkCheckBoxes))
         connect(box, &QCheckBox::stateChanged, this, &CJXQ4700SettingTagVlan::onStateChangeTagVlanIDCheckbox);
+    // A pick counts even when it is the item already shown: a stand-in picked on purpose.
+    connect(accessVlanCombo, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        const int mode = modeCombo->currentIndex();
+        if (mode == MODE_ACCESS || mode == MODE_TRUNK)
+            vlanPicked[mode] = true;
+    });
+    marksPicked.clear();
+    for (int i = 0; i < trunkCheckBoxes.size(); ++i) {
+        marksPicked.append(false);
+        connect(trunkCheckBoxes.at(i), &QCheckBox::clicked, this, [this, i] { marksPicked[i] = true; });
+    }
+}
+
+void CJXQ4700SettingTagVlan::noteShownValues()
+{
+    shownMode = modeCombo->currentIndex();
+    shownVlanIndex = accessVlanCombo->currentIndex();
+    shownMarks.clear();
+    for (const QCheckBox *box : qAsConst(trunkCheckBoxes))
+        shownMarks.append(box->isChecked());
+}
+
+tagVlanData_t CJXQ4700SettingTagVlan::settingValue() const
+{
+    const int mode = modeCombo->currentIndex();
+    tagVlanData_t entry = mode == MODE_ACCESS ? accessModeEntry : trunkModeEntry;
+    // Another mode than the stored one (or one that failed to read) is the user's entry whole.
+    if (mode != shownMode || (mode != MODE_ACCESS && mode != MODE_TRUNK))
+        return entry;
+    const tagVlanData_t &stored = portData.tagVlan[static_cast<size_t>(selectedPort - 1)];
+    const bool vlanChosen = vlanPicked[mode] || accessVlanCombo->currentIndex() != shownVlanIndex;
+    if (!vlanChosen && entry.accessVlan.vlanId != stored.accessVlan.vlanId)
+        entry.accessVlan = stored.accessVlan;
+    if (mode != MODE_TRUNK)
+        return entry;
+    // The marks of the list in its order: the ones the user set or cleared (the native
+    // VLAN's box among them, cleared by its choice) from the boxes, the others as stored
+    // (a VLAN the port does not list is one it has not joined); then the stored marks of
+    // VLANs the list does not offer.
+    QList<vlanData_t> marks;
+    for (int i = 0; i < entry.trunkVlanList.size(); ++i) {
+        vlanData_t mark = entry.trunkVlanList.at(i);
+        const bool chosen = i >= trunkCheckBoxes.size() || marksPicked.value(i)
+                            || trunkCheckBoxes.at(i)->isChecked() != shownMarks.value(i);
+        if (!chosen) {
+            const auto kept = std::find_if(stored.trunkVlanList.cbegin(), stored.trunkVlanList.cend(),
+                                           [&mark](const vlanData_t &vlan) { return vlan.vlanId == mark.vlanId; });
+            if (kept != stored.trunkVlanList.cend())
+                mark.joinFlag = kept->joinFlag;
+        }
+        marks.append(mark);
+    }
+    for (const vlanData_t &kept : stored.trunkVlanList) {
+        if (std::none_of(marks.cbegin(), marks.cend(), [&kept](const vlanData_t &mark) { return mark.vlanId == kept.vlanId; }))
+            marks.append(kept);
+    }
+    entry.trunkVlanList = marks;
+    return entry;
 }
 
 void CJXQ4700SettingTagVlan::setDefaultValue()
@@ -386,7 +447,7 @@ bool CJXQ4700SettingTagVlan::getSettingValue(tagVlanData_t &entry) const
 {
     if (!settingConfirmed)
         return false;
-    entry = modeCombo->currentIndex() == MODE_ACCESS ? accessModeEntry : trunkModeEntry;
+    entry = settingValue();
     return true;
 }
 
@@ -429,7 +490,8 @@ void CJXQ4700SettingTagVlan::tagVlanSetInfoMessage_JXQ4610(QString &text)
     const int mode = modeCombo->currentIndex();
     if (mode != MODE_ACCESS && mode != MODE_TRUNK)
         return;
-    const tagVlanData_t &entry = mode == MODE_ACCESS ? accessModeEntry : trunkModeEntry;
+    // What OK hands back: a VLAN kept as stored is named as stored.
+    const tagVlanData_t entry = settingValue();
     const CJXQ4700SettingCommon texts;
     const QString blank = texts.getOtherStringTable(OTHER_STRING_BLANK);
     const QString colon = texts.getOtherStringTable(OTHER_STRING_COLON);
@@ -447,9 +509,16 @@ void CJXQ4700SettingTagVlan::tagVlanSetInfoMessage_JXQ4610(QString &text)
         for (const vlanData_t &vlan : trunkModeEntry.trunkVlanList) {
             if (shown++ == SETTING_LIST_MAX)
                 break;
+            int joined = vlan.joinFlag;
+            for (const vlanData_t &kept : entry.trunkVlanList) {
+                if (kept.vlanId == vlan.vlanId) {
+                    joined = kept.joinFlag;
+                    break;
+                }
+            }
             summary += QStringLiteral("%1%2%3%2%4(%5)%2%6")
                            .arg(trunkName, blank, colon, QString::number(vlan.vlanId), vlan.vlanName,
-                                texts.getTagVlanTrunkJoinLeaveTable(vlan.joinFlag)) +
+                                texts.getTagVlanTrunkJoinLeaveTable(joined)) +
                        lineFeed;
         }
     }

@@ -61,6 +61,9 @@ public:
     static void CloseRunning();
 
     // False and entry untouched unless confirmed; else the pending entry of the mode shown.
+    // With the mode the port had, what the user left as it was shown keeps the stored
+    // value: an access or native VLAN the list lacks (shown by a stand-in) and the trunk
+    // marks not touched, so an entry left alone comes back as stored.
     bool getSettingValue(tagVlanData_t &entry) const;
 
     const Ui_JXQ4700TagVlanSettingUi &Form() const { return ui; }
@@ -90,6 +93,10 @@ private:
     void tagVlanSetInfoMessage_JXQ4610(QString &text);
     int showConfirmationMessageBox(const QString &title, const QString &text, int type);
     QString vlanText(const vlanData_t &vlan) const;
+    // What the widgets show once set from the stored entry.
+    void noteShownValues();
+    // The entry OK hands back for the mode shown now.
+    tagVlanData_t settingValue() const;
 
     Ui_JXQ4700TagVlanSettingUi ui;
     nowData_Switch_t switchData;
@@ -106,4 +113,11 @@ private:
     QComboBox *accessVlanCombo = nullptr;
     QTableWidgetItem *vlanIdRowItem = nullptr;
     QList<QCheckBox *> trunkCheckBoxes;
+    // As shown at opening, and the user's picks (even of what was shown): the access or
+    // native VLAN per mode, the trunk marks per box.
+    int shownMode = -1;
+    int shownVlanIndex = -1;
+    QList<bool> shownMarks;
+    bool vlanPicked[2] = {false, false};
+    QList<bool> marksPicked;
 };

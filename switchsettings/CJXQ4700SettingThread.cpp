@@ -727,14 +727,33 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4610(nowData_Port_t *value,
         message = SETTING_MESSAGE_FAILED;
         return;
     }
+    {
+        // The entry as the port has it already: nothing to write.
+        QMutexLocker lock(&data->vlanListMutex());
+        const tagVlanData_t &now = data->nowDataPort().tagVlan[size_t(index)];
+        // The same marks, in whatever order.
+        const auto sameMarks = [](const QList<vlanData_t> &a, const QList<vlanData_t> &b) {
+            return a.size() == b.size() && std::all_of(a.cbegin(), a.cend(), [&b](const vlanData_t &x) {
+                       return std::any_of(b.cbegin(), b.cend(), [&x](const vlanData_t &y) {
+                           return x.vlanId == y.vlanId && x.joinFlag == y.joinFlag;
+                       });
+                   });
+        };
+        if (now.mode == e.mode && now.accessVlan.vlanId == e.accessVlan.vlanId
+            && (e.mode == 0 || sameMarks(now.trunkVlanList, e.trunkVlanList)))
+            return;
+    }
     stVlanPortModeAllEntry entry;
     entry.portNumber = index + 1;
     entry.vlanMode = e.mode;
     entry.nativeVlanId = e.accessVlan.vlanId;
     if (e.mode == 1) {
-        entry.vlanPairCount = e.trunkVlanList.size();
-        for (const vlanData_t &vlan : e.trunkVlanList)
-            entry.vlanPairs.append(qMakePair(vlan.vlanId, vlan.joinFlag));
+        // A mark never read (or that failed to read) is no join or leave to send.
+        for (const vlanData_t &vlan : e.trunkVlanList) {
+            if (vlan.joinFlag == 0 || vlan.joinFlag == 1)
+                entry.vlanPairs.append(qMakePair(vlan.vlanId, vlan.joinFlag));
+        }
+        entry.vlanPairCount = entry.vlanPairs.size();
     }
     stVlanPortModeAll record;
     record.ports.append(entry);

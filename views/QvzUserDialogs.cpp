@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QPointer>
@@ -24,7 +25,74 @@ QString ButtonName(QMessageBox::StandardButton button)
     return QString::fromLatin1(buttons.valueToKey(button));
 }
 
+// Return and Enter of a box whose default button is hidden: Qt gives them to the visible
+// button that has the focus (OK, where Cancel is the hidden default), so the box's
+// widgets are watched and the keys press the default instead.
+class CReturnOnDefault : public QObject
+{
+public:
+    explicit CReturnOnDefault(QMessageBox *box) : QObject(box), m_box(box)
+    {
+        setObjectName(QStringLiteral("qvzReturnOnDefault"));
+        Watch(box);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+                Watch(child);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        // As a dialog takes them: plain, or Enter of the keypad.
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers != Qt::NoModifier)
+            return false;
+        QPushButton *answer = m_box->defaultButton();
+        // A shown default takes Return the way Qt gives it.
+        if (!answer || !answer->isHidden())
+            return false;
+        // Taken before a shortcut or a focused button can see it.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        if (answer->isEnabled())
+            answer->click();
+        return true;
+    }
+
+private:
+    void Watch(QWidget *widget)
+    {
+        widget->installEventFilter(this);
+        for (QWidget *child : widget->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+
+    QMessageBox *m_box;
+};
+
 } // namespace
+
+QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box)
+{
+    const QPushButton *answer = box ? box->defaultButton() : nullptr;
+    if (!answer || !answer->isEnabled())
+        return QMessageBox::NoButton;
+    return box->standardButton(const_cast<QPushButton *>(answer));
+}
+
+void QvzKeepReturnOnDefault(QMessageBox *box)
+{
+    if (box && !box->findChild<CReturnOnDefault *>(QStringLiteral("qvzReturnOnDefault"), Qt::FindDirectChildrenOnly))
+        new CReturnOnDefault(box);
+}
 
 IQvzUserDialogs &QvzUserDialogs()
 {
@@ -76,6 +144,8 @@ QString CQvzUserDialogs::GetSaveFileName(QWidget *parent, const QString &caption
 
 int CQvzUserDialogs::Exec(QDialog *dialog)
 {
+    if (auto *box = qobject_cast<QMessageBox *>(dialog))
+        QvzKeepReturnOnDefault(box);
     return dialog->exec();
 }
 
@@ -194,9 +264,11 @@ int CQvzScriptedUserDialogs::Exec(QDialog *dialog)
                       {"class", QString::fromLatin1(dialog->metaObject()->className())},
                       {"name", dialog->objectName()},
                       {"title", dialog->windowTitle()}};
-    // A box built by its caller: the button Return would press.
-    if (const auto *box = qobject_cast<const QMessageBox *>(dialog))
-        shown.insert(QStringLiteral("default"), ButtonName(box->standardButton(box->defaultButton())));
+    // A box built by its caller: the button Return answers, as the real run would have it.
+    if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+        QvzKeepReturnOnDefault(box);
+        shown.insert(QStringLiteral("default"), ButtonName(QvzBoxReturnButton(box)));
+    }
     if (m_execAnswers.isEmpty() && !m_await) {
         m_write(shown);
         return QDialog::Rejected;

@@ -59,6 +59,17 @@ public:
     }
 };
 
+// The button Return answers on `box` when it runs through QvzUserDialogs().Exec(): the
+// default button it names, shown or hidden, while that is enabled; NoButton when it names
+// none (Qt then lets the first button that takes the focus have Return) or its default is
+// disabled. A box that shows OK alone and names a hidden Cancel as default answers
+// Return with Cancel, though OK has the focus.
+QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box);
+// Makes Return and Enter anywhere in `box` press its default button while that is
+// hidden (Qt would hand them to the visible button that has the focus). Exec() does it
+// for every box it runs; idempotent.
+void QvzKeepReturnOnDefault(QMessageBox *box);
+
 // The installed service; the real boxes and dialogs while none is installed.
 IQvzUserDialogs &QvzUserDialogs();
 // Installs `dialogs` (not owned); null puts the real ones back.
@@ -94,8 +105,8 @@ void QvzWriteHookLine(const QJsonObject &event);
 //   or NoButton, the replaced button texts) with the next queued button; with none
 //   queued, or one the box does not offer, the first offered of Yes and OK;
 // - a file dialog ("file": caption, path) with the next queued path; none: cancelled;
-// - a dialog run ("dialog": class, name, title; for a QMessageBox also its default
-//   button) is shown as a top-level window of its own, not modally, and ended with
+// - a dialog run ("dialog": class, name, title; for a QMessageBox also "default", the
+//   button Return answers there as QvzBoxReturnButton() says) is shown as a top-level window of its own, not modally, and ended with
 //   the next queued accept or reject (or by the dialog itself, through its own
 //   buttons). With nothing queued it is rejected at once, unless answers are awaited:
 //   then it stays open, so that a harness can look at it, until an answer is queued

@@ -24,7 +24,7 @@ struct ShownBox {
 };
 
 // Answers box runs from a queue (Cancel when it is empty); a queued -1 runs the box for
-// real, so a test can close the editor around it.
+// real, as the service runs it, so a test can close the editor around it.
 class AnsweringDialogs : public CQvzUserDialogs
 {
 public:
@@ -55,7 +55,7 @@ public:
         shown.append(seen);
         const int answer = answers.isEmpty() ? int(QMessageBox::Cancel) : answers.takeFirst();
         if (answer == -1)
-            return box->exec();
+            return CQvzUserDialogs::Exec(box);
         // A real box cannot answer with a button it does not have.
         return (box->standardButtons() & answer) ? answer : int(QMessageBox::Cancel);
     }

@@ -168,6 +168,19 @@ void TestSwitchSettingsCommands::commands_data()
            })
         << QStringList{"SetLoopdetectRecovery_timer"} << kComplete
         << Step([](Fixture &f) { QCOMPARE(f.sw().loopRecoveryTimer, 100); });
+    QTest::newRow("loop detection: a recovery time not chosen is kept")
+        << Step([](Fixture &f) {
+               f.sw().loopDetectCount = 3;
+               f.sw().loopDetectLinkdown = 2;
+               f.sw().loopRecoveryTimer = 300;
+           })
+        << false << 6 << Value([](Fixture &f) {
+               nowData_Switch_t edited = f.sw();
+               edited.loopRecoveryTimer = -1;
+               return QVariant::fromValue(edited);
+           })
+        << QStringList{} << kComplete
+        << received({"SetLoopdetectRecovery_timer=none"}, [](Fixture &f) { QCOMPARE(f.sw().loopRecoveryTimer, 300); });
     QTest::newRow("mirroring: only port 5 changed to both directions")
         << Step([](Fixture &f) {
                f.sw().mirroringUse = 1;
@@ -482,6 +495,35 @@ void TestSwitchSettingsCommands::commands_data()
                QCOMPARE(count, 0);
                QCOMPARE(pairs, 0);
            });
+    // The tag-VLAN dialog hands back the stored entry when the user changed nothing.
+    QTest::newRow("tag VLAN JXQ4610: the entry as the port has it sends nothing")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.port().tagVlan[0].mode = 0;
+               f.port().tagVlan[0].accessVlan = vlan(0, 99, "");
+           })
+        << true << 14 << Value([](Fixture &f) { return QVariant::fromValue(portValue(f, [](nowData_Port_t &) {})); })
+        << QStringList{} << kComplete << Step([](Fixture &f) { QCOMPARE(f.port().tagVlan[0].accessVlan.vlanId, 99); });
+    QTest::newRow("tag VLAN JXQ4610: a trunk mark never read is not sent")
+        << Step([](Fixture &f) {
+               f.makeJXQ4610(MODELNAME_JXQ4610_8G);
+               f.port().tagVlan[0].mode = 1;
+               f.port().tagVlan[0].accessVlan = vlan(1, 1, "default");
+               f.port().tagVlan[0].trunkVlanList = {vlan(2, 10, "audio", 1), vlan(3, 20, "video", -1)};
+           })
+        << true << 14 << Value([](Fixture &f) {
+               return QVariant::fromValue(portValue(f, [](nowData_Port_t &p) { p.tagVlan[0].trunkVlanList[0].joinFlag = 0; }));
+           })
+        << QStringList{"SetVlanPortModeAll"} << kComplete << Step([](Fixture &f) {
+               QList<QPair<int, int>> pairs;
+               int count = -1;
+               f.facade.Edit(kSettingMac, [&](FakeNetworkController::Device &d) {
+                   count = d.vlanPortModesWritten.first().ports.first().vlanPairCount;
+                   pairs = d.vlanPortModesWritten.first().ports.first().vlanPairs;
+               });
+               QCOMPARE(pairs, (QList<QPair<int, int>>{qMakePair(10, 0)}));
+               QCOMPARE(count, 1);
+           });
     QTest::newRow("tag VLAN JXQ4610 refused still asks for the ports again")
         << Step([](Fixture &f) {
                f.makeJXQ4610(MODELNAME_JXQ4610_8G);
@@ -562,6 +604,16 @@ void TestSwitchSettingsCommands::commands_data()
     QTest::newRow("PoE class refused")
         << Step([](Fixture &f) { f.facade.Fail("SetPoeClassSetting", 0x50000002); }) << true << 85 << constant(4)
         << QStringList{"SetPoeClassSetting:1"} << kFailed << Step([](Fixture &f) { QCOMPARE(f.port().poeClass[0], -1); });
+    // An option the editors had none for comes back as -1: the switch keeps its value.
+    QosSetval_t remarkingNotChosen;
+    remarkingNotChosen.dscpIndex = -1;
+    remarkingNotChosen.dscpType = 1;
+    remarkingNotChosen.dscpClass = 4;
+    QTest::newRow("QoS: DSCP remarking not chosen is kept")
+        << Step([](Fixture &f) { f.port().dscpRemarking[0] = 2; }) << true << 10
+        << constant(QVariant::fromValue(remarkingNotChosen)) << QStringList{} << kComplete
+        << received({"SetDscpRemarkingType:1=none", "SetDscpRemarkingClass:1=none"},
+                    [](Fixture &f) { QCOMPARE(f.port().dscpRemarking[0], 2); });
     QosSetval_t shapingOnly;
     shapingOnly.shapingIndex = 5;
     shapingOnly.shapingSpeed = 4;

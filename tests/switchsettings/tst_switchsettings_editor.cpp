@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "ItemEditorFixture.h"
+#include "ReturnOnBox.h"
 
 #include "switchsettings/CJXQ4700Setting.h"
 #include "switchsettings/CJXQ4700SettingEditorLauncher.h"
@@ -77,9 +78,13 @@ private slots:
     void speedWithoutAnOption();
     void choiceFailedToRead_data();
     void choiceFailedToRead();
+    void powerSavingOpensAsStored_data();
+    void powerSavingOpensAsStored();
 
     void switchChecks_data();
     void switchChecks();
+    void returnOnSwitchItemBoxesChangesNothing_data();
+    void returnOnSwitchItemBoxesChangesNothing();
     void vlanInUseOnOtherSwitch();
     void vlanListConfirmationLeavesDeletions();
     void newVlanWithFullList();
@@ -349,6 +354,37 @@ void TestItemEditor::choiceFailedToRead()
     QVariant value;
     QVERIFY(confirm(*editor, tab, value));
     QCOMPARE(value.toInt(), -1);
+    QCOMPARE(m_dialogs.shown.first().detail, detail);
+}
+
+// The mode the switch runs in is the one checked: confirmed untouched, the editor hands
+// back that mode (another one would restart the switch in it).
+void TestItemEditor::powerSavingOpensAsStored_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("normal") << 0 << QStringLiteral("ノーマルモード") << QStringLiteral("ノーマルモード");
+    QTest::newRow("economy") << 1 << QStringLiteral("エコノミーモード") << QStringLiteral("エコノミーモード");
+}
+
+void TestItemEditor::powerSavingOpensAsStored()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, checked);
+    QFETCH(QString, detail);
+    m_window.energySaving = stored;
+    EditorPtr editor = open(0, 4);
+    QStringList checkedRadios;
+    for (QRadioButton *radio : editor->findChildren<QRadioButton *>()) {
+        if (radio->isChecked())
+            checkedRadios << radio->text();
+    }
+    QCOMPARE(checkedRadios, QStringList{checked});
+    QVariant value;
+    QVERIFY(confirm(*editor, 0, value));
+    // The editor answers by its radios' order: 1 for the normal mode, 0 for the economy mode.
+    QCOMPARE(value.toInt(), stored == 1 ? 0 : 1);
     QCOMPARE(m_dialogs.shown.first().detail, detail);
 }
 
@@ -746,6 +782,7 @@ void TestItemEditor::mirroringFromSwitchOutsidePorts_data()
     // No radio for a sniffer port or a use that failed to read or that the switch names
     // outside its ports: handed back as -1, kept as the switch has it.
     QTest::newRow("port 3") << 3 << 1 << 2 << "ポートミラーリング : 使用する\nスニファポート : 3";
+    QTest::newRow("the last port") << 8 << 1 << 7 << "ポートミラーリング : 使用する\nスニファポート : 8";
     QTest::newRow("port 0") << 0 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 0";
     QTest::newRow("port past the switch") << 9 << 0 << -1 << "ポートミラーリング : 使用しない\nスニファポート : 9";
     QTest::newRow("port past every model") << 4000 << 1 << -1 << "ポートミラーリング : 使用する\nスニファポート : 4000";
@@ -1206,6 +1243,72 @@ void TestItemEditor::screenshots()
     QVERIFY(editor->grab().save(Artefacts() + QStringLiteral("/%1.png").arg(name)));
     if (item == 1)
         QVERIFY(!editor->basicNotUseRadios[0]->isEnabled());
+}
+
+// Every switch item's box names Cancel, hidden, as default: Return on the real box, to
+// the box or to OK that has the focus, answers Cancel, and the editor stays unconfirmed.
+void TestItemEditor::returnOnSwitchItemBoxesChangesNothing_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("toButton");
+    QTest::addColumn<int>("shownButtons");
+    for (const bool toButton : {false, true}) {
+        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QLatin1String(name) + where));
+        };
+        row("system name") << 0 << Setup([](CJXQ4700Setting &e) { e.nameEdit->setText(QStringLiteral("stage")); })
+                           << toButton << 1;
+        row("power saving") << 4 << Setup([](CJXQ4700Setting &e) { e.economyModeRadio->setChecked(true); }) << toButton
+                            << 1;
+        row("loop detection") << 6 << Setup([](CJXQ4700Setting &e) { e.autoRecoveryRadio->setChecked(true); })
+                              << toButton << 1;
+        row("loop detection refused") << 6 << Setup([](CJXQ4700Setting &e) { e.loopCountEdit->clear(); }) << toButton
+                                      << 0;
+        row("port mirroring") << 9 << Setup([](CJXQ4700Setting &e) {
+            e.mirroringUseRadio->setChecked(true);
+            e.snifferRadios[7]->setChecked(true);
+        }) << toButton << 1;
+        row("new VLAN") << 34 << Setup([](CJXQ4700Setting &e) { e.newVlanIdEdit->setText(QStringLiteral("4095")); })
+                        << toButton << 1;
+        row("LED mode") << 68 << Setup([](CJXQ4700Setting &e) { e.ledOffRadio->setChecked(true); }) << toButton << 1;
+        row("IGMP snooping") << 74 << Setup([](CJXQ4700Setting &e) { e.notUseRadios[4]->setChecked(true); })
+                             << toButton << 1;
+    }
+}
+
+void TestItemEditor::returnOnSwitchItemBoxesChangesNothing()
+{
+    QFETCH(int, item);
+    QFETCH(Setup, setup);
+    QFETCH(bool, toButton);
+    QFETCH(int, shownButtons);
+    for (int p = 0; p < SETTING_PORT_COUNT; ++p)
+        m_switch.mirroringSrc[size_t(p)] = 0;
+    m_switch.loopDetectCount = 3;
+    m_switch.loopDetectLinkdown = 0;
+    m_switch.loopRecoveryTimer = 300;
+    EditorPtr editor = open(0, item);
+    setup(*editor);
+    editor->show();
+
+    ReturnOnBox press;
+    const QString picture = Artefacts() + QStringLiteral("/switchsettings_return_item_%1_%2.png")
+                                              .arg(item)
+                                              .arg(shownButtons == 0 ? "error" : toButton ? "button" : "box");
+    press.Arm(toButton, picture);
+    m_dialogs.answers << -1; // the real box
+    editor->okButton()->click();
+    QVERIFY(press.ran);
+    QVERIFY(press.answeredByReturn);
+    QCOMPARE(press.recorded, QMessageBox::Cancel);
+    QCOMPARE(press.shownButtons.size(), shownButtons);
+    QVERIFY(press.pictureSaved);
+    QVariant value(QStringLiteral("untouched"));
+    QVERIFY(!editor->getSettingValue(0, value));
+    QCOMPARE(value.toString(), QStringLiteral("untouched"));
+    QVERIFY(editor->isVisible());
 }
 
 QTEST_MAIN(TestItemEditor)

@@ -2,8 +2,10 @@
 // a box recorder: what they open with, what they keep, hand back and ask.
 
 #include "EditorDialogsFixture.h"
+#include "ReturnOnBox.h"
 
 #include "support/EnglishTexts.h"
+#include "switchsettings/CJXQ4700SettingCommon.h"
 #include "switchsettings/CJXQ4700SettingMirroring.h"
 #include "switchsettings/CJXQ4700SettingTagVlan.h"
 
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -112,6 +115,17 @@ QList<int> flat(const stMirroringAll &record)
     return values;
 }
 
+// A user's pick in a combo: the item becomes current and the combo says it was activated,
+// also when it was the item shown already.
+void pick(QComboBox *combo, int index)
+{
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+using MirroringAction = std::function<void(CJXQ4700SettingMirroring &)>;
+using TagVlanAction = std::function<void(CJXQ4700SettingTagVlan &)>;
+
 template <typename T>
 T *shownDialog()
 {
@@ -125,6 +139,9 @@ T *shownDialog()
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MirroringAction)
+Q_DECLARE_METATYPE(TagVlanAction)
 
 class TestEditorDialogs : public QObject
 {
@@ -145,6 +162,8 @@ private slots:
     void tagVlanRegistrationButton_data();
     void tagVlanRegistrationButton();
     void tagVlanRunHandsBackEntry();
+    void tagVlanWritesOnlyWhatWasChosen_data();
+    void tagVlanWritesOnlyWhatWasChosen();
     void tagVlanLooks();
 
     void mirroringOpensFromRecord_data();
@@ -153,10 +172,15 @@ private slots:
     void mirroringUnreadRecordWaitsForAChoice();
     void mirroringHandsBack_data();
     void mirroringHandsBack();
+    void mirroringWritesOnlyWhatWasChosen_data();
+    void mirroringWritesOnlyWhatWasChosen();
     void mirroringPortCountBounded();
     void mirroringRunHandsBackRecord();
     void mirroringLooks_data();
     void mirroringLooks();
+
+    void returnOnTheirBoxesChangesNothing_data();
+    void returnOnTheirBoxesChangesNothing();
 
 private:
     FakeEditorWindow m_window;
@@ -216,16 +240,17 @@ void TestEditorDialogs::tagVlanOpensFromStoredEntry()
     QCOMPARE(checkedIds(dialog, fourVlans()), checked);
     QCOMPARE(disabledIds(dialog, fourVlans()), disabled);
 
-    // Confirmed unchanged, the dialog hands back what it showed.
+    // Confirmed unchanged, the dialog hands back the entry as stored, not the stand-ins
+    // it showed for a VLAN the list lacks or a mark it could not show.
     dialog.Form().settingOK->click();
     tagVlanData_t entry;
     QVERIFY(dialog.getSettingValue(entry));
+    const tagVlanData_t stored = portWith(mode, accessId, joined).tagVlan[kPort - 1];
     const bool trunk = modeText == QStringLiteral("トランクポート");
-    QCOMPARE(entry.mode, trunk ? 1 : 0);
-    const int shownId = vlanText == QStringLiteral("none") ? 0 : vlanText.section(QLatin1Char('('), 0, 0).toInt();
-    QCOMPARE(entry.accessVlan.vlanId, shownId);
-    QCOMPARE(joinedIds(entry), checked);
-    QCOMPARE(entry.trunkVlanList.size(), trunk ? 4 : 0);
+    QCOMPARE(entry.mode, mode);
+    QCOMPARE(entry.accessVlan.vlanId, accessId);
+    QCOMPARE(joinedIds(entry), trunk ? joinedIds(stored) : QList<int>());
+    QCOMPARE(entry.trunkVlanList.size(), trunk ? stored.trunkVlanList.size() : 0);
 }
 
 // A mode that failed to read shows none: the whole entry is written, so OK asks for a
@@ -400,9 +425,10 @@ void TestEditorDialogs::tagVlanUsesAtMost33Vlans()
     dialog.Form().settingOK->click();
     tagVlanData_t entry;
     QVERIFY(dialog.getSettingValue(entry));
-    QCOMPARE(entry.trunkVlanList.size(), 33);
+    // The VLANs past the 33rd have no box: their marks stay as stored.
+    QCOMPARE(entry.trunkVlanList.size(), 40);
     QCOMPARE(entry.accessVlan.vlanId, 133);
-    QCOMPARE(joinedIds(entry), QList<int>{102});
+    QCOMPARE(joinedIds(entry), (QList<int>{102, 134, 140}));
 }
 
 void TestEditorDialogs::tagVlanNotConfirmed_data()
@@ -519,6 +545,93 @@ void TestEditorDialogs::tagVlanRunHandsBackEntry()
     untouched.mode = 5;
     QVERIFY(!CJXQ4700SettingTagVlan::Run(m_window, kPort, switchWith(fourVlans()), portWith(1, 1, {10}), untouched));
     QCOMPARE(untouched.mode, 5);
+}
+
+// The tag-VLAN dialog shows a VLAN the list lacks by a stand-in ("1(default)" or "none"):
+// unless the user picks it, the port keeps the VLAN it has, and the marks the user did
+// not touch stay as stored, one never read included. Another mode is the user's entry.
+void TestEditorDialogs::tagVlanWritesOnlyWhatWasChosen_data()
+{
+    QTest::addColumn<nowData_Port_t>("stored");
+    QTest::addColumn<TagVlanAction>("action");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("vlanId");
+    QTest::addColumn<QList<int>>("joined");
+
+    const TagVlanAction nothing = [](CJXQ4700SettingTagVlan &) {};
+    const nowData_Port_t access99 = portWith(0, 99, {});
+    QTest::newRow("access VLAN the list lacks, left alone") << access99 << nothing << 0 << 99 << QList<int>();
+    QTest::newRow("access VLAN the list lacks, its stand-in picked")
+        << access99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { pick(d.AccessVlanCombo(), 0); }) << 0 << 1
+        << QList<int>();
+    QTest::newRow("access VLAN the list lacks, VLAN 20 picked")
+        << access99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { pick(d.AccessVlanCombo(), 2); }) << 0 << 20
+        << QList<int>();
+    QTest::newRow("access VLAN the list lacks, trunk and back")
+        << access99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) {
+               pick(d.ModeCombo(), 1);
+               pick(d.ModeCombo(), 0);
+           })
+        << 0 << 99 << QList<int>();
+    QTest::newRow("access VLAN the list lacks, made a trunk port")
+        << access99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { pick(d.ModeCombo(), 1); }) << 1 << 0
+        << QList<int>();
+    const nowData_Port_t trunk99 = portWith(1, 99, {20});
+    QTest::newRow("native VLAN the list lacks, VLAN 10 tagged")
+        << trunk99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { d.TrunkCheckBoxes().at(1)->click(); }) << 1 << 99
+        << QList<int>{10, 20};
+    QTest::newRow("native VLAN the list lacks, none picked")
+        << trunk99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { pick(d.AccessVlanCombo(), 0); }) << 1 << 0
+        << QList<int>{20};
+    const nowData_Port_t tagged99 = portWith(1, 1, {10, 99});
+    QTest::newRow("tagged VLAN the list lacks stays when 10 is left")
+        << tagged99 << TagVlanAction([](CJXQ4700SettingTagVlan &d) { d.TrunkCheckBoxes().at(1)->click(); }) << 1 << 1
+        << QList<int>{99};
+    nowData_Port_t unread = portWith(1, 1, {10});
+    unread.tagVlan[kPort - 1].trunkVlanList[2].joinFlag = -1; // VLAN 20's mark never read
+    QTest::newRow("a mark never read stays when 30 is tagged")
+        << unread << TagVlanAction([](CJXQ4700SettingTagVlan &d) { d.TrunkCheckBoxes().at(3)->click(); }) << 1 << 1
+        << QList<int>{10, 30};
+    QTest::newRow("a mark never read, its box ticked")
+        << unread << TagVlanAction([](CJXQ4700SettingTagVlan &d) { d.TrunkCheckBoxes().at(2)->click(); }) << 1 << 1
+        << QList<int>{10, 20};
+}
+
+void TestEditorDialogs::tagVlanWritesOnlyWhatWasChosen()
+{
+    QFETCH(nowData_Port_t, stored);
+    QFETCH(TagVlanAction, action);
+    QFETCH(int, mode);
+    QFETCH(int, vlanId);
+    QFETCH(QList<int>, joined);
+
+    BoxRecorder boxes;
+    QEventLoop loop;
+    CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), stored, m_window, kPort);
+    action(dialog);
+    const QString summary = dialog.SummaryText();
+    dialog.Form().settingOK->click();
+    tagVlanData_t entry;
+    QVERIFY(dialog.getSettingValue(entry));
+    QCOMPARE(entry.mode, mode);
+    QCOMPARE(entry.accessVlan.vlanId, vlanId);
+    QCOMPARE(joinedIds(entry), joined);
+    const tagVlanData_t &was = stored.tagVlan[kPort - 1];
+    if (mode == was.mode && mode == 1) {
+        // Every stored mark not chosen is handed back as it was.
+        for (const vlanData_t &mark : was.trunkVlanList) {
+            if (mark.joinFlag == -1 && joined.contains(mark.vlanId))
+                continue;
+            const auto it = std::find_if(entry.trunkVlanList.cbegin(), entry.trunkVlanList.cend(),
+                                         [&mark](const vlanData_t &v) { return v.vlanId == mark.vlanId; });
+            QVERIFY(it != entry.trunkVlanList.cend());
+            if (mark.joinFlag == -1)
+                QCOMPARE(it->joinFlag, -1);
+        }
+    }
+    // The confirmation names the VLAN that goes out.
+    const QString vlanLine = vlanId == 0 ? QStringLiteral(" : none\n") : QStringLiteral(" : %1(").arg(vlanId);
+    QVERIFY2(summary.contains(vlanLine), qPrintable(summary));
 }
 
 void TestEditorDialogs::tagVlanLooks()
@@ -714,6 +827,76 @@ void TestEditorDialogs::mirroringHandsBack()
     QCOMPARE(flat(value), expected);
 }
 
+// What the dialog could show only by a stand-in (a port past the model's, a direction
+// without an option) is handed back as the switch has it unless the user picks it; left
+// all alone, the record comes back whole and the window has nothing to send.
+void TestEditorDialogs::mirroringWritesOnlyWhatWasChosen_data()
+{
+    QTest::addColumn<QList<int>>("record"); // count, sniffer, pair count, pairs
+    QTest::addColumn<MirroringAction>("action");
+    QTest::addColumn<QList<int>>("expected");
+
+    const MirroringAction nothing = [](CJXQ4700SettingMirroring &) {};
+    const QList<int> unknownDirection{1, 8, 1, 3, 9};
+    QTest::newRow("direction without an option, left alone") << unknownDirection << nothing << unknownDirection;
+    QTest::newRow("direction without an option, its stand-in picked")
+        << unknownDirection << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.DirectionCombo(3), 0); })
+        << QList<int>{1, 8, 1, 3, 0};
+    QTest::newRow("direction without an option, another direction")
+        << unknownDirection << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.DirectionCombo(3), 2); })
+        << QList<int>{1, 8, 1, 3, 2};
+    QTest::newRow("direction without an option, another sniffer port")
+        << unknownDirection << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.SnifferCombo(), 7); })
+        << QList<int>{1, 7, 1, 3, 9};
+    const QList<int> farMonitored{1, 8, 1, 12, 2};
+    QTest::newRow("monitored port past the model, left alone") << farMonitored << nothing << farMonitored;
+    QTest::newRow("monitored port past the model, another sniffer port")
+        << farMonitored << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.SnifferCombo(), 6); })
+        << QList<int>{1, 6, 1, 12, 2};
+    QTest::newRow("monitored port past the model, its stand-in picked")
+        << farMonitored << MirroringAction([](CJXQ4700SettingMirroring &d) { d.MonitorRadio(1)->click(); })
+        << QList<int>{1, 8, 1, 1, 0};
+    const QList<int> farSniffer{1, 12, 1, 3, 1};
+    QTest::newRow("sniffer port past the model, left alone") << farSniffer << nothing << farSniffer;
+    QTest::newRow("sniffer port past the model, 使用しない picked")
+        << farSniffer << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.SnifferCombo(), 0); })
+        << QList<int>{1, 12, 0};
+    QTest::newRow("sniffer port past the model, a port of it picked")
+        << farSniffer << MirroringAction([](CJXQ4700SettingMirroring &d) { pick(d.SnifferCombo(), 5); })
+        << QList<int>{1, 5, 1, 3, 1};
+    const QList<int> twoPairs{1, 8, 2, 3, 1, 4, 2};
+    QTest::newRow("pairs past the first, left alone") << twoPairs << nothing << twoPairs;
+    QTest::newRow("a record with a shown pair, left alone") << QList<int>{1, 8, 1, 3, 1} << nothing
+                                                            << QList<int>{1, 8, 1, 3, 1};
+    QTest::newRow("no mirroring, left alone") << QList<int>{0} << nothing << QList<int>{0};
+}
+
+void TestEditorDialogs::mirroringWritesOnlyWhatWasChosen()
+{
+    QFETCH(QList<int>, record);
+    QFETCH(MirroringAction, action);
+    QFETCH(QList<int>, expected);
+
+    BoxRecorder boxes;
+    QEventLoop loop;
+    const stMirroringAll current =
+        record.size() == 1 ? mirroring(record.at(0)) : mirroring(record.at(0), record.at(1), record.at(2), record.mid(3));
+    CJXQ4700SettingMirroring dialog(&loop, current, 8, m_window);
+    action(dialog);
+    dialog.Form().settingOK->click();
+    stMirroringAll value;
+    QVERIFY(dialog.getSettingValue(&value));
+    QCOMPARE(flat(value), expected);
+    // The window sends a record only when it differs from the switch's.
+    QCOMPARE(CJXQ4700SettingCommon().compairMirroringSetData(&value, &current), expected == record);
+    // The confirmation names the record that goes out.
+    if (expected.size() > 3 && expected.at(4) == 3 && expected.at(5) == 9)
+        return; // a direction without an option has no text
+    if (expected.first() != 0 && expected.size() > 3)
+        QVERIFY2(boxes.boxes.first().details.contains(QStringLiteral("監視ポート:%1").arg(expected.at(3))),
+                 qPrintable(boxes.boxes.first().details));
+}
+
 void TestEditorDialogs::mirroringPortCountBounded()
 {
     BoxRecorder boxes;
@@ -734,13 +917,14 @@ void TestEditorDialogs::mirroringPortCountBounded()
     QCOMPARE(eight.Form().settingOK->y(), table->geometry().bottom() + 1 + 11);
     QCOMPARE(eight.width(), 812);
 
-    // A model without ports offers no mirroring and never reaches a widget.
+    // A model without ports offers no mirroring and never reaches a widget; left alone,
+    // the record it could not show comes back as it was.
     CJXQ4700SettingMirroring none(&loop, mirroring(1, 1, 1, {2, 0}), 0, m_window);
     QCOMPARE(none.SnifferCombo()->count(), 1);
     none.Form().settingOK->click();
     stMirroringAll value;
     QVERIFY(none.getSettingValue(&value));
-    QCOMPARE(flat(value), (QList<int>{1, 1, 0}));
+    QCOMPARE(flat(value), (QList<int>{1, 1, 1, 2, 0}));
 }
 
 void TestEditorDialogs::mirroringRunHandsBackRecord()
@@ -804,6 +988,74 @@ void TestEditorDialogs::mirroringLooks()
     }
     QVERIFY(dialog.grab().save(Artefact(QStringLiteral("switchsettings_mirroring_dialog_%1.png")
                                             .arg(english ? QStringLiteral("en") : QStringLiteral("ja")))));
+}
+
+// ---- Return on the dialogs' own boxes --------------------------------------------------
+
+// The confirmations show OK alone with Cancel as their hidden default: Return, to the
+// box or to OK that has the focus, answers Cancel and the dialog hands back nothing.
+void TestEditorDialogs::returnOnTheirBoxesChangesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("toButton");
+    QTest::addColumn<QStringList>("shown");
+    for (const bool toButton : {false, true}) {
+        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
+        QTest::newRow(qPrintable(QStringLiteral("tag-VLAN confirmation") + where))
+            << QStringLiteral("tag VLAN") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation") + where))
+            << QStringLiteral("mirroring") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation without details") + where))
+            << QStringLiteral("mirroring off") << toButton << QStringList{QStringLiteral("OK")};
+        QTest::newRow(qPrintable(QStringLiteral("leaving for the VLAN registration") + where))
+            << QStringLiteral("registration") << toButton << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")};
+    }
+}
+
+void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
+{
+    QFETCH(QString, box);
+    QFETCH(bool, toButton);
+    QFETCH(QStringList, shown);
+    // The real boxes run: no recorder installed.
+    FakeEditorWindow window;
+    QEventLoop loop;
+    ReturnOnBox press;
+    const QString picture =
+        Artefact(QStringLiteral("switchsettings_return_%1_%2.png").arg(box.split(QLatin1Char(' ')).join(QLatin1Char('_'))).arg(toButton ? "button" : "box"));
+    if (box.startsWith(QLatin1String("mirroring"))) {
+        CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, window);
+        dialog.show();
+        if (box == QLatin1String("mirroring off"))
+            dialog.SnifferCombo()->setCurrentIndex(0);
+        else
+            dialog.DirectionCombo(3)->setCurrentIndex(2);
+        press.Arm(toButton, picture);
+        dialog.Form().settingOK->click();
+        QVERIFY(press.ran);
+        stMirroringAll value = mirroring(7);
+        QVERIFY(!dialog.getSettingValue(&value));
+        QCOMPARE(flat(value), QList<int>{7});
+        QVERIFY(dialog.isVisible());
+    } else {
+        CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(0, 10, {}), window, kPort);
+        dialog.show();
+        dialog.AccessVlanCombo()->setCurrentIndex(2);
+        press.Arm(toButton, picture);
+        if (box == QLatin1String("registration"))
+            dialog.Form().settingVLAN->click();
+        else
+            dialog.Form().settingOK->click();
+        QVERIFY(press.ran);
+        tagVlanData_t entry;
+        QVERIFY(!dialog.getSettingValue(entry));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(window.registrationOpened, 0);
+    }
+    QVERIFY(press.answeredByReturn);
+    QCOMPARE(press.recorded, QMessageBox::Cancel);
+    QCOMPARE(press.shownButtons.size(), shown.size());
+    QVERIFY(press.pictureSaved);
 }
 
 QTEST_MAIN(TestEditorDialogs)

@@ -99,6 +99,29 @@ void mirroringAll(FakeNetworkController::Device &d)
     d.mirroringAll.mirrors = {entry};
 }
 
+// What the JXQ4610 dialogs can show only by a stand-in: a direction without an option,
+// a sniffer port past the model's ports, an access VLAN that is not registered.
+void mirroringUnknownDirection(FakeNetworkController::Device &d)
+{
+    mirroringAll(d);
+    d.mirroringAll.mirrors.front().monitoredPorts = {qMakePair(3, 9)};
+}
+
+void mirroringFarSniffer(FakeNetworkController::Device &d)
+{
+    mirroringAll(d);
+    d.mirroringAll.mirrors.front().snifferPort = 12;
+}
+
+void port2OnUnregisteredVlan(FakeNetworkController::Device &d)
+{
+    port2Trunk(d);
+    stVlanPortVlanAllRep &port2 = d.vlanPortVlanAll.back();
+    port2.vlanMode = ExtFuncIntegerValue(0);
+    port2.nativeVlanId = ExtFuncIntegerValue(99);
+    port2.vlanIdCount = ExtFuncIntegerValue(1);
+    port2.vlanIds = {ExtFuncIntegerValue(99)};
+}
 
 // The editor of that class shown now, if any.
 QWidget *shownEditor(const char *className)
@@ -244,6 +267,8 @@ private slots:
     void editorsAsOpened();
     void confirmedEditSendsTheOneSetting_data();
     void confirmedEditSendsTheOneSetting();
+    void powerSavingLeftAloneRestartsNothing_data();
+    void powerSavingLeftAloneRestartsNothing();
     void tagVlanDialogKeepsBothModes_data();
     void tagVlanDialogKeepsBothModes();
     void vlanRegistrationLeavesUnsent_data();
@@ -576,6 +601,18 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting_data()
         << Act([](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->rxCounterCombos[0]->setCurrentIndex(3); })
         << int(QMessageBox::Ok) << QStringLiteral("フレームカウンター (Port2)") << QString()
         << QStringList{"SetRxFrameCounter:2,1"} << QVariant(3);
+    // Opened and confirmed untouched: what the dialog showed by a stand-in is not written.
+    const Act untouched = [](QWidget *) {};
+    const Opening mirroringDialog{"JXQ4610-8G", 0, -1, 72, "CJXQ4700SettingMirroring"};
+    QTest::newRow("mirroring dialog: a direction without an option, left alone")
+        << mirroringDialog << Script(mirroringUnknownDirection) << none << untouched << int(QMessageBox::Ok)
+        << QStringLiteral("ポートミラーリング機能") << QString() << none << QVariant();
+    QTest::newRow("mirroring dialog: a sniffer port past the model's, left alone")
+        << mirroringDialog << Script(mirroringFarSniffer) << none << untouched << int(QMessageBox::Ok)
+        << QStringLiteral("ポートミラーリング機能") << QString() << none << QVariant();
+    QTest::newRow("tag-VLAN dialog: an access VLAN not registered, left alone")
+        << Opening{"JXQ4610-8G", 1, 13, 14, "CJXQ4700SettingTagVlan"} << Script(port2OnUnregisteredVlan) << none
+        << untouched << int(QMessageBox::Ok) << QStringLiteral("タグVLAN (Port2)") << QString() << none << QVariant();
     QTest::newRow("port item: PoE class failed to read, confirmed as it shows")
         << Opening{"JXQ4700-8PoE", 1, -1, 85} << Script() << QStringList{"GetPoeClassSetting"} << Act([](QWidget *) {})
         << int(QMessageBox::Ok) << QStringLiteral("給電クラス (Port2)") << QStringLiteral("取得失敗")
@@ -632,6 +669,38 @@ void TestSwitchSettingsEditorWindow::confirmedEditSendsTheOneSetting()
     QCOMPARE(sent(), requests);
     if (!requests.isEmpty())
         QCOMPARE(m_facade.written(requests.first()), written);
+}
+
+// ---- The power-saving mode confirmed as it shows ----
+
+// The switch runs in the mode the editor checks: confirmed untouched, nothing is set and
+// the switch is not restarted (in the other mode).
+void TestSwitchSettingsEditorWindow::powerSavingLeftAloneRestartsNothing_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("details");
+    QTest::newRow("normal mode") << 0 << QStringLiteral("ノーマルモード");
+    QTest::newRow("economy mode") << 1 << QStringLiteral("エコノミーモード");
+}
+
+void TestSwitchSettingsEditorWindow::powerSavingLeftAloneRestartsNothing()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, details);
+    const Opening opening{"JXQ4700-8G", 0, -1, 4};
+    m_host->record(kMac).energySaving = stored;
+    QVERIFY(open(opening, Script([](FakeNetworkController::Device &) {})));
+    QSignalSpy windowResults(m_window.get(), &CJXQ4700SettingDisplay::MessageUpdate);
+    QSignalSpy commands(m_window.get(), &CJXQ4700SettingDisplay::execCommand_Switch);
+    m_boxes->answers = {QMessageBox::Ok};
+    QVERIFY(runEditor(opening, [&](QWidget *editor) { buttonOf(editor, "settingOK")->click(); }));
+    QCOMPARE(m_boxes->boxes.size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(sent(), QStringList());
+    QCOMPARE(commands.count(), 0);
+    QCOMPARE(m_boxes->boxes.first().details, details);
+    QVERIFY(windowResults.count() >= 1);
+    QCOMPARE(windowResults.last().first().toString(), kComplete);
 }
 
 // ---- The tag-VLAN dialog keeps each mode's choice ----

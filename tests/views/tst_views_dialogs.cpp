@@ -117,6 +117,8 @@ private slots:
     void answersNoDialogCanTake();
     void boxKeepsItsDefaultAndTexts_data();
     void boxKeepsItsDefaultAndTexts();
+    void builtBoxAnswersReturnAsRecorded_data();
+    void builtBoxAnswersReturnAsRecorded();
     void fileAnswerReachesTheMessageAreaSave();
     void dialogWaitsForTheHarness_data();
     void dialogWaitsForTheHarness();
@@ -340,6 +342,92 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
     QvzUserDialogs().Exec(&built);
     QCOMPARE(Named(m_lines, QStringLiteral("dialog")).value(0).value(QStringLiteral("default")).toString(),
              line.value(QStringLiteral("default")).toString());
+}
+
+// A box its caller built, run as a dialog: Return answers on the real box what the
+// scripted form writes as its default, whether it goes to the box or to the button
+// that has the focus, and a hidden default (OK shown alone) still takes it.
+void TestViewsDialogs::builtBoxAnswersReturnAsRecorded_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<bool>("hideDefault");
+    QTest::addColumn<bool>("disableDefault");
+    QTest::addColumn<bool>("details");
+    QTest::addColumn<QString>("returnAnswers");
+
+    const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    for (const bool toButton : {false, true}) {
+        const char *where = toButton ? ", Return to the shown button" : ", Return to the box";
+        const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(where))); };
+        row("Cancel hidden, OK alone") << okCancel << int(QMessageBox::Cancel) << true << false << false << QStringLiteral("Cancel");
+        row("Cancel hidden, details open") << okCancel << int(QMessageBox::Cancel) << true << false << true << QStringLiteral("Cancel");
+        row("Cancel shown") << okCancel << int(QMessageBox::Cancel) << false << false << false << QStringLiteral("Cancel");
+        row("OK shown") << okCancel << int(QMessageBox::Ok) << false << false << false << QStringLiteral("Ok");
+        row("hidden default disabled") << okCancel << int(QMessageBox::Cancel) << true << true << false << QStringLiteral("NoButton");
+        row("Cancel alone, hidden") << int(QMessageBox::Cancel) << int(QMessageBox::Cancel) << true << false << false
+                                    << QStringLiteral("Cancel");
+    }
+}
+
+void TestViewsDialogs::builtBoxAnswersReturnAsRecorded()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(bool, hideDefault);
+    QFETCH(bool, disableDefault);
+    QFETCH(bool, details);
+    QFETCH(QString, returnAnswers);
+    const bool toButton = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("button"));
+
+    const auto build = [&](QMessageBox &box) {
+        box.setWindowTitle(QStringLiteral("Return"));
+        box.setText(QStringLiteral("Change the setting?"));
+        box.setStandardButtons(QMessageBox::StandardButtons(buttons));
+        box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+        if (details)
+            box.setDetailedText(QStringLiteral("name : stage-left"));
+        box.show();
+        if (hideDefault)
+            box.defaultButton()->hide();
+        if (disableDefault)
+            box.defaultButton()->setEnabled(false);
+    };
+
+    // The real box: a key press as a user's reaches it.
+    QMessageBox box;
+    build(box);
+    bool pressedOnScreen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *target = &box;
+        if (toButton) {
+            // The shown default has the focus; a hidden one leaves it to the button shown.
+            target = box.defaultButton();
+            for (QAbstractButton *button : box.buttons()) {
+                if (target->isHidden() && box.buttonRole(button) != QMessageBox::ActionRole && !button->isHidden())
+                    target = button;
+            }
+            target->setFocus();
+        }
+        pressedOnScreen = true;
+        QTest::keyClick(target, Qt::Key_Return);
+        // Return that pressed nothing ends the box without an answer, not the test.
+        if (box.isVisible())
+            box.done(-5);
+    });
+    CQvzUserDialogs real;
+    const int result = real.Exec(&box);
+    QVERIFY(pressedOnScreen);
+    const QString answered = result == -5 ? QStringLiteral("NoButton") : ButtonName(QMessageBox::StandardButton(result));
+    QCOMPARE(answered, returnAnswers);
+    QCOMPARE(ButtonName(QvzBoxReturnButton(&box)), returnAnswers);
+
+    // The scripted form writes that answer as the box's default.
+    QMessageBox scripted;
+    build(scripted);
+    m_dialogs->SetAwaitAnswers(false);
+    QvzUserDialogs().Exec(&scripted);
+    QCOMPARE(Named(m_lines, QStringLiteral("dialog")).value(0).value(QStringLiteral("default")).toString(), answered);
 }
 
 // The history's save asks for its file through the service: the queued path is
