@@ -202,6 +202,7 @@ inline QList<Case> Cases()
     return {
         {"a 16 x 16 PNG loads", small, QSize(16, 16)},
         {"a 16 x 16 bitmap loads", SmallPicture("BMP"), QSize(16, 16)},
+        {"a 16 x 16 JPEG loads", SmallPicture("JPG"), QSize(16, 16)},
         {"an icon file of a 16 x 16 PNG loads", IconFile({{16, 16, small}}), QSize(16, 16)},
         {"an icon file of a 16 x 16 bitmap loads", IconFile({{16, 16, IconBitmap(QSize(16, 16), QSize(16, 16))}}),
          QSize(16, 16)},
