@@ -12,6 +12,7 @@
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
+#include "views/QvzPictureReader.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzUserDialogs.h"
 #include "views/SortTableItems.h"
@@ -97,7 +98,7 @@ QPixmap CachedPicture(const QString &path)
     static QHash<QString, QPixmap> cache;
     auto it = cache.constFind(path);
     if (it == cache.constEnd())
-        it = cache.insert(path, QPixmap(path));
+        it = cache.insert(path, QvzReadPixmapFile(path));
     return *it;
 }
 

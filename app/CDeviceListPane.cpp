@@ -10,6 +10,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "views/QvzPictureReader.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
@@ -291,7 +292,8 @@ int CDeviceListPane::DispList(const QByteArray &mac)
         auto pictureIt = pictures.constFind(picture);
         if (pictureIt == pictures.constEnd())
             pictureIt = pictures.insert(
-                picture, QPixmap(QvzIconPicturePath(picture, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))));
+                picture,
+                QvzReadPixmapFile(QvzIconPicturePath(picture, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))));
         cells.picture = *pictureIt;
         cells.picturePath = picture;
         auto *kindItem = new QDataSortTableWidgetItem();

@@ -9,6 +9,7 @@
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "views/QvzPictureReader.h"
 #include "views/ViewShared.h"
 
 #include <QHeaderView>
@@ -391,7 +392,7 @@ QIcon CNetworkTreePane::LookIcon(const CModelInfo::StTreeDeviceRead &read, int k
     } else if (bare) {
         auto plain = m_treeIcons.constFind(path);
         if (plain == m_treeIcons.constEnd())
-            plain = m_treeIcons.insert(path, QIcon(path));
+            plain = m_treeIcons.insert(path, QvzReadIconFile(path));
         icon = *plain;
     } else {
         QList<QImage> images;
@@ -1093,7 +1094,7 @@ QImage CNetworkTreePane::TreeImage(const QString &path)
         return QImage();
     auto it = m_treeImages.constFind(path);
     if (it == m_treeImages.constEnd())
-        it = m_treeImages.insert(path, QImage(path));
+        it = m_treeImages.insert(path, QvzReadPictureFile(path));
     return *it;
 }
 

@@ -4,8 +4,10 @@
 #include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
 
+#include "common/QvzLog.h"
 #include "network/CNetworkManager.h"
 #include "registry/CModelInfo.h"
+#include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -207,6 +209,12 @@ int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
         QMutexLocker lock(&m_vlanMutex);
         if (list != &m_vlanList)
             m_vlanList = *list;
+        // Every window and editor that opens takes the whole list: it holds no more
+        // than they can show.
+        if (m_vlanList.size() > kMaxRegisteredVlans) {
+            qCDebug(lcApp) << "registered VLAN list cut to" << kMaxRegisteredVlans << "of" << m_vlanList.size();
+            m_vlanList.erase(m_vlanList.begin() + kMaxRegisteredVlans, m_vlanList.end());
+        }
     }
     // The save asks for the list again: the lock is free by now.
     CModelInfo *registry = m_host.Registry();

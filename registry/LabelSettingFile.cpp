@@ -21,8 +21,9 @@ namespace {
 constexpr int kColumns = 11;
 constexpr double kMaxPower = 90.0;
 constexpr int kMaxVlanId = 9999;
-// Every VLAN ID once: more VLAN rows than that are no list of ours.
-constexpr int kMaxVlanRows = kMaxVlanId + 1;
+// The registered list but its "default" entry, which is not written: rows past these
+// are left unread, as the list could not hold them.
+constexpr int kMaxVlanRows = kMaxRegisteredVlans - 1;
 
 QString Quoted(const QString &text)
 {
@@ -432,8 +433,11 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
                     labels->append(label);
                 }
             } else if (current == SectionVlanList) {
-                if (++vlanRows > kMaxVlanRows)
-                    return refuse("VLAN rows", kMaxVlanRows);
+                if (++vlanRows > kMaxVlanRows) {
+                    if (vlanRows == kMaxVlanRows + 1)
+                        qCDebug(lcRegistry) << "label-setting file: VLAN rows past" << kMaxVlanRows << "left unread";
+                    break;
+                }
                 vlanData_t vlan;
                 bool numbered = false;
                 quint32 code = ParseVlanRow(line, vlan, &numbered);

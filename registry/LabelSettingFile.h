@@ -67,17 +67,18 @@ quint32 ParseUserRow(const QString &line, CModelLabelInfo &out, const MakerLooku
 quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 
 // Everything after the head. Valid label rows are appended to `labels` unless their
-// MAC is there already (kErrOverlap); `vlans` gets the "default" entry and every
-// VLAN row (one without a number takes the next after the largest read; with none
-// left up to kVlanRegistNumLast it is invalid); `vlanSeen` tells whether a
+// MAC is there already (kErrOverlap); `vlans` gets the "default" entry and the VLAN
+// rows the registered list can hold beside it (kMaxRegisteredVlans; later rows are
+// left unread). A VLAN row without a number takes the next after the largest read;
+// with none left up to kVlanRegistNumLast it is invalid. `vlanSeen` tells whether a
 // [VLAN_LIST] section was there. Reads to the end and returns the first fault's
 // code, or 0.
 // endsWithLineFeed: whether the file's last byte is a line feed. When it is not, a
 // row on the last line that stops short of its last column's closing quote was cut
 // by the end of the file: an invalid row (kErrIllegalValue).
-// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h) or more VLAN
-// rows than there are VLAN IDs is refused as a whole: kErrFormat, nothing appended to
-// `labels`, `vlans` only the "default" entry, `vlanSeen` false.
+// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h) is refused as
+// a whole: kErrFormat, nothing appended to `labels`, `vlans` only the "default" entry,
+// `vlanSeen` false.
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
                   const MakerLookup &maker, bool endsWithLineFeed = true);
 

@@ -10,3 +10,7 @@ constexpr int kVlanRegistNumFirst = 1;
 constexpr int kVlanRegistNumLast = 256;
 constexpr int kVlanIdFirst = 1;
 constexpr int kVlanIdLast = 4094;
+// The registered list holds the "default" VLAN and at most 32 more: what the settings
+// window lets the user add and a trunk list can show. A file's rows past that are
+// never read.
+constexpr int kMaxRegisteredVlans = 33;

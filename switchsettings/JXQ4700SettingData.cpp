@@ -1,9 +1,11 @@
 #include "JXQ4700SettingData.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutexLocker>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -232,14 +234,19 @@ void CJXQ4700SettingData::ReadVlanSettingFile(const QList<vlanData_t> &registere
             for (vlanData_t &vlan : trunk)
                 vlan.joinFlag = 0;
         } else {
-            // A VLAN keeps the port's mark only while both its ID and its number stay.
+            // A VLAN keeps the port's mark only while both its ID and its number stay;
+            // the first old entry of the pair decides.
+            QHash<QPair<int, int>, int> marks;
+            marks.reserve(entry.trunkVlanList.size());
+            for (const vlanData_t &old : qAsConst(entry.trunkVlanList)) {
+                const QPair<int, int> key(old.vlanId, old.registNum);
+                if (!marks.contains(key))
+                    marks.insert(key, old.joinFlag);
+            }
             for (vlanData_t &vlan : trunk) {
-                for (const vlanData_t &old : qAsConst(entry.trunkVlanList)) {
-                    if (old.vlanId == vlan.vlanId && old.registNum == vlan.registNum) {
-                        vlan.joinFlag = old.joinFlag;
-                        break;
-                    }
-                }
+                const auto mark = marks.constFind(QPair<int, int>(vlan.vlanId, vlan.registNum));
+                if (mark != marks.constEnd())
+                    vlan.joinFlag = *mark;
             }
         }
         // The default VLAN is never a trunk choice.
@@ -299,16 +306,38 @@ void CJXQ4700SettingData::setDeleteVlanList(const QList<vlanData_t> &list)
 
 void CJXQ4700SettingData::vlanListSort(QList<vlanData_t> &list)
 {
-    if (list.size() < 2)
+    const int n = list.size();
+    if (n < 2)
         return;
-    for (int i = 0; i < list.size() - 1; ++i) {
-        int smallest = i;
-        for (int j = i + 1; j < list.size(); ++j) {
-            if (list.at(j).vlanId < list.at(smallest).vlanId)
-                smallest = j;
-        }
-        if (smallest != i)
+    // The selection sort's swaps decide where entries of equal IDs end up, so they are
+    // kept; only the search for the first smallest remaining entry is made fast: a tree
+    // over the positions, each node holding the position of its range's first smallest
+    // ID (-1 for a range of placed entries only). Each place costs log n, not n.
+    int leaves = 1;
+    while (leaves < n)
+        leaves *= 2;
+    std::vector<int> tree(size_t(2 * leaves), -1);
+    const auto first = [&list](int a, int b) {
+        if (a < 0 || b < 0)
+            return a < 0 ? b : a;
+        return list.at(b).vlanId < list.at(a).vlanId ? b : a; // a lies before b
+    };
+    const auto refresh = [&tree, &first](int node) {
+        for (node /= 2; node >= 1; node /= 2)
+            tree[size_t(node)] = first(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    };
+    for (int i = 0; i < n; ++i)
+        tree[size_t(leaves + i)] = i;
+    for (int node = leaves - 1; node >= 1; --node)
+        tree[size_t(node)] = first(tree[size_t(2 * node)], tree[size_t(2 * node + 1)]);
+    for (int i = 0; i < n - 1; ++i) {
+        const int smallest = tree[1];
+        if (smallest != i) {
             list.swapItemsAt(i, smallest);
+            refresh(leaves + smallest); // holds what stood at i now
+        }
+        tree[size_t(leaves + i)] = -1;
+        refresh(leaves + i);
     }
 }
 

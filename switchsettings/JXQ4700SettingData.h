@@ -200,8 +200,9 @@ public:
     // The smallest of 101 to 132 no working VLAN uses; 133 when all are used.
     int searchMostSmallVlanId() const;
     void setDeleteVlanList(const QList<vlanData_t> &list);
-    // By VLAN ID, ascending: a selection sort that swaps the first smallest remaining
-    // entry into each place. Lists of fewer than two entries stay.
+    // By VLAN ID, ascending, in the order of a selection sort that swaps the first
+    // smallest remaining entry into each place (equal IDs included), in n log n.
+    // Lists of fewer than two entries stay.
     static void vlanListSort(QList<vlanData_t> &list);
     int LockVlanSettingFile();
     int UnLockVlanSettingFile();

@@ -3,12 +3,12 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "views/QvzPictureReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QImageReader>
 #include <QStringList>
 
 #include <cmath>
@@ -133,35 +133,12 @@ QString TerminalIconPath(const QString &iconFile, const QString &applicationFold
 
 QImage ReadPicture(QIODevice *device, const QString &name)
 {
-    QImageReader reader(device);
-    // Only the header is read here.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
-        || qint64(size.width()) * size.height() > kMaxPicturePixels) {
-        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: size %2 x %3 (%4)")
-                                          .arg(name)
-                                          .arg(size.width())
-                                          .arg(size.height())
-                                          .arg(reader.errorString());
-        return QImage();
-    }
-    QImage image;
-    if (!reader.read(&image) || image.size() != size) {
-        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: %2").arg(name, reader.errorString());
-        return QImage();
-    }
-    return image;
+    return QvzReadPicture(device, name);
 }
 
 QImage ReadPictureFile(const QString &path)
 {
-    QFile file(path);
-    const bool open = path.startsWith(QLatin1Char(':')) ? file.open(QIODevice::ReadOnly) : QvzOpenRegularFile(file);
-    if (!open) {
-        qCDebug(lcDebug).noquote() << QStringLiteral("whole map: picture %1 not shown: no regular file").arg(path);
-        return QImage();
-    }
-    return ReadPicture(&file, path);
+    return QvzReadPictureFile(path);
 }
 
 QList<int> RowTops(const QList<stLayerInfo> &rows)

@@ -5,6 +5,7 @@
 // widgets from them; tests read them as tables.
 
 #include "catalog/CModelPortInfo.h"
+#include "views/QvzPictureReader.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -50,10 +51,9 @@ constexpr int kPrintSizeA6 = 1;     // the whole-map print size setting's A6; ev
 // canvas, a widget, cannot be taller than 16,777,215 pixels; rows below that would
 // never be drawn. At this bound thousands of such rows still fit.
 constexpr int kMaxVlanLines = 64;
-// The largest picture a label shows, read only after its size: a small file may
-// claim a size that takes gigabytes and minutes to decode.
-constexpr int kMaxPictureSide = 4096;
-constexpr qint64 kMaxPicturePixels = qint64(2048) * 2048;
+// The largest picture a label shows: the bounds of the views' one picture reader.
+using ::kMaxPictureSide;
+using ::kMaxPicturePixels;
 
 // The VLAN text of a port's membership list: "%1" for access entries when the list
 // has no tagged entry, else "%1(A)" and "%1(T)"; an ID of -1 or -2 ends the text.
@@ -81,8 +81,8 @@ QString TerminalText(const QString &ipAddress, const QString &maker, const QStri
 // undefined picture.
 QString TerminalIconPath(const QString &iconFile, const QString &applicationFolder);
 // The picture in `device`, or a null image (with a debug line naming `name`) when it
-// is none, claims no size, or claims more than kMaxPictureSide on a side or
-// kMaxPicturePixels in all: its size is read before anything is decoded.
+// is none or any image it holds is over the picture reader's bounds
+// (views/QvzPictureReader.h): every size is read before anything is decoded.
 QImage ReadPicture(QIODevice *device, const QString &name);
 // The same for a file (a resource path ":/…", or a regular file: nothing else is opened).
 QImage ReadPictureFile(const QString &path);

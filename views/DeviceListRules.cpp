@@ -1,5 +1,7 @@
 #include "views/DeviceListRules.h"
 
+#include "views/QvzPictureReader.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -128,12 +130,12 @@ QList<CIconItem> QvzIconList(const QString &folder, const QString &selected)
     const QDir dir(folder);
     for (const QString &file : FolderPictures(dir, folder)) {
         const QString path = dir.filePath(file);
-        CIconItem item(QIcon(path), path);
+        CIconItem item(QvzReadIconFile(path), path);
         item.setSelected(file == selected);
         items.append(item);
     }
     const QString othersPath = QLatin1String(kOthersIcon);
-    CIconItem others{QIcon(othersPath), othersPath};
+    CIconItem others{QvzReadIconFile(othersPath), othersPath};
     others.setSelected(selected == QLatin1String("others.png"));
     items.append(others);
     return items;

@@ -15,6 +15,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
+#include "support/PictureFixtures.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
 #include "views/PingRunner.h"
@@ -138,6 +139,8 @@ private slots:
     void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
     void terminalKindShowsItsPicture();
+    void terminalKindPictureBounds_data();
+    void terminalKindPictureBounds();
     void cancelStoresNothing();
     void editTitles();
     void editsCreateTheMissingLabelEntry_data();
@@ -601,6 +604,51 @@ void TestAppDevList::terminalKindShowsItsPicture()
     QCOMPARE(shown(t0).convertToFormat(QImage::Format_ARGB32), expected0.convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(shown(t1).convertToFormat(QImage::Format_ARGB32), expected1.convertToFormat(QImage::Format_ARGB32));
     QCOMPARE(Table()->item(RowOf(t1), 3)->data(kRoleSortKey).toString(), QStringLiteral("A01_computer.png"));
+}
+
+// The kind cell takes the user's picture from the icon folder through the one picture
+// reader: a picture over its bounds shows as none and is never decoded.
+void TestAppDevList::terminalKindPictureBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    for (const PictureFixtures::Case &c : PictureFixtures::Cases())
+        QTest::newRow(c.name) << c.bytes << c.shown;
+}
+
+void TestAppDevList::terminalKindPictureBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    // The folder next to the executable is the only one read: the picture stays there
+    // for this test alone, under a name of this process.
+    const QString name = QStringLiteral("zz_bound_%1.png").arg(QCoreApplication::applicationPid());
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/") + name;
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("PC-0"));
+    m_net->registry->ChangeModelIcon(t0, name);
+    const long peakBefore = PictureFixtures::PeakResidentKb();
+    m_window->DispList(m_switches.first());
+    auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
+    QVERIFY(label);
+    const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+    QCOMPARE(picture.isNull(), !shown.isValid());
+    if (shown.isValid())
+        QCOMPARE(picture.size(), shown);
+    QCOMPARE(Table()->item(RowOf(t0), 3)->data(kRoleSortKey).toString(), name);
+    // A 16,000 x 16,000 grey picture takes 250 MB decoded.
+    QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
+             qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
 }
 
 void TestAppDevList::cancelStoresNothing()

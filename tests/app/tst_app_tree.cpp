@@ -9,11 +9,14 @@
 #include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
+#include "support/PictureFixtures.h"
 #include "views/DeviceListRules.h"
+#include "views/TreeRules.h"
 
 #include "common/QvzFolders.h"
 
 #include <QHeaderView>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -99,6 +102,8 @@ private slots:
     void treeReadAnswersAsSingleReads();
     void slotRowsServeOnlyTheirOwnList_data();
     void slotRowsServeOnlyTheirOwnList();
+    void terminalPictureBounds_data();
+    void terminalPictureBounds();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
@@ -961,6 +966,43 @@ void TestAppTree::slotRowsServeOnlyTheirOwnList()
     QCOMPARE(afterList, Drawn());
     QCOMPARE(devicesAfterList, m_window->DrawnDevices());
     QVERIFY(!devicesAfterList.isEmpty());
+}
+
+// The tree draws a terminal with the icon folder's picture beside its mark through the
+// one picture reader: a picture over its bounds is left out, never decoded.
+void TestAppTree::terminalPictureBounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown");
+    for (const PictureFixtures::Case &c : PictureFixtures::Cases())
+        QTest::newRow(c.name) << c.bytes << c.shown;
+}
+
+void TestAppTree::terminalPictureBounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    // The terminal's picture is "icon/A00_default.png", taken from the working folder.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("icon")));
+    QFile file(dir.filePath(QStringLiteral("icon/A00_default.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    FeedChainOfThree();
+    const long peakBefore = PictureFixtures::PeakResidentKb();
+    const QImage drawn = IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1));
+    QVERIFY(QDir::setCurrent(before));
+
+    // The mark, a gap of 2, then the picture: nothing where it is refused.
+    const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
+    QVERIFY(!mark.isNull());
+    QCOMPARE(drawn.width(), mark.width() + 2 + (shown.isValid() ? shown.width() : 0));
+    // A 16,000 x 16,000 grey picture takes 250 MB decoded.
+    QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
+             qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
 }
 
 QTEST_MAIN(TestAppTree)

@@ -3,6 +3,7 @@
 // change told once.
 
 #include "app/CWindowSettings.h"
+#include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
 #include "support/OwnTestHome.h"
@@ -87,6 +88,8 @@ class TestAppWindowSettings : public QObject
 private slots:
     void initTestCase() { OwnTestHome::Enter(); }
     void valuesAreTakenBeforeAnyoneIsTold();
+    void vlanListHoldsWhatTheWindowsShow_data();
+    void vlanListHoldsWhatTheWindowsShow();
 };
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
@@ -114,6 +117,38 @@ void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
     settings.ApplyMonitoringSettings(expected);
     QCOMPARE(host.poeRestarts, 1);
     QCOMPARE(host.redisplays, 1);
+}
+
+// The registered list every settings window and editor copies whole when it opens
+// holds the default VLAN and 32 more, whatever it is handed.
+void TestAppWindowSettings::vlanListHoldsWhatTheWindowsShow_data()
+{
+    QTest::addColumn<int>("handed");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("the default alone") << 1 << 1;
+    QTest::newRow("the default and 32 more") << kMaxRegisteredVlans << kMaxRegisteredVlans;
+    QTest::newRow("one more than that") << kMaxRegisteredVlans + 1 << kMaxRegisteredVlans;
+    QTest::newRow("10,000 entries") << 10000 << kMaxRegisteredVlans;
+}
+
+void TestAppWindowSettings::vlanListHoldsWhatTheWindowsShow()
+{
+    QFETCH(int, handed);
+    QFETCH(int, kept);
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    QList<vlanData_t> list{{1, 1, QStringLiteral("default"), 0}};
+    for (int i = 1; i < handed; ++i)
+        list.append({i + 1, i + 100, QStringLiteral("VLAN%1").arg(i + 100), 0});
+    QCOMPARE(settings.ReadLabelSettingVlanList(&list), 0);
+    const QList<vlanData_t> held = settings.VlanList();
+    QCOMPARE(held, list.mid(0, kept));
+    QList<vlanData_t> copy;
+    settings.GetLabelSettingVlanList(&copy);
+    QCOMPARE(copy, held);
 }
 
 QTEST_MAIN(TestAppWindowSettings)

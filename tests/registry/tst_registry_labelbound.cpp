@@ -1,9 +1,11 @@
 // Large label-setting files: the largest network's labels are read whole and at once;
-// a file of more rows than any network of ours holds is refused as a whole, with the
-// event of a file of the wrong form, and kept aside before it is overwritten.
+// a file of more label rows than any network of ours holds is refused as a whole, with
+// the event of a file of the wrong form, and kept aside before it is overwritten; VLAN
+// rows past what the registered list holds are left unread.
 
 #include "RegistryFixture.h"
 #include "common/QvzFileLimits.h"
+#include "registry/RegisteredVlanBounds.h"
 #include "support/BenchFigures.h"
 
 #include <QCoreApplication>
@@ -72,10 +74,16 @@ void TestRegistryLabelBound::largeFiles_data()
     QTest::addColumn<int>("labels");
     QTest::addColumn<int>("vlans");
     QTest::addColumn<quint32>("code");
-    QTest::newRow("labels at the bound") << kMaxLabelRows << 3 << 0u;
-    QTest::newRow("one label row over the bound") << kMaxLabelRows + 1 << 3 << 0x20000005u;
-    QTest::newRow("every VLAN ID once") << 10 << 10000 << 0u;
-    QTest::newRow("more VLAN rows than VLAN IDs") << 10 << 10001 << 0x20000005u;
+    QTest::addColumn<int>("keptVlans"); // VLAN rows taken beside the default one
+    QTest::newRow("labels at the bound") << kMaxLabelRows << 3 << 0u << 3;
+    QTest::newRow("one label row over the bound") << kMaxLabelRows + 1 << 3 << 0x20000005u << 0;
+    // The registered list holds the default VLAN and 32 more: the rows after those are
+    // left unread, and the file is written again with what the list holds.
+    QTest::newRow("VLAN rows the list holds") << 10 << kMaxRegisteredVlans - 1 << 0u << kMaxRegisteredVlans - 1;
+    QTest::newRow("one VLAN row past what the list holds")
+        << 10 << kMaxRegisteredVlans << 0u << kMaxRegisteredVlans - 1;
+    QTest::newRow("every VLAN ID once") << 10 << 10000 << 0u << kMaxRegisteredVlans - 1;
+    QTest::newRow("more VLAN rows than VLAN IDs") << 10 << 10001 << 0u << kMaxRegisteredVlans - 1;
 }
 
 void TestRegistryLabelBound::largeFiles()
@@ -83,6 +91,7 @@ void TestRegistryLabelBound::largeFiles()
     QFETCH(int, labels);
     QFETCH(int, vlans);
     QFETCH(quint32, code);
+    QFETCH(int, keptVlans);
     CModelInfo &r = *m_f->registry;
     const QString path = CModelInfo::LabelSettingFilePath();
     const QByteArray file = LargeFile(labels, vlans);
@@ -106,8 +115,10 @@ void TestRegistryLabelBound::largeFiles()
         QCOMPARE(events.size(), 0);
         QCOMPARE(read.size(), labels);
         QCOMPARE(read.last().GetModelLabel(), QStringLiteral("Label %1").arg(labels - 1));
-        QCOMPARE(m_f->host.vlans.size(), 1 + vlans);
-        QCOMPARE(ReadAll(path).size(), file.size()); // rewritten in the same form
+        QCOMPARE(m_f->host.vlans.size(), 1 + keptVlans);
+        QCOMPARE(m_f->host.vlans.last().registNum, (keptVlans - 1) % 255 + 2);
+        // Rewritten in the same form, with the rows the list holds.
+        QCOMPARE(ReadAll(path).size(), LargeFile(labels, keptVlans).size());
         QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "switchsettings/JXQ4700SettingData.h"
 
+#include "support/BenchFigures.h"
+
 #include <functional>
 
 namespace {
@@ -50,6 +52,51 @@ QList<QList<int>> trunkOf(const CJXQ4700SettingData &data, int port)
     return out;
 }
 
+// The order the sort has always given: a selection sort that swaps the first smallest
+// remaining entry into each place. Equal IDs end up where its swaps put them.
+QList<vlanData_t> selectionSorted(QList<vlanData_t> list)
+{
+    for (int i = 0; i + 1 < list.size(); ++i) {
+        int smallest = i;
+        for (int j = i + 1; j < list.size(); ++j) {
+            if (list.at(j).vlanId < list.at(smallest).vlanId)
+                smallest = j;
+        }
+        if (smallest != i)
+            list.swapItemsAt(i, smallest);
+    }
+    return list;
+}
+
+// Entries of these IDs, named by their first position ("0", "1", ...).
+QList<vlanData_t> listOfIds(const QList<int> &ids)
+{
+    QList<vlanData_t> list;
+    for (int i = 0; i < ids.size(); ++i)
+        list.append(vlan(i + 1, ids.at(i), QString::number(i)));
+    return list;
+}
+
+// `count` IDs from a fixed sequence, with many equal ones when `spread` is small.
+QList<int> mixedIds(int count, int spread)
+{
+    QList<int> ids;
+    quint32 x = 12345;
+    for (int i = 0; i < count; ++i) {
+        x = x * 1103515245u + 12345u;
+        ids.append(int((x >> 16) % quint32(spread)) + 1);
+    }
+    return ids;
+}
+
+QStringList namesOf(const QList<vlanData_t> &list)
+{
+    QStringList names;
+    for (const vlanData_t &v : list)
+        names.append(v.vlanName);
+    return names;
+}
+
 stMirroringAll mirroring(int count, const QList<QPair<int, QList<QPair<int, int>>>> &entries)
 {
     stMirroringAll record;
@@ -89,6 +136,9 @@ private slots:
     void smallestFreeVlanId_data();
     void smallestFreeVlanId();
     void sortByVlanId();
+    void sortOrderOfTheSelectionSort_data();
+    void sortOrderOfTheSelectionSort();
+    void openingGrowsWithTheListNotItsSquare();
     void otherSwitchList_data();
     void otherSwitchList();
     void portValuesOutsideTheRecordsAreDropped_data();
@@ -320,6 +370,79 @@ void TestSwitchSettingsData::sortByVlanId()
     QCOMPARE(data.deleteVlanList, chosen);
     data.setDeleteVlanList(data.deleteVlanList);
     QCOMPARE(data.deleteVlanList, chosen);
+}
+
+void TestSwitchSettingsData::sortOrderOfTheSelectionSort_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("order"); // empty: as the selection sort above
+    QTest::newRow("empty") << QList<int>{} << QStringList{};
+    QTest::newRow("one") << QList<int>{5} << QStringList{"0"};
+    QTest::newRow("in order") << QList<int>{1, 2, 3} << QStringList{"0", "1", "2"};
+    QTest::newRow("reversed") << QList<int>{3, 2, 1} << QStringList{"2", "1", "0"};
+    // A swap carries the first of two equal IDs behind the second.
+    QTest::newRow("two equal before a smaller") << QList<int>{5, 5, 3} << QStringList{"2", "1", "0"};
+    QTest::newRow("equal IDs around smaller ones") << QList<int>{7, 1, 7, 1, 7} << QStringList{"1", "3", "2", "0", "4"};
+    QTest::newRow("all equal") << QList<int>{4, 4, 4, 4} << QStringList{"0", "1", "2", "3"};
+    QTest::newRow("negative and marker IDs") << QList<int>{0, -1, -2, 4094, -1} << QStringList{};
+    QTest::newRow("33 entries, few IDs") << mixedIds(33, 4) << QStringList{};
+    QTest::newRow("1000 entries, many equal") << mixedIds(1000, 20) << QStringList{};
+    QTest::newRow("1000 entries, few equal") << mixedIds(1000, 4094) << QStringList{};
+}
+
+void TestSwitchSettingsData::sortOrderOfTheSelectionSort()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, order);
+    QList<vlanData_t> list = listOfIds(ids);
+    const QList<vlanData_t> expected = selectionSorted(list);
+    if (!order.isEmpty())
+        QCOMPARE(namesOf(expected), order);
+    CJXQ4700SettingData::vlanListSort(list);
+    QCOMPARE(namesOf(list), namesOf(expected));
+}
+
+// Opening the window sorts the working list and a trunk list per port, and carries
+// each port's marks over by ID and number: ten times the VLANs take about ten times
+// the work, not a hundred. The CPU time of this thread, which other work on the
+// machine does not stretch; the best of three of each.
+void TestSwitchSettingsData::openingGrowsWithTheListNotItsSquare()
+{
+    const auto open = [](const QList<vlanData_t> &registered) {
+        CJXQ4700SettingData data;
+        data.ReadVlanSettingFile(registered, 0);
+        for (tagVlanData_t &entry : data.nowDataPort().tagVlan) {
+            for (int i = 0; i < entry.trunkVlanList.size(); i += 2)
+                entry.trunkVlanList[i].joinFlag = 1;
+        }
+        data.ReadVlanSettingFile(registered, 0); // the marks carried over
+        return data.nowDataPort().tagVlan[0].trunkVlanList.size();
+    };
+    const auto listOf = [](int count) {
+        QList<vlanData_t> list{vlan(1, 1, QStringLiteral("default"))};
+        const QList<int> ids = mixedIds(count - 1, 4094);
+        for (int i = 0; i < ids.size(); ++i)
+            list.append(vlan(i + 2, ids.at(i), QStringLiteral("v%1").arg(i)));
+        return list;
+    };
+    constexpr int kSmall = 300;
+    const QList<vlanData_t> small = listOf(kSmall);
+    const QList<vlanData_t> large = listOf(10 * kSmall);
+    double smallMs = 1e9;
+    double largeMs = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        double start = BenchFigures::ThreadCpuMs();
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE(open(small), kSmall - 1);
+        smallMs = qMin(smallMs, BenchFigures::ThreadCpuMs() - start);
+        start = BenchFigures::ThreadCpuMs();
+        QCOMPARE(open(large), 10 * kSmall - 1);
+        largeMs = qMin(largeMs, BenchFigures::ThreadCpuMs() - start);
+    }
+    qInfo("ten openings of %d VLANs: %.1f ms of CPU; one of %d: %.1f ms", kSmall, smallMs, 10 * kSmall, largeMs);
+    QVERIFY2(largeMs < 4 * smallMs,
+             qPrintable(QStringLiteral("%1 VLANs took %2 ms, ten times %3 took %4 ms")
+                            .arg(10 * kSmall).arg(largeMs).arg(kSmall).arg(smallMs)));
 }
 
 void TestSwitchSettingsData::otherSwitchList_data()

@@ -4,6 +4,7 @@
 // a painter that cannot start).
 
 #include "FakeToolsHost.h"
+#include "support/PictureFixtures.h"
 
 #include "tools/CWholeMap.h"
 #include "tools/WholeMapRules.h"
@@ -338,6 +339,10 @@ private slots:
         QTest::newRow("claims a size, holds no picture") << PngHeader(40, 30) << QSize();
         QTest::newRow("no picture") << QByteArray("not a picture at all") << QSize();
         QTest::newRow("empty") << QByteArray() << QSize();
+        // Every image an icon file holds is measured by its own header, not by what
+        // the file's directory says of it.
+        for (const PictureFixtures::Case &c : PictureFixtures::Cases())
+            QTest::newRow(c.name) << c.bytes << c.shown;
     }
     void readPicture()
     {
@@ -349,10 +354,14 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
+        const long peakBefore = PictureFixtures::PeakResidentKb();
         const QImage image = ReadPictureFile(path);
         QCOMPARE(image.isNull(), !size.isValid());
         if (size.isValid())
             QCOMPARE(image.size(), size);
+        // Refused before it is decoded: a 16,000 x 16,000 grey picture takes 250 MB.
+        QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
     }
 
     void readPictureOnlyFromFiles()

@@ -3,6 +3,7 @@
 // its check, the edit popup's title and cells, the typed power figure, and the cell
 // widgets.
 
+#include "support/PictureFixtures.h"
 #include "views/DeviceListCells.h"
 #include "views/DeviceListRules.h"
 #include "views/ViewShared.h"
@@ -158,6 +159,38 @@ private slots:
         icons = QvzIconList(dir.filePath(QStringLiteral("missing/")), QStringLiteral("b.png"));
         QCOMPARE(icons.size(), 1);
         QVERIFY(!icons.first().getSelected());
+    }
+
+    // The chooser shows every picture of the folder through the one picture reader: a
+    // picture over its bounds is listed without a picture and never decoded.
+    void iconListPictureBounds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("shown");
+        for (const PictureFixtures::Case &c : PictureFixtures::Cases())
+            QTest::newRow(c.name) << c.bytes << c.shown;
+    }
+
+    void iconListPictureBounds()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, shown);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("picture.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+
+        const long peakBefore = PictureFixtures::PeakResidentKb();
+        const QList<CIconItem> icons = QvzIconList(dir.path() + QStringLiteral("/"), QString());
+        QCOMPARE(icons.size(), 2);
+        QCOMPARE(icons.first().getIconName(), QStringLiteral("picture.png"));
+        QCOMPARE(icons.first().getIcon().isNull(), !shown.isValid());
+        if (shown.isValid())
+            QCOMPARE(icons.first().getIcon().availableSizes(), QList<QSize>{shown});
+        // A 16,000 x 16,000 grey picture takes 250 MB decoded.
+        QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
     }
 
     // The chosen path read from the folder's names is the one the icon list marks, and
