@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace QvzWholeMap;
@@ -130,6 +132,35 @@ struct RecordingDialogs {
     }
     QList<QJsonObject> events;
     CQvzScriptedUserDialogs dialogs;
+};
+
+// Files this process writes stop growing at `bytes` for the life of the object, as
+// on a disk that fills up: a write past the limit fails (EFBIG; the signal the kernel
+// would send is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_set = false;
 };
 
 } // namespace
@@ -734,6 +765,96 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("A6")));
         QVERIFY(CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY).contains(QStringLiteral("A6")));
         QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // A printout whose file cannot be written whole (the disk fills up half-way): a box
+    // names the file, and no cut map is left under its name; an older map of that
+    // name stays as it was, and nothing else is left beside it.
+    void printThatFailsPartWay_data()
+    {
+        QTest::addColumn<QByteArray>("older");
+        QTest::newRow("a new file") << QByteArray();
+        QTest::newRow("over an older map") << QByteArray("%PDF-1.4 an older map\n");
+    }
+    void printThatFailsPartWay()
+    {
+        QFETCH(QByteArray, older);
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        for (int i = 0; i < 40; ++i) {
+            FakeToolsHost::Device term;
+            term.ipAddress = QStringLiteral("192.168.2.%1").arg(i + 1);
+            host.SetDevice(Mac(0x7f, i), term);
+            host.AddRow(Mac(0x5c, 1), 10 + i, Mac(0x7f, i));
+        }
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        QTemporaryDir dir;
+        const auto print = [&map](const QString &path) {
+            QPrinter printer(QPrinter::HighResolution);
+            map.PaperSizeSpecific(&printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            map.redrawPreview(&printer);
+            QCOMPARE(printer.outputFileName(), path);
+        };
+
+        // The whole printout first: its size puts the full disk half-way through it.
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        print(whole);
+        QVERIFY(dialogs.Boxes().isEmpty());
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY2(size > 16384, qPrintable(QString::number(size)));
+        {
+            QFile file(whole);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().trimmed().endsWith("%%EOF"));
+        }
+
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        if (!older.isEmpty()) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(older), qint64(older.size()));
+        }
+        {
+            FileSizeLimit full(rlim_t(size / 2));
+            QVERIFY(full.IsSet());
+            print(pdf);
+        }
+        QCOMPARE(dialogs.Boxes().size(), 1);
+        const QJsonObject box = dialogs.Boxes().first();
+        QCOMPARE(box.value(QStringLiteral("text")).toString(),
+                 CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_CUT).arg(QDir::toNativeSeparators(pdf)));
+        QCOMPARE(box.value(QStringLiteral("icon")).toInt(), int(QMessageBox::Warning));
+        QCOMPARE(box.value(QStringLiteral("title")).toString(), map.windowTitle());
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (older.isEmpty()) {
+            QCOMPARE(left, QStringList{QStringLiteral("whole.pdf")});
+        } else {
+            QCOMPARE(left, (QStringList{QStringLiteral("map.pdf"), QStringLiteral("whole.pdf")}));
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), older);
+        }
+        QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+        // With room again the same printout is written whole, over the older map too.
+        print(pdf);
+        QCOMPARE(dialogs.Boxes().size(), 1);
+        QCOMPARE(QFileInfo(pdf).size(), size);
+        left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left, (QStringList{QStringLiteral("map.pdf"), QStringLiteral("whole.pdf")}));
+
+        if (older.isEmpty()) {
+            // The box as the user sees it.
+            QMessageBox shown(QMessageBox::Warning, box.value(QStringLiteral("title")).toString(),
+                              box.value(QStringLiteral("text")).toString(), QMessageBox::Ok, &map);
+            shown.show();
+            QVERIFY(shown.grab().save(ArtefactPath(QStringLiteral("print_cut"))));
+        }
     }
 
     // 150 devices whose links carry all 4094 VLANs: every row lies on the canvas (a
