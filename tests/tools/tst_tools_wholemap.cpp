@@ -767,6 +767,58 @@ private slots:
         QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
     }
 
+    // What a printout to a file must be before it takes the file's name: a PDF whose
+    // cross-reference table is where its trailer says.
+    void wholePdf_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("written whole") << 0 << true;
+        QTest::newRow("cut half-way") << 1 << false;
+        QTest::newRow("cut in the trailer") << 2 << false;
+        QTest::newRow("a stretch in the middle missing") << 3 << false;
+        QTest::newRow("empty") << 4 << false;
+        QTest::newRow("the trailer alone") << 5 << false;
+    }
+    void wholePdf()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        map.redrawPreview(&printer);
+        QByteArray bytes;
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        QVERIFY(bytes.size() > 1000);
+        const int trailer = bytes.lastIndexOf("startxref");
+        QVERIFY(trailer > 0);
+        switch (cut) {
+        case 1: bytes.truncate(bytes.size() / 2); break;
+        case 2: bytes.chop(3); break;
+        case 3: bytes.remove(bytes.size() / 2, 100); break;
+        case 4: bytes.clear(); break;
+        case 5: bytes = bytes.mid(trailer); break;
+        default: break;
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QCOMPARE(CWholeMap::IsWholePdf(pdf), whole);
+    }
+
     // A printout whose file cannot be written whole (the disk fills up half-way): a box
     // names the file, and no cut map is left under its name; an older map of that
     // name stays as it was, and nothing else is left beside it.
