@@ -647,9 +647,12 @@ void CWholeMap::redrawPreview(QPrinter *printer)
     // when it is whole: a disk that fills up part-way leaves no cut map where the user
     // looks for it, and an older map of that name stays as it was.
     const QString target = PrintFileOf(*printer);
+    // A link keeps pointing where it pointed: the file it names is the one replaced.
+    const QFileInfo targetInfo(target);
+    const QString place = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
     QString partial;
     if (!target.isEmpty()) {
-        partial = PartialPrintPath(target);
+        partial = PartialPrintPath(place);
         printer->setOutputFileName(partial);
     }
     const EPaintResult result = PaintPages(printer);
@@ -664,16 +667,17 @@ void CWholeMap::redrawPreview(QPrinter *printer)
             ShowPrintFailed(MESSAGE_PRINT_FAILED, printer->printerName());
         return;
     }
-    if (result == EPaintResult::Painted && IsWholePdf(partial)) {
+    const bool whole = result == EPaintResult::Painted && IsWholePdf(partial);
+    if (whole) {
         // The printout keeps the permissions of the map it replaces, as a saved file does.
-        if (QFileInfo::exists(target))
-            QFile::setPermissions(partial, QFileInfo(target).permissions());
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0)
+        if (QFileInfo::exists(place))
+            QFile::setPermissions(partial, QFileInfo(place).permissions());
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(place).constData()) == 0)
             return;
     }
     QFile::remove(partial);
     if (result != EPaintResult::FailureShown)
-        ShowPrintFailed(MESSAGE_PRINT_FILE_CUT, QDir::toNativeSeparators(target));
+        ShowPrintFailed(whole ? MESSAGE_PRINT_FILE_NOT_WRITTEN : MESSAGE_PRINT_FILE_CUT, QDir::toNativeSeparators(target));
 }
 
 void CWholeMap::ShowPrintFailed(EMessageIndex message, const QString &where)

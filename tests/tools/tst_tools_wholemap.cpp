@@ -909,6 +909,31 @@ private slots:
         }
     }
 
+    // A file name that is a link: the link stays, the file it points to gets the map.
+    void printThroughALink()
+    {
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("maps")));
+        const QString real = dir.filePath(QStringLiteral("maps/real.pdf"));
+        const QString link = dir.filePath(QStringLiteral("map.pdf"));
+        QVERIFY(QFile::link(real, link));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(link);
+        map.redrawPreview(&printer);
+        QVERIFY(dialogs.Boxes().isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(CWholeMap::IsWholePdf(real));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("real.pdf")});
+    }
+
     // 150 devices whose links carry all 4094 VLANs: every row lies on the canvas (a
     // widget is at most 16,777,215 pixels high), so every row is drawn.
     void everyRowOnTheCanvas()
