@@ -3,6 +3,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 
 #include <QPointer>
+#include "common/QvzLog.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "agents/SlaveSettingDialog.h"
 #include "views/QvzUserDialogs.h"
@@ -348,7 +349,7 @@ void CDantePane::processErrorDANTE(QProcess::ProcessError error)
     case QProcess::ReadError:
     case QProcess::WriteError:
     case QProcess::UnknownError:
-        qDebug() << "Dante Controller start command error" << error;
+        qCDebug(lcApp) << "Dante Controller start command error" << error;
         break;
     }
 }
@@ -358,7 +359,7 @@ void CDantePane::processFinishedDANTE(int exitCode, QProcess::ExitStatus status)
     switch (status) {
     case QProcess::NormalExit:
     case QProcess::CrashExit:
-        qDebug() << "Dante Controller start command ended" << exitCode << status;
+        qCDebug(lcApp) << "Dante Controller start command ended" << exitCode << status;
         if (m_danteControllerProcess)
             m_danteControllerProcess->close();
         break;

@@ -4,6 +4,7 @@
 
 #include "CFrontPanelPane.h"
 
+#include "common/QvzLog.h"
 #include "views/PanelTabRules.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
@@ -349,7 +350,7 @@ int CFrontPanelPane::DispPoEFeedingStopList(const QByteArray &mac, bool qsfp, co
         return kRetNotDrawn;
     for (const unsigned p : qAsConst(list)) {
         if (p < 1 || p > 52) {
-            qDebug("[%s]Unknown PortNum : %d", function, static_cast<int>(p));
+            qCDebug(lcApp, "[%s]Unknown PortNum : %d", function, static_cast<int>(p));
             continue;
         }
         // The tab may have been torn down meanwhile: a missing label is passed by.

@@ -175,7 +175,7 @@ int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
         return 0;
     const int result = m_host.Facade()->NotifyNetworkIFChange();
     if (result != 0)
-        qDebug().noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
+        qCDebug(lcApp).noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
     if (m_host.DanteEnabled())
         SwitchDanteInterface(index);
     return 0;

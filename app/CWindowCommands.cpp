@@ -316,5 +316,5 @@ void CWindowCommands::setIPAddressMenuClicked()
 {
     // The system settings application of the original platform does not exist here,
     // and its action is never shown.
-    qDebug().noquote() << QVZ_WHERE << "not offered on this system";
+    qCDebug(lcApp).noquote() << QVZ_WHERE << "not offered on this system";
 }

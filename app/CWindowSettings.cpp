@@ -1,6 +1,7 @@
 #include "CWindowSettings.h"
 
 #include "MonitoringSettingsStore.h"
+#include "common/QvzLog.h"
 #include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
 
@@ -171,7 +172,7 @@ QString CWindowSettings::GetSettingIniData(INI_KEYDEF_E key) const
 {
     auto it = m_settingIni.constFind(key);
     if (it == m_settingIni.constEnd()) {
-        qDebug() << "GetSettingIniData: no value for key" << static_cast<int>(key);
+        qCDebug(lcApp) << "GetSettingIniData: no value for key" << static_cast<int>(key);
         return QString();
     }
     return it.value();

@@ -1,5 +1,7 @@
 #include "DanteControllerLauncher.h"
 
+#include "common/QvzLog.h"
+
 #include <QDebug>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@ void QvzLaunchDanteController(QProcess *process)
     if (!process)
         return;
     if (process->state() != QProcess::NotRunning) {
-        qDebug() << "The Dante Controller start command is still running";
+        qCDebug(lcApp) << "The Dante Controller start command is still running";
         return;
     }
 #if defined(Q_OS_MACOS)

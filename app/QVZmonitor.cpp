@@ -11,6 +11,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzTiming.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
@@ -36,13 +37,20 @@ QString TrMain(const char *text)
 // Where a debug line of the window comes from: "<function>:L<line>:".
 #define QVZ_WHERE QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__)
 
+// An entry of the timing table, read each time it is used (so a scale a test sets
+// applies) in the integer type the call takes.
+struct StTimingMs {
+    QvzTiming::Id id;
+    template <typename T, typename = std::enable_if_t<std::is_integral_v<T>>>
+    operator T() const { return static_cast<T>(QvzTiming::Ms(id)); }
+};
 // The wait of the shutdown between two passes of queries, and its limit.
-constexpr unsigned long kEndPollMs = 100;
-constexpr qint64 kEndLimitMs = 3000;
+constexpr StTimingMs kEndPollMs{QvzTiming::WindowEndPoll};
+constexpr StTimingMs kEndLimitMs{QvzTiming::WindowEndLimit};
 // A connection on the window's socket that sends nothing is dropped after this long.
-constexpr int kActivationReadMs = 30000;
+constexpr StTimingMs kActivationReadMs{QvzTiming::ActivationReadLimit};
 // A worker thread asked to stop at the end gets this long.
-constexpr unsigned long kThreadStopWaitMs = 3000;
+constexpr StTimingMs kThreadStopWaitMs{QvzTiming::ThreadStopWait};
 
 constexpr unsigned kEndAll = CQvzMonitorCore::kEndAll;
 

@@ -1,5 +1,7 @@
 #include "QvzSingleApplication.h"
 
+#include "common/QvzLog.h"
+
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
@@ -67,7 +69,7 @@ bool QvzSingleApplication::isStarted()
             }
             m_socket->disconnectFromServer();
         } else {
-            qDebug() << "QvzSingleApplication::isStarted: the running window does not answer:"
+            qCDebug(lcApp) << "QvzSingleApplication::isStarted: the running window does not answer:"
                      << m_socket->errorString();
         }
         return true;
@@ -138,7 +140,7 @@ void QvzActivationListener::Read(QLocalSocket *connection)
         return; // the rest of the block is still on its way
     disconnect(connection, nullptr, this, nullptr);
     const int zero = text.indexOf('\0');
-    qDebug().noquote() << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
+    qCDebug(lcApp).noquote() << "activation" << QString::fromLatin1(zero < 0 ? text : text.left(zero));
     connection->close();
     connection->deleteLater();
     ++m_count;

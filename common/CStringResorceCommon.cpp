@@ -1,5 +1,7 @@
 #include "CStringResorceCommon.h"
 
+#include "QvzLog.h"
+
 #include <QDebug>
 #include <QMetaType>
 
@@ -314,12 +316,12 @@ QString lookUp(const char *getter, const std::map<Key, MsgInfo> &table, const QV
     const auto it = table.find(key);
     const MsgInfo *entry = it != table.end() ? &it->second : fallback;
     if (!entry) {
-        qDebug("[%s]No Regist String : %d", getter, static_cast<int>(key));
+        qCDebug(lcCommon, "[%s]No Regist String : %d", getter, static_cast<int>(key));
         return QString();
     }
     const QString text = CStringResorceCommon::createMsgString(*entry, args);
     if (text.isEmpty())
-        qDebug("[%s](%d) No Regist String : %d", getter, __LINE__, static_cast<int>(key));
+        qCDebug(lcCommon, "[%s](%d) No Regist String : %d", getter, __LINE__, static_cast<int>(key));
     return text;
 }
 
@@ -376,7 +378,7 @@ QString CStringResorceCommon::getMsgStringList(const QVariant &value, const QStr
 QString CStringResorceCommon::createMsgString(const _stMsgDataInfo &entry, const QStringList &args)
 {
     if (entry.argNum < 0 || entry.argNum > 5) {
-        qDebug("[%s]param num lack : %d", "createMsgString", entry.argNum);
+        qCDebug(lcCommon, "[%s]param num lack : %d", "createMsgString", entry.argNum);
         return QString();
     }
     const QString text = QCoreApplication::translate(kContext, entry.text);

@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(lcNetwork, "meshlook.network")
 Q_LOGGING_CATEGORY(lcEvents, "meshlook.events")
 Q_LOGGING_CATEGORY(lcViews, "meshlook.views")
 Q_LOGGING_CATEGORY(lcApp, "meshlook.app")
+Q_LOGGING_CATEGORY(lcCore, "meshlook.core")
+Q_LOGGING_CATEGORY(lcSettings, "meshlook.switchsettings")
 Q_LOGGING_CATEGORY(lcDebug, "meshlook.debug", QtInfoMsg)
 
 namespace {

@@ -24,6 +24,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcNetwork)  // "meshlook.network"
 Q_DECLARE_LOGGING_CATEGORY(lcEvents)   // "meshlook.events"
 Q_DECLARE_LOGGING_CATEGORY(lcViews)    // "meshlook.views"
 Q_DECLARE_LOGGING_CATEGORY(lcApp)      // "meshlook.app"
+// Layers that had no category of their own.
+Q_DECLARE_LOGGING_CATEGORY(lcCore)     // "meshlook.core"
+Q_DECLARE_LOGGING_CATEGORY(lcSettings) // "meshlook.switchsettings"
 // The window's step-by-step tracing (key presses, selection changes, the shutdown's
 // passes): off unless asked for with "meshlook.debug.debug=true".
 Q_DECLARE_LOGGING_CATEGORY(lcDebug)    // "meshlook.debug"

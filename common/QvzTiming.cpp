@@ -58,6 +58,11 @@ constexpr int kBase[IdCount] = {
     10,   // FwupPassPause
     1000, // FwupConfirmPause
     300000, // FwupConfirmLimit: five minutes for a restart on the new image
+
+    // The main window's end and its single-instance socket
+    100,   // WindowEndPoll
+    3000,  // WindowEndLimit: the end never holds the window longer than 3 s
+    30000, // ActivationReadLimit
 };
 
 int InitialScale()

@@ -61,6 +61,12 @@ enum Id {
     FwupPassPause,          // the firmware worker's pause between passes, and its step while held
     FwupConfirmPause,       // its pause between two rounds of revision reads
     FwupConfirmLimit,       // how long the updated agents have to report their new revision
+
+    // The main window's end and its single-instance socket
+    WindowEndPoll,          // the window's end: its pause between two looks at whether every component has ended
+    WindowEndLimit,         // the window's end: how long it waits for the components before it goes on without them
+    ActivationReadLimit,    // a connection on the window's socket that has not sent its whole message by then is dropped
+
     IdCount
 };
 

@@ -1,5 +1,6 @@
 #include "CQvzMonitorCore.h"
 
+#include "common/QvzLog.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "protocol/engine/WinPcapRequestPolicy.h"
@@ -320,7 +321,7 @@ void CQvzMonitorCore::Shutdown(unsigned endMask)
         m_seams->network = nullptr;
         delete m_network;
     } else if (m_network) {
-        qDebug().noquote() << "the network model still runs; left alive";
+        qCDebug(lcCore).noquote() << "the network model still runs; left alive";
     }
     CNetworkManager *const leftNetwork = networkEnded ? nullptr : m_network;
     m_network = nullptr;
@@ -336,13 +337,13 @@ void CQvzMonitorCore::Shutdown(unsigned endMask)
                                                                  nullptr, m_seams.get()});
         delete m_registry;
     } else if (m_registry) {
-        qDebug().noquote() << "the registry still runs; left alive";
+        qCDebug(lcCore).noquote() << "the registry still runs; left alive";
     }
     m_registry = nullptr;
     if (m_snapshot && snapshotEnded)
         delete m_snapshot;
     else if (m_snapshot)
-        qDebug().noquote() << "the snapshot store still runs; left alive";
+        qCDebug(lcCore).noquote() << "the snapshot store still runs; left alive";
     m_snapshot = nullptr;
     delete m_keepAlive;
     m_keepAlive = nullptr;

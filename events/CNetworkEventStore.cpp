@@ -5,6 +5,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
+#include "common/QvzTiming.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -49,7 +50,7 @@ CNetworkEventStore::CNetworkEventStore(IQvzEventContext *context, const QString 
 CNetworkEventStore::~CNetworkEventStore()
 {
     // One still writing is left to end, and deleted then.
-    QvzRetireWorker(m_writer, 3000);
+    QvzRetireWorker(m_writer, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
 }
 
 QString CNetworkEventStore::HistoryCsvPath() const

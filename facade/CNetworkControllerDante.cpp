@@ -4,6 +4,7 @@
 
 #include "CNetworkController.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "dante/layer/cmm_interfaces.h"
@@ -164,7 +165,7 @@ quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &w
     if (finished) {
         job->worker.join();
     } else {
-        qDebug("[%s][%d] the ConMon manager did not answer in time; its worker goes on", __func__, __LINE__);
+        qCDebug(lcFacade, "[%s][%d] the ConMon manager did not answer in time; its worker goes on", __func__, __LINE__);
         std::lock_guard<std::mutex> lock(m_danteManagerJobsLock);
         m_danteManagerJobs.push_back(job);
     }
@@ -192,7 +193,7 @@ void CNetworkController::ReapDanteManagerJobs(bool finalWait)
             job->worker.join();
         } else if (finalWait) {
             // The worker holds only its own copies; it ends within the manager's bound.
-            qDebug("[%s][%d] a ConMon manager worker still runs; left to end alone", __func__, __LINE__);
+            qCDebug(lcFacade, "[%s][%d] a ConMon manager worker still runs; left to end alone", __func__, __LINE__);
             job->worker.detach();
         } else {
             running.push_back(job);

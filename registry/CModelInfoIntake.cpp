@@ -1,7 +1,8 @@
 // Discovery intake: what the network model discovers becomes a device record.
 
-#include "CModelInfo.h"
+#include "CModelInfoIntake.h"
 
+#include "CModelInfo.h"
 #include "CModelInfoThreads.h"
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
@@ -11,14 +12,35 @@
 
 #include <cstring>
 
-namespace {
-// A zero-terminated text in a fixed field, never read past the field.
-QString FieldText(const char *field, int size)
+// A cut name is dropped back to its last whole character, not shown with a
+// replacement character; anything else, malformed or not, stays as it came.
+QString QvzSwitchFieldText(const char *field, int size)
 {
-    return QString::fromUtf8(field, static_cast<int>(qstrnlen(field, static_cast<uint>(size))));
+    int length = static_cast<int>(qstrnlen(field, static_cast<uint>(size)));
+    int lead = length;
+    int continuation = 0;
+    while (lead > 0 && continuation < 3 && (static_cast<uchar>(field[lead - 1]) & 0xC0) == 0x80) {
+        --lead;
+        ++continuation;
+    }
+    if (lead > 0) {
+        const uchar first = static_cast<uchar>(field[lead - 1]);
+        int needed = 0;
+        if ((first & 0xE0) == 0xC0)
+            needed = 2;
+        else if ((first & 0xF0) == 0xE0)
+            needed = 3;
+        else if ((first & 0xF8) == 0xF0)
+            needed = 4;
+        if (needed > continuation + 1)
+            length = lead - 1;
+    }
+    return QString::fromUtf8(field, length);
 }
 
-// Whether a stored text is what FieldText would make of the field. Every search
+namespace {
+
+// Whether a stored text is what QvzSwitchFieldText would make of the field. Every search
 // cycle brings each switch's names again, nearly always unchanged: an ASCII field
 // (any switch's names in practice) is compared in place, without building a text.
 bool SameFieldText(const QString &stored, const char *field, int size)
@@ -26,7 +48,7 @@ bool SameFieldText(const QString &stored, const char *field, int size)
     const int length = static_cast<int>(qstrnlen(field, static_cast<uint>(size)));
     for (int i = 0; i < length; ++i) {
         if (static_cast<uchar>(field[i]) >= 0x80)
-            return stored == FieldText(field, size);
+            return stored == QvzSwitchFieldText(field, size);
     }
     return stored == QLatin1String(field, length);
 }
@@ -54,11 +76,11 @@ void TakeIdentity(CModelDataInfo *record, const StSearchReply *reply)
 {
     QStringList stack;
     for (const auto &member : reply->stackModelName)
-        stack.append(FieldText(member, sizeof member));
-    record->SetModelName(FieldText(reply->modelName, sizeof reply->modelName));
+        stack.append(QvzSwitchFieldText(member, sizeof member));
+    record->SetModelName(QvzSwitchFieldText(reply->modelName, sizeof reply->modelName));
     record->SetStackList(stack);
     record->SetStackNo(static_cast<quint32>(reply->stacked));
-    record->SetSysName(FieldText(reply->systemName, sizeof reply->systemName));
+    record->SetSysName(QvzSwitchFieldText(reply->systemName, sizeof reply->systemName));
     record->SetPortCnt(reply->portCount);
 }
 } // namespace

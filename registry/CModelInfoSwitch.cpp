@@ -2,6 +2,7 @@
 // setting and stack information, other VRMP managers, and the agent-list read.
 
 #include "CModelInfo.h"
+#include "CModelInfoIntake.h"
 
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
@@ -37,7 +38,7 @@ void LogFailure(const char *operation, int line, const char *request, quint32 co
 
 QString BufferText(const char *buffer)
 {
-    return QString::fromUtf8(buffer, static_cast<int>(qstrnlen(buffer, kNameBufferSize)));
+    return QvzSwitchFieldText(buffer, kNameBufferSize);
 }
 
 // (port, value) pairs; a look-up takes the first pair of the port.

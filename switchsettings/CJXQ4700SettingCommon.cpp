@@ -1,5 +1,6 @@
 #include "CJXQ4700SettingCommon.h"
 
+#include "common/QvzLog.h"
 #include "common/SettingsGridTables.h"
 
 #include <QByteArray>
@@ -43,7 +44,7 @@ QString lookUp(const char *getter, const TextTable &table, int key)
 {
     const auto it = table.constFind(key);
     if (it == table.constEnd()) {
-        qDebug("[%s]No Regist String : %d", getter, key);
+        qCDebug(lcSettings, "[%s]No Regist String : %d", getter, key);
         return QStringLiteral("");
     }
     return translated(*it);
@@ -363,7 +364,7 @@ QString CJXQ4700SettingCommon::getPortSettingExplanString(int id, int port) cons
     case 86:
         return tr("ポート%1のPoE給電を設定します。").arg(port);
     default:
-        qDebug("[%s]No Regist String : %d", "getPortSettingExplanString", id);
+        qCDebug(lcSettings, "[%s]No Regist String : %d", "getPortSettingExplanString", id);
         return QStringLiteral("");
     }
 }
@@ -478,7 +479,7 @@ QString CJXQ4700SettingCommon::getSelectRadiobuttonTable(int set, int index) con
 {
     const auto it = radioTable().constFind(set);
     if (it == radioTable().constEnd()) {
-        qDebug("[%s]No Regist String : index1:%d  index2:%d", "getSelectRadiobuttonTable", set, index);
+        qCDebug(lcSettings, "[%s]No Regist String : index1:%d  index2:%d", "getSelectRadiobuttonTable", set, index);
         return QStringLiteral("");
     }
     if (index < 0 || index >= int(it->size()))

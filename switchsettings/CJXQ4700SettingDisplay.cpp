@@ -8,6 +8,7 @@
 #include "IQvzSettingEditorLauncher.h"
 #include "IQvzSettingsWindowHost.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "common/SettingsGridTables.h"
 
@@ -436,7 +437,7 @@ void CJXQ4700SettingDisplay::initialize(const QByteArray &mac)
     dataUpdateThread = new CJXQ4700DataUpdateThread();
     dataUpdateThread->setObjectName(QStringLiteral("CJXQ4700DataUpdateThread"));
     if (dataUpdateThread->startRequest(this, this) != 0) {
-        qDebug("CJXQ4700SettingDisplay::initialize: no reading pass (no facade)");
+        qCDebug(lcSettings, "CJXQ4700SettingDisplay::initialize: no reading pass (no facade)");
         delete dataUpdateThread;
         dataUpdateThread = nullptr;
     }

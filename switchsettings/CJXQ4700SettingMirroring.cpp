@@ -3,6 +3,7 @@
 #include "CJXQ4700SettingCommon.h"
 #include "IQvzSettingEditorWindow.h"
 #include "SettingDialogLooks.h"
+#include "common/QvzLog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -128,7 +129,7 @@ CJXQ4700SettingMirroring::CJXQ4700SettingMirroring(QEventLoop *loop, const stMir
     : QWidget(nullptr), current(current), settingDisplay(window), eventLoop(loop), portCount(qBound(0, maxPort, kPortMax))
 {
     if (maxPort > kPortMax)
-        qDebug("%s()[%d] maxPort is Over : %d", __func__, __LINE__, maxPort);
+        qCDebug(lcSettings, "%s()[%d] maxPort is Over : %d", __func__, __LINE__, maxPort);
     ui.setupUi(this);
     setWindowTitle(settingDisplay.SettingWindowTitle());
     installEventFilter(this);
@@ -289,14 +290,14 @@ void CJXQ4700SettingMirroring::setDefaultValue()
         if (entry.snifferPort >= 1 && entry.snifferPort <= portCount)
             sniffer = entry.snifferPort;
         else
-            qDebug("%s()[%d] sniffer port outside the switch ignored : %d", __func__, __LINE__, entry.snifferPort);
+            qCDebug(lcSettings, "%s()[%d] sniffer port outside the switch ignored : %d", __func__, __LINE__, entry.snifferPort);
         if (entry.monitoredCount != 0 && !entry.monitoredPorts.empty()) {
             const QPair<int, int> &pair = entry.monitoredPorts.front();
             if (pair.first >= 1 && pair.first <= portCount) {
                 monitored = pair.first;
                 direction = pair.second >= 0 && pair.second <= 2 ? pair.second : 0;
             } else {
-                qDebug("%s()[%d] monitored port outside the switch ignored : %d", __func__, __LINE__, pair.first);
+                qCDebug(lcSettings, "%s()[%d] monitored port outside the switch ignored : %d", __func__, __LINE__, pair.first);
             }
         }
     }

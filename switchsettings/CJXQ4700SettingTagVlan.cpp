@@ -4,6 +4,7 @@
 #include "IQvzSettingEditorWindow.h"
 #include "SettingDialogLooks.h"
 
+#include "common/QvzLog.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCheckBox>
@@ -117,7 +118,7 @@ CJXQ4700SettingTagVlan::CJXQ4700SettingTagVlan(QEventLoop *loop, const nowData_S
       selectedPort(port), vlanList(switchData.vlanList.mid(0, SETTING_LIST_MAX))
 {
     if (switchData.vlanList.size() > SETTING_LIST_MAX)
-        qDebug("%s()[%d] %d VLANs, the first %d are offered", __func__, __LINE__, int(switchData.vlanList.size()),
+        qCDebug(lcSettings, "%s()[%d] %d VLANs, the first %d are offered", __func__, __LINE__, int(switchData.vlanList.size()),
                SETTING_LIST_MAX);
     for (tagVlanData_t *entry : {&accessModeEntry, &trunkModeEntry}) {
         entry->mode = MODE_ACCESS;
@@ -152,7 +153,7 @@ bool CJXQ4700SettingTagVlan::Run(IQvzSettingEditorWindow &window, int port, cons
                                  const nowData_Port_t &portData, tagVlanData_t &entry)
 {
     if (port < 1 || port > SETTING_PORT_COUNT) {
-        qDebug("%s()[%d] no port selected : %d", __func__, __LINE__, port);
+        qCDebug(lcSettings, "%s()[%d] no port selected : %d", __func__, __LINE__, port);
         return false;
     }
     QEventLoop loop;

@@ -3,6 +3,7 @@
 #include "IQvzSettingCommandContext.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "facade/IQvzNetworkController.h"
 
@@ -91,7 +92,7 @@ bool CJXQ4700SettingThread::failed(const char *operation, int line, quint32 code
 {
     if (code == 0)
         return false;
-    qDebug("[ERR][%s][%d] %s Failed. (code:0x%08X)", m_slot, line, operation, code);
+    qCDebug(lcSettings, "[ERR][%s][%d] %s Failed. (code:0x%08X)", m_slot, line, operation, code);
     return true;
 }
 
@@ -486,7 +487,7 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     const int index = SelPort ? SelPortIdx : data->selectedPort - 1;
     const unsigned port = unsigned(index + 1);
     if (!validIndex(index)) {
-        qDebug("settings: port item %d for port index %d refused", rowIdx, index);
+        qCDebug(lcSettings, "settings: port item %d for port index %d refused", rowIdx, index);
         report(SETTING_MESSAGE_FAILED);
         return;
     }

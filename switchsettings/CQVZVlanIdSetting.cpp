@@ -3,6 +3,7 @@
 #include "IQvzVlanRegistrationHost.h"
 #include "SettingDialogLooks.h"
 
+#include "common/QvzLog.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -207,7 +208,7 @@ CQVZVlanIdSetting::CQVZVlanIdSetting(IQvzVlanRegistrationHost &host, QWidget *pa
     m_vlanList = registered.mid(0, kRowMax);
     m_keptPastTable = registered.mid(kRowMax);
     if (!m_keptPastTable.isEmpty())
-        qDebug("[CQVZVlanIdSetting] %d registered VLANs past the table are kept as they are",
+        qCDebug(lcSettings, "[CQVZVlanIdSetting] %d registered VLANs past the table are kept as they are",
                int(m_keptPastTable.size()));
 
     createColumnHeader(ui.tableWidget_VlanIdList);
@@ -259,7 +260,7 @@ QString CQVZVlanIdSetting::getMessageDispString(int id)
     };
     const auto it = table.constFind(id);
     if (it == table.constEnd()) {
-        qDebug("[%s]No Regist String : %d", "getMessageDispString", id);
+        qCDebug(lcSettings, "[%s]No Regist String : %d", "getMessageDispString", id);
         return QString();
     }
     return tr(it.value());

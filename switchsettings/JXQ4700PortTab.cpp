@@ -1,5 +1,7 @@
 #include "JXQ4700PortTab.h"
 
+#include "common/QvzLog.h"
+
 #include <QDebug>
 
 #include <functional>
@@ -155,7 +157,7 @@ std::optional<QString> PortValueText(int row, const nowData_Port_t &data, int in
         if (const std::optional<QString> pending = pendingText(texts, value))
             return text + *pending;
         if (value != 0 && value != 1) {
-            qDebug("MultipleVLAM_Unknown_Type");
+            qCDebug(lcSettings, "MultipleVLAM_Unknown_Type");
             return std::nullopt;
         }
         return text + QStringLiteral("%1%2 : %3")

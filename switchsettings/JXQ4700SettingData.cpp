@@ -1,5 +1,7 @@
 #include "JXQ4700SettingData.h"
 
+#include "common/QvzLog.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QMutexLocker>
@@ -224,7 +226,7 @@ void CJXQ4700SettingData::ReadVlanSettingFile(const QList<vlanData_t> &registere
     if (dispModelType != 0)
         return;
 
-    qDebug("CJXQ4700SettingDisplay::ReadVlanSettingFile Start");
+    qCDebug(lcSettings, "CJXQ4700SettingDisplay::ReadVlanSettingFile Start");
     for (tagVlanData_t &entry : m_port.tagVlan)
         entry.accessVlan = kResetVlan;
 
@@ -258,7 +260,7 @@ void CJXQ4700SettingData::ReadVlanSettingFile(const QList<vlanData_t> &registere
     vlanListSort(m_switch.vlanList);
     for (tagVlanData_t &entry : m_port.tagVlan)
         vlanListSort(entry.trunkVlanList);
-    qDebug("CJXQ4700SettingDisplay::ReadVlanSettingFile End");
+    qCDebug(lcSettings, "CJXQ4700SettingDisplay::ReadVlanSettingFile End");
 }
 
 QList<vlanData_t> CJXQ4700SettingData::getVlanList() const
@@ -401,7 +403,7 @@ bool CJXQ4700SettingData::StoreSwitchValue(ESwitchSettingField field, int value,
         return true;
     case SWITCH_FIELD_MIRRORING_SRC:
         if (!validPort(port)) {
-            qDebug("settings: mirroring source of port %d dropped", port);
+            qCDebug(lcSettings, "settings: mirroring source of port %d dropped", port);
             return false;
         }
         m_switch.mirroringSrc[size_t(port - 1)] = value;
@@ -425,14 +427,14 @@ bool CJXQ4700SettingData::StoreSwitchValue(ESwitchSettingField field, int value,
         m_switch.igmpSnoopingSystemUse = value;
         return true;
     }
-    qDebug("settings: switch field %d dropped", int(field));
+    qCDebug(lcSettings, "settings: switch field %d dropped", int(field));
     return false;
 }
 
 bool CJXQ4700SettingData::StorePortValue(EPortSettingField field, int port, int value, int slot)
 {
     if (!validPort(port)) {
-        qDebug("settings: port field %d of port %d dropped", int(field), port);
+        qCDebug(lcSettings, "settings: port field %d of port %d dropped", int(field), port);
         return false;
     }
     const size_t i = size_t(port - 1);
@@ -468,7 +470,7 @@ bool CJXQ4700SettingData::StorePortValue(EPortSettingField field, int port, int 
         return true;
     }
     if (!plain) {
-        qDebug("settings: port field %d of port %d, slot %d dropped", int(field), port, slot);
+        qCDebug(lcSettings, "settings: port field %d of port %d, slot %d dropped", int(field), port, slot);
         return false;
     }
     (*plain)[i] = value;
@@ -478,7 +480,7 @@ bool CJXQ4700SettingData::StorePortValue(EPortSettingField field, int port, int 
 bool CJXQ4700SettingData::StoreAccessVlan(int port, bool ok, int registNum, int vlanId)
 {
     if (!validPort(port)) {
-        qDebug("settings: access VLAN of port %d dropped", port);
+        qCDebug(lcSettings, "settings: access VLAN of port %d dropped", port);
         return false;
     }
     QMutexLocker lock(&m_vlanListMutex);
@@ -499,7 +501,7 @@ bool CJXQ4700SettingData::StoreAccessVlan(int port, bool ok, int registNum, int 
 bool CJXQ4700SettingData::StoreTrunkJoined(int port, int position, int registNum, bool ok, int joined, int vlanId)
 {
     if (!validPort(port)) {
-        qDebug("settings: trunk membership of port %d dropped", port);
+        qCDebug(lcSettings, "settings: trunk membership of port %d dropped", port);
         return false;
     }
     QMutexLocker lock(&m_vlanListMutex);
@@ -525,7 +527,7 @@ void CJXQ4700SettingData::StoreMirroringAll(bool ok, const stMirroringAll &recor
             usable = usable && validPort(pair.first);
     }
     if (ok && !usable)
-        qDebug("settings: mirroring setting dropped: a port outside 1-24 or more than 33 entries");
+        qCDebug(lcSettings, "settings: mirroring setting dropped: a port outside 1-24 or more than 33 entries");
     if (!usable) {
         m_switch.mirroringAll.mirrorCount = SETTING_VALUE_READ_FAILED;
         m_switch.mirroringAll.mirrors.clear();
@@ -552,13 +554,13 @@ void CJXQ4700SettingData::StoreTagVlanTable(bool ok, const std::list<stVlanPortV
     for (const stVlanPortVlanAllRep &reply : table) {
         const qint64 port = ExtFuncValueInteger(reply.portNumber);
         if (port < 1 || port > SETTING_PORT_COUNT) {
-            qDebug("settings: VLAN table entry of port %lld ends the table", port);
+            qCDebug(lcSettings, "settings: VLAN table entry of port %lld ends the table", port);
             return;
         }
         tagVlanData_t &entry = m_port.tagVlan[size_t(port - 1)];
         const qint64 mode = ExtFuncValueInteger(reply.vlanMode);
         if (reply.vlanIds.size() > SETTING_LIST_MAX) {
-            qDebug("settings: VLAN list of port %lld dropped: %d VLANs", port, int(reply.vlanIds.size()));
+            qCDebug(lcSettings, "settings: VLAN list of port %lld dropped: %d VLANs", port, int(reply.vlanIds.size()));
             markTagVlanFailed(entry);
             continue;
         }

@@ -9,20 +9,25 @@
 #include "catalog/CModelPortInfo.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMutexLocker>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -31,6 +36,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -540,6 +546,12 @@ QString CWholeMap::getMessageTable(EMessageIndex index)
     case MESSAGE_PRINT_NOT_STARTED:
         return QCoreApplication::translate("CWholeMap", "プリンター「%1」で印刷を開始できませんでした。\n"
                                                         "プリンターの状態を確認してください。");
+    case MESSAGE_PRINT_FILE_CUT:
+        return QCoreApplication::translate("CWholeMap", "ファイル「%1」への書き込みが途中で失敗したため、印刷できませんでした。\n"
+                                                        "保存先の空き容量を確認して、もう一度印刷してください。");
+    case MESSAGE_PRINT_FAILED:
+        return QCoreApplication::translate("CWholeMap", "プリンター「%1」での印刷に失敗しました。\n"
+                                                        "プリンターの状態を確認してください。");
     }
     return QString();
 }
@@ -579,7 +591,103 @@ void CWholeMap::ShowNotStarted(const QPrinter &printer)
     QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
 }
 
+namespace {
+
+// The file a printer writes to, or an empty text when it prints on paper or draws the
+// preview (whose pages go to the preview's own engine, whatever file the printer names).
+QString PrintFileOf(QPrinter &printer)
+{
+    QPaintEngine *engine = printer.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Pdf)
+        return QString();
+    return printer.outputFileName();
+}
+
+// A name beside the file that no one can have made ready for us, so the printout never
+// writes through a link planted under it.
+QString PartialPrintPath(const QString &file)
+{
+    return file
+        + QStringLiteral(".%1.part").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool CWholeMap::IsWholePdf(const QString &path)
+{
+    // A PDF ends with "startxref", the offset of its cross-reference table and
+    // "%%EOF", and the table starts where that offset says. A write that failed
+    // part-way leaves the end missing, or a stretch missing so that the offset misses.
+    QFile file(path);
+    if (!QvzOpenRegularFile(file))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tailSize = qMin<qint64>(size, 64);
+    if (!file.seek(size - tailSize))
+        return false;
+    const QByteArray tail = file.read(tailSize);
+    const int at = tail.lastIndexOf("startxref");
+    if (at < 0)
+        return false;
+    const QList<QByteArray> lines = tail.mid(at).split('\n');
+    if (lines.size() < 3 || lines.at(2).trimmed() != "%%EOF")
+        return false;
+    bool ok = false;
+    const qint64 offset = lines.at(1).trimmed().toLongLong(&ok);
+    if (!ok || offset < 0 || offset + 4 > size || !file.seek(offset))
+        return false;
+    return file.read(4) == "xref";
+}
+
 void CWholeMap::redrawPreview(QPrinter *printer)
+{
+    if (!printer)
+        return;
+    // A printout to a file is written beside it first and takes the file's name only
+    // when it is whole: a disk that fills up part-way leaves no cut map where the user
+    // looks for it, and an older map of that name stays as it was.
+    const QString target = PrintFileOf(*printer);
+    // A link keeps pointing where it pointed: the file it names is the one replaced.
+    const QFileInfo targetInfo(target);
+    const QString place = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
+    QString partial;
+    if (!target.isEmpty()) {
+        partial = PartialPrintPath(place);
+        printer->setOutputFileName(partial);
+    }
+    const EPaintResult result = PaintPages(printer);
+    if (!target.isEmpty())
+        printer->setOutputFileName(target);
+    if (result == EPaintResult::NotStarted) {
+        ShowNotStarted(*printer);
+        return;
+    }
+    if (target.isEmpty()) {
+        if (result == EPaintResult::Failed)
+            ShowPrintFailed(MESSAGE_PRINT_FAILED, printer->printerName());
+        return;
+    }
+    const bool whole = result == EPaintResult::Painted && IsWholePdf(partial);
+    if (whole) {
+        // The printout keeps the permissions of the map it replaces, as a saved file does.
+        if (QFileInfo::exists(place))
+            QFile::setPermissions(partial, QFileInfo(place).permissions());
+        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(place).constData()) == 0)
+            return;
+    }
+    QFile::remove(partial);
+    if (result != EPaintResult::FailureShown)
+        ShowPrintFailed(whole ? MESSAGE_PRINT_FILE_NOT_WRITTEN : MESSAGE_PRINT_FILE_CUT, QDir::toNativeSeparators(target));
+}
+
+void CWholeMap::ShowPrintFailed(EMessageIndex message, const QString &where)
+{
+    const QString text = getMessageTable(message).arg(where);
+    qCWarning(lcDebug).noquote() << "whole map: printing failed:" << text;
+    QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
+}
+
+CWholeMap::EPaintResult CWholeMap::PaintPages(QPrinter *printer)
 {
     m_lastPlan.clear();
     // Texts come out black on paper; the screen gets its white back at the end.
@@ -590,12 +698,8 @@ void CWholeMap::redrawPreview(QPrinter *printer)
     } whiteAgain{this};
 
     QPainter painter;
-    if (!printer)
-        return;
-    if (!painter.begin(printer)) {
-        ShowNotStarted(*printer);
-        return;
-    }
+    if (!painter.begin(printer))
+        return EPaintResult::NotStarted;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect viewport = painter.viewport();
     const qreal ratio = devicePixelRatioF();
@@ -625,8 +729,10 @@ void CWholeMap::redrawPreview(QPrinter *printer)
 
     for (int i = 0; i < plan.size(); ++i) {
         const QvzWholeMap::StPage &page = plan.at(i);
-        if (i > 0 && !printer->newPage())
-            break;
+        if (i > 0 && !printer->newPage()) {
+            painter.end();
+            return EPaintResult::Failed;
+        }
         m_lastPlan.append(page);
         if (page.RowCount == 0)
             continue;
@@ -642,8 +748,10 @@ void CWholeMap::redrawPreview(QPrinter *printer)
         // write than the picture itself, and shows the same white paper through it.
         QImage picture(QSize(qCeil(mapWidth * ratio), qCeil(sliceHeight * ratio)), QImage::Format_RGB32);
         if (picture.isNull()) {
+            // Said once, as a lack of memory; the pages so far are no map to keep.
             ShowOutOfMemory();
-            break;
+            painter.end();
+            return EPaintResult::FailureShown;
         }
         picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::white);
@@ -655,7 +763,7 @@ void CWholeMap::redrawPreview(QPrinter *printer)
         const QRectF target(0, pageHeight - free, mapWidth * scale, sliceHeight * scale);
         painter.drawImage(target, picture);
     }
-    painter.end();
+    return painter.end() ? EPaintResult::Painted : EPaintResult::Failed;
 }
 
 CWholeMap *QvzOpenWholeMap(IQvzToolsHost &host, int printSize)

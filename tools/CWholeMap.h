@@ -56,6 +56,8 @@ public:
         MESSAGE_PRINT_OUT_OF_MEMORY = 0,
         MESSAGE_PRINT_FILE_NOT_WRITTEN = 1, // %1: the file printed to
         MESSAGE_PRINT_NOT_STARTED = 2,      // %1: the printer's name
+        MESSAGE_PRINT_FILE_CUT = 3,         // %1: the file printed to
+        MESSAGE_PRINT_FAILED = 4,           // %1: the printer's name
     };
 
     explicit CWholeMap(IQvzToolsHost &host, QWidget *parent = nullptr);
@@ -66,6 +68,9 @@ public:
     // One build of the map from the current tree.
     void createTree();
 
+    // Whether the file holds a PDF written to its end (its cross-reference table where
+    // its trailer says); false for a file cut short or missing a stretch.
+    static bool IsWholePdf(const QString &path);
     // The paper, orientation and margins of the preview.
     void PaperSizeSpecific(QPrinter *printer) const;
     static QString getMessageTable(EMessageIndex index);
@@ -84,7 +89,9 @@ public slots:
     // Opens the print preview; returns when it is closed.
     void printTree();
     // Paints every page on the printer: the legend strip heads the first page, the
-    // rows follow in slices of whole rows, each page rendering only its own rows.
+    // rows follow in slices of whole rows, each page rendering only its own rows. A
+    // printout to a file replaces that file only when written whole; one that fails
+    // says what failed in a box.
     void redrawPreview(QPrinter *printer);
 
 private:
@@ -108,6 +115,16 @@ private:
     void ShowOutOfMemory();
     // Printing could not begin on that printer: what failed, with the file or the printer.
     void ShowNotStarted(const QPrinter &printer);
+    // A printout that began and failed: the message with the file or the printer.
+    void ShowPrintFailed(EMessageIndex message, const QString &where);
+    enum class EPaintResult {
+        Painted,      // every page, and the painter ended well
+        NotStarted,   // the painter could not begin: nothing written, nothing shown yet
+        FailureShown, // given up, and already said why (no memory for a page)
+        Failed,       // a page or the end failed
+    };
+    // Every page on the printer.
+    EPaintResult PaintPages(QPrinter *printer);
 
     IQvzToolsHost &m_host;
     CWholeMapUi m_ui;

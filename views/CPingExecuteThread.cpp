@@ -1,5 +1,6 @@
 #include "views/CPingExecuteThread.h"
 
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
 #include "network/CNetworkManager.h"
@@ -198,7 +199,7 @@ void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
                 thread->DetachHost();
                 thread->setParent(nullptr);
                 thread->DeleteWhenFinished();
-                qDebug() << "keep-alive ping thread" << entry->ThreadId << "still runs; left alive";
+                qCDebug(lcViews) << "keep-alive ping thread" << entry->ThreadId << "still runs; left alive";
             }
         }
         delete entry;

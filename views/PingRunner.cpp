@@ -1,5 +1,6 @@
 #include "views/PingRunner.h"
 
+#include "common/QvzLog.h"
 #include "views/KeepAliveRules.h"
 
 #include "common/QvzTiming.h"
@@ -67,7 +68,7 @@ EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, c
         process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
     }
     if (!process.waitForStarted(kStartWaitMs)) {
-        qDebug() << "ping did not start:" << process.errorString();
+        qCDebug(lcViews) << "ping did not start:" << process.errorString();
         return EPingOutcome::NotRun;
     }
     // The ping's own wait bounds it; this bound only catches a ping that hangs.

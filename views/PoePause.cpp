@@ -1,6 +1,7 @@
 #include "views/PoePause.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
 #include "facade/IQvzNetworkController.h"
@@ -104,7 +105,7 @@ void CPoePauseList::poeTemporaryPause(const QByteArray &switchMac, unsigned port
         RaiseSupplyEvent(network, switchMac, ENetworkEventNum::PoeSupplyStopped, port, terminalMac,
                          "PoE Supply Stopped.");
     } else {
-        qDebug().noquote() << QStringLiteral("PoE supply stop of %1 port %2 refused (0x%3)")
+        qCDebug(lcViews).noquote() << QStringLiteral("PoE supply stop of %1 port %2 refused (0x%3)")
                                   .arg(QVZCMN_ConvertMACAddress4Display(switchMac))
                                   .arg(port)
                                   .arg(rc, 8, 16, QLatin1Char('0'));

@@ -1385,6 +1385,18 @@ Check the folder and the permission to write there.</translation>
         <translation>Printing could not start on the printer &quot;%1&quot;.
 Check the printer.</translation>
     </message>
+    <message>
+        <source>ファイル「%1」への書き込みが途中で失敗したため、印刷できませんでした。
+保存先の空き容量を確認して、もう一度印刷してください。</source>
+        <translation>Printing failed: writing the file &quot;%1&quot; stopped part-way.
+Check the free space where it is saved, then print again.</translation>
+    </message>
+    <message>
+        <source>プリンター「%1」での印刷に失敗しました。
+プリンターの状態を確認してください。</source>
+        <translation>Printing failed on the printer &quot;%1&quot;.
+Check the printer.</translation>
+    </message>
 </context>
 <context>
     <name>CWholeMapUi</name>

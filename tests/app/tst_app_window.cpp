@@ -6,6 +6,7 @@
 #include "app/QvzSingleApplication.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/OwnTestHome.h"
 
@@ -145,6 +146,7 @@ private slots:
     void userChangesInterface();
     void configurationRefresh();
     void activationMessageActivates();
+    void silentActivationConnectionIsDropped();
     void searchFieldsAndAgentTable();
     void adjustScreenWithoutSavedGeometry();
     void settingsKeptAtExit();
@@ -649,6 +651,23 @@ void TestAppWindow::activationMessageActivates()
     client.write(block.mid(10));
     client.flush();
     QTRY_COMPARE_WITH_TIMEOUT(window->ActivationCount(), 1, 30000);
+}
+
+// A connection that never sends its message is dropped after the read limit of the
+// timing table: 30 s in real time, scaled down with the rest of the table in tests.
+void TestAppWindow::silentActivationConnectionIsDropped()
+{
+    const int scale = QvzTiming::ScalePercent();
+    QvzTiming::SetScalePercent(1);
+    auto window = Build();
+    QvzTiming::SetScalePercent(scale);
+    QLocalSocket silent;
+    silent.connectToServer(QvzLocalSocketPath(QStringLiteral("Qvz-Monitor_MultiStart")));
+    QVERIFY(silent.waitForConnected(30000));
+    silent.write("\0\0", 2);
+    silent.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 20000);
+    QCOMPARE(window->ActivationCount(), 0);
 }
 
 void TestAppWindow::searchFieldsAndAgentTable()

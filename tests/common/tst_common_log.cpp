@@ -3,8 +3,13 @@
 #include "common/QvzLog.h"
 #include "support/Latin1Locale.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(const QLoggingCategory *)
 
 namespace {
 
@@ -54,6 +59,9 @@ private slots:
     void categoryRulesSilenceOneLayer();
     void lineBreaksCannotForgeLines();
     void unwritableDebugFileIsRefused();
+    void programRuleQuietensEveryLayer_data();
+    void programRuleQuietensEveryLayer();
+    void productCodeLogsThroughItsLayer();
 
 private:
     QTemporaryDir m_dir;
@@ -114,6 +122,85 @@ void TestCommonLog::unwritableDebugFileIsRefused()
     // Logging goes on to stderr alone.
     StderrCapture capture(m_dir.filePath(QStringLiteral("alone.txt")));
     qCDebug(lcFacade) << "still here";
+}
+
+void TestCommonLog::programRuleQuietensEveryLayer_data()
+{
+    QTest::addColumn<const QLoggingCategory *>("category");
+    QTest::newRow("common") << &lcCommon();
+    QTest::newRow("catalog") << &lcCatalog();
+    QTest::newRow("codec") << &lcCodec();
+    QTest::newRow("link") << &lcLink();
+    QTest::newRow("engine") << &lcEngine();
+    QTest::newRow("dante") << &lcDante();
+    QTest::newRow("facade") << &lcFacade();
+    QTest::newRow("registry") << &lcRegistry();
+    QTest::newRow("network") << &lcNetwork();
+    QTest::newRow("events") << &lcEvents();
+    QTest::newRow("core") << &lcCore();
+    QTest::newRow("views") << &lcViews();
+    QTest::newRow("switch settings") << &lcSettings();
+    QTest::newRow("app") << &lcApp();
+    QTest::newRow("window tracing") << &lcDebug();
+}
+
+// The rule the program starts with turns every layer's tracing off; warnings still
+// pass. Qt's default category is outside it, which is why no product line may use it.
+void TestCommonLog::programRuleQuietensEveryLayer()
+{
+    QFETCH(const QLoggingCategory *, category);
+    QVERIFY(QString::fromLatin1(category->categoryName()).startsWith(QLatin1String("meshlook.")));
+    QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
+    QVERIFY(!category->isDebugEnabled());
+    QVERIFY(category->isWarningEnabled());
+}
+
+// Every line the program writes goes through its layer's category: a plain qDebug()
+// or qInfo() lands in Qt's default category, which no rule of the program turns off,
+// and writes to standard error with tracing off.
+void TestCommonLog::productCodeLogsThroughItsLayer()
+{
+    const QDir root(QStringLiteral(MESHLOOK_SOURCE_DIR));
+    QVERIFY(root.exists(QStringLiteral("common/QvzLog.h")));
+    const QRegularExpression plain(QStringLiteral(R"(\bq(Debug|Info)\s*\()"));
+    const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    QStringList found;
+    int files = 0;
+    const QStringList layers = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &layer : layers) {
+        // Tests may log as they like; the build and script folders hold no product code.
+        if (layer == QLatin1String("tests") || layer.startsWith(QLatin1String("build")) || layer == QLatin1String("cmake")
+            || layer == QLatin1String("scripts"))
+            continue;
+        QDirIterator it(root.filePath(layer), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c"),
+                                               QStringLiteral("*.cc"), QStringLiteral("*.hpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            ++files;
+            const QString text = QString::fromUtf8(file.readAll());
+            // Comments go, their line breaks stay, so line numbers stay true.
+            QString code;
+            int from = 0;
+            for (auto m = comments.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch comment = m.next();
+                code += text.mid(from, comment.capturedStart() - from);
+                code += QString(comment.captured().count(QLatin1Char('\n')), QLatin1Char('\n'));
+                from = comment.capturedEnd();
+            }
+            code += text.mid(from);
+            const QStringList lines = code.split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (plain.match(lines.at(i)).hasMatch())
+                    found << QStringLiteral("%1:%2: %3").arg(root.relativeFilePath(file.fileName())).arg(i + 1)
+                                 .arg(lines.at(i).trimmed());
+            }
+        }
+    }
+    QVERIFY2(files > 100, qPrintable(QString::number(files)));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestCommonLog)

@@ -12,6 +12,8 @@ class TestCommonSeams : public QObject
 
 private slots:
     void timingScalesDownAndNeverToZero();
+    void windowWaitsFollowTheScale_data();
+    void windowWaitsFollowTheScale();
     void selectedInterfaceIsHandedOutAsWholePairs();
     void selectedInterfaceSeam();
 };
@@ -31,6 +33,34 @@ void TestCommonSeams::timingScalesDownAndNeverToZero()
     QvzTiming::SetScalePercent(500);
     QCOMPARE(QvzTiming::ScalePercent(), 100);
     QCOMPARE(QvzTiming::Ms(QvzTiming::IdCount), 0);
+}
+
+void TestCommonSeams::windowWaitsFollowTheScale_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("base");
+    QTest::newRow("the end's pause between looks") << int(QvzTiming::WindowEndPoll) << 100;
+    QTest::newRow("the end's 3 s for the components") << int(QvzTiming::WindowEndLimit) << 3000;
+    QTest::newRow("a silent connection on the window's socket") << int(QvzTiming::ActivationReadLimit) << 30000;
+    QTest::newRow("a worker thread asked to stop (the window's, the history writer)")
+        << int(QvzTiming::ThreadStopWait) << 3000;
+}
+
+// The main window's own waits come from the table: real time as before, and scaled
+// down with the rest in tests.
+void TestCommonSeams::windowWaitsFollowTheScale()
+{
+    QFETCH(int, id);
+    QFETCH(int, base);
+    const auto entry = static_cast<QvzTiming::Id>(id);
+    QCOMPARE(QvzTiming::BaseMs(entry), base);
+    QvzTiming::SetScalePercent(100);
+    QCOMPARE(QvzTiming::Ms(entry), base);
+    QvzTiming::SetScalePercent(10);
+    QCOMPARE(QvzTiming::Ms(entry), base / 10);
+    QvzTiming::SetScalePercent(1);
+    QCOMPARE(QvzTiming::Ms(entry), qMax(1, base / 100));
+    QvzTiming::SetScalePercent(100);
 }
 
 // A writer flips between two interfaces while another thread takes copies. A copy

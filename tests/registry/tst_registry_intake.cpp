@@ -3,6 +3,8 @@
 
 #include "RegistryFixture.h"
 
+#include "registry/CModelInfoIntake.h"
+
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -91,6 +93,8 @@ private slots:
     void identicalReplyWritesNothing();
     void unsetMacIsIgnored();
     void fullLengthFieldsAreReadWithABound();
+    void cutNameEndsOnAWholeCharacter_data();
+    void cutNameEndsOnAWholeCharacter();
     void devicesOnPortsAndTerminals();
     void danteTerminalGetsOneNameThread();
     void danteQuestionIsAskedOutsideTheDeviceList();
@@ -272,6 +276,65 @@ void TestRegistryIntake::fullLengthFieldsAreReadWithABound()
     QCOMPARE(record.GetModelName(), QString(65, QLatin1Char('M')));
     QCOMPARE(record.GetSysName(), QString(65, QLatin1Char('S')));
     QCOMPARE(record.GetStackList().at(3), QString(65, QLatin1Char('K')));
+}
+
+void TestRegistryIntake::cutNameEndsOnAWholeCharacter_data()
+{
+    // The bytes a switch sends (at most 64) and the name the registry keeps.
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("kept");
+    const QString studio = QStringLiteral("第二スタジオ・調整室ラック上段配信用分配スイッチ");
+    QTest::newRow("22 kanji cut after the first byte of the 22nd")
+        << studio.toUtf8().left(64) << QStringLiteral("第二スタジオ・調整室ラック上段配信用分配ス");
+    QTest::newRow("kanji cut after its second byte")
+        << (QByteArray("aa") + studio.toUtf8()).left(64) << QStringLiteral("aa第二スタジオ・調整室ラック上段配信用分配");
+    QTest::newRow("21 kanji and an ASCII letter end whole")
+        << (QByteArray("a") + studio.toUtf8()).left(64) << QStringLiteral("a第二スタジオ・調整室ラック上段配信用分配ス");
+    QTest::newRow("two-byte character cut") << QByteArray(63, 'b') + "\xc3" << QString(63, QLatin1Char('b'));
+    QTest::newRow("four-byte character cut after three bytes")
+        << QByteArray(61, 'c') + "\xf0\x9f\x8e" << QString(61, QLatin1Char('c'));
+    QTest::newRow("four-byte character cut after one byte")
+        << QByteArray(63, 'c') + "\xf0" << QString(63, QLatin1Char('c'));
+    QTest::newRow("four-byte character whole at the end")
+        << QByteArray(60, 'c') + "\xf0\x9f\x8e\xb5" << QString(60, QLatin1Char('c')) + QString::fromUtf8("\xf0\x9f\x8e\xb5");
+    QTest::newRow("64 ASCII bytes stay") << QByteArray(64, 'd') << QString(64, QLatin1Char('d'));
+    QTest::newRow("short name ending in a lead byte") << QByteArray("sw\xe3\x81") << QStringLiteral("sw");
+    QTest::newRow("a bad byte inside stays as it came") << QByteArray("sw\xff-a") << QStringLiteral("sw\uFFFD-a");
+    QTest::newRow("a stray continuation byte at the end stays") << QByteArray("sw\x80") << QStringLiteral("sw\uFFFD");
+    QTest::newRow("too many continuation bytes stay")
+        << QByteArray("\xc3\xbc\xbc") << QStringLiteral("\u00FC\uFFFD");
+    QTest::newRow("only a lead byte") << QByteArray("\xe3") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// Both roads of a switch's name into its record, the search reply and the common
+// information read, keep the name up to its last whole character.
+void TestRegistryIntake::cutNameEndsOnAWholeCharacter()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, kept);
+    QVERIFY(sent.size() <= 64);
+    QCOMPARE(QvzSwitchFieldText(sent.constData(), sent.size()), kept);
+
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(6);
+    FakeNetworkController::Device device;
+    device.systemName = QByteArray("other");
+    m_f->facade.SetDevice(mac, device);
+    StSearchReply reply = Reply(mac, "JXQ4700-8G", "", 8);
+    memcpy(reply.systemName, sent.constData(), static_cast<size_t>(sent.size()));
+    r.SetModelDataInfoList(&reply);
+    CModelDataInfo record;
+    r.GetModelDataInfo(mac, record);
+    QCOMPARE(record.GetSysName(), kept);
+
+    device.systemName = sent;
+    m_f->facade.SetDevice(mac, device);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> restart{false};
+    QCOMPARE(r.GetSwCommonInfo(&stop, &restart, mac), 0);
+    r.GetModelDataInfo(mac, record);
+    QCOMPARE(record.GetSysName(), kept);
 }
 
 void TestRegistryIntake::devicesOnPortsAndTerminals()

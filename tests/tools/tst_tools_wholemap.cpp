@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace QvzWholeMap;
@@ -131,6 +133,35 @@ struct RecordingDialogs {
     }
     QList<QJsonObject> events;
     CQvzScriptedUserDialogs dialogs;
+};
+
+// Files this process writes stop growing at `bytes` for the life of the object, as
+// on a disk that fills up: a write past the limit fails (EFBIG; the signal the kernel
+// would send is ignored meanwhile).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_set = false;
 };
 
 } // namespace
@@ -743,6 +774,173 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("A6")));
         QVERIFY(CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_OUT_OF_MEMORY).contains(QStringLiteral("A6")));
         QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // What a printout to a file must be before it takes the file's name: a PDF whose
+    // cross-reference table is where its trailer says.
+    void wholePdf_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("written whole") << 0 << true;
+        QTest::newRow("cut half-way") << 1 << false;
+        QTest::newRow("cut in the trailer") << 2 << false;
+        QTest::newRow("a stretch in the middle missing") << 3 << false;
+        QTest::newRow("empty") << 4 << false;
+        QTest::newRow("the trailer alone") << 5 << false;
+    }
+    void wholePdf()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        map.redrawPreview(&printer);
+        QByteArray bytes;
+        {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        QVERIFY(bytes.size() > 1000);
+        const int trailer = bytes.lastIndexOf("startxref");
+        QVERIFY(trailer > 0);
+        switch (cut) {
+        case 1: bytes.truncate(bytes.size() / 2); break;
+        case 2: bytes.chop(3); break;
+        case 3: bytes.remove(bytes.size() / 2, 100); break;
+        case 4: bytes.clear(); break;
+        case 5: bytes = bytes.mid(trailer); break;
+        default: break;
+        }
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        QCOMPARE(CWholeMap::IsWholePdf(pdf), whole);
+    }
+
+    // A printout whose file cannot be written whole (the disk fills up half-way): a box
+    // names the file, and no cut map is left under its name; an older map of that
+    // name stays as it was, and nothing else is left beside it.
+    void printThatFailsPartWay_data()
+    {
+        QTest::addColumn<QByteArray>("older");
+        QTest::newRow("a new file") << QByteArray();
+        QTest::newRow("over an older map") << QByteArray("%PDF-1.4 an older map\n");
+    }
+    void printThatFailsPartWay()
+    {
+        QFETCH(QByteArray, older);
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        for (int i = 0; i < 40; ++i) {
+            FakeToolsHost::Device term;
+            term.ipAddress = QStringLiteral("192.168.2.%1").arg(i + 1);
+            host.SetDevice(Mac(0x7f, i), term);
+            host.AddRow(Mac(0x5c, 1), 10 + i, Mac(0x7f, i));
+        }
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        QTemporaryDir dir;
+        const auto print = [&map](const QString &path) {
+            QPrinter printer(QPrinter::HighResolution);
+            map.PaperSizeSpecific(&printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            map.redrawPreview(&printer);
+            QCOMPARE(printer.outputFileName(), path);
+        };
+
+        // The whole printout first: its size puts the full disk half-way through it.
+        const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+        print(whole);
+        QVERIFY(dialogs.Boxes().isEmpty());
+        const qint64 size = QFileInfo(whole).size();
+        QVERIFY2(size > 16384, qPrintable(QString::number(size)));
+        {
+            QFile file(whole);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.readAll().trimmed().endsWith("%%EOF"));
+        }
+
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        if (!older.isEmpty()) {
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(older), qint64(older.size()));
+        }
+        {
+            FileSizeLimit full(rlim_t(size / 2));
+            QVERIFY(full.IsSet());
+            print(pdf);
+        }
+        QCOMPARE(dialogs.Boxes().size(), 1);
+        const QJsonObject box = dialogs.Boxes().first();
+        QCOMPARE(box.value(QStringLiteral("text")).toString(),
+                 CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_CUT).arg(QDir::toNativeSeparators(pdf)));
+        QCOMPARE(box.value(QStringLiteral("icon")).toInt(), int(QMessageBox::Warning));
+        QCOMPARE(box.value(QStringLiteral("title")).toString(), map.windowTitle());
+        QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        if (older.isEmpty()) {
+            QCOMPARE(left, QStringList{QStringLiteral("whole.pdf")});
+        } else {
+            QCOMPARE(left, (QStringList{QStringLiteral("map.pdf"), QStringLiteral("whole.pdf")}));
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), older);
+        }
+        QCOMPARE(map.Form().scrollAreaWidgetContents->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+        // With room again the same printout is written whole, over the older map too.
+        print(pdf);
+        QCOMPARE(dialogs.Boxes().size(), 1);
+        QCOMPARE(QFileInfo(pdf).size(), size);
+        left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left, (QStringList{QStringLiteral("map.pdf"), QStringLiteral("whole.pdf")}));
+
+        if (older.isEmpty()) {
+            // The box as the user sees it.
+            QMessageBox shown(QMessageBox::Warning, box.value(QStringLiteral("title")).toString(),
+                              box.value(QStringLiteral("text")).toString(), QMessageBox::Ok, &map);
+            shown.show();
+            QVERIFY(shown.grab().save(ArtefactPath(QStringLiteral("print_cut"))));
+        }
+    }
+
+    // A file name that is a link: the link stays, the file it points to gets the map.
+    void printThroughALink()
+    {
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("maps")));
+        const QString real = dir.filePath(QStringLiteral("maps/real.pdf"));
+        const QString link = dir.filePath(QStringLiteral("map.pdf"));
+        QVERIFY(QFile::link(real, link));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(link);
+        map.redrawPreview(&printer);
+        QVERIFY(dialogs.Boxes().isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(CWholeMap::IsWholePdf(real));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("real.pdf")});
     }
 
     // 150 devices whose links carry all 4094 VLANs: every row lies on the canvas (a
