@@ -102,6 +102,12 @@ struct Joined {
     }
 };
 
+// Lets a held open go on the way out (declared after the thread that opens).
+struct OpenReleased {
+    LinkEdgeBackend &backend;
+    ~OpenReleased() { backend.Release(); }
+};
+
 // One request waiting on its own thread.
 struct Requester {
     CWinPcapNIF &link;
@@ -305,6 +311,7 @@ void TestProtocolCaptureEdges::terminateDuringAnOpenEndsTheReceiveThread()
         QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs);
         backend.Hold();
         Joined opener{std::thread([&link] { link.ReopenDevice(); })};
+        OpenReleased released{backend};
         QVERIFY(backend.WaitOpening(kPromptMs));
         if (round % 2) {
             link.Terminate();
@@ -345,6 +352,7 @@ void TestProtocolCaptureEdges::nothingSentBeforeTheCaptureIsOpen()
     }
     backend.Hold();
     Joined opener{std::thread([&link] { link.OpenDevice({QStringLiteral("fake0"), kOwnMac}); })};
+    OpenReleased released{backend};
     QVERIFY(backend.WaitOpening(kPromptMs));
     QCOMPARE(sendSearch(), -1);
     QVERIFY(link.Identity().deviceName.isEmpty());
