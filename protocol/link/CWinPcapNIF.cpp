@@ -169,18 +169,16 @@ void CWinPcapNIF::CloseCapture()
     if (!capture)
         return;
     capture->BreakLoop();
-    {
-        std::lock_guard<std::mutex> captureLock(m_captureLock);
-        capture.reset();
-    }
-    CaptureChanged();
+    std::lock_guard<std::mutex> captureLock(m_captureLock);
+    capture.reset();
 }
 
 void CWinPcapNIF::CaptureChanged()
 {
-    // A request that found the capture lock held by an open or a close sleeps until a
-    // reader lets go of it; the opener and the closer are such readers too, or the
-    // request would sleep to its deadline and the receive thread stand aside meanwhile.
+    // A request that found the capture lock held by an open sleeps until a reader lets
+    // go of it; the opener is such a reader too, or the request would sleep to its
+    // deadline and the receive thread stand aside meanwhile. (After a close alone there
+    // is nothing to read.)
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         ++m_readerTurn;

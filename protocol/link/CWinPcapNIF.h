@@ -236,7 +236,7 @@ private:
     void JoinReaders();
     // After a read: requests that found the capture taken try again.
     void LetGoOfCapture();
-    // After an open or a close: requests that found the capture lock taken try again.
+    // After an open: requests that found the capture lock taken try again.
     void CaptureChanged();
     // The receive thread's turn while requests read the capture.
     void StandAside();

@@ -165,6 +165,7 @@ private slots:
     void nothingSentBeforeTheCaptureIsOpen_data();
     void nothingSentBeforeTheCaptureIsOpen();
     void waiterThatCannotReadGetsItsReplyRouted();
+    void errorSeenByARequestReopensTheDevice();
     void requestTakesTheReadOverFromTheReceiveThread();
     void receiveThreadRestsWhileARequestReads();
     void spreadFramesTakenABatchAWake();
@@ -243,7 +244,7 @@ void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce_data()
     QTest::newRow("while it cannot read") << "failing" << 5;
     // The stop comes right after the request looked at its stop condition and before
     // it reads; many rounds, as it races the request's next read.
-    QTest::newRow("just after it looked") << "looked" << 200;
+    QTest::newRow("just after it looked") << "looked" << 1000;
 }
 
 void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce()
@@ -252,6 +253,9 @@ void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce()
     QFETCH(int, rounds);
     LinkEdgeBackend backend;
     CWinPcapNIF link(&backend);
+    // The link's clock stands still: a failing capture is never reopened here, which
+    // would wake the request on its own.
+    link.SetClock([] { return qint64(1000000); });
     link.Start();
     QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
     for (int round = 0; round < rounds; ++round) {
@@ -267,7 +271,12 @@ void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce()
             stopped = true;
             link.WakeWaiters();
         };
-        std::function<bool()> stop = [&stopped] { return stopped.load(); };
+        // Each look is counted once its answer is read.
+        std::function<bool()> stop = [&] {
+            const bool answer = stopped.load();
+            ++looks;
+            return answer;
+        };
         if (when == QLatin1String("looked")) {
             // The first look says no and sets the stop off at once; the stopper waits
             // for the wait-table lock the request holds while it looks.
@@ -283,8 +292,11 @@ void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce()
         requester.Start();
         if (when != QLatin1String("looked")) {
             QVERIFY(backend.WaitReadBy(requester.Id(), kPromptMs));
+            // Its second look comes after its read failed, right before it sleeps; the
+            // wait-table lock it holds from that look until it sleeps keeps the stop's
+            // wake until then.
             if (when == QLatin1String("failing"))
-                QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs); // the receive thread reads instead
+                QTRY_VERIFY_WITH_TIMEOUT(looks.load() >= 2, kPromptMs);
             stopNow();
         }
         requester.Join();
@@ -372,6 +384,7 @@ void TestProtocolCaptureEdges::waiterThatCannotReadGetsItsReplyRouted()
     // sleeps until that routes its reply, which must wake it.
     LinkEdgeBackend backend;
     CWinPcapNIF link(&backend);
+    link.SetClock([] { return qint64(1000000); }); // no reopen after the errors
     link.Start();
     QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
     for (int round = 0; round < 5; ++round) {
@@ -397,6 +410,38 @@ void TestProtocolCaptureEdges::waiterThatCannotReadGetsItsReplyRouted()
                             int(reply.body.functionReply.valueLength)),
                  QByteArray("routed"));
     }
+    link.Terminate();
+}
+
+void TestProtocolCaptureEdges::errorSeenByARequestReopensTheDevice()
+{
+    // A vanished device reports its error once, to whoever reads, and then stays
+    // silent: when a request took that error, the receive thread still reopens the
+    // device once the errors have lasted long enough.
+    QvzTiming::SetScalePercent(100);
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    std::atomic<qint64> now{1000000};
+    link.SetClock([&now] { return now.load(); });
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(60, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    Requester requester{link, waiter, [] { return false; }, &backend};
+    requester.Start();
+    QVERIFY(backend.WaitReadBy(requester.Id(), kPromptMs));
+    QCOMPARE(backend.captureOpens.load(), 1);
+    // The clock moves on until the receive thread has seen the run last.
+    const qint64 step = QvzTiming::Ms(QvzTiming::CaptureErrorReopen) + 1;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("capture errors persist, reopening the device"));
+    QTRY_VERIFY_WITH_TIMEOUT((now += step, backend.captureOpens.load() >= 2), kPromptMs);
+    QVERIFY(link.IsDeviceOpen());
+    QVERIFY(backend.Receive(NameReply(kSwitchA, 60, "reopened")));
+    requester.Join();
+    link.RemoveWaiter(waiter);
+    backend.FailReadsOf(std::thread::id());
+    QCOMPARE(requester.end.load(), int(CWinPcapNIF::WaitEnd::Received));
     link.Terminate();
 }
 
