@@ -169,6 +169,7 @@ private slots:
     void requestTakesTheReadOverFromTheReceiveThread();
     void receiveThreadRestsWhileARequestReads();
     void spreadFramesTakenABatchAWake();
+    void spreadFramesOnALibpcapCapture_data();
     void spreadFramesOnALibpcapCapture();
     void interfaceComesBack_data();
     void interfaceComesBack();
@@ -553,9 +554,20 @@ void TestProtocolCaptureEdges::spreadFramesTakenABatchAWake()
     link.Terminate();
 }
 
+void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::newRow("400 replies") << 400;
+    // A segment of two thousand switches: the ring holds what comes during a pause.
+    QTest::newRow("2000 replies") << 2000;
+}
+
 void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture()
 {
-    // The same with libpcap's reader on a namespace link, the replies sent by the far end.
+    // The same with libpcap's reader on a namespace link, the replies sent by the far
+    // end about a tenth of a millisecond apart; every one of them is queued.
+    QFETCH(int, frames);
+    const int kFrames = frames;
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
@@ -567,13 +579,12 @@ void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture()
     link.Start();
     QCOMPARE(link.OpenDevice({net.NearInterface(), net.NearMac()}), 0);
 
-    constexpr int kFrames = 400;
-    QList<QByteArray> frames;
+    QList<QByteArray> replies;
     for (int i = 0; i < kFrames; ++i)
-        frames.append(SearchReply(SwitchMac(i + 1), 8));
+        replies.append(SearchReply(SwitchMac(i + 1), 8));
     const quint64 passesBefore = link.ReceivePasses();
     const Clock::time_point first = Clock::now();
-    for (const QByteArray &frame : frames) {
+    for (const QByteArray &frame : replies) {
         QVERIFY(send(far, frame.constData(), size_t(frame.size()), 0) == frame.size());
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
