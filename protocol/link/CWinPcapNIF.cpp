@@ -669,8 +669,8 @@ int CWinPcapNIF::ReceivePacket()
         // Nobody waits for a reply: what comes now (search replies spread over a
         // segment, traps) gathers in the ring for a moment and is taken in one wake. A
         // request reads its own reply; one that registers meanwhile needs no wake of
-        // this thread.
-        if (m_readers.load() == 0 && WaiterCount() == 0)
+        // this thread. A full read has left more waiting: no pause then.
+        if (result < IWinPcapHandle::kMostFramesARead && m_readers.load() == 0 && WaiterCount() == 0)
             PauseFor(QvzTiming::Ms(QvzTiming::CaptureBatch));
         return 0;
     }
