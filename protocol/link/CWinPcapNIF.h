@@ -332,7 +332,8 @@ private:
     // Receive-side state, touched only by the receive thread (and by ProcessFrame's
     // caller in tests): the error run and the reopen back-off. The records decoded into
     // from frame to frame (every body decoder clears its own fields) belong to whoever
-    // holds the capture lock; the error run is also cleared by any reader's good frame.
+    // holds the capture lock; the error run is also cleared by any reader's good frame and
+    // by an open, and started by a request whose read failed.
     std::atomic<qint64> m_errorStart{-1};
     std::atomic<bool> m_reopenPending{false};
     qint64 m_nextReopen = 0;
