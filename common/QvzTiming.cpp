@@ -16,6 +16,7 @@ constexpr int kBase[IdCount] = {
     5000, // CaptureErrorReopen
     1000, // CaptureReopenRetry
     5,    // CaptureStandAside
+    5,    // CaptureBatch
     100,  // SearchQueueLockTry
     10,   // SearchSenderLockTry
     1000, // MonitoringSecond

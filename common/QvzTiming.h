@@ -17,6 +17,7 @@ enum Id {
     CaptureErrorReopen,     // capture errors lasting this long make the receive thread reopen the device
     CaptureReopenRetry,     // back-off between the receive thread's reopen attempts while the interface is missing
     CaptureStandAside,      // the receive thread's longest sleep while requests read the capture themselves
+    CaptureBatch,           // the receive thread's pause after a read while no request waits: frames gather in the ring
     SearchQueueLockTry,     // one try of the receive thread for the search-request queue lock
     SearchSenderLockTry,    // one of the eleven tries of the consumer for that lock
     MonitoringSecond,       // one second of a monitoring interval the user sets in seconds

@@ -173,6 +173,19 @@ void CWinPcapNIF::CloseCapture()
     capture.reset();
 }
 
+void CWinPcapNIF::CaptureChanged()
+{
+    // A request that found the capture lock held by an open sleeps until a reader lets
+    // go of it; the opener is such a reader too, or the request would sleep to its
+    // deadline and the receive thread stand aside meanwhile. (After a close alone there
+    // is nothing to read.)
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        ++m_readerTurn;
+    }
+    m_replyCond.notify_all();
+}
+
 void CWinPcapNIF::CloseSend()
 {
     std::lock_guard<std::mutex> lock(m_sendLock);
@@ -184,24 +197,30 @@ int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
     CloseCapture();
     CloseSend();
     QString error;
-    std::lock_guard<std::mutex> captureLock(m_captureLock);
-    const StWinPcapOpenSettings settings = CaptureSettings(m_backend->InterfaceMtu(name));
-    std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name, settings, &error));
-    if (!capture) {
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> captureLock(m_captureLock);
+        const StWinPcapOpenSettings settings = CaptureSettings(m_backend->InterfaceMtu(name));
+        std::shared_ptr<IWinPcapHandle> capture(m_backend->OpenCapture(name, settings, &error));
+        if (capture) {
+            // Dante audio is heavy multicast: without the filter every frame on the wire
+            // would reach this thread. A capture without it still works, only slower.
+            if (capture->SetFilter(EWinPcapFilter::VrmpOnly, &error) != 0)
+                qCDebug(lcLink, "[ERR][%s][%d] no capture filter on %s: %s", __func__, __LINE__,
+                        qUtf8Printable(name), qUtf8Printable(error));
+            std::lock_guard<std::mutex> lock(m_handleLock);
+            m_capture = std::move(capture);
+            opened = true;
+        }
+    }
+    CaptureChanged();
+    if (!opened) {
         if (logFailure)
             qCDebug(lcLink, "[ERR][%s][%d] cannot open %s: %s", __func__, __LINE__, qUtf8Printable(name),
                     qUtf8Printable(error));
         return -1;
     }
-    // Dante audio is heavy multicast: without the filter every frame on the wire would
-    // reach this thread. A capture without it still works, only slower.
-    if (capture->SetFilter(EWinPcapFilter::VrmpOnly, &error) != 0)
-        qCDebug(lcLink, "[ERR][%s][%d] no capture filter on %s: %s", __func__, __LINE__, qUtf8Printable(name),
-                qUtf8Printable(error));
-    {
-        std::lock_guard<std::mutex> lock(m_handleLock);
-        m_capture = std::move(capture);
-    }
+    m_errorStart = -1; // a fresh handle: whatever failed was the old one's
     WakeReceiver();
     return 0;
 }
@@ -211,12 +230,20 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
     if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
         return QVZ_ERR_PARAM;
     std::lock_guard<std::mutex> open(m_openLock);
+    // Sends go out on the interface only once its capture is open: a request sent
+    // before would have its replies go by unread. The interface left meanwhile is
+    // sent on no more.
+    {
+        std::lock_guard<std::mutex> lock(m_identityLock);
+        m_identity = StWPCLinkIdentity();
+    }
+    m_reopenPending.store(false);
+    const int rc = OpenCapture(identity.deviceName, true);
     {
         std::lock_guard<std::mutex> lock(m_identityLock);
         m_identity = identity;
     }
-    m_reopenPending.store(false);
-    return OpenCapture(identity.deviceName, true);
+    return rc;
 }
 
 int CWinPcapNIF::CloseDevice()
@@ -376,11 +403,16 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
     // reads at a time: a request that finds the capture taken sleeps until the reply
     // has been routed to it or the reader lets go, and then tries again. A request that
     // cannot read (no device, a read error) waits for the receive thread to route it.
+    // A stop is a level, not a wake: WakeWaiters raises the wake generation before it
+    // breaks a read, and a request reads only while the generation it saw with its
+    // stop condition stands, so a stop that comes between the look and the read is
+    // never lost to a read that another thread broke off or that had not begun yet.
     ReaderSeat seat(*this);
     std::unique_lock<std::mutex> lock(m_waitLock);
     for (;;) {
         if (waiter.m_received)
             return WaitEnd::Received;
+        const quint64 generation = m_wakeGeneration.load();
         if (stop && stop())
             return WaitEnd::Stopped;
         if (std::chrono::steady_clock::now() >= deadline)
@@ -392,23 +424,27 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
         }
         const quint64 turn = m_readerTurn;
         lock.unlock();
-        const ReadTry tried = ReadWhileWaiting(seat, deadline);
+        const ReadTry tried = ReadWhileWaiting(seat, deadline, generation);
         lock.lock();
-        if (tried == ReadTry::Busy && m_readerTurn == turn && !waiter.m_received)
+        if (tried == ReadTry::Busy && m_readerTurn == turn && m_wakeGeneration.load() == generation
+            && !waiter.m_received)
             m_replyCond.wait_until(lock, deadline);
     }
 }
 
-CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline)
+CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline,
+                                                   quint64 generation)
 {
     seat.Take(); // before the capture lock: a receive thread reading is asked to let go of it
     int result = kIdle;
+    bool woken = false;
     {
         std::unique_lock<std::mutex> captureLock(m_captureLock, std::try_to_lock);
         if (!captureLock.owns_lock())
             return ReadTry::Busy;
         const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
-        if (capture && !m_terminate.load()) {
+        woken = m_wakeGeneration.load() != generation;
+        if (capture && !m_terminate.load() && !woken) {
             using namespace std::chrono;
             const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
             const int timeoutMs = static_cast<int>(qBound<qint64>(0, (left + 999) / 1000, kLongestWaitMs));
@@ -417,6 +453,10 @@ CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono
     }
     LetGoOfCapture();
     FlushSearchWake();
+    if (woken)
+        return ReadTry::Read; // the stop condition is looked at again before any read
+    if (result == IWinPcapHandle::NextError)
+        StartErrorRun(); // a vanished device says so once: the receive thread must know
     if (result == kIdle || result == IWinPcapHandle::NextError || m_terminate.load()) {
         // Nothing to read here, or the capture fails: the receive thread deals with it.
         seat.Leave();
@@ -464,6 +504,7 @@ void CWinPcapNIF::WakeWaiters()
 {
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
+        m_wakeGeneration.fetch_add(1);
     }
     m_replyCond.notify_all();
     // A request reading the capture looks at its stop condition once its read is broken off.
@@ -575,6 +616,7 @@ void CWinPcapNIF::NoteReopenFailure(qint64 now)
 
 int CWinPcapNIF::ReceivePacket()
 {
+    m_receivePasses.fetch_add(1, std::memory_order_relaxed);
     if (m_reopenPending.load()) {
         RetryReopen();
         return 0;
@@ -592,6 +634,9 @@ int CWinPcapNIF::ReceivePacket()
         StandAside();
         return 0;
     }
+    // In an error run the read has a bound: a device that vanished reports it once and
+    // then stays silent, and that silence must not pass for a working interface.
+    const bool errorRun = m_errorStart.load() >= 0;
     int result = kIdle;
     {
         std::unique_lock<std::mutex> captureLock(m_captureLock, std::try_to_lock);
@@ -601,7 +646,8 @@ int CWinPcapNIF::ReceivePacket()
             captureLock.lock(); // an open or a close
         }
         const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
-        if (capture) {
+        // A handle opened after Terminate looked for one to break is never read.
+        if (capture && !m_terminate.load()) {
             m_receiverReading.store(true);
             if (m_readers.load() > 0) {
                 m_receiverReading.store(false);
@@ -609,7 +655,8 @@ int CWinPcapNIF::ReceivePacket()
                 LetGoOfCapture(); // a request may have found the capture taken meanwhile
                 return 0;
             }
-            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this, IWinPcapHandle::kWaitForever);
+            result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this,
+                                   errorRun ? QvzTiming::Ms(QvzTiming::WorkerTick) : IWinPcapHandle::kWaitForever);
             m_receiverReading.store(false);
         }
     }
@@ -619,33 +666,57 @@ int CWinPcapNIF::ReceivePacket()
     if (result > 0) {
         // Frames were read: the interface works.
         m_errorStart = -1;
+        // Nobody waits for a reply: what comes now (search replies spread over a
+        // segment, traps) gathers in the ring for a moment and is taken in one wake. A
+        // request reads its own reply; one that registers meanwhile needs no wake of
+        // this thread. A full read has left more waiting: no pause then.
+        if (result < IWinPcapHandle::kMostFramesARead && m_readers.load() == 0 && WaiterCount() == 0)
+            PauseFor(QvzTiming::Ms(QvzTiming::CaptureBatch));
         return 0;
     }
     switch (result) {
-    case IWinPcapHandle::NextTimeout:
     case IWinPcapHandle::NextBreak:
-        m_errorStart = -1;
+        return 0; // a request's turn, a close or the end: an error run goes on
+    case IWinPcapHandle::NextTimeout:
+        if (errorRun)
+            NoteCaptureError(false);
+        else
+            m_errorStart = -1;
         return 0;
-    case IWinPcapHandle::NextError: {
-        const qint64 now = Now();
-        if (m_errorStart < 0)
-            m_errorStart = now;
-        if (now - m_errorStart < QvzTiming::Ms(QvzTiming::CaptureErrorReopen)) {
-            PauseTick(); // an interface that went down fails every read at once
-            return 0;
-        }
-        m_errorStart = -1;
-        qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
-        if (ReopenDevice() != 0) {
-            m_reopenFailureLogged = false;
-            NoteReopenFailure(now);
-            PauseTick();
-        }
+    case IWinPcapHandle::NextError:
+        NoteCaptureError(true);
         return 0;
-    }
     default:
         WaitForDevice();
         return 0;
+    }
+}
+
+void CWinPcapNIF::StartErrorRun()
+{
+    qint64 none = -1;
+    m_errorStart.compare_exchange_strong(none, Now());
+}
+
+void CWinPcapNIF::NoteCaptureError(bool failedAtOnce)
+{
+    const qint64 now = Now();
+    qint64 start = m_errorStart.load();
+    if (start < 0) {
+        m_errorStart = now;
+        start = now;
+    }
+    if (now - start < QvzTiming::Ms(QvzTiming::CaptureErrorReopen)) {
+        if (failedAtOnce)
+            PauseTick(); // an interface that went down fails every read at once
+        return;
+    }
+    m_errorStart = -1;
+    qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
+    if (ReopenDevice() != 0) {
+        m_reopenFailureLogged = false;
+        NoteReopenFailure(now);
+        PauseTick();
     }
 }
 

@@ -16,13 +16,22 @@
 // the capture buffer into its waiter's record and wakes that waiter, and routes
 // search replies and traps as they come. Only one thread reads at a time (the capture
 // lock); a request that finds it taken sleeps until its reply is routed to it or the
-// reader lets go. Each read takes every frame waiting in the capture; the search-queue
-// consumer is woken once a read. A waiter given a collector stays open for
+// reader lets go (an open or a close of the device lets go too). Each read takes every
+// frame waiting in the capture; the search-queue consumer is woken once a read. While
+// no request waits, the receive thread pauses briefly after each read that found
+// frames, so that replies spread over a segment and traps are taken a batch a wake
+// rather than a wake a frame. A stop (WakeWaiters) is a level the waiting requests look
+// at before every read, never only a wake one reader may take. A waiter given a
+// collector stays open for
 // every frame the collector takes, until the collector says the exchange is
 // complete (a bulk read window). Traps are converted to StEventData and handed to
 // the sink set with SetEventSink (the facade points it at its event queue).
 // Terminate() stops the thread promptly: it breaks the read in progress instead of
-// waiting out the read time-out.
+// waiting out the read time-out, and a handle opened after it is never read.
+// Capture errors start an error run that only a frame ends: a device that vanished
+// (unplugged, deleted) reports one error and then stays silent, so the run's reads
+// are bounded and the device is reopened once the run has lasted long enough, and
+// again until it opens.
 //
 // Tests drive it without a network through ProcessFrame(), the step right below the
 // capture handle, or through a fake backend (WinPcapBackend.h).
@@ -173,6 +182,8 @@ public:
     // Makes every waiting request look at its stop condition again.
     void WakeWaiters();
     int WaiterCount() const;
+    // The passes the receive thread has made (each a wake of it, at most).
+    quint64 ReceivePasses() const { return m_receivePasses.load(std::memory_order_relaxed); }
 
     // One pass of the receive thread: one read of the capture, every frame it hands over.
     int ReceivePacket();
@@ -221,10 +232,12 @@ private:
     class ReaderSeat;
     enum class ReadTry { Read, Busy, Unusable };
     // One read of the capture by a waiting request, until its deadline at most.
-    ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline);
+    ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline, quint64 generation);
     void JoinReaders();
     // After a read: requests that found the capture taken try again.
     void LetGoOfCapture();
+    // After an open: requests that found the capture lock taken try again.
+    void CaptureChanged();
     // The receive thread's turn while requests read the capture.
     void StandAside();
 
@@ -238,6 +251,11 @@ private:
     int AppendSearchReply(const quint8 *payload, int length);
     int HandleTrap(const quint8 *payload, int length);
     int OpenCapture(const QString &name, bool logFailure);
+    // A read failed, or a read in an error run came back empty: reopens the device
+    // once the run has lasted long enough.
+    void NoteCaptureError(bool failedAtOnce);
+    // A request's read failed: the receive thread carries the run on.
+    void StartErrorRun();
     void RetryReopen();
     void NoteReopenFailure(qint64 now);
     void PauseTick();
@@ -290,6 +308,9 @@ private:
     std::condition_variable m_replyCond;
     // Counts each time a reader let go of the capture while requests wanted to read.
     quint64 m_readerTurn = 0;
+    // Raised (under the wait-table lock) by each WakeWaiters.
+    std::atomic<quint64> m_wakeGeneration{0};
+    std::atomic<quint64> m_receivePasses{0};
     // Requests that read the capture while they wait; the receive thread reads only at 0.
     std::atomic<int> m_readers{0};
     // Set by the receive thread while it reads (or is about to).
@@ -311,7 +332,8 @@ private:
     // Receive-side state, touched only by the receive thread (and by ProcessFrame's
     // caller in tests): the error run and the reopen back-off. The records decoded into
     // from frame to frame (every body decoder clears its own fields) belong to whoever
-    // holds the capture lock; the error run is also cleared by any reader's good frame.
+    // holds the capture lock; the error run is also cleared by any reader's good frame and
+    // by an open, and started by a request whose read failed.
     std::atomic<qint64> m_errorStart{-1};
     std::atomic<bool> m_reopenPending{false};
     qint64 m_nextReopen = 0;

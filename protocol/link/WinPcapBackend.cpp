@@ -21,9 +21,6 @@ namespace {
 
 // Dante audio is heavy multicast; only the two VRMP EtherTypes may reach user space.
 constexpr const char *kVrmpFilter = "ether proto 0xe812 or ether proto 0xe813";
-// The most frames one read hands over, so that under a flood the reader still
-// returns to its caller now and then (who wakes the search-queue consumer after a read).
-constexpr int kReadBatchMax = 256;
 
 QString ErrorText(const char *what, const char *reason)
 {
@@ -37,7 +34,7 @@ int Dispatch(struct pcap *capture, IWinPcapHandle::FrameSink sink, void *context
         void *context;
     } target{sink, context};
     return pcap_dispatch(
-        capture, kReadBatchMax,
+        capture, IWinPcapHandle::kMostFramesARead,
         [](u_char *user, const struct pcap_pkthdr *header, const u_char *bytes) {
             const auto *t = reinterpret_cast<const Target *>(user);
             t->sink(t->context, bytes, static_cast<int>(header->caplen));

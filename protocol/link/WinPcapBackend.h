@@ -48,6 +48,10 @@ public:
     using FrameSink = void (*)(void *context, const quint8 *frame, int length);
     // A read's wait without a bound: until a frame comes or BreakLoop.
     static constexpr int kWaitForever = -1;
+    // The most frames one read hands over, so that under a flood the reader still
+    // returns to its caller now and then; a read that hands over this many has left
+    // more waiting.
+    static constexpr int kMostFramesARead = 256;
 
     virtual ~IWinPcapHandle() = default;
     // Waits at most timeoutMs (kWaitForever: no bound) for a frame, then hands every
