@@ -6,7 +6,7 @@
 namespace QvzTiming {
 namespace {
 
-constexpr int kBase[IdCount] = {
+constexpr int kBase[] = {
     3000, // RequestTimeout
     1000, // InitRepeatPause
     1000, // AddressWatchInterval
@@ -65,6 +65,9 @@ constexpr int kBase[IdCount] = {
     3000,  // WindowEndLimit: the end never holds the window longer than 3 s
     30000, // ActivationReadLimit
 };
+// One value for every entry, in the order of the names: an entry added to one list
+// and not the other would shift every value after it.
+static_assert(sizeof(kBase) / sizeof(kBase[0]) == IdCount, "one base value for every timing entry");
 
 int InitialScale()
 {
