@@ -57,9 +57,9 @@ bool SimSwitchServer::Start(const QString &interfaceName, QString *error)
 {
     if (!m_socket.Open(interfaceName, error))
         return false;
-    m_paced = std::make_unique<SimPacedSender>(&m_socket, this, [this](const QJsonObject &event, const QString &error) {
+    m_paced = std::make_unique<SimPacedSender>(&m_socket, this, [this](const QJsonObject &event, const QString &why) {
         if (event.isEmpty())
-            Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), error}});
+            Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), why}});
         else
             Emit(event);
     });
