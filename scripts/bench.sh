@@ -54,15 +54,26 @@ for b in "${benchmarks[@]}"; do
         grep $'^table\t' "$logs/$name.log" | cut -f2- >>"$rows"
     else
         failed=1
-        printf '%s: FAILED (exit %s), see bench-logs/%s.log\t-\t-\t-\t%s on %s cores\n' \
+        printf '%s: FAILED (exit %s), see bench-logs/%s.log\t-\t-\t-\t%s on %s cores\t-\n' \
             "$name" "$status" "$name" "$load" "$(nproc)" >>"$rows"
     fi
 done
 
-printf '\n%-62s %-16s %-16s %-7s %s\n' benchmark figure reference ratio load
-while IFS=$'\t' read -r what figure reference ratio machine; do
-    printf '%-62s %-16s %-16s %-7s %s\n' "$what" "$figure" "$reference" "$ratio" "$machine"
+# A goal row says whether it meets its goal; the table ends with how many miss. Missing
+# a goal is a finding, not a failure of the command: its exit status says only whether
+# every benchmark ran and printed its figures.
+printf '\n%-72s %-16s %-16s %-7s %-8s %s\n' benchmark figure "reference/goal" ratio verdict load
+goals=0
+misses=0
+while IFS=$'\t' read -r what figure reference ratio machine verdict; do
+    verdict=${verdict:--}
+    case "$verdict" in
+    meets) goals=$((goals + 1)) ;;
+    MISSES) goals=$((goals + 1)); misses=$((misses + 1)) ;;
+    esac
+    printf '%-72s %-16s %-16s %-7s %-8s %s\n' "$what" "$figure" "$reference" "$ratio" "$verdict" "$machine"
 done <"$rows"
+printf '\n%d of %d goal rows miss their goal\n' "$misses" "$goals"
 if [ "$failed" -ne 0 ]; then
     echo "bench: a benchmark failed or printed no figures (see the rows marked FAILED)" >&2
     exit 1

@@ -92,13 +92,36 @@ inline QByteArray Load()
 
 // One row of the table: what was measured, its figure and the reference measured
 // beside it in the same run, in one unit; the ratio is figure / reference. Also
-// says the machine's load, as every figure depends on it.
-inline void TableRow(const char *what, double figure, double reference, const char *unit)
+// says the machine's load, as every figure depends on it. The verdict column says
+// whether a goal row meets its goal; a row beside a plain reference has none ("-").
+inline void PrintRow(const char *what, double figure, double reference, const char *unit, const char *verdict)
 {
     const double ratio = reference != 0 ? figure / reference : 0.0;
-    std::printf("table\t%s\t%.4g %s\t%.4g %s\t%.2f\t%s\n", what, figure, unit, reference, unit, ratio,
-                Load().constData());
+    std::printf("table\t%s\t%.4g %s\t%.4g %s\t%.2f\t%s\t%s\n", what, figure, unit, reference, unit, ratio,
+                Load().constData(), verdict);
     std::fflush(stdout);
+}
+
+inline void TableRow(const char *what, double figure, double reference, const char *unit)
+{
+    PrintRow(what, figure, reference, unit, "-");
+}
+
+// A row whose reference is a goal: the figure meets it when it is at most the goal
+// (or at least, for a figure where more is better). A figure that could not be
+// measured (NaN) misses.
+enum class Better { Lower, Higher };
+inline bool GoalRow(const char *what, double figure, double goal, const char *unit, Better better = Better::Lower)
+{
+    const bool meets = figure == figure && (better == Better::Lower ? figure <= goal : figure >= goal);
+    PrintRow(what, figure, goal, unit, meets ? "meets" : "MISSES");
+    return meets;
+}
+
+// Megabytes (10^6 bytes), the unit some goals are given in, as MiB.
+constexpr double MbAsMiB(double megabytes)
+{
+    return megabytes * 1e6 / (1024.0 * 1024.0);
 }
 
 } // namespace BenchFigures

@@ -1,10 +1,13 @@
 // The program users run, measured from outside: the Meshlook executable (test hooks on,
-// as the end-to-end tests start it) in a network namespace of its own, against 0, 100,
-// 1,000 and 2,000 simulated switches on a private segment (a chain of up to a thousand
-// per simulator process), and against 100 and 1,000 switches with 20 terminals learned
-// behind each ("100x20": a size with terminals). For each size it reports, from /proc:
-//   - the time from the window being shown until every switch (and every terminal) is
-//     in the tree, and the program's CPU time over that span (all its threads);
+// as the end-to-end tests start it) in a network namespace of its own, in the Japanese
+// locale its users run it in, against 0, 100, 1,000 and 2,000 simulated switches on a
+// private segment (a chain of up to a thousand per simulator process), and against 100
+// and 1,000 switches with 20 terminals learned behind each ("100x20": a size with
+// terminals). The switches answer a search spread in time, a tenth of a millisecond a
+// switch, as independent switches do. For each size it reports, from /proc:
+//   - the time from the window being shown until every switch is in the tree (the goal:
+//     within a second, so a first search lost at the start shows), and until every
+//     terminal is too; the program's CPU time from its start until then (all its threads);
 //   - its threads at the peak of that span and at rest;
 //   - its CPU over a span at rest (60 s by default) as a share of one core, measured
 //     once the work of the first appearance has died down;
@@ -226,11 +229,16 @@ void BenchAppProgram::program()
                               VrmpTestNetwork::MacText(base)};
         if (terminals > 0)
             arguments << QStringLiteral("--terminals") << QString::number(terminals);
+        // The whole segment answers over 100 us a switch, however many processes play it.
+        arguments << QStringLiteral("--search-spread-us") << QString::number(100LL * switches)
+                  << QStringLiteral("--seed") << QString::number(k + 1);
         QString error;
         SimSwitchProcess *peer = e2e.Net().StartPeer(arguments, 0, &error);
         QVERIFY2(peer, qPrintable(error));
     }
-    QStringList environment;
+    // Japanese, as users run it: its own texts, no English translation loaded, the CJK fonts.
+    QStringList environment{QStringLiteral("LC_ALL=ja_JP.UTF-8"), QStringLiteral("LANG=ja_JP.UTF-8"),
+                            QStringLiteral("LANGUAGE=ja")};
     if (!m_display.isEmpty())
         environment << QStringLiteral("QT_QPA_PLATFORM=xcb") << QStringLiteral("DISPLAY=") + m_display;
     if (!e2e.StartMeshlook(environment))
@@ -246,6 +254,7 @@ void BenchAppProgram::program()
     int peakThreads = shown.threads;
     int rows = 0;
     int terminalRows = 0;
+    double switchesMs = -1;
     while (clock.elapsed() < kAppearanceBoundMs) {
         // Every switch known to the network model, and as many rows drawn in the tree;
         // every terminal a row of the tree.
@@ -253,9 +262,11 @@ void BenchAppProgram::program()
         rows = qMin(state.value(QStringLiteral("agents")).toInt(), state.value(QStringLiteral("treeRows")).toInt());
         terminalRows = state.value(QStringLiteral("terminalRows")).toInt();
         peakThreads = qMax(peakThreads, Read(pid).threads);
+        if (rows >= switches && switchesMs < 0)
+            switchesMs = static_cast<double>(clock.elapsed());
         if (rows >= switches && terminalRows >= allTerminals)
             break;
-        QTest::qWait(200);
+        QTest::qWait(switchesMs < 0 ? 20 : 200);
     }
     const double appearedMs = static_cast<double>(clock.elapsed());
     const StProcFigures appeared = Read(pid);
@@ -301,40 +312,56 @@ void BenchAppProgram::program()
     QVERIFY2(terminalsAfter >= allTerminals,
              qPrintable(QStringLiteral("%1 of %2 terminals in the tree at rest").arg(terminalsAfter).arg(allTerminals)));
 
-    const double appearanceCpuMs = appeared.cpuMs - shown.cpuMs;
+    // The CPU counts from the process's start: the start-up is part of what the user waits for.
+    const double appearanceCpuMs = appeared.cpuMs;
     const QByteArray n = size.Name();
     const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
-    std::printf("%s: every one in the tree after %.0f ms, %.0f ms CPU; threads peak %d, at rest %d; "
+    std::printf("%s: every switch in the tree %.0f ms after the window showed, every one %.0f ms; CPU %.0f ms from "
+                "the start (%.0f ms of it from the window shown); threads peak %d, at rest %d; "
                 "quiet %.0f ms after that; at rest %.2f %% of a core over %d s, %.1f MiB resident; "
                 "tree rows %d, of them terminals %d\n",
-                what.constData(), appearedMs, appearanceCpuMs, peakThreads, restEnd.threads, settledMs, restShare,
-                restSeconds, restEnd.rssMiB, atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
+                what.constData(), switchesMs, appearedMs, appearanceCpuMs, appeared.cpuMs - shown.cpuMs, peakThreads,
+                restEnd.threads, settledMs, restShare, restSeconds, restEnd.rssMiB,
+                atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
+    // The growth is taken over the appearance's own work: the start-up's fixed cost
+    // would flatten it.
     if (terminals > 0)
-        m_withTerminals.append(qMakePair(size, appearanceCpuMs));
-    // Each figure beside its goal (or, for the wall time, the search interval: the
-    // first search cycle). With terminals the goal for the CPU stays 6 ms a switch
-    // (6 s for 1,000 switches with 20 terminals each).
+        m_withTerminals.append(qMakePair(size, appeared.cpuMs - shown.cpuMs));
+    // Each figure beside its goal, or beside a reference where it has none. Every switch
+    // is in the tree within a second of the window showing; the CPU of the first
+    // appearance, counted from the start, stays within 6 ms a switch with 20 terminals
+    // each at 1,000 switches (the goal) and is shown beside the same rate elsewhere.
     if (switches > 0) {
-        const QByteArray all = terminals > 0 ? "every switch and terminal" : "every switch";
-        BenchFigures::TableRow(("program, " + what + ": " + all + " in the tree (wall) vs one search cycle").constData(),
-                               appearedMs, 3000, "ms");
-        BenchFigures::TableRow(("program, " + what + ": CPU of the first appearance vs 6 ms a switch").constData(),
-                               appearanceCpuMs, 6.0 * switches, "ms");
+        BenchFigures::GoalRow(("program, " + what + ": every switch in the tree after the window shows vs 1 s").constData(),
+                              switchesMs, 1000, "ms");
+        if (terminals > 0)
+            BenchFigures::TableRow(
+                ("program, " + what + ": every switch and terminal in the tree (wall) vs one search cycle").constData(),
+                appearedMs, 3000, "ms");
+        const QByteArray cpuWhat = "program, " + what + ": CPU of the first appearance from the start vs 6 ms a switch";
+        if (switches >= 1000 && terminals > 0)
+            BenchFigures::GoalRow(cpuWhat.constData(), appearanceCpuMs, 6.0 * switches, "ms");
+        else
+            BenchFigures::TableRow(cpuWhat.constData(), appearanceCpuMs, 6.0 * switches, "ms");
     }
     BenchFigures::TableRow(("program, " + what + ": threads at peak vs at rest").constData(), peakThreads,
                            restEnd.threads, "threads");
     const double cpuGoal = switches > 1000 ? 1.2 : 0.7;
-    BenchFigures::TableRow(("program, " + what + ": CPU at rest vs goal").constData(), restShare, cpuGoal, "% core");
-    // The memory goals are set for switches alone; with terminals the row says which
-    // size's goal stands beside it.
-    BenchFigures::TableRow(("program, " + what + ": standard error at rest vs since the start").constData(),
-                           stderrAtRest, stderrAll, "bytes");
-    const double rssGoal = switches == 0 ? 70 : switches <= 1000 ? 120 : 180;
-    const QByteArray rssReference = terminals > 0
-        ? QByteArray("the goal for ") + QByteArray::number(switches) + " switches without terminals"
-        : QByteArray("goal");
-    BenchFigures::TableRow(("program, " + what + ": resident memory at rest vs " + rssReference).constData(),
-                           restEnd.rssMiB, rssGoal, "MiB");
+    BenchFigures::GoalRow(("program, " + what + ": CPU at rest vs goal").constData(), restShare, cpuGoal, "% core");
+    BenchFigures::GoalRow(("program, " + what + ": standard error at rest vs nothing").constData(), stderrAtRest, 0,
+                          "bytes");
+    BenchFigures::TableRow(("program, " + what + ": standard error since the start").constData(), stderrAll, 0, "bytes");
+    // The goals: 75 MiB with no switch, 120 MB up to 1,000 switches and 180 MB at 2,000,
+    // each compared in MiB. They are set for switches alone; with terminals the row says
+    // which size's goal stands beside it.
+    const double rssGoal = switches == 0 ? 75.0 : BenchFigures::MbAsMiB(switches <= 1000 ? 120 : 180);
+    const QByteArray rssWhat = "program, " + what + ": resident memory at rest vs "
+        + (terminals > 0 ? QByteArray("the goal for ") + QByteArray::number(switches) + " switches without terminals"
+                         : QByteArray("goal"));
+    if (terminals > 0)
+        BenchFigures::TableRow(rssWhat.constData(), restEnd.rssMiB, rssGoal, "MiB");
+    else
+        BenchFigures::GoalRow(rssWhat.constData(), restEnd.rssMiB, rssGoal, "MiB");
 
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));
@@ -355,9 +382,9 @@ void BenchAppProgram::cleanupTestCase()
             const double x = std::log(to / from) / std::log(double(b.switches) / double(a.switches));
             std::printf("first appearance CPU growth %s -> %s: n^%.2f (goal n^%.1f)\n", a.Name().constData(),
                         b.Name().constData(), x, kGrowthGoal);
-            BenchFigures::TableRow(("program, first appearance CPU growth " + a.Name() + " -> " + b.Name() + ": n^x vs goal")
-                                       .constData(),
-                                   x, kGrowthGoal, "(exponent)");
+            BenchFigures::GoalRow(("program, first appearance CPU growth " + a.Name() + " -> " + b.Name() + ": n^x vs goal")
+                                      .constData(),
+                                  x, kGrowthGoal, "(exponent)");
         }
     }
 }

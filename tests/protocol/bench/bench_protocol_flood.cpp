@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,15 +61,17 @@ constexpr const char *kKey = "system-name";
 constexpr const char *kSystemName = "flood-bench";
 constexpr int kFunctionRequestOperation = 8;
 
-// The CPU clock of whichever thread reads the capture: the receive thread makes
-// every read, so the first one tells which thread that is.
+// The CPU clock of the link's receive thread. Requests read the capture too while
+// they wait for their reply, and this benchmark makes every request on the thread
+// that builds the backend: the first read from any other thread is the receive
+// thread's.
 class ReaderClock
 {
 public:
     void Reset() { m_known.store(false); }
     void Note()
     {
-        if (m_known.load(std::memory_order_relaxed))
+        if (m_known.load(std::memory_order_relaxed) || std::this_thread::get_id() == m_requester)
             return;
         if (pthread_getcpuclockid(pthread_self(), &m_clock) == 0)
             m_known.store(true, std::memory_order_release);
@@ -84,6 +87,7 @@ public:
     }
 
 private:
+    const std::thread::id m_requester = std::this_thread::get_id();
     std::atomic<bool> m_known{false};
     clockid_t m_clock{};
 };

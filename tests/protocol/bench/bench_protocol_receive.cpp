@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -80,13 +81,20 @@ private:
 
 struct StLatencies {
     std::vector<double> us;
+    int timedOut = 0; // frames whose wake never came within the second allowed
+    // A wake that timed out counts as later than any that came: a p99 over a run
+    // with more than 1 % of them lost is infinite, not the p99 of the rest.
     double At(double p) const
     {
-        if (us.empty())
+        const size_t all = us.size() + static_cast<size_t>(timedOut);
+        if (all == 0)
             return 0;
+        const size_t index = std::min(all - 1, static_cast<size_t>(p * static_cast<double>(all)));
+        if (index >= us.size())
+            return std::numeric_limits<double>::infinity();
         std::vector<double> sorted = us;
         std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())))];
+        return sorted[index];
     }
 };
 
@@ -127,6 +135,8 @@ StLatencies MeasureSocket(FarSender &sender, const QString &nearInterface, int w
             result.us.push_back(std::chrono::duration<double, std::micro>(
                                     Clock::time_point(Clock::duration(woken.load())) - sent)
                                     .count());
+        else
+            ++result.timedOut;
         phase.store(0);
     }
     stop.store(true);
@@ -189,6 +199,8 @@ StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes, StLaten
             routed->us.push_back(std::chrono::duration<double, std::micro>(
                                      Clock::time_point(Clock::duration(routedAt.at.load())) - sent)
                                      .count());
+        } else {
+            ++result.timedOut;
         }
         phase.store(0);
     }
@@ -327,7 +339,15 @@ int main(int argc, char **argv)
     if (sender.failures.load() != 0 || linkWakes.us.empty())
         fprintf(stderr, "bench_protocol_receive: %d sends failed, %zu replies reached their waiter\n",
                 sender.failures.load(), linkWakes.us.size());
+    printf("  timed out (no wake within 1 s): link %d, socket %d\n", linkWakes.timedOut, socketWakes.timedOut);
+    // The goals: a median within 3x, a p99 within 2x the plain socket's in the same run,
+    // and no reply lost.
     TableRow("receive: frame to waiter awake, median (ref. socket recv)", linkWakes.At(0.5), socketWakes.At(0.5), "us");
+    GoalRow("receive: frame to waiter awake, median vs 3x socket recv median", linkWakes.At(0.5),
+            3.0 * socketWakes.At(0.5), "us");
     TableRow("receive: frame to waiter awake, p99 (ref. socket recv)", linkWakes.At(0.99), socketWakes.At(0.99), "us");
+    GoalRow("receive: frame to waiter awake, p99 vs 2x socket recv p99", linkWakes.At(0.99), 2.0 * socketWakes.At(0.99),
+            "us");
+    GoalRow("receive: replies that never woke their waiter vs none", linkWakes.timedOut, 0, "frames");
     return linkWakes.us.empty() ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <random>
 #include <cstdio>
 #include <unistd.h>
 
@@ -46,12 +47,22 @@ SimSwitchServer::SimSwitchServer(QObject *parent)
 {
 }
 
-SimSwitchServer::~SimSwitchServer() = default;
+SimSwitchServer::~SimSwitchServer()
+{
+    // Its thread sends on the socket: end it first.
+    m_paced.reset();
+}
 
 bool SimSwitchServer::Start(const QString &interfaceName, QString *error)
 {
     if (!m_socket.Open(interfaceName, error))
         return false;
+    m_paced = std::make_unique<SimPacedSender>(&m_socket, this, [this](const QJsonObject &event, const QString &why) {
+        if (event.isEmpty())
+            Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), why}});
+        else
+            Emit(event);
+    });
     m_readNotifier = new QSocketNotifier(m_socket.Fd(), QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &SimSwitchServer::OnReadable);
     return true;
@@ -192,8 +203,15 @@ void SimSwitchServer::HandleRequest(const SimWire::Request &request)
 
 void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
 {
-    // Every switch answers at once, as a real segment does: the replies are built
-    // first and go out back to back; only then are they reported.
+    // Every switch answers on its own, spread over a range of a tenth of a millisecond
+    // a switch as independent switches do (SetSearchSpread); with no spread they all
+    // answer at once: the replies are built first and go out back to back, and only
+    // then are they reported.
+    int answering = 0;
+    for (const SimSwitch &sw : qAsConst(m_switches))
+        answering += sw.answerSearch && sw.searchDelayMs <= 0 ? 1 : 0;
+    const qint64 spreadUs = m_searchSpreadUs >= 0 ? m_searchSpreadUs : kSpreadUsPerSwitch * answering;
+    QList<SimPacedSender::StItem> paced;
     QList<QByteArray> burst;
     QList<QJsonObject> burstEvents;
     for (const SimSwitch &sw : qAsConst(m_switches)) {
@@ -218,9 +236,17 @@ void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
             SendPayload(m_replyGroup, sw.mac, payload, sent, sw.searchDelayMs);
             continue;
         }
-        burst.append(SimWire::Frame(m_replyGroup, sw.mac, SimWire::kEtherType, payload));
+        const QByteArray frame = SimWire::Frame(m_replyGroup, sw.mac, SimWire::kEtherType, payload);
+        if (spreadUs > 0 && m_paced) {
+            std::mt19937 draw(m_seed ^ qHash(sw.mac));
+            paced.append({std::uniform_int_distribution<qint64>(0, spreadUs)(draw), frame, sent});
+            continue;
+        }
+        burst.append(frame);
         burstEvents.append(sent);
     }
+    if (!paced.isEmpty())
+        m_paced->Queue(paced);
     QString error;
     if (!m_socket.SendAll(burst, &error)) {
         Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), error}});

@@ -7,11 +7,14 @@
 // lines on standard output, which tests read to see what reached the wire.
 
 #include "PacketSocket.h"
+#include "SimPacedSender.h"
 #include "SimSwitchConfig.h"
 #include "SimSwitchWire.h"
 
 #include <QJsonObject>
 #include <QObject>
+
+#include <memory>
 
 class QSocketNotifier;
 
@@ -30,6 +33,17 @@ public:
     void OpenControl(int fd, bool endOnEof);
     void SetReplyGroup(const QByteArray &mac) { m_replyGroup = mac; }
     void SetTrapGroup(const QByteArray &mac) { m_trapGroup = mac; }
+    // How a search is answered by the switches without a searchDelayMs of their own:
+    // each switch after a delay of its own, drawn once from 0 to spreadUs microseconds
+    // by a generator seeded with the seed and the switch's MAC (so each run answers
+    // alike); spreadUs 0 sends every reply at once, back to back. A negative spreadUs
+    // (the default) spreads them over 100 us a switch, as independent switches answer.
+    void SetSearchSpread(qint64 spreadUs, quint32 seed)
+    {
+        m_searchSpreadUs = spreadUs;
+        m_seed = seed;
+    }
+    static constexpr qint64 kSpreadUsPerSwitch = 100;
 
     // Handles one command; public so a config file can carry commands too.
     void HandleCommand(const QJsonObject &command);
@@ -73,4 +87,7 @@ private:
     QByteArray m_trapGroup;
     qint32 m_ownId = 0; // message ids of what the switches send on their own
     QByteArray m_interfaceMac;
+    qint64 m_searchSpreadUs = -1;
+    quint32 m_seed = 1;
+    std::unique_ptr<SimPacedSender> m_paced;
 };

@@ -58,8 +58,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption trapGroupOpt(QStringLiteral("trap-group"),
                                           QStringLiteral("Last byte of the group address traps go to (hex)."),
                                           QStringLiteral("byte"), QStringLiteral("15"));
+    const QCommandLineOption spreadOpt(
+        QStringLiteral("search-spread-us"),
+        QStringLiteral("The switches answer a search spread over this many microseconds, each after a delay of its own "
+                       "(default: 100 a switch, as independent switches answer; 0: all at once, back to back)."),
+        QStringLiteral("us"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the switches' answer delays."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
     parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, terminalsOpt, controlOpt,
-                       replyGroupOpt, trapGroupOpt});
+                       replyGroupOpt, trapGroupOpt, spreadOpt, seedOpt});
     parser.process(app);
 
     if (!parser.isSet(interfaceOpt))
@@ -75,6 +82,16 @@ int main(int argc, char *argv[])
     if (!ok || trapGroup > 0xFF)
         return Fail(QStringLiteral("bad --trap-group"));
     server.SetTrapGroup(SimWire::Group(static_cast<quint8>(trapGroup)));
+    const uint seed = parser.value(seedOpt).toUInt(&ok);
+    if (!ok)
+        return Fail(QStringLiteral("bad --seed"));
+    qint64 spreadUs = -1;
+    if (parser.isSet(spreadOpt)) {
+        spreadUs = parser.value(spreadOpt).toLongLong(&ok);
+        if (!ok || spreadUs < 0 || spreadUs > 10000000)
+            return Fail(QStringLiteral("--search-spread-us takes 0 to 10000000"));
+    }
+    server.SetSearchSpread(spreadUs, seed);
 
     QJsonArray configCommands;
     if (parser.isSet(configOpt)) {
