@@ -9,6 +9,8 @@
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzFolders.h"
+#include "views/DeviceListRules.h"
 #include "views/QvzPictureReader.h"
 #include "views/ViewShared.h"
 
@@ -171,7 +173,7 @@ private:
         : ownFacts.emplace(m_host.Registry(), m_host.Network(), m_host.IsCompTargetDevice(), nullptr)
 
 CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHost &host, QObject *parent)
-    : QObject(parent), ui(form), m_host(host)
+    : QObject(parent), ui(form), m_host(host), m_applicationFolder(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))
 {
 }
 
@@ -392,7 +394,7 @@ QIcon CNetworkTreePane::LookIcon(const CModelInfo::StTreeDeviceRead &read, int k
     } else if (bare) {
         auto plain = m_treeIcons.constFind(path);
         if (plain == m_treeIcons.constEnd())
-            plain = m_treeIcons.insert(path, QvzReadIconFile(path));
+            plain = m_treeIcons.insert(path, QvzReadIconFile(QvzIconPicturePath(path, m_applicationFolder)));
         icon = *plain;
     } else {
         QList<QImage> images;
@@ -1094,8 +1096,16 @@ QImage CNetworkTreePane::TreeImage(const QString &path)
         return QImage();
     auto it = m_treeImages.constFind(path);
     if (it == m_treeImages.constEnd())
-        it = m_treeImages.insert(path, QvzReadPictureFile(path));
+        it = m_treeImages.insert(path, QvzReadPictureFile(QvzIconPicturePath(path, m_applicationFolder)));
     return *it;
+}
+
+void CNetworkTreePane::SetApplicationFolder(const QString &folder)
+{
+    m_applicationFolder = folder;
+    m_treeImages.clear();
+    m_treeIcons.clear();
+    m_lookIcons.clear();
 }
 
 QIcon CNetworkTreePane::CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole, int index)

@@ -131,6 +131,10 @@ public:
     int GetAbnormalIconTypeIsAbnormalChildren(const QByteArray &mac);
     QIcon CreateIconAbonormalDevice(const QByteArray &mac, int kind);
     QIcon CombineIconsHorizontally(const QList<QImage> &images, QPalette::ColorRole role, int index);
+    // The folder the catalogue's relative pictures (the terminal's, in the icon folder)
+    // are read from: the application folder unless a test names another. Pictures
+    // already read are read again from there.
+    void SetApplicationFolder(const QString &folder);
     QString GetDantePTPLeaderIconPath(const QByteArray &mac);
     int GetDanteConnectPort(const QByteArray &mac, unsigned &port);
     bool IsDisp(const QByteArray &mac, ENetWorkStatus status);
@@ -240,6 +244,7 @@ private:
     QByteArray m_selectedTreeMac;         // under m_selectMutex
     QHash<QString, QIcon> m_treeIcons;    // joined icons by their pictures
     QHash<QString, QImage> m_treeImages;  // the pictures by path, loaded once
+    QString m_applicationFolder;          // where the relative picture paths are found
     QFont m_labelFont;                    // the font the advances below are of
     QHash<QString, int> m_labelAdvances;  // a label's advance in the tree's own font
     quint64 m_labelFontEra = 0;           // counts changes of m_labelFont

@@ -4,6 +4,7 @@
 #include "common/QvzLog.h"
 #include "facade/IQvzNetworkController.h"
 #include "registry/CModelInfo.h"
+#include "registry/CModelInfoIntake.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <cstring>
 
 namespace {
 
@@ -151,8 +150,9 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
         Finish(false);
         return;
     }
-    // The switch keeps its name as UTF-8, whatever this computer's locale is.
-    const QString readBack = QString::fromUtf8(buffer, int(strnlen(buffer, kNameBuffer)));
+    // The switch keeps its name as UTF-8, whatever this computer's locale is, cut at
+    // its 64th byte: a character cut there is left out, not shown as a stray mark.
+    const QString readBack = QvzSwitchFieldText(buffer, kNameBuffer);
     if (name.isNull() || readBack == name) {
         m_sysName = readBack;
         emit NotifyDetailDevInfoUpdate();

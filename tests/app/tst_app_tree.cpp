@@ -104,6 +104,7 @@ private slots:
     void slotRowsServeOnlyTheirOwnList();
     void terminalPictureBounds_data();
     void terminalPictureBounds();
+    void terminalPictureFromTheApplicationFolder();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
@@ -982,19 +983,22 @@ void TestAppTree::terminalPictureBounds()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, shown);
-    // The terminal's picture is "icon/A00_default.png", taken from the working folder.
+    // The terminal's picture is "icon/A00_default.png" of the application folder. The
+    // one next to the executable is the other tests' too, so the tree is pointed at a
+    // folder of this test's own that holds the fixture under that name.
     QTemporaryDir dir;
+    QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("icon")));
     QFile file(dir.filePath(QStringLiteral("icon/A00_default.png")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
     file.close();
-    const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
+    CNetworkTreePane *pane = m_window->findChild<CNetworkTreePane *>();
+    QVERIFY(pane);
+    pane->SetApplicationFolder(dir.path());
     FeedChainOfThree();
     const long peakBefore = PictureFixtures::PeakResidentKb();
     const QImage drawn = IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1));
-    QVERIFY(QDir::setCurrent(before));
 
     // The mark, a gap of 2, then the picture: nothing where it is refused.
     const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
@@ -1003,6 +1007,30 @@ void TestAppTree::terminalPictureBounds()
     // A 16,000 x 16,000 grey picture takes 250 MB decoded.
     QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
+}
+
+// The terminal's picture is found next to the executable whatever folder the program
+// was started from, as the connected-device list finds it.
+void TestAppTree::terminalPictureFromTheApplicationFolder()
+{
+    const QImage picture(QCoreApplication::applicationDirPath() + QStringLiteral("/icon/A00_default.png"));
+    QVERIFY2(!picture.isNull(), "the terminal icons are drawn next to the executable");
+    const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
+    QVERIFY(!mark.isNull());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    // Back in the folder the test started in before the other one goes, whatever fails.
+    struct Restore {
+        QString path;
+        ~Restore() { QDir::setCurrent(path); }
+    } restore{QDir::currentPath()};
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+
+    FeedChainOfThree();
+    QCOMPARE(m_window->GetPathIcon(M("T1")), QStringLiteral("icon/A00_default.png"));
+    const auto argb = [](const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    QCOMPARE(argb(IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1))),
+             argb(QvzCombineImagesHorizontally({mark, picture}, 1)));
 }
 
 QTEST_MAIN(TestAppTree)

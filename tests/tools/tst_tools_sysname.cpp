@@ -123,6 +123,17 @@ void TestToolsSysName::changeAndReadBack_data()
     QTest::newRow("a 64-byte name read back whole")
         << QByteArray("core-sw") << false << "" << QByteArray(64, 'n') << "" << both << kSet
         << QString(64, QLatin1Char('n'));
+    // The switch keeps 64 bytes of a longer name: a character cut by that is left out.
+    const QString kanji22 = QString(22, QChar(0x6A5F)); // 66 bytes
+    QTest::newRow("default name cut inside a kanji")
+        << QByteArray("core-sw") << false << "" << kanji22.toUtf8().left(64) << "" << both << kSet
+        << kanji22.left(21);
+    QTest::newRow("default name cut inside a four-byte character")
+        << QByteArray("core-sw") << false << "" << (QByteArray(61, 'n') + QByteArray("\xF0\x9F\x98\x80")).left(64)
+        << "" << both << kSet << QString(61, QLatin1Char('n'));
+    QTest::newRow("a 64-byte name ending on a whole kanji")
+        << QByteArray("core-sw") << false << "" << (QByteArray("n") + QString(21, QChar(0x6A5F)).toUtf8()) << ""
+        << both << kSet << QLatin1Char('n') + QString(21, QChar(0x6A5F));
     QTest::newRow("switch keeps another name") << QByteArray("core-sw") << true << "edge-1" << QByteArray("edge-2")
                                                << "" << both << kFailed << "core-sw";
     QTest::newRow("empty any text resets and fails") << QByteArray("core-sw") << true << "" << QByteArray("JXQ_S1")
