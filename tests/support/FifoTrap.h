@@ -34,6 +34,17 @@ inline bool IsFifo(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
+// Opens each FIFO of `fifos` for writing and closes it again: a reader blocked in
+// open() on one goes on, and reads an end of file.
+inline void LetGo(const QStringList &fifos)
+{
+    for (const QString &fifo : fifos) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
 // Runs `work` and waits at most `boundMs` for it. True when it ended within the bound.
 // When it did not, every FIFO of `fifos` is opened for writing and closed again until
 // the work ends, so a reader blocked on one goes on.
@@ -50,11 +61,7 @@ inline bool RunsWithin(const std::function<void()> &work, int boundMs, const QSt
         QThread::msleep(5);
     const bool inTime = done.load();
     while (!done.load()) {
-        for (const QString &fifo : fifos) {
-            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-        }
+        LetGo(fifos);
         QThread::msleep(20);
     }
     runner.join();
