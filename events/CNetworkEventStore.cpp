@@ -37,7 +37,8 @@ void KeepAside(const QString &path)
 {
     const QByteArray from = QFile::encodeName(path);
     struct stat st {};
-    if (::lstat(from.constData(), &st) != 0)
+    // (A folder in its place is left where it is: nothing is written over it.)
+    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return;
     const QString bad = path + QStringLiteral(".bad");
     if (::rename(from.constData(), QFile::encodeName(bad).constData()) != 0)
