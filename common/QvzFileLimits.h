@@ -68,8 +68,9 @@ constexpr int kMaxLabelFileLines = kMaxLabelRows + 10000 + 1000;
 // 17, the URL (200 characters of three bytes, 602) and two empty configuration
 // columns (6). Only a switch is given a configuration file (at most 8,194 + 66
 // bytes more): at most 2,000 switches, twice that over the years. A VLAN row is at
-// most 4 + 3 + 2 + a name of 32 characters of three bytes (98) + 2 + 5 + 1 = 115
-// bytes. 200,000 x 1,990 + 4,000 x 8,260 + 10,000 x 115 = 432.2 MB.
+// most an ID of 4 digits, " = ", its name quoted (32 characters as the registration
+// dialog takes them, of three bytes: 98), ", ", its quoted number (5) and a line feed:
+// 113 bytes. 200,000 x 1,990 + 4,000 x 8,260 + 10,000 x 113 = 432.2 MB.
 constexpr long long kMaxLabelFileBytes = 448LL * 1024 * 1024;
 
 // ---- "history.csv" and "history.txt" ----
@@ -79,7 +80,8 @@ constexpr int kMaxHistoryRows = 1000;
 
 // Ports the writer writes for one event: the ports of one switch, numbered below 800
 // (four stacked units of at most 200 port numbers each). An event whose list holds
-// more (numbers no switch of ours has) keeps its first ones in the file.
+// more (numbers no switch of ours has, sent by a faulty peer) keeps its first ones in
+// the file.
 constexpr int kMaxHistoryPorts = 800;
 
 // The longest text the writer writes in a free-text field of "history.csv" (the free
@@ -87,18 +89,18 @@ constexpr int kMaxHistoryPorts = 800;
 // are cut there.
 constexpr int kMaxHistoryTextChars = 256;
 
-// The longest "history.csv" line as written, in bytes: the date (14), ten numbers of
-// at most 10 digits (100), three MACs (36), kMaxHistoryPorts ports of at most three
-// digits and a "-" (3,200), two texts of kMaxHistoryTextChars of three bytes
-// (1,536), 13 commas and the line feed: 4,900. 8,192 leaves room to spare.
-constexpr int kMaxHistoryLineBytes = 8192;
+// The longest "history.csv" line as written, in bytes: the date (14), seven numbers
+// of at most 10 digits (70), three MACs (36), kMaxHistoryPorts ports of at most 10
+// digits and a "-" (8,800), two texts of kMaxHistoryTextChars characters of three
+// bytes (1,536), 13 commas and the line feed: 10,470. 16,384 leaves room to spare.
+constexpr int kMaxHistoryLineBytes = 16384;
 constexpr long long kMaxHistoryFileBytes = 3 + static_cast<long long>(kMaxHistoryRows) * kMaxHistoryLineBytes;
 
 // The longest "history.txt" line: its date, the message with its prefix and two
-// labels of 128 characters, a list of up to kMaxHistoryPorts port texts of up to five
+// labels of 128 characters, a list of up to kMaxHistoryPorts port texts of up to 11
 // characters and a separator, and the message's own text, each character at most
-// three bytes: under 24,000 bytes. 32,768 leaves room to spare.
-constexpr int kMaxHistoryTextLineBytes = 32768;
+// three bytes: under 32,000 bytes. 65,536 leaves room to spare.
+constexpr int kMaxHistoryTextLineBytes = 65536;
 constexpr long long kMaxHistoryTextFileBytes =
     3 + static_cast<long long>(kMaxHistoryRows) * kMaxHistoryTextLineBytes;
 

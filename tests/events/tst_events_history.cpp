@@ -645,8 +645,8 @@ void TestEventHistory::fileThatCannotBeReadLetsTheStartGoOn()
 // written up to that bound.
 void TestEventHistory::longestHistoryTheWriterWritesIsReadBack()
 {
-    Ports all;
-    for (quint32 p = 100; p < 100 + quint32(kMaxHistoryPorts); ++p)
+    Ports all; // of ten digits each: numbers no switch has, but a faulty peer may send
+    for (quint32 p = 4294967295u - quint32(kMaxHistoryPorts); p < 4294967295u; ++p)
         all.append(p);
     const QString name(kMaxHistoryTextChars, QChar(0x6f22));
     QList<CNetworkEventInfo> events;
@@ -665,11 +665,11 @@ void TestEventHistory::longestHistoryTheWriterWritesIsReadBack()
     QVERIFY(SameEvent(loaded.last(), events.last()));
 
     Ports more = all;
-    more.append(5000);
+    more.append(4294967295u);
     CNetworkEventInfo longer(At(0), 3, kSwitch, kSwitch, more, CCorrectRouteInfo(), 0, name + name, 0);
     const QByteArray line = QvzHistoryFile::FormatHistoryLine(longer);
     QVERIFY(line.size() <= kMaxHistoryLineBytes);
-    QVERIFY(!line.contains("-5000,"));
+    QVERIFY(!line.contains("-4294967295,"));
     QVERIFY(line.contains("," + name.toUtf8() + ","));
 }
 
