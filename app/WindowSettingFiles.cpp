@@ -112,7 +112,8 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination)
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return 0;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // (Checked again as it is opened: a FIFO put there since would block the copy.)
+    if (!QvzOpenRegularFile(in))
         return -1;
     QTemporaryFile temp(to.absolutePath() + QStringLiteral("/.") + to.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
