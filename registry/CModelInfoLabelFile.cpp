@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
 
@@ -45,8 +46,12 @@ quint32 CModelInfo::ReadLabelSettingFile()
     }
     QFile file(LabelSettingFilePath());
     // A FIFO in its place would block the start for ever: only a regular file is read.
-    if (!QvzOpenRegularFile(file))
+    if (!QvzOpenRegularFile(file)) {
+        // One that is there but cannot be read is kept aside before a save replaces it.
+        if (QFileInfo(file.fileName()).exists() || QFileInfo(file.fileName()).isSymLink())
+            m_labelFileFaulty.store(true);
         return LabelSettingFile::kErrOpen;
+    }
     // One larger than the system ever writes is not read at all: a faulty file.
     if (file.size() > kMaxLabelFileBytes) {
         qCDebug(lcRegistry) << "label-setting file of" << file.size() << "bytes, more than it can be; refused";

@@ -188,6 +188,8 @@ void TestRegistryLabelBound::fileThatCannotBeReadLetsTheStartGoOn()
              "saving the label file did not end");
     if (size >= 0)
         QCOMPARE(QFileInfo(bad).size(), size);
+    else
+        QVERIFY(FifoTrap::IsFifo(bad));
     QVERIFY(ReadAll(path).contains("\"M\""));
 }
 
