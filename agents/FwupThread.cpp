@@ -5,6 +5,7 @@
 #include "IQvzBatchFwHost.h"
 
 #include "common/CStringResorceCommon.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzTiming.h"
 #include "facade/IQvzNetworkController.h"
 
@@ -344,7 +345,9 @@ bool CFwupThread::ExecFwUpdate(Iterator agent)
         return false;
     }
     QFile file(info.filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The file may have been replaced since it was chosen: a FIFO would hold the
+    // batch in open() for ever, and the abort with it. As a file that cannot be opened.
+    if (!QvzOpenRegularFile(file)) {
         info.result.eGeneralError = static_cast<_eGeneralError>(3);
         return false;
     }

@@ -1,10 +1,12 @@
 #include "MonitoringSettingsStore.h"
 
-#include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
+#include "WindowSettingFiles.h"
 
-#include <QFileInfo>
+#include "common/QvzFileLimits.h"
+#include "common/QvzLog.h"
+
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -141,10 +143,14 @@ void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
 {
     map.clear();
-    // A FIFO or a device would block the INI reader for ever, at start: its values
-    // are the defaults, and nothing is written over it.
-    if (!QvzIsRegularFileOrAbsent(path)) {
-        qCWarning(lcApp) << "setting file is not a regular file, not read:" << path;
+    // A FIFO or a device would block the INI reader for ever, at start, and a file of a
+    // size the system never writes would hold it for minutes: the reader is given a
+    // copy taken within the bound. Otherwise its values are the defaults, and nothing
+    // is written over it.
+    QTemporaryFile copy;
+    const int copied = CopyIniFileBounded(path, kMaxSettingIniFileBytes, copy);
+    if (copied < 0) {
+        qCWarning(lcApp) << "setting file is not a regular file of a setting file's size, not read:" << path;
         for (const StIniGroup &group : IniKeyTable()) {
             for (const StIniEntry &entry : group.entries) {
                 const QString value = QLatin1String(entry.fallback);
@@ -154,8 +160,9 @@ int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
         }
         return -1;
     }
-    const bool existed = QFileInfo::exists(path);
-    QSettings ini(path, QSettings::IniFormat);
+    // A file that is not there is written with the defaults; one that is, only read.
+    const bool existed = copied == 0;
+    QSettings ini(existed ? copy.fileName() : path, QSettings::IniFormat);
     for (const StIniGroup &group : IniKeyTable()) {
         ini.beginGroup(QLatin1String(group.group));
         for (const StIniEntry &entry : group.entries) {

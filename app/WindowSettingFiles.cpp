@@ -1,5 +1,6 @@
 #include "WindowSettingFiles.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
 #include "registry/RegisteredVlanBounds.h"
@@ -12,16 +13,40 @@
 
 #include <cstdio>
 
+int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &copy)
+{
+    QFile file(path);
+    if (!QvzOpenRegularFile(file))
+        return QvzIsRegularFileOrAbsent(path) && !QvzIsRegularFile(path) ? 1 : -1;
+    if (file.size() > maxBytes) {
+        qCWarning(lcApp) << "INI file of" << file.size() << "bytes, more than it can be, not read:" << path;
+        return -1;
+    }
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return -1;
+    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
+        return -1;
+    copy.close();
+    return 0;
+}
+
 int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
 {
     list.clear();
     list.append({1, 1, QStringLiteral("default"), 0});
-    // A FIFO or a device would block the INI reader for ever, at start.
-    if (!QvzIsRegularFileOrAbsent(path)) {
-        qCWarning(lcApp) << "VLAN list file is not a regular file, not read:" << path;
+    // A FIFO or a device would block the INI reader for ever, at start, and one of a
+    // size no VLAN list has would hold it for minutes: the reader is given a copy of
+    // the file, taken within its bound.
+    QTemporaryFile copy;
+    const int copied = CopyIniFileBounded(path, kMaxSettingIniFileBytes, copy);
+    if (copied < 0) {
+        qCWarning(lcApp) << "VLAN list file is not a regular file of a VLAN list's size, not read:" << path;
         return -1;
     }
-    QSettings ini(path, QSettings::IniFormat);
+    if (copied > 0)
+        return 0;
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("VLAN_LIST"));
     const QString end = QStringLiteral("NoVlanId");
     for (int n = 2; n <= 33; ++n) {
@@ -87,7 +112,8 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination)
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return 0;
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    // (Checked again as it is opened: a FIFO put there since would block the copy.)
+    if (!QvzOpenRegularFile(in))
         return -1;
     QTemporaryFile temp(to.absolutePath() + QStringLiteral("/.") + to.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())

@@ -1,5 +1,7 @@
 #include "QvzRegularFile.h"
 
+#include <QTextStream>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,4 +53,42 @@ bool QvzIsRegularFileOrAbsent(const QString &path)
     if (::stat(name.constData(), &st) != 0)
         return errno == ENOENT;
     return S_ISREG(st.st_mode);
+}
+
+EQvzLine QvzReadBoundedLine(QIODevice &in, int maxBytes, QByteArray *line)
+{
+    line->clear();
+    if (in.atEnd())
+        return EQvzLine::End;
+    // Room for the bound, one byte more to tell an over-long line, the line feed and
+    // the terminator QIODevice::readLine writes.
+    const int room = maxBytes + 3;
+    line->resize(room);
+    const qint64 n = in.readLine(line->data(), room);
+    if (n <= 0) {
+        line->clear();
+        return EQvzLine::End;
+    }
+    line->resize(static_cast<int>(n));
+    if (line->endsWith('\n'))
+        line->chop(1);
+    if (line->size() > maxBytes) {
+        line->clear();
+        return EQvzLine::TooLong;
+    }
+    return EQvzLine::Line;
+}
+
+EQvzLine QvzReadBoundedLine(QTextStream &in, int maxChars, QString *line)
+{
+    line->clear();
+    if (in.atEnd())
+        return EQvzLine::End;
+    // The stream counts the line end within its bound: CR LF takes two.
+    *line = in.readLine(static_cast<qint64>(maxChars) + 2);
+    if (line->size() > maxChars) {
+        line->clear();
+        return EQvzLine::TooLong;
+    }
+    return EQvzLine::Line;
 }

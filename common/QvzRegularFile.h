@@ -6,8 +6,11 @@
 // file named by a setting, a dialog or a folder search opens it through these, so
 // such a path is refused at once instead of freezing the thread that reads it.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+
+class QTextStream;
 
 // Opens `file` (its name already set) for reading, only when it is a regular file
 // (a link is followed). The open itself never blocks; the descriptor is checked
@@ -21,3 +24,19 @@ bool QvzIsRegularFile(const QString &path);
 // Whether `path` names nothing, or a regular file: what a reader that treats a
 // missing file as empty (QSettings over an INI file) may be handed.
 bool QvzIsRegularFileOrAbsent(const QString &path);
+
+// What a bounded line read gives.
+enum class EQvzLine {
+    Line,    // a line, without its line end
+    End,     // the end of the input: no line
+    TooLong, // a line longer than the bound: not read, and the input is read no further
+};
+
+// The next line of `in`, of at most `maxBytes` bytes without its line feed (a CR
+// before it stays). The bytes read are never more than the bound and a line feed:
+// an over-long line is never held whole.
+EQvzLine QvzReadBoundedLine(QIODevice &in, int maxBytes, QByteArray *line);
+
+// The next line of a text stream, of at most `maxChars` characters without its line
+// end (LF or CR LF), held no longer than that bound and its line end.
+EQvzLine QvzReadBoundedLine(QTextStream &in, int maxChars, QString *line);

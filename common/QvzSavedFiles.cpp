@@ -1,6 +1,7 @@
 #include "QvzSavedFiles.h"
 
 #include "QvzLog.h"
+#include "QvzRegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,9 +102,19 @@ bool QvzKeepFileAsBad(const QString &path)
             ::unlink(staged.constData());
         }
     }
+    if (info.isDir())
+        return false;
+    if (!QvzIsRegularFile(path)) {
+        // A FIFO, a device or a socket would block the copy for ever, and holds nothing
+        // of ours: it is moved aside under the second name, never opened.
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0)
+            return true;
+        qCDebug(lcCommon) << "cannot move" << path << "aside as" << bad;
+        return false;
+    }
     QFile in(path);
     QSaveFile out(bad);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+    if (!QvzOpenRegularFile(in) || !out.open(QIODevice::WriteOnly)) {
         qCDebug(lcCommon) << "cannot keep" << path << "as" << bad;
         return false;
     }

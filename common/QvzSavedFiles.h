@@ -32,5 +32,6 @@ QStringList QvzRemoveSaveLeftovers(const QString &folder, const QStringList &sav
 // Keeps the file `path` as `path` + ".bad", replacing an older one: a second name for
 // the same bytes where the file system allows it, else a whole copy. True when the
 // file is kept (or does not exist); false when it could not be, and then nothing may
-// be written over it.
+// be written over it. Anything but a regular file (a FIFO in its place) is never
+// opened: it is renamed to the second name.
 bool QvzKeepFileAsBad(const QString &path);

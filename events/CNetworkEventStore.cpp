@@ -2,14 +2,19 @@
 
 #include "HistoryFileFormat.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
+
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,14 +32,17 @@ bool ListsPort(const QList<quint32> &ports, quint32 port)
 }
 
 // Moves a file that is about to be discarded to "<name>.bad", in place of an older
-// copy. A rename needs no room on the disk and leaves no half copy.
+// copy. A rename needs no room on the disk, leaves no half copy and never opens the
+// file (a FIFO in its place would block a copy for ever).
 void KeepAside(const QString &path)
 {
-    if (!QFile::exists(path))
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st {};
+    // (A folder in its place is left where it is: nothing is written over it.)
+    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return;
     const QString bad = path + QStringLiteral(".bad");
-    QFile::remove(bad);
-    if (!QFile::rename(path, bad))
+    if (::rename(from.constData(), QFile::encodeName(bad).constData()) != 0)
         qCDebug(lcEvents) << "could not keep" << path << "aside as" << bad;
 }
 
@@ -788,23 +796,40 @@ quint32 CNetworkEventStore::ReadHistoryFile()
         m_writer->SetExecRead(false);
         return QVZ_SUCCESS;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is opened: a FIFO in its place would block the start for ever.
+    if (!QvzOpenRegularFile(file)) {
         qCDebug(lcEvents) << "ReadHistoryFile:HistoryFileOpenError";
+        // Kept as it is before the next event writes a history in its place.
+        KeepAside(HistoryCsvPath());
         m_writer->SetExecRead(false);
         return QVZ_ERR_HISTORY_OPEN;
     }
-    const quint32 result = QvzHistoryFile::ParseHistory(file, [this](const CNetworkEventInfo &event) {
-        QMutexLocker lock(&m_eventMutex);
-        AppendEventInfoList(&m_eventList, event);
-    });
+    quint32 result = QVZ_ERR_HISTORY_DATA;
+    // One larger than the writer ever writes is not ours: not a line of it is read.
+    if (file.size() <= kMaxHistoryFileBytes) {
+        result = QvzHistoryFile::ParseHistory(file, [this](const CNetworkEventInfo &event) {
+            QMutexLocker lock(&m_eventMutex);
+            AppendEventInfoList(&m_eventList, event);
+        });
+    } else {
+        qCDebug(lcEvents) << "ReadHistoryFile: history file of" << file.size() << "bytes, more than it can be";
+    }
     file.close();
 
     if (result == QVZ_SUCCESS) {
         QFile text(HistoryTextPath());
-        if (text.open(QIODevice::ReadOnly)) {
-            const QStringList lines = QvzHistoryFile::ReadDisplayLines(text, kMaxListCount);
+        bool whole = false;
+        QStringList lines;
+        if (QvzOpenRegularFile(text) && text.size() <= kMaxHistoryTextFileBytes)
+            lines = QvzHistoryFile::ReadDisplayLines(text, kMaxListCount, &whole);
+        text.close();
+        if (whole) {
             QMutexLocker lock(&m_eventMutex);
             m_storedTexts = QvzHistoryFile::MatchDisplayTexts(m_eventList, lines);
+        } else {
+            // Its texts are made anew from the history just read, written in its
+            // place: what stands there now is kept aside first.
+            KeepAside(HistoryTextPath());
         }
     }
     m_writer->SetExecRead(false);

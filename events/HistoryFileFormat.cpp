@@ -1,6 +1,8 @@
 #include "HistoryFileFormat.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzResult.h"
 
 #include <QStringList>
@@ -49,9 +51,14 @@ QString CleanFieldText(const QString &text)
 
 QByteArray FormatHistoryLine(const CNetworkEventInfo &event)
 {
+    // Within the line bound of its reader: no line written makes the history one
+    // that is refused at the next start.
     QStringList ports;
-    for (quint32 p : event.GetPortNum())
+    for (quint32 p : event.GetPortNum()) {
+        if (ports.size() == kMaxHistoryPorts)
+            break;
         ports.append(QString::number(p));
+    }
     const CCorrectRouteInfo route = event.GetCorrectRouteInfo();
     const QDateTime date = event.GetDate();
     QStringList fields;
@@ -64,10 +71,10 @@ QByteArray FormatHistoryLine(const CNetworkEventInfo &event)
            << MacField(route.GetCorrectMacAddr())
            << QString::number(route.GetCorrectPortNum())
            << QString::number(event.GetQueueNum())
-           << CleanFieldText(event.GetFreeString())
+           << CleanFieldText(event.GetFreeString().left(kMaxHistoryTextChars))
            << QString::number(event.GetGlobalPortNum())
            << QString::number(event.GetSupplyLevel())
-           << CleanFieldText(event.GetChildIPAddr())
+           << CleanFieldText(event.GetChildIPAddr().left(kMaxHistoryTextChars))
            << QString::number(event.GetMaxSupplyLevel())
            << QString::number(event.GetMonitoringStatusNumber());
     return fields.join(QLatin1Char(',')).toUtf8() + '\n';
@@ -81,19 +88,28 @@ QByteArray FormatDisplayLine(const CNetworkEventInfo &event, const QString &mess
     return (DisplayPrefix(event) + text).toUtf8() + '\n';
 }
 
-QStringList ReadDisplayLines(QIODevice &in, int maxLines)
+QStringList ReadDisplayLines(QIODevice &in, int maxLines, bool *whole)
 {
     QStringList lines;
     bool first = true;
-    while (!in.atEnd()) {
-        QByteArray raw = in.readLine();
+    if (whole)
+        *whole = true;
+    QByteArray raw;
+    for (;;) {
+        const EQvzLine got = QvzReadBoundedLine(in, kMaxHistoryTextLineBytes, &raw);
+        if (got == EQvzLine::End)
+            break;
+        if (got == EQvzLine::TooLong) {
+            // Not a file of ours: none of its texts is taken.
+            if (whole)
+                *whole = false;
+            return QStringList();
+        }
         if (first) {
             if (raw.startsWith(ByteOrderMark()))
                 raw.remove(0, 3);
             first = false;
         }
-        if (raw.endsWith('\n'))
-            raw.chop(1);
         if (raw.endsWith('\r'))
             raw.chop(1);
         lines.append(QString::fromUtf8(raw));
@@ -215,8 +231,14 @@ quint32 ParseHistory(QIODevice &in, const std::function<void(const CNetworkEvent
 {
     CHistoryLineReader reader;
     bool first = true;
-    while (!in.atEnd()) {
-        QByteArray raw = in.readLine();
+    QByteArray raw;
+    for (;;) {
+        // The first line may carry the byte-order mark beside its bound.
+        const EQvzLine got = QvzReadBoundedLine(in, kMaxHistoryLineBytes + (first ? 3 : 0), &raw);
+        if (got == EQvzLine::End)
+            break;
+        if (got == EQvzLine::TooLong)
+            return QVZ_ERR_HISTORY_DATA; // no line the writer writes is this long
         if (first) {
             if (raw.startsWith(ByteOrderMark()))
                 raw.remove(0, 3);
@@ -224,8 +246,6 @@ quint32 ParseHistory(QIODevice &in, const std::function<void(const CNetworkEvent
             if (raw.isEmpty() && in.atEnd())
                 break; // a byte-order mark alone holds no line
         }
-        if (raw.endsWith('\n'))
-            raw.chop(1);
         raw.replace('\r', QByteArray());
         CNetworkEventInfo event;
         if (!reader.ReadLine(QString::fromUtf8(raw), &event))

@@ -9,6 +9,9 @@
 // The format has no quoting, so the two free texts (free string, child IP) are
 // written with commas and control characters turned into blanks: a device name
 // from the network must not split a line or wipe the history at the next start.
+// For the same reason a line is written within its reader's bound
+// (common/QvzFileLimits.h): at most kMaxHistoryPorts ports and kMaxHistoryTextChars
+// characters of each free text.
 //
 // "history.txt": UTF-8 with a byte-order mark; per event "yyyy/MM/dd hh:mm:ss: "
 // and its message text, then LF. Never read back.
@@ -55,7 +58,9 @@ private:
 
 // The display lines of a "history.txt" stream, oldest first: UTF-8, a leading
 // byte-order mark skipped, line ends dropped; only its last `maxLines` lines are kept.
-QStringList ReadDisplayLines(QIODevice &in, int maxLines);
+// A line longer than kMaxHistoryTextLineBytes (common/QvzFileLimits.h) is never held
+// whole: none of the stream's lines is given then, and *whole is false.
+QStringList ReadDisplayLines(QIODevice &in, int maxLines, bool *whole = nullptr);
 
 // The message texts that "history.txt" holds for the events loaded from
 // "history.csv", keyed by each event's history line (FormatHistoryLine).
@@ -72,7 +77,8 @@ QHash<QByteArray, QString> MatchDisplayTexts(const QList<CNetworkEventInfo> &eve
 // Reads a whole history stream: UTF-8, a leading byte-order mark skipped, lines
 // ended by LF (CRs dropped, the last line needs no LF, a final LF adds no line).
 // Each event goes to the sink in file order. 0, or 0x60000002 (QVZ_ERR_HISTORY_DATA)
-// at the first line of 15 fields or more (events before it have reached the sink).
+// at the first line of 15 fields or more, or longer than kMaxHistoryLineBytes (never
+// held whole); events before it have reached the sink.
 quint32 ParseHistory(QIODevice &in, const std::function<void(const CNetworkEventInfo &)> &sink);
 
 } // namespace QvzHistoryFile

@@ -11,6 +11,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
 #include "registry/CModelInfo.h"
 
@@ -147,17 +148,18 @@ quint32 CSnapshot::ReadSnapshotFileData()
         return QvzSnapshotFile::kNone;
     }
     // A file that cannot be read as a whole leaves the snapshot in memory as it was.
+    // Only a regular file is opened: a FIFO in its place would block the start for ever.
+    if (!QvzOpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
+                qPrintable(file.fileName()));
+        return QvzSnapshotFile::kOpen;
+    }
     // One larger than any the system could write is not read at all.
     if (file.size() > kMaxSnapshotFileBytes) {
         qCDebug(lcNetwork, "[CSnapshot] %s is %lld bytes, more than a snapshot can be; refused, the snapshot in memory "
                            "is kept",
                 qPrintable(file.fileName()), static_cast<long long>(file.size()));
         return QvzSnapshotFile::kFormat;
-    }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
-                qPrintable(file.fileName()));
-        return QvzSnapshotFile::kOpen;
     }
     QTextStream in(&file);
     in.setCodec("UTF-8");
@@ -284,7 +286,8 @@ int CSnapshot::SaveSnapshotFileCommentSection(QTextStream &out)
                          return MacLess(a.GetMacAddr(), b.GetMacAddr());
                      });
     for (const CModelCommentInfo &record : qAsConst(ModelCommentInfoList)) {
-        if (record.GetMacAddr().size() != 6)
+        // Its reader refuses a comment longer than this, and the line with it.
+        if (record.GetMacAddr().size() != 6 || record.GetModelComment().size() > kMaxSnapshotTextChars)
             continue;
         out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\""
             << QVZCMN_EnCodeEscapeString(FieldText(record.GetModelComment())) << "\"" << "\n";
@@ -319,6 +322,9 @@ int CSnapshot::SaveSnapshotFileModelTypeSection(QTextStream &out)
         QString type = QvzModelNameWithColorInformation(record);
         if (type.isEmpty())
             type = record.GetModelName();
+        // No name of ours is longer; a longer line would have the whole file refused.
+        if (type.size() > kMaxSnapshotTextChars)
+            continue;
         out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\"" << FieldText(type) << "\"" << "\n";
     }
     out << "\n";
@@ -329,7 +335,7 @@ int CSnapshot::SaveSnapshotFileSystemNameSection(QTextStream &out)
 {
     out << "[SYSTEMNAME]\n";
     for (const CModelDataInfo &record : SortedRecords(Registry())) {
-        if (record.GetMacAddr().size() != 6)
+        if (record.GetMacAddr().size() != 6 || record.GetSysName().size() > kMaxSnapshotTextChars)
             continue;
         out << QVZCMN_ConvertMacAddr(record.GetMacAddr()) << " = " << "\"" << FieldText(record.GetSysName()) << "\""
             << "\n";

@@ -46,16 +46,20 @@ bool IsDecimalInteger(const QString &text)
 
 } // namespace
 
+EQvzLine ReadBoundedLine(QTextStream &in, QString *line)
+{
+    const EQvzLine got = QvzReadBoundedLine(in, kMaxSnapshotLineChars, line);
+    if (got == EQvzLine::Line) {
+        const int nul = line->indexOf(QChar(0));
+        if (nul >= 0)
+            line->truncate(nul);
+    }
+    return got;
+}
+
 bool ReadLine(QTextStream &in, QString *line)
 {
-    if (in.atEnd())
-        return false;
-    QString text = in.readLine();
-    const int nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    *line = text;
-    return true;
+    return ReadBoundedLine(in, line) == EQvzLine::Line;
 }
 
 int CheckSection(const QString &line)
@@ -115,7 +119,16 @@ quint32 ReadData(QTextStream &in, StData *data, int maxRows)
     constexpr int kHeaders = SectionNone + 2;
     int rows[kHeaders + 1] = {};
     QString line;
-    while (ReadLine(in, &line)) {
+    for (;;) {
+        const EQvzLine got = ReadBoundedLine(in, &line);
+        if (got == EQvzLine::End)
+            break;
+        if (got == EQvzLine::TooLong) {
+            // No line the writer writes is this long: the file is not one of ours.
+            *data = StData();
+            data->tooLarge = true;
+            return kFormat;
+        }
         const int kind = line.isEmpty() ? SectionNone : CheckSection(line);
         const int counted = line.isEmpty() ? kEmptyLines : kind == SectionNone ? mode : kHeaders;
         if (++rows[counted] > maxRows) {

@@ -20,11 +20,13 @@
 //
 // Bound: no section may hold more than kMaxSnapshotRows lines (common/QvzFileLimits.h),
 // nor may the lines outside the known sections, the empty lines or the section
-// headers. Reading stops at the first line beyond it.
+// headers, and no line may be longer than kMaxSnapshotLineChars. Reading stops at the
+// first line beyond either, which is never held whole.
 
 #include "NetworkModelRecords.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzRegularFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -72,7 +74,10 @@ struct StData {
     bool tooLarge = false;        // refused for its size: every list above is empty
 };
 
-// One line without its line end, cut at its first NUL; false at the end of the stream.
+// One line without its line end, cut at its first NUL; End at the end of the stream,
+// TooLong (nothing read) at a line longer than kMaxSnapshotLineChars.
+EQvzLine ReadBoundedLine(QTextStream &in, QString *line);
+// The same; false at the end of the stream or at an over-long line.
 bool ReadLine(QTextStream &in, QString *line);
 int CheckSection(const QString &line);
 bool CheckTypeLabel(const QString &line);
@@ -80,7 +85,8 @@ bool CheckVersionLabel(const QString &line);
 // The three head lines: 0 or kFormat.
 quint32 CheckHead(QTextStream &in);
 // The data lines after the head: 0 or the first failing line's code; kFormat, with
-// `data` emptied and tooLarge set, at the first line beyond `maxRows` of its kind.
+// `data` emptied and tooLarge set, at the first line beyond `maxRows` of its kind or
+// at a line longer than kMaxSnapshotLineChars.
 quint32 ReadData(QTextStream &in, StData *data, int maxRows = kMaxSnapshotRows);
 quint32 AnalyzeConnection(const QString &line, StData *data);
 quint32 AnalyzeComment(const QString &line, StData *data);

@@ -2,13 +2,16 @@
 
 #include "CModelInfo.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "common/QvzSavedFiles.h"
 #include "registry/LabelSettingFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QSaveFile>
 
@@ -43,8 +46,18 @@ quint32 CModelInfo::ReadLabelSettingFile()
     }
     QFile file(LabelSettingFilePath());
     // A FIFO in its place would block the start for ever: only a regular file is read.
-    if (!QvzOpenRegularFile(file))
+    if (!QvzOpenRegularFile(file)) {
+        // One that is there but cannot be read is kept aside before a save replaces it.
+        if (QFileInfo(file.fileName()).exists() || QFileInfo(file.fileName()).isSymLink())
+            m_labelFileFaulty.store(true);
         return LabelSettingFile::kErrOpen;
+    }
+    // One larger than the system ever writes is not read at all: a faulty file.
+    if (file.size() > kMaxLabelFileBytes) {
+        qCDebug(lcRegistry) << "label-setting file of" << file.size() << "bytes, more than it can be; refused";
+        m_labelFileFaulty.store(true);
+        return LabelSettingFile::kErrFormat;
+    }
     // The writer ends the file with a line feed; without one the last row may be cut.
     char last = '\n';
     if (file.size() > 0 && file.seek(file.size() - 1) && !file.getChar(&last))
@@ -136,16 +149,11 @@ quint32 CModelInfo::SaveLabelSettingFile()
     const QString path = LabelSettingFilePath();
     // The rows a faulty file held beyond what was read would be lost with this save:
     // the file is kept aside first, once.
-    if (m_labelFileFaulty.exchange(false) && QFile::exists(path)) {
-        QFile old(path);
-        QSaveFile aside(path + QStringLiteral(".bad"));
-        if (old.open(QIODevice::ReadOnly) && aside.open(QIODevice::WriteOnly)) {
-            aside.write(old.readAll());
-            if (!aside.commit())
-                qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside";
-        } else {
-            qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside";
-        }
+    // (A second name for the same bytes: nothing is read, whatever the file's size.)
+    if (m_labelFileFaulty.exchange(false) && !QvzKeepFileAsBad(path)) {
+        qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside; not written over";
+        m_labelFileFaulty.store(true);
+        return LabelSettingFile::kErrWrite;
     }
 
     QSaveFile out(path);

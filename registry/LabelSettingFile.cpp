@@ -5,6 +5,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "registry/RegisteredVlanBounds.h"
 
 #include <QVarLengthArray>
@@ -136,11 +137,17 @@ struct StMacKeyHash {
 
 } // namespace
 
-QString ReadLine(QTextStream &in)
+QString ReadLine(QTextStream &in, bool *tooLong)
 {
-    if (in.atEnd())
+    if (tooLong)
+        *tooLong = false;
+    QString line;
+    const EQvzLine got = QvzReadBoundedLine(in, kMaxLabelLineChars, &line);
+    if (got != EQvzLine::Line) {
+        if (tooLong)
+            *tooLong = got == EQvzLine::TooLong;
         return QString();
-    QString line = in.readLine();
+    }
     const int nul = line.indexOf(QChar(0));
     if (nul >= 0)
         line.truncate(nul);
@@ -399,7 +406,11 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
         return kErrFormat;
     };
 
-    for (QString line = ReadLine(in); !line.isNull(); line = ReadLine(in)) {
+    bool tooLong = false;
+    int lines = 0;
+    for (QString line = ReadLine(in, &tooLong); !line.isNull(); line = ReadLine(in, &tooLong)) {
+        if (++lines > kMaxLabelFileLines)
+            return refuse("lines", kMaxLabelFileLines);
         if (line.isEmpty())
             continue;
         const bool cut = !endsWithLineFeed && in.atEnd();
@@ -453,6 +464,10 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
             break;
         }
     }
+
+    // A line longer than any the writer writes is not one of ours, nor is the file.
+    if (tooLong)
+        return refuse("characters in a line", kMaxLabelLineChars);
 
     // A row without a registration number takes the next free one after the largest read.
     if (!unnumbered.isEmpty()) {
@@ -540,6 +555,11 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
         AppendQuoted(text, label.GetConfigApplyFile());
         text += sep;
         AppendQuoted(text, label.GetConfigApplyTime());
+        if (text.size() > kMaxLabelLineChars) {
+            // Its reader would refuse the whole file for it.
+            qCDebug(lcRegistry) << "label row longer than a row may be left out of the file:" << mac.toHex();
+            continue;
+        }
         text += QLatin1Char('\n');
         bytes += text.toUtf8();
     }
@@ -558,8 +578,13 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
                                 << vlan.registNum;
             continue;
         }
-        text += QString::number(vlan.vlanId) + QStringLiteral(" = ") + Quoted(vlan.vlanName) + sep
-            + QLatin1Char('"') + QString::number(vlan.registNum) + QLatin1Char('"') + QLatin1Char('\n');
+        const QString row = QString::number(vlan.vlanId) + QStringLiteral(" = ") + Quoted(vlan.vlanName) + sep
+            + QLatin1Char('"') + QString::number(vlan.registNum) + QLatin1Char('"');
+        if (row.size() > kMaxLabelLineChars) {
+            qCDebug(lcRegistry) << "VLAN row longer than a row may be left out of the label file:" << vlan.vlanId;
+            continue;
+        }
+        text += row + QLatin1Char('\n');
     }
     text += QStringLiteral("\n");
     bytes += text.toUtf8();

@@ -50,8 +50,10 @@ enum Section : int {
     SectionData = 4,        // every other line
 };
 
-// The next line of the stream, cut at its first NUL character; a null text at the end.
-QString ReadLine(QTextStream &in);
+// The next line of the stream, cut at its first NUL character; a null text at the end,
+// and at a line longer than kMaxLabelLineChars (common/QvzFileLimits.h), which is
+// never held whole (*tooLong is then true).
+QString ReadLine(QTextStream &in, bool *tooLong = nullptr);
 
 int CheckSection(const QString &line);
 bool CheckTypeLabel(const QString &line);
@@ -76,14 +78,17 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 // endsWithLineFeed: whether the file's last byte is a line feed. When it is not, a
 // row on the last line that stops short of its last column's closing quote was cut
 // by the end of the file: an invalid row (kErrIllegalValue).
-// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h) is refused as
-// a whole: kErrFormat, nothing appended to `labels`, `vlans` only the "default" entry,
-// `vlanSeen` false.
+// A file of more than kMaxLabelRows label rows (common/QvzFileLimits.h), more than
+// kMaxLabelFileLines lines of any kind or a line longer than kMaxLabelLineChars is
+// refused as a whole: kErrFormat, nothing appended to `labels`, `vlans` only the
+// "default" entry, `vlanSeen` false. VLAN rows past what the registration list holds
+// are left unread.
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
                   const MakerLookup &maker, bool endsWithLineFeed = true);
 
 // The bytes of a whole file. `labels` must be sorted by MAC already. A label or VLAN
-// its reader would refuse is left out (a debug line names it).
+// its reader would refuse, or whose row would be longer than kMaxLabelLineChars, is
+// left out (a debug line names it).
 QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker);
 
 // Sorts by MAC in ascending byte order (stable).

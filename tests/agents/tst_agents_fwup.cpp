@@ -10,6 +10,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzTiming.h"
 #include "support/FakeNetworkController.h"
+#include "support/FifoTrap.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -221,6 +222,11 @@ void TestAgentsFwup::oneAgent_data()
                                << "-";
     QTest::newRow("empty file") << kOld << kNew << "empty" << true << 1 << 0u << kNew << 0 << L{1, 4} << "" << 1
                                 << "-";
+    // Replaced after the run began: a FIFO would hold the transfer in open() for ever.
+    QTest::newRow("file replaced by a FIFO") << kOld << kNew << "fifo" << true << 1 << 0u << kNew << 0 << L{1, 4}
+                                             << "" << 3 << "-";
+    QTest::newRow("file replaced by a folder") << kOld << kNew << "folder" << true << 1 << 0u << kNew << 0 << L{1, 4}
+                                               << "" << 3 << "-";
 }
 
 void TestAgentsFwup::oneAgent()
@@ -245,6 +251,12 @@ void TestAgentsFwup::oneAgent()
         path = m_dir.filePath(QStringLiteral("gone.bin"));
     else if (file == QLatin1String("empty"))
         path = WriteFile(QStringLiteral("empty.bin"), QByteArray());
+    else if (file == QLatin1String("fifo") || file == QLatin1String("folder"))
+        path = m_dir.filePath(file + QStringLiteral(".bin"));
+    if (file == QLatin1String("fifo"))
+        QVERIFY(QFileInfo::exists(path) || FifoTrap::Make(path));
+    else if (file == QLatin1String("folder"))
+        QVERIFY(QFileInfo(path).isDir() || QDir().mkdir(path));
     m_recorder->list->append(Agent(1, before, fileRevision, &path));
     const QByteArray mac = FwTestMac(1);
     m_host->bulk.store(bulk);
@@ -262,7 +274,24 @@ void TestAgentsFwup::oneAgent()
             m_facade.Edit(mac, [&](FakeNetworkController::Device &d) { d.revision = afterRestart.toUtf8(); });
     });
 
-    RunToEnd(compare);
+    if (file == QLatin1String("fifo")) {
+        // A bound that shows a hang; a worker still blocked then is let go, so the
+        // failure is reported instead of hanging the test.
+        Start(compare);
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_worker->isFinished() && clock.elapsed() < 20000)
+            QTest::qWait(10);
+        if (!m_worker->isFinished()) {
+            while (!m_worker->isFinished()) {
+                FifoTrap::LetGo({path});
+                QTest::qWait(20);
+            }
+            QFAIL("the batch blocked in opening the firmware file");
+        }
+    } else {
+        RunToEnd(compare);
+    }
     QCOMPARE(m_recorder->Of(mac), statuses);
     QCOMPARE(m_recorder->abortCompletes.load(), 0);
     const QStringList calls = m_facade.calls();

@@ -6,6 +6,7 @@
 #include "app/MonitoringSettingsStore.h"
 #include "app/QvzSingleApplication.h"
 #include "app/WindowSettingFiles.h"
+#include "common/QvzFileLimits.h"
 
 #include "facade/CNetworkController.h"
 #include "support/OwnTestHome.h"
@@ -72,6 +73,7 @@ private slots:
     void defaultVlanAddedOnlyWhenMissing();
     void readersTakeOnlyRegularFiles_data();
     void readersTakeOnlyRegularFiles();
+    void filesAtTheirBoundAreRead();
     void fileCopyKeepsTheOldFileOnFailure();
     void fileCopyPermissions_data();
     void fileCopyPermissions();
@@ -291,26 +293,45 @@ void TestAppSettings::defaultVlanAddedOnlyWhenMissing()
 void TestAppSettings::readersTakeOnlyRegularFiles_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("fifo"); // else a folder
-    QTest::newRow("vlan_setting.ini a FIFO") << "vlan_setting.ini" << true;
-    QTest::newRow("setting.ini a FIFO") << "setting.ini" << true;
-    QTest::newRow("vlan_setting.ini a folder") << "vlan_setting.ini" << false;
-    QTest::newRow("setting.ini a folder") << "setting.ini" << false;
+    QTest::addColumn<QString>("kind"); // "fifo", "folder", or "sparse:<bytes>" (a group, then zeros)
+    const QString vlan = QStringLiteral("vlan_setting.ini");
+    const QString setting = QStringLiteral("setting.ini");
+    const QString overBound = QStringLiteral("sparse:%1").arg(kMaxSettingIniFileBytes + 1);
+    const QString huge = QStringLiteral("sparse:%1").arg(1900LL << 20);
+    QTest::newRow("vlan_setting.ini a FIFO") << vlan << "fifo";
+    QTest::newRow("setting.ini a FIFO") << setting << "fifo";
+    QTest::newRow("vlan_setting.ini a folder") << vlan << "folder";
+    QTest::newRow("setting.ini a folder") << setting << "folder";
+    QTest::newRow("vlan_setting.ini one byte over its bound") << vlan << overBound;
+    QTest::newRow("setting.ini one byte over its bound") << setting << overBound;
+    QTest::newRow("vlan_setting.ini of 1.9 GiB") << vlan << huge;
+    QTest::newRow("setting.ini of 1.9 GiB") << setting << huge;
 }
 
 // At start the window reads both files; a FIFO in place of one must not block it for
-// ever, and nothing is written over it.
+// ever, one larger than the system ever writes is not read, and nothing is written
+// over either.
 void TestAppSettings::readersTakeOnlyRegularFiles()
 {
     QFETCH(QString, file);
-    QFETCH(bool, fifo);
+    QFETCH(QString, kind);
+    const bool fifo = kind == QLatin1String("fifo");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(file);
-    if (fifo)
+    qint64 size = -1;
+    if (fifo) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[VLAN_LIST]\nVLAN2=\"10,A,2\"\n[FileTransfer]\nBundleSize=50\n");
+        f.close();
+        size = kind.mid(7).toLongLong();
+        QVERIFY(QFile::resize(path, size)); // no disk is used
+    }
 
     QList<vlanData_t> vlans{{9, 9, QStringLiteral("old"), 0}};
     QMap<INI_KEYDEF_E, QString> values;
@@ -336,7 +357,36 @@ void TestAppSettings::readersTakeOnlyRegularFiles()
     else
         QCOMPARE(values.value(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
     const QFileInfo after(path);
-    QVERIFY(fifo ? !after.isFile() && !after.isDir() && after.exists() : after.isDir());
+    if (size >= 0)
+        QCOMPARE(after.size(), size);
+    else
+        QVERIFY(fifo ? !after.isFile() && !after.isDir() && after.exists() : after.isDir());
+}
+
+// A file at its bound, with the values the system writes and the comments a person may
+// add, is read.
+void TestAppSettings::filesAtTheirBoundAreRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray content = "[VLAN_LIST]\nVLAN2=\"10,A,2\"\n[FileTransfer]\nBundleSize=50\n";
+    QByteArray padded = content;
+    while (padded.size() < kMaxSettingIniFileBytes)
+        padded += "; " + QByteArray(qMin<qint64>(60, kMaxSettingIniFileBytes - padded.size() - 3), 'c') + "\n";
+    padded.truncate(int(kMaxSettingIniFileBytes));
+    QCOMPARE(padded.size(), int(kMaxSettingIniFileBytes));
+    const QString path = dir.filePath(QStringLiteral("setting.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(padded);
+    f.close();
+    QMap<INI_KEYDEF_E, QString> values;
+    QCOMPARE(ReadSettingIniFile(path, values), 0);
+    QCOMPARE(values.value(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("50"));
+    QList<vlanData_t> vlans;
+    QCOMPARE(ReadVlanSettingFile(path, vlans), 0);
+    QCOMPARE(VlanText(vlans), QStringLiteral("1:1:default 2:10:A"));
+    QCOMPARE(QFileInfo(path).size(), kMaxSettingIniFileBytes);
 }
 
 void TestAppSettings::fileCopyKeepsTheOldFileOnFailure()

@@ -5,8 +5,11 @@
 
 #include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
+#include "support/FifoTrap.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QTextStream>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -50,6 +53,10 @@ private slots:
     void keepFileAsBad();
     void keptCopyOutlivesTheNextSave();
     void onlyRegularFilesAreOpened();
+    void fifoIsMovedAsideUnopened_data();
+    void fifoIsMovedAsideUnopened();
+    void boundedLines_data();
+    void boundedLines();
 };
 
 void TestCommonSavedFiles::leftoverNames_data()
@@ -247,6 +254,90 @@ void TestCommonSavedFiles::onlyRegularFilesAreOpened()
     QVERIFY(QvzIsRegularFileOrAbsent(absent));
     QVERIFY(!QvzIsRegularFileOrAbsent(fifo));
     QVERIFY(!QvzIsRegularFileOrAbsent(dir.path()));
+}
+
+void TestCommonSavedFiles::fifoIsMovedAsideUnopened_data()
+{
+    QTest::addColumn<QByteArray>("older"); // an older kept copy, "" for none
+    QTest::newRow("no older copy") << QByteArray();
+    QTest::newRow("an older copy is replaced") << QByteArray("faulty 1");
+}
+
+// Keeping a FIFO by copying it would wait for a writer for ever, at start: it holds
+// nothing of ours and is moved aside as it is, so the save after it can go on.
+void TestCommonSavedFiles::fifoIsMovedAsideUnopened()
+{
+    QFETCH(QByteArray, older);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
+    const QString bad = path + QStringLiteral(".bad");
+    QVERIFY(FifoTrap::Make(path));
+    if (!older.isEmpty())
+        QVERIFY(WriteAll(bad, older));
+
+    bool kept = false;
+    QVERIFY2(FifoTrap::RunsWithin([&] { kept = QvzKeepFileAsBad(path); }, 10000, {path}),
+             "keeping a FIFO aside blocked");
+    QVERIFY(kept);
+    QVERIFY(FifoTrap::IsFifo(bad));
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    QVERIFY(Save(path, "written"));
+    QCOMPARE(ReadAll(path), QByteArray("written"));
+}
+
+void TestCommonSavedFiles::boundedLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<QStringList>("lines"); // the lines read, then "<too long>" or "<end>"
+
+    QTest::newRow("lines within the bound") << QByteArray("abc\nde\n") << 3 << QStringList{"abc", "de", "<end>"};
+    QTest::newRow("a last line without a line feed") << QByteArray("abc\nde") << 3 << QStringList{"abc", "de", "<end>"};
+    QTest::newRow("an empty line") << QByteArray("\n\nx") << 3 << QStringList{"", "", "x", "<end>"};
+    QTest::newRow("one byte over") << QByteArray("abc\nabcd\nx\n") << 3 << QStringList{"abc", "<too long>"};
+    QTest::newRow("one byte over at the end") << QByteArray("abcd") << 3 << QStringList{"<too long>"};
+    QTest::newRow("far over, no line feed") << QByteArray(100000, 'a') << 16 << QStringList{"<too long>"};
+}
+
+// One line longer than its bound is refused without being held whole; the bytes and
+// the text stream agree, a CR LF counting as the line end of a text line.
+void TestCommonSavedFiles::boundedLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, bound);
+    QFETCH(QStringList, lines);
+    for (const bool text : {false, true}) {
+        QByteArray input = bytes;
+        if (text)
+            input.replace("\n", "\r\n");
+        QBuffer buffer(&input);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QTextStream stream(&buffer);
+        QStringList read;
+        for (;;) {
+            QString line;
+            QByteArray raw;
+            const EQvzLine got = text ? QvzReadBoundedLine(stream, bound, &line) : QvzReadBoundedLine(buffer, bound, &raw);
+            if (got == EQvzLine::End) {
+                read << QStringLiteral("<end>");
+                break;
+            }
+            if (got == EQvzLine::TooLong) {
+                read << QStringLiteral("<too long>");
+                break;
+            }
+            if (!text) {
+                QVERIFY(raw.size() <= bound);
+                line = QString::fromLatin1(raw);
+            }
+            read << line;
+        }
+        QCOMPARE(read, lines);
+        // An over-long first line is not read past its bound and a byte or two.
+        if (!text && lines == QStringList{QStringLiteral("<too long>")})
+            QVERIFY(buffer.pos() <= bound + 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommonSavedFiles)

@@ -9,7 +9,9 @@
 #include "events/EventMessageText.h"
 #include "events/HistoryFileFormat.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzResult.h"
+#include "support/FifoTrap.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -145,6 +147,9 @@ private slots:
     void restartKeepsTheStoredTexts();
     void byteErrorMutation();
     void missingFileStartsEmptyAndWritesNothing();
+    void fileThatCannotBeReadLetsTheStartGoOn_data();
+    void fileThatCannotBeReadLetsTheStartGoOn();
+    void longestHistoryTheWriterWritesIsReadBack();
     void freeTextsCannotSplitALine();
     void displayTextFileAndExport();
     void emptyHistoryWritesNoFile();
@@ -540,6 +545,132 @@ void TestEventHistory::missingFileStartsEmptyAndWritesNothing()
     Drain(m_store->GetHistoryFileWriteThread());
     QVERIFY(!QFile::exists(Csv()));
     QVERIFY(!QFile::exists(Txt()));
+}
+
+void TestEventHistory::fileThatCannotBeReadLetsTheStartGoOn_data()
+{
+    QTest::addColumn<QString>("csv"); // "good", "fifo", "sparse:<bytes>" (a good line, then zeros), "line:<bytes>"
+    QTest::addColumn<QString>("txt"); // the same kinds, "good" a text of the good line
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<QStringList>("keptAside"); // the files found as "<name>.bad" afterwards
+
+    const QString good = QStringLiteral("good");
+    const QString fifo = QStringLiteral("fifo");
+    const QString csv = QStringLiteral("history.csv");
+    const QString txt = QStringLiteral("history.txt");
+    auto sparse = [](long long bytes) { return QStringLiteral("sparse:%1").arg(bytes); };
+    auto line = [](long long bytes) { return QStringLiteral("line:%1").arg(bytes); };
+    QTest::newRow("history.csv a FIFO") << fifo << good << quint32(QVZ_ERR_HISTORY_OPEN) << QStringList{csv};
+    QTest::newRow("history.txt a FIFO") << good << fifo << quint32(QVZ_SUCCESS) << QStringList{txt};
+    QTest::newRow("history.csv one byte over its bound")
+        << sparse(kMaxHistoryFileBytes + 1) << good << quint32(QVZ_ERR_HISTORY_DATA) << QStringList{csv, txt};
+    QTest::newRow("history.csv of 3 GiB") << sparse(3LL << 30) << good << quint32(QVZ_ERR_HISTORY_DATA)
+                                          << QStringList{csv, txt};
+    QTest::newRow("history.csv with one line over the line bound")
+        << line(kMaxHistoryLineBytes + 1) << good << quint32(QVZ_ERR_HISTORY_DATA) << QStringList{csv, txt};
+    QTest::newRow("history.txt one byte over its bound")
+        << good << sparse(kMaxHistoryTextFileBytes + 1) << quint32(QVZ_SUCCESS) << QStringList{txt};
+    QTest::newRow("history.txt of 3 GiB") << good << sparse(3LL << 30) << quint32(QVZ_SUCCESS) << QStringList{txt};
+    QTest::newRow("history.txt with one line over the line bound")
+        << good << line(kMaxHistoryTextLineBytes + 1) << quint32(QVZ_SUCCESS) << QStringList{txt};
+}
+
+// At start, a history file that cannot be read gives its code within seconds and the
+// start goes on; what stood there is kept as "<name>.bad" before anything is written
+// in its place, and the files written afterwards are the history in memory.
+void TestEventHistory::fileThatCannotBeReadLetsTheStartGoOn()
+{
+    QFETCH(QString, csv);
+    QFETCH(QString, txt);
+    QFETCH(quint32, result);
+    QFETCH(QStringList, keptAside);
+    const QByteArray goodLine = "20240101000000,3,02000000000a,,1,,0,0,,0,0,,0,0\n";
+    QHash<QString, qint64> sizes;
+    auto make = [&](const QString &path, const QString &kind, const QByteArray &goodBytes) {
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(FifoTrap::Make(path));
+            return;
+        }
+        WriteAll(path, goodBytes);
+        if (kind.startsWith(QLatin1String("sparse:"))) {
+            QVERIFY(QFile::resize(path, kind.mid(7).toLongLong())); // no disk is used
+        } else if (kind.startsWith(QLatin1String("line:"))) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(kind.mid(5).toInt(), 'a') + "\n");
+        }
+        sizes.insert(path, QFileInfo(path).size());
+    };
+    make(Csv(), csv, "\xEF\xBB\xBF" + goodLine);
+    make(Txt(), txt, QByteArray("\xEF\xBB\xBF") + "2024/01/01 00:00:00: old text\n");
+    if (QTest::currentTestFailed())
+        return;
+
+    quint32 read = 0;
+    QVERIFY2(FifoTrap::RunsWithin([&] { read = m_store->ReadHistoryFile(); }, 20000, {Csv(), Txt()}),
+             "reading the history at start did not end");
+    QCOMPARE(read, result);
+    const QList<CNetworkEventInfo> loaded = Events();
+    if (result == QVZ_SUCCESS) {
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).GetEventNum(), 3u);
+    } else if (result == QVZ_ERR_HISTORY_DATA) {
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(loaded.at(0).GetEventNum(), quint32(ENetworkEventNum::HistoryFileInvalid));
+    } else {
+        QVERIFY(loaded.isEmpty());
+    }
+    for (const QString &name : {QStringLiteral("history.csv"), QStringLiteral("history.txt")}) {
+        const QString bad = m_dir->filePath(name) + QStringLiteral(".bad");
+        QCOMPARE(QFileInfo::exists(bad) || FifoTrap::IsFifo(bad), keptAside.contains(name));
+        if (!keptAside.contains(name))
+            continue;
+        const QString kind = name == QLatin1String("history.csv") ? csv : txt;
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(FifoTrap::IsFifo(bad));
+        else
+            QCOMPARE(QFileInfo(bad).size(), sizes.value(m_dir->filePath(name)));
+    }
+
+    // The next event writes both files from the history in memory.
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 3, 9, 11, 0);
+    QVERIFY2(FifoTrap::RunsWithin([&] { Drain(m_store->GetHistoryFileWriteThread()); }, 20000, {Csv(), Txt()}),
+             "writing the history did not end");
+    QCOMPARE(ReadAll(Csv()).count('\n'), Events().size());
+    QCOMPARE(ReadAll(Txt()).count('\n'), Events().size());
+}
+
+// The longest lines the writer writes, a thousand of them, are read back whole: every
+// port of a switch, and the longest free texts. A list longer than any switch has is
+// written up to that bound.
+void TestEventHistory::longestHistoryTheWriterWritesIsReadBack()
+{
+    Ports all; // of ten digits each: numbers no switch has, but a faulty peer may send
+    for (quint32 p = 4294967295u - quint32(kMaxHistoryPorts); p < 4294967295u; ++p)
+        all.append(p);
+    const QString name(kMaxHistoryTextChars, QChar(0x6f22));
+    QList<CNetworkEventInfo> events;
+    for (int i = 0; i < kMaxHistoryRows; ++i) {
+        CNetworkEventInfo e(At(i), 4294967295u, kSwitch, kTerminal, all, CCorrectRouteInfo(kSwitch, 4294967295u),
+                            4294967295u, name, 4294967295u, 4294967295u, name, 4294967295u);
+        e.SetMonitoringStatusNumber(4294967295u);
+        events.append(e);
+    }
+    const QByteArray bytes = FileOf(events);
+    QVERIFY(bytes.size() <= kMaxHistoryFileBytes);
+    WriteAll(Csv(), bytes);
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    const QList<CNetworkEventInfo> loaded = Events();
+    QCOMPARE(loaded.size(), kMaxHistoryRows);
+    QVERIFY(SameEvent(loaded.last(), events.last()));
+
+    Ports more = all;
+    more.append(4294967295u);
+    CNetworkEventInfo longer(At(0), 3, kSwitch, kSwitch, more, CCorrectRouteInfo(), 0, name + name, 0);
+    const QByteArray line = QvzHistoryFile::FormatHistoryLine(longer);
+    QVERIFY(line.size() <= kMaxHistoryLineBytes);
+    QVERIFY(!line.contains("-4294967295,"));
+    QVERIFY(line.contains("," + name.toUtf8() + ","));
 }
 
 void TestEventHistory::freeTextsCannotSplitALine()

@@ -11,6 +11,7 @@
 #include "network/SnapshotFileFormat.h"
 
 #include "common/QvzFileLimits.h"
+#include "support/FifoTrap.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -157,6 +158,9 @@ private slots:
     void storeAndFileAgreeAfterAFileFails_data();
     void storeAndFileAgreeAfterAFileFails();
     void fileLargerThanAnySnapshotIsNotRead();
+    void fileThatCannotBeReadLetsTheStartGoOn_data();
+    void fileThatCannotBeReadLetsTheStartGoOn();
+    void longestLinesTheWriterWritesAreReadBack();
     void fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
@@ -371,6 +375,13 @@ void TestNetworkSnapshot::readerBound_data()
     QTest::newRow("empty lines beyond it") << b << kHead + Lines(b + 1, "\n") + "[CONNECTION]\n" + Lines(1, connection)
                                            << 0x30000003u << 0;
     QTest::newRow("headers beyond it") << b << kHead + Lines(b + 1, "[CONNECTION]\n") << 0x30000003u << 0;
+    const QByteArray atLineBound = "00a0de000001 = \"c\"" + QByteArray(kMaxSnapshotLineChars - 18, ' ') + "\n";
+    QTest::newRow("a line at the line bound")
+        << b << kHead + "[CONNECTION]\n" + Lines(1, connection) + "[COMMENT]\n" + atLineBound << 0u << 1;
+    QTest::newRow("a line one character over it")
+        << b << kHead + "[CONNECTION]\n" + Lines(1, connection) + "[COMMENT]\n" + " " + atLineBound << 0x30000003u << 0;
+    QTest::newRow("a head line over it") << b << "[FORMAT]" + QByteArray(kMaxSnapshotLineChars, ' ') + "\n" << 0x30000003u
+                                         << 0;
     QTest::newRow("the largest network's snapshot")
         << kMaxSnapshotRows << kHead + "[CONNECTION]\n" + Lines(kMaxSnapshotRows, connection) << 0u << kMaxSnapshotRows;
     QTest::newRow("one row more") << kMaxSnapshotRows
@@ -390,7 +401,7 @@ void TestNetworkSnapshot::readerBound()
     else
         QCOMPARE(QvzSnapshotFile::Parse(file, &data, maxRows), code);
     QCOMPARE(data.connections.size(), connections);
-    QCOMPARE(data.tooLarge, code == 0x30000003u);
+    QCOMPARE(data.tooLarge, code == 0x30000003u && file.startsWith(kHead));
     if (data.tooLarge)
         QVERIFY(data.comments.isEmpty() && data.modelTypes.isEmpty() && data.systemNames.isEmpty());
 }
@@ -476,6 +487,101 @@ void TestNetworkSnapshot::fileLargerThanAnySnapshotIsNotRead()
     QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), QStringList{"00a0de000001_3=00a0de000002"});
     QCOMPARE(QFileInfo(path + QStringLiteral(".bad")).size(), kMaxSnapshotFileBytes + 1);
     QVERIFY(ReadAll(path).contains("00a0de000001_3 = 00a0de000002\n"));
+}
+
+void TestNetworkSnapshot::fileThatCannotBeReadLetsTheStartGoOn_data()
+{
+    QTest::addColumn<QString>("kind"); // "fifo", or "sparse:<bytes>" of a head and zeros
+    QTest::addColumn<quint32>("code");
+    QTest::addColumn<int>("caution");
+
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << 0x30000002u << 28;
+    // Zeros are no line end: one line of them, as long as the file.
+    QTest::newRow("one line longer than any line, within the file bound")
+        << QStringLiteral("sparse:%1").arg(kMaxSnapshotFileBytes - 1) << 0x30000003u << 34;
+    QTest::newRow("500 MB") << QStringLiteral("sparse:%1").arg(500LL * 1000 * 1000) << 0x30000003u << 34;
+    QTest::newRow("3 GiB") << QStringLiteral("sparse:%1").arg(3LL << 30) << 0x30000003u << 34;
+}
+
+// At start, and when the user opens a file: a file that cannot be read gives its code
+// and caution within seconds, the snapshot in use stays, and the next write keeps the
+// file aside as it was before it writes the store's snapshot.
+void TestNetworkSnapshot::fileThatCannotBeReadLetsTheStartGoOn()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint32, code);
+    QFETCH(int, caution);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QString bad = path + QStringLiteral(".bad");
+    QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
+    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QVERIFY(QFile::remove(path));
+    qint64 size = -1;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(FifoTrap::Make(path));
+    } else {
+        size = kind.mid(7).toLongLong();
+        QVERIFY(WriteAll(path, kHead));
+        QVERIFY(QFile::resize(path, size)); // sparse: no disk is used
+    }
+
+    // The start reads the file on a store of its own.
+    quint32 atStart = 0;
+    QVERIFY2(FifoTrap::RunsWithin(
+                 [&] {
+                     CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, f.dir.path());
+                     atStart = restarted.ReadSnapshotFile();
+                 },
+                 20000, {path}),
+             "reading the snapshot file at start did not end");
+    QCOMPARE(atStart, code);
+    quint32 opened = 0;
+    QVERIFY2(FifoTrap::RunsWithin([&] { opened = f.snapshot->NotifySnapshotFileOpenRequest(); }, 20000, {path}),
+             "opening the snapshot file did not end");
+    QCOMPARE(opened, code);
+    QVERIFY(CautionNumbers(f.Cautions()).contains(caution));
+    QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), QStringList{"00a0de000001_3=00a0de000002"});
+
+    // What the store holds is written over it, the file kept aside unread.
+    QVERIFY2(FifoTrap::RunsWithin([&] { f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("r")); },
+                                  20000, {path, bad}),
+             "writing the snapshot file did not end");
+    if (size < 0)
+        QVERIFY(FifoTrap::IsFifo(bad));
+    else
+        QCOMPARE(QFileInfo(bad).size(), size);
+    QVERIFY(ReadAll(path).contains("00a0de000001_3 = 00a0de000002\n"));
+    CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, f.dir.path());
+    QCOMPARE(restarted.ReadSnapshotFile(), 0u);
+}
+
+// The longest lines the writer writes are read back; a name longer than any the
+// registry is given is left out rather than making the whole file one that is refused.
+void TestNetworkSnapshot::longestLinesTheWriterWritesAreReadBack()
+{
+    Fixture f;
+    const QString kanji(kMaxSnapshotTextChars, QChar(0x6f22));
+    const QString escaped(kMaxSnapshotTextChars, QLatin1Char(','));
+    Switch(f, Hex("00a0de000001"), "JXQ4710-8G", "core");
+    Switch(f, Hex("00a0de000002"), "JXQ4710-8G", "edge");
+    f.registry->SetModelDataSystemName(Hex("00a0de000001"), kanji);
+    f.registry->SetModelDataSystemName(Hex("00a0de000002"), kanji + QLatin1Char('x'));
+    f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(Hex("00a0de000001"), 603, Hex("00a0de000002"))});
+    f.snapshot->ChangeModelComment(Hex("00a0de000001"), kanji);
+    f.snapshot->ChangeModelComment(Hex("00a0de000002"), escaped);
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    const QByteArray written = ReadAll(f.snapshot->SnapshotFilePath());
+    QVERIFY(written.contains("00a0de000001 = \"" + kanji.toUtf8() + "\"\n"));
+    QVERIFY(!written.contains(QString(kanji + QLatin1Char('x')).toUtf8()));
+
+    f.registry->SetModelDataSystemName(Hex("00a0de000001"), QString());
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    QCOMPARE(TextComments(f.snapshot->GetModelCommentInfoList()),
+             (QStringList{"00a0de000001=" + kanji, "00a0de000002=" + escaped}));
+    CModelDataInfo record;
+    f.registry->GetModelDataInfo(Hex("00a0de000001"), record);
+    QCOMPARE(record.GetSysName(), kanji);
 }
 
 void TestNetworkSnapshot::fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver()

@@ -5,13 +5,16 @@
 
 #include "RegistryFixture.h"
 #include "common/QvzFileLimits.h"
+#include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "support/BenchFigures.h"
+#include "support/FifoTrap.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace RegistryTest;
@@ -48,6 +51,9 @@ private slots:
 
     void largeFiles_data();
     void largeFiles();
+    void fileThatCannotBeReadLetsTheStartGoOn_data();
+    void fileThatCannotBeReadLetsTheStartGoOn();
+    void longestRowTheWriterWritesIsReadBack();
 
 private:
     std::unique_ptr<Fixture> m_f;
@@ -134,6 +140,100 @@ void TestRegistryLabelBound::largeFiles()
     r.ChangeModelName(Mac(1), QStringLiteral("M"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), file);
     QVERIFY(ReadAll(path).contains("\"M\""));
+}
+
+void TestRegistryLabelBound::fileThatCannotBeReadLetsTheStartGoOn_data()
+{
+    QTest::addColumn<QString>("kind"); // "fifo", "sparse:<bytes>" (a head, then zeros), "line:<chars>", "empty:<lines>"
+    QTest::addColumn<quint32>("code");
+
+    QTest::newRow("a FIFO") << QStringLiteral("fifo") << 0x20000004u;
+    // Zeros are no line end: the file is one line as long as the file.
+    QTest::newRow("1.9 GiB without a line end") << QStringLiteral("sparse:%1").arg(1900LL << 20) << 0x20000005u;
+    QTest::newRow("3 GiB without a line end") << QStringLiteral("sparse:%1").arg(3LL << 30) << 0x20000005u;
+    QTest::newRow("one byte over the file bound") << QStringLiteral("sparse:%1").arg(kMaxLabelFileBytes + 1)
+                                                  << 0x20000005u;
+    QTest::newRow("a row one character over the line bound")
+        << QStringLiteral("line:%1").arg(kMaxLabelLineChars + 1) << 0x20000005u;
+    QTest::newRow("more lines than a file holds, all empty") << QStringLiteral("empty:%1").arg(kMaxLabelFileLines + 1)
+                                                             << 0x20000005u;
+}
+
+// A file that cannot be read gives its code and event within seconds, never holds an
+// over-long line whole, and is kept aside as it is before the first save writes over
+// it; the start goes on.
+void TestRegistryLabelBound::fileThatCannotBeReadLetsTheStartGoOn()
+{
+    QFETCH(QString, kind);
+    QFETCH(quint32, code);
+    CModelInfo &r = *m_f->registry;
+    const QString path = CModelInfo::LabelSettingFilePath();
+    const QString bad = path + QStringLiteral(".bad");
+    const QByteArray head("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
+    qint64 size = -1;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(FifoTrap::Make(path));
+    } else if (kind.startsWith(QLatin1String("sparse:"))) {
+        QVERIFY(WriteAll(path, head));
+        QVERIFY(QFile::resize(path, kind.mid(7).toLongLong())); // no disk is used
+    } else if (kind.startsWith(QLatin1String("line:"))) {
+        QVERIFY(WriteAll(path, head + "020000000001 = \"" + QByteArray(kind.mid(5).toInt() - 17, 'a') + "\"\n"));
+    } else {
+        QVERIFY(WriteAll(path, head + QByteArray(kind.mid(6).toInt(), '\n')));
+    }
+    if (kind != QLatin1String("fifo"))
+        size = QFileInfo(path).size();
+
+    QVERIFY2(FifoTrap::RunsWithin([&] { r.Initialize(); }, 30000, {path}), "reading the label file at start did not end");
+    const auto events = m_f->host.network.read(m_f->host.network.events);
+    QCOMPARE(r.GetModelLabelInfoList().size(), 0);
+    if (code == 0x20000005u) {
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.at(0).number, 37u);
+    } else {
+        QCOMPARE(events.size(), 0);
+    }
+
+    // The first save keeps what stood there aside, unread, and writes the labels.
+    QVERIFY2(FifoTrap::RunsWithin([&] { r.ChangeModelName(Mac(1), QStringLiteral("M")); }, 30000, {path, bad}),
+             "saving the label file did not end");
+    if (size >= 0)
+        QCOMPARE(QFileInfo(bad).size(), size);
+    else
+        QVERIFY(FifoTrap::IsFifo(bad));
+    QVERIFY(ReadAll(path).contains("\"M\""));
+}
+
+// The longest row the writer writes is read back whole; a row longer than any the
+// dialogs make is left out rather than making the whole file one that is refused.
+void TestRegistryLabelBound::longestRowTheWriterWritesIsReadBack()
+{
+    const QString text(CModelLabelInfo::MaxTextLength, QLatin1Char(','));
+    CModelLabelInfo longest;
+    longest.SetMacAddr(Mac(1));
+    QCOMPARE(longest.SetModelLabel(text), 0);
+    QCOMPARE(longest.SetModelMaker(text), 0);
+    QCOMPARE(longest.SetModelName(text), 0);
+    longest.SetModelIconFile(QString(255, QLatin1Char('"')));
+    longest.SetAccessBrowseURL(QString(200, QLatin1Char(',')));
+    longest.SetConfigApplyFile(QLatin1Char('/') + QString(4095, QLatin1Char('\\')));
+    longest.SetConfigApplyTime(QString(64, QLatin1Char(',')));
+    CModelLabelInfo longer = longest;
+    longer.SetMacAddr(Mac(2));
+    longer.SetConfigApplyFile(QString(kMaxLabelLineChars, QLatin1Char('x')));
+    const QByteArray bytes = LabelSettingFile::Write({longest, longer}, {}, {});
+    QVERIFY(!bytes.contains(Mac(2).toHex()));
+
+    QTextStream in(bytes);
+    in.setCodec("UTF-8");
+    QCOMPARE(LabelSettingFile::CheckHead(in), 0u);
+    QList<CModelLabelInfo> labels;
+    QList<vlanData_t> vlans;
+    bool vlanSeen = false;
+    QCOMPARE(LabelSettingFile::ParseBody(in, &labels, &vlans, &vlanSeen, {}), 0u);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.at(0).GetConfigApplyFile(), longest.GetConfigApplyFile());
+    QCOMPARE(labels.at(0).GetModelIconFile(), longest.GetModelIconFile());
 }
 
 int main(int argc, char **argv)
