@@ -11,6 +11,7 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
 #include "common/QvzProduct.h"
 #include "network/CNetworkManager.h"
@@ -123,7 +124,7 @@ void CWindowCommands::OpenClicked()
         TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms"))) != 0) {
+    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms")), kMaxSnapshotFileBytes) != 0) {
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
         return;
@@ -164,7 +165,7 @@ void CWindowCommands::ImportClicked()
         StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml"))) != 0) {
+    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml")), kMaxLabelFileBytes) != 0) {
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
         return;

@@ -9,6 +9,7 @@
 #include "resources/MeshlookResources.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
 #include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
@@ -327,7 +328,7 @@ void QVZmonitor::LoadDanteLibrary()
 
 int QVZmonitor::CopySnapshotfile(const QString &source, const QString &destination)
 {
-    return ReplaceFileWithCopy(source, destination) == 0 ? 0 : -1;
+    return ReplaceFileWithCopy(source, destination, kMaxSnapshotFileBytes) == 0 ? 0 : -1;
 }
 
 QString QVZmonitor::DataFilePath(const QString &name) const

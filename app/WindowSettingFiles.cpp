@@ -103,7 +103,7 @@ void EnsureDefaultVlan(QList<vlanData_t> &list)
     vlanListSortByRegistNum(list);
 }
 
-int ReplaceFileWithCopy(const QString &source, const QString &destination)
+int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes)
 {
     const QFileInfo from(source);
     const QFileInfo to(destination);
@@ -115,6 +115,10 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination)
     // (Checked again as it is opened: a FIFO put there since would block the copy.)
     if (!QvzOpenRegularFile(in))
         return -1;
+    if (maxBytes >= 0 && in.size() > maxBytes) {
+        qCWarning(lcApp).noquote() << source << "is larger than such a file can be:" << in.size() << "bytes";
+        return -1;
+    }
     QTemporaryFile temp(to.absolutePath() + QStringLiteral("/.") + to.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         return -1;

@@ -34,5 +34,8 @@ void EnsureDefaultVlan(QList<vlanData_t> &list);
 // Replaces `destination` with a copy of `source` through a temporary file beside the
 // destination, so a failed copy leaves the old file as it was; copying a file onto
 // itself changes nothing. The copy gets owner write added to the source's
-// permissions (never write for group or others). 0, or -1 when the copy failed.
-int ReplaceFileWithCopy(const QString &source, const QString &destination);
+// permissions (never write for group or others). A source larger than maxBytes (when
+// not negative) is refused before anything is copied: a file brought in that its reader
+// would refuse anyway never costs the time of its copy. 0, or -1 when the copy failed or
+// was refused.
+int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes = -1);

@@ -75,6 +75,8 @@ private slots:
     void readersTakeOnlyRegularFiles();
     void filesAtTheirBoundAreRead();
     void fileCopyKeepsTheOldFileOnFailure();
+    void fileCopyRefusesWhatItsReaderWould_data();
+    void fileCopyRefusesWhatItsReaderWould();
     void fileCopyPermissions_data();
     void fileCopyPermissions();
     void interfaceList_data();
@@ -419,6 +421,46 @@ void TestAppSettings::fileCopyKeepsTheOldFileOnFailure()
     const QStringList left = QDir(m_dir.path()).entryList(QStringList{QStringLiteral(".snapshot*")},
                                                           QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+}
+
+void TestAppSettings::fileCopyRefusesWhatItsReaderWould_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("bound");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("at the bound") << qint64(10) << qint64(10) << 0;
+    QTest::newRow("a byte over") << qint64(11) << qint64(10) << -1;
+    QTest::newRow("no bound") << qint64(11) << qint64(-1) << 0;
+    // Sparse: refused before a byte is read, however large.
+    QTest::newRow("a snapshot over its bound") << kMaxSnapshotFileBytes + 1 << kMaxSnapshotFileBytes << -1;
+    QTest::newRow("a label file over its bound") << kMaxLabelFileBytes + 1 << kMaxLabelFileBytes << -1;
+    QTest::newRow("three gigabytes") << (qint64(3) << 30) << kMaxSnapshotFileBytes << -1;
+}
+
+// A file brought in (File > Open, an import, a snapshot given at start) that its reader
+// would refuse is refused before it is copied: the stored file stays, and no gigabytes
+// are copied first.
+void TestAppSettings::fileCopyRefusesWhatItsReaderWould()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, bound);
+    QFETCH(int, expected);
+    const QString stored = m_dir.filePath(QStringLiteral("bounded-stored.nms"));
+    const QString chosen = m_dir.filePath(QStringLiteral("bounded-chosen.nms"));
+    QFile out(stored);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("old");
+    out.close();
+    QFile source(chosen);
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QVERIFY(source.resize(bytes));
+    source.close();
+    if (expected != 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than such a file can be")));
+    QCOMPARE(ReplaceFileWithCopy(chosen, stored, bound), expected);
+    QCOMPARE(QFileInfo(stored).size(), expected == 0 ? bytes : qint64(3));
+    QVERIFY(QFile::remove(chosen));
+    QVERIFY(QFile::remove(stored));
 }
 
 void TestAppSettings::fileCopyPermissions_data()
