@@ -165,6 +165,9 @@ public:
     // The user chose another interface: the model is emptied (the history kept) and
     // the search cycle restarts. 0.
     int NotifyNetworkIFChange();
+    // The interface in use has been opened: a search that could not go out for want
+    // of one is sent now rather than a search cycle later. Any thread. 0.
+    int NotifyNetworkIFOpen();
 
     // ---- Reads: copies taken under the list's mutex. 0 ----
     int GetSlaveConnectInfoList(SlaveList &list);

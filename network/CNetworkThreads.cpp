@@ -61,11 +61,26 @@ void CNetworkMonitorThread::NotifyQueued()
         Wake();
 }
 
+void CNetworkMonitorThread::NotifyInterfaceOpened()
+{
+    m_interfaceOpened.store(true);
+    Wake();
+}
+
 int CNetworkMonitorThread::SendNetworkSearchRequest()
 {
     if (IQvzNetworkController *facade = m_owner->Facade())
         facade->SendSearchRequest();
     return 0;
+}
+
+bool CNetworkMonitorThread::SendSearch()
+{
+    IQvzNetworkController *facade = m_owner->Facade();
+    // Taken before the send: an opening told after it is seen by the next turn, so a
+    // send that still found no interface is tried again then.
+    m_interfaceOpened.store(false);
+    return facade && facade->SendSearchRequest() == 0;
 }
 
 void CNetworkMonitorThread::run()
@@ -80,6 +95,7 @@ void CNetworkMonitorThread::run()
     m_queued.store(true);
     m_passClock.invalidate();
     m_passPending = false;
+    m_searchUnsent = false;
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
@@ -87,6 +103,10 @@ void CNetworkMonitorThread::run()
         if (m_restart.exchange(false)) {
             IQvzNetworkHost *host = m_owner->Host();
             intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalSlave() : 3);
+            send = true;
+        } else if (UnsentSearchDue()) {
+            // The components start before the interface is chosen: the first search
+            // finds none open and goes out as soon as one is, not a whole cycle later.
             send = true;
         } else {
             RecvNetworkCtrlReply();
@@ -103,7 +123,7 @@ void CNetworkMonitorThread::run()
         }
         if (send) {
             qCDebug(lcNetwork, "-> [Send] NetworkSearch Request ------------------------------------------>");
-            SendNetworkSearchRequest();
+            m_searchUnsent = !SendSearch();
             clock.restart();
             m_replyClock.restart();
         }
@@ -132,7 +152,7 @@ void CNetworkMonitorThread::SleepUntilDue(qint64 cycleLeftMs)
     clock.start();
     const qint64 tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 passGap = QvzTiming::Ms(QvzTiming::MonitorTick);
-    while (!m_stop.load() && !m_restart.load()) {
+    while (!m_stop.load() && !m_restart.load() && !UnsentSearchDue()) {
         bool burst = false;
         if (m_queued.exchange(false)) {
             unsigned taken = 0;
@@ -173,7 +193,7 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
     const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 burst = QvzTiming::Ms(QvzTiming::MonitorTick);
     qint64 pause = tick;
-    while (!m_stop.load()) {
+    while (!m_stop.load() && !UnsentSearchDue()) {
         unsigned taken = 0;
         m_heldBits.fetch_or(TakeSearchReplies(&taken));
         if (taken > 0) {

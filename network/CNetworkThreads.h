@@ -47,6 +47,9 @@ public:
     // request, an event, a change to tell): it looks now, or at its next look when
     // one is due anyway. Any thread; cheap enough for every reply of a burst.
     void NotifyQueued();
+    // The interface has been opened: a search the thread could not send goes out at
+    // once (its cycle starts over from then); otherwise nothing changes. Any thread.
+    void NotifyInterfaceOpened();
     // One collection pass: search replies, other managers' requests, events. 0.
     int RecvNetworkCtrlReply();
     int SendNetworkSearchRequest();
@@ -65,6 +68,10 @@ private:
     // now), another manager's notice running out, or something queued (passes at
     // most one a monitor tick); search replies are taken as they come meanwhile.
     void SleepUntilDue(qint64 cycleLeftMs);
+    // Sends the search request; false when the facade could not send it.
+    bool SendSearch();
+    // A search not sent that an opened interface now lets out.
+    bool UnsentSearchDue() const { return m_searchUnsent && m_interfaceOpened.load(); }
 
     CNetworkManager *m_owner;
     std::atomic<bool> m_restart{true};
@@ -78,6 +85,11 @@ private:
     // The monitor thread's own: since the last collection pass, and whether one is due.
     QElapsedTimer m_passClock;
     bool m_passPending = false;
+    // The last search could not be sent (no interface open at the start, before the
+    // first choice): the monitor thread's own. The opening of the interface sets
+    // m_interfaceOpened and wakes the thread, which then sends it.
+    bool m_searchUnsent = false;
+    std::atomic<bool> m_interfaceOpened{false};
 };
 
 class CUpdateFuncStatus : public CQvzWorkerThread
