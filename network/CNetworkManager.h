@@ -9,9 +9,10 @@
 //
 // Usage: the main window creates one with itself as host, calls Initialize() and
 // Start(), switches the two pollers with NotifyNetworkFuncStatus() and
-// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFChange() after the interface
-// changed, End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every
-// other part reads copies.
+// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFOpen() whenever the facade has
+// opened the chosen interface and NotifyNetworkIFChange() after the interface changed,
+// End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every other part
+// reads copies.
 //
 // Locks, outermost first: agents (1), links (2), terminals (3), tree (4), then the
 // event store's caution and event mutexes; the thread-list mutexes (7, 8, 9, 11, 12),

@@ -9,7 +9,8 @@
 // IP-address, port-information get and update, and VLAN workers.
 //
 // No long-lived thread wakes on a fixed tick at rest: the monitor sleeps until the
-// facade queues something or its cycle's end, the pollers until a switch is
+// facade queues something, its cycle's end, or (with a search that found no interface
+// open) the interface's opening, the pollers until a switch is
 // selected (NotifySelectionChange), a batch operation's hold ends (NotifyHoldChange)
 // or their poll is due, the Dante clock thread until a request. A terminal pass due
 // while the monitoring is held waits parked in the pool until the hold ends. The
