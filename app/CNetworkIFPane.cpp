@@ -245,13 +245,20 @@ void CNetworkIFPane::CurrentIndexChanged(int index)
         return;
     }
     if (index >= 0 && m_selectedIndex != -1) {
-        // The entry asked about, by its MAC: a refresh while the question is open may
-        // refill the list and move or drop it.
-        const QByteArray wanted = ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray();
+        // The entry asked about, by its MAC and capture name (two capture devices may
+        // share a MAC): a refresh while the question is open may refill the list and
+        // move or drop it.
+        const QByteArray wantedMac = ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray();
+        const QString wantedName = ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 1).toString();
         const int answer = m_host.AskUser(TrMain(QT_TRANSLATE_NOOP(
             "QMainWindow",
             "ネットワークインターフェースを変更すると、探索をやり直します。ネットワークインターフェースを変更してもよろしいですか？")));
-        index = answer == QMessageBox::Yes ? ui.comboBoxNetworkIF->findData(wanted, Qt::UserRole) : -1;
+        index = -1;
+        for (int i = 0; answer == QMessageBox::Yes && i < ui.comboBoxNetworkIF->count() && index < 0; ++i) {
+            if (ui.comboBoxNetworkIF->itemData(i, Qt::UserRole).toByteArray() == wantedMac
+                && ui.comboBoxNetworkIF->itemData(i, Qt::UserRole + 1).toString() == wantedName)
+                index = i;
+        }
         if (index < 0 || index == m_selectedIndex) {
             const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
             ui.comboBoxNetworkIF->setCurrentIndex(m_selectedIndex);

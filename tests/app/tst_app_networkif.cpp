@@ -312,6 +312,7 @@ private slots:
     void interfaceInUseTakenAgainFirst();
     void refreshWhileTheUserIsAsked_data();
     void refreshWhileTheUserIsAsked();
+    void entrySharingTheMacInUseChosen();
     void firstSearchGoesOutWhenTheInterfaceOpens();
 
 private:
@@ -446,6 +447,20 @@ void TestAppNetworkIF::refreshWhileTheUserIsAsked()
     QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
     QCOMPARE(Describe(p.Selected()), Describe(p.Open()));
     QCOMPARE(p.pane->SelectedIndex(), p.ui.comboBoxNetworkIF->currentIndex());
+}
+
+// Two capture devices of one MAC are two entries: choosing the other one switches to it.
+void TestAppNetworkIF::entrySharingTheMacInUseChosen()
+{
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capA2"), kMacA, kUp}});
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Open().first, QStringLiteral("capA"));
+    p.dialogs.QueueBoxAnswer(QMessageBox::Yes);
+    p.ui.comboBoxNetworkIF->setCurrentIndex(1);
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA2"), kMacA}));
+    QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
+    QCOMPARE(p.pane->SelectedIndex(), 1);
 }
 
 void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens()
