@@ -191,6 +191,11 @@ int CNetworkIFPane::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
 
 int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
 {
+    return SwitchInterface(index, mac, true);
+}
+
+int CNetworkIFPane::SwitchInterface(int index, const QByteArray &mac, bool tellSearch)
+{
     ProcUpdateNewtworkIFIndex(index, mac);
     if (!mac.isEmpty())
         m_lastSwitchedMac = mac;
@@ -199,8 +204,9 @@ int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
     const int result = m_host.Facade()->NotifyNetworkIFChange();
     if (result != 0)
         qDebug().noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
-    else if (!mac.isEmpty() && m_host.Network())
-        // A search that found no interface open at start goes out now, not a cycle later.
+    else if (tellSearch && !mac.isEmpty() && m_host.Network())
+        // The first search found no interface open at start; the next goes out now,
+        // not a search cycle later.
         m_host.Network()->NotifyNetworkIFOpen();
     if (m_host.DanteEnabled())
         SwitchDanteInterface(index);
@@ -226,7 +232,8 @@ void CNetworkIFPane::SwitchDanteInterface(int index)
 void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)
 {
     const QByteArray mac = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray() : QByteArray();
-    ProcChangeNewtworkIF(index, mac);
+    // The network model below restarts its search cycle with a search of its own.
+    SwitchInterface(index, mac, false);
     if (!m_host.Options().startComponents)
         return;
     IQvzNetworkController *facade = m_host.Facade();

@@ -99,6 +99,9 @@ public:
 
 private:
     QList<StSystemInterface> SystemList() const;
+    // ProcChangeNewtworkIF; tellSearch: the network model is told of the opening
+    // (at start, where it is not told of a change).
+    int SwitchInterface(int index, const QByteArray &mac, bool tellSearch);
 
     Ui::QVZmonitorClass &ui;
     INetworkIFPaneHost &m_host;

@@ -9,8 +9,8 @@
 //
 // Usage: the main window creates one with itself as host, calls Initialize() and
 // Start(), switches the two pollers with NotifyNetworkFuncStatus() and
-// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFOpen() whenever the facade has
-// opened the chosen interface and NotifyNetworkIFChange() after the interface changed,
+// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFOpen() once the facade has opened
+// the interface chosen at start and NotifyNetworkIFChange() after the interface changed,
 // End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every other part
 // reads copies.
 //
@@ -166,8 +166,9 @@ public:
     // The user chose another interface: the model is emptied (the history kept) and
     // the search cycle restarts. 0.
     int NotifyNetworkIFChange();
-    // The interface in use has been opened: a search that could not go out for want
-    // of one is sent now rather than a search cycle later. Any thread. 0.
+    // The interface chosen at start has been opened: a search goes out now, as the
+    // first one found no interface open, rather than a search cycle later (a change of
+    // interface restarts the cycle through NotifyNetworkIFChange instead). Any thread. 0.
     int NotifyNetworkIFOpen();
 
     // ---- Reads: copies taken under the list's mutex. 0 ----

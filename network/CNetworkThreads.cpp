@@ -74,13 +74,12 @@ int CNetworkMonitorThread::SendNetworkSearchRequest()
     return 0;
 }
 
-bool CNetworkMonitorThread::SendSearch()
+void CNetworkMonitorThread::SendSearch()
 {
-    IQvzNetworkController *facade = m_owner->Facade();
-    // Taken before the send: an opening told after it is seen by the next turn, so a
-    // send that still found no interface is tried again then.
+    // Cleared before the send: an opening told after it is answered by the next turn,
+    // so a send that still found no interface open is made again then.
     m_interfaceOpened.store(false);
-    return facade && facade->SendSearchRequest() == 0;
+    SendNetworkSearchRequest();
 }
 
 void CNetworkMonitorThread::run()
@@ -95,7 +94,6 @@ void CNetworkMonitorThread::run()
     m_queued.store(true);
     m_passClock.invalidate();
     m_passPending = false;
-    m_searchUnsent = false;
     qint64 intervalMs = 0;
     QElapsedTimer clock;
     while (!m_stop.load()) {
@@ -104,9 +102,9 @@ void CNetworkMonitorThread::run()
             IQvzNetworkHost *host = m_owner->Host();
             intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalSlave() : 3);
             send = true;
-        } else if (UnsentSearchDue()) {
+        } else if (m_interfaceOpened.load()) {
             // The components start before the interface is chosen: the first search
-            // finds none open and goes out as soon as one is, not a whole cycle later.
+            // found none open, and the next goes out now, not a whole cycle later.
             send = true;
         } else {
             RecvNetworkCtrlReply();
@@ -123,7 +121,7 @@ void CNetworkMonitorThread::run()
         }
         if (send) {
             qCDebug(lcNetwork, "-> [Send] NetworkSearch Request ------------------------------------------>");
-            m_searchUnsent = !SendSearch();
+            SendSearch();
             clock.restart();
             m_replyClock.restart();
         }
@@ -152,7 +150,7 @@ void CNetworkMonitorThread::SleepUntilDue(qint64 cycleLeftMs)
     clock.start();
     const qint64 tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 passGap = QvzTiming::Ms(QvzTiming::MonitorTick);
-    while (!m_stop.load() && !m_restart.load() && !UnsentSearchDue()) {
+    while (!m_stop.load() && !m_restart.load() && !m_interfaceOpened.load()) {
         bool burst = false;
         if (m_queued.exchange(false)) {
             unsigned taken = 0;
@@ -193,7 +191,7 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
     const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 burst = QvzTiming::Ms(QvzTiming::MonitorTick);
     qint64 pause = tick;
-    while (!m_stop.load() && !UnsentSearchDue()) {
+    while (!m_stop.load() && !m_interfaceOpened.load()) {
         unsigned taken = 0;
         m_heldBits.fetch_or(TakeSearchReplies(&taken));
         if (taken > 0) {

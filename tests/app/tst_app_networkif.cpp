@@ -43,6 +43,9 @@ class CCaptureFacade : public FakeNetworkController
 {
 public:
     IQvzSelectedInterface *selection = nullptr;
+    // A search while none is open goes out all the same (a capture being opened): its
+    // replies are never read.
+    bool sendsWhileClosed = false;
 
     int NotifyNetworkIFChange() override
     {
@@ -68,7 +71,7 @@ public:
             QMutexLocker lock(&m_captureLock);
             ++m_tries;
             if (m_openMac.isEmpty())
-                return quint32(-1);
+                return sendsWhileClosed ? 0 : quint32(-1);
             m_sentAfterOpen.append(m_opened.elapsed());
         }
         return FakeNetworkController::SendSearchRequest();
@@ -313,6 +316,7 @@ private slots:
     void refreshWhileTheUserIsAsked_data();
     void refreshWhileTheUserIsAsked();
     void entrySharingTheMacInUseChosen();
+    void firstSearchGoesOutWhenTheInterfaceOpens_data();
     void firstSearchGoesOutWhenTheInterfaceOpens();
 
 private:
@@ -463,9 +467,18 @@ void TestAppNetworkIF::entrySharingTheMacInUseChosen()
     QCOMPARE(p.pane->SelectedIndex(), 1);
 }
 
+void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens_data()
+{
+    QTest::addColumn<bool>("sendsWhileClosed");
+    QTest::newRow("refused while none is open") << false;
+    QTest::newRow("sent while the capture is being opened") << true;
+}
+
 void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens()
 {
+    QFETCH(bool, sendsWhileClosed);
     StPane p({{QStringLiteral("capA"), kMacA, kUp}});
+    p.facade.sendsWhileClosed = sendsWhileClosed;
     // A cycle far longer than the bound below: a first search lost waits all of it.
     p.stack.host.searchSeconds = 60;
     // The components start before the interface is chosen; the monitor's first turn

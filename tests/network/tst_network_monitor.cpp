@@ -84,7 +84,7 @@ private slots:
     void queuedWorkEndsTheMonitorsSleep();
     void unsentSearchGoesOutWhenTheInterfaceOpens_data();
     void unsentSearchGoesOutWhenTheInterfaceOpens();
-    void openingWithASearchOutSendsNoOther();
+    void openingSendsOneSearch();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -539,9 +539,10 @@ void TestNetworkMonitor::unsentSearchGoesOutWhenTheInterfaceOpens()
     QCOMPARE(facade.tries.load(), 3);
 }
 
-// An opening while the last search went out (an interface switched to later) adds no
-// search of its own: the change of interface restarts the cycle itself.
-void TestNetworkMonitor::openingWithASearchOutSendsNoOther()
+// The search sent at the start may have gone out while the capture was still being
+// opened, its replies never read: the opening sends one search of its own, one only
+// (not one a wake), and the cycle runs from it.
+void TestNetworkMonitor::openingSendsOneSearch()
 {
     CClosedFacade facade;
     facade.open = true;
@@ -553,11 +554,11 @@ void TestNetworkMonitor::openingWithASearchOutSendsNoOther()
     f.network->Start();
     QTRY_COMPARE_WITH_TIMEOUT(facade.sent.Sent().size(), 1, 20000);
     f.network->NotifyNetworkIFOpen();
-    QTest::qWait(300);
-    QCOMPARE(facade.tries.load(), 1);
-    // The change itself sends at once.
-    f.network->NotifyNetworkIFChange();
     QTRY_COMPARE_WITH_TIMEOUT(facade.sent.Sent().size(), 2, 20000);
+    // Queued work wakes the thread: no search comes with it.
+    facade.QueueSenders({});
+    QTest::qWait(300);
+    QCOMPARE(facade.tries.load(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)
