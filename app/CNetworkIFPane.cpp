@@ -59,6 +59,8 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
             saved = primary;
     }
 
+    // Until an interface is chosen, the saved one is the one to take when it is listed.
+    m_lastSwitchedMac = saved;
     if (!list.isEmpty()) {
         int found = -1;
         for (int i = 0; i < list.size(); ++i) {
@@ -98,13 +100,11 @@ QList<_NetworkIFInfo> CNetworkIFPane::UpdateNetworkIFList(const QList<StSystemIn
     const int result = options.captureDevices ? options.captureDevices(&devices) : m_host.Facade()->GetAllDevs(&devices);
     if (result != 0)
         return QList<_NetworkIFInfo>();
-    if (ui.comboBoxNetworkIF->currentIndex() < 0) {
-        m_previousMac.clear();
+    // The choice kept across the refill is the interface in use (m_previousMac, as the
+    // last switch recorded it), not the combo's current entry: while the user is asked
+    // about another entry, that one is current without being open.
+    if (m_previousMac.isEmpty())
         m_selectedIndex = -1;
-    } else {
-        m_previousMac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
-        m_selectedIndex = ui.comboBoxNetworkIF->currentIndex();
-    }
     return BuildNetworkIFList(devices, system);
 }
 
@@ -130,29 +130,46 @@ int CNetworkIFPane::SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
 int CNetworkIFPane::RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
 {
     if (list.isEmpty()) {
-        m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
+        // The change comes before the box: while it is open, the interface may come back
+        // and a refresh take it; nothing after the box may undo that.
         ProcChangeNewtworkIFAll(-1, QByteArray());
         m_host.ShowNoTreeSelection();
+        m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
         return QVZ_ERR_NOTEXIST;
     }
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).mac == m_previousMac) {
-            ui.comboBoxNetworkIF->setCurrentIndex(i);
-            ProcUpdateNewtworkIFIndex(i, list.at(i).mac);
-            return 0;
+    if (!m_previousMac.isEmpty()) {
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).mac == m_previousMac) {
+                ui.comboBoxNetworkIF->setCurrentIndex(i);
+                ProcUpdateNewtworkIFIndex(i, list.at(i).mac);
+                return 0;
+            }
         }
     }
     m_host.ResetReferenceNode();
-    for (int j = 0; j < list.size(); ++j) {
-        if (list.at(j).flags & QNetworkInterface::IsUp) {
-            ui.comboBoxNetworkIF->setCurrentIndex(j);
-            ProcChangeNewtworkIFAll(j, list.at(j).mac);
-            return 0;
+    // The interface last in use, listed again after a gap, is taken before any other.
+    int chosen = -1;
+    for (int j = 0; j < list.size() && !m_lastSwitchedMac.isEmpty(); ++j) {
+        if (list.at(j).mac == m_lastSwitchedMac && (list.at(j).flags & QNetworkInterface::IsUp)) {
+            chosen = j;
+            break;
         }
     }
+    for (int j = 0; j < list.size() && chosen < 0; ++j) {
+        if (list.at(j).flags & QNetworkInterface::IsUp)
+            chosen = j;
+    }
+    if (chosen >= 0) {
+        ui.comboBoxNetworkIF->setCurrentIndex(chosen);
+        ProcChangeNewtworkIFAll(chosen, list.at(chosen).mac);
+        return 0;
+    }
+    // None is up (one just created is listed before it is brought up): nothing is
+    // opened and nothing shows as chosen; the refresh that sees one up takes it.
+    ui.comboBoxNetworkIF->setCurrentIndex(-1);
     m_host.ShowNoTreeSelection();
-    ProcChangeNewtworkIFAll(0, list.first().mac);
+    ProcChangeNewtworkIFAll(-1, QByteArray());
     return QVZ_ERR_NOTEXIST;
 }
 
@@ -160,22 +177,37 @@ int CNetworkIFPane::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
 {
     m_selectedIndex = index;
     m_previousMac = mac;
-    const QString captureName = ui.comboBoxNetworkIF->currentIndex() < 0
-        ? QString()
-        : ui.comboBoxNetworkIF->currentData(Qt::UserRole + 1).toString();
+    // The name of the entry chosen, never of another one that happens to be current:
+    // name and MAC are opened together.
+    const QString captureName = index >= 0 && index < ui.comboBoxNetworkIF->count() && !mac.isEmpty()
+        ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 1).toString()
+        : QString();
     m_host.SelectInterface(captureName, mac);
-    m_host.SaveInterfaceSetting();
+    // No interface in use is no choice: the one saved stays for the next start.
+    if (!mac.isEmpty())
+        m_host.SaveInterfaceSetting();
     return 0;
 }
 
 int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
 {
+    return SwitchInterface(index, mac, true);
+}
+
+int CNetworkIFPane::SwitchInterface(int index, const QByteArray &mac, bool tellSearch)
+{
     ProcUpdateNewtworkIFIndex(index, mac);
+    if (!mac.isEmpty())
+        m_lastSwitchedMac = mac;
     if (!m_host.Options().startComponents)
         return 0;
     const int result = m_host.Facade()->NotifyNetworkIFChange();
     if (result != 0)
         qCDebug(lcApp).noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
+    else if (tellSearch && !mac.isEmpty() && m_host.Network())
+        // The first search found no interface open at start; the next goes out now,
+        // not a search cycle later.
+        m_host.Network()->NotifyNetworkIFOpen();
     if (m_host.DanteEnabled())
         SwitchDanteInterface(index);
     return 0;
@@ -200,7 +232,8 @@ void CNetworkIFPane::SwitchDanteInterface(int index)
 void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)
 {
     const QByteArray mac = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray() : QByteArray();
-    ProcChangeNewtworkIF(index, mac);
+    // The network model below restarts its search cycle with a search of its own.
+    SwitchInterface(index, mac, false);
     if (!m_host.Options().startComponents)
         return;
     IQvzNetworkController *facade = m_host.Facade();
@@ -219,14 +252,30 @@ void CNetworkIFPane::CurrentIndexChanged(int index)
         return;
     }
     if (index >= 0 && m_selectedIndex != -1) {
+        // The entry asked about, by its MAC and capture name (two capture devices may
+        // share a MAC): a refresh while the question is open may refill the list and
+        // move or drop it.
+        const QByteArray wantedMac = ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray();
+        const QString wantedName = ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 1).toString();
         const int answer = m_host.AskUser(TrMain(QT_TRANSLATE_NOOP(
             "QMainWindow",
             "ネットワークインターフェースを変更すると、探索をやり直します。ネットワークインターフェースを変更してもよろしいですか？")));
-        if (answer != QMessageBox::Yes) {
+        index = -1;
+        for (int i = 0; answer == QMessageBox::Yes && i < ui.comboBoxNetworkIF->count() && index < 0; ++i) {
+            if (ui.comboBoxNetworkIF->itemData(i, Qt::UserRole).toByteArray() == wantedMac
+                && ui.comboBoxNetworkIF->itemData(i, Qt::UserRole + 1).toString() == wantedName)
+                index = i;
+        }
+        if (index < 0 || index == m_selectedIndex) {
             const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
             ui.comboBoxNetworkIF->setCurrentIndex(m_selectedIndex);
             ui.comboBoxNetworkIF->blockSignals(blocked);
             return;
+        }
+        if (ui.comboBoxNetworkIF->currentIndex() != index) {
+            const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+            ui.comboBoxNetworkIF->setCurrentIndex(index);
+            ui.comboBoxNetworkIF->blockSignals(blocked);
         }
     }
     m_host.ResetReferenceNode();

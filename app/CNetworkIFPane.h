@@ -99,11 +99,18 @@ public:
 
 private:
     QList<StSystemInterface> SystemList() const;
+    // ProcChangeNewtworkIF; tellSearch: the network model is told of the opening
+    // (at start, where it is not told of a change).
+    int SwitchInterface(int index, const QByteArray &mac, bool tellSearch);
 
     Ui::QVZmonitorClass &ui;
     INetworkIFPaneHost &m_host;
     int m_selectedIndex = -1;
+    // The MAC of the interface in use; empty while none is.
     QByteArray m_previousMac;
+    // The MAC last switched to (at start the saved one): kept while no interface is in
+    // use, so the interface is taken again when it is listed again.
+    QByteArray m_lastSwitchedMac;
     int m_networkIFCount = -1;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

@@ -592,6 +592,13 @@ int CNetworkManager::NotifyNetworkIFChange()
     return 0;
 }
 
+int CNetworkManager::NotifyNetworkIFOpen()
+{
+    if (m_monitorThread)
+        m_monitorThread->NotifyInterfaceOpened();
+    return 0;
+}
+
 // ---- Reads ----
 
 int CNetworkManager::GetSlaveConnectInfoList(SlaveList &list)

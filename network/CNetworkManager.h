@@ -9,9 +9,10 @@
 //
 // Usage: the main window creates one with itself as host, calls Initialize() and
 // Start(), switches the two pollers with NotifyNetworkFuncStatus() and
-// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFChange() after the interface
-// changed, End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every
-// other part reads copies.
+// NotifyNetworkBandwidthUsage(), calls NotifyNetworkIFOpen() once the facade has opened
+// the interface chosen at start and NotifyNetworkIFChange() after the interface changed,
+// End() and IsEndComplete() every 100 ms at shutdown, and deletes it. Every other part
+// reads copies.
 //
 // Locks, outermost first: agents (1), links (2), terminals (3), tree (4), then the
 // event store's caution and event mutexes; the thread-list mutexes (7, 8, 9, 11, 12),
@@ -165,6 +166,10 @@ public:
     // The user chose another interface: the model is emptied (the history kept) and
     // the search cycle restarts. 0.
     int NotifyNetworkIFChange();
+    // The interface chosen at start has been opened: a search goes out now, as the
+    // first one found no interface open, rather than a search cycle later (a change of
+    // interface restarts the cycle through NotifyNetworkIFChange instead). Any thread. 0.
+    int NotifyNetworkIFOpen();
 
     // ---- Reads: copies taken under the list's mutex. 0 ----
     int GetSlaveConnectInfoList(SlaveList &list);

@@ -61,11 +61,25 @@ void CNetworkMonitorThread::NotifyQueued()
         Wake();
 }
 
+void CNetworkMonitorThread::NotifyInterfaceOpened()
+{
+    m_interfaceOpened.store(true);
+    Wake();
+}
+
 int CNetworkMonitorThread::SendNetworkSearchRequest()
 {
     if (IQvzNetworkController *facade = m_owner->Facade())
         facade->SendSearchRequest();
     return 0;
+}
+
+void CNetworkMonitorThread::SendSearch()
+{
+    // Cleared before the send: an opening told after it is answered by the next turn,
+    // so a send that still found no interface open is made again then.
+    m_interfaceOpened.store(false);
+    SendNetworkSearchRequest();
 }
 
 void CNetworkMonitorThread::run()
@@ -88,6 +102,10 @@ void CNetworkMonitorThread::run()
             IQvzNetworkHost *host = m_owner->Host();
             intervalMs = MonitoringMs(host ? host->GetMonitoringTimeIntervalSlave() : 3);
             send = true;
+        } else if (m_interfaceOpened.load()) {
+            // The components start before the interface is chosen: the first search
+            // found none open, and the next goes out now, not a whole cycle later.
+            send = true;
         } else {
             RecvNetworkCtrlReply();
             m_passClock.restart();
@@ -103,7 +121,7 @@ void CNetworkMonitorThread::run()
         }
         if (send) {
             qCDebug(lcNetwork, "-> [Send] NetworkSearch Request ------------------------------------------>");
-            SendNetworkSearchRequest();
+            SendSearch();
             clock.restart();
             m_replyClock.restart();
         }
@@ -132,7 +150,7 @@ void CNetworkMonitorThread::SleepUntilDue(qint64 cycleLeftMs)
     clock.start();
     const qint64 tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 passGap = QvzTiming::Ms(QvzTiming::MonitorTick);
-    while (!m_stop.load() && !m_restart.load()) {
+    while (!m_stop.load() && !m_restart.load() && !m_interfaceOpened.load()) {
         bool burst = false;
         if (m_queued.exchange(false)) {
             unsigned taken = 0;
@@ -173,7 +191,7 @@ void CNetworkMonitorThread::SleepTakingReplies(int ms)
     const int tick = qMax(1, QvzTiming::Ms(QvzTiming::WorkerTick));
     const qint64 burst = QvzTiming::Ms(QvzTiming::MonitorTick);
     qint64 pause = tick;
-    while (!m_stop.load()) {
+    while (!m_stop.load() && !m_interfaceOpened.load()) {
         unsigned taken = 0;
         m_heldBits.fetch_or(TakeSearchReplies(&taken));
         if (taken > 0) {

@@ -9,7 +9,8 @@
 // IP-address, port-information get and update, and VLAN workers.
 //
 // No long-lived thread wakes on a fixed tick at rest: the monitor sleeps until the
-// facade queues something or its cycle's end, the pollers until a switch is
+// facade queues something, its cycle's end, or the interface's opening, the pollers
+// until a switch is
 // selected (NotifySelectionChange), a batch operation's hold ends (NotifyHoldChange)
 // or their poll is due, the Dante clock thread until a request. A terminal pass due
 // while the monitoring is held waits parked in the pool until the hold ends. The
@@ -47,6 +48,9 @@ public:
     // request, an event, a change to tell): it looks now, or at its next look when
     // one is due anyway. Any thread; cheap enough for every reply of a burst.
     void NotifyQueued();
+    // The interface has been opened: a search goes out at once (its cycle starts over
+    // from then), unless one has gone out since. Any thread.
+    void NotifyInterfaceOpened();
     // One collection pass: search replies, other managers' requests, events. 0.
     int RecvNetworkCtrlReply();
     int SendNetworkSearchRequest();
@@ -65,6 +69,8 @@ private:
     // now), another manager's notice running out, or something queued (passes at
     // most one a monitor tick); search replies are taken as they come meanwhile.
     void SleepUntilDue(qint64 cycleLeftMs);
+    // Sends the search request, which answers an opening told before it.
+    void SendSearch();
 
     CNetworkManager *m_owner;
     std::atomic<bool> m_restart{true};
@@ -78,6 +84,10 @@ private:
     // The monitor thread's own: since the last collection pass, and whether one is due.
     QElapsedTimer m_passClock;
     bool m_passPending = false;
+    // Set when the interface has been opened and no search has gone out since: the
+    // components start before the interface is chosen, so the first search finds none
+    // open (or goes out while the capture is being opened, its replies unread).
+    std::atomic<bool> m_interfaceOpened{false};
 };
 
 class CUpdateFuncStatus : public CQvzWorkerThread

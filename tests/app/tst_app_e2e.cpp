@@ -20,6 +20,7 @@ class TestAppE2e : public QObject
 
 private slots:
     void switchesFoundTrapShownAndCleanEnd();
+    void everySwitchInTheTreeSoonAfterTheWindowShows();
 };
 
 void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
@@ -91,6 +92,64 @@ void TestAppE2e::switchesFoundTrapShownAndCleanEnd()
 
     QSettings stored(e2e.Home(QStringLiteral(".config/Korvane/Meshlook.conf")), QSettings::NativeFormat);
     QCOMPARE(stored.value(QStringLiteral("NetworkIF")).toByteArray(), net.NearMac());
+}
+
+// The components start before the interface is chosen; the first search must still go
+// out with the interface, at every start, not a search cycle later. The cycle is the
+// longest the settings allow, so a first search lost shows as ten seconds.
+void TestAppE2e::everySwitchInTheTreeSoonAfterTheWindowShows()
+{
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("f"));
+    if (!e2e.SetUp())
+        return;
+    VrmpTestNetwork &net = e2e.Net();
+    // A chain: each switch's port 1 toward the manager, port 2 to the next one.
+    QList<QJsonObject> switches;
+    for (int i = 1; i <= 3; ++i) {
+        QJsonObject ports{{"1", i == 1 ? QStringLiteral("manager")
+                                       : VrmpTestNetwork::MacText(VrmpTestNetwork::UniqueMac(0x42, i - 1))}};
+        if (i < 3)
+            ports.insert("2", VrmpTestNetwork::MacText(VrmpTestNetwork::UniqueMac(0x42, i + 1)));
+        switches.append({{"mac", VrmpTestNetwork::MacText(VrmpTestNetwork::UniqueMac(0x42, i))},
+                         {"model", "JXQ4710-8G"},
+                         {"ports", 8},
+                         {"systemName", QStringLiteral("S%1").arg(i)},
+                         {"portMacs", ports}});
+    }
+    if (!e2e.StartSwitches(switches))
+        return;
+    {
+        QSettings stored(e2e.Home(QStringLiteral(".config/Korvane/Meshlook.conf")), QSettings::NativeFormat);
+        stored.setValue(QStringLiteral("NetworkIF"), net.NearMac());
+        stored.setValue(QStringLiteral("BasicConfigInfo/MoniTimeIntSlave"), 10);
+    }
+    for (int start = 1; start <= 3; ++start) {
+        if (!e2e.StartMeshlook())
+            return;
+        CMeshlookProcess &app = e2e.App();
+        qint64 shown = -1;
+        for (int i = 0; i < app.Events().size() && shown < 0; ++i) {
+            if (app.Events().at(i).value("event").toString() == QStringLiteral("shown"))
+                shown = app.Arrivals().at(i);
+        }
+        QVERIFY(shown >= 0);
+        QJsonObject state;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         state = app.State();
+                         return state.value("agents").toInt() == 3 && state.value("treeRows").toInt() >= 3;
+                     },
+                     30000),
+                 qPrintable(QJsonDocument(state).toJson()));
+        // The goal is within a second; a loaded machine gets five, half the cycle.
+        const qint64 found = app.ElapsedMs() - shown;
+        qInfo("start %d: every switch in the tree %lld ms after the window showed", start, found);
+        QVERIFY2(found < 5000, qPrintable(QStringLiteral("start %1: every switch in the tree %2 ms after the window showed")
+                                              .arg(start)
+                                              .arg(found)));
+        app.Send("close");
+        QVERIFY(app.WaitForExit(10000));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAppE2e)

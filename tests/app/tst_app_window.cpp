@@ -629,6 +629,9 @@ void TestAppWindow::configurationRefresh()
     quint8 mac[6] = {1, 2, 3, 4, 5, 6};
     QCOMPARE(window->GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
     QCOMPARE(mac[0], quint8(1));
+    // No interface in use is no choice: the interface last chosen stays saved.
+    QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
+             kMacC);
 }
 
 void TestAppWindow::activationMessageActivates()

@@ -32,6 +32,33 @@ struct StSearchTimes {
     }
 };
 
+// A facade whose search cannot go out while no interface is open, as the real one
+// refuses it before the capture and the interface's MAC are there; optionally one that
+// does not wake the monitor when it queues something.
+class CClosedFacade : public FakeNetworkController
+{
+public:
+    std::atomic<bool> open{false};
+    std::atomic<bool> wakes{true};
+    std::atomic<int> tries{0};
+    StSearchTimes sent;
+
+    quint32 SendSearchRequest() override
+    {
+        ++tries;
+        if (!open.load())
+            return quint32(-1);
+        sent.Record();
+        return FakeNetworkController::SendSearchRequest();
+    }
+    bool SetQueueWake(std::function<void()> wake) override
+    {
+        if (!wakes.load())
+            return false;
+        return FakeNetworkController::SetQueueWake(std::move(wake));
+    }
+};
+
 } // namespace
 
 class TestNetworkMonitor : public QObject
@@ -55,6 +82,9 @@ private slots:
     void monitorLooksOnlyWhenDue();
     void queuedWorkEndsTheMonitorsSleep_data();
     void queuedWorkEndsTheMonitorsSleep();
+    void unsentSearchGoesOutWhenTheInterfaceOpens_data();
+    void unsentSearchGoesOutWhenTheInterfaceOpens();
+    void openingSendsOneSearch();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -456,6 +486,79 @@ void TestNetworkMonitor::queuedWorkEndsTheMonitorsSleep()
     f.network->StopReqNetworkMonitorThread();
     QTRY_VERIFY_WITH_TIMEOUT(f.network->IsFinishNetworkMonitorThread(), 20000);
     QCOMPARE(f.facade.searchCount(), 1);
+}
+
+
+void TestNetworkMonitor::unsentSearchGoesOutWhenTheInterfaceOpens_data()
+{
+    QTest::addColumn<bool>("wakes");
+    QTest::newRow("facade wakes the monitor") << true;
+    QTest::newRow("facade does not wake the monitor") << false;
+}
+
+// The components start before the interface is chosen: the first search finds none
+// open. It goes out when the interface opens, not a search cycle (here a minute) later;
+// an opening told while still none can send costs one try, not a loop of them.
+void TestNetworkMonitor::unsentSearchGoesOutWhenTheInterfaceOpens()
+{
+    QFETCH(bool, wakes);
+    CClosedFacade facade;
+    facade.wakes = wakes;
+    facade.sent.clock.start();
+    Fixture f;
+    f.host.controller = &facade;
+    f.Wire();
+    f.host.searchSeconds = 600; // 60 s
+    f.host.lossCount = 10;
+    f.network->Start();
+    QTRY_COMPARE_WITH_TIMEOUT(facade.tries.load(), 1, 20000);
+
+    // Told of an opening that still leaves the search without an interface.
+    f.network->NotifyNetworkIFOpen();
+    QTRY_COMPARE_WITH_TIMEOUT(facade.tries.load(), 2, 20000);
+    QTest::qWait(200);
+    QCOMPARE(facade.tries.load(), 2);
+
+    facade.open = true;
+    const qint64 opened = facade.sent.clock.elapsed();
+    f.network->NotifyNetworkIFOpen();
+    QTRY_VERIFY_WITH_TIMEOUT(!facade.sent.Sent().isEmpty(), 20000);
+    const qint64 after = facade.sent.Sent().first() - opened;
+    QVERIFY2(after < 20000, qPrintable(QString::number(after)));
+    QCOMPARE(facade.tries.load(), 3);
+
+    // The search that went out starts the cycle: replies to it are taken as ever.
+    facade.QueueSearchReply(Reply(M("S1"), {{1, M("S2")}}, 10, "JXQ4710P-10G"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&f] {
+            QList<CSlaveConnectInfo> agents;
+            f.network->GetSlaveConnectInfoList(agents);
+            return agents.size() == 1;
+        }(),
+        20000);
+    QCOMPARE(facade.tries.load(), 3);
+}
+
+// The search sent at the start may have gone out while the capture was still being
+// opened, its replies never read: the opening sends one search of its own, one only
+// (not one a wake), and the cycle runs from it.
+void TestNetworkMonitor::openingSendsOneSearch()
+{
+    CClosedFacade facade;
+    facade.open = true;
+    facade.sent.clock.start();
+    Fixture f;
+    f.host.controller = &facade;
+    f.Wire();
+    f.host.searchSeconds = 600; // 60 s
+    f.network->Start();
+    QTRY_COMPARE_WITH_TIMEOUT(facade.sent.Sent().size(), 1, 20000);
+    f.network->NotifyNetworkIFOpen();
+    QTRY_COMPARE_WITH_TIMEOUT(facade.sent.Sent().size(), 2, 20000);
+    // Queued work wakes the thread: no search comes with it.
+    facade.QueueSenders({});
+    QTest::qWait(300);
+    QCOMPARE(facade.tries.load(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)

@@ -1,0 +1,503 @@
+// The interface pane against the components it switches: the real registry, network
+// model and snapshot store on a facade that opens its capture as the real one does
+// (on the selected interface's name and MAC, refused without the MAC) and cannot send
+// a search while none is open. The interface lists are injected; the boxes are
+// answered by the scripted dialogs, and the interface disappears and comes back while
+// they are open, as the system reports it to a window whose boxes wait for the user.
+// What the list shows chosen must be what the capture has open, and the first search
+// must go out as soon as the interface opens, not a search cycle later.
+
+#include "app/CNetworkIFPane.h"
+#include "app/QVZmonitor.h"
+#include "app/forms/QVZmonitorForm.h"
+
+#include "common/QvzConvert.h"
+#include "common/QvzTiming.h"
+#include "support/ModelStack.h"
+#include "support/OwnTestHome.h"
+#include "views/QvzUserDialogs.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QMutex>
+#include <QNetworkInterface>
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray kMacA = QByteArray::fromHex("020000000b01");
+const QByteArray kMacB = QByteArray::fromHex("020000000b02");
+const int kUp = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
+// A link just created, before it is brought up: listed, as it can multicast.
+const int kDown = QNetworkInterface::CanMulticast;
+
+// The facade's capture as the real one keeps it: opened on the selected interface by
+// NotifyNetworkIFChange, refused without a MAC, and no search sent while none is open.
+class CCaptureFacade : public FakeNetworkController
+{
+public:
+    IQvzSelectedInterface *selection = nullptr;
+    // A search while none is open goes out all the same (a capture being opened): its
+    // replies are never read.
+    bool sendsWhileClosed = false;
+
+    int NotifyNetworkIFChange() override
+    {
+        FakeNetworkController::NotifyNetworkIFChange();
+        const QString name = selection->GetDeviceNameSelectNetworkIF();
+        QByteArray mac;
+        selection->GetMACAddressSelectNetworkIF(mac);
+        QMutexLocker lock(&m_captureLock);
+        m_openName.clear();
+        m_openMac.clear();
+        if (name.isEmpty())
+            return 0;
+        if (mac.size() != 6)
+            return 2;
+        m_openName = name;
+        m_openMac = mac;
+        m_opened.restart();
+        return 0;
+    }
+    quint32 SendSearchRequest() override
+    {
+        {
+            QMutexLocker lock(&m_captureLock);
+            ++m_tries;
+            if (m_openMac.isEmpty())
+                return sendsWhileClosed ? 0 : quint32(-1);
+            m_sentAfterOpen.append(m_opened.elapsed());
+        }
+        return FakeNetworkController::SendSearchRequest();
+    }
+
+    QString OpenName()
+    {
+        QMutexLocker lock(&m_captureLock);
+        return m_openName;
+    }
+    QByteArray OpenMac()
+    {
+        QMutexLocker lock(&m_captureLock);
+        return m_openMac;
+    }
+    // Every search tried, sent or not.
+    int Tries()
+    {
+        QMutexLocker lock(&m_captureLock);
+        return m_tries;
+    }
+    // Milliseconds from the last open to each search sent.
+    QList<qint64> SentAfterOpen()
+    {
+        QMutexLocker lock(&m_captureLock);
+        return m_sentAfterOpen;
+    }
+
+private:
+    QMutex m_captureLock;
+    QString m_openName;
+    QByteArray m_openMac;
+    QElapsedTimer m_opened;
+    int m_tries = 0;
+    QList<qint64> m_sentAfterOpen;
+};
+
+// The window as the pane sees it: the components of the stack, the selection the
+// facade reads, the boxes through the scripted dialogs.
+class CPaneHost : public INetworkIFPaneHost, public IQvzSelectedInterface
+{
+public:
+    StQvzMonitorOptions options;
+    IQvzNetworkController *facade = nullptr;
+    StModelStack *stack = nullptr;
+    IQvzUserDialogs *dialogs = nullptr;
+    QString dataFolder;
+    QByteArray saved;
+    QMutex displayMutex;
+    int noSelectionShown = 0;
+
+    IQvzNetworkController *Facade() override { return facade; }
+    CModelInfo *Registry() override { return stack->registry.get(); }
+    CNetworkManager *Network() override { return stack->network.get(); }
+    CSnapshot *Snapshot() override { return stack->snapshot.get(); }
+    const StQvzMonitorOptions &Options() override { return options; }
+    void SelectInterface(const QString &captureName, const QByteArray &mac) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_name = captureName;
+        m_mac = mac;
+    }
+    IQvzSelectedInterface &SelectedInterface() override { return *this; }
+    QByteArray SavedNetworkIF() override { return saved; }
+    bool DanteEnabled() override { return false; }
+    void InitComponentsAtStart() override {}
+    void StartComponents() override
+    {
+        stack->network->Start();
+        if (onStarted)
+            onStarted();
+    }
+    void SaveInterfaceSetting() override {}
+    QString DataFileOf(const QString &name) override { return dataFolder + QLatin1Char('/') + name; }
+    void WarnUser(const QString &title, const QString &text) override
+    {
+        dialogs->ShowMessageBox(nullptr, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    }
+    int AskUser(const QString &text) override
+    {
+        return dialogs->ShowMessageBox(nullptr, QMessageBox::Information, QString(), text,
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    }
+    void ResetReferenceNode() override {}
+    void ShowNoTreeSelection() override { ++noSelectionShown; }
+    QMutex &DisplayMutex() override { return displayMutex; }
+    void RemoveSnapshot() override {}
+
+    QString GetDeviceNameSelectNetworkIF() override
+    {
+        QMutexLocker lock(&m_lock);
+        return m_name;
+    }
+    int GetMACAddressSelectNetworkIF(quint8 *mac) override
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_mac.isEmpty())
+            return 0x10000001;
+        memcpy(mac, m_mac.constData(), 6);
+        return 0;
+    }
+    int GetMACAddressSelectNetworkIF(QByteArray &mac) override
+    {
+        QMutexLocker lock(&m_lock);
+        mac = m_mac;
+        return 0;
+    }
+
+    // Runs after the components started, before the interface is chosen.
+    std::function<void()> onStarted;
+
+private:
+    QMutex m_lock;
+    QString m_name;
+    QByteArray m_mac;
+};
+
+StAllDevs Dev(const QString &name, const QByteArray &mac)
+{
+    StAllDevs dev;
+    dev.name = name;
+    memcpy(dev.mac, mac.constData(), 6);
+    return dev;
+}
+
+// One interface as both the capture library and the system list it.
+struct StListed {
+    QString capture;
+    QByteArray mac;
+    int flags;
+};
+
+// The pane on a form of its own, its host, the components and the boxes. The facade
+// is declared before the stack: the stack's threads call it until the stack has ended.
+struct StPane {
+    CCaptureFacade facade;
+    StModelStack stack;
+    CPaneHost host;
+    QMainWindow window;
+    Ui::QVZmonitorClass ui;
+    std::unique_ptr<CNetworkIFPane> pane;
+    // Called for each box as it opens, with the box; what happens while it waits.
+    std::function<void(const QJsonObject &)> whileOpen;
+    QList<QJsonObject> boxes;
+    CQvzScriptedUserDialogs dialogs{[this](const QJsonObject &box) {
+        boxes.append(box);
+        if (whileOpen)
+            whileOpen(box);
+    }};
+    QList<StListed> listed;
+
+    explicit StPane(const QList<StListed> &interfaces) : listed(interfaces)
+    {
+        stack.host.controller = &facade;
+        stack.Wire();
+        facade.selection = &host;
+        host.facade = &facade;
+        host.stack = &stack;
+        host.dialogs = &dialogs;
+        host.dataFolder = stack.dir.path();
+        host.options.startComponents = true;
+        host.options.captureDevices = [this](QList<StAllDevs> *list) {
+            list->clear();
+            for (const StListed &one : qAsConst(listed))
+                list->append(Dev(one.capture, one.mac));
+            return 0;
+        };
+        host.options.systemInterfaces = [this] {
+            QList<StSystemInterface> system;
+            for (const StListed &one : qAsConst(listed))
+                system.append({QStringLiteral("eth-") + one.capture, QVZCMN_ConvertMACAddress4Display(one.mac),
+                               one.flags});
+            return system;
+        };
+        ui.setupUi(&window);
+        pane.reset(new CNetworkIFPane(ui, host, nullptr));
+        QObject::connect(ui.comboBoxNetworkIF, QOverload<int>::of(&QComboBox::currentIndexChanged), pane.get(),
+                         [this](int index) { pane->CurrentIndexChanged(index); });
+    }
+    ~StPane()
+    {
+        // The pane goes before the components it switches.
+        pane.reset();
+        stack.EndAll();
+    }
+
+    // The system reports a changed configuration.
+    void Refresh()
+    {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        pane->ProcNetworkConfigChanged(QNetworkConfiguration());
+        QT_WARNING_POP
+    }
+    // The entry the list shows chosen: capture name and MAC, empty when none.
+    QPair<QString, QByteArray> Shown() const
+    {
+        const int index = ui.comboBoxNetworkIF->currentIndex();
+        if (index < 0)
+            return {};
+        return {ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 1).toString(),
+                ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray()};
+    }
+    QPair<QString, QByteArray> Open() { return {facade.OpenName(), facade.OpenMac()}; }
+    QPair<QString, QByteArray> Selected()
+    {
+        QByteArray mac;
+        host.GetMACAddressSelectNetworkIF(mac);
+        return {host.GetDeviceNameSelectNetworkIF(), mac};
+    }
+};
+
+QString Describe(const QPair<QString, QByteArray> &one)
+{
+    return one.first.isEmpty() && one.second.isEmpty() ? QStringLiteral("none")
+                                                        : one.first + QLatin1Char('/') + QString::fromLatin1(one.second.toHex());
+}
+
+} // namespace
+
+// What the scenarios do while the boxes are open.
+enum EWhileOpen {
+    // Two more refreshes stack two more boxes; in the third the link is created (listed,
+    // not up yet) and then brought up, each reported.
+    CreatedThenUpInTheThirdBox,
+    // The interface is listed again, up, while the first box waits.
+    BackUpInTheFirstBox,
+    // Listed again but never brought up while the boxes wait; brought up after.
+    BackDownThenUpAfterTheBoxes,
+};
+Q_DECLARE_METATYPE(EWhileOpen)
+
+class TestAppNetworkIF : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void interfaceBackWhileBoxesOpen_data();
+    void interfaceBackWhileBoxesOpen();
+    void interfaceInUseTakenAgainFirst();
+    void refreshWhileTheUserIsAsked_data();
+    void refreshWhileTheUserIsAsked();
+    void entrySharingTheMacInUseChosen();
+    void firstSearchGoesOutWhenTheInterfaceOpens_data();
+    void firstSearchGoesOutWhenTheInterfaceOpens();
+
+private:
+    const QDir m_home{OwnTestHome::Enter()};
+};
+
+void TestAppNetworkIF::initTestCase()
+{
+    QVERIFY(m_home.exists());
+    // Real times: the search cycle of the start test must be long.
+    QvzTiming::SetScalePercent(100);
+}
+
+void TestAppNetworkIF::interfaceBackWhileBoxesOpen_data()
+{
+    QTest::addColumn<EWhileOpen>("scenario");
+    QTest::addColumn<int>("boxCount");
+    QTest::newRow("created then up in the third of three boxes") << CreatedThenUpInTheThirdBox << 3;
+    QTest::newRow("back up in the first box") << BackUpInTheFirstBox << 1;
+    QTest::newRow("back but down while the boxes wait, up after") << BackDownThenUpAfterTheBoxes << 3;
+}
+
+void TestAppNetworkIF::interfaceBackWhileBoxesOpen()
+{
+    QFETCH(EWhileOpen, scenario);
+    QFETCH(int, boxCount);
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}});
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    const QPair<QString, QByteArray> a{QStringLiteral("capA"), kMacA};
+    QCOMPARE(p.Open(), a);
+
+    // Each box waits for the user while the system reports more changes.
+    p.whileOpen = [&](const QJsonObject &) {
+        const int open = p.boxes.size();
+        if (scenario == BackUpInTheFirstBox) {
+            p.listed = {{QStringLiteral("capA"), kMacA, kUp}};
+            p.Refresh();
+            return;
+        }
+        if (open < 3) {
+            p.Refresh();
+            return;
+        }
+        p.listed = {{QStringLiteral("capA"), kMacA, kDown}};
+        p.Refresh();
+        if (scenario == CreatedThenUpInTheThirdBox) {
+            p.listed = {{QStringLiteral("capA"), kMacA, kUp}};
+            p.Refresh();
+        }
+    };
+    p.listed.clear();
+    p.Refresh();
+    p.whileOpen = {};
+    QCOMPARE(p.boxes.size(), boxCount);
+    for (const QJsonObject &box : qAsConst(p.boxes))
+        QCOMPARE(box.value("text").toString(), QStringLiteral("PCにネットワークインターフェースがありません。"));
+    if (scenario == BackDownThenUpAfterTheBoxes) {
+        // Listed but not up: nothing is opened, and nothing shows as chosen.
+        QCOMPARE(p.Open(), (QPair<QString, QByteArray>()));
+        QCOMPARE(p.Shown(), (QPair<QString, QByteArray>()));
+        p.listed = {{QStringLiteral("capA"), kMacA, kUp}};
+        p.Refresh();
+    }
+
+    // The interface shown is the one open, and it is the one in use before.
+    QCOMPARE(Describe(p.Shown()), Describe(a));
+    QCOMPARE(Describe(p.Open()), Describe(a));
+    QCOMPARE(Describe(p.Selected()), Describe(a));
+    QCOMPARE(p.pane->SelectedIndex(), 0);
+    // And it stays so at the next report.
+    p.Refresh();
+    QCOMPARE(Describe(p.Open()), Describe(a));
+    QCOMPARE(p.boxes.size(), boxCount);
+}
+
+void TestAppNetworkIF::interfaceInUseTakenAgainFirst()
+{
+    // B is in use (the saved one); the list empties, then both come back, A first.
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capB"), kMacB, kUp}});
+    p.host.saved = kMacB;
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    const QPair<QString, QByteArray> b{QStringLiteral("capB"), kMacB};
+    QCOMPARE(Describe(p.Open()), Describe(b));
+
+    const QList<StListed> both = p.listed;
+    p.listed.clear();
+    p.Refresh();
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(Describe(p.Open()), QStringLiteral("none"));
+    QCOMPARE(Describe(p.Shown()), QStringLiteral("none"));
+
+    p.listed = both;
+    p.Refresh();
+    QCOMPARE(Describe(p.Shown()), Describe(b));
+    QCOMPARE(Describe(p.Open()), Describe(b));
+    QCOMPARE(p.ui.comboBoxNetworkIF->currentIndex(), 1);
+    QCOMPARE(p.pane->SelectedIndex(), 1);
+}
+
+void TestAppNetworkIF::refreshWhileTheUserIsAsked_data()
+{
+    QTest::addColumn<bool>("keepChosen");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expected");
+    // The list is reordered while the question waits: B moves to the front.
+    QTest::newRow("entry moved, Yes") << true << int(QMessageBox::Yes) << "capB";
+    QTest::newRow("entry moved, No") << true << int(QMessageBox::No) << "capA";
+    // The entry asked about disappears while the question waits.
+    QTest::newRow("entry gone, Yes") << false << int(QMessageBox::Yes) << "capA";
+}
+
+void TestAppNetworkIF::refreshWhileTheUserIsAsked()
+{
+    QFETCH(bool, keepChosen);
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capB"), kMacB, kUp}});
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Open().first, QStringLiteral("capA"));
+
+    p.whileOpen = [&](const QJsonObject &) {
+        p.listed = keepChosen ? QList<StListed>{{QStringLiteral("capB"), kMacB, kUp}, {QStringLiteral("capA"), kMacA, kUp}}
+                              : QList<StListed>{{QStringLiteral("capA"), kMacA, kUp}};
+        p.Refresh();
+    };
+    p.dialogs.QueueBoxAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    p.ui.comboBoxNetworkIF->setCurrentIndex(1);
+    p.whileOpen = {};
+    QCOMPARE(p.boxes.size(), 1);
+
+    QCOMPARE(p.Open().first, expected);
+    QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
+    QCOMPARE(Describe(p.Selected()), Describe(p.Open()));
+    QCOMPARE(p.pane->SelectedIndex(), p.ui.comboBoxNetworkIF->currentIndex());
+}
+
+// Two capture devices of one MAC are two entries: choosing the other one switches to it.
+void TestAppNetworkIF::entrySharingTheMacInUseChosen()
+{
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capA2"), kMacA, kUp}});
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Open().first, QStringLiteral("capA"));
+    p.dialogs.QueueBoxAnswer(QMessageBox::Yes);
+    p.ui.comboBoxNetworkIF->setCurrentIndex(1);
+    QCOMPARE(p.boxes.size(), 1);
+    QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA2"), kMacA}));
+    QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
+    QCOMPARE(p.pane->SelectedIndex(), 1);
+}
+
+void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens_data()
+{
+    QTest::addColumn<bool>("sendsWhileClosed");
+    QTest::newRow("refused while none is open") << false;
+    QTest::newRow("sent while the capture is being opened") << true;
+}
+
+void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens()
+{
+    QFETCH(bool, sendsWhileClosed);
+    StPane p({{QStringLiteral("capA"), kMacA, kUp}});
+    p.facade.sendsWhileClosed = sendsWhileClosed;
+    // A cycle far longer than the bound below: a first search lost waits all of it.
+    p.stack.host.searchSeconds = 60;
+    // The components start before the interface is chosen; the monitor's first turn
+    // comes before the choice (on a busy machine it does; here it is waited for).
+    bool triedBeforeChoice = false;
+    p.host.onStarted = [&] {
+        triedBeforeChoice = QTest::qWaitFor([&] { return p.facade.Tries() >= 1; }, 30000);
+    };
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QVERIFY(triedBeforeChoice);
+    QCOMPARE(p.Open().first, QStringLiteral("capA"));
+
+    // Goes out right after the open, not a cycle (60 s) later.
+    QTRY_VERIFY_WITH_TIMEOUT(!p.facade.SentAfterOpen().isEmpty(), 10000);
+    QVERIFY2(p.facade.SentAfterOpen().first() < 10000, qPrintable(QString::number(p.facade.SentAfterOpen().first())));
+    // One search for the open, not one for every wake.
+    QTest::qWait(300);
+    QCOMPARE(p.facade.SentAfterOpen().size(), 1);
+}
+
+QTEST_MAIN(TestAppNetworkIF)
+#include "tst_app_networkif.moc"
