@@ -68,7 +68,11 @@ void CWindowSettings::WriteLayoutSettings(QSettings &store)
 
 void CWindowSettings::WriteInterfaceSetting(QSettings &store)
 {
-    store.setValue(QStringLiteral("NetworkIF"), ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray());
+    // No interface in use (the adapter unplugged when the window closes) is no choice:
+    // the one last chosen stays saved, to be taken again when it is back.
+    const QByteArray mac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
+    if (!mac.isEmpty())
+        store.setValue(QStringLiteral("NetworkIF"), mac);
 }
 
 void CWindowSettings::SaveChangedSettings(unsigned which)
