@@ -6,6 +6,7 @@
 
 #include "app/QvzAddressNotices.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -138,8 +139,11 @@ void TestAppAddressNotices::lostNoticesAreReadAgain()
     sockaddr_nl group {};
     group.nl_family = AF_NETLINK;
     group.nl_groups = RTMGRP_IPV4_IFADDR;
-    // Several times the default receive buffer.
-    for (int i = 0; i < 400; ++i) {
+    // Several times the receive buffer a new socket gets.
+    QFile rmem(QStringLiteral("/proc/sys/net/core/rmem_default"));
+    const qint64 buffer = rmem.open(QIODevice::ReadOnly) ? rmem.readAll().trimmed().toLongLong() : 0;
+    const qint64 messages = qMax<qint64>(400, 4 * buffer / qint64(sizeof *forged));
+    for (qint64 i = 0; i < messages; ++i) {
         const ssize_t sent =
             ::sendto(fd, forged.get(), sizeof *forged, 0, reinterpret_cast<const sockaddr *>(&group), sizeof group);
         const int sendError = errno;
