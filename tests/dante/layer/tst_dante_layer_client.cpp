@@ -224,13 +224,13 @@ void TestDanteLayerClient::serverMissingIsWaitedFor()
     // A pause between two attempts: a server that answers each connect at once with a
     // refusal is not asked again and again. A busy machine only makes fewer attempts.
     const int pass = QvzTiming::Ms(QvzTiming::DanteClientPass);
+    if (absence == ConnectRefused) // asked again after the pause
+        QTRY_VERIFY_WITH_TIMEOUT(CountOf(m_server, CONMON_IPC_OPCODE_CONNECT) >= 2, kWait);
     QTest::qWait(6 * pass);
     const int attempts = CountOf(m_server, CONMON_IPC_OPCODE_CONNECT);
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(attempts <= elapsed / pass + 2,
              qPrintable(QStringLiteral("%1 connects in %2 ms").arg(attempts).arg(elapsed)));
-    if (absence == ConnectRefused)
-        QVERIFY(attempts >= 2); // it was asked again
     QCOMPARE(DanteWarnings::Count(), 1);
 
     // The server comes: the client connects and sends what waited.
