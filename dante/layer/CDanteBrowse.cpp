@@ -567,7 +567,7 @@ int CDanteBrowse::Run()
 
 bool CDanteBrowse::PauseBeforeRestart()
 {
-    const int pass = QvzTiming::Ms(QvzTiming::DanteBrowsePass);
+    const int pass = m_restartPassMs > 0 ? m_restartPassMs.load() : QvzTiming::Ms(QvzTiming::DanteBrowsePass);
     for (int i = 0; i < kRestartPasses && !m_stop; ++i) {
         fd_set readable;
         FD_ZERO(&readable);

@@ -70,6 +70,10 @@ public:
     // The system interface on which Dante devices are expected, for the next Start.
     quint32 SetUseIfIndexNum(int index);
     bool IsActive();
+    // One pass of the pause before a browse starts again after the daemon's loss, in
+    // milliseconds; 0, the default, takes the timing table's browse pass. Tests make
+    // the pause long enough that only a stop can end it.
+    void SetRestartPassMs(int ms) { m_restartPassMs = ms; }
 
     // 0 and the name of the first entry with that MAC address or device id; -1 when
     // none; 2 for a null argument. With Dante off: 0, the output untouched.
@@ -144,6 +148,7 @@ private:
     std::list<StDanteDevice> m_devices;
     std::list<StDanteNodeChange> m_nodeChanges;
     std::atomic<int> m_useIfIndexNum{0};
+    std::atomic<int> m_restartPassMs{0};
     // The devices last seen in safe mode; the browse thread's own.
     std::set<std::string> m_safeModeNames;
     std::mutex m_devicesMutex;

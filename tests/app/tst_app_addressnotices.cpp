@@ -1,10 +1,12 @@
 // The kernel's address notices: an address added to or removed from an interface that
-// stays is heard at once (Qt's configuration signals say nothing of it), and a notice
-// sent by any process other than the kernel is not taken. The whole process runs in a
+// stays is heard at once (Qt's configuration signals say nothing of it), a notice
+// sent by any process other than the kernel is not taken, and notices lost to a full
+// socket still make the addresses be read again. The whole process runs in a
 // network namespace of its own, so the interfaces it changes are its own.
 
 #include "app/QvzAddressNotices.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <memory>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +43,7 @@ private slots:
     void addressChangesAreHeard_data();
     void addressChangesAreHeard();
     void noticeFromAnotherProcessIsNotTaken();
+    void lostNoticesAreReadAgain();
 };
 
 void TestAppAddressNotices::initTestCase()
@@ -105,6 +109,53 @@ void TestAppAddressNotices::noticeFromAnotherProcessIsNotTaken()
     QCOMPARE(notices.NoticesTaken(), 1);
     QVERIFY(changed.count() >= 1);
     ::close(fd);
+}
+
+void TestAppAddressNotices::lostNoticesAreReadAgain()
+{
+    CQvzAddressNotices notices;
+    QVERIFY(notices.IsListening());
+    QSignalSpy changed(&notices, &CQvzAddressNotices::changed);
+
+    // While the event loop is busy elsewhere, more notices come than the socket holds:
+    // the kernel drops the rest and says so once (ENOBUFS). These are all forged, so
+    // what the socket still holds is dropped as not the kernel's; only the loss itself
+    // tells that the addresses must be read again.
+    const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    QVERIFY(fd >= 0);
+    sockaddr_nl local {};
+    local.nl_family = AF_NETLINK;
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local), 0);
+    struct Forged {
+        nlmsghdr header;
+        ifaddrmsg body;
+        char padding[8192];
+    };
+    auto forged = std::make_unique<Forged>();
+    memset(forged.get(), 0, sizeof *forged);
+    forged->header.nlmsg_len = sizeof *forged;
+    forged->header.nlmsg_type = RTM_NEWADDR;
+    forged->body.ifa_family = AF_INET;
+    sockaddr_nl group {};
+    group.nl_family = AF_NETLINK;
+    group.nl_groups = RTMGRP_IPV4_IFADDR;
+    // Several times the receive buffer a new socket gets.
+    QFile rmem(QStringLiteral("/proc/sys/net/core/rmem_default"));
+    const qint64 buffer = rmem.open(QIODevice::ReadOnly) ? rmem.readAll().trimmed().toLongLong() : 0;
+    const qint64 messages = qMax<qint64>(400, 4 * buffer / qint64(sizeof *forged));
+    for (qint64 i = 0; i < messages; ++i) {
+        const ssize_t sent =
+            ::sendto(fd, forged.get(), sizeof *forged, 0, reinterpret_cast<const sockaddr *>(&group), sizeof group);
+        const int sendError = errno;
+        if (sent < 0) {
+            ::close(fd);
+            QSKIP(qPrintable(QStringLiteral("the kernel refuses a user's notice here: %1").arg(strerror(sendError))));
+        }
+    }
+    ::close(fd);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() >= 1, kHangMs);
+    // Every notice read was a forged one: the signal came from the loss alone.
+    QCOMPARE(notices.NoticesTaken(), 0);
 }
 
 int main(int argc, char **argv)

@@ -1,14 +1,21 @@
-// Fuzz target for the reader of "setting.ini".
+// Fuzz target for the main window's INI readers at start: "setting.ini" of the data
+// folder, and the window's own settings store (~/.config/Korvane/Meshlook.conf, a
+// file of the same format the user may edit): its monitoring values and the agent
+// list's display flags, with the columns they show.
 //
-// The reader goes through Qt's INI reader, which reads only files: each input is
+// The readers go through Qt's INI reader, which reads only files: each input is
 // written to a file of a name of its own first (that reader keeps what it read in a
-// cache by file name). Beyond not crashing it checks what the reader promises: only
-// values that are not empty, and a file that exists is never written.
+// cache by file name), and read both ways. Beyond not crashing it checks what the
+// readers promise: only values that are not empty, and a file that exists is never
+// written; every monitoring value within its range (an interval whose check box is
+// off is 0); the always-shown columns shown and the others as their flag says; and
+// what was read, written to a store of its own, reads back the same.
 
 #include "app/MonitoringSettingsStore.h"
 #include "IniFuzzInput.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -19,6 +26,85 @@ namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
 
+void Check(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+bool Within(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+void SettingIni(const QString &path)
+{
+    QMap<INI_KEYDEF_E, QString> map;
+    map.insert(INI_KEY_FILETRANSFER_BUNDLESIZE, QString());
+    Check(ReadSettingIniFile(path, map) == 0);
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        Check(it.key() == INI_KEY_FILETRANSFER_BUNDLESIZE && !it.value().isEmpty());
+}
+
+void CheckRanges(const StMonitoringSettings &s)
+{
+    Check(Within(s.MoniTimeIntSlave, 2, 10));
+    Check(Within(s.MoniNumTimeLossDetectSlave, 2, 10));
+    Check(s.MoniTimeIntFuncStatusCB ? Within(s.MoniTimeIntFuncStatus, 3, 300) : s.MoniTimeIntFuncStatus == 0);
+    Check(s.MoniTimeIntBandwidthusageCB ? Within(s.MoniTimeIntBandwidthusage, 3, 300)
+                                        : s.MoniTimeIntBandwidthusage == 0);
+    Check(Within(s.MoniTimeIntTermInfo, 10, 86400));
+    Check(Within(s.MoniTimeIntExecution, 1, 1800));
+    Check(Within(s.MoniTimeWaitResponse, 1, 60));
+    Check(Within(s.MoniNumDownDetect, 1, 100));
+    Check(Within(s.MoniTimeStopPoe, 1, 60));
+    Check(s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A4 || s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A6);
+}
+
+void CheckColumns(const bool (&flags)[LISTDISP_COUNT])
+{
+    StSlavesColumn table[13];
+    FillSlavesColumnTable(flags, table);
+    for (int column = 0; column < 13; ++column) {
+        Check(table[column].column == column);
+        const int item = table[column].dispItem;
+        Check(item == LISTDISP_ALWAYS || Within(item, 0, LISTDISP_COUNT - 1));
+        Check(table[column].shown == (item == LISTDISP_ALWAYS || flags[item]));
+    }
+}
+
+void WindowStore(const QString &path)
+{
+    StMonitoringSettings settings;
+    bool flags[LISTDISP_COUNT];
+    {
+        QSettings store(path, QSettings::IniFormat);
+        settings = ReadMonitoringSettings(store);
+        ReadListDisplaySettings(store, flags);
+    }
+    CheckRanges(settings);
+    CheckColumns(flags);
+
+    // Written at the window's end and read at the next start: the same values.
+    const QString copy = IniFuzzInput::Write(QByteArray(), "written");
+    {
+        QSettings store(copy, QSettings::IniFormat);
+        WriteMonitoringSettings(store, settings);
+        WriteListDisplaySettings(store, flags);
+        store.sync();
+        Check(store.status() == QSettings::NoError);
+    }
+    {
+        QSettings store(copy, QSettings::IniFormat);
+        Check(ReadMonitoringSettings(store) == settings);
+        bool again[LISTDISP_COUNT];
+        ReadListDisplaySettings(store, again);
+        for (int i = 0; i < LISTDISP_COUNT; ++i)
+            Check(again[i] == flags[i]);
+    }
+    QFile::remove(copy);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -27,22 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     const QString path = IniFuzzInput::Write(bytes, "setting");
-    QMap<INI_KEYDEF_E, QString> map;
-    map.insert(INI_KEY_FILETRANSFER_BUNDLESIZE, QString());
-    const int result = ReadSettingIniFile(path, map);
+    SettingIni(path);
+    WindowStore(path);
     QByteArray after;
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            abort();
+        Check(file.open(QIODevice::ReadOnly));
         after = file.readAll();
     }
     QFile::remove(path);
-    if (result != 0 || after != bytes)
-        abort();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key() != INI_KEY_FILETRANSFER_BUNDLESIZE || it.value().isEmpty())
-            abort();
-    }
+    Check(after == bytes);
     return 0;
 }

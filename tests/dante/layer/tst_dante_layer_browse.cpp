@@ -1,9 +1,10 @@
 // The device browser against the scripted DNS-SD daemon: advertised devices become
 // one entry per interface with the addresses and capabilities the control requests
 // tell, are subscribed and polled, and go when their adverts go; devices in safe mode
-// only raise their event; a device's entries are learned again after a change,
-// one per address; a DNS-SD daemon missing or gone is waited for. Lookups and the
-// switch.
+// only raise their event, and once started again normally are entries like any
+// other; a device's entries are learned again after a change, one per address; a
+// DNS-SD daemon missing or gone is waited for, and a stop ends the pause before the
+// next browse. Lookups and the switch.
 
 #include "DanteWarnings.h"
 #include "FakeDantePartsHost.h"
@@ -63,12 +64,14 @@ private slots:
     void changedDeviceKeepsOneEntryPerAddress_data();
     void changedDeviceKeepsOneEntryPerAddress();
     void safeModeDeviceOnlyRaisesItsEvent();
+    void deviceBackFromSafeModeGoesWithItsAdverts();
     void conmonOnlyAdvertIsNotEntered();
     void lookups();
     void danteOffDoesNothing();
     void stopAndRestart();
     void daemonMissingIsWaitedFor_data();
     void daemonMissingIsWaitedFor();
+    void stopDuringTheRestartPause();
 
 private:
     void Advertise(const std::string &name, bool conmon = true);
@@ -294,6 +297,30 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
     QCOMPARE(CountOf("Rescue"), 0);
 }
 
+void TestDanteLayerBrowse::deviceBackFromSafeModeGoesWithItsAdverts()
+{
+    m_host->SetMacs("Rescue", {Mac(0x44)});
+    QCOMPARE(m_browse->Start(), quint32(QVZ_SUCCESS));
+    m_daemon->AddAdvert(kInterface, "Rescue", kSafe);
+    m_daemon->SetResolveAnswer(kInterface, "Rescue", kSafe, "rescue.local.", 8800,
+                               ScriptedDaemon::Txt({"safe=3", "id=001dc1fffe123456", "process=1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_host->Events().empty(), kWait);
+    QCOMPARE(CountOf("Rescue"), 0);
+
+    // It starts again normally: its adverts come (told while it is still in safe
+    // mode, as its event), then the safe-mode one goes. It is an entry like any other
+    // device from then on...
+    Advertise("Rescue");
+    QTRY_VERIFY_WITH_TIMEOUT(m_host->Events().size() >= 2, kWait);
+    m_daemon->RemoveAdvert(kInterface, "Rescue", kSafe);
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("Rescue"), 1, kWait);
+    // ...and goes when its adverts go.
+    m_daemon->RemoveAdvert(kInterface, "Rescue", kArc);
+    m_daemon->RemoveAdvert(kInterface, "Rescue", kCmc);
+    QTRY_COMPARE_WITH_TIMEOUT(CountOf("Rescue"), 0, kWait);
+    QVERIFY(m_browse->IsActive());
+}
+
 void TestDanteLayerBrowse::conmonOnlyAdvertIsNotEntered()
 {
     m_host->SetMacs("Hidden", {Mac(0x31)});
@@ -454,6 +481,24 @@ void TestDanteLayerBrowse::daemonMissingIsWaitedFor()
     QCOMPARE(DanteWarnings::Count(), 1);
     m_browse->Terminate();
     QTRY_VERIFY_WITH_TIMEOUT(!m_browse->IsActive(), kWait);
+}
+
+void TestDanteLayerBrowse::stopDuringTheRestartPause()
+{
+    // A pause far longer than the test waits: only the stop can end it.
+    const int pass = 2 * kWait;
+    m_browse->SetRestartPassMs(pass);
+    m_daemon->SetRefuseConnections(true);
+    QCOMPARE(m_browse->Start(), quint32(QVZ_SUCCESS));
+    QTRY_COMPARE_WITH_TIMEOUT(DanteWarnings::Count(), 1, kWait);
+    // Told just before the pause: by now the thread waits in it.
+    QTest::qWait(200);
+    QVERIFY(m_browse->IsActive());
+    QElapsedTimer timer;
+    timer.start();
+    m_browse->Terminate();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_browse->IsActive(), kWait);
+    QVERIFY2(timer.elapsed() < pass / 2, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestDanteLayerBrowse)

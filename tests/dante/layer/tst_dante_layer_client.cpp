@@ -1,8 +1,8 @@
 // The subscription client against our own ConMon server on 127.0.0.1:8900, inside a
 // network namespace of its own: it connects, subscribes each queued device to its
 // keepalive channel one request a pass, each device once, goes on when the server
-// leaves a request unanswered, waits for a server that is not there or has gone, and
-// starts afresh after a reset.
+// leaves a request unanswered, waits for a server that is not there, refuses it or has
+// gone (pausing between two attempts), and starts afresh after a reset.
 
 #include "DanteWarnings.h"
 #include "FakeDantePartsHost.h"
@@ -24,6 +24,9 @@ namespace {
 
 std::string g_skipReason;
 const int kWait = 15000;
+
+// How the ConMon server is missing.
+enum Absence { PortRefused, Silent, ConnectRefused };
 
 struct Subscription {
     uint16_t channelType;
@@ -190,20 +193,25 @@ void TestDanteLayerClient::unansweredRequestDoesNotHoldTheQueue()
 
 void TestDanteLayerClient::serverMissingIsWaitedFor_data()
 {
-    QTest::addColumn<bool>("silent");
-    QTest::newRow("the port refused") << false;
-    QTest::newRow("a server that never answers") << true;
+    QTest::addColumn<int>("absence");
+    QTest::newRow("the port refused") << int(PortRefused);
+    QTest::newRow("a server that never answers") << int(Silent);
+    QTest::newRow("a server that refuses the connect") << int(ConnectRefused);
 }
 
 void TestDanteLayerClient::serverMissingIsWaitedFor()
 {
-    QFETCH(bool, silent);
+    QFETCH(int, absence);
     QvzTiming::SetScalePercent(10);
-    if (silent)
+    if (absence == Silent)
         m_server.setSilent(true);
+    else if (absence == ConnectRefused)
+        m_server.setRefuseConnects(CONMON_IPC_STATUS_INTERNAL_ERROR);
     else
         m_server.stop();
     m_client->RequestClientRequest("Kept", DANTE_CLIENT_REQUEST_SUBSCRIBE);
+    QElapsedTimer timer;
+    timer.start();
     QCOMPARE(m_client->Start(), quint32(QVZ_SUCCESS));
     // The refusal, or the end of the wait for the connect answer, is told once; the
     // thread goes on waiting for a server.
@@ -213,9 +221,23 @@ void TestDanteLayerClient::serverMissingIsWaitedFor()
     QCOMPARE(m_client->PendingRequests(), 1);
     QCOMPARE(int(Subscriptions(m_server).size()), 0);
 
+    // A pause between two attempts: a server that answers each connect at once with a
+    // refusal is not asked again and again. A busy machine only makes fewer attempts.
+    const int pass = QvzTiming::Ms(QvzTiming::DanteClientPass);
+    if (absence == ConnectRefused) // asked again after the pause
+        QTRY_VERIFY_WITH_TIMEOUT(CountOf(m_server, CONMON_IPC_OPCODE_CONNECT) >= 2, kWait);
+    QTest::qWait(6 * pass);
+    const int attempts = CountOf(m_server, CONMON_IPC_OPCODE_CONNECT);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(attempts <= elapsed / pass + 2,
+             qPrintable(QStringLiteral("%1 connects in %2 ms").arg(attempts).arg(elapsed)));
+    QCOMPARE(DanteWarnings::Count(), 1);
+
     // The server comes: the client connects and sends what waited.
-    if (silent)
+    if (absence == Silent)
         m_server.setSilent(false);
+    else if (absence == ConnectRefused)
+        m_server.setRefuseConnects(0);
     else
         QVERIFY(m_server.start());
     QTRY_COMPARE_WITH_TIMEOUT(int(Subscriptions(m_server).size()), 1, kWait);

@@ -198,7 +198,9 @@ void ConmonTestServer::handle(const sockaddr_in &from, const uint8_t *data, size
     if (conmon_ipc_validate(request, size) != 0) {
         sendHeadOnly(address, head, head.version, CONMON_IPC_STATUS_INVALID_DATA);
     } else if (head.opcode == CONMON_IPC_OPCODE_CONNECT) {
-        if (m_legacyVersion && head.version > m_legacyVersion) {
+        if (m_refuseConnects) {
+            sendHeadOnly(address, head, head.version, m_refuseConnects);
+        } else if (m_legacyVersion && head.version > m_legacyVersion) {
             // An older server refuses the newer layout and names its own version.
             sendHeadOnly(address, head, m_legacyVersion, CONMON_IPC_STATUS_INVALID_SIZE);
         } else {
@@ -364,6 +366,7 @@ void ConmonTestServer::reset()
     m_flags = 0;
     m_legacyVersion = 0;
     m_silent = false;
+    m_refuseConnects = 0;
     m_handWritten = false;
     m_sendMessageAnswer = SendMessageAnswer::Response;
     m_errorStatus = CONMON_IPC_STATUS_NOT_FOUND;
@@ -403,6 +406,12 @@ void ConmonTestServer::setSilent(bool silent)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_silent = silent;
+}
+
+void ConmonTestServer::setRefuseConnects(uint16_t errorStatus)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refuseConnects = errorStatus;
 }
 
 void ConmonTestServer::setHandWrittenConnectResponse(bool handWritten)

@@ -6,7 +6,7 @@
 // status answer, a scripted error or nothing, and relays the Audinate status
 // bodies its named devices answer control messages with. Tests send network,
 // name and domain events and unsolicited status messages through it, silence it,
-// or stop it so that clients find the port refused.
+// have it refuse connects, or stop it so that clients find the port refused.
 //
 // Most messages are written with the ConMon formats' own server-side writers; a
 // few are laid out here by hand (the connect response in hand-written mode, every
@@ -75,6 +75,9 @@ public:
     // version. 0 answers every version.
     void setLegacyVersion(uint16_t version);
     void setSilent(bool silent);
+    // A server that refuses every connect request at once with this error status
+    // (0: connects are accepted).
+    void setRefuseConnects(uint16_t errorStatus);
     void setHandWrittenConnectResponse(bool handWritten);
     void setSendMessageAnswer(SendMessageAnswer answer, uint16_t errorStatus = CONMON_IPC_STATUS_NOT_FOUND);
     void addDevice(const Device &device);
@@ -145,6 +148,7 @@ private:
     conmon_networks_t m_networks{};
     uint16_t m_legacyVersion = 0;
     bool m_silent = false;
+    uint16_t m_refuseConnects = 0;
     bool m_handWritten = false;
     SendMessageAnswer m_sendMessageAnswer = SendMessageAnswer::Response;
     uint16_t m_deviceSeqnum = 0;

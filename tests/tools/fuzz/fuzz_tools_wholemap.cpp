@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -46,10 +47,22 @@ void VlanList(const QByteArray &bytes)
         list.append(CModelVlanPortInfo(id, static_cast<EVlanPortKind>(quint8(bytes.at(i + 2)) % 4)));
     }
     const QString text = QvzWholeMap::VlanText(list);
-    if (text.count(QLatin1Char('\n')) > QvzWholeMap::kMaxVlanLines - 1)
+    // At most kMaxVlanLines lines. A line break follows each shown entry unless that
+    // entry is the list's last element, so the end marker (or an entry of a kind that
+    // shows nothing) after the last shown line adds a break of its own: as many
+    // breaks as lines, the last line empty.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const int breaks = lines.size() - 1;
+    if (breaks > QvzWholeMap::kMaxVlanLines)
+        abort();
+    for (int i = 0; i < breaks; ++i) {
+        if (lines.at(i).isEmpty())
+            abort();
+    }
+    if (breaks == QvzWholeMap::kMaxVlanLines && !lines.last().isEmpty())
         abort();
     const int height = QvzWholeMap::RowHeight(text);
-    if (height < QvzWholeMap::kRowHeight || height > 68 + 28 * (QvzWholeMap::kMaxVlanLines - 1))
+    if (height < QvzWholeMap::kRowHeight || height > 68 + 28 * QvzWholeMap::kMaxVlanLines)
         abort();
 }
 
