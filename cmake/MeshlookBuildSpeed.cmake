@@ -27,7 +27,14 @@ endif()
 # target, so Qt's keyword macros (slots, signals, emit) reach sources that include no
 # Qt header themselves: plain C-style code that uses those words as names is kept
 # out with MESHLOOK_NO_PCH on its target or its folder (inherited by subfolders).
-option(MESHLOOK_PCH "Precompile the Qt headers shared by the targets" ON)
+# Measured and checked with gcc only; clang (the fuzzing build) refuses a shared
+# precompiled header outright on a definition that differs, where gcc falls back to
+# reading the headers, so it is off there unless asked for.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  option(MESHLOOK_PCH "Precompile the Qt headers shared by the targets" ON)
+else()
+  option(MESHLOOK_PCH "Precompile the Qt headers shared by the targets" OFF)
+endif()
 define_property(DIRECTORY PROPERTY MESHLOOK_NO_PCH INHERITED
   BRIEF_DOCS "Targets of this folder and its subfolders take no precompiled header"
   FULL_DOCS "Set where sources use Qt's keyword macros (slots, signals, emit) as plain names.")
