@@ -4,6 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  # The linker the build uses when present: it links the 250 test programs several
+  # times faster than the default one.
+  lld
   qtbase5-dev qttools5-dev qttools5-dev-tools
   # Qt's own texts in Japanese (standard buttons, print dialogs).
   qttranslations5-l10n
