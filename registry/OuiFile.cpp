@@ -5,35 +5,48 @@ namespace OuiFile {
 namespace {
 const QString kMarker = QStringLiteral("(base 16)");
 
-bool HexPair(const QString &text, int at, char *out)
+// A hex digit's value, or -1.
+int HexDigit(QChar c)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+bool HexPair(const QStringRef &text, int at, char *out)
 {
     if (text.size() < at + 2)
         return false;
-    const QChar hi = text.at(at);
-    const QChar lo = text.at(at + 1);
-    auto isHex = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    };
-    if (!isHex(hi) || !isHex(lo))
+    const int hi = HexDigit(text.at(at));
+    const int lo = HexDigit(text.at(at + 1));
+    if (hi < 0 || lo < 0)
         return false;
-    *out = static_cast<char>(text.mid(at, 2).toUInt(nullptr, 16));
+    *out = static_cast<char>(hi * 16 + lo);
     return true;
 }
 } // namespace
 
 quint32 ParseLine(const QString &line, COuiInfo *table)
 {
-    if (!line.contains(kMarker))
+    // Read in place: the list has tens of thousands of entries, and copies of each
+    // line's parts would cost more than the reading itself.
+    const int marker = line.indexOf(kMarker);
+    if (marker < 0)
         return 0;
-    const QStringList parts = line.split(kMarker, Qt::KeepEmptyParts);
-    const QString oui = parts.at(0).trimmed();
+    const QStringRef oui = line.leftRef(marker).trimmed();
     QByteArray bytes(3, '\0');
     for (int i = 0; i < 3; ++i) {
         if (!HexPair(oui, i * 2, bytes.data() + i))
             return kErrPrefix;
     }
-    const QString maker = parts.size() > 1 ? parts.at(1).trimmed() : QString();
+    // The maker: up to a second marker, if the line has one.
+    const int from = marker + kMarker.size();
+    const int next = line.indexOf(kMarker, from);
+    const QString maker = line.midRef(from, next < 0 ? -1 : next - from).trimmed().toString();
     table->AddOuiMakerInfo(COuiMakerInfo(bytes, maker.isNull() ? QStringLiteral("") : maker));
     return 0;
 }
@@ -43,8 +56,12 @@ quint32 Parse(QTextStream &in, COuiInfo *table)
     if (in.atEnd())
         return 0;
     table->SetFileGanerate(in.readLine());
+    // The list has some 200000 lines, most of them address lines of no interest: one
+    // buffer serves them all instead of a fresh string per line.
+    QString line;
     while (!in.atEnd()) {
-        const quint32 rc = ParseLine(in.readLine(), table);
+        in.readLineInto(&line);
+        const quint32 rc = ParseLine(line, table);
         if (rc != 0)
             return rc;
     }

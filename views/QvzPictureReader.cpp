@@ -225,7 +225,18 @@ QImage QvzReadPicture(QIODevice *device, const QString &name)
         LogRefused(name, QStringLiteral("file of %1 bytes").arg(device->size()));
         return QImage();
     }
-    const QByteArray bytes = device->read(kMaxPictureFileBytes + 1);
+    // Read in steps up to one byte past the bound: a read of the bound's worth at once
+    // sets aside all of its 32 MB for every small icon, picture after picture.
+    QByteArray bytes;
+    if (!device->isSequential())
+        bytes.reserve(int(qMax<qint64>(0, device->size() - device->pos())) + 1);
+    char chunk[16384];
+    while (bytes.size() <= kMaxPictureFileBytes) {
+        const qint64 got = device->read(chunk, qMin<qint64>(sizeof chunk, kMaxPictureFileBytes + 1 - bytes.size()));
+        if (got <= 0)
+            break;
+        bytes.append(chunk, int(got));
+    }
     if (bytes.size() > kMaxPictureFileBytes) {
         LogRefused(name, QStringLiteral("more than %1 bytes").arg(kMaxPictureFileBytes));
         return QImage();

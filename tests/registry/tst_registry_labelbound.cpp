@@ -57,12 +57,18 @@ private slots:
 
 private:
     std::unique_ptr<Fixture> m_f;
+    quint32 m_ouiCode = 0; // the OUI list's read code, the same for every case
 };
 
 void TestRegistryLabelBound::initTestCase()
 {
     QvzTiming::SetScalePercent(1);
     PrepareDataFolder();
+    // The OUI list next to the program is the IEEE's whole one: read once here, not
+    // again beside every case's start-up read.
+    FakeRegistryHost host;
+    CModelInfo registry(&host, host.Collaborators());
+    m_ouiCode = registry.ReadOuiFile();
 }
 
 void TestRegistryLabelBound::init()
@@ -110,7 +116,7 @@ void TestRegistryLabelBound::largeFiles()
     QElapsedTimer clock;
     clock.start();
     const double cpuStart = BenchFigures::ThreadCpuMs();
-    QCOMPARE(r.Initialize(), static_cast<int>(r.ReadOuiFile()));
+    QCOMPARE(r.Initialize(), static_cast<int>(m_ouiCode));
     const double cpuMs = BenchFigures::ThreadCpuMs() - cpuStart;
     qInfo("read at start in %lld ms, %.0f ms of CPU", static_cast<long long>(clock.elapsed()), cpuMs);
     QVERIFY2(cpuMs < 120000, qPrintable(QStringLiteral("reading took %1 ms of CPU").arg(cpuMs)));

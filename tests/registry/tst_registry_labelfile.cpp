@@ -172,12 +172,18 @@ private slots:
 
 private:
     std::unique_ptr<Fixture> m_f;
+    quint32 m_ouiCode = 0; // the OUI list's read code, the same for every case
 };
 
 void TestRegistryLabelFile::initTestCase()
 {
     QvzTiming::SetScalePercent(1);
     PrepareDataFolder();
+    // The OUI list next to the program is the IEEE's whole one: read once here, not
+    // again beside every case's start-up read.
+    FakeRegistryHost host;
+    CModelInfo registry(&host, host.Collaborators());
+    m_ouiCode = registry.ReadOuiFile();
 }
 
 void TestRegistryLabelFile::init()
@@ -370,7 +376,7 @@ void TestRegistryLabelFile::readerCases()
         QVERIFY(WriteAll(path, QByteArray("\xEF\xBB\xBF") + file));
     m_f->host.vlans = {Vlan(1, 1, QStringLiteral("default")), Vlan(2, 30, QStringLiteral("window"))};
 
-    QCOMPARE(r.Initialize(), static_cast<int>(r.ReadOuiFile())); // the OUI code, whatever the label file
+    QCOMPARE(r.Initialize(), static_cast<int>(m_ouiCode)); // the OUI code, whatever the label file
     // Initialize read the file; read again to look at the result code itself.
     const QByteArray afterInit = ReadAll(path);
     const int eventsAfterInit = m_f->host.network.read(m_f->host.network.events).size();
