@@ -61,9 +61,10 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
     for (int n = 2; n <= 33; ++n) {
         const QString key = QStringLiteral("VLAN%1").arg(n);
         const QVariant raw = ini.value(key, end);
-        // A value holding commas comes back from the INI reader as a list of its fields.
-        const QString text = raw.type() == QVariant::StringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                : raw.toString();
+        // A value holding commas comes back from the INI reader as a list of its fields:
+        // a list of strings, or of variants when a field starts with '@' (a name "@home").
+        const bool fields = raw.type() == QVariant::StringList || raw.type() == QVariant::List;
+        const QString text = fields ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
         if (text == end)
             break;
         int c = text.indexOf(QLatin1Char(','));
