@@ -56,7 +56,8 @@ int StartInChild(const QString &folder)
     out << QStringLiteral("slave=%1").arg(settings.Monitoring().MoniTimeIntSlave);
     {
         QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
-        out << QStringLiteral("geometry=%1").arg(QString::fromLatin1(store.value(QStringLiteral("geometry")).toByteArray().toHex()));
+        const QByteArray geometry = store.value(QStringLiteral("geometry")).toByteArray();
+        out << QStringLiteral("geometry=%1").arg(QString::fromLatin1(geometry.toHex()));
     }
     out << QStringLiteral("bundle=%1").arg(settings.GetSettingIniData(INI_KEY_FILETRANSFER_BUNDLESIZE));
     QStringList vlans;
@@ -141,7 +142,8 @@ void TestAppIniStreamed::startReadsAroundStreamedValues_data()
         << QStringList{QStringLiteral("bundle=100"), allVlans, QStringLiteral("poe=12")} << false;
     for (const auto &spelling : Spellings()) {
         const QByteArray line = "Odd=" + spelling.second + "\n";
-        QTest::addRow("vlan_setting.ini, %s", spelling.first) << kVlans + line << kSettingIni << kStore << readAll << false;
+        QTest::addRow("vlan_setting.ini, %s", spelling.first)
+            << kVlans + line << kSettingIni << kStore << readAll << false;
         QTest::addRow("vlan_setting.ini, a VLAN %s", spelling.first)
             << QByteArray(kVlans).replace("VLAN3=102,@home,3", "VLAN3=" + spelling.second) << kSettingIni << kStore
             << QStringList{QStringLiteral("vlans=1:default:1 101:office:2")} << false;
@@ -156,7 +158,8 @@ void TestAppIniStreamed::startReadsAroundStreamedValues_data()
     const QByteArray fuzzed = crash.readAll();
     QTest::newRow("fuzzer's input as vlan_setting.ini")
         << fuzzed << kSettingIni << kStore
-        << QStringList{QStringLiteral("vlans=1:default:1 104:V4:4 12:\"quot\x17" "d\":6 13:spaced:7"), QStringLiteral("bundle=250")}
+        << QStringList{QStringLiteral("vlans=1:default:1 104:V4:4 12:\"quot\x17" "d\":6 13:spaced:7"),
+                       QStringLiteral("bundle=250")}
         << false;
     QTest::newRow("fuzzer's input as setting.ini") << kVlans << fuzzed << kStore
                                                    << QStringList{QStringLiteral("bundle=100"), allVlans} << false;
@@ -196,7 +199,8 @@ void TestAppIniStreamed::startReadsAroundStreamedValues()
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString &expected : read) {
         if (!lines.contains(expected))
-            QFAIL(qPrintable(QStringLiteral("not read: %1; read: %2").arg(expected, lines.join(QStringLiteral(" | ")))));
+            QFAIL(qPrintable(
+                QStringLiteral("not read: %1; read: %2").arg(expected, lines.join(QStringLiteral(" | ")))));
     }
     // The data folder's files are only read; the store is kept as it was before mending.
     QCOMPARE(FromFile(data.filePath(QStringLiteral("vlan_setting.ini"))), vlanFile);

@@ -174,7 +174,8 @@ void TestCommonIniGuard::storeIsKeptAndMended()
 {
     const QString path = m_dir.filePath(QStringLiteral("Meshlook.conf"));
     const QByteArray before = "[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nsplitter1=300\n"
-                              "[BasicConfigInfo]\nMoniTimeIntSlave=7\nMoniTimeIntTermInfo=\\x40Variant(\\0\\0\\0\\xGB)\n"
+                              "[BasicConfigInfo]\nMoniTimeIntSlave=7\n"
+                              "MoniTimeIntTermInfo=\\x40Variant(\\0\\0\\0\\xGB)\n"
                               "MoniTimeStopPoe=12\n";
     WriteFile(path, before);
     QCOMPARE(QvzMendIniFile(path), 1);
