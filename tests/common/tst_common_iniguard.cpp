@@ -45,6 +45,8 @@ class TestCommonIniGuard : public QObject
 private slots:
     void valuesReadAsQSettingsReadsThem_data();
     void valuesReadAsQSettingsReadsThem();
+    void linesReadAsQSettingsReadsThem_data();
+    void linesReadAsQSettingsReadsThem();
     void streamedValuesAreLeftOut_data();
     void streamedValuesAreLeftOut();
     void storeIsKeptAndMended();
@@ -122,6 +124,71 @@ void TestCommonIniGuard::valuesReadAsQSettingsReadsThem()
         QCOMPARE(actual.at(i).type(), expected.at(i).type());
         QCOMPARE(actual.at(i), expected.at(i));
     }
+}
+
+// Whole files of odd lines, each value a marker naming itself: the markers QSettings
+// decodes are the ones the guard sees.
+void TestCommonIniGuard::linesReadAsQSettingsReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // Markers the guard sees on lines the reader passes over (left out all the same).
+    QTest::addColumn<QStringList>("seenOnly");
+    QTest::newRow("after a section on its line")
+        << QByteArray("[a] k=@ByteArray(1)\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("quotes across a section")
+        << QByteArray("k=\"x\n[b]\nj=@ByteArray(1)\"\ni=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("comment lines")
+        << QByteArray(";c k=@ByteArray(1)\n  ; j=@ByteArray(2)\ni=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("semicolon before the equals sign")
+        << QByteArray("k ; =@ByteArray(1)\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("continued key") << QByteArray("k\\\n=@ByteArray(1)\nj\\\r\n=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("quoted equals sign in the key") << QByteArray("\"k=x\"=@ByteArray(1)\n") << QStringList{};
+    QTest::newRow("blanks and breaks")
+        << QByteArray("  \t k=@ByteArray(1)\r\n\r\nj=@ByteArray(2)\r\r\n") << QStringList{};
+    QTest::newRow("quote left open") << QByteArray("j=@ByteArray(2)\nk=\"@ByteArray(1)\n") << QStringList{};
+    QTest::newRow("section left open") << QByteArray("[c\nk=@ByteArray(1)]\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("control characters first")
+        << QByteArray("\vk=@ByteArray(1)\n\f[s]j=@ByteArray(2)\n\x01i=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("empty key") << QByteArray("=@ByteArray(1)\n = @ByteArray(2)\nk=@ByteArray(3)\n")
+                               << QStringList{"1", "2"};
+    QTest::newRow("byte order mark, twice")
+        << QByteArray("\xEF\xBB\xBFk=@ByteArray(1)\n\xEF\xBB\xBFj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("escaped quote and backslash at the end")
+        << QByteArray("k=\\\"@ByteArray(1)\nj=@ByteArray(2)\\\\\ni=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("list across lines") << QByteArray("k=1,\\\n@ByteArray(1),\"\n@ByteArray(2)\"\n") << QStringList{};
+}
+
+void TestCommonIniGuard::linesReadAsQSettingsReadsThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, seenOnly);
+    const QString path = m_dir.filePath(QStringLiteral("lines%1.ini").arg(++m_serial));
+    WriteFile(path, file);
+    QSettings ini(path, QSettings::IniFormat);
+    QStringList decoded;
+    for (const QString &key : ini.allKeys()) {
+        const QVariant value = ini.value(key);
+        const QVariantList values = value.type() == QVariant::List ? value.toList() : QVariantList{value};
+        for (const QVariant &v : values) {
+            if (v.type() == QVariant::ByteArray)
+                decoded << QString::fromLatin1(v.toByteArray());
+        }
+    }
+    QStringList seen;
+    for (const StQvzIniEntry &entry : QvzIniEntries(file)) {
+        for (const QString &element : entry.elements) {
+            const QVariant v = AsRead(element);
+            if (v.type() == QVariant::ByteArray)
+                seen << QString::fromLatin1(v.toByteArray());
+        }
+    }
+    decoded.sort();
+    seen.sort();
+    // A key written twice is read once; the guard sees every line.
+    seen.removeDuplicates();
+    decoded += seenOnly;
+    decoded.sort();
+    QCOMPARE(seen, decoded);
 }
 
 void TestCommonIniGuard::streamedValuesAreLeftOut_data()
