@@ -1,6 +1,7 @@
 #include "CWindowSettings.h"
 
 #include "MonitoringSettingsStore.h"
+#include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
@@ -17,6 +18,7 @@
 #include <QMainWindow>
 #include <QMutexLocker>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 CWindowSettings::CWindowSettings(Ui::QVZmonitorClass &form, QMainWindow &window, IWindowSettingsHost &host,
@@ -25,8 +27,19 @@ CWindowSettings::CWindowSettings(Ui::QVZmonitorClass &form, QMainWindow &window,
 {
 }
 
+QString WindowSettingsStorePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Korvane/")
+        + QCoreApplication::applicationName() + QStringLiteral(".conf");
+}
+
 int CWindowSettings::readSettings()
 {
+    // The store is loaded whole as it is opened, and a value spelled "@Variant(...)"
+    // in it (a file the user may edit) would be read through QDataStream as any
+    // registered type, crashing the start on a garbled one. The window never writes
+    // such a value: the file is kept as ".bad" and mended before the first read.
+    QvzMendIniFile(WindowSettingsStorePath());
     QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
     m_geometry = store.value(QStringLiteral("geometry"), QByteArray()).toByteArray();
     m_windowState = store.value(QStringLiteral("windowState"), QByteArray()).toByteArray();

@@ -33,6 +33,10 @@ class IQvzUserDialogs;
 class QMainWindow;
 class QSettings;
 
+// The file of the window's own store (QSettings of "Korvane" and the application name
+// in effect), found without opening it.
+QString WindowSettingsStorePath();
+
 // What the settings need of the core and of the rest of the window.
 class IWindowSettingsHost
 {

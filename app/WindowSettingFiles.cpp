@@ -1,6 +1,7 @@
 #include "WindowSettingFiles.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
 #include "registry/RegisteredVlanBounds.h"
@@ -22,9 +23,17 @@ int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &cop
         qCWarning(lcApp) << "INI file of" << file.size() << "bytes, more than it can be, not read:" << path;
         return -1;
     }
-    const QByteArray bytes = file.read(maxBytes + 1);
+    QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
         return -1;
+    // The INI reader would read a value spelled "@Variant(...)" through QDataStream as
+    // any registered type, and a garbled one crashes it. No value read from these
+    // files is such an object: its line is left out of the copy, the rest read as it is.
+    QStringList dropped;
+    bytes = QvzIniWithoutStreamedValues(bytes, &dropped);
+    if (!dropped.isEmpty())
+        qCWarning(lcApp).noquote() << "INI file" << path << "holds values that are no setting, left out:"
+                                   << dropped.join(QStringLiteral(", "));
     if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
         return -1;
     copy.close();
@@ -52,9 +61,10 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
     for (int n = 2; n <= 33; ++n) {
         const QString key = QStringLiteral("VLAN%1").arg(n);
         const QVariant raw = ini.value(key, end);
-        // A value holding commas comes back from the INI reader as a list of its fields.
-        const QString text = raw.type() == QVariant::StringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                : raw.toString();
+        // A value holding commas comes back from the INI reader as a list of its fields:
+        // a list of strings, or of variants when a field starts with '@' (a name "@home").
+        const bool fields = raw.type() == QVariant::StringList || raw.type() == QVariant::List;
+        const QString text = fields ? raw.toStringList().join(QLatin1Char(',')) : raw.toString();
         if (text == end)
             break;
         int c = text.indexOf(QLatin1Char(','));

@@ -13,7 +13,9 @@ class QTemporaryFile;
 // whole, and would block for ever on a FIFO): the path is opened only as a regular
 // file and only when it is no larger than `maxBytes`, and nothing opens it again.
 // 0 copied (`copy` holds the bytes, closed); 1 there is no file; -1 anything else (not
-// a regular file, larger than the bound, unreadable).
+// a regular file, larger than the bound, unreadable). A line whose value that reader
+// would read as an object ("@Variant(...)", see common/QvzIniGuard.h) is left out of
+// the copy and logged with its key.
 int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &copy);
 
 // Replaces `list` with the "default" VLAN and the entries of group VLAN_LIST of the

@@ -5,14 +5,16 @@
 //
 // The readers go through Qt's INI reader, which reads only files: each input is
 // written to a file of a name of its own first (that reader keeps what it read in a
-// cache by file name), and read both ways. Beyond not crashing it checks what the
-// readers promise: only values that are not empty, and a file that exists is never
-// written; every monitoring value within its range (an interval whose check box is
-// off is 0); the always-shown columns shown and the others as their flag says; and
+// cache by file name), and read both ways, the store checked first as at start for
+// values the INI reader would stream into objects. Beyond not crashing it checks what
+// the readers promise: only values that are not empty, and a file that exists is
+// never written; every monitoring value within its range (an interval whose check box
+// is off is 0); the always-shown columns shown and the others as their flag says; and
 // what was read, written to a store of its own, reads back the same.
 
 #include "app/MonitoringSettingsStore.h"
 #include "IniFuzzInput.h"
+#include "common/QvzIniGuard.h"
 
 #include <QFile>
 #include <QSettings>
@@ -73,8 +75,15 @@ void CheckColumns(const bool (&flags)[LISTDISP_COUNT])
     }
 }
 
-void WindowStore(const QString &path)
+void WindowStore(const QByteArray &bytes)
 {
+    // The store as the window finds it at start: checked (and mended) before the
+    // first read.
+    const QString path = IniFuzzInput::Write(bytes, "store");
+    const int mended = QvzMendIniFile(path);
+    Check(mended >= 0);
+    Check(QFile::exists(path + QStringLiteral(".bad")) == (mended == 1));
+    QFile::remove(path + QStringLiteral(".bad"));
     StMonitoringSettings settings;
     bool flags[LISTDISP_COUNT];
     {
@@ -103,6 +112,7 @@ void WindowStore(const QString &path)
             Check(again[i] == flags[i]);
     }
     QFile::remove(copy);
+    QFile::remove(path);
 }
 
 } // namespace
@@ -114,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
     const QString path = IniFuzzInput::Write(bytes, "setting");
     SettingIni(path);
-    WindowStore(path);
+    WindowStore(bytes);
     QByteArray after;
     {
         QFile file(path);

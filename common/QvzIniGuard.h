@@ -1,0 +1,50 @@
+#pragma once
+// Values of an INI file that Qt's INI reader would turn into objects.
+//
+// QSettings (IniFormat, and the native format on Linux) reads a value, or any element
+// of a comma-separated list, that once its escapes are undone reads "@Variant(...)" or
+// "@DateTime(...)" through QDataStream into whatever registered type it names, GUI
+// types included; a garbled one crashes the process as the file is loaded. None of the
+// values the program reads is ever such an object, so a line holding one is left out
+// before the reader sees the file.
+//
+// The reading of lines and values follows what QSettings does (checked against it in
+// the tests): a value runs to the end of its line or to a ';' outside double quotes; a
+// backslash escapes the next character (a line break too, which joins the next line)
+// and double quotes may hold line breaks; its elements are split at commas outside
+// quotes, blanks around them dropped, quotes removed, the escapes \a \b \f \n \r \t \v
+// \" \' \? \\ undone, \x and \ followed by octal digits taking as many digits as
+// follow; "@@" at the start reads as a literal '@'.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The elements of a value (the text after '=' up to the end of its line, as the
+// reader delimits lines) as the INI reader reads them: one element, or more when the
+// value is a comma-separated list.
+QStringList QvzIniValueElements(const QByteArray &value);
+
+// The key lines of an INI file (section lines, comments and lines without '=' left
+// out), in order: the key as written (blanks trimmed, nothing undone) and the
+// elements of its value.
+struct StQvzIniEntry {
+    QString key;
+    QStringList elements;
+};
+QList<StQvzIniEntry> QvzIniEntries(const QByteArray &bytes);
+
+// Whether the INI reader would read an element as an object through QDataStream.
+bool QvzIniIsStreamedValue(const QString &element);
+
+// `bytes` without the lines whose value (or an element of it) the INI reader would
+// read as an object; the keys of those lines (as written, blanks trimmed) are added to
+// `droppedKeys`. Everything else is kept byte for byte.
+QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *droppedKeys = nullptr);
+
+// Checks the program's own settings file `path` before anything reads it: when it
+// holds such lines, it is kept as "<path>.bad" and saved whole again without them (the
+// line left out logged with its key). 0 nothing to change or no file, 1 the file was
+// mended, -1 it holds such lines and could not be mended (then it is left as it was).
+int QvzMendIniFile(const QString &path);

@@ -1,0 +1,273 @@
+// Values of an INI file that Qt's INI reader would read as objects: the reading of
+// values checked against QSettings itself (with "@ByteArray(...)", which it decodes as
+// safely as it spells, in place of the markers it would stream), and the lines left
+// out of a file and of the program's own store.
+
+#include "common/QvzIniGuard.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// What QSettings gives for an element as it reads it.
+QVariant AsRead(const QString &element)
+{
+    if (element.startsWith(QLatin1String("@ByteArray(")) && element.endsWith(QLatin1Char(')')))
+        return element.mid(11, element.size() - 12).toLatin1();
+    if (element.startsWith(QLatin1String("@@")))
+        return element.mid(1);
+    return element;
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+const QByteArray kGarbled = "@Variant(\\0\\0\\0\\xGB2310\\0\\x1)";
+
+} // namespace
+
+class TestCommonIniGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valuesReadAsQSettingsReadsThem_data();
+    void valuesReadAsQSettingsReadsThem();
+    void linesReadAsQSettingsReadsThem_data();
+    void linesReadAsQSettingsReadsThem();
+    void streamedValuesAreLeftOut_data();
+    void streamedValuesAreLeftOut();
+    void storeIsKeptAndMended();
+    void storeWithoutSuchValuesIsLeftAlone();
+
+private:
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+};
+
+// Each value written after "k=", read by QSettings and by the guard: the same
+// elements, and a marker that QSettings decodes exactly where the guard sees one.
+void TestCommonIniGuard::valuesReadAsQSettingsReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("plain") << QByteArray("text");
+    QTest::newRow("blanks around") << QByteArray("  text with  blanks \t ");
+    QTest::newRow("marker") << QByteArray("@ByteArray(abc)");
+    QTest::newRow("marker, blanks around") << QByteArray("   @ByteArray(abc)   ");
+    QTest::newRow("marker in \\x") << QByteArray("\\x40ByteArray(abc)");
+    QTest::newRow("marker in \\x of many digits") << QByteArray("\\x10040ByteArray(abc)");
+    QTest::newRow("marker in upper-case \\X") << QByteArray("\\X40ByteArray(abc)");
+    QTest::newRow("marker in octal") << QByteArray("\\100ByteArray(abc)");
+    QTest::newRow("marker in long octal") << QByteArray("\\0100ByteArray(abc)");
+    QTest::newRow("closing parenthesis in \\x") << QByteArray("@ByteArray(abc\\x29");
+    QTest::newRow("marker quoted") << QByteArray("\"@ByteArray(abc)\"");
+    QTest::newRow("marker half quoted") << QByteArray("\"@Byte\"Array(abc)");
+    QTest::newRow("marker quoted, blank inside") << QByteArray("\" @ByteArray(abc)\"");
+    QTest::newRow("marker second of a list") << QByteArray("101,@ByteArray(abc),3");
+    QTest::newRow("marker last of a list, blanks") << QByteArray("101 , @ByteArray(abc)  ");
+    QTest::newRow("marker with a comma escaped") << QByteArray("@ByteArray(a\\,b)");
+    QTest::newRow("marker with a comma quoted") << QByteArray("\"@ByteArray(a,b)\"");
+    QTest::newRow("marker quoted across lines") << QByteArray("\"@ByteArray(a\nb)\"");
+    QTest::newRow("marker after a quoted line break") << QByteArray("\"\n\"@ByteArray(ab)");
+    QTest::newRow("marker with CR LF continued") << QByteArray("@Byte\\\r\nArray(abc)");
+    QTest::newRow("equals sign inside") << QByteArray("@ByteArray(a=b)");
+    QTest::newRow("marker split by a continued line") << QByteArray("@Byte\\\nArray(abc)");
+    QTest::newRow("marker with a comment after") << QByteArray("@ByteArray(abc) ; note");
+    QTest::newRow("marker after an unknown escape") << QByteArray("\\q@ByteArray(abc)");
+    QTest::newRow("marker spelled with \\?") << QByteArray("@ByteArray(abc\\?)");
+    QTest::newRow("escaped blank kept at the end") << QByteArray("@ByteArray(abc)\\x20");
+    QTest::newRow("doubled at") << QByteArray("@@ByteArray(abc)");
+    QTest::newRow("at a name") << QByteArray("@home");
+    QTest::newRow("simple escapes") << QByteArray("a\\tb\\nc\\\\d\\\"e\\'f\\?g\\ah\\bi\\fj\\vk\\rl");
+    QTest::newRow("\\x then not hex") << QByteArray("\\xGB2310");
+    QTest::newRow("quoted with ; and =") << QByteArray("\"a;b=c\"");
+    QTest::newRow("a list of three") << QByteArray("1, two ,\"three, and more\"");
+    QTest::newRow("empty elements") << QByteArray(",,");
+}
+
+void TestCommonIniGuard::valuesReadAsQSettingsReadsThem()
+{
+    QFETCH(QByteArray, value);
+    const QString path = m_dir.filePath(QStringLiteral("probe%1.ini").arg(++m_serial));
+    WriteFile(path, "[g]\nk=" + value + "\nafter=1\n");
+    QSettings ini(path, QSettings::IniFormat);
+    const QVariant read = ini.value(QStringLiteral("g/k"));
+    QCOMPARE(ini.value(QStringLiteral("g/after")).toString(), QStringLiteral("1"));
+
+    QStringList elements{QStringLiteral("<no such key>")};
+    for (const StQvzIniEntry &entry : QvzIniEntries("[g]\nk=" + value + "\nafter=1\n")) {
+        if (entry.key == QLatin1String("k"))
+            elements = entry.elements;
+    }
+    QVariantList expected;
+    for (const QString &element : elements)
+        expected.append(AsRead(element));
+    QVariantList actual;
+    if (read.type() == QVariant::StringList || read.type() == QVariant::List)
+        actual = read.toList();
+    else
+        actual.append(read);
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i) {
+        QCOMPARE(actual.at(i).type(), expected.at(i).type());
+        QCOMPARE(actual.at(i), expected.at(i));
+    }
+}
+
+// Whole files of odd lines, each value a marker naming itself: the markers QSettings
+// decodes are the ones the guard sees.
+void TestCommonIniGuard::linesReadAsQSettingsReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // Markers the guard sees on lines the reader passes over (left out all the same).
+    QTest::addColumn<QStringList>("seenOnly");
+    QTest::newRow("after a section on its line")
+        << QByteArray("[a] k=@ByteArray(1)\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("quotes across a section")
+        << QByteArray("k=\"x\n[b]\nj=@ByteArray(1)\"\ni=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("comment lines")
+        << QByteArray(";c k=@ByteArray(1)\n  ; j=@ByteArray(2)\ni=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("semicolon before the equals sign")
+        << QByteArray("k ; =@ByteArray(1)\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("continued key") << QByteArray("k\\\n=@ByteArray(1)\nj\\\r\n=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("quoted equals sign in the key") << QByteArray("\"k=x\"=@ByteArray(1)\n") << QStringList{};
+    QTest::newRow("blanks and breaks")
+        << QByteArray("  \t k=@ByteArray(1)\r\n\r\nj=@ByteArray(2)\r\r\n") << QStringList{};
+    QTest::newRow("quote left open") << QByteArray("j=@ByteArray(2)\nk=\"@ByteArray(1)\n") << QStringList{};
+    QTest::newRow("section left open") << QByteArray("[c\nk=@ByteArray(1)]\nj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("control characters first")
+        << QByteArray("\vk=@ByteArray(1)\n\f[s]j=@ByteArray(2)\n\x01i=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("empty key") << QByteArray("=@ByteArray(1)\n = @ByteArray(2)\nk=@ByteArray(3)\n")
+                               << QStringList{"1", "2"};
+    QTest::newRow("byte order mark, twice")
+        << QByteArray("\xEF\xBB\xBFk=@ByteArray(1)\n\xEF\xBB\xBFj=@ByteArray(2)\n") << QStringList{};
+    QTest::newRow("escaped quote and backslash at the end")
+        << QByteArray("k=\\\"@ByteArray(1)\nj=@ByteArray(2)\\\\\ni=@ByteArray(3)\n") << QStringList{};
+    QTest::newRow("list across lines") << QByteArray("k=1,\\\n@ByteArray(1),\"\n@ByteArray(2)\"\n") << QStringList{};
+}
+
+void TestCommonIniGuard::linesReadAsQSettingsReadsThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, seenOnly);
+    const QString path = m_dir.filePath(QStringLiteral("lines%1.ini").arg(++m_serial));
+    WriteFile(path, file);
+    QSettings ini(path, QSettings::IniFormat);
+    QStringList decoded;
+    for (const QString &key : ini.allKeys()) {
+        const QVariant value = ini.value(key);
+        const QVariantList values = value.type() == QVariant::List ? value.toList() : QVariantList{value};
+        for (const QVariant &v : values) {
+            if (v.type() == QVariant::ByteArray)
+                decoded << QString::fromLatin1(v.toByteArray());
+        }
+    }
+    QStringList seen;
+    for (const StQvzIniEntry &entry : QvzIniEntries(file)) {
+        for (const QString &element : entry.elements) {
+            const QVariant v = AsRead(element);
+            if (v.type() == QVariant::ByteArray)
+                seen << QString::fromLatin1(v.toByteArray());
+        }
+    }
+    decoded.sort();
+    seen.sort();
+    // A key written twice is read once; the guard sees every line.
+    seen.removeDuplicates();
+    decoded += seenOnly;
+    decoded.sort();
+    QCOMPARE(seen, decoded);
+}
+
+void TestCommonIniGuard::streamedValuesAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QStringList>("dropped");
+    const QByteArray head = "[VLAN_LIST]\nVLAN2=101,office,2\n";
+    const QByteArray tail = "VLAN4=104,after,4\n";
+    const auto row = [&](const char *name, const QByteArray &line) {
+        QTest::newRow(name) << head + line + "\n" + tail << head + "\n" + tail << QStringList{"VLAN3"};
+    };
+    row("reproducer", "VLAN3=" + kGarbled);
+    row("date time", "VLAN3=@DateTime(\\0\\0)");
+    row("in \\x", "VLAN3=\\x40Variant(\\0\\0\\0\\xGB2310\\0\\x1)");
+    row("in octal", "VLAN3=\\100Variant(\\0\\0\\0\\xGB2310\\0\\x1)");
+    row("quoted", "VLAN3=\"" + kGarbled + "\"");
+    row("second of a list", "VLAN3=103," + kGarbled);
+    QTest::newRow("blanks around the key")
+        << head + "  VLAN3 = " + kGarbled + "  \n" + tail << head + "  \n" + tail << QStringList{"VLAN3"};
+    row("across a continued line", "VLAN3=@Vari\\\nant(\\0)");
+    row("quoted across lines", "VLAN3=\"@Variant(\n)\"");
+    QTest::newRow("a comment after stays")
+        << head + "VLAN3=" + kGarbled + " ;note\n" + tail << head + ";note\n" + tail << QStringList{"VLAN3"};
+    QTest::newRow("CR LF lines") << QByteArray("[a]\r\nx=1\r\ny=" + kGarbled + "\r\nz=2\r\n")
+                                 << QByteArray("[a]\r\nx=1\r\n\r\nz=2\r\n") << QStringList{"y"};
+    QTest::newRow("last line, no line break")
+        << QByteArray("[a]\nx=1\ny=" + kGarbled) << QByteArray("[a]\nx=1\n") << QStringList{"y"};
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFy=" + kGarbled + "\nz=2\n")
+                                     << QByteArray("\xEF\xBB\xBF\nz=2\n") << QStringList{"y"};
+    const QByteArray kept = head + "VLAN3=102,@home,3\nVLAN5=105,@@Variant(x),5\n"
+                                   "geometry=@ByteArray(\\x1\\xd9\\xd0\\xcb\\0\\x3)\n; x=@Variant(\\0)\n"
+                                   "[@Variant(x)]\nnote=@Variant(x\nwhere=\"@Variant(x)\" more\n";
+    QTest::newRow("values that stay") << kept << kept << QStringList{};
+}
+
+void TestCommonIniGuard::streamedValuesAreLeftOut()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, kept);
+    QFETCH(QStringList, dropped);
+    QStringList keys;
+    QCOMPARE(QvzIniWithoutStreamedValues(file, &keys), kept);
+    QCOMPARE(keys, dropped);
+}
+
+// The program's own store: the file as it was kept as ".bad", the store saved again
+// without the line, every other setting (the window geometry's bytes too) in place.
+void TestCommonIniGuard::storeIsKeptAndMended()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Meshlook.conf"));
+    const QByteArray before = "[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nsplitter1=300\n"
+                              "[BasicConfigInfo]\nMoniTimeIntSlave=7\n"
+                              "MoniTimeIntTermInfo=\\x40Variant(\\0\\0\\0\\xGB)\n"
+                              "MoniTimeStopPoe=12\n";
+    WriteFile(path, before);
+    QCOMPARE(QvzMendIniFile(path), 1);
+    QCOMPARE(ReadFile(path + QStringLiteral(".bad")), before);
+    QCOMPARE(ReadFile(path), QByteArray("[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nsplitter1=300\n"
+                                        "[BasicConfigInfo]\nMoniTimeIntSlave=7\n\nMoniTimeStopPoe=12\n"));
+    QCOMPARE(QvzMendIniFile(path), 0);
+    QSettings store(path, QSettings::IniFormat);
+    QCOMPARE(store.value(QStringLiteral("geometry")).toByteArray(), QByteArray("\x01\xd9\xd0\xcb"));
+    QCOMPARE(store.value(QStringLiteral("splitter1")).toInt(), 300);
+    QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 12);
+    QVERIFY(!store.contains(QStringLiteral("BasicConfigInfo/MoniTimeIntTermInfo")));
+}
+
+void TestCommonIniGuard::storeWithoutSuchValuesIsLeftAlone()
+{
+    const QString path = m_dir.filePath(QStringLiteral("Clean.conf"));
+    QCOMPARE(QvzMendIniFile(path), 0);
+    QVERIFY(!QFile::exists(path));
+    const QByteArray bytes = "[General]\ngeometry=@ByteArray(\\x1\\xd9)\nname=@@Variant(x)\n";
+    WriteFile(path, bytes);
+    QCOMPARE(QvzMendIniFile(path), 0);
+    QCOMPARE(ReadFile(path), bytes);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+}
+
+QTEST_MAIN(TestCommonIniGuard)
+#include "tst_common_iniguard.moc"
