@@ -45,6 +45,9 @@ public:
     // The Dante browser saw a device come, change or go: poll the clock status of the
     // tree's Dante devices at the next interval. 0.
     virtual int GetDanteClockStatusRequest() = 0;
+    // The capture device was closed and opened again (the computer's addresses changed):
+    // a search sent meanwhile went unanswered and is sent again. Any thread.
+    virtual void NotifyCaptureReopened() {}
 };
 
 // What the layers below the registry ask of the device model registry (CModelInfo).

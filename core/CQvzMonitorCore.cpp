@@ -51,6 +51,11 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
         CNetworkManager *n = network.load();
         return n ? n->GetDanteClockStatusRequest() : 0;
     }
+    void NotifyCaptureReopened() override
+    {
+        if (CNetworkManager *n = network.load())
+            n->NotifyCaptureReopened();
+    }
 
     // ---- IQvzModelRegistry and IWinPcapRequestPolicy ----
     int GetModelNameType(const quint8 *mac) override

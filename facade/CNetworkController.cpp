@@ -42,6 +42,8 @@ CNetworkController::CNetworkController(const StNetworkControllerSeams &seams)
 {
     if (seams.addressSource)
         m_winPcapController.SetAddressSource(seams.addressSource);
+    if (IQvzNetworkManager *manager = seams.networkManager)
+        m_winPcapController.SetReopenNotice([manager] { manager->NotifyCaptureReopened(); });
     m_winPcapController.SetModelRegistry(seams.modelRegistry);
     CEventDataQueue *queue = &m_eventQueue;
     m_winPcapController.SetEventSink([queue](const StEventData &record) { queue->SetEventData(record); });

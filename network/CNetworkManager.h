@@ -203,6 +203,8 @@ public:
 
     // ---- Dante clock status ----
     int GetDanteClockStatusRequest() override;
+    // A search is sent at once, as when the interface opened.
+    void NotifyCaptureReopened() override { NotifyNetworkIFOpen(); }
     int GetDanteClockStatusForceRequest();
 
     // ---- List locks (the tracing arguments are not used). 0 ----

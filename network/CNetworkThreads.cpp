@@ -69,8 +69,11 @@ void CNetworkMonitorThread::NotifyInterfaceOpened()
 
 int CNetworkMonitorThread::SendNetworkSearchRequest()
 {
-    if (IQvzNetworkController *facade = m_owner->Facade())
-        facade->SendSearchRequest();
+    if (IQvzNetworkController *facade = m_owner->Facade()) {
+        const quint32 rc = facade->SendSearchRequest();
+        if (rc != 0)
+            qCDebug(lcNetwork, "the search request could not be sent: 0x%x", rc);
+    }
     return 0;
 }
 

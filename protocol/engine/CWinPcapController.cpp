@@ -306,6 +306,12 @@ void CWinPcapController::SetAddressSource(std::function<QStringList()> source)
     m_addressSource = std::move(source);
 }
 
+void CWinPcapController::SetReopenNotice(std::function<void()> notice)
+{
+    std::lock_guard<std::mutex> lock(m_sourceLock);
+    m_reopenNotice = std::move(notice);
+}
+
 QStringList CWinPcapController::CurrentAddresses()
 {
     std::function<QStringList()> source;
@@ -343,12 +349,22 @@ void CWinPcapController::Execute(CWinPcapController *self)
         if (!now.isEmpty() && now != last) {
             qCDebug(lcEngine, "[%s][%d] network addresses changed (%d addresses), reopening the capture device",
                     __func__, __LINE__, int(now.size()));
+            int reopened;
             {
                 std::lock_guard<std::mutex> lock(self->m_deviceLock);
-                self->m_link.ReopenDevice();
+                reopened = self->m_link.ReopenDevice();
             }
             self->m_watchReopens.fetch_add(1);
             last = now;
+            // The first look reopens the device the user has just chosen: a search sent
+            // meanwhile was refused or its replies lost, and is sent again now.
+            std::function<void()> notice;
+            {
+                std::lock_guard<std::mutex> lock(self->m_sourceLock);
+                notice = self->m_reopenNotice;
+            }
+            if (reopened == 0 && notice)
+                notice();
         }
         if (self->WaitStop(QvzTiming::Ms(QvzTiming::AddressWatchInterval)))
             break;

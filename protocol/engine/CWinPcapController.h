@@ -276,6 +276,10 @@ public:
     // The address watch lists the computer's addresses through this (default: every
     // address of every interface, as text).
     void SetAddressSource(std::function<QStringList()> source);
+    // Called on the address-watch thread, with no lock held, each time its reopen of the
+    // capture device succeeded: what was sent just before and the replies in flight may
+    // have been lost while it was closed.
+    void SetReopenNotice(std::function<void()> notice);
     void SetNextMessageID(qint32 id);
     int GetAddressWatchReopenCount() const { return m_watchReopens.load(); }
 
@@ -505,6 +509,7 @@ private:
     std::condition_variable m_stopCond;
     std::mutex m_sourceLock;
     std::function<QStringList()> m_addressSource;
+    std::function<void()> m_reopenNotice;
     std::atomic<int> m_watchReopens{0};
 
     // ---- Switch reads and settings ----

@@ -275,6 +275,12 @@ private slots:
         }
         QTest::newRow("as many as the bound: all shown")
             << bound << boundLines.join(QLatin1Char('\n')) << 68 + 28 * (kMaxVlanLines - 1);
+        // A line break follows every entry shown but the list's last element: the end
+        // marker after a full bound adds one more, an empty last line.
+        QList<CModelVlanPortInfo> boundThenMarker = bound;
+        boundThenMarker.append(CModelVlanPortInfo(-1, VLAN_PORT_KIND_ACCESS));
+        QTest::newRow("as many as the bound, then the end marker")
+            << boundThenMarker << boundLines.join(QLatin1Char('\n')) + QLatin1Char('\n') << 68 + 28 * kMaxVlanLines;
         QList<CModelVlanPortInfo> all;
         for (int id = 1; id <= 4094; ++id)
             all.append(Tagged(id));

@@ -935,10 +935,14 @@ void TestProtocolEngine::addressWatchComparesTheList()
         ++looks;
         return addresses;
     });
+    // Each reopen that opened the device is told, so the search it lost goes out again.
+    std::atomic<int> notices{0};
+    ctl.SetReopenNotice([&] { ++notices; });
     QCOMPARE(ctl.OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
     ctl.Start();
     QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 1);
     QCOMPARE(backend.captureOpens.load(), 2);
+    QTRY_COMPARE(notices.load(), 1);
     // The same addresses, looked at again and again: no reopen.
     const int seen = looks.load();
     QTRY_VERIFY(looks.load() >= seen + 3);
@@ -950,6 +954,7 @@ void TestProtocolEngine::addressWatchComparesTheList()
     }
     QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 2);
     QCOMPARE(backend.captureOpens.load(), 3);
+    QTRY_COMPARE(notices.load(), 2);
     for (const FakeHandleRecord &r : backend.Records())
         QCOMPARE(r.deviceName, QStringLiteral("fake0"));
     // Without an interface a change opens nothing.
@@ -961,6 +966,7 @@ void TestProtocolEngine::addressWatchComparesTheList()
     QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 3);
     QCOMPARE(backend.captureOpens.load(), 3);
     QVERIFY(!ctl.IsDeviceOpen());
+    QCOMPARE(notices.load(), 2);
     ctl.Terminate();
     QTRY_VERIFY(!ctl.IsActive());
 }
