@@ -8,25 +8,11 @@
 
 namespace {
 
-// Only ASCII hex digits count: Qt's number parsing would also take blanks, a
-// sign or an "0x" prefix, which a stored MAC text must never contain.
-int HexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // The byte of the two hex digits at pos, or -1; pos + 1 must lie inside text.
 int HexPair(const QString &text, int pos)
 {
-    const int hi = HexDigit(text.at(pos));
-    const int lo = HexDigit(text.at(pos + 1));
+    const int hi = QvzHexDigit(text.at(pos));
+    const int lo = QvzHexDigit(text.at(pos + 1));
     if (hi < 0 || lo < 0)
         return -1;
     return hi * 16 + lo;
@@ -64,6 +50,18 @@ int DecimalOctet(const QString &part)
 }
 
 } // namespace
+
+int QvzHexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
 
 bool QVZCMN_IsEnableMacAddress(const QString &text, bool colonForm)
 {

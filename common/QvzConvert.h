@@ -19,6 +19,10 @@ class IQvzSelectedInterface;
 
 // true when text is a MAC text: 12 hex digits (colonForm false) or six hex pairs
 // at 0,3,..,15 of a 17-character text (colonForm true; separators not examined).
+// The value of one ASCII hex digit, or -1. Only these count: Qt's number parsing
+// would also take blanks, a sign or an "0x" prefix.
+int QvzHexDigit(QChar c);
+
 bool QVZCMN_IsEnableMacAddress(const QString &text, bool colonForm);
 // true when mac holds exactly six bytes.
 bool QVZCMN_IsEnableMacAddress(const QByteArray &mac);

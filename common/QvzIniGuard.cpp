@@ -1,5 +1,6 @@
 #include "QvzIniGuard.h"
 
+#include "QvzConvert.h"
 #include "QvzLog.h"
 #include "QvzRegularFile.h"
 #include "QvzSavedFiles.h"
@@ -83,13 +84,7 @@ bool NextLine(const QByteArray &data, int &pos, StIniLine &line)
 
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return QvzHexDigit(QLatin1Char(c));
 }
 
 void ChopBlanks(QString &text, int keep)

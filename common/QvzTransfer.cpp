@@ -1,5 +1,7 @@
 #include "QvzTransfer.h"
 
+#include "QvzConvert.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 
@@ -45,18 +47,6 @@ quint32 Crc32(const unsigned char *data, int length)
     return static_cast<quint32>(fcs32(0xFFFFFFFFul, data, length) ^ 0xFFFFFFFFul);
 }
 
-int HexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 unsigned long fcs32(unsigned long value, const unsigned char *data, int length)
@@ -92,8 +82,8 @@ QByteArray QVZCMN_ConvertHash(const QString &text)
     for (int i = 0; i < 4; ++i) {
         int byte = 0;
         if (text.size() >= 2 * i + 2) {
-            const int high = HexDigit(text.at(2 * i));
-            const int low = HexDigit(text.at(2 * i + 1));
+            const int high = QvzHexDigit(text.at(2 * i));
+            const int low = QvzHexDigit(text.at(2 * i + 1));
             if (high >= 0 && low >= 0)
                 byte = high << 4 | low;
         }
