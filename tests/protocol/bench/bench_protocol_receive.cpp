@@ -79,6 +79,15 @@ private:
     int m_fd;
 };
 
+// The sender's wait while its frame is on its way: asleep, as a program's other
+// threads mostly are. A sender that spun would keep the core that the kernel often
+// wakes the receiving thread on (the one that ran the send), and the wake measured
+// would be a wait for the spinner's turn to end, not the link's own time.
+void WhileInFlight()
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+}
+
 struct StLatencies {
     std::vector<double> us;
     int timedOut = 0; // frames whose wake never came within the second allowed
@@ -130,7 +139,7 @@ StLatencies MeasureSocket(FarSender &sender, const QString &nearInterface, int w
         const Clock::time_point sent = sender.Send();
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
         while (phase.load() != 2 && Clock::now() < deadline)
-            std::this_thread::yield();
+            WhileInFlight();
         if (phase.load() == 2)
             result.us.push_back(std::chrono::duration<double, std::micro>(
                                     Clock::time_point(Clock::duration(woken.load())) - sent)
@@ -191,7 +200,7 @@ StLatencies MeasureLink(FarSender &sender, CWinPcapNIF &link, int wakes, StLaten
         std::this_thread::sleep_for(std::chrono::microseconds(200)); // asleep on its condition by now
         const Clock::time_point sent = sender.Send();
         while (phase.load() != 2)
-            std::this_thread::yield();
+            WhileInFlight();
         if (received.load()) {
             result.us.push_back(std::chrono::duration<double, std::micro>(
                                     Clock::time_point(Clock::duration(woken.load())) - sent)
