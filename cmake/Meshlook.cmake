@@ -35,9 +35,16 @@ include(${CMAKE_CURRENT_LIST_DIR}/MeshlookBuildSpeed.cmake)
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
   # ccache caches compiles that use a precompiled header only with this sloppiness;
-  # without it every such compile would run uncached.
+  # without it every such compile would run uncached. The plain env program sets it:
+  # a cmake started for every compile costs a build of everything about a minute.
+  find_program(MESHLOOK_ENV_PROGRAM env)
+  if(MESHLOOK_ENV_PROGRAM)
+    set(_meshlook_env ${MESHLOOK_ENV_PROGRAM})
+  else()
+    set(_meshlook_env ${CMAKE_COMMAND} -E env)
+  endif()
   set(CMAKE_CXX_COMPILER_LAUNCHER
-    ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${_meshlook_env} CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${CCACHE_PROGRAM})
 endif()
 
