@@ -111,7 +111,17 @@ StQvzPictureHeader IconHeader(const QByteArray &bytes)
         const auto *e = reinterpret_cast<const uchar *>(bytes.constData() + entry);
         const qint64 claimedWidth = e[0] ? e[0] : 256;
         const qint64 claimedHeight = e[1] ? e[1] : 256;
+        const qint64 dataBytes = Le32(bytes, entry + 8);
         const qint64 offset = Le32(bytes, entry + 12);
+        // The decoder sets aside the bytes the directory says an image takes before it
+        // reads them (up to 2 GiB for a file of a hundred bytes): they must be there.
+        if (offset + dataBytes > bytes.size()) {
+            return Refused(QStringLiteral("icon image %1 of %2 bytes at %3 past the end of the file of %4")
+                               .arg(i)
+                               .arg(dataBytes)
+                               .arg(offset)
+                               .arg(bytes.size()));
+        }
         qint64 width = 0;
         qint64 height = 0;
         if (IsPngAt(bytes, offset)) {
@@ -145,6 +155,28 @@ StQvzPictureHeader IconHeader(const QByteArray &bytes)
     return header;
 }
 
+// An upper bound of the scans the JPEG decoder can find in `bytes`: every marker it
+// acts on is a 0xFF, any number of 0xFF fill bytes, then the marker's code, so every
+// such run that ends in start of scan (0xDA) is counted, wherever it stands. Walking
+// the segments instead could miss what the decoder finds: it skips garbage between
+// segments and reads on after a bogus length. A run inside an application segment
+// counts too: more than there are, never fewer.
+int JpegScans(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const int size = bytes.size();
+    int scans = 0;
+    for (int at = 0; at < size; ++at) {
+        if (p[at] != 0xff)
+            continue;
+        while (at + 1 < size && p[at + 1] == 0xff)
+            ++at;
+        if (at + 1 < size && p[at + 1] == 0xda)
+            ++scans;
+    }
+    return scans;
+}
+
 // Every other format Qt reads names its one size (a GIF's frames all take its
 // screen's) in the header the decoder itself follows.
 StQvzPictureHeader OtherHeader(const QByteArray &bytes)
@@ -159,11 +191,20 @@ StQvzPictureHeader OtherHeader(const QByteArray &bytes)
     // Their own headers above decide these; a file they refused is not read otherwise.
     if (format == "png" || format == "ico" || format == "cur")
         return Refused(QStringLiteral("%1 without its header").arg(QString::fromLatin1(format)));
-    const QSize size = reader.size();
-    if (!size.isValid() || !Within(size.width(), size.height()))
-        return Refused(QStringLiteral("%1 of %2").arg(QString::fromLatin1(format), SizeText(size.width(), size.height())));
+    const QSize said = reader.size();
+    const qint64 width = said.width();
+    // A bitmap stored top down says a negative height; it decodes to the height's size.
+    const qint64 height = format == "bmp" ? qAbs(qint64(said.height())) : said.height();
+    if (!Within(width, height))
+        return Refused(QStringLiteral("%1 of %2").arg(QString::fromLatin1(format), SizeText(width, height)));
+    const QSize size{int(width), int(height)};
     if (format == "gif" && (bytes.size() < 10 || QSize(Le16(bytes, 6), Le16(bytes, 8)) != size))
         return Refused(QStringLiteral("GIF whose screen is not %1").arg(SizeText(size.width(), size.height())));
+    if (format == "jpeg") {
+        const int scans = JpegScans(bytes);
+        if (scans > kMaxJpegScans)
+            return Refused(QStringLiteral("JPEG of %1 scans").arg(scans));
+    }
     StQvzPictureHeader header;
     header.accepted = true;
     header.format = format;

@@ -3,12 +3,14 @@
 // icon folder's files that a user may fill and a label file may name.
 //
 // A picture file is small, but what it decodes to need not be: a PNG of a few bytes
-// can say 16,000 x 16,000, and an icon file lists many images behind a directory that
-// claims any size it likes. So the reader opens only regular files (or resources),
+// can say 16,000 x 16,000, an icon file lists many images behind a directory that
+// claims any size it likes, and a progressive JPEG of a few kilobytes can hold
+// thousands of scans, each a pass over the whole picture. So the reader opens only regular files (or resources),
 // refuses a file over kMaxPictureFileBytes before reading it, then reads the size of
 // every image the file holds from the image's own header (for an icon file each
 // directory entry and the PNG or bitmap header it points to, not only what the
-// directory says) and decodes nothing unless every one is within the bounds below.
+// directory says, and the bytes it says each image takes) and decodes nothing unless
+// every one is within the bounds below. A JPEG's scans are counted before it is decoded.
 // A refused picture is logged and shown as no picture. Only the file's first image is
 // decoded: a view shows one picture per file.
 //
@@ -30,6 +32,9 @@ constexpr qint64 kMaxPicturePixels = qint64(2048) * 2048;
 // Room for the largest picture within those bounds stored without compression
 // (2048 x 2048 at four bytes a pixel, with its format's overhead).
 constexpr qint64 kMaxPictureFileBytes = qint64(32) * 1024 * 1024;
+// A JPEG decoder passes over the whole picture once per scan; a progressive JPEG as
+// encoders write it has about ten. The bound libjpeg's own tools suggest.
+constexpr int kMaxJpegScans = 100;
 
 // What the headers of a picture file's bytes say, read without decoding anything.
 struct StQvzPictureHeader {

@@ -5,13 +5,168 @@
 #include "views/QvzPictureReader.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+#include <vector>
+
 using namespace PictureFixtures;
+
+namespace {
+
+// The largest virtual size this process has had, in kilobytes: memory set aside and
+// never touched leaves its mark here, not in the resident size.
+long PeakVirtualKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmPeak:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// A JPEG's segments as the encoder wrote them: each marker with its segment, and a
+// scan's entropy-coded data with its header.
+QList<QByteArray> JpegSegments(const QByteArray &jpeg)
+{
+    QList<QByteArray> segments;
+    int at = 0;
+    while (at + 1 < jpeg.size()) {
+        const int start = at;
+        const uchar code = uchar(jpeg.at(at + 1));
+        at += 2;
+        if (code != 0xd8 && code != 0xd9 && !(code >= 0xd0 && code <= 0xd7))
+            at += (uchar(jpeg.at(at)) << 8) | uchar(jpeg.at(at + 1));
+        if (code == 0xda) {
+            while (at + 1 < jpeg.size()) {
+                const uchar next = uchar(jpeg.at(at + 1));
+                if (uchar(jpeg.at(at)) == 0xff && next != 0 && !(next >= 0xd0 && next <= 0xd7))
+                    break;
+                ++at;
+            }
+        }
+        segments.append(jpeg.mid(start, at - start));
+    }
+    return segments;
+}
+
+int JpegScanSegments(const QByteArray &jpeg)
+{
+    int scans = 0;
+    for (const QByteArray &segment : JpegSegments(jpeg))
+        scans += uchar(segment.at(1)) == 0xda;
+    return scans;
+}
+
+// A progressive JPEG of one colour whose last refinement scan of AC coefficients (a
+// few bytes for a picture of one colour, however large) repeats until the file holds
+// `scans` scans (0: as the encoder wrote it): the decoder passes over the whole
+// picture for each.
+QByteArray ProgressiveJpeg(const QSize &size, int scans)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0, 128, 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return QByteArray();
+    const QList<QByteArray> segments = JpegSegments(bytes);
+    int refinement = -1;
+    int written = 0;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QByteArray &s = segments.at(i);
+        if (uchar(s.at(1)) != 0xda)
+            continue;
+        ++written;
+        const int components = uchar(s.at(4));
+        const int ss = uchar(s.at(5 + 2 * components));
+        const int ahAl = uchar(s.at(7 + 2 * components));
+        if (ss != 0 && (ahAl >> 4) != 0)
+            refinement = i;
+    }
+    if (refinement < 0 || (scans > 0 && scans < written))
+        return QByteArray();
+    QByteArray out;
+    for (int i = 0; i < segments.size(); ++i) {
+        out += segments.at(i);
+        if (i == refinement) {
+            for (int k = written; k < scans; ++k)
+                out += segments.at(i);
+        }
+    }
+    return out;
+}
+
+quint32 Le32At(const QByteArray &bytes, int at)
+{
+    quint32 value = 0;
+    for (int k = 3; k >= 0; --k)
+        value = (value << 8) | uchar(bytes.at(at + k));
+    return value;
+}
+
+QByteArray WithLe32At(QByteArray bytes, int at, quint32 value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + k] = char(value >> (8 * k));
+    return bytes;
+}
+
+// A bitmap stored top down: the rows first to last, the height negative.
+QByteArray TopDownBitmap(const QSize &size)
+{
+    const QByteArray bottomUp = SmallPicture("BMP", size);
+    const int pixels = int(Le32At(bottomUp, 10));
+    const int stride = (bottomUp.size() - pixels) / size.height();
+    QByteArray out = bottomUp.left(pixels);
+    for (int row = size.height() - 1; row >= 0; --row)
+        out += bottomUp.mid(pixels + row * stride, stride);
+    const quint32 height = quint32(-size.height());
+    for (int k = 0; k < 4; ++k)
+        out[22 + k] = char(height >> (8 * k));
+    return out;
+}
+
+
+QList<Case> ReaderCases()
+{
+    const QByteArray small = SmallPicture("PNG");
+    const QByteArray icon = IconFile({{16, 16, small}});
+    const QByteArray bitmap = IconBitmap(QSize(16, 16), QSize(16, 16));
+    // 94 bytes: the directory says its one PNG takes 2 GiB.
+    const QByteArray greedy = WithLe32At(icon.left(94), 6 + 8, 0x7fff0000u);
+    return Cases() + QList<Case>{
+        {"a top-down 16 x 16 bitmap loads", TopDownBitmap(QSize(16, 16)), QSize(16, 16)},
+        {"a 2048 x 2048 PNG at the area bound loads", BlackPng(2048, 2048), QSize(2048, 2048)},
+        {"a PNG header one row past the area bound is refused", PngHeaderOnly(2048, 2049), QSize()},
+        {"a 16 x 4096 PNG at the height bound loads", BlackPng(16, 4096), QSize(16, 4096)},
+        {"a PNG header one past the height bound is refused", PngHeaderOnly(16, 4097), QSize()},
+        {"a progressive JPEG loads", ProgressiveJpeg(QSize(16, 16), 0), QSize(16, 16)},
+        {"a JPEG of 100 scans loads", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans), QSize(16, 16)},
+        {"a JPEG of 101 scans is refused", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1), QSize()},
+        {"a 94-byte icon file whose image says 2 GiB is refused", greedy, QSize()},
+        {"an icon PNG one byte longer than the file is refused", WithLe32At(icon, 6 + 8, quint32(small.size() + 1)),
+         QSize()},
+        {"an icon bitmap one byte longer than the file is refused",
+         WithLe32At(IconFile({{16, 16, bitmap}}), 6 + 8, quint32(bitmap.size() + 1)), QSize()},
+        {"an icon directory one entry short is refused", IconFile({{16, 16, small}, {16, 16, small}}).left(6 + 16),
+         QSize()},
+        {"an icon directory without its images is refused", icon.left(6 + 16), QSize()},
+    };
+}
+
+} // namespace
 
 class TestPictureReader : public QObject {
     Q_OBJECT
@@ -34,7 +189,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("shown");
-        for (const Case &c : Cases())
+        for (const Case &c : ReaderCases())
             QTest::newRow(c.name) << c.bytes << c.shown;
     }
 
@@ -45,10 +200,17 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, shown);
         const QString path = Write(QStringLiteral("picture.png"), bytes);
+        QVERIFY(!bytes.isEmpty());
         QVERIFY(!path.isEmpty());
         const long peakBefore = PeakResidentKb();
+        const long virtualBefore = PeakVirtualKb();
+        QVERIFY(virtualBefore > 0);
 
-        const StQvzPictureHeader header = QvzPictureHeader(bytes);
+        // The headers are read from a heap block of exactly the file's size, so a read
+        // past its end is one the address sanitizer sees.
+        std::vector<char> exact(bytes.cbegin(), bytes.cend());
+        exact.shrink_to_fit();
+        const StQvzPictureHeader header = QvzPictureHeader(QByteArray::fromRawData(exact.data(), int(exact.size())));
         QCOMPARE(header.accepted, shown.isValid());
         QCOMPARE(header.accepted, header.reason.isEmpty());
 
@@ -68,6 +230,36 @@ private slots:
         // A 16,000 x 16,000 grey picture takes 250 MB decoded.
         QVERIFY2(PeakResidentKb() - peakBefore < 128 * 1024,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(PeakResidentKb() - peakBefore)));
+        // Nor by what it would set aside: under a limit of virtual memory that ends it.
+        QVERIFY2(PeakVirtualKb() - virtualBefore < 1024 * 1024,
+                 qPrintable(QStringLiteral("virtual size grew by %1 kB").arg(PeakVirtualKb() - virtualBefore)));
+    }
+
+    // A JPEG within every bound of size whose scans repeat: the decoder would pass over
+    // its 2048 x 2048 pixels for each of them (about a millisecond a scan), for minutes
+    // on the thread that draws the window. It is refused before it is decoded.
+    void manyScansRefusedFast()
+    {
+        const int scans = 40000;
+        const QByteArray bytes = ProgressiveJpeg(QSize(2048, 2048), scans);
+        QCOMPARE(JpegScanSegments(bytes), scans);
+        QVERIFY2(bytes.size() < 1024 * 1024, qPrintable(QString::number(bytes.size())));
+        const QString path = Write(QStringLiteral("scans.ico"), bytes); // read by content, not by name
+        QVERIFY(!path.isEmpty());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(QvzReadPictureFile(path).isNull());
+        // Refused in milliseconds; decoded it takes most of a minute.
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    }
+
+    // The fixtures are what they are named for: the JPEGs hold their scans, the icon file its 94 bytes.
+    void fixtures()
+    {
+        QCOMPARE(ReaderCases().at(Cases().size() + 8).bytes.size(), 94);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans)), kMaxJpegScans);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1)), kMaxJpegScans + 1);
+        QVERIFY(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 0)) > 1);
     }
 
     // The file's size is bounded before a byte of it is read; at the bound it is read.
