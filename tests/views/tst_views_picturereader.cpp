@@ -163,6 +163,13 @@ QList<Case> ReaderCases()
         {"an icon directory one entry short is refused", IconFile({{16, 16, small}, {16, 16, small}}).left(6 + 16),
          QSize()},
         {"an icon directory without its images is refused", icon.left(6 + 16), QSize()},
+        // Its one entry is a 12-byte bitmap header of 16 x 16 in the entry itself: the
+        // second entry is all that is wrong, and it lies past the end.
+        {"an icon directory one entry short, its first image within the file, is refused",
+         QByteArray("\0\0\1\0\2\0"
+                    "\x0c\0\0\0\x10\0\x10\0\x10\0\0\0\x06\0\0\0",
+                    22),
+         QSize()},
     };
 }
 
@@ -211,13 +218,18 @@ private slots:
         std::vector<char> exact(bytes.cbegin(), bytes.cend());
         exact.shrink_to_fit();
         const StQvzPictureHeader header = QvzPictureHeader(QByteArray::fromRawData(exact.data(), int(exact.size())));
+        // What reading the file sets aside, measured before anything is compared: memory
+        // set aside and never touched ends the program under a limit of virtual memory.
+        const QImage fromFile = QvzReadPictureFile(path);
+        QVERIFY2(PeakVirtualKb() - virtualBefore < 1024 * 1024,
+                 qPrintable(QStringLiteral("virtual size grew by %1 kB").arg(PeakVirtualKb() - virtualBefore)));
         QCOMPARE(header.accepted, shown.isValid());
         QCOMPARE(header.accepted, header.reason.isEmpty());
 
         // What shows: the picture's size, or nothing.
         const QSize none(0, 0);
         const QSize size = shown.isValid() ? shown : none;
-        QCOMPARE(QvzReadPictureFile(path).size(), size);
+        QCOMPARE(fromFile.size(), size);
         QCOMPARE(QvzReadPixmapFile(path).size(), size);
         const QIcon icon = QvzReadIconFile(path);
         QCOMPARE(icon.isNull(), !shown.isValid());
@@ -230,7 +242,6 @@ private slots:
         // A 16,000 x 16,000 grey picture takes 250 MB decoded.
         QVERIFY2(PeakResidentKb() - peakBefore < 128 * 1024,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(PeakResidentKb() - peakBefore)));
-        // Nor by what it would set aside: under a limit of virtual memory that ends it.
         QVERIFY2(PeakVirtualKb() - virtualBefore < 1024 * 1024,
                  qPrintable(QStringLiteral("virtual size grew by %1 kB").arg(PeakVirtualKb() - virtualBefore)));
     }
