@@ -859,23 +859,29 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
     const QByteArray own = net.NearMac();
 
     std::atomic<bool> done{false};
-    // The far end: a switch that answers every function request as it sees it.
+    // The far end: a switch that answers every request as it sees it.
     Joined answerer{std::thread([&] {
-        auto request = std::make_unique<StWPCSwitchPacket>();
         char frame[2048];
         while (!done.load()) {
             pollfd pfd{far, POLLIN, 0};
             if (poll(&pfd, 1, 20) <= 0)
                 continue;
             const ssize_t n = recv(far, frame, sizeof frame, 0);
-            if (n <= WPC_HEADER_LEN
-                || CWinPcapBer::BerDecode(*request, reinterpret_cast<const quint8 *>(frame) + WPC_HEADER_LEN,
-                                          int(n) - WPC_HEADER_LEN) != 0
-                || request->operation != WPC_OP_FUNCTION_REQUEST)
+            if (n <= WPC_HEADER_LEN)
+                continue;
+            // The envelope's kind, id and sender: a request comes from the link.
+            BerReader in(reinterpret_cast<const quint8 *>(frame) + WPC_HEADER_LEN, int(n) - WPC_HEADER_LEN);
+            BerReader envelope;
+            quint32 kind = 0;
+            qint32 id = 0;
+            quint8 sender[WPC_MAC_LEN] = {};
+            if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&kind)
+                || !envelope.BerDecodeInteger(&id) || !envelope.BerDecodeOctetString(sender, WPC_MAC_LEN)
+                || QByteArray(reinterpret_cast<const char *>(sender), WPC_MAC_LEN) != own)
                 continue; // its own replies come by too
-            const QByteArray answer = NameReply(kSwitchA, request->messageId, "answered", own);
+            const QByteArray answer = NameReply(kSwitchA, id, "answered", own);
             if (send(far, answer.constData(), size_t(answer.size()), 0) != answer.size())
-                qWarning("the far end could not answer %d", request->messageId);
+                qWarning("the far end could not answer %d", id);
         }
     })};
 
@@ -912,7 +918,7 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
                 auto reply = std::make_unique<StWPCSwitchPacket>();
                 for (int i = 0; Clock::now() < until; ++i) {
                     const int id = 100000 * (r + 1) + i;
-                    const QByteArray payload = Payload(0, id, own, kSwitchA, App(WPC_OP_FUNCTION_REQUEST, Int(0)));
+                    const QByteArray payload = Payload(0, id, own, kSwitchA, App(WPC_OP_INIT_REQUEST, QByteArray()));
                     CWinPcapWaiter waiter(id, Bytes(kSwitchA), reply.get());
                     const Clock::time_point asked = Clock::now();
                     int sent;
