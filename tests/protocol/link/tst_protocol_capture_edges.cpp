@@ -645,7 +645,7 @@ void TestProtocolCaptureEdges::receiveThreadPausesOnlyAfterAPartialReadNobodyWai
     if (requestWaits)
         link.AddWaiter(waiter);
 
-    constexpr int kRounds = 20;
+    constexpr int kRounds = 21;
     qint64 shortestUs = std::numeric_limits<qint64>::max();
     for (int round = 0; round < kRounds; ++round) {
         QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs);
@@ -668,7 +668,8 @@ void TestProtocolCaptureEdges::receiveThreadPausesOnlyAfterAPartialReadNobodyWai
                 return wakes.size() >= 2;
             }(),
             kPromptMs);
-        {
+        // Not the first round: the open has cut the first pause short.
+        if (round > 0) {
             std::lock_guard<std::mutex> lock(wakeLock);
             shortestUs = qMin<qint64>(shortestUs,
                                       std::chrono::duration_cast<std::chrono::microseconds>(wakes[1] - wakes[0]).count());
