@@ -12,6 +12,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <shared_mutex>
+
 // What the facade and the components are built with before the components exist: the
 // selection, and forwarders to the registry and the network model once they do. Kept
 // apart from the core, so that a component whose threads would not end is left with
@@ -24,6 +26,11 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
     CSelectedNetworkIF selected;
     std::atomic<CModelInfo *> registry{nullptr};
     std::atomic<CNetworkManager *> network{nullptr};
+    // Held shared by a call forwarded to the network model for its whole length, and
+    // exclusively while the model is taken away: once that is done, no call is inside
+    // the model and none can reach it (the facade's threads may outlive it).
+    std::shared_mutex networkUse;
+    std::function<void()> reopenNoticeProbe;
     std::atomic<bool> idle{false};
     mutable QMutex deviceLock;
     QByteArray device; // under deviceLock
@@ -41,6 +48,7 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
     // ---- IQvzNetworkManager ----
     int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override
     {
+        std::shared_lock<std::shared_mutex> use(networkUse);
         if (CNetworkManager *n = network.load())
             return n->GetNetworkSearchSwitchInfo(macs, count);
         count = 1;
@@ -48,13 +56,24 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
     }
     int GetDanteClockStatusRequest() override
     {
+        std::shared_lock<std::shared_mutex> use(networkUse);
         CNetworkManager *n = network.load();
         return n ? n->GetDanteClockStatusRequest() : 0;
     }
     void NotifyCaptureReopened() override
     {
-        if (CNetworkManager *n = network.load())
+        std::shared_lock<std::shared_mutex> use(networkUse);
+        if (CNetworkManager *n = network.load()) {
+            if (reopenNoticeProbe)
+                reopenNoticeProbe();
             n->NotifyCaptureReopened();
+        }
+    }
+    // Takes the network model away from the calls forwarded to it.
+    void DetachNetwork()
+    {
+        std::unique_lock<std::shared_mutex> use(networkUse);
+        network = nullptr;
     }
 
     // ---- IQvzModelRegistry and IWinPcapRequestPolicy ----
@@ -120,6 +139,7 @@ CQvzMonitorCore::CQvzMonitorCore(IQvzNetworkHost &host, IQvzSettings &settings, 
                                  const StQvzCoreOptions &options, QObject *parent)
     : QObject(parent), m_host(host), m_options(options), m_seams(new StSeams)
 {
+    m_seams->reopenNoticeProbe = options.reopenNoticeProbe;
     // The facade first, on seams that reach the components once they exist.
     StNetworkControllerSeams seams;
     seams.backend = options.captureBackend;
@@ -323,7 +343,9 @@ void CQvzMonitorCore::Shutdown(unsigned endMask)
     const bool networkEnded = (endMask & kEndNetwork) != 0;
     const bool snapshotEnded = (endMask & kEndSnapshot) != 0;
     if (m_network && networkEnded) {
-        m_seams->network = nullptr;
+        // The facade's address watch may still run and tell of a reopen: the model is
+        // taken from it (waiting for a notice on its way in) before it goes.
+        m_seams->DetachNetwork();
         delete m_network;
     } else if (m_network) {
         qCDebug(lcCore).noquote() << "the network model still runs; left alive";

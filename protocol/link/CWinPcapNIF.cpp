@@ -261,16 +261,80 @@ int CWinPcapNIF::CloseDevice()
 
 int CWinPcapNIF::ReopenDevice()
 {
-    // Under the open lock, so a reopen after errors cannot bring back the interface
-    // the user has just left.
-    std::lock_guard<std::mutex> open(m_openLock);
-    const StWPCLinkIdentity identity = Identity();
-    if (identity.deviceName.isEmpty()) {
-        CloseCapture();
-        CloseSend();
-        return -1;
+    return Reopen(false);
+}
+
+int CWinPcapNIF::Reopen(bool afterErrors)
+{
+    // A working capture is closed only once the replies in flight have come in: a reply
+    // that arrived while no capture was open would leave its request waiting out its
+    // deadline with the answer on the wire. Meanwhile sends wait, so that none goes
+    // out while nobody reads. Waited for before the open lock, which the receive
+    // thread may need meanwhile to reopen a failing capture and route those replies.
+    // After capture errors (the receive thread's own reopen) nothing is waited for.
+    if (!afterErrors)
+        BeginReopen();
+    int rc = -1;
+    {
+        // Under the open lock, so a reopen after errors cannot bring back the interface
+        // the user has just left.
+        std::lock_guard<std::mutex> open(m_openLock);
+        const StWPCLinkIdentity identity = Identity();
+        if (identity.deviceName.isEmpty()) {
+            CloseCapture();
+            CloseSend();
+        } else {
+            rc = OpenCapture(identity.deviceName, false);
+            if (rc != 0 && !afterErrors) {
+                // The receive thread tries again until the device opens.
+                m_reopenPending.store(true);
+                WakeReceiver();
+            }
+        }
     }
-    return OpenCapture(identity.deviceName, false);
+    if (!afterErrors)
+        EndReopen();
+    return rc;
+}
+
+void CWinPcapNIF::BeginReopen()
+{
+    // Sends are held from here on; what went out before has its reply let in first.
+    const auto until = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    ++m_reopening;
+    m_reopenCond.wait_until(lock, until, [this] {
+        return m_terminate.load() || std::none_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
+                   return w->m_sent && !w->m_received;
+               });
+    });
+}
+
+void CWinPcapNIF::EndReopen()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        --m_reopening;
+    }
+    m_reopenCond.notify_all();
+}
+
+void CWinPcapNIF::WaitWhileReopening()
+{
+    // Bounded by the longest a reopen keeps the capture from being read: its wait for
+    // the replies in flight, then the open. The requests this thread waits on count as
+    // sent from here, under the same lock, so a reopen that begins now lets their
+    // replies in before it closes the capture.
+    const auto until = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(2 * QvzTiming::Ms(QvzTiming::RequestTimeout));
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_waitLock);
+    m_reopenCond.wait_until(lock, until, [this] { return m_reopening == 0 || m_terminate.load(); });
+    for (CWinPcapWaiter *waiter : m_waiters) {
+        if (waiter->m_owner == self)
+            waiter->m_sent = true;
+    }
 }
 
 std::shared_ptr<IWinPcapHandle> CWinPcapNIF::CurrentCapture() const
@@ -305,6 +369,7 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
 {
     if (!payload || length < 0 || length > WPC_PAYLOAD_MAX || (kind == WPC_KIND_BULK && !targetMac))
         return -1;
+    WaitWhileReopening(); // before the send lock, which a reopen takes to close the send handle
     std::lock_guard<std::mutex> lock(m_sendLock);
     const StWPCLinkIdentity identity = Identity();
     if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
@@ -348,18 +413,25 @@ void CWinPcapNIF::AddWaiter(CWinPcapWaiter &waiter)
     if (waiter.m_registered)
         return;
     waiter.m_received = false;
+    waiter.m_sent = false;
+    waiter.m_owner = std::this_thread::get_id();
     waiter.m_registered = true;
     m_waiters.push_back(&waiter);
 }
 
 bool CWinPcapNIF::RemoveWaiter(CWinPcapWaiter &waiter)
 {
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    if (waiter.m_registered) {
-        m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
-        waiter.m_registered = false;
+    bool received;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        if (waiter.m_registered) {
+            m_waiters.erase(std::find(m_waiters.begin(), m_waiters.end(), &waiter));
+            waiter.m_registered = false;
+        }
+        received = waiter.m_received;
     }
-    return waiter.m_received;
+    m_reopenCond.notify_all(); // a reopen waiting for the replies in flight looks again
+    return received;
 }
 
 // A request's place among the capture's readers, for one wait: taken at its first
@@ -507,6 +579,7 @@ void CWinPcapNIF::WakeWaiters()
         m_wakeGeneration.fetch_add(1);
     }
     m_replyCond.notify_all();
+    m_reopenCond.notify_all(); // a terminate ends a reopen's wait and the sends held by it
     // A request reading the capture looks at its stop condition once its read is broken off.
     if (m_readers.load() == 0)
         return;
@@ -540,6 +613,7 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
             waiter->m_received = true;
             lock.unlock();
             m_replyCond.notify_all();
+            m_reopenCond.notify_all();
         }
         return 0;
     }
@@ -592,7 +666,7 @@ void CWinPcapNIF::RetryReopen()
         PauseFor(m_nextReopen - now);
         return;
     }
-    if (ReopenDevice() == 0) {
+    if (Reopen(true) == 0) {
         if (m_reopenFailureLogged)
             qCDebug(lcLink, "[%s][%d] capture device reopened", __func__, __LINE__);
         m_reopenPending.store(false);
@@ -713,7 +787,7 @@ void CWinPcapNIF::NoteCaptureError(bool failedAtOnce)
     }
     m_errorStart = -1;
     qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
-    if (ReopenDevice() != 0) {
+    if (Reopen(true) != 0) {
         m_reopenFailureLogged = false;
         NoteReopenFailure(now);
         PauseTick();

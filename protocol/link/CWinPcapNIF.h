@@ -41,7 +41,9 @@
 // lock come last: the receive thread takes them while it routes a frame under the
 // capture lock, and nothing else while it holds them. The wait-table lock is held
 // while one reply is decoded into its waiter's record, never while anything is
-// logged, and let go before the waiter is woken.
+// logged, and let go before the waiter is woken. A send waits (bounded) while a
+// reopen has the capture closed, before it takes the send lock; the reopen first
+// waits (bounded) for the replies the waiting requests expect, before its open lock.
 
 #include "WinPcapBackend.h"
 #include "protocol/codec/StEventData.h"
@@ -101,6 +103,9 @@ private:
     // Guarded by the link's wait-table lock.
     bool m_registered = false;
     bool m_received = false;
+    // Registered by this thread; a send from it since marks the request as out.
+    std::thread::id m_owner;
+    bool m_sent = false;
 };
 
 class CWinPcapNIF
@@ -161,7 +166,10 @@ public:
     int OpenDevice(const StWPCLinkIdentity &identity);
     // Closes both handles and forgets the identity. 0.
     int CloseDevice();
-    // Closes both handles and opens the kept identity's device again: 0, or -1.
+    // Closes both handles and opens the kept identity's device again: 0, or -1 (the
+    // receive thread then tries again). Sends wait until it is done, so that nothing
+    // goes out that nobody would read, and the replies to the requests already sent are
+    // let in before the capture is closed (for one request time-out at most).
     int ReopenDevice();
     bool IsDeviceOpen() const;
     // A copy of the identity; empty when none is kept.
@@ -251,6 +259,14 @@ private:
     int AppendSearchReply(const quint8 *payload, int length);
     int HandleTrap(const quint8 *payload, int length);
     int OpenCapture(const QString &name, bool logFailure);
+    // ReopenDevice; after capture errors (the receive thread) nothing is waited for.
+    int Reopen(bool afterErrors);
+    // Holds sends until EndReopen, then waits until every request already sent has its
+    // reply, for a stop, or for the bound.
+    void BeginReopen();
+    void EndReopen();
+    // A send waits while a reopen holds sends (bounded).
+    void WaitWhileReopening();
     // A read failed, or a read in an error run came back empty: reopens the device
     // once the run has lasted long enough.
     void NoteCaptureError(bool failedAtOnce);
@@ -306,6 +322,10 @@ private:
     std::vector<CWinPcapWaiter *> m_waiters;
     // Every waiter sleeps on it; few wait at once, so waking them all costs little.
     std::condition_variable m_replyCond;
+    // Reopens (under the wait-table lock) that have the capture closed: sends wait.
+    int m_reopening = 0;
+    // Woken when a waiter is answered or removed, a reopen ends, or the link ends.
+    std::condition_variable m_reopenCond;
     // Counts each time a reader let go of the capture while requests wanted to read.
     quint64 m_readerTurn = 0;
     // Raised (under the wait-table lock) by each WakeWaiters.

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using namespace VrmpTest;
 
@@ -124,6 +127,8 @@ private slots:
     void selectionIsHeldAndAnnouncedOnce();
     void changesWakeTheSleepingPollers_data();
     void changesWakeTheSleepingPollers();
+    void reopenOfTheCaptureSendsTheSearchAgain();
+    void reopenNoticeDuringShutdownNeverReachesAGoneModel();
 };
 
 void TestCoreHeadless::initTestCase()
@@ -296,6 +301,118 @@ void TestCoreHeadless::changesWakeTheSleepingPollers()
 
     QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
     core.Shutdown(CQvzMonitorCore::kEndAll);
+}
+
+// The address watch reopens the capture when the computer's addresses change; the
+// search sent before may have lost its replies, so the network model sends one at once
+// rather than at its next interval, minutes away here.
+void TestCoreHeadless::reopenOfTheCaptureSendsTheSearchAgain()
+{
+    FakeWinPcapBackend backend;
+    FakeNetworkHost host;
+    host.searchSeconds = 600;
+    FakeHost settings;
+    std::atomic<int> searches{0};
+    backend.onSend = [&](const QByteArray &frame) {
+        const SentFrame sent = Parse(frame);
+        if (sent.decoded && sent.packet.kind == 0 && sent.packet.operation == WPC_OP_SEARCH_REQUEST)
+            ++searches;
+    };
+    QMutex addressLock;
+    QStringList addresses; // none yet: the watch reopens nothing
+    StQvzCoreOptions options;
+    options.captureBackend = &backend;
+    options.addressSource = [&] {
+        QMutexLocker lock(&addressLock);
+        return addresses;
+    };
+    QTemporaryDir dir;
+    options.dataFolder = dir.path();
+    CQvzMonitorCore core(host, settings, settings, options);
+    core.BuildComponents();
+    core.Initialize();
+    core.Start();
+    core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
+    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    // The watch has looked and found no address; the next search by the interval is
+    // minutes away (scaled).
+    QTest::qWait(QvzTiming::Ms(QvzTiming::AddressWatchInterval) * 3);
+    const int opened = searches.load();
+
+    {
+        QMutexLocker lock(&addressLock);
+        addresses = QStringList{QStringLiteral("192.0.2.7")};
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(searches.load() > opened, 30000);
+
+    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+    core.Shutdown(CQvzMonitorCore::kEndAll);
+}
+
+namespace {
+
+// What the facade left running reads after the test has returned: never freed.
+struct StLeftRunning {
+    FakeWinPcapBackend backend;
+    FakeHost settings;
+    FakeNetworkHost host;
+    std::atomic<int> looks{0};
+    std::mutex lock;
+    std::condition_variable cond;
+    bool probed = false;   // under lock
+    bool inProbe = false;  // under lock
+    bool shutDown = false; // under lock
+};
+
+} // namespace
+
+// A reopen of the capture during shutdown: the address watch has the network model in
+// hand when the model, ended, is destroyed while the facade's threads still run. The
+// model must not go before the notice is through, nor the notice reach it after.
+void TestCoreHeadless::reopenNoticeDuringShutdownNeverReachesAGoneModel()
+{
+    auto *left = new StLeftRunning;
+    QTemporaryDir dir;
+    StQvzCoreOptions options;
+    options.captureBackend = &left->backend;
+    options.dataFolder = dir.path();
+    // Another address at every look: a reopen at every pass of the watch.
+    options.addressSource = [left] { return QStringList{QStringLiteral("192.0.2.%1").arg(++left->looks % 250 + 1)}; };
+    // The first notice waits (bounded) inside the window until the shutdown is through.
+    options.reopenNoticeProbe = [left] {
+        std::unique_lock<std::mutex> lock(left->lock);
+        if (left->probed)
+            return;
+        left->probed = left->inProbe = true;
+        left->cond.notify_all();
+        left->cond.wait_for(lock, std::chrono::seconds(2), [left] { return left->shutDown; });
+    };
+    CQvzMonitorCore core(left->host, left->settings, left->settings, options);
+    core.BuildComponents();
+    core.Initialize();
+    core.Start();
+    core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
+    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    {
+        std::unique_lock<std::mutex> lock(left->lock);
+        QVERIFY(left->cond.wait_for(lock, std::chrono::seconds(60), [left] { return left->inProbe; }));
+    }
+
+    // Everything ends but the facade, whose watch is inside the notice.
+    core.End();
+    QTRY_VERIFY_WITH_TIMEOUT((core.QueryEndMask() & CQvzMonitorCore::kEndNetwork) != 0, 60000);
+    const unsigned mask = core.QueryEndMask();
+    QVERIFY((mask & CQvzMonitorCore::kEndFacade) == 0);
+    CNetworkController *facade = core.Facade();
+    core.Shutdown(mask);
+    QVERIFY(!core.Network());
+    {
+        std::lock_guard<std::mutex> lock(left->lock);
+        left->shutDown = true;
+    }
+    left->cond.notify_all();
+    // The notice goes on; under ASan a model already freed would end the test here.
+    QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 60000);
 }
 
 QTEST_GUILESS_MAIN(TestCoreHeadless)

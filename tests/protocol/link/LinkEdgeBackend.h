@@ -1,13 +1,16 @@
 #pragma once
 // The fake capture backend with the edges a link test needs to reach: an open that
 // takes its time (or waits for the test), and capture handles that say which thread
-// read what and can fail the reads of one thread. Frames still go in through the
-// fake backend's Receive().
+// read what, can fail the reads of one thread, hand over at most the library's bound
+// of frames a read, and let the test see (or swallow) each interrupt of a read.
+// Frames still go in through the fake backend's Receive().
 
 #include "support/FakeWinPcap.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -24,13 +27,16 @@ public:
     }
     int Read(FrameSink sink, void *context, int timeoutMs) override;
     int Inject(const quint8 *frame, int length) override { return m_inner->Inject(frame, length); }
-    void Interrupt() override { m_inner->Interrupt(); }
+    void Interrupt() override;
     void BreakLoop() override { m_inner->BreakLoop(); }
     int SetFilter(EWinPcapFilter filter, QString *error) override { return m_inner->SetFilter(filter, error); }
 
 private:
     LinkEdgeBackend *m_owner;
     std::unique_ptr<IWinPcapHandle> m_inner;
+    // Frames read beyond the bound of one read, handed over by the next reads; only the
+    // reader (under the link's capture lock) touches them.
+    std::deque<QByteArray> m_pending;
 };
 
 class LinkEdgeBackend : public FakeWinPcapBackend
@@ -110,6 +116,27 @@ public:
         return m_frames[thread];
     }
 
+    // Reads hand over at most IWinPcapHandle::kMostFramesARead frames each, as the
+    // library's do; the rest wait for the next read.
+    void CapReads(bool cap) { m_capReads = cap; }
+    bool ReadsCapped() const { return m_capReads.load(); }
+    // Called on every interrupt of a capture's read, on the interrupting thread; the
+    // interrupt reaches the read only when it returns true.
+    void SetInterruptHook(std::function<bool()> hook)
+    {
+        std::lock_guard<std::mutex> lock(m_hookLock);
+        m_interruptHook = std::move(hook);
+    }
+    bool OnInterrupt()
+    {
+        std::function<bool()> hook;
+        {
+            std::lock_guard<std::mutex> lock(m_hookLock);
+            hook = m_interruptHook;
+        }
+        return !hook || hook();
+    }
+
     // For TracedCapture.
     bool EnterRead()
     {
@@ -135,6 +162,9 @@ public:
     }
 
 private:
+    std::atomic<bool> m_capReads{false};
+    std::mutex m_hookLock;
+    std::function<bool()> m_interruptHook;
     std::mutex m_edgeLock;
     std::condition_variable m_edgeCond;
     int m_openDelayMs = 0;
@@ -150,7 +180,33 @@ inline int TracedCapture::Read(FrameSink sink, void *context, int timeoutMs)
 {
     if (!m_owner->EnterRead())
         return NextError;
-    const int result = m_inner->Read(sink, context, timeoutMs);
+    if (!m_owner->ReadsCapped()) {
+        const int result = m_inner->Read(sink, context, timeoutMs);
+        m_owner->LeaveRead(result);
+        return result;
+    }
+    int result = 0;
+    if (m_pending.empty()) {
+        const FrameSink keep = [](void *self, const quint8 *frame, int length) {
+            static_cast<TracedCapture *>(self)->m_pending.emplace_back(reinterpret_cast<const char *>(frame), length);
+        };
+        result = m_inner->Read(keep, this, timeoutMs);
+    }
+    if (!m_pending.empty()) {
+        result = 0;
+        while (!m_pending.empty() && result < kMostFramesARead) {
+            const QByteArray frame = m_pending.front();
+            m_pending.pop_front();
+            sink(context, reinterpret_cast<const quint8 *>(frame.constData()), frame.size());
+            ++result;
+        }
+    }
     m_owner->LeaveRead(result);
     return result;
+}
+
+inline void TracedCapture::Interrupt()
+{
+    if (m_owner->OnInterrupt())
+        m_inner->Interrupt();
 }

@@ -12,6 +12,7 @@
 #include "LinkEdgeBackend.h"
 #include "common/QvzTiming.h"
 #include "protocol/bench/FarEndSocket.h"
+#include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/VrmpTestFrames.h"
@@ -23,6 +24,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace VrmpTest;
@@ -161,6 +165,7 @@ private slots:
     void requestAnsweredThroughAReopen();
     void stopEndsTheWaitAtOnce_data();
     void stopEndsTheWaitAtOnce();
+    void stopWhileTheCaptureIsTakenEndsTheWait();
     void terminateDuringAnOpenEndsTheReceiveThread();
     void nothingSentBeforeTheCaptureIsOpen_data();
     void nothingSentBeforeTheCaptureIsOpen();
@@ -169,10 +174,14 @@ private slots:
     void requestTakesTheReadOverFromTheReceiveThread();
     void receiveThreadRestsWhileARequestReads();
     void spreadFramesTakenABatchAWake();
+    void receiveThreadPausesOnlyAfterAPartialReadNobodyWaitsFor_data();
+    void receiveThreadPausesOnlyAfterAPartialReadNobodyWaitsFor();
     void spreadFramesOnALibpcapCapture_data();
     void spreadFramesOnALibpcapCapture();
     void interfaceComesBack_data();
     void interfaceComesBack();
+    void requestsAnsweredAcrossRepeatedReopens_data();
+    void requestsAnsweredAcrossRepeatedReopens();
 
 private:
     int m_scale = 100;
@@ -310,6 +319,44 @@ void TestProtocolCaptureEdges::stopEndsTheWaitAtOnce()
         QVERIFY2(took < kPromptMs, qPrintable(QStringLiteral("round %1: the wait ended %2 ms after the stop").arg(round).arg(took)));
     }
     link.Terminate();
+}
+
+void TestProtocolCaptureEdges::stopWhileTheCaptureIsTakenEndsTheWait()
+{
+    // The stop comes after the request looked at its stop condition, while it finds the
+    // capture taken by the receive thread's read, which does not let go: the request
+    // must not go to sleep on the stop it has not seen. The interrupt the request sends
+    // the receive thread raises the stop right then, and it and every later one are
+    // kept from the read, which thus holds the capture until the link ends.
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs);
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> raised{false};
+    backend.SetInterruptHook([&] {
+        if (!raised.exchange(true)) {
+            stopped = true;
+            link.WakeWaiters(); // interrupts the read again: kept from it too
+        }
+        return false;
+    });
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(40, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    Requester requester{link, waiter, [&] { return stopped.load(); }};
+    requester.Start();
+    const bool ended = QTest::qWaitFor([&] { return requester.end.load() >= 0; }, kPromptMs);
+    const bool stillRead = backend.Reading() > 0;
+    backend.SetInterruptHook({});
+    link.Terminate(); // breaks the read, and the wait if it still sleeps
+    requester.Join();
+    link.RemoveWaiter(waiter);
+    QVERIFY(raised.load());
+    QVERIFY2(stillRead, "the receive thread let go of the capture");
+    QVERIFY2(ended, "the request slept on after the stop");
+    QCOMPARE(requester.end.load(), int(CWinPcapNIF::WaitEnd::Stopped));
 }
 
 void TestProtocolCaptureEdges::terminateDuringAnOpenEndsTheReceiveThread()
@@ -554,6 +601,93 @@ void TestProtocolCaptureEdges::spreadFramesTakenABatchAWake()
     link.Terminate();
 }
 
+void TestProtocolCaptureEdges::receiveThreadPausesOnlyAfterAPartialReadNobodyWaitsFor_data()
+{
+    QTest::addColumn<int>("first");         // frames of the first read
+    QTest::addColumn<bool>("requestWaits"); // a request is registered meanwhile
+    QTest::addColumn<bool>("paused");       // the second read comes after the batch pause
+    // After a read that is not full the frames gather for the timing table's pause.
+    QTest::newRow("a partial read nobody waits for") << 1 << false << true;
+    // A full read has left frames waiting: they are read at once.
+    QTest::newRow("a full read") << int(IWinPcapHandle::kMostFramesARead) << false << false;
+    // A request's reply is routed as it comes: no pause while one waits.
+    QTest::newRow("a request waits") << 1 << true << false;
+}
+
+void TestProtocolCaptureEdges::receiveThreadPausesOnlyAfterAPartialReadNobodyWaitsFor()
+{
+    // The gap between two reads of the receive thread, seen where it wakes the search
+    // queue's consumer after each. The second read's frame is there before the first
+    // read's wake (pushed with the first, or in that wake), so the gap is the pause, or
+    // next to nothing. The shortest of several rounds is taken: a busy machine makes
+    // some rounds slow, never all of them, and it can only lengthen a pause.
+    QFETCH(int, first);
+    QFETCH(bool, requestWaits);
+    QFETCH(bool, paused);
+    QvzTiming::SetScalePercent(100);
+    const qint64 pauseUs = 1000LL * QvzTiming::Ms(QvzTiming::CaptureBatch);
+    LinkEdgeBackend backend;
+    backend.CapReads(true);
+    CWinPcapNIF link(&backend);
+    std::mutex wakeLock;
+    std::vector<Clock::time_point> wakes;
+    QByteArray pushOnFirstWake;
+    link.SetSearchQueueWake([&] {
+        std::lock_guard<std::mutex> lock(wakeLock);
+        wakes.push_back(Clock::now());
+        if (wakes.size() == 1 && !pushOnFirstWake.isEmpty())
+            backend.Receive(pushOnFirstWake);
+    });
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(41, Bytes(kSwitchA), &reply);
+    if (requestWaits)
+        link.AddWaiter(waiter);
+
+    constexpr int kRounds = 21;
+    qint64 shortestUs = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < kRounds; ++round) {
+        QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs);
+        QList<QByteArray> frames;
+        for (int i = 0; i < first; ++i)
+            frames.append(SearchReply(SwitchMac(i + 1), round));
+        {
+            std::lock_guard<std::mutex> lock(wakeLock);
+            wakes.clear();
+            pushOnFirstWake.clear();
+            if (first < IWinPcapHandle::kMostFramesARead)
+                pushOnFirstWake = SearchReply(SwitchMac(first + 1), round);
+            else
+                frames.append(SearchReply(SwitchMac(first + 1), round));
+        }
+        QVERIFY(backend.Receive(frames));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                std::lock_guard<std::mutex> lock(wakeLock);
+                return wakes.size() >= 2;
+            }(),
+            kPromptMs);
+        // Not the first round: the open has cut the first pause short.
+        if (round > 0) {
+            std::lock_guard<std::mutex> lock(wakeLock);
+            shortestUs = qMin<qint64>(shortestUs,
+                                      std::chrono::duration_cast<std::chrono::microseconds>(wakes[1] - wakes[0]).count());
+        }
+        QCOMPARE(Drain(link, round), first + 1);
+    }
+    link.SetSearchQueueWake({});
+    if (requestWaits)
+        link.RemoveWaiter(waiter);
+    link.Terminate();
+    qInfo("shortest gap between the two reads: %lld us (pause %lld us)", static_cast<long long>(shortestUs),
+          static_cast<long long>(pauseUs));
+    if (paused) // the timing table's pause, not one of its own length
+        QVERIFY2(shortestUs < 5 * pauseUs, qPrintable(QStringLiteral("%1 us").arg(shortestUs)));
+    else
+        QVERIFY2(shortestUs < pauseUs / 2, qPrintable(QStringLiteral("%1 us").arg(shortestUs)));
+}
+
 void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture_data()
 {
     QTest::addColumn<int>("frames");
@@ -592,7 +726,10 @@ void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture()
     int taken = 0;
     QTRY_VERIFY_WITH_TIMEOUT((taken += Drain(link, 8)) == kFrames, kPromptMs);
     const quint64 passes = link.ReceivePasses() - passesBefore;
-    const qint64 most = 2 * (spreadMs / QvzTiming::Ms(QvzTiming::CaptureBatch) + kFrames / 10 + 5);
+    // Each read nobody waits for is followed by a pause, unless it was full: one pass a
+    // pause over the time the frames took, one a full read, and a few for the start and
+    // the end. Without the pause it would be about one a frame.
+    const qint64 most = spreadMs / QvzTiming::Ms(QvzTiming::CaptureBatch) + kFrames / IWinPcapHandle::kMostFramesARead + 10;
     qInfo("%d frames over %lld ms: %llu passes (at most %lld)", kFrames, static_cast<long long>(spreadMs),
           static_cast<unsigned long long>(passes), static_cast<long long>(most));
     QVERIFY2(passes <= quint64(most), qPrintable(QStringLiteral("%1 passes for %2 frames").arg(passes).arg(kFrames)));
@@ -691,6 +828,138 @@ void TestProtocolCaptureEdges::interfaceComesBack()
         close(far);
     QVERIFY2(back, "no request answered after the interface came back");
     link.Terminate();
+}
+
+void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens_data()
+{
+    QTest::addColumn<bool>("serialised");
+    // Sends go straight to the link while it reopens (the receive thread's reopen after
+    // errors is not ordered with them either).
+    QTest::newRow("sends racing the reopens") << false;
+    // As the request engine orders them: a send and a reopen never overlap, so what
+    // is lost is a reply in flight while the capture is closed.
+    QTest::newRow("sends and reopens one at a time") << true;
+}
+
+void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
+{
+    // The address watch reopens the capture while requests go out, again and again, and
+    // the far end answers each at once: every request has its reply, none waits near
+    // its deadline for one that went by while no capture was open.
+    QFETCH(bool, serialised);
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QvzTiming::SetScalePercent(100);
+    const int far = FarEnd::OpenPacketSocketIn(net.Namespace(), net.FarInterface(), WPC_ETHERTYPE_VRMP);
+    QVERIFY(far >= 0);
+    CWinPcapNIF link;
+    link.Start();
+    QCOMPARE(link.OpenDevice({net.NearInterface(), net.NearMac()}), 0);
+    const QByteArray own = net.NearMac();
+
+    std::atomic<bool> done{false};
+    // The far end: a switch that answers every request as it sees it.
+    Joined answerer{std::thread([&] {
+        char frame[2048];
+        while (!done.load()) {
+            pollfd pfd{far, POLLIN, 0};
+            if (poll(&pfd, 1, 20) <= 0)
+                continue;
+            const ssize_t n = recv(far, frame, sizeof frame, 0);
+            if (n <= WPC_HEADER_LEN)
+                continue;
+            // The envelope's kind, id and sender: a request comes from the link.
+            BerReader in(reinterpret_cast<const quint8 *>(frame) + WPC_HEADER_LEN, int(n) - WPC_HEADER_LEN);
+            BerReader envelope;
+            quint32 kind = 0;
+            qint32 id = 0;
+            quint8 sender[WPC_MAC_LEN] = {};
+            if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&kind)
+                || !envelope.BerDecodeInteger(&id) || !envelope.BerDecodeOctetString(sender, WPC_MAC_LEN)
+                || QByteArray(reinterpret_cast<const char *>(sender), WPC_MAC_LEN) != own)
+                continue; // its own replies come by too
+            const QByteArray answer = NameReply(kSwitchA, id, "answered", own);
+            if (send(far, answer.constData(), size_t(answer.size()), 0) != answer.size())
+                qWarning("the far end could not answer %d", id);
+        }
+    })};
+
+    // The engine's device lock, when the row orders sends and reopens.
+    std::mutex device;
+    std::atomic<int> reopens{0};
+    Joined reopener{std::thread([&] {
+        while (!done.load()) {
+            {
+                std::unique_lock<std::mutex> lock(device, std::defer_lock);
+                if (serialised)
+                    lock.lock();
+                link.ReopenDevice();
+            }
+            ++reopens;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    })};
+
+    // Far beyond an answer in a namespace with every core busy; the field's is 2 s.
+    constexpr int kRequestDeadlineMs = 3000;
+    constexpr int kNearDeadlineMs = kRequestDeadlineMs / 2;
+    constexpr int kRequesters = 3;
+    constexpr int kRunMs = 2500;
+    std::mutex resultLock;
+    QStringList late;
+    int answered = 0;
+    qint64 slowest = 0;
+    {
+        std::vector<Joined> requesters(kRequesters);
+        for (int r = 0; r < kRequesters; ++r) {
+            requesters[r].thread = std::thread([&, r] {
+                const Clock::time_point until = In(kRunMs);
+                auto reply = std::make_unique<StWPCSwitchPacket>();
+                for (int i = 0; Clock::now() < until; ++i) {
+                    const int id = 100000 * (r + 1) + i;
+                    const QByteArray payload = Payload(0, id, own, kSwitchA, App(WPC_OP_INIT_REQUEST, QByteArray()));
+                    CWinPcapWaiter waiter(id, Bytes(kSwitchA), reply.get());
+                    const Clock::time_point asked = Clock::now();
+                    int sent;
+                    {
+                        std::unique_lock<std::mutex> lock(device, std::defer_lock);
+                        if (serialised)
+                            lock.lock();
+                        link.AddWaiter(waiter);
+                        sent = link.SendData(Bytes(payload), payload.size(), WPC_KIND_BASIC, Bytes(kSwitchA));
+                    }
+                    const CWinPcapNIF::WaitEnd end =
+                        sent == 0 ? link.WaitForReply(waiter, asked + std::chrono::milliseconds(kRequestDeadlineMs), {})
+                                  : CWinPcapNIF::WaitEnd::Stopped;
+                    const qint64 took = MsSince(asked);
+                    link.RemoveWaiter(waiter);
+                    std::lock_guard<std::mutex> lock(resultLock);
+                    slowest = qMax(slowest, took);
+                    if (end == CWinPcapNIF::WaitEnd::Received && took < kNearDeadlineMs)
+                        ++answered;
+                    else
+                        late.append(QStringLiteral("request %1: %2 after %3 ms (send %4)")
+                                        .arg(id)
+                                        .arg(end == CWinPcapNIF::WaitEnd::Received ? "answered" : "no reply")
+                                        .arg(took)
+                                        .arg(sent));
+                }
+            });
+        }
+    }
+    done = true;
+    answerer.thread.join();
+    reopener.thread.join();
+    close(far);
+    link.Terminate();
+    qInfo("%d requests answered across %d reopens, the slowest in %lld ms; %d late", answered, reopens.load(),
+          static_cast<long long>(slowest), int(late.size()));
+    QVERIFY2(late.isEmpty(), qPrintable(late.mid(0, 10).join(QLatin1String("; "))));
+    // The reopens and the requests met many times over.
+    QVERIFY2(reopens.load() >= 20, qPrintable(QStringLiteral("only %1 reopens").arg(reopens.load())));
+    QVERIFY2(answered >= 100, qPrintable(QStringLiteral("only %1 requests").arg(answered)));
 }
 
 QTEST_GUILESS_MAIN(TestProtocolCaptureEdges)
