@@ -447,16 +447,15 @@ void AppendRows(const QVector<StIdOut> &out, MatchList *tree)
 // pass an allocation and two count updates in scattered memory per row. `written`
 // (may be null) holds the rows as the last call wrote them, good when `asWritten`: a
 // row found right there is not read from its record. It is left as this call wrote
-// the rows.
+// the rows: a list made afresh beside it and taken whole at the end, so that the last
+// call's rows stay as they were while they are compared with.
 template <typename Written>
 void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *written, bool asWritten)
 {
     if (tree->size() > out.size())
         tree->erase(tree->begin() + out.size(), tree->end());
     const int kept = tree->size();
-    if (written && !asWritten)
-        written->clear();
-    const int known = written ? qMin(written->size(), kept) : 0;
+    const int known = written && asWritten ? qMin(written->size(), kept) : 0;
     auto wanted = [&out](int i) {
         const StIdOut &want = out.at(i);
         return Written{want.entry->parentBuffer, want.entry->macBuffer, want.entry->port, int(want.status), want.pass};
@@ -465,8 +464,13 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *w
         return a.parentBuffer == b.parentBuffer && a.macBuffer == b.macBuffer && a.port == b.port
                && a.status == b.status && a.pass == b.pass;
     };
+    QVector<Written> next;
+    if (written)
+        next.reserve(out.size());
     for (int i = 0; i < kept; ++i) {
         const Written wantWritten = wanted(i);
+        if (written)
+            next.append(wantWritten);
         if (i < known && same(written->at(i), wantWritten))
             continue;
         if (i + 8 < kept)
@@ -487,19 +491,12 @@ void WriteRows(const QVector<StIdOut> &out, MatchList *tree, QVector<Written> *w
             row.SetStatusFlg(want.status);
             row.m_passNum = want.pass;
         }
-        if (written) {
-            if (i < written->size())
-                (*written)[i] = wantWritten;
-            else
-                written->append(wantWritten);
-        }
     }
     AppendRows(out.mid(kept), tree);
     if (written) {
-        written->resize(kept);
-        written->reserve(out.size());
         for (int i = kept; i < out.size(); ++i)
-            written->append(wanted(i));
+            next.append(wanted(i));
+        *written = std::move(next);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <utility>
+
 namespace {
 // The maker's own OUIs, which always name the maker whatever the list says.
 const char *const kOwnOuis[] = {"024b7c", "064b7c", "0a4b7c"};
@@ -24,21 +26,27 @@ quint32 CModelInfo::ReadOuiFile()
         return OuiFile::kErrOpen;
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    SetOuiFileData(in); // a faulty line ends the reading; what came before it stays
+    // A faulty line ends the reading; what came before it stays. The table read
+    // replaces the one a previous reading left; a file that cannot be opened keeps it.
+    SetOuiFileData(in);
     file.close();
     return 0;
 }
 
 quint32 CModelInfo::SetOuiFileData(QTextStream &in)
 {
-    QWriteLocker lock(&m_ouiLock);
-    const quint32 code = OuiFile::Parse(in, &OuiInfo);
-    m_ouiIndex.clear();
-    const QList<COuiMakerInfo> entries = OuiInfo.GetOuiMakerInfoList();
+    // A file read again replaces what the last reading left, not adds to it.
+    COuiInfo table;
+    const quint32 code = OuiFile::Parse(in, &table);
+    QHash<QByteArray, QString> index;
+    const QList<COuiMakerInfo> entries = table.GetOuiMakerInfoList();
     for (const COuiMakerInfo &entry : entries) {
-        if (!m_ouiIndex.contains(entry.GetMacValue()))
-            m_ouiIndex.insert(entry.GetMacValue(), entry.GetMakerName());
+        if (!index.contains(entry.GetMacValue()))
+            index.insert(entry.GetMacValue(), entry.GetMakerName());
     }
+    QWriteLocker lock(&m_ouiLock);
+    OuiInfo = std::move(table);
+    m_ouiIndex = std::move(index);
     return code;
 }
 

@@ -1,28 +1,18 @@
 #include "OuiFile.h"
 
+#include "common/QvzConvert.h"
+
 namespace OuiFile {
 
 namespace {
 const QString kMarker = QStringLiteral("(base 16)");
 
-// A hex digit's value, or -1.
-int HexDigit(QChar c)
-{
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-        return c.unicode() - '0';
-    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-        return c.unicode() - 'a' + 10;
-    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
-        return c.unicode() - 'A' + 10;
-    return -1;
-}
-
 bool HexPair(const QStringRef &text, int at, char *out)
 {
     if (text.size() < at + 2)
         return false;
-    const int hi = HexDigit(text.at(at));
-    const int lo = HexDigit(text.at(at + 1));
+    const int hi = QvzHexDigit(text.at(at));
+    const int lo = QvzHexDigit(text.at(at + 1));
     if (hi < 0 || lo < 0)
         return false;
     *out = static_cast<char>(hi * 16 + lo);

@@ -25,9 +25,11 @@ QString ButtonName(QMessageBox::StandardButton button)
     return QString::fromLatin1(buttons.valueToKey(button));
 }
 
-// Return and Enter of a box whose default button is hidden: Qt gives them to the visible
-// button that has the focus (OK, where Cancel is the hidden default), so the box's
-// widgets are watched and the keys press the default instead.
+// Return and Enter of a box, keypad or not, with any modifier held, answer as plain
+// Return does. Qt gives them to the visible button that has the focus (OK, where Cancel
+// is the hidden default), so the box's widgets are watched and the keys press a hidden
+// default instead. A modified Return would slip past both: a focused button clicks
+// whatever the modifiers, while the dialog itself ignores it.
 class CReturnOnDefault : public QObject
 {
 public:
@@ -46,17 +48,17 @@ public:
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
-        // As a dialog takes them: plain, or Enter of the keypad.
-        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (modifiers != Qt::NoModifier)
-            return false;
         QPushButton *answer = m_box->defaultButton();
-        // A shown default takes Return the way Qt gives it.
-        if (!answer || !answer->isHidden())
+        // A shown default takes Return the way Qt gives a plain one: the key goes on
+        // without its modifiers, so the dialog answers it where the focus is no button.
+        if (!answer || !answer->isHidden()) {
+            if (event->type() == QEvent::KeyPress)
+                key->setModifiers(Qt::NoModifier);
             return false;
+        }
         // Taken before a shortcut or a focused button can see it.
         if (event->type() == QEvent::ShortcutOverride) {
             event->accept();
@@ -120,6 +122,7 @@ QMessageBox::StandardButton CQvzUserDialogs::ShowMessageBox(QWidget *parent, QMe
         if (QAbstractButton *button = box.button(named.first))
             button->setText(named.second);
     }
+    QvzKeepReturnOnDefault(&box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

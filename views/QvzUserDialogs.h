@@ -65,9 +65,10 @@ public:
 // disabled. A box that shows OK alone and names a hidden Cancel as default answers
 // Return with Cancel, though OK has the focus.
 QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box);
-// Makes Return and Enter anywhere in `box` press its default button while that is
-// hidden (Qt would hand them to the visible button that has the focus). Exec() does it
-// for every box it runs; idempotent.
+// Makes Return and Enter anywhere in `box`, keypad or not, with any modifier held,
+// answer as plain Return: they press its default button while that is hidden (Qt would
+// hand them to the visible button that has the focus). Exec() and ShowMessageBox() do
+// it for every box they run; idempotent.
 void QvzKeepReturnOnDefault(QMessageBox *box);
 
 // The installed service; the real boxes and dialogs while none is installed.

@@ -300,7 +300,9 @@ bool CDanteBrowse::SafeModeChanged(const char *name, bool safeMode, eDANTE_NODE_
     event.eventNum = WPC_EVENT_DANTE_SAFE_MODE;
     const quint32 one = 1;
     memcpy(event.eventData, &one, sizeof one);
-    strncpy(event.deviceName, name, sizeof event.deviceName);
+    // The field ends with a zero byte (the record is zeroed): a name too long for it
+    // loses its end.
+    memcpy(event.deviceName, name, strnlen(name, sizeof event.deviceName - 1));
     m_host->SetEventData(event);
     return true;
 }

@@ -32,6 +32,7 @@ private slots:
     void entryLines();
     void faultyLineStopsTheReading();
     void firstEntryOfAnOuiWins();
+    void readingAgainReplacesTheList();
     void ownOuisAndShortMacs();
     void readerFindsTheFileNextToTheProgram();
 
@@ -119,6 +120,24 @@ void TestRegistryOui::firstEntryOfAnOuiWins()
     CModelInfo &r = *m_f->registry;
     QCOMPARE(Load(r, "n\n444444 (base 16) First\n444444 (base 16) Second\n"), 0u);
     QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("444444000000")), QStringLiteral("First"));
+}
+
+// A list read again takes the place of the one read before: the makers are those of
+// the second reading, and an OUI only the first named is no longer found.
+void TestRegistryOui::readingAgainReplacesTheList()
+{
+    CModelInfo &r = *m_f->registry;
+    const QByteArray first("n\n555555 (base 16) Old Maker\n666666 (base 16) Gone Maker\n");
+    QCOMPARE(Load(r, first), 0u);
+    QCOMPARE(Load(r, first), 0u);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("555555000000")), QStringLiteral("Old Maker"));
+    QCOMPARE(Load(r, "n\n555555 (base 16) New Maker\n"), 0u);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("555555000000")), QStringLiteral("New Maker"));
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("666666000000")), QString());
+    // A reading that stops at a faulty line leaves what it read before it, alone.
+    QCOMPARE(Load(r, "n\n777777 (base 16) Third Maker\nG77777 (base 16) Faulty\n"), OuiFile::kErrPrefix);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("777777000000")), QStringLiteral("Third Maker"));
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("555555000000")), QString());
 }
 
 void TestRegistryOui::ownOuisAndShortMacs()

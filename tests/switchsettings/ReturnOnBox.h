@@ -1,8 +1,10 @@
 #pragma once
 // Return pressed on a real box while it runs modally, as a user presses it: to the box
 // itself or to the button that has the focus (the default while it is shown, else the
-// button shown). The box's picture is saved first.
+// button shown). Any key of ReturnKeys() may stand for it. The box's picture is saved
+// first.
 
+#include "support/ReturnKeys.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QAbstractButton>
@@ -20,11 +22,11 @@ struct ReturnOnBox {
     QMessageBox::StandardButton recorded = QMessageBox::NoButton; // what the service says Return answers
     bool pictureSaved = false;
 
-    // The next box run modally after this call gets the key; one that Return does not
-    // end is rejected, so a test never waits on it.
-    void Arm(bool toButton, const QString &picture)
+    // The next box run modally after this call gets the key; one that the key does not
+    // end is rejected, so a test never waits on it. No picture is saved for an empty one.
+    void Arm(bool toButton, const QString &picture, const StReturnKey &key = ReturnKeys().first())
     {
-        QTimer::singleShot(0, [this, toButton, picture] {
+        QTimer::singleShot(0, [this, toButton, picture, key] {
             QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
@@ -46,7 +48,7 @@ struct ReturnOnBox {
             if (!picture.isEmpty())
                 pictureSaved = box->grab().save(picture);
             target->setFocus();
-            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, key.key, key.modifiers);
             answeredByReturn = !box || !box->isVisible();
             if (box && box->isVisible())
                 box->reject();

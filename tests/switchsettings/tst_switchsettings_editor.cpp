@@ -1247,16 +1247,19 @@ void TestItemEditor::screenshots()
 
 // Every switch item's box names Cancel, hidden, as default: Return on the real box, to
 // the box or to OK that has the focus, answers Cancel, and the editor stays unconfirmed.
+// So do Enter, of the keypad or not, and either key under any modifier.
 void TestItemEditor::returnOnSwitchItemBoxesChangesNothing_data()
 {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<int>("item");
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("toButton");
     QTest::addColumn<int>("shownButtons");
-    for (const bool toButton : {false, true}) {
-        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
+    const auto rows = [](const StReturnKey &key, bool toButton) {
+        const QString where = (key.name == QLatin1String("Return") ? QString() : QStringLiteral(", ") + key.name)
+                              + (toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box"));
         const auto row = [&](const char *name) -> QTestData & {
-            return QTest::newRow(qPrintable(QLatin1String(name) + where));
+            return QTest::newRow(qPrintable(QLatin1String(name) + where)) << key.name;
         };
         row("system name") << 0 << Setup([](CJXQ4700Setting &e) { e.nameEdit->setText(QStringLiteral("stage")); })
                            << toButton << 1;
@@ -1275,6 +1278,10 @@ void TestItemEditor::returnOnSwitchItemBoxesChangesNothing_data()
         row("LED mode") << 68 << Setup([](CJXQ4700Setting &e) { e.ledOffRadio->setChecked(true); }) << toButton << 1;
         row("IGMP snooping") << 74 << Setup([](CJXQ4700Setting &e) { e.notUseRadios[4]->setChecked(true); })
                              << toButton << 1;
+    };
+    for (const StReturnKey &key : ReturnKeys()) {
+        for (const bool toButton : {false, true})
+            rows(key, toButton);
     }
 }
 
@@ -1284,6 +1291,7 @@ void TestItemEditor::returnOnSwitchItemBoxesChangesNothing()
     QFETCH(Setup, setup);
     QFETCH(bool, toButton);
     QFETCH(int, shownButtons);
+    QFETCH(QString, key);
     for (int p = 0; p < SETTING_PORT_COUNT; ++p)
         m_switch.mirroringSrc[size_t(p)] = 0;
     m_switch.loopDetectCount = 3;
@@ -1294,17 +1302,20 @@ void TestItemEditor::returnOnSwitchItemBoxesChangesNothing()
     editor->show();
 
     ReturnOnBox press;
-    const QString picture = Artefacts() + QStringLiteral("/switchsettings_return_item_%1_%2.png")
-                                              .arg(item)
-                                              .arg(shownButtons == 0 ? "error" : toButton ? "button" : "box");
-    press.Arm(toButton, picture);
+    // One picture of each box, taken on plain Return.
+    const bool plain = key == QLatin1String("Return");
+    const QString picture = !plain ? QString()
+                                   : Artefacts() + QStringLiteral("/switchsettings_return_item_%1_%2.png")
+                                                       .arg(item)
+                                                       .arg(shownButtons == 0 ? "error" : toButton ? "button" : "box");
+    press.Arm(toButton, picture, ReturnKeyNamed(key));
     m_dialogs.answers << -1; // the real box
     editor->okButton()->click();
     QVERIFY(press.ran);
     QVERIFY(press.answeredByReturn);
     QCOMPARE(press.recorded, QMessageBox::Cancel);
     QCOMPARE(press.shownButtons.size(), shownButtons);
-    QVERIFY(press.pictureSaved);
+    QCOMPARE(press.pictureSaved, plain);
     QVariant value(QStringLiteral("untouched"));
     QVERIFY(!editor->getSettingValue(0, value));
     QCOMPARE(value.toString(), QStringLiteral("untouched"));

@@ -994,21 +994,28 @@ void TestEditorDialogs::mirroringLooks()
 
 // The confirmations show OK alone with Cancel as their hidden default: Return, to the
 // box or to OK that has the focus, answers Cancel and the dialog hands back nothing.
+// So do Enter, of the keypad or not, and either key under any modifier.
 void TestEditorDialogs::returnOnTheirBoxesChangesNothing_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<bool>("toButton");
     QTest::addColumn<QStringList>("shown");
-    for (const bool toButton : {false, true}) {
-        const QString where = toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box");
-        QTest::newRow(qPrintable(QStringLiteral("tag-VLAN confirmation") + where))
-            << QStringLiteral("tag VLAN") << toButton << QStringList{QStringLiteral("OK")};
-        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation") + where))
-            << QStringLiteral("mirroring") << toButton << QStringList{QStringLiteral("OK")};
-        QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation without details") + where))
-            << QStringLiteral("mirroring off") << toButton << QStringList{QStringLiteral("OK")};
-        QTest::newRow(qPrintable(QStringLiteral("leaving for the VLAN registration") + where))
-            << QStringLiteral("registration") << toButton << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")};
+    QTest::addColumn<QString>("key");
+    for (const StReturnKey &key : ReturnKeys()) {
+        const bool plain = key.name == QLatin1String("Return");
+        for (const bool toButton : {false, true}) {
+            const QString where = (plain ? QString() : QStringLiteral(", ") + key.name)
+                                  + (toButton ? QStringLiteral(", to the focused button") : QStringLiteral(", to the box"));
+            QTest::newRow(qPrintable(QStringLiteral("tag-VLAN confirmation") + where))
+                << QStringLiteral("tag VLAN") << toButton << QStringList{QStringLiteral("OK")} << key.name;
+            QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation") + where))
+                << QStringLiteral("mirroring") << toButton << QStringList{QStringLiteral("OK")} << key.name;
+            QTest::newRow(qPrintable(QStringLiteral("mirroring confirmation without details") + where))
+                << QStringLiteral("mirroring off") << toButton << QStringList{QStringLiteral("OK")} << key.name;
+            QTest::newRow(qPrintable(QStringLiteral("leaving for the VLAN registration") + where))
+                << QStringLiteral("registration") << toButton
+                << QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")} << key.name;
+        }
     }
 }
 
@@ -1017,12 +1024,16 @@ void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
     QFETCH(QString, box);
     QFETCH(bool, toButton);
     QFETCH(QStringList, shown);
+    QFETCH(QString, key);
     // The real boxes run: no recorder installed.
     FakeEditorWindow window;
     QEventLoop loop;
     ReturnOnBox press;
+    // One picture of each box, taken on plain Return.
+    const bool plain = key == QLatin1String("Return");
     const QString picture =
-        Artefact(QStringLiteral("switchsettings_return_%1_%2.png").arg(box.split(QLatin1Char(' ')).join(QLatin1Char('_'))).arg(toButton ? "button" : "box"));
+        plain ? Artefact(QStringLiteral("switchsettings_return_%1_%2.png").arg(box.split(QLatin1Char(' ')).join(QLatin1Char('_'))).arg(toButton ? "button" : "box"))
+              : QString();
     if (box.startsWith(QLatin1String("mirroring"))) {
         CJXQ4700SettingMirroring dialog(&loop, mirroring(1, 8, 1, {3, 1}), 8, window);
         dialog.show();
@@ -1030,7 +1041,7 @@ void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
             dialog.SnifferCombo()->setCurrentIndex(0);
         else
             dialog.DirectionCombo(3)->setCurrentIndex(2);
-        press.Arm(toButton, picture);
+        press.Arm(toButton, picture, ReturnKeyNamed(key));
         dialog.Form().settingOK->click();
         QVERIFY(press.ran);
         stMirroringAll value = mirroring(7);
@@ -1041,7 +1052,7 @@ void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
         CJXQ4700SettingTagVlan dialog(&loop, switchWith(fourVlans()), portWith(0, 10, {}), window, kPort);
         dialog.show();
         dialog.AccessVlanCombo()->setCurrentIndex(2);
-        press.Arm(toButton, picture);
+        press.Arm(toButton, picture, ReturnKeyNamed(key));
         if (box == QLatin1String("registration"))
             dialog.Form().settingVLAN->click();
         else
@@ -1055,7 +1066,7 @@ void TestEditorDialogs::returnOnTheirBoxesChangesNothing()
     QVERIFY(press.answeredByReturn);
     QCOMPARE(press.recorded, QMessageBox::Cancel);
     QCOMPARE(press.shownButtons.size(), shown.size());
-    QVERIFY(press.pictureSaved);
+    QCOMPARE(press.pictureSaved, plain);
 }
 
 QTEST_MAIN(TestEditorDialogs)

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "PortReadScripts.h"
+#include "ReturnOnBox.h"
 
 #include "EditorDialogsFixture.h"
 #include "support/EnglishTexts.h"
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -273,6 +275,8 @@ private slots:
     void tagVlanDialogKeepsBothModes();
     void vlanRegistrationLeavesUnsent_data();
     void vlanRegistrationLeavesUnsent();
+    void returnOnTheRealBoxSendsNothing_data();
+    void returnOnTheRealBoxSendsNothing();
     void closingTheWindowEndsTheEditor_data();
     void closingTheWindowEndsTheEditor();
     void englishTexts_data();
@@ -824,6 +828,112 @@ void TestSwitchSettingsEditorWindow::vlanRegistrationLeavesUnsent()
     }
     QCOMPARE(portCommands.count(), 0);
     QCOMPARE(sent(), QStringList());
+}
+
+// ---- Return on the real boxes ----
+
+// Every confirmation names its hidden Cancel as default: Return or Enter on the real box,
+// with any modifier, to the box or to OK that has the focus, answers Cancel, the editor
+// stays open with its choice, and nothing reaches the switch.
+void TestSwitchSettingsEditorWindow::returnOnTheRealBoxSendsNothing_data()
+{
+    QTest::addColumn<Opening>("opening");
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Act>("edit");
+    QTest::addColumn<QString>("button"); // pressed in the editor to ask
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("toButton");
+
+    const auto toggle = [](QRadioButton *on, QRadioButton *off) { (on->isChecked() ? off : on)->setChecked(true); };
+    const Act led = [toggle](QWidget *w) {
+        auto *editor = qobject_cast<CJXQ4700Setting *>(w);
+        toggle(editor->ledOffRadio, editor->ledLinkActRadio);
+    };
+    const Act flowControl = [toggle](QWidget *w) {
+        auto *editor = qobject_cast<CJXQ4700Setting *>(w);
+        toggle(editor->useRadios[1], editor->notUseRadios[1]);
+    };
+    const Act loopRefused = [](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->loopCountEdit->setText(QStringLiteral("2")); };
+    const Act speed = [](QWidget *w) { qobject_cast<CJXQ4700Setting *>(w)->speedCombo->setCurrentIndex(4); };
+    const Act tagVlan = [](QWidget *w) {
+        QComboBox *vlan = qobject_cast<CJXQ4700SettingTagVlan *>(w)->AccessVlanCombo();
+        vlan->setCurrentIndex(vlan->findText(QStringLiteral("10(audio)")));
+    };
+    const Act direction = [](QWidget *w) {
+        qobject_cast<CJXQ4700SettingMirroring *>(w)->DirectionCombo(3)->setCurrentIndex(2);
+    };
+    const Act untouched = [](QWidget *) {};
+    const Script nothing = [](FakeNetworkController::Device &) {};
+    struct Kind {
+        const char *name;
+        Opening opening;
+        Script script;
+        Act edit;
+        const char *button;
+    };
+    const QList<Kind> kinds = {
+        {"LED box", {"JXQ4610-8G", 0, -1, 68}, nothing, led, "settingOK"},
+        {"flow control box", {"JXQ4610-8G", 0, -1, 70}, nothing, flowControl, "settingOK"},
+        {"loop detection refused", {"JXQ4700-24G", 0, -1, 6}, Script(loopDetection), loopRefused, "settingOK"},
+        {"port 2's speed box", {"JXQ4610-8G", 1, -1, 1}, Script(everyPortRead), speed, "settingOK"},
+        {"tag-VLAN box", {"JXQ4610-8G", 1, 13, 14, "CJXQ4700SettingTagVlan"}, Script(port2Trunk), tagVlan, "settingOK"},
+        {"tag-VLAN's way to the registration", {"JXQ4610-8G", 1, 13, 14, "CJXQ4700SettingTagVlan"},
+         Script(port2Trunk), untouched, "settingVLAN"},
+        {"mirroring box", {"JXQ4610-8G", 0, -1, 72, "CJXQ4700SettingMirroring"}, Script(mirroringAll), direction,
+         "settingOK"},
+    };
+    // The keys seen to write to a switch, and the keypad's under every modifier.
+    const QList<QPair<QString, bool>> keys = {{QStringLiteral("Shift+Return"), true},
+                                              {QStringLiteral("Ctrl+Return"), true},
+                                              {QStringLiteral("Ctrl+Shift+Alt+Meta+keypad Enter"), true},
+                                              {QStringLiteral("Alt+Return"), false},
+                                              {QStringLiteral("keypad Enter"), true}};
+    for (const Kind &kind : kinds) {
+        for (const auto &key : keys) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2 to the %3")
+                                         .arg(QLatin1String(kind.name), key.first,
+                                              key.second ? QStringLiteral("focused button") : QStringLiteral("box"))))
+                << kind.opening << kind.script << kind.edit << QString::fromLatin1(kind.button) << key.first
+                << key.second;
+        }
+    }
+}
+
+void TestSwitchSettingsEditorWindow::returnOnTheRealBoxSendsNothing()
+{
+    QFETCH(Opening, opening);
+    QFETCH(Script, script);
+    QFETCH(Act, edit);
+    QFETCH(QString, button);
+    QFETCH(QString, key);
+    QFETCH(bool, toButton);
+    QVERIFY(open(opening, script));
+    QSignalSpy switchCommands(m_window.get(), &CJXQ4700SettingDisplay::execCommand_Switch);
+    QSignalSpy portCommands(m_window.get(), &CJXQ4700SettingDisplay::execCommand_Port);
+    // The real boxes run.
+    SetQvzUserDialogs(nullptr);
+    const auto restore = qScopeGuard([this] { SetQvzUserDialogs(m_boxes.get()); });
+
+    ReturnOnBox press;
+    bool leftOpen = false;
+    QVERIFY(runEditor(opening, [&](QWidget *editor) {
+        edit(editor);
+        press.Arm(toButton, QString(), ReturnKeyNamed(key));
+        buttonOf(editor, qPrintable(button))->click();
+        leftOpen = editor->isVisible();
+        if (leftOpen)
+            buttonOf(editor, "settingCancel")->click();
+    }));
+    QVERIFY(press.ran);
+    QVERIFY(press.answeredByReturn);
+    QCOMPARE(press.recorded, QMessageBox::Cancel);
+    QVERIFY(leftOpen);
+    QTest::qWait(50);
+    QCOMPARE(switchCommands.count() + portCommands.count(), 0);
+    QCOMPARE(sent(), QStringList());
+    QVERIFY(!m_host->registration);
+    QCOMPARE(m_host->calls.count(QStringLiteral("OpenVlanRegistration")), 0);
+    QVERIFY(m_window->isVisible());
 }
 
 // ---- The settings window closes under an open editor ----

@@ -10,6 +10,7 @@
 #include "views/QvzTestHooks.h"
 #include "views/QvzUserDialogs.h"
 #include "support/OwnTestHome.h"
+#include "support/ReturnKeys.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -260,21 +261,36 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts_data()
     QTest::addColumn<QVariantMap>("texts"); // button name: its text
     QTest::addColumn<QString>("returnAnswers");
     QTest::addColumn<QVariantMap>("shown"); // button name: the text on screen
+    QTest::addColumn<QString>("key");       // pressed on the box
     const int yesNo = QMessageBox::Yes | QMessageBox::No;
     const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    const QString plain = QStringLiteral("Return");
     QTest::newRow("Cancel named") << okCancel << int(QMessageBox::Cancel) << QVariantMap() << QStringLiteral("Cancel")
-                                  << QVariantMap{{"Ok", "OK"}, {"Cancel", "Cancel"}};
+                                  << QVariantMap{{"Ok", "OK"}, {"Cancel", "Cancel"}} << plain;
     QTest::newRow("No named") << yesNo << int(QMessageBox::No) << QVariantMap() << QStringLiteral("No")
-                              << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}};
+                              << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}} << plain;
     QTest::newRow("Yes named") << yesNo << int(QMessageBox::Yes) << QVariantMap() << QStringLiteral("Yes")
-                               << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}};
+                               << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}} << plain;
     QTest::newRow("a default the box lacks")
         << int(QMessageBox::Ok) << int(QMessageBox::Cancel) << QVariantMap() << QStringLiteral("Ok")
-        << QVariantMap{{"Ok", "OK"}};
+        << QVariantMap{{"Ok", "OK"}} << plain;
     QTest::newRow("texts of their own")
         << okCancel << int(QMessageBox::Ok)
         << QVariantMap{{"Ok", QStringLiteral("実行")}, {"Cancel", QStringLiteral("キャンセル")}, {"Help", "Help"}}
-        << QStringLiteral("Ok") << QVariantMap{{"Ok", QStringLiteral("実行")}, {"Cancel", QStringLiteral("キャンセル")}};
+        << QStringLiteral("Ok") << QVariantMap{{"Ok", QStringLiteral("実行")}, {"Cancel", QStringLiteral("キャンセル")}}
+        << plain;
+    // Every other key a hand may press for Return answers the same, where the focus is
+    // no button too.
+    for (const StReturnKey &key : ReturnKeys()) {
+        if (key.name == plain)
+            continue;
+        QTest::newRow(qPrintable(QStringLiteral("Cancel named, ") + key.name))
+            << okCancel << int(QMessageBox::Cancel) << QVariantMap() << QStringLiteral("Cancel")
+            << QVariantMap{{"Ok", "OK"}, {"Cancel", "Cancel"}} << key.name;
+        QTest::newRow(qPrintable(QStringLiteral("Yes named, ") + key.name))
+            << yesNo << int(QMessageBox::Yes) << QVariantMap() << QStringLiteral("Yes")
+            << QVariantMap{{"Yes", "&Yes"}, {"No", "&No"}} << key.name;
+    }
 }
 
 void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
@@ -284,6 +300,8 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
     QFETCH(QVariantMap, texts);
     QFETCH(QString, returnAnswers);
     QFETCH(QVariantMap, shown);
+    QFETCH(QString, key);
+    const StReturnKey hand = ReturnKeyNamed(key);
     const QMetaEnum names = QMessageBox::staticMetaObject.enumerator(
         QMessageBox::staticMetaObject.indexOfEnumerator("StandardButtons"));
     QvzBoxButtonTexts named;
@@ -304,7 +322,7 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
             for (QAbstractButton *button : box->buttons())
                 onScreen.insert(ButtonName(box->standardButton(button)), button->text());
             saved = box->grab().save(png);
-            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, hand.key, hand.modifiers);
             // Return that pressed nothing ends the box without an answer, not the test.
             if (box->isVisible())
                 box->done(0);
@@ -346,7 +364,8 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
 
 // A box its caller built, run as a dialog: Return answers on the real box what the
 // scripted form writes as its default, whether it goes to the box or to the button
-// that has the focus, and a hidden default (OK shown alone) still takes it.
+// that has the focus, and a hidden default (OK shown alone) still takes it. Enter,
+// of the keypad or not, and either key under any modifier answer the same.
 void TestViewsDialogs::builtBoxAnswersReturnAsRecorded_data()
 {
     QTest::addColumn<int>("buttons");
@@ -355,18 +374,29 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded_data()
     QTest::addColumn<bool>("disableDefault");
     QTest::addColumn<bool>("details");
     QTest::addColumn<QString>("returnAnswers");
+    QTest::addColumn<QString>("key");
 
     const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
-    for (const bool toButton : {false, true}) {
-        const char *where = toButton ? ", Return to the shown button" : ", Return to the box";
-        const auto row = [&](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(where))); };
-        row("Cancel hidden, OK alone") << okCancel << int(QMessageBox::Cancel) << true << false << false << QStringLiteral("Cancel");
-        row("Cancel hidden, details open") << okCancel << int(QMessageBox::Cancel) << true << false << true << QStringLiteral("Cancel");
-        row("Cancel shown") << okCancel << int(QMessageBox::Cancel) << false << false << false << QStringLiteral("Cancel");
-        row("OK shown") << okCancel << int(QMessageBox::Ok) << false << false << false << QStringLiteral("Ok");
-        row("hidden default disabled") << okCancel << int(QMessageBox::Cancel) << true << true << false << QStringLiteral("NoButton");
-        row("Cancel alone, hidden") << int(QMessageBox::Cancel) << int(QMessageBox::Cancel) << true << false << false
-                                    << QStringLiteral("Cancel");
+    for (const StReturnKey &key : ReturnKeys()) {
+        for (const bool toButton : {false, true}) {
+            const QString where = QStringLiteral(", ") + key.name
+                                  + (toButton ? QStringLiteral(" to the shown button") : QStringLiteral(" to the box"));
+            const auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(QLatin1String(name) + where));
+            };
+            row("Cancel hidden, OK alone") << okCancel << int(QMessageBox::Cancel) << true << false << false
+                                           << QStringLiteral("Cancel") << key.name;
+            row("Cancel hidden, details open") << okCancel << int(QMessageBox::Cancel) << true << false << true
+                                               << QStringLiteral("Cancel") << key.name;
+            row("Cancel shown") << okCancel << int(QMessageBox::Cancel) << false << false << false
+                                << QStringLiteral("Cancel") << key.name;
+            row("OK shown") << okCancel << int(QMessageBox::Ok) << false << false << false << QStringLiteral("Ok")
+                            << key.name;
+            row("hidden default disabled") << okCancel << int(QMessageBox::Cancel) << true << true << false
+                                           << QStringLiteral("NoButton") << key.name;
+            row("Cancel alone, hidden") << int(QMessageBox::Cancel) << int(QMessageBox::Cancel) << true << false
+                                        << false << QStringLiteral("Cancel") << key.name;
+        }
     }
 }
 
@@ -378,7 +408,9 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded()
     QFETCH(bool, disableDefault);
     QFETCH(bool, details);
     QFETCH(QString, returnAnswers);
+    QFETCH(QString, key);
     const bool toButton = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("button"));
+    const StReturnKey pressed = ReturnKeyNamed(key);
 
     const auto build = [&](QMessageBox &box) {
         box.setWindowTitle(QStringLiteral("Return"));
@@ -410,7 +442,7 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded()
             target->setFocus();
         }
         pressedOnScreen = true;
-        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, pressed.key, pressed.modifiers);
         // Return that pressed nothing ends the box without an answer, not the test.
         if (box.isVisible())
             box.done(-5);

@@ -64,6 +64,8 @@ private slots:
     void changedDeviceKeepsOneEntryPerAddress_data();
     void changedDeviceKeepsOneEntryPerAddress();
     void safeModeDeviceOnlyRaisesItsEvent();
+    void safeModeNameEndsInItsRecord_data();
+    void safeModeNameEndsInItsRecord();
     void deviceBackFromSafeModeGoesWithItsAdverts();
     void conmonOnlyAdvertIsNotEntered();
     void lookups();
@@ -295,6 +297,33 @@ void TestDanteLayerBrowse::safeModeDeviceOnlyRaisesItsEvent()
         QCOMPARE(QByteArray(event.deviceName), QByteArray("Rescue"));
     }
     QCOMPARE(CountOf("Rescue"), 0);
+}
+
+// The record's name field ends with a zero byte whatever the name's length: a name that
+// does not fit loses its end, not its terminator.
+void TestDanteLayerBrowse::safeModeNameEndsInItsRecord_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("a short name") << 6 << 6;
+    QTest::newRow("one byte below the field") << 127 << 127;
+    QTest::newRow("the field's size") << 128 << 127;
+    QTest::newRow("longer than the field") << 300 << 127;
+}
+
+void TestDanteLayerBrowse::safeModeNameEndsInItsRecord()
+{
+    QFETCH(int, length);
+    QFETCH(int, kept);
+    std::string name;
+    for (int i = 0; i < length; ++i)
+        name += char('a' + i % 26);
+    QVERIFY(m_browse->SafeModeChanged(name.c_str(), true, DANTE_NODE_CHANGE_ADDED));
+    QCOMPARE(int(m_host->Events().size()), 1);
+    const StEventData event = m_host->Events().front();
+    const size_t inField = qstrnlen(event.deviceName, sizeof event.deviceName);
+    QVERIFY2(inField < sizeof event.deviceName, "the name fills its field without a zero byte");
+    QCOMPARE(QByteArray(event.deviceName, int(inField)), QByteArray::fromStdString(name).left(kept));
 }
 
 void TestDanteLayerBrowse::deviceBackFromSafeModeGoesWithItsAdverts()
