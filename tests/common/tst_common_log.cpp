@@ -232,8 +232,8 @@ void TestCommonLog::productCodeLogsThroughItsLayer()
             categories.insert(d.captured(1), d.captured(2));
         }
     }
-    QVERIFY(categories.contains(QStringLiteral("lcTools")));
-    QVERIFY(categories.contains(QStringLiteral("lcAgents")));
+    QVERIFY2(categories.value(QStringLiteral("lcCommon")) == QLatin1String("meshlook.common"),
+             qPrintable(QStringList(categories.keys()).join(QLatin1Char(' '))));
 
     QStringList found;
     for (const auto &source : sources) {
@@ -253,7 +253,11 @@ void TestCommonLog::productCodeLogsThroughItsLayer()
             }
         }
     }
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    // QtTest cuts a long message: each line on its own.
+    for (const QString &line : qAsConst(found))
+        qWarning().noquote() << line;
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 lines log outside their layer's category (listed above)")
+                                             .arg(found.size())));
 }
 
 QTEST_GUILESS_MAIN(TestCommonLog)

@@ -72,7 +72,7 @@ void TestProtocolNetnsRootSkip::missingSimulatedSwitch()
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
     QVERIFY(child.waitForStarted());
     // Generous: the child only looks for a file; a hang shows here, a busy machine not.
     QVERIFY(child.waitForFinished(60000));
