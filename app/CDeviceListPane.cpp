@@ -10,6 +10,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "views/QvzPictureReader.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"

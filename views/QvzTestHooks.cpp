@@ -1,4 +1,5 @@
 #include "views/QvzTestHooks.h"
+#include "common/QvzLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "views/QvzUserDialogs.h"
+#include "common/QvzLog.h"
 
 #include <QDebug>
 #include <QDesktopServices>
