@@ -57,7 +57,7 @@ QList<_SlavesInfo> SortRoute(QList<_SlavesInfo> list, _SortOrder order)
 void CAgentList::GetSlavesInfoList(const QString &caller, unsigned line, QList<_SlavesInfo> *out) const
 {
     if (!out) {
-        qCDebug(lcDebug).noquote() << QStringLiteral("%1(%2) argument nullptr").arg(caller).arg(line);
+        qCDebug(lcAgents).noquote() << QStringLiteral("%1(%2) argument nullptr").arg(caller).arg(line);
         return;
     }
     out->clear();
@@ -68,7 +68,7 @@ void CAgentList::GetSlavesInfoList(const QString &caller, unsigned line, QList<_
 void CAgentList::SetSlavesInfoList(const QString &caller, unsigned line, const QList<_SlavesInfo> *in)
 {
     if (!in) {
-        qCDebug(lcDebug).noquote() << QStringLiteral("%1(%2) argument nullptr").arg(caller).arg(line);
+        qCDebug(lcAgents).noquote() << QStringLiteral("%1(%2) argument nullptr").arg(caller).arg(line);
         return;
     }
     const QList<_SlavesInfo> copy = *in;

@@ -82,7 +82,7 @@ void CSlaveInfoUpdateThread::run()
         else
             SleepFor(static_cast<int>(qBound<qint64>(tick, rest, PeriodMs())));
     }
-    qCDebug(lcDebug).noquote() << QStringLiteral("[%1][%2] ThreadFinish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
+    qCDebug(lcAgents).noquote() << QStringLiteral("[%1][%2] ThreadFinish").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__);
     ClearStopRequest();
 }
 
@@ -98,7 +98,7 @@ void CSlaveInfoUpdateThread::Pass()
         // A missing agent would only spend the request's time-out.
         if (agent.status == NETWORK_STATUS_LACK)
             continue;
-        qCDebug(lcDebug).noquote()
+        qCDebug(lcAgents).noquote()
             << QStringLiteral("[%1][%2] GetInfo Target:%3").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(agent.macText);
         if (!WithHost([&agent](IQvzAgentsHost &host) { host.GetSlaveInfoData(agent.mac); }))
             return;

@@ -107,7 +107,7 @@ void DispSettingSlavesDialog::on_pushButtonCancel_clicked()
 void DispSettingSlavesDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO) << "Escape";
+        qCDebug(lcAgents).noquote() << QLatin1String(Q_FUNC_INFO) << "Escape";
         event->ignore();
         return;
     }
@@ -116,7 +116,7 @@ void DispSettingSlavesDialog::keyPressEvent(QKeyEvent *event)
 
 void DispSettingSlavesDialog::closeEvent(QCloseEvent *event)
 {
-    qCDebug(lcDebug).noquote() << QLatin1String(Q_FUNC_INFO);
+    qCDebug(lcAgents).noquote() << QLatin1String(Q_FUNC_INFO);
     QDialog::closeEvent(event);
 }
 

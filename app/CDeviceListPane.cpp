@@ -10,6 +10,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "views/QvzPictureReader.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
@@ -639,7 +640,7 @@ void CDeviceListPane::clickedOpenBrowse(QByteArray mac)
     if (!url.isValid()) {
         // Only a device's own web page opens: the address the network reported, on
         // http or https.
-        qWarning().noquote() << "web page of" << QVZCMN_ConvertMACAddress4Display(mac) << "not opened:"
+        qCWarning(lcApp).noquote() << "web page of" << QVZCMN_ConvertMACAddress4Display(mac) << "not opened:"
                              << QvzBrowseUrlText(label.GetAccessBrowseURL(), address);
         m_host.Dialogs().ShowMessageBox(
             m_host.DialogParent(), QMessageBox::Warning, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "警告")),
@@ -649,7 +650,7 @@ void CDeviceListPane::clickedOpenBrowse(QByteArray mac)
     }
     if (!m_host.Dialogs().OpenUrlInBrowser(url)) {
         // Without an installed browser nothing would show at all; tell the user why.
-        qWarning().noquote() << "no web browser started for" << url.toString();
+        qCWarning(lcApp).noquote() << "no web browser started for" << url.toString();
         m_host.Dialogs().ShowMessageBox(m_host.DialogParent(), QMessageBox::Warning,
                                         Tr(QT_TRANSLATE_NOOP("QVZmonitor", "警告")),
                                         Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Webブラウザを起動できませんでした。")),

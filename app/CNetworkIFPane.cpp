@@ -282,7 +282,7 @@ void CNetworkIFPane::CurrentIndexChanged(int index)
     // The snapshot belongs to the old network; it is kept aside before it goes.
     const QString snapshot = m_host.DataFileOf(QStringLiteral("snapshot.nms"));
     if (QFile::exists(snapshot) && ReplaceFileWithCopy(snapshot, snapshot + QStringLiteral(".bak")) != 0)
-        qWarning().noquote() << QVZ_WHERE << "cannot keep a copy of" << snapshot;
+        qCWarning(lcApp).noquote() << QVZ_WHERE << "cannot keep a copy of" << snapshot;
     m_host.RemoveSnapshot();
     qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.lock()";
     m_host.DisplayMutex().lock();

@@ -101,7 +101,7 @@ void CWindowSettings::SaveChangedSettings(unsigned which)
         WriteMonitoringSettings(store, m_settings);
     store.sync();
     if (store.status() != QSettings::NoError)
-        qWarning().noquote() << "the settings could not be written to" << store.fileName();
+        qCWarning(lcApp).noquote() << "the settings could not be written to" << store.fileName();
 }
 
 void CWindowSettings::ScheduleLayoutSave()

@@ -79,7 +79,7 @@ bool QvzSingleApplication::isStarted()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(probe);
     if (!m_server->listen(probe))
-        qWarning() << "QvzSingleApplication::isStarted: cannot listen on" << probe << m_server->errorString();
+        qCWarning(lcApp) << "QvzSingleApplication::isStarted: cannot listen on" << probe << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &QvzSingleApplication::slotConnectionEstablished);
     return false;
 }
@@ -101,7 +101,7 @@ QvzActivationListener::QvzActivationListener(int readLimitMs, QObject *parent)
     const QString path = QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName));
     QLocalServer::removeServer(path);
     if (!m_server->listen(path))
-        qWarning().noquote() << "QvzActivationListener: cannot listen on" << path << m_server->errorString();
+        qCWarning(lcApp).noquote() << "QvzActivationListener: cannot listen on" << path << m_server->errorString();
     connect(m_server, &QLocalServer::newConnection, this, &QvzActivationListener::TakeConnections);
 }
 

@@ -22,6 +22,8 @@ Q_LOGGING_CATEGORY(lcViews, "meshlook.views")
 Q_LOGGING_CATEGORY(lcApp, "meshlook.app")
 Q_LOGGING_CATEGORY(lcCore, "meshlook.core")
 Q_LOGGING_CATEGORY(lcSettings, "meshlook.switchsettings")
+Q_LOGGING_CATEGORY(lcTools, "meshlook.tools")
+Q_LOGGING_CATEGORY(lcAgents, "meshlook.agents")
 Q_LOGGING_CATEGORY(lcDebug, "meshlook.debug", QtInfoMsg)
 
 namespace {

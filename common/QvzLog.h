@@ -27,8 +27,11 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)      // "meshlook.app"
 // Layers that had no category of their own.
 Q_DECLARE_LOGGING_CATEGORY(lcCore)     // "meshlook.core"
 Q_DECLARE_LOGGING_CATEGORY(lcSettings) // "meshlook.switchsettings"
+Q_DECLARE_LOGGING_CATEGORY(lcTools)    // "meshlook.tools"
+Q_DECLARE_LOGGING_CATEGORY(lcAgents)   // "meshlook.agents"
 // The window's step-by-step tracing (key presses, selection changes, the shutdown's
-// passes): off unless asked for with "meshlook.debug.debug=true".
+// passes): off unless asked for with "meshlook.debug.debug=true". Only app/, the
+// window itself, traces through it; the layers below use their own category.
 Q_DECLARE_LOGGING_CATEGORY(lcDebug)    // "meshlook.debug"
 
 namespace QvzLog {

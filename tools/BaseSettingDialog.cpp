@@ -292,7 +292,7 @@ void BaseSettingDialog::JudgePlainField(int key)
 
 void BaseSettingDialog::Jdg_FuncStatus_Changed(bool check)
 {
-    qCDebug(lcDebug) << "Jdg_FuncStatus_Changed";
+    qCDebug(lcTools) << "Jdg_FuncStatus_Changed";
     const unsigned bit = m_fields.value(FieldFuncStatus).bit;
     ui.lineEditFuncStatus->setEnabled(check);
     if (!check || IsAcceptable(FieldFuncStatus))
@@ -304,7 +304,7 @@ void BaseSettingDialog::Jdg_FuncStatus_Changed(bool check)
 
 void BaseSettingDialog::Jdg_BandwidthUsage_Changed(bool check)
 {
-    qCDebug(lcDebug) << "Jdg_BandwidthUsage_Changed";
+    qCDebug(lcTools) << "Jdg_BandwidthUsage_Changed";
     const unsigned bit = m_fields.value(FieldBandwidthUsage).bit;
     ui.lineEditBandwidthUsage->setEnabled(check);
     if (!check || IsAcceptable(FieldBandwidthUsage))
@@ -316,75 +316,75 @@ void BaseSettingDialog::Jdg_BandwidthUsage_Changed(bool check)
 
 void BaseSettingDialog::on_lineEditTimeIntervalSlave_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditTimeIntervalSlave_textChanged";
+    qCDebug(lcTools) << "on_lineEditTimeIntervalSlave_textChanged";
     JudgePlainField(FieldTimeIntervalSlave);
 }
 
 void BaseSettingDialog::on_lineEditNumLossSlave_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditNumLossSlave_textChanged";
+    qCDebug(lcTools) << "on_lineEditNumLossSlave_textChanged";
     JudgePlainField(FieldNumLossSlave);
 }
 
 void BaseSettingDialog::on_lineEditTimeIntervalTermInfo_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditTimeIntervalTermInfo_textChanged";
+    qCDebug(lcTools) << "on_lineEditTimeIntervalTermInfo_textChanged";
     JudgePlainField(FieldTimeIntervalTermInfo);
 }
 
 void BaseSettingDialog::on_lineEditTimeIntervalExecution_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditTimeIntervalExecution_textChanged";
+    qCDebug(lcTools) << "on_lineEditTimeIntervalExecution_textChanged";
     JudgePlainField(FieldTimeIntervalExecution);
 }
 
 void BaseSettingDialog::on_lineEditTimeWaitResponce_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditTimeWaitResponce_textChanged";
+    qCDebug(lcTools) << "on_lineEditTimeWaitResponce_textChanged";
     JudgePlainField(FieldTimeWaitResponce);
 }
 
 void BaseSettingDialog::on_lineEditNumDownDetect_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditNumDownDetect_textChanged";
+    qCDebug(lcTools) << "on_lineEditNumDownDetect_textChanged";
     JudgePlainField(FieldNumDownDetect);
 }
 
 void BaseSettingDialog::on_lineEditTimeStopPoe_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditTimeStopPoe_textChanged";
+    qCDebug(lcTools) << "on_lineEditTimeStopPoe_textChanged";
     JudgePlainField(FieldTimeStopPoe);
 }
 
 void BaseSettingDialog::on_lineEditFuncStatus_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditFuncStatus_textChanged";
+    qCDebug(lcTools) << "on_lineEditFuncStatus_textChanged";
     Jdg_FuncStatus_Changed(m_rememberedFuncStatus);
 }
 
 void BaseSettingDialog::on_lineEditBandwidthUsage_textChanged(const QString &)
 {
-    qCDebug(lcDebug) << "on_lineEditBandwidthUsage_textChanged";
+    qCDebug(lcTools) << "on_lineEditBandwidthUsage_textChanged";
     Jdg_BandwidthUsage_Changed(m_rememberedBandwidthUsage);
 }
 
 void BaseSettingDialog::on_checkBoxFuncStatus(bool check)
 {
-    qCDebug(lcDebug) << "on_checkBoxFuncStatus";
+    qCDebug(lcTools) << "on_checkBoxFuncStatus";
     m_rememberedFuncStatus = check;
     Jdg_FuncStatus_Changed(check);
 }
 
 void BaseSettingDialog::on_checkBoxBandwidthUsage(bool check)
 {
-    qCDebug(lcDebug) << "on_checkBoxBandwidthUsage";
+    qCDebug(lcTools) << "on_checkBoxBandwidthUsage";
     m_rememberedBandwidthUsage = check;
     Jdg_BandwidthUsage_Changed(check);
 }
 
 void BaseSettingDialog::showEvent(QShowEvent *event)
 {
-    qCDebug(lcDebug) << "showEvent";
+    qCDebug(lcTools) << "showEvent";
     // Every text is set even when it is already there, so each field's handler runs
     // and the mask follows what the form shows.
     const auto load = [](QLineEdit *edit, int value) {
@@ -440,7 +440,7 @@ void BaseSettingDialog::LineEditFocusOut(QObject *watched)
 
 void BaseSettingDialog::accept()
 {
-    qCDebug(lcDebug) << "accept";
+    qCDebug(lcTools) << "accept";
     if (!IsAcceptable(FieldTimeIntervalSlave) || !IsAcceptable(FieldNumLossSlave) ||
         !IsAcceptable(FieldTimeIntervalTermInfo))
         return;

@@ -71,7 +71,7 @@ CPingSendThread::CPingSendThread(std::shared_ptr<IQvzPingRunner> runner, QObject
 
 CPingSendThread::~CPingSendThread()
 {
-    qCDebug(lcDebug) << "CPingSendThread destroyed";
+    qCDebug(lcTools) << "CPingSendThread destroyed";
 }
 
 void CPingSendThread::PingSendSetData(stIPAddress address)
@@ -169,7 +169,7 @@ CPingCollectorThread::CPingCollectorThread(std::shared_ptr<IQvzPingRunner> runne
                 &CPingCollectorThread::slotPingSendFinished, Qt::QueuedConnection);
         entry.worker->start(QThread::InheritPriority);
     }
-    qCDebug(lcDebug).noquote() << QString::asprintf("作成したpingスレッド数 %d", kWorkers);
+    qCDebug(lcTools).noquote() << QString::asprintf("作成したpingスレッド数 %d", kWorkers);
 }
 
 CPingCollectorThread::~CPingCollectorThread()
@@ -185,7 +185,7 @@ CPingCollectorThread::~CPingCollectorThread()
         QvzRetireWorker<CPingSendThread>(entry.worker, QvzTiming::Ms(QvzTiming::ThreadStopWait),
                                          [](CPingSendThread *worker) { worker->setParent(nullptr); });
     }
-    qCDebug(lcDebug) << "CPingCollectorThread destroyed";
+    qCDebug(lcTools) << "CPingCollectorThread destroyed";
 }
 
 int CPingCollectorThread::PendingCount(int worker) const
@@ -203,7 +203,7 @@ void CPingCollectorThread::slotSetPingData(QVariant var, QString ipStart, QStrin
     if (isRunning()) {
         // The collector's thread reads these without a lock: they are handed over
         // before it starts, once.
-        qCWarning(lcDebug) << "CPingCollectorThread: the run's data came after its start; ignored";
+        qCWarning(lcTools) << "CPingCollectorThread: the run's data came after its start; ignored";
         return;
     }
     m_status = var.canConvert<EPingStatus>() ? var.value<EPingStatus>() : EPingStatus(var.toInt());

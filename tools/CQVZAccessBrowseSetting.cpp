@@ -101,7 +101,7 @@ QString CQVZAccessBrowseSetting::getDispString(BROWSESETTING_STRING_E id)
     case BROWSESETTING_STRING_NOTE:
         return tr("※ Meshlookで取得したIPアドレスを使用するには、文字列<IP_ADDR>を指定してください。");
     }
-    qCDebug(lcDebug, "[%s]No Regist String : %d", "getDispString", int(id));
+    qCDebug(lcTools, "[%s]No Regist String : %d", "getDispString", int(id));
     return QString();
 }
 

@@ -125,7 +125,7 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
 {
     unsigned char mac[6] = {};
     if (QVZCMN_ChgMacAddrStrToChar(m_mac, mac) != 0) {
-        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (no switch MAC)", "on_okbtn_clicked", __LINE__);
+        qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (no switch MAC)", "on_okbtn_clicked", __LINE__);
         Finish(false);
         return;
     }
@@ -138,14 +138,14 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
     }
     quint32 result = m_facade.ChangeSwitchName(name, mac);
     if (result != 0) {
-        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
+        qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
                   result);
         Finish(false);
         return;
     }
     result = m_facade.GetSystemName(mac, buffer, kNameBuffer);
     if (result != 0) {
-        qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
+        qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
                   result);
         Finish(false);
         return;
@@ -160,6 +160,6 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
         Finish(true);
         return;
     }
-    qCWarning(lcDebug, "[ERR][%s][%d] ChangeSwitchName Failed.", "on_okbtn_clicked", __LINE__);
+    qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed.", "on_okbtn_clicked", __LINE__);
     Finish(false);
 }

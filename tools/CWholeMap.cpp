@@ -587,7 +587,7 @@ void CWholeMap::ShowNotStarted(const QPrinter &printer)
     const QString text = printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()
         ? getMessageTable(MESSAGE_PRINT_FILE_NOT_WRITTEN).arg(QDir::toNativeSeparators(printer.outputFileName()))
         : getMessageTable(MESSAGE_PRINT_NOT_STARTED).arg(printer.printerName());
-    qCWarning(lcDebug).noquote() << "whole map: printing did not start:" << text;
+    qCWarning(lcTools).noquote() << "whole map: printing did not start:" << text;
     QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
 }
 
@@ -683,7 +683,7 @@ void CWholeMap::redrawPreview(QPrinter *printer)
 void CWholeMap::ShowPrintFailed(EMessageIndex message, const QString &where)
 {
     const QString text = getMessageTable(message).arg(where);
-    qCWarning(lcDebug).noquote() << "whole map: printing failed:" << text;
+    qCWarning(lcTools).noquote() << "whole map: printing failed:" << text;
     QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
 }
 

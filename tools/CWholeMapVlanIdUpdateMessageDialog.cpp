@@ -92,7 +92,7 @@ void CWholeMapVlanIdUpdateConfirmThread::Get()
     QList<QByteArray> started;
     auto startOne = [this, &started](const QByteArray &mac) {
         const unsigned ports = m_host.ToolsPortCount(mac);
-        qCDebug(lcViews).noquote() << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::Get Mac: %1 PortCount: %2")
+        qCDebug(lcTools).noquote() << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::Get Mac: %1 PortCount: %2")
                                           .arg(QVZCMN_ConvertMACAddress4Display(mac))
                                           .arg(ports);
         m_host.ToolsStartVlanRead(mac, ports);
@@ -115,7 +115,7 @@ void CWholeMapVlanIdUpdateConfirmThread::Get()
         startOne(mac);
     }
     m_started.store(started.size());
-    qCDebug(lcViews).noquote() << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::Get VlanID Get Start Count: %1")
+    qCDebug(lcTools).noquote() << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::Get VlanID Get Start Count: %1")
                                       .arg(started.size());
 }
 
@@ -136,7 +136,7 @@ void CWholeMapVlanIdUpdateConfirmThread::run()
         } else {
             switch (state) {
             case STATE_START:
-                qCDebug(lcViews).noquote() << "CWholeMapVlanIdUpdateConfirmThread::run thread start";
+                qCDebug(lcTools).noquote() << "CWholeMapVlanIdUpdateConfirmThread::run thread start";
                 watch.start();
                 Get();
                 state = STATE_WAIT;
@@ -146,7 +146,7 @@ void CWholeMapVlanIdUpdateConfirmThread::run()
                     state = STATE_FINISHED;
                 break;
             case STATE_FINISHED:
-                qCDebug(lcViews).noquote()
+                qCDebug(lcTools).noquote()
                     << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::run thread finish Time: %1").arg(watch.elapsed());
                 done = true;
                 break;
@@ -154,7 +154,7 @@ void CWholeMapVlanIdUpdateConfirmThread::run()
                 done = Cancel();
                 break;
             default:
-                qCDebug(lcViews).noquote()
+                qCDebug(lcTools).noquote()
                     << QStringLiteral("CWholeMapVlanIdUpdateConfirmThread::run Illegal switch-case Status: %1").arg(state);
                 done = true;
                 break;
@@ -221,7 +221,7 @@ void CWholeMapVlanIdUpdateMessageDialog::StartVlanIdUpdateConfirmThread(const QB
 bool CWholeMapVlanIdUpdateMessageDialog::ShowDialog(const QByteArray &firstMac, const QByteArray &secondMac)
 {
     StartVlanIdUpdateConfirmThread(firstMac, secondMac);
-    qCDebug(lcViews).noquote() << "CWholeMapVlanIdUpdateMessageDialog::ShowDialog";
+    qCDebug(lcTools).noquote() << "CWholeMapVlanIdUpdateMessageDialog::ShowDialog";
     QvzUserDialogs().Exec(this);
     const bool finished = IsFinishedGettingVlanID();
     RetireCollector();
@@ -269,7 +269,7 @@ void CWholeMapVlanIdUpdateMessageDialog::done(int result)
 {
     // Without a collection (none was started) there is nothing to wait for.
     if (m_collector && !m_ended) {
-        qCDebug(lcViews).noquote() << "CWholeMapVlanIdUpdateMessageDialog::done refused while the collection runs";
+        qCDebug(lcTools).noquote() << "CWholeMapVlanIdUpdateMessageDialog::done refused while the collection runs";
         return;
     }
     QDialog::done(result);
@@ -279,7 +279,7 @@ void CWholeMapVlanIdUpdateMessageDialog::keyPressEvent(QKeyEvent *event)
 {
     // The box ends only with the collection: no key closes it.
     if (event->key() == Qt::Key_Escape) {
-        qCDebug(lcViews).noquote() << "CWholeMapVlanIdUpdateMessageDialog::keyPressEvent";
+        qCDebug(lcTools).noquote() << "CWholeMapVlanIdUpdateMessageDialog::keyPressEvent";
         event->ignore();
         return;
     }

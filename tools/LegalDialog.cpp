@@ -44,7 +44,7 @@ QByteArray LegalDialog::LicenseText()
     InitLegalResources();
     QFile file(QStringLiteral(":/tools/LegalNotice.txt"));
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcViews) << "the legal notice is missing from the program";
+        qCWarning(lcTools) << "the legal notice is missing from the program";
         return QByteArray();
     }
     return file.readAll();
@@ -52,7 +52,7 @@ QByteArray LegalDialog::LicenseText()
 
 int LegalDialog::klib_strnchr(const char *text, char c, int limit, const char **position)
 {
-    qCDebug(lcDebug, "%s %d", "klib_strnchr", limit);
+    qCDebug(lcTools, "%s %d", "klib_strnchr", limit);
     const char *found = text ? strchr(text, c) : nullptr;
     if (position)
         *position = found;

@@ -414,7 +414,7 @@ void PingSendDialog::myNetworkRange()
     const QString netmask = m_host.PingToolNetmask(address);
     const StPingOwnNetwork own = QvzPingOwnNetwork(address, netmask);
     if (!own.searchable)
-        qCDebug(lcDebug) << "ping tool: no host range for" << address << "netmask" << netmask << "; the search is off";
+        qCDebug(lcTools) << "ping tool: no host range for" << address << "netmask" << netmask << "; the search is off";
     m_searchable = own.searchable;
     m_searchStart = own.start;
     m_searchEnd = own.end;

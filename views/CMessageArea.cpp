@@ -138,7 +138,7 @@ void CMessageArea::InitMessageArea()
 
 void CMessageArea::ControlShowMessageArea(bool notificationMode, bool show)
 {
-    qCDebug(lcEvents).noquote()
+    qCDebug(lcViews).noquote()
         << QStringLiteral("%1:L%2: メッセージエリア=%3 表示=%4")
                .arg(QLatin1String(Q_FUNC_INFO), QString::number(__LINE__), QString::number(notificationMode),
                     QString::number(show));
@@ -286,7 +286,7 @@ void CMessageArea::on_pushButtonHistory_clicked(bool checked)
 
 void CMessageArea::on_pushButtonAllDeleteHistory_clicked()
 {
-    qCDebug(lcEvents).noquote() << QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO), QString::number(__LINE__));
+    qCDebug(lcViews).noquote() << QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO), QString::number(__LINE__));
     m_store->DeleteAllNetworkEventInfo();
     if (m_historyToggle->isChecked())
         DispHisotryMessage();

@@ -138,7 +138,7 @@ bool CPoePauseList::TimerFired(int timerId)
     if (rc != 0) {
         // The port stays without power: it keeps showing paused, and the start is
         // asked again a few seconds later.
-        qWarning().noquote() << QStringLiteral("PoE supply restart of %1 port %2 refused (0x%3), retry %4 of %5")
+        qCWarning(lcViews).noquote() << QStringLiteral("PoE supply restart of %1 port %2 refused (0x%3), retry %4 of %5")
                                     .arg(QVZCMN_ConvertMACAddress4Display(switchMac))
                                     .arg(pause->PortNum)
                                     .arg(rc, 8, 16, QLatin1Char('0'))

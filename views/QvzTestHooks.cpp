@@ -1,4 +1,5 @@
 #include "views/QvzTestHooks.h"
+#include "common/QvzLog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -174,7 +175,7 @@ void CQvzTestHooks::Command(const QByteArray &text)
         state.insert(QStringLiteral("event"), QStringLiteral("state"));
         m_write(state);
     } else {
-        qWarning().noquote() << "test hooks: unknown command" << QString::fromUtf8(command);
+        qCWarning(lcViews).noquote() << "test hooks: unknown command" << QString::fromUtf8(command);
         m_write({{"event", "error"}, {"command", QString::fromUtf8(command)}});
     }
 }
@@ -214,7 +215,7 @@ void CQvzTestHooks::Answer(const QByteArray &arguments)
             m_dialogs.QueueExecAnswer(value == "accept" ? QDialog::Accepted : QDialog::Rejected);
     }
     if (!queued)
-        qWarning().noquote() << "test hooks: no such answer:" << QString::fromUtf8(arguments);
+        qCWarning(lcViews).noquote() << "test hooks: no such answer:" << QString::fromUtf8(arguments);
     m_write({{"event", "answer"},
              {"kind", QString::fromLatin1(kind)},
              {"value", QString::fromUtf8(value)},

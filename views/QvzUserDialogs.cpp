@@ -1,4 +1,5 @@
 #include "views/QvzUserDialogs.h"
+#include "common/QvzLog.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -215,7 +216,7 @@ QMessageBox::StandardButton CQvzScriptedUserDialogs::ShowMessageBox(QWidget *, Q
         if (buttons & queued)
             answer = queued;
         else
-            qWarning().noquote() << "scripted box" << title << "does not offer" << ButtonName(queued) << "- answered"
+            qCWarning(lcViews).noquote() << "scripted box" << title << "does not offer" << ButtonName(queued) << "- answered"
                                  << ButtonName(answer);
     }
     // What the real box would show: a default or a text of a button it lacks is not there.

@@ -5,6 +5,7 @@
 // network namespace of its own, so the interfaces it changes are its own.
 
 #include "app/QvzAddressNotices.h"
+#include "support/RootTests.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,7 +50,7 @@ private slots:
 void TestAppAddressNotices::initTestCase()
 {
     if (!g_skipReason.isEmpty())
-        QSKIP(qPrintable(g_skipReason));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(g_skipReason));
     QCOMPARE(Ip({"link", "set", "lo", "up"}), 0);
     QCOMPARE(Ip({"link", "add", "mlan0", "type", "veth", "peer", "name", "mlan1"}), 0);
     QCOMPARE(Ip({"link", "set", "mlan0", "up"}), 0);
@@ -100,7 +101,7 @@ void TestAppAddressNotices::noticeFromAnotherProcessIsNotTaken()
     const int sendError = errno;
     if (sent < 0) {
         ::close(fd);
-        QSKIP(qPrintable(QStringLiteral("the kernel refuses a user's notice here: %1").arg(strerror(sendError))));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(QStringLiteral("the kernel refuses a user's notice here: %1").arg(strerror(sendError))));
     }
     // A real change after it: the socket holds the forged notice before the kernel's,
     // so once the kernel's is taken the forged one has been read, and must not count.
@@ -149,7 +150,7 @@ void TestAppAddressNotices::lostNoticesAreReadAgain()
         const int sendError = errno;
         if (sent < 0) {
             ::close(fd);
-            QSKIP(qPrintable(QStringLiteral("the kernel refuses a user's notice here: %1").arg(strerror(sendError))));
+            MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(QStringLiteral("the kernel refuses a user's notice here: %1").arg(strerror(sendError))));
         }
     }
     ::close(fd);

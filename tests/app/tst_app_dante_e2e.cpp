@@ -16,6 +16,7 @@
 #include "dante/layer/DanteLayerTestSupport.h"
 #include "dante/peers/ConmonTestServer.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/RootTests.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -123,14 +124,14 @@ private:
 void TestAppDanteE2e::initTestCase()
 {
     if (!g_skipReason.isEmpty())
-        QSKIP(qPrintable(g_skipReason));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(g_skipReason));
     QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
     m_ip = FindProgram({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"});
     m_avahiDaemon = FindProgram({"/usr/sbin/avahi-daemon", "/sbin/avahi-daemon"});
     m_avahiPublish = FindProgram({"/usr/bin/avahi-publish"});
     m_busDaemon = FindProgram({"/usr/bin/dbus-daemon", "/bin/dbus-daemon"});
     if (m_ip.isEmpty() || m_avahiDaemon.isEmpty() || m_avahiPublish.isEmpty() || m_busDaemon.isEmpty())
-        QSKIP("needs ip, avahi-daemon, avahi-publish and dbus-daemon (scripts/install-deps.sh installs them)");
+        MESHLOOK_SKIP_NEEDS_ROOT("needs ip, avahi-daemon, avahi-publish and dbus-daemon (scripts/install-deps.sh installs them)");
     QVERIFY(m_dir.isValid());
     QVERIFY(RunIp({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
 }
@@ -190,7 +191,7 @@ void TestAppDanteE2e::danteDeviceInTheTreeAndThePanel()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QString near = net.NearInterface();
     QString error;
     // Avahi answers only on an interface with an address.
@@ -209,19 +210,19 @@ void TestAppDanteE2e::danteDeviceInTheTreeAndThePanel()
     m_bus.start(m_busDaemon, {QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
                               QStringLiteral("--nofork"), QStringLiteral("--nopidfile"), QStringLiteral("--print-address")});
     if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(10000))
-        QSKIP("dbus-daemon does not start here");
+        MESHLOOK_SKIP_NEEDS_ROOT("dbus-daemon does not start here");
     QVERIFY(WriteFile(m_dir.filePath(QStringLiteral("avahi-daemon.conf")), DaemonConfig(near).toUtf8()));
     m_daemon.setProcessChannelMode(QProcess::MergedChannels);
     m_daemon.start(m_avahiDaemon, {QStringLiteral("-f"), m_dir.filePath(QStringLiteral("avahi-daemon.conf")),
                                    QStringLiteral("--no-drop-root"), QStringLiteral("--no-chroot"),
                                    QStringLiteral("--no-rlimits"), QStringLiteral("--no-proc-title")});
     if (!m_daemon.waitForStarted(5000))
-        QSKIP("avahi-daemon does not start here");
+        MESHLOOK_SKIP_NEEDS_ROOT("avahi-daemon does not start here");
     QString why;
     if (!Publish({QStringLiteral("-s"), kDeviceName, QStringLiteral("_netaudio-arc._udp"), QStringLiteral("4440"),
                   QStringLiteral("arcp_vers=2.7.16"), QStringLiteral("router_vers=4.1.2")},
                  &why))
-        QSKIP(qPrintable(QStringLiteral("avahi-daemon did not come up: ") + why + QString::fromLocal8Bit(m_daemon.readAll())));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(QStringLiteral("avahi-daemon did not come up: ") + why + QString::fromLocal8Bit(m_daemon.readAll())));
     QVERIFY2(Publish({QStringLiteral("-s"), kDeviceName, QStringLiteral("_netaudio-cmc._udp"), QStringLiteral("8800"),
                       QStringLiteral("id=001dc1fffe000051"), QStringLiteral("process=1")},
                      &why),

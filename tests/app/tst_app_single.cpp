@@ -5,6 +5,7 @@
 // on the machine's interfaces; without root the test skips.
 
 #include "MeshlookProcess.h"
+#include "support/RootTests.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -66,7 +67,7 @@ void TestAppSingle::initTestCase()
     m_netns.reset(new CAppNamespace(QStringLiteral("s")));
     QString whyNot;
     if (!m_netns->Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 }
 
 void TestAppSingle::secondStartHandsOverToTheFirst()

@@ -139,6 +139,8 @@ void TestCommonLog::programRuleQuietensEveryLayer_data()
     QTest::newRow("events") << &lcEvents();
     QTest::newRow("core") << &lcCore();
     QTest::newRow("views") << &lcViews();
+    QTest::newRow("tools") << &lcTools();
+    QTest::newRow("agents") << &lcAgents();
     QTest::newRow("switch settings") << &lcSettings();
     QTest::newRow("app") << &lcApp();
     QTest::newRow("window tracing") << &lcDebug();
@@ -155,18 +157,46 @@ void TestCommonLog::programRuleQuietensEveryLayer()
     QVERIFY(category->isWarningEnabled());
 }
 
-// Every line the program writes goes through its layer's category: a plain qDebug()
-// or qInfo() lands in Qt's default category, which no rule of the program turns off,
-// and writes to standard error with tracing off.
+namespace {
+
+// The name every category of a source folder starts with: "meshlook.<folder>", the
+// protocol's three libraries each with a name of their own.
+QString LayerCategoryPrefix(const QString &relativePath)
+{
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
+    if (parts.size() > 2 && parts.first() == QLatin1String("protocol"))
+        return QStringLiteral("meshlook.protocol.") + parts.at(1);
+    return QStringLiteral("meshlook.") + parts.first();
+}
+
+bool CategoryBelongsTo(const QString &category, const QString &relativePath)
+{
+    const QString prefix = LayerCategoryPrefix(relativePath);
+    if (category == prefix || category.startsWith(prefix + QLatin1Char('.')))
+        return true;
+    // The window's step-by-step tracing is the window's own.
+    return category == QLatin1String("meshlook.debug") && relativePath.startsWith(QLatin1String("app/"));
+}
+
+} // namespace
+
+// Every line the program writes goes through its own layer's category: a plain
+// qDebug(), qInfo(), qWarning() or qCritical() lands in Qt's default category, which
+// no rule of the program can single out (and whose debug lines no rule turns off),
+// and a line written through another layer's category is quietened or raised with
+// that layer, not with its own.
 void TestCommonLog::productCodeLogsThroughItsLayer()
 {
     const QDir root(QStringLiteral(MESHLOOK_SOURCE_DIR));
     QVERIFY(root.exists(QStringLiteral("common/QvzLog.h")));
-    const QRegularExpression plain(QStringLiteral(R"(\bq(Debug|Info)\s*\()"));
+    const QRegularExpression plain(QStringLiteral(R"(\bq(Debug|Info|Warning|Critical)\s*\()"));
+    const QRegularExpression categorised(QStringLiteral(R"(\bqC(Debug|Info|Warning|Critical)\s*\(\s*([A-Za-z_]\w*))"));
+    const QRegularExpression definition(QStringLiteral(R"(\bQ_LOGGING_CATEGORY\s*\(\s*([A-Za-z_]\w*)\s*,\s*"([^"]*)\")"));
     const QRegularExpression comments(QStringLiteral(R"(//[^\n]*|/\*.*?\*/)"),
                                       QRegularExpression::DotMatchesEverythingOption);
-    QStringList found;
-    int files = 0;
+    // Each product file without its comments (their line breaks stay, so line numbers
+    // stay true), by its path below the source folder.
+    QList<QPair<QString, QString>> sources;
     const QStringList layers = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &layer : layers) {
         // Tests may log as they like; the build and script folders hold no product code.
@@ -179,9 +209,7 @@ void TestCommonLog::productCodeLogsThroughItsLayer()
         while (it.hasNext()) {
             QFile file(it.next());
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            ++files;
             const QString text = QString::fromUtf8(file.readAll());
-            // Comments go, their line breaks stay, so line numbers stay true.
             QString code;
             int from = 0;
             for (auto m = comments.globalMatch(text); m.hasNext();) {
@@ -191,16 +219,45 @@ void TestCommonLog::productCodeLogsThroughItsLayer()
                 from = comment.capturedEnd();
             }
             code += text.mid(from);
-            const QStringList lines = code.split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i) {
-                if (plain.match(lines.at(i)).hasMatch())
-                    found << QStringLiteral("%1:%2: %3").arg(root.relativeFilePath(file.fileName())).arg(i + 1)
-                                 .arg(lines.at(i).trimmed());
+            sources.append({root.relativeFilePath(file.fileName()), code});
+        }
+    }
+    QVERIFY2(sources.size() > 100, qPrintable(QString::number(sources.size())));
+
+    // The categories the program defines, by the name they are used under.
+    QHash<QString, QString> categories;
+    for (const auto &source : sources) {
+        for (auto m = definition.globalMatch(source.second); m.hasNext();) {
+            const QRegularExpressionMatch d = m.next();
+            categories.insert(d.captured(1), d.captured(2));
+        }
+    }
+    QVERIFY2(categories.value(QStringLiteral("lcCommon")) == QLatin1String("meshlook.common"),
+             qPrintable(QStringList(categories.keys()).join(QLatin1Char(' '))));
+
+    QStringList found;
+    for (const auto &source : sources) {
+        const QStringList lines = source.second.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            const QString where = QStringLiteral("%1:%2: %3").arg(source.first).arg(i + 1).arg(line.trimmed());
+            if (plain.match(line).hasMatch())
+                found << where + QStringLiteral("  (no category)");
+            for (auto m = categorised.globalMatch(line); m.hasNext();) {
+                const QString name = m.next().captured(2);
+                const QString category = categories.value(name);
+                if (category.isEmpty())
+                    found << where + QStringLiteral("  (%1 is no category of the program)").arg(name);
+                else if (!CategoryBelongsTo(category, source.first))
+                    found << where + QStringLiteral("  (%1 is not %2's)").arg(category, LayerCategoryPrefix(source.first));
             }
         }
     }
-    QVERIFY2(files > 100, qPrintable(QString::number(files)));
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    // QtTest cuts a long message: each line on its own.
+    for (const QString &line : qAsConst(found))
+        qWarning().noquote() << line;
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 lines log outside their layer's category (listed above)")
+                                             .arg(found.size())));
 }
 
 QTEST_GUILESS_MAIN(TestCommonLog)

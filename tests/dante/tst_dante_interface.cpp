@@ -10,6 +10,7 @@
 #include "dante/platform_shared/aud_env.h"
 #include "dante/platform_shared/aud_event_loop.h"
 #include "dante/platform_shared/aud_interface.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -116,9 +117,9 @@ private:
 void TestDanteInterface::initTestCase()
 {
     if (!g_skipReason.isEmpty())
-        QSKIP(qPrintable(g_skipReason));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(g_skipReason));
     if (ipProgram().isEmpty())
-        QSKIP("the ip tool is not installed");
+        MESHLOOK_SKIP_NEEDS_ROOT("the ip tool is not installed");
     QVERIFY(ip({"link", "set", "lo", "up"}));
     QVERIFY(ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}));
     QVERIFY(ip({"link", "set", "v0", "address", "02:00:00:00:77:01"}));

@@ -7,6 +7,7 @@
 #include "dante/peers/CmmTestManager.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "facade/CNetworkController.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -46,7 +47,7 @@ private:
 void TestFacadeDanteManager::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     // The caller waits 3 s, the manager's connection 5 s: real time, so a loaded
     // machine cannot bring the silent manager's end before the caller's.
     QvzTiming::SetScalePercent(100);

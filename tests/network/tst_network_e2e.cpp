@@ -11,6 +11,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "events/EventMessageText.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,7 +104,7 @@ void TestNetworkE2e::monitorThreadFollowsTheSimulatedNetwork()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x4e, 1);
     const QByteArray b = VrmpTestNetwork::UniqueMac(0x4e, 2);
@@ -204,7 +205,7 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 
     const QByteArray a = VrmpTestNetwork::UniqueMac(0x4f, 1);
     const QByteArray t1 = VrmpTestNetwork::UniqueMac(0x4f, 11);

@@ -9,6 +9,8 @@
 // with a fresh /run, so the script's interfaces, namespaces and state never reach
 // the machine's and the interfaces "here" are the ones the script added.
 
+#include "support/RootTests.h"
+
 #include <QtTest>
 
 #include <QDir>
@@ -205,6 +207,8 @@ private slots:
     void runNeedsDisplayBeforeAnything();
     void jobsLimitBothCommands_data();
     void jobsLimitBothCommands();
+    void testRequiresRootTestsAsRoot_data();
+    void testRequiresRootTestsAsRoot();
 
     void simSwitchesUpAndDown();
     void simSwitchesOfTwoUsers();
@@ -271,7 +275,10 @@ bool TestScriptsCommands::makeTree()
         "done\n";
     return writeFile(scripts + QStringLiteral("/install-deps.sh"), "#!/usr/bin/env bash\n" + log, true)
         && writeFile(tools + QStringLiteral("/cmake"), cmake, true)
-        && writeFile(tools + QStringLiteral("/ctest"), "#!/usr/bin/env bash\n" + log, true)
+        && writeFile(tools + QStringLiteral("/ctest"),
+                     "#!/usr/bin/env bash\n" + log
+                         + "printf 'MESHLOOK_REQUIRE_ROOT_TESTS=%s\\n' \"${MESHLOOK_REQUIRE_ROOT_TESTS-unset}\" >>\"$STAND_IN_LOG\"\n",
+                     true)
         && writeFile(tools + QStringLiteral("/nproc"), "#!/usr/bin/env bash\necho 7\n", true);
 }
 
@@ -279,7 +286,7 @@ QProcessEnvironment TestScriptsCommands::environment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "MESHLOOK_JOBS", "SUDO_USER",
-                             "MESHLOOK_SIM_SWITCH"})
+                             "MESHLOOK_SIM_SWITCH", "MESHLOOK_REQUIRE_ROOT_TESTS"})
         env.remove(QLatin1String(name));
     env.insert(QStringLiteral("PATH"), m_tree->path() + QStringLiteral("/tools:") + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("STAND_IN_LOG"), m_tree->path() + QStringLiteral("/calls.log"));
@@ -395,10 +402,36 @@ void TestScriptsCommands::jobsLimitBothCommands()
         QVERIFY2(log.contains(QStringLiteral("ctest --output-on-failure -j %1").arg(used)), qPrintable(all));
 }
 
+void TestScriptsCommands::testRequiresRootTestsAsRoot_data()
+{
+    QTest::addColumn<QString>("given"); // null: not set
+    QTest::addColumn<QString>("asRoot");
+
+    QTest::newRow("not set") << QString() << QStringLiteral("1");
+    QTest::newRow("set off by hand") << QStringLiteral("0") << QStringLiteral("0");
+}
+
+// Run as root, the tests that need root must run: the script tells them so, and a
+// user may still turn it off by hand. Without root nothing is required.
+void TestScriptsCommands::testRequiresRootTestsAsRoot()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, asRoot);
+
+    QProcessEnvironment env = environment();
+    if (!given.isNull())
+        env.insert(QStringLiteral("MESHLOOK_REQUIRE_ROOT_TESTS"), given);
+    const Run run = meshlook({QStringLiteral("test")}, env);
+    QCOMPARE(run.exitCode, 0);
+    const QString expected = geteuid() == 0 ? asRoot : (given.isNull() ? QStringLiteral("unset") : given);
+    const QStringList log = calls();
+    QVERIFY2(log.contains(QStringLiteral("MESHLOOK_REQUIRE_ROOT_TESTS=") + expected), qPrintable(log.join(QLatin1Char('\n'))));
+}
+
 void TestScriptsCommands::simSwitchesUpAndDown()
 {
     if (const QString whyNot = whyNoSwitches(); !whyNot.isEmpty())
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QString user = QStringLiteral("meshlook-test-user");
     m_simUsers << user;
     const QStringList before = linkNames(ip({QStringLiteral("-o"), QStringLiteral("link")}));
@@ -492,7 +525,7 @@ void TestScriptsCommands::simSwitchesUpAndDown()
 void TestScriptsCommands::simSwitchesOfTwoUsers()
 {
     if (const QString whyNot = whyNoSwitches(); !whyNot.isEmpty())
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QString first = QStringLiteral("meshlook-test-first");
     const QString second = QStringLiteral("meshlook-test-second");
     m_simUsers << first << second;
@@ -525,7 +558,7 @@ void TestScriptsCommands::simSwitchesOfTwoUsers()
 void TestScriptsCommands::simSwitchesFailedStartLeavesNothing()
 {
     if (const QString whyNot = whyNoSwitches(); !whyNot.isEmpty())
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QString user = QStringLiteral("meshlook-test-failing");
     m_simUsers << user;
     const QStringList before = linkNames(ip({QStringLiteral("-o"), QStringLiteral("link")}));
@@ -542,7 +575,7 @@ void TestScriptsCommands::simSwitchesFailedStartLeavesNothing()
 void TestScriptsCommands::simSwitchesBuildAsTheTreesOwner()
 {
     if (const QString whyNot = whyNoSwitches(); !whyNot.isEmpty())
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const passwd *owner = getpwnam("nobody");
     if (!owner || owner->pw_uid == 0)
         QSKIP("no user nobody to own the tree");

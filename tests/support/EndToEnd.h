@@ -10,6 +10,7 @@
 
 #include "app/MeshlookProcess.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/RootTests.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -40,7 +41,7 @@ inline std::unique_ptr<VrmpTestNetwork> Segment(int links = 1)
     auto net = std::make_unique<VrmpTestNetwork>();
     QString whyNot;
     if (!net->SetUp(&whyNot, links)) {
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+        RootTests::SkipOrFail(whyNot, __FILE__, __LINE__);
         return nullptr;
     }
     return net;
@@ -75,7 +76,7 @@ public:
         }
         QString whyNot;
         if (!m_net.SetUp(&whyNot) || !m_netns.Make(&whyNot)) {
-            QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+            RootTests::SkipOrFail(whyNot, __FILE__, __LINE__);
             return false;
         }
         QString error;

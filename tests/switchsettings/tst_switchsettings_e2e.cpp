@@ -14,6 +14,7 @@
 #include "support/OwnTestHome.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
+#include "support/RootTests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +63,7 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QByteArray mac = VrmpTestNetwork::UniqueMac(0x58, 1);
     m_models.SetModel(mac, kJxq4610_8G);
     StNetworkControllerSeams seams;
@@ -194,7 +195,7 @@ void TestSwitchSettingsE2e::readingPassOfAJxq4700_24G()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QByteArray mac = VrmpTestNetwork::UniqueMac(0x58, 2);
     m_models.SetModel(mac, kJxq4700_24G);
     std::unique_ptr<CNetworkController> facade = Bring(net);

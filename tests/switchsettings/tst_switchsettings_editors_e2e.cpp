@@ -20,6 +20,7 @@
 #include "switchsettings/CJXQ4700SettingMirroring.h"
 #include "switchsettings/CJXQ4700SettingTagVlan.h"
 #include "switchsettings/JXQ4700PortTab.h"
+#include "support/RootTests.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -137,7 +138,7 @@ void TestSwitchSettingsEditorsE2e::initTestCase()
     m_net = std::make_unique<VrmpTestNetwork>();
     QString whyNot;
     if (!m_net->SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 
     m_mac = VrmpTestNetwork::UniqueMac(0x5a, 1);
     m_models.SetModel(m_mac, kJxq4610_8G);

@@ -8,6 +8,7 @@
 #include "common/QvzTiming.h"
 #include "views/PingRunner.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
 
 #include <QDir>
 #include <QFile>
@@ -840,12 +841,12 @@ void TestToolsPing::processRunner()
 void TestToolsPing::realPingOfLoopback()
 {
     if (unshare(CLONE_NEWNET) != 0)
-        QSKIP("no network namespace of our own (needs root or CAP_SYS_ADMIN)");
+        MESHLOOK_SKIP_NEEDS_ROOT("no network namespace of our own (needs root or CAP_SYS_ADMIN)");
     const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
     if (ip.isEmpty())
-        QSKIP("the ip tool is missing");
+        MESHLOOK_SKIP_NEEDS_ROOT("the ip tool is missing");
     if (QStandardPaths::findExecutable(QStringLiteral("ping")).isEmpty())
-        QSKIP("the system has no ping");
+        MESHLOOK_SKIP_NEEDS_ROOT("the system has no ping");
 
     CFakePingToolHost host;
     host.runner.reset();

@@ -9,6 +9,7 @@
 #include "../app/MeshlookProcess.h"
 
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/RootTests.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -30,10 +31,10 @@ void TestWholeMapE2e::mapListsTheSwitchesWithTheirVlans()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     CAppNamespace appNetns(QStringLiteral("m"));
     if (!appNetns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     QString error;
     QVERIFY2(appNetns.Adopt(net.NearInterface(), &error), qPrintable(error));
 

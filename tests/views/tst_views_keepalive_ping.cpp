@@ -9,6 +9,7 @@
 #include "support/FakeHost.h"
 #include "support/OwnTestHome.h"
 #include "views/CPingExecuteThread.h"
+#include "support/RootTests.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -287,10 +288,10 @@ void TestViewsKeepAlivePing::systemPing()
     // the other address is unreachable, so no echo request ever leaves the machine.
     // The last test: the process stays in that namespace.
     if (unshare(CLONE_NEWNET) != 0)
-        QSKIP("no network namespace of our own (needs root or CAP_SYS_ADMIN)");
+        MESHLOOK_SKIP_NEEDS_ROOT("no network namespace of our own (needs root or CAP_SYS_ADMIN)");
     const QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
     if (ip.isEmpty())
-        QSKIP("the ip tool is missing");
+        MESHLOOK_SKIP_NEEDS_ROOT("the ip tool is missing");
     QCOMPARE(QProcess::execute(ip, {"link", "set", "lo", "up"}), 0);
     CQvzPingProcessRunner runner;
     const std::atomic<bool> stop{false};

@@ -13,6 +13,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -115,7 +116,7 @@ SimSwitchProcess *TestViewsPoePauseE2e::Bring(Fixture &f, const QJsonArray &rule
     QString whyNot;
     if (!m_net->SetUp(&whyNot)) {
         m_net.reset();
-        QTest::qSkip(qPrintable(whyNot), __FILE__, __LINE__);
+        RootTests::SkipOrFail(whyNot, __FILE__, __LINE__);
         return nullptr;
     }
     StNetworkControllerSeams seams;

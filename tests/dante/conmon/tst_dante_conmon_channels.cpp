@@ -13,6 +13,7 @@
 #include "dante/peers/NetnsLoopback.h"
 #include "dante/src/conmon/conmon_ipc.h"
 #include "dante/src/conmon_client/conmon_channel.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -113,7 +114,7 @@ private:
 void TestDanteConmonChannels::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     QCOMPARE(aud_interface_get_loopback(&m_loopback), AUD_SUCCESS);
 }
 

@@ -13,6 +13,7 @@
 #include "dante/src/conmon_client/conmon_client_private.h"
 #include "dante/peers/ConmonTestServer.h"
 #include "dante/peers/NetnsLoopback.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -205,7 +206,7 @@ private:
 void TestDanteConmonClient::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     QVERIFY(m_server.start());
 }
 

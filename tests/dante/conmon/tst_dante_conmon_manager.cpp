@@ -12,6 +12,7 @@
 #include "dante/peers/NetnsLoopback.h"
 #include "dante/src/conmon_client/cmm_client_private.h"
 #include "dante/src/dgcp2/dgcp2_heap.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -127,7 +128,7 @@ private:
 void TestDanteConmonManager::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
 }
 
 void TestDanteConmonManager::init()

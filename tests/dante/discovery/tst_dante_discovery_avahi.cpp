@@ -10,6 +10,7 @@
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/src/discovery/db_browse_private.h"
 #include "dante/src/discovery/dt_dnssd.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -165,18 +166,18 @@ private:
 void TestDanteDiscoveryAvahi::initTestCase()
 {
     if (!g_skipReason.isEmpty())
-        QSKIP(qPrintable(g_skipReason));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(g_skipReason));
     m_ip = FindProgram({"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"});
     m_avahiDaemon = FindProgram({"/usr/sbin/avahi-daemon", "/sbin/avahi-daemon"});
     m_avahiPublish = FindProgram({"/usr/bin/avahi-publish"});
     const QString busDaemon = FindProgram({"/usr/bin/dbus-daemon", "/bin/dbus-daemon"});
     if (m_ip.isEmpty() || m_avahiDaemon.isEmpty() || m_avahiPublish.isEmpty() || busDaemon.isEmpty())
-        QSKIP("needs ip, avahi-daemon, avahi-publish and dbus-daemon (scripts/install-deps.sh installs them)");
+        MESHLOOK_SKIP_NEEDS_ROOT("needs ip, avahi-daemon, avahi-publish and dbus-daemon (scripts/install-deps.sh installs them)");
     QVERIFY(m_dir.isValid());
 
     if (!Run(m_ip, {"link", "set", "lo", "up"})
         || !Run(m_ip, {"link", "add", "mlveth0", "type", "veth", "peer", "name", "mlveth1"}))
-        QSKIP("cannot make a veth pair in the private namespace");
+        MESHLOOK_SKIP_NEEDS_ROOT("cannot make a veth pair in the private namespace");
     QVERIFY(Run(m_ip, {"addr", "add", "10.231.0.1/24", "dev", "mlveth0"}));
     QVERIFY(Run(m_ip, {"addr", "add", "10.231.0.2/24", "dev", "mlveth1"}));
     QVERIFY(Run(m_ip, {"link", "set", "mlveth0", "up"}));

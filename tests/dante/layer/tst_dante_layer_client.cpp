@@ -14,6 +14,7 @@
 #include "common/QvzTiming.h"
 #include "dante/src/conmon/conmon_ipc.h"
 #include "dante/src/conmon/conmon_types.h"
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -97,7 +98,7 @@ private:
 void TestDanteLayerClient::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
 }
 
 void TestDanteLayerClient::init()

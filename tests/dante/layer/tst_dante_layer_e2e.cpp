@@ -21,6 +21,7 @@
 #include "dante/platform_shared/aud_interface.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/routing/arcp.h"
+#include "support/RootTests.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -170,7 +171,7 @@ private:
 void TestDanteLayerE2e::initTestCase()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     aud_interface_t lo;
     QCOMPARE(aud_interface_get_loopback(&lo), AUD_SUCCESS);
     m_loopback = lo.index;

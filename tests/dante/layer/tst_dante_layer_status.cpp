@@ -11,6 +11,7 @@
 #include "dante/layer/DanteStatusHandlers.h"
 #include "dante/peers/ConmonTestServer.h"
 #include "dante/peers/NetnsLoopback.h"
+#include "support/RootTests.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -287,7 +288,7 @@ void TestDanteLayerStatus::answerGoesToTheWaitingRequestOnly()
 void TestDanteLayerStatus::danteOffDoesNothing()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     StLayer layer(false);
     CDanteController &dante = *layer.controller;
     QCOMPARE(dante.Initialize(), 0u);
@@ -316,7 +317,7 @@ void TestDanteLayerStatus::danteOffDoesNothing()
 void TestDanteLayerStatus::unsolicitedStatusThroughTheListener()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     m_server->addDevice(ServerDevice("Stage-1", 0x01));
     m_server->addDevice(ServerDevice("Unlisted", 0x77));
     StLayer layer;
@@ -356,7 +357,7 @@ void TestDanteLayerStatus::unsolicitedStatusThroughTheListener()
 void TestDanteLayerStatus::listenerConnectsOnceTheServerAnswers()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     // No server yet: every refused connect is tried again from the listener's loop.
     m_server->stop();
     StLayer layer;
@@ -373,7 +374,7 @@ void TestDanteLayerStatus::listenerConnectsOnceTheServerAnswers()
 void TestDanteLayerStatus::controlRequestsAnsweredThroughTheListener()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     ConmonTestServer::Device stage = ServerDevice("Stage-1", 0x01);
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(96000));
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_ENC_STATUS] = ToVector(EncBody(32));
@@ -463,7 +464,7 @@ void TestDanteLayerStatus::controlRequestsAnsweredThroughTheListener()
 void TestDanteLayerStatus::staleAnswerIsDrainedByTheNextRequest()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     ConmonTestServer::Device stage = ServerDevice("Stage-1", 0x01);
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(96000));
     // Distinct figures, so each lands in its own place.
@@ -512,7 +513,7 @@ void TestDanteLayerStatus::staleAnswerIsDrainedByTheNextRequest()
 void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     // Real time here: the bound under test is the GUI thread's second.
     QvzTiming::SetScalePercent(100);
     ConmonTestServer::Device stage = ServerDevice("Stage-1", 0x01);
@@ -574,7 +575,7 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
 void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     // The listener thread is held before its client's set-up, and the browser (which
     // waits for a DNS-SD daemon the namespace does not have) is stopped on its own: the
     // layer is still active, from Start on and after Terminate, until the listener
@@ -621,7 +622,7 @@ void TestDanteLayerStatus::activeWhileTheListenerThreadSetsUp()
 void TestDanteLayerStatus::terminateEndsAWaitingRequest()
 {
     if (!g_skipReason.empty())
-        QSKIP(g_skipReason.c_str());
+        MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
     QvzTiming::SetScalePercent(100);
     m_server->addDevice(ServerDevice("Stage-1", 0x01));
     m_server->setSendMessageAnswer(ConmonTestServer::SendMessageAnswer::None);

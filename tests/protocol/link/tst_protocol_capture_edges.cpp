@@ -16,6 +16,7 @@
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/VrmpTestFrames.h"
+#include "support/RootTests.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -705,7 +706,7 @@ void TestProtocolCaptureEdges::spreadFramesOnALibpcapCapture()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     QvzTiming::SetScalePercent(100);
     const int far = FarEnd::OpenPacketSocketIn(net.Namespace(), net.FarInterface(), 0);
     QVERIFY(far >= 0);
@@ -786,7 +787,7 @@ void TestProtocolCaptureEdges::interfaceComesBack()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     // The reopen after errors and its retries at a tenth of their time.
     QvzTiming::SetScalePercent(10);
     const auto openFar = [&net] { return FarEnd::OpenPacketSocketIn(net.Namespace(), net.FarInterface(), WPC_ETHERTYPE_VRMP); };

@@ -12,6 +12,7 @@
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeWinPcap.h"
+#include "support/RootTests.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,7 @@ void TestProtocolCaptureRest::quietSegmentBlocksTheRead()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 
     CWinPcapNIF link;
     const QString tid = StartReceiver(link);

@@ -14,6 +14,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
+#include "support/RootTests.h"
 
 #include <atomic>
 #include <chrono>
@@ -203,7 +204,7 @@ void TestProtocolWaiterReads::libpcapReaderWaitsAndBreaks()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     QString error;
     std::unique_ptr<IWinPcapHandle> capture =
         GetWinPcapBackend()->OpenCapture(net.NearInterface(), CWinPcapNIF::CaptureSettings(1500), &error);
