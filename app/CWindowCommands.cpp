@@ -124,7 +124,8 @@ void CWindowCommands::OpenClicked()
         TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms")), kMaxSnapshotFileBytes) != 0) {
+    // A file the snapshot reader refuses is refused here, before it takes our file's place.
+    if (ReplaceSnapshotFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms"))) != 0) {
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
         return;
@@ -165,7 +166,8 @@ void CWindowCommands::ImportClicked()
         StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml")), kMaxLabelFileBytes) != 0) {
+    // A file the label reader refuses is refused here: the user's labels stay.
+    if (ReplaceLabelFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml"))) != 0) {
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
         return;

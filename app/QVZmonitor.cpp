@@ -328,7 +328,7 @@ void QVZmonitor::LoadDanteLibrary()
 
 int QVZmonitor::CopySnapshotfile(const QString &source, const QString &destination)
 {
-    return ReplaceFileWithCopy(source, destination, kMaxSnapshotFileBytes) == 0 ? 0 : -1;
+    return ReplaceSnapshotFileWithCopy(source, destination) == 0 ? 0 : -1;
 }
 
 QString QVZmonitor::DataFilePath(const QString &name) const

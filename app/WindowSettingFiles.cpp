@@ -4,6 +4,8 @@
 #include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "network/SnapshotFileFormat.h"
+#include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -154,4 +157,44 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination, qint6
         return -1;
     temp.setAutoRemove(false);
     return 0;
+}
+
+bool IsSnapshotFileToTake(const QString &path)
+{
+    // Opened and bounded as the snapshot store opens its own file; nothing is kept.
+    QFile file(path);
+    if (!QvzOpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxSnapshotFileBytes)
+        return false;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    if (QvzSnapshotFile::CheckHead(in) != 0)
+        return false;
+    QvzSnapshotFile::StData data;
+    const quint32 code = QvzSnapshotFile::ReadData(in, &data);
+    return code != QvzSnapshotFile::kFormat && code != QvzSnapshotFile::kOpen;
+}
+
+bool IsLabelFileToTake(const QString &path)
+{
+    const quint32 code = LabelSettingFile::CheckFile(path);
+    return code != LabelSettingFile::kErrOpen && code != LabelSettingFile::kErrFormat;
+}
+
+int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination)
+{
+    if (!IsSnapshotFileToTake(source)) {
+        qCWarning(lcApp).noquote() << source << "is not a snapshot file the program can read; the stored one is kept";
+        return -1;
+    }
+    return ReplaceFileWithCopy(source, destination, kMaxSnapshotFileBytes);
+}
+
+int ReplaceLabelFileWithCopy(const QString &source, const QString &destination)
+{
+    if (!IsLabelFileToTake(source)) {
+        qCWarning(lcApp).noquote() << source
+                                   << "is not a label-setting file the program can read; the stored one is kept";
+        return -1;
+    }
+    return ReplaceFileWithCopy(source, destination, kMaxLabelFileBytes);
 }

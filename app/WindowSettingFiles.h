@@ -41,3 +41,23 @@ void EnsureDefaultVlan(QList<vlanData_t> &list);
 // would refuse anyway never costs the time of its copy. 0, or -1 when the copy failed or
 // was refused.
 int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes = -1);
+
+// Whether the snapshot reader takes the file at `path`, read to its end as the store
+// reads it: false for one it refuses as a whole (not a regular file, larger than a
+// snapshot can be, without a snapshot's head, more rows of a kind than a network
+// served holds, a line longer than any written). A file whose faulty lines the reader
+// passes over is taken, as the reader takes it.
+bool IsSnapshotFileToTake(const QString &path);
+// The same for the label-setting reader: false for a file it refuses as a whole (not a
+// regular file, too large, without a label file's head, too many rows or lines, a line
+// longer than any written).
+bool IsLabelFileToTake(const QString &path);
+
+// Replaces the stored snapshot file `destination` by a copy of `source` when the
+// snapshot reader takes `source` (read first, before a byte is copied): a file it
+// refuses would leave the user with no snapshot, and their own file stays. 0, or -1
+// when refused or when the copy failed (ReplaceFileWithCopy, with a snapshot's bound).
+int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination);
+// The same for the label-setting file, with the label reader: a file it refuses leaves
+// the user's labels as they were.
+int ReplaceLabelFileWithCopy(const QString &source, const QString &destination);

@@ -16,10 +16,17 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // A write past the user's file-size limit (ulimit -f) would end the program with
+    // SIGXFSZ, a printout or a save left half written and no word said. Ignored, the
+    // write fails with EFBIG and takes the path of every failed write: a save keeps the
+    // old file, a printout says it could not be written. (Before any thread starts, so
+    // every thread has it so.)
+    std::signal(SIGXFSZ, SIG_IGN);
     // Nothing here draws through OpenGL, yet Qt's X11 plugin loads an OpenGL
     // integration (and with it Mesa and LLVM, some 40 MB) unless told not to. A user
     // who wants one still chooses it by setting the variable.

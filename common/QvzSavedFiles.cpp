@@ -47,16 +47,19 @@ bool IsDrawnSuffix(const QString &suffix)
 QStringList QvzSavedDataFiles()
 {
     return {QStringLiteral("snapshot.nms"),      QStringLiteral("history.csv"), QStringLiteral("history.txt"),
-            QStringLiteral("label_setting.nml"), QStringLiteral("setting.ini"), QStringLiteral("vlan_setting.ini")};
+            QStringLiteral("label_setting.nml"), QStringLiteral("setting.ini"), QStringLiteral("vlan_setting.ini"),
+            QStringLiteral("snapshot.nms.bak")};
 }
 
 bool QvzIsSaveLeftover(const QString &fileName, const QStringList &savedFiles)
 {
+    // A save's temporary is "<file>.<letters>", a copy's ".<file>.<letters>".
+    const int hidden = fileName.startsWith(QLatin1Char('.')) ? 1 : 0;
     for (const QString &saved : savedFiles) {
-        if (saved.isEmpty() || fileName.size() != saved.size() + 1 + kSuffixLength)
+        if (saved.isEmpty() || fileName.size() != hidden + saved.size() + 1 + kSuffixLength)
             continue;
-        if (fileName.startsWith(saved) && fileName.at(saved.size()) == QLatin1Char('.')
-            && IsDrawnSuffix(fileName.mid(saved.size() + 1)))
+        if (fileName.midRef(hidden, saved.size()) == saved && fileName.at(hidden + saved.size()) == QLatin1Char('.')
+            && IsDrawnSuffix(fileName.mid(hidden + saved.size() + 1)))
             return true;
     }
     return false;
@@ -75,9 +78,9 @@ QStringList QvzRemoveSaveLeftovers(const QString &folder, const QStringList &sav
             continue;
         if (QFile::remove(path)) {
             removed.append(name);
-            qCDebug(lcCommon) << "removed the leftover of a cut-short save:" << path;
+            qCDebug(lcCommon) << "removed the leftover of a cut-short save or copy:" << path;
         } else {
-            qCDebug(lcCommon) << "cannot remove the leftover of a cut-short save:" << path;
+            qCDebug(lcCommon) << "cannot remove the leftover of a cut-short save or copy:" << path;
         }
     }
     return removed;

@@ -9,6 +9,12 @@
 // A process killed in between leaves the temporary behind. At start, before anything
 // reads its files, the main window removes them (QvzRemoveSaveLeftovers).
 //
+// A file brought into the data folder whole (File > Open, the label import, a snapshot
+// given at start, the copy kept at a change of interface) is copied to a temporary
+// beside it, ".<file>.<six letters>" (QTemporaryFile's draw, hidden), and renamed over
+// it when whole; a process killed during the copy leaves that one behind, as large as
+// the file it brought. The same sweep removes it.
+//
 // Six letters can also be a word a person chose ("snapshot.nms.backup"). A random
 // draw gives a word written all in lower case, all in upper case or capitalised only
 // three times in 64; such names are left alone, so a file of the user's is never taken
@@ -18,11 +24,11 @@
 #include <QStringList>
 
 // "snapshot.nms", "history.csv", "history.txt", "label_setting.nml", "setting.ini",
-// "vlan_setting.ini".
+// "vlan_setting.ini", and "snapshot.nms.bak" (the copy kept at a change of interface).
 QStringList QvzSavedDataFiles();
 
-// Whether `fileName` (a name, not a path) is the temporary of a cut-short save of one
-// of `savedFiles`.
+// Whether `fileName` (a name, not a path) is the temporary of a cut-short save or copy
+// of one of `savedFiles`: "<file>.<six letters>" or ".<file>.<six letters>".
 bool QvzIsSaveLeftover(const QString &fileName, const QStringList &savedFiles);
 
 // Removes from `folder` the regular files that QvzIsSaveLeftover names (never a

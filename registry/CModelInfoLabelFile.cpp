@@ -45,30 +45,23 @@ quint32 CModelInfo::ReadLabelSettingFile()
         ResetModelLabelIndex();
     }
     QFile file(LabelSettingFilePath());
-    // A FIFO in its place would block the start for ever: only a regular file is read.
-    if (!QvzOpenRegularFile(file)) {
+    bool endsWithLineFeed = true;
+    const quint32 opened = LabelSettingFile::OpenFile(file, &endsWithLineFeed);
+    if (opened == LabelSettingFile::kErrOpen) {
         // One that is there but cannot be read is kept aside before a save replaces it.
         if (QFileInfo(file.fileName()).exists() || QFileInfo(file.fileName()).isSymLink())
             m_labelFileFaulty.store(true);
-        return LabelSettingFile::kErrOpen;
+        return opened;
     }
-    // One larger than the system ever writes is not read at all: a faulty file.
-    if (file.size() > kMaxLabelFileBytes) {
-        qCDebug(lcRegistry) << "label-setting file of" << file.size() << "bytes, more than it can be; refused";
+    if (opened != 0) {
         m_labelFileFaulty.store(true);
-        return LabelSettingFile::kErrFormat;
+        return opened;
     }
-    // The writer ends the file with a line feed; without one the last row may be cut.
-    char last = '\n';
-    if (file.size() > 0 && file.seek(file.size() - 1) && !file.getChar(&last))
-        last = '\n';
-    if (!file.seek(0))
-        return LabelSettingFile::kErrOpen;
     QTextStream in(&file);
     in.setCodec("UTF-8");
     quint32 code = CheckLabelSettingFile(in);
     if (code == 0)
-        code = SetLabelSettingFileData(in, last == '\n');
+        code = SetLabelSettingFileData(in, endsWithLineFeed);
     file.close();
     if (IsFaultCode(code)) {
         qCDebug(lcRegistry, "[CModelInfo] label-setting file faulty (code:0x%08X)", code);
@@ -86,15 +79,23 @@ quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in, bool endsWithLineFe
 {
     QList<vlanData_t> vlans;
     bool vlanSeen = false;
+    int vlanRowsUnread = 0;
     quint32 code = 0;
     {
         QMutexLocker lock(&m_labelListMutex);
         code = LabelSettingFile::ParseBody(
             in, &ModelLabelInfoList, &vlans, &vlanSeen,
-            [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, endsWithLineFeed);
+            [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, endsWithLineFeed, &vlanRowsUnread);
     }
     if (code != 0)
         return code;
+    // The rows the registered list could not take are not in what is written next:
+    // the file that holds them is kept aside before that save.
+    if (vlanRowsUnread > 0) {
+        qCDebug(lcRegistry) << "label-setting file:" << vlanRowsUnread
+                            << "VLAN rows left unread; the file is kept aside before it is rewritten";
+        m_labelFileFaulty.store(true);
+    }
     // A file read without fault is rewritten at once in the current form.
     if (vlanSeen && m_host)
         m_host->ReadLabelSettingVlanList(&vlans);

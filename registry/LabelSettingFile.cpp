@@ -8,6 +8,7 @@
 #include "common/QvzRegularFile.h"
 #include "registry/RegisteredVlanBounds.h"
 
+#include <QFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -370,8 +371,10 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered)
 }
 
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
-                  const MakerLookup &maker, bool endsWithLineFeed)
+                  const MakerLookup &maker, bool endsWithLineFeed, int *vlanRowsUnread)
 {
+    if (vlanRowsUnread)
+        *vlanRowsUnread = 0;
     vlans->clear();
     vlanData_t defaultVlan;
     defaultVlan.registNum = 1;
@@ -447,6 +450,8 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
                 if (++vlanRows > kMaxVlanRows) {
                     if (vlanRows == kMaxVlanRows + 1)
                         qCDebug(lcRegistry) << "label-setting file: VLAN rows past" << kMaxVlanRows << "left unread";
+                    if (vlanRowsUnread)
+                        ++*vlanRowsUnread;
                     break;
                 }
                 vlanData_t vlan;
@@ -489,6 +494,49 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
         }
     }
     return result;
+}
+
+quint32 OpenFile(QFile &file, bool *endsWithLineFeed)
+{
+    *endsWithLineFeed = true;
+    // A FIFO in its place would block the reader for ever: only a regular file is read.
+    if (!QvzOpenRegularFile(file))
+        return kErrOpen;
+    // One larger than the system ever writes is not read at all.
+    if (file.size() > kMaxLabelFileBytes) {
+        qCDebug(lcRegistry) << "label-setting file of" << file.size() << "bytes, more than it can be; refused:"
+                            << file.fileName();
+        file.close();
+        return kErrFormat;
+    }
+    // The writer ends the file with a line feed; without one the last row may be cut.
+    char last = '\n';
+    if (file.size() > 0 && file.seek(file.size() - 1) && !file.getChar(&last))
+        last = '\n';
+    *endsWithLineFeed = last == '\n';
+    if (!file.seek(0)) {
+        file.close();
+        return kErrOpen;
+    }
+    return 0;
+}
+
+quint32 CheckFile(const QString &path, const MakerLookup &maker)
+{
+    QFile file(path);
+    bool endsWithLineFeed = true;
+    quint32 code = OpenFile(file, &endsWithLineFeed);
+    if (code != 0)
+        return code;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    code = CheckHead(in);
+    if (code != 0)
+        return code;
+    QList<CModelLabelInfo> labels;
+    QList<vlanData_t> vlans;
+    bool vlanSeen = false;
+    return ParseBody(in, &labels, &vlans, &vlanSeen, maker, endsWithLineFeed);
 }
 
 void SortByMac(QList<CModelLabelInfo> &labels)

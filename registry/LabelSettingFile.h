@@ -25,6 +25,8 @@
 
 #include <functional>
 
+class QFile;
+
 namespace LabelSettingFile {
 
 // The maker that the OUI list gives for a MAC.
@@ -82,9 +84,22 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 // kMaxLabelFileLines lines of any kind or a line longer than kMaxLabelLineChars is
 // refused as a whole: kErrFormat, nothing appended to `labels`, `vlans` only the
 // "default" entry, `vlanSeen` false. VLAN rows past what the registration list holds
-// are left unread.
+// are left unread; *vlanRowsUnread (when given) tells how many, and a save of what was
+// read would lose them.
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
-                  const MakerLookup &maker, bool endsWithLineFeed = true);
+                  const MakerLookup &maker, bool endsWithLineFeed = true, int *vlanRowsUnread = nullptr);
+
+// Opens `file` (its name set) as the reader takes it: a regular file only (kErrOpen
+// for anything else, a FIFO never waited on), of at most kMaxLabelFileBytes
+// (common/QvzFileLimits.h; kErrFormat, nothing read), at its start. 0 when open;
+// *endsWithLineFeed then tells whether its last byte is a line feed.
+quint32 OpenFile(QFile &file, bool *endsWithLineFeed);
+
+// Reads the file at `path` whole as the registry reads its own, taking nothing from
+// it: 0, or the code the registry's read would give (kErrOpen or kErrFormat for a file
+// refused as a whole, kErrIllegalValue or kErrOverlap for one whose valid rows count).
+// For a file the user brings in, before it replaces the registry's own.
+quint32 CheckFile(const QString &path, const MakerLookup &maker = {});
 
 // The bytes of a whole file. `labels` must be sorted by MAC already. A label or VLAN
 // its reader would refuse, or whose row would be longer than kMaxLabelLineChars, is

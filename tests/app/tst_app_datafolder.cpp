@@ -36,8 +36,11 @@ void TestAppDataFolder::leftoversOfCutShortSavesAreRemovedAtStart()
     const QString data = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
     QVERIFY(!data.isEmpty());
     QVERIFY(QDir().mkpath(data));
-    const QStringList leftovers{"snapshot.nms.xlhMMl", "history.csv.iyMtWE", "label_setting.nml.QwErTy"};
-    const QStringList kept{"snapshot.nms", "snapshot.nms.bad", "snapshot.nms.backup", "history.csv"};
+    // Saves cut short, and copies brought in by File > Open and the label import cut short.
+    const QStringList leftovers{"snapshot.nms.xlhMMl", "history.csv.iyMtWE", "label_setting.nml.QwErTy",
+                                ".snapshot.nms.aBcDeF", ".label_setting.nml.zYxWvU"};
+    const QStringList kept{"snapshot.nms", "snapshot.nms.bad", "snapshot.nms.backup", "history.csv",
+                           ".snapshot.nms.backup"};
     for (const QString &name : leftovers + kept) {
         QFile file(QDir(data).filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -3,18 +3,77 @@
 // reads ("mirroring-all" and "vlan-port-vlan-all" included). The device panel's
 // settings button opens the window; once every cell of the switch tab is read it is
 // grabbed (an artefact under the build folder); a restart confirmed in the window
-// goes to the switch and closes the window. Needs root; elsewhere it skips.
+// goes to the switch and closes the window. And the program started under a limit on
+// the size of the files it writes: a save past it fails, and the program lives. Needs
+// root; elsewhere it skips.
 
 #include "support/EndToEnd.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace AppTest;
 using namespace EndToEnd;
+
+namespace {
+
+void IgnoreFileSizeSignal(int)
+{
+}
+
+// A limit on the size of the files a process may write (ulimit -f), for the programs
+// this process starts while the object lives. This process keeps a handler of its own
+// for SIGXFSZ meanwhile: a started program gets the signal's default action back (a
+// handler, unlike an ignored signal, does not outlive exec), so it meets the limit as
+// a program the user starts from a limited shell.
+class CStartedWithFileSizeLimit
+{
+public:
+    explicit CStartedWithFileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction handler {};
+        handler.sa_handler = IgnoreFileSizeSignal;
+        sigemptyset(&handler.sa_mask);
+        sigaction(SIGXFSZ, &handler, &m_savedAction);
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~CStartedWithFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        sigaction(SIGXFSZ, &m_savedAction, nullptr);
+    }
+    CStartedWithFileSizeLimit(const CStartedWithFileSizeLimit &) = delete;
+    CStartedWithFileSizeLimit &operator=(const CStartedWithFileSizeLimit &) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_saved{};
+    struct sigaction m_savedAction {};
+    bool m_set = false;
+};
+
+// A label-setting file as the writer writes it, of `labels` rows (about 100 bytes each).
+QByteArray LabelFile(int labels)
+{
+    QByteArray bytes("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
+    for (int i = 0; i < labels; ++i)
+        bytes += QByteArray::number(0x020000000000LL + i, 16).rightJustified(12, '0') + " = \"Label "
+            + QByteArray::number(i) + "\", \"\", \"Example Networks\", \"Model\", on, \"\", off, off, \"\", \"-\", \"-\"\n";
+    bytes += "\n[VLAN_LIST]\n10 = \"Audio\", \"2\"\n\n";
+    return bytes;
+}
+
+} // namespace
 
 class TestAppSettingsE2e : public QObject
 {
@@ -22,6 +81,7 @@ class TestAppSettingsE2e : public QObject
 
 private slots:
     void settingsWindowReadsAndRestartsTheSwitch();
+    void saveBeyondTheFileSizeLimitFailsAndTheProgramLives();
 };
 
 void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
@@ -138,6 +198,64 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
 
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+// Started under "ulimit -f 32": the label-setting file read at start is written again
+// at once, and here it is larger than the limit. The write fails, the old file stays
+// whole, and the program goes on: no signal ends it.
+void TestAppSettingsE2e::saveBeyondTheFileSizeLimitFailsAndTheProgramLives()
+{
+    QVERIFY2(QFileInfo(MeshlookProgram()).isExecutable(), qPrintable(MeshlookProgram()));
+    CAppNamespace netns(QStringLiteral("f"));
+    QString whyNot;
+    if (!netns.Make(&whyNot))
+        QSKIP(qPrintable(whyNot));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString data = home.filePath(QStringLiteral(".local/share/Korvane/Meshlook"));
+    QVERIFY(QDir().mkpath(data));
+    const QString labels = data + QStringLiteral("/label_setting.nml");
+    constexpr rlim_t kLimit = 32 * 1024;
+    const QByteArray file = LabelFile(1000);
+    QVERIFY(file.size() > static_cast<int>(kLimit) * 2);
+    {
+        QFile out(labels);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(file), qint64(file.size()));
+    }
+
+    CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
+    {
+        CStartedWithFileSizeLimit limit(kLimit);
+        QVERIFY(limit.IsSet());
+        QVERIFY(app.Start(netns.Name(), {QStringLiteral("QT_LOGGING_RULES=meshlook.registry.debug=true")}));
+    }
+    const QJsonObject shown = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000);
+    const auto status = [&app] {
+        return QStringLiteral("exit status %1, code %2; %3")
+            .arg(app.ExitStatus() == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("normal"))
+            .arg(app.ExitCode())
+            .arg(QString::fromLocal8Bit(app.StandardError().right(2000)));
+    };
+    QVERIFY2(!shown.isEmpty(), qPrintable(status()));
+    // The save at start has failed by now, as it came before the window was shown.
+    QTRY_VERIFY2_WITH_TIMEOUT(app.StandardError().contains("label-setting file not saved"), qPrintable(status()),
+                              30000);
+    QVERIFY2(!app.State().isEmpty(), qPrintable(status()));
+    QVERIFY2(app.Pid() != 0, qPrintable(status()));
+    QFile in(labels);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QVERIFY2(in.readAll() == file, "the label-setting file was changed");
+    // Nothing half-written is left in the data folder.
+    const QStringList left = QDir(data).entryList(QStringList{QStringLiteral("label_setting.nml*"),
+                                                              QStringLiteral(".label_setting.nml*")},
+                                                  QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{QStringLiteral("label_setting.nml")});
+
+    app.Send("close");
+    QVERIFY2(app.WaitForExit(60000), qPrintable(status()));
+    QCOMPARE(app.ExitStatus(), QProcess::NormalExit);
     QCOMPARE(app.ExitCode(), 0);
 }
 

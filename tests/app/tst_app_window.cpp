@@ -5,6 +5,7 @@
 #include "app/QVZmonitor.h"
 #include "app/QvzSingleApplication.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -89,6 +91,13 @@ const QByteArray kMacA = QByteArray::fromHex("020000000a01");
 const QByteArray kMacB = QByteArray::fromHex("020000000a02");
 const QByteArray kMacC = QByteArray::fromHex("020000000a03");
 
+// Files as their readers take them.
+const QByteArray kSnapshotFile("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.0\n\n[CONNECTION]\n"
+                               "020000000a01_1 = 020000000a02\n");
+const QByteArray kLabelFile("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n"
+                            "020000000001 = \"L\", \"\", \"\", \"\", on, \"\", off, off, \"\", \"-\", \"-\"\n\n"
+                            "[VLAN_LIST]\n\n");
+
 QString DataPath(const QString &name)
 {
     return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QLatin1Char('/') + name;
@@ -137,6 +146,8 @@ private slots:
     void aboutAndUserGuide();
     void snapshotCommands();
     void labelFileCommands();
+    void filesTheReaderRefusesAreNotBroughtIn_data();
+    void filesTheReaderRefusesAreNotBroughtIn();
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
     void snapshotFromTheCommandLine_data();
@@ -387,13 +398,13 @@ void TestAppWindow::snapshotCommands()
 
     // Open: the chosen file replaces ours; its folder is where the next dialog starts.
     const QString chosen = m_home.filePath(QStringLiteral("elsewhere/expected.nms"));
-    WriteFile(chosen, "chosen snapshot");
+    WriteFile(chosen, kSnapshotFile);
     QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup
                                       | QFileDevice::ReadOther);
     m_dialogs.paths = QStringList{chosen};
     ui.actionOpen->trigger();
     QCOMPARE(m_dialogs.lastFolder, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
-    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+    QCOMPARE(ReadFile(stored), kSnapshotFile);
     QVERIFY(QFile::permissions(stored) & QFileDevice::WriteOwner);
     QVERIFY(!(QFile::permissions(stored) & QFileDevice::WriteOther));
     QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
@@ -404,7 +415,7 @@ void TestAppWindow::snapshotCommands()
     m_dialogs.paths = QStringList{m_home.filePath(QStringLiteral("gone.nms"))};
     ui.actionOpen->trigger();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。"));
-    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+    QCOMPARE(ReadFile(stored), kSnapshotFile);
     QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
 
     // Save As over an existing file replaces it, in the last folder.
@@ -414,11 +425,11 @@ void TestAppWindow::snapshotCommands()
     m_dialogs.paths = QStringList{copy};
     ui.actionSaveAs->trigger();
     QCOMPARE(m_dialogs.lastFolder, m_home.filePath(QStringLiteral("elsewhere")));
-    QCOMPARE(ReadFile(copy), QByteArray("chosen snapshot"));
+    QCOMPARE(ReadFile(copy), kSnapshotFile);
     // Saving onto the stored file itself loses nothing.
     m_dialogs.paths = QStringList{stored};
     ui.actionSaveAs->trigger();
-    QCOMPARE(ReadFile(stored), QByteArray("chosen snapshot"));
+    QCOMPARE(ReadFile(stored), kSnapshotFile);
 
     // New: No keeps the file, Yes removes it.
     m_dialogs.log.clear();
@@ -447,13 +458,98 @@ void TestAppWindow::labelFileCommands()
     QCOMPARE(ReadFile(target), QByteArray("keep"));
 
     const QString source = m_home.filePath(QStringLiteral("labels/in.nml"));
-    WriteFile(source, "[LABEL]\n");
+    WriteFile(source, kLabelFile);
     m_dialogs.paths = QStringList{source};
     ui.actionImport->trigger();
-    QCOMPARE(ReadFile(stored), QByteArray("[LABEL]\n"));
+    QCOMPARE(ReadFile(stored), kLabelFile);
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
-    QCOMPARE(ReadFile(target), QByteArray("[LABEL]\n"));
+    QCOMPARE(ReadFile(target), kLabelFile);
+}
+
+void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("content"); // "<sparse:N>": N bytes of zeros, no line end
+    QTest::addColumn<bool>("taken");
+
+    QByteArray random(1024, '\0');
+    QRandomGenerator generator(20261216);
+    for (char &c : random)
+        c = static_cast<char>(generator.bounded(256));
+    const QByteArray labelHead("[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n");
+    for (const char *action : {"actionOpen", "actionImport"}) {
+        const bool open = QByteArray(action) == "actionOpen";
+        QTest::addRow("%s: 1 KiB of random bytes", action) << action << random << false;
+        QTest::addRow("%s: an empty file", action) << action << QByteArray() << false;
+        QTest::addRow("%s: the other command's file", action) << action << (open ? kLabelFile : kSnapshotFile)
+                                                              << false;
+        // Refused at its first line: the bound's worth of bytes is never copied.
+        QTest::addRow("%s: 400 MB without a line end", action) << action << QByteArray("<sparse:419430400>")
+                                                               << false;
+        QTest::addRow("%s: its own kind", action) << action << (open ? kSnapshotFile : kLabelFile) << true;
+    }
+    QTest::newRow("actionOpen: a head cut short") << "actionOpen"
+                                                 << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\n") << false;
+    QTest::newRow("actionOpen: more connections than a network holds")
+        << "actionOpen"
+        << QByteArray("[FORMAT]\nTYPE = NETWORK_SNAPSHOT_KT\nVERSION = 1.0\n\n[CONNECTION]\n")
+            + QByteArray("020000000a01_1 = 020000000a02\n").repeated(kMaxSnapshotRows + 1)
+        << false;
+    // A faulty line is passed over by the reader, as in the file it reads at start.
+    QTest::newRow("actionOpen: a snapshot with a faulty line")
+        << "actionOpen" << kSnapshotFile + "020000000a01_x = 020000000a03\n" << true;
+    QTest::newRow("actionImport: a head cut short") << "actionImport" << labelHead.left(30) << false;
+    QTest::newRow("actionImport: a line longer than any written")
+        << "actionImport" << labelHead + "\n[USER_SETTING]\n" + QByteArray(kMaxLabelLineChars + 1, 'x') + "\n"
+        << false;
+    QTest::newRow("actionImport: a label file with a faulty row")
+        << "actionImport" << kLabelFile + "020000000002 = unquoted\n" << true;
+}
+
+// A file brought in that its reader refuses would leave the user with no snapshot or
+// no labels: it is refused with the command's warning, and the stored file stays.
+void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, taken);
+    const bool open = action == QLatin1String("actionOpen");
+    const QString stored = DataPath(open ? QStringLiteral("snapshot.nms") : QStringLiteral("label_setting.nml"));
+    const QByteArray own("the user's own file\n");
+    WriteFile(stored, own);
+    const QString chosen = m_home.filePath(QStringLiteral("brought/in.%1").arg(open ? "nms" : "nml"));
+    if (content.startsWith("<sparse:")) {
+        WriteFile(chosen, QByteArray());
+        QFile sparse(chosen);
+        QVERIFY(sparse.resize(content.mid(8, content.size() - 9).toLongLong()));
+    } else {
+        WriteFile(chosen, content);
+    }
+    auto window = Build();
+    QAction *command = window->findChild<QAction *>(action);
+    QVERIFY(command);
+    m_dialogs.paths = QStringList{chosen};
+    command->trigger();
+
+    const QString opened = open ? QStringLiteral("open:開く:スナップショットファイル(*.nms)")
+                                : QStringLiteral("open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)");
+    const QString warning = open ? QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。")
+                                 : QStringLiteral("box:2:警告:ラベル設定ファイルを開けませんでした。");
+    if (taken) {
+        QCOMPARE(m_dialogs.log, QStringList{opened});
+        QVERIFY(ReadFile(stored) == content);
+        QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("brought")));
+    } else {
+        QCOMPARE(m_dialogs.log, (QStringList{opened, warning}));
+        QCOMPARE(ReadFile(stored), own);
+        QCOMPARE(window->LastFolder(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
+    }
+    // Nothing staged is left beside the stored file.
+    const QStringList hidden =
+        QDir(QFileInfo(stored).absolutePath()).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    QFile::remove(chosen);
 }
 
 void TestAppWindow::vlanRegistrationSavesOnOk()
@@ -512,10 +608,13 @@ void TestAppWindow::snapshotFromTheCommandLine_data()
     QTest::addColumn<int>("extraArguments");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("one readable file replaces the stored snapshot") << "given.nms" << 0 << QByteArray("given")
+    QTest::newRow("one readable file replaces the stored snapshot") << "given.nms" << 0 << kSnapshotFile
                                                                     << QStringList();
     QTest::newRow("a missing file keeps it and says so")
         << "missing.nms" << 0 << QByteArray("stored")
+        << QStringList{"box:3:エラー:指定されたスナップショットファイルからの起動に失敗しました。"};
+    QTest::newRow("a file that is no snapshot keeps it and says so")
+        << "junk.nms" << 0 << QByteArray("stored")
         << QStringList{"box:3:エラー:指定されたスナップショットファイルからの起動に失敗しました。"};
     QTest::newRow("two arguments are ignored") << "given.nms" << 1 << QByteArray("stored") << QStringList();
 }
@@ -527,7 +626,8 @@ void TestAppWindow::snapshotFromTheCommandLine()
     QFETCH(QByteArray, stored);
     QFETCH(QStringList, boxes);
     WriteFile(DataPath(QStringLiteral("snapshot.nms")), "stored");
-    WriteFile(m_home.filePath(QStringLiteral("given.nms")), "given");
+    WriteFile(m_home.filePath(QStringLiteral("given.nms")), kSnapshotFile);
+    WriteFile(m_home.filePath(QStringLiteral("junk.nms")), "given, but no snapshot\n");
     QStringList arguments{QStringLiteral("Meshlook"), m_home.filePath(argument)};
     for (int i = 0; i < extraArguments; ++i)
         arguments.append(QStringLiteral("extra"));

@@ -48,6 +48,7 @@ private slots:
     void leftoverNames_data();
     void leftoverNames();
     void removesOnlyLeftoverFiles();
+    void temporariesQtMakesAreTakenForLeftovers_data();
     void temporariesQtMakesAreTakenForLeftovers();
     void keepFileAsBad_data();
     void keepFileAsBad();
@@ -72,6 +73,10 @@ void TestCommonSavedFiles::leftoverNames_data()
     QTest::newRow("settings save") << "setting.ini.zZzZzZ" << true;
     QTest::newRow("VLAN list save") << "vlan_setting.ini.mnoPqr" << true;
     QTest::newRow("upper-case run inside") << "snapshot.nms.bACKUP" << true;
+    // Copies brought into the data folder, cut short (staged hidden beside the file).
+    QTest::newRow("a snapshot opened") << ".snapshot.nms.xlhMMl" << true;
+    QTest::newRow("a label file imported") << ".label_setting.nml.QwErTy" << true;
+    QTest::newRow("the snapshot kept at an interface change, staged") << ".snapshot.nms.bak.aBcDeF" << true;
 
     // The files themselves and what the system or the user keeps beside them.
     QTest::newRow("the snapshot itself") << "snapshot.nms" << false;
@@ -89,7 +94,11 @@ void TestCommonSavedFiles::leftoverNames_data()
     QTest::newRow("a file not saved by us") << "notes.nms.xlhMMl" << false;
     QTest::newRow("a name differing in case") << "Snapshot.nms.xlhMMl" << false;
     QTest::newRow("behind the kept copy") << "snapshot.nms.bad.xlhMMl" << false;
-    QTest::newRow("a hidden copy's temporary") << ".snapshot.nms.xlhMMl" << false;
+    QTest::newRow("the user's hidden backup") << ".snapshot.nms.backup" << false;
+    QTest::newRow("two points before the name") << "..snapshot.nms.xlhMMl" << false;
+    QTest::newRow("a hidden file not saved by us") << ".notes.nms.xlhMMl" << false;
+    QTest::newRow("hidden, behind the kept copy") << ".snapshot.nms.bad.xlhMMl" << false;
+    QTest::newRow("a hidden file, the name alone") << ".snapshot.nms" << false;
     QTest::newRow("the letters alone") << "xlhMMl" << false;
 }
 
@@ -106,7 +115,7 @@ void TestCommonSavedFiles::removesOnlyLeftoverFiles()
     QVERIFY(dir.isValid());
     const QStringList files{"snapshot.nms",        "snapshot.nms.xlhMMl", "snapshot.nms.bad", "snapshot.nms.backup",
                             "history.csv",         "history.csv.iyMtWE",  "setting.ini.zZzZzZ", "notes.txt",
-                            ".snapshot.nms.xlhMMl"};
+                            ".snapshot.nms.xlhMMl", ".label_setting.nml.QwErTy", ".snapshot.nms.backup"};
     for (const QString &name : files)
         QVERIFY(WriteAll(dir.filePath(name), name.toUtf8()));
     // Only files: a folder, and a link (whose target must stay), of the same form.
@@ -115,10 +124,11 @@ void TestCommonSavedFiles::removesOnlyLeftoverFiles()
 
     QStringList removed = QvzRemoveSaveLeftovers(dir.path(), QvzSavedDataFiles());
     removed.sort();
-    QCOMPARE(removed, (QStringList{"history.csv.iyMtWE", "setting.ini.zZzZzZ", "snapshot.nms.xlhMMl"}));
+    QCOMPARE(removed, (QStringList{".label_setting.nml.QwErTy", ".snapshot.nms.xlhMMl", "history.csv.iyMtWE",
+                                   "setting.ini.zZzZzZ", "snapshot.nms.xlhMMl"}));
     QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     left.sort();
-    QCOMPARE(left, (QStringList{".snapshot.nms.xlhMMl", "history.csv", "history.csv.LiNkEd", "history.txt.FoLdEr",
+    QCOMPARE(left, (QStringList{".snapshot.nms.backup", "history.csv", "history.csv.LiNkEd", "history.txt.FoLdEr",
                                 "notes.txt", "snapshot.nms", "snapshot.nms.backup", "snapshot.nms.bad"}));
     QCOMPARE(ReadAll(dir.filePath(QStringLiteral("notes.txt"))), QByteArray("notes.txt"));
     // Nothing left to do the second time.
@@ -127,21 +137,32 @@ void TestCommonSavedFiles::removesOnlyLeftoverFiles()
     QVERIFY(QvzRemoveSaveLeftovers(dir.filePath(QStringLiteral("missing")), QvzSavedDataFiles()).isEmpty());
 }
 
+void TestCommonSavedFiles::temporariesQtMakesAreTakenForLeftovers_data()
+{
+    QTest::addColumn<QString>("pattern"); // as the save or the copy asks QTemporaryFile for it
+    QTest::addColumn<QString>("form");
+    QTest::newRow("a save's temporary") << "snapshot.nms" << "^snapshot\\.nms\\.[A-Za-z]{6}$";
+    // The copy of a file brought in (File > Open, the label import) is staged so.
+    QTest::newRow("a copy's temporary") << ".label_setting.nml.XXXXXX" << "^\\.label_setting\\.nml\\.[A-Za-z]{6}$";
+}
+
 void TestCommonSavedFiles::temporariesQtMakesAreTakenForLeftovers()
 {
     // QSaveFile and QTemporaryFile draw their names alike: "<file>." and six letters.
     // The rule leaves a drawn name that reads as a word (3 in 64); of 200 drawn names
     // it must take nearly all, and every name must have the form the rule expects.
+    QFETCH(QString, pattern);
+    QFETCH(QString, form);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("snapshot.nms"));
-    const QRegularExpression form(QStringLiteral("^snapshot\\.nms\\.[A-Za-z]{6}$"));
+    const QString target = dir.filePath(pattern);
+    const QRegularExpression expected(form);
     int taken = 0;
     for (int i = 0; i < 200; ++i) {
         QTemporaryFile temporary(target);
         QVERIFY(temporary.open());
         const QString name = QFileInfo(temporary.fileName()).fileName();
-        QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+        QVERIFY2(expected.match(name).hasMatch(), qPrintable(name));
         if (QvzIsSaveLeftover(name, QvzSavedDataFiles()))
             ++taken;
     }
@@ -226,7 +247,7 @@ void TestCommonSavedFiles::onlyRegularFilesAreOpened()
         f.write("[a]\nb=1\n");
     }
     const QString fifo = dir.filePath("fifo.ini");
-    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(FifoTrap::Make(fifo));
     const QString link = dir.filePath("link.ini");
     QVERIFY(QFile::link(plain, link));
     const QString absent = dir.filePath("absent.ini");
@@ -241,9 +262,20 @@ void TestCommonSavedFiles::onlyRegularFilesAreOpened()
 
     for (const QString &path : {fifo, dir.path(), absent, QString()}) {
         QFile other(path);
-        QVERIFY2(!QvzOpenRegularFile(other), qPrintable(path));
+        bool opened = true;
+        bool regular = true;
+        // A check that opened the FIFO would wait there for a writer: the trap lets it
+        // go after the bound, and the row fails instead of hanging the run.
+        QVERIFY2(FifoTrap::RunsWithin(
+                     [&] {
+                         opened = QvzOpenRegularFile(other);
+                         regular = QvzIsRegularFile(path);
+                     },
+                     10000, {fifo}),
+                 qPrintable(QStringLiteral("blocked on %1").arg(path)));
+        QVERIFY2(!opened, qPrintable(path));
         QVERIFY(!other.isOpen());
-        QVERIFY(!QvzIsRegularFile(path));
+        QVERIFY(!regular);
     }
     QFile writer(plain);
     QVERIFY(!QvzOpenRegularFile(writer, QIODevice::WriteOnly));
@@ -252,7 +284,10 @@ void TestCommonSavedFiles::onlyRegularFilesAreOpened()
     QVERIFY(QvzIsRegularFile(link));
     QVERIFY(QvzIsRegularFileOrAbsent(plain));
     QVERIFY(QvzIsRegularFileOrAbsent(absent));
-    QVERIFY(!QvzIsRegularFileOrAbsent(fifo));
+    bool fifoTaken = true;
+    QVERIFY2(FifoTrap::RunsWithin([&] { fifoTaken = QvzIsRegularFileOrAbsent(fifo); }, 10000, {fifo}),
+             "blocked on the FIFO");
+    QVERIFY(!fifoTaken);
     QVERIFY(!QvzIsRegularFileOrAbsent(dir.path()));
 }
 

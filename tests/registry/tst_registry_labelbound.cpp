@@ -1,7 +1,8 @@
 // Large label-setting files: the largest network's labels are read whole and at once;
 // a file of more label rows than any network of ours holds is refused as a whole, with
 // the event of a file of the wrong form, and kept aside before it is overwritten; VLAN
-// rows past what the registered list holds are left unread.
+// rows past what the registered list holds are left unread, and the file that held
+// them is kept aside before it is rewritten.
 
 #include "RegistryFixture.h"
 #include "common/QvzFileLimits.h"
@@ -90,7 +91,8 @@ void TestRegistryLabelBound::largeFiles_data()
     QTest::newRow("labels at the bound") << kMaxLabelRows << 3 << 0u << 3;
     QTest::newRow("one label row over the bound") << kMaxLabelRows + 1 << 3 << 0x20000005u << 0;
     // The registered list holds the default VLAN and 32 more: the rows after those are
-    // left unread, and the file is written again with what the list holds.
+    // left unread, and the file is written again with what the list holds, once it is
+    // kept aside.
     QTest::newRow("VLAN rows the list holds") << 10 << kMaxRegisteredVlans - 1 << 0u << kMaxRegisteredVlans - 1;
     QTest::newRow("one VLAN row past what the list holds")
         << 10 << kMaxRegisteredVlans << 0u << kMaxRegisteredVlans - 1;
@@ -129,9 +131,13 @@ void TestRegistryLabelBound::largeFiles()
         QCOMPARE(read.last().GetModelLabel(), QStringLiteral("Label %1").arg(labels - 1));
         QCOMPARE(m_f->host.vlans.size(), 1 + keptVlans);
         QCOMPARE(m_f->host.vlans.last().registNum, (keptVlans - 1) % 255 + 2);
-        // Rewritten in the same form, with the rows the list holds.
+        // Rewritten in the same form, with the rows the list holds; a file that held
+        // more is kept aside first, whole.
         QCOMPARE(ReadAll(path).size(), LargeFile(labels, keptVlans).size());
-        QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+        if (vlans > keptVlans)
+            QVERIFY(ReadAll(path + QStringLiteral(".bad")) == file);
+        else
+            QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
         return;
     }
     // Refused as a whole: nothing taken, the file of the wrong form's event, the

@@ -165,6 +165,7 @@ private slots:
     void mutatedFilesNeverCrash();
     void faultyFileIsKeptAsideBeforeItIsOverwritten_data();
     void faultyFileIsKeptAsideBeforeItIsOverwritten();
+    void vlanRowsPastTheListAreKeptAside();
     void importReplacesTheFileEvent();
     void saveThatCannotBeWrittenReportsIt();
     void concurrentSavesLeaveTheLatestList();
@@ -513,6 +514,36 @@ void TestRegistryLabelFile::faultyFileIsKeptAsideBeforeItIsOverwritten()
     // Only before the first rewrite: a later save leaves the copy alone.
     QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
     r.ChangeModelLabel(Mac(1), QStringLiteral("again"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
+}
+
+// A file of 40 VLAN rows: the registered list takes the first 32 beside "default",
+// and the file is written again at once with those. The rows it cannot take stay in
+// "label_setting.nml.bad", whole, before that first save.
+void TestRegistryLabelFile::vlanRowsPastTheListAreKeptAside()
+{
+    CModelInfo &r = *m_f->registry;
+    const QString path = CModelInfo::LabelSettingFilePath();
+    const QByteArray fixture = ReadAll(QStringLiteral(MESHLOOK_REGISTRY_TEST_DATA "/label_setting_40_vlans.nml"));
+    QVERIFY(fixture.contains("\n140 = \"Zone 40\", \"41\"\n"));
+    QVERIFY(WriteAll(path, fixture));
+    m_f->host.vlans = {Vlan(1, 1, QStringLiteral("default"))};
+
+    QCOMPARE(r.Initialize(), static_cast<int>(m_ouiCode));
+    // Read without fault: no event, the label and the first 32 VLANs taken.
+    QCOMPARE(m_f->host.network.read(m_f->host.network.events).size(), 0);
+    QCOMPARE(r.GetModelLabel(Mac(1)), QStringLiteral("Stage left"));
+    QCOMPARE(m_f->host.vlans.size(), 33);
+    QCOMPARE(m_f->host.vlans.last().vlanId, 132);
+    const QByteArray rewritten = ReadAll(path);
+    QVERIFY(rewritten.contains("132 = \"Zone 32\", \"33\"\n"));
+    QVERIFY(!rewritten.contains("133 = "));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), fixture);
+
+    // Kept once: the saves after it leave the copy alone.
+    QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
+    QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("changed")));
+    QVERIFY(ReadAll(path).contains("\"changed\""));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
 }
 
