@@ -62,17 +62,6 @@ private:
     bool m_set = false;
 };
 
-// A label-setting file as the writer writes it, of `labels` rows (about 100 bytes each).
-QByteArray LabelFile(int labels)
-{
-    QByteArray bytes("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
-    for (int i = 0; i < labels; ++i)
-        bytes += QByteArray::number(0x020000000000LL + i, 16).rightJustified(12, '0') + " = \"Label "
-            + QByteArray::number(i) + "\", \"\", \"Example Networks\", \"Model\", on, \"\", off, off, \"\", \"-\", \"-\"\n";
-    bytes += "\n[VLAN_LIST]\n10 = \"Audio\", \"2\"\n\n";
-    return bytes;
-}
-
 } // namespace
 
 class TestAppSettingsE2e : public QObject
@@ -210,48 +199,39 @@ void TestAppSettingsE2e::saveBeyondTheFileSizeLimitFailsAndTheProgramLives()
     CAppNamespace netns(QStringLiteral("f"));
     QString whyNot;
     if (!netns.Make(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(whyNot);
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    const QString data = home.filePath(QStringLiteral(".local/share/Korvane/Meshlook"));
-    QVERIFY(QDir().mkpath(data));
-    const QString labels = data + QStringLiteral("/label_setting.nml");
-    constexpr rlim_t kLimit = 32 * 1024;
-    const QByteArray file = LabelFile(1000);
-    QVERIFY(file.size() > static_cast<int>(kLimit) * 2);
-    {
-        QFile out(labels);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(file), qint64(file.size()));
-    }
 
+    // Room for the settings and the small files of a start, not for a picture of
+    // the whole window.
+    constexpr rlim_t kLimit = 32 * 1024;
     CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
     {
         CStartedWithFileSizeLimit limit(kLimit);
         QVERIFY(limit.IsSet());
-        QVERIFY(app.Start(netns.Name(), {QStringLiteral("QT_LOGGING_RULES=meshlook.registry.debug=true")}));
+        QVERIFY(app.Start(netns.Name()));
     }
-    const QJsonObject shown = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000);
     const auto status = [&app] {
         return QStringLiteral("exit status %1, code %2; %3")
             .arg(app.ExitStatus() == QProcess::CrashExit ? QStringLiteral("crashed") : QStringLiteral("normal"))
             .arg(app.ExitCode())
             .arg(QString::fromLocal8Bit(app.StandardError().right(2000)));
     };
-    QVERIFY2(!shown.isEmpty(), qPrintable(status()));
-    // The save at start has failed by now, as it came before the window was shown.
-    QTRY_VERIFY2_WITH_TIMEOUT(app.StandardError().contains("label-setting file not saved"), qPrintable(status()),
-                              30000);
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("shown")), 60000).isEmpty(), qPrintable(status()));
+
+    // A picture of the window, saved whole through QSaveFile as every file the
+    // program keeps, is larger than the limit: the save fails, and nothing of it stays.
+    app.Send("resize 1600 1200");
+    QVERIFY2(!app.WaitFor(CMeshlookProcess::Event(QStringLiteral("resize")), 30000).isEmpty(), qPrintable(status()));
+    const QString picture = home.filePath(QStringLiteral("window.png"));
+    app.Send("screenshot " + picture.toUtf8());
+    const QJsonObject saved = app.WaitFor(CMeshlookProcess::Event(QStringLiteral("screenshot")), 30000);
+    QVERIFY2(!saved.isEmpty(), qPrintable(status()));
+    QCOMPARE(saved.value(QStringLiteral("saved")).toBool(), false);
     QVERIFY2(!app.State().isEmpty(), qPrintable(status()));
-    QVERIFY2(app.Pid() != 0, qPrintable(status()));
-    QFile in(labels);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QVERIFY2(in.readAll() == file, "the label-setting file was changed");
-    // Nothing half-written is left in the data folder.
-    const QStringList left = QDir(data).entryList(QStringList{QStringLiteral("label_setting.nml*"),
-                                                              QStringLiteral(".label_setting.nml*")},
-                                                  QDir::Files | QDir::Hidden);
-    QCOMPARE(left, QStringList{QStringLiteral("label_setting.nml")});
+    const QStringList left = QDir(home.path()).entryList(QStringList{QStringLiteral("window.png*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 
     app.Send("close");
     QVERIFY2(app.WaitForExit(60000), qPrintable(status()));
