@@ -116,7 +116,9 @@ void CheckRead(const CWindowSettings &settings)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qInstallMessageHandler(&Quiet);
-    static StWorld world;
+    // Never destroyed: an application torn down among the static destructors, after
+    // Qt's own, crashes the exit.
+    StWorld &world = *new StWorld;
     Check(world.root.isValid());
     world.config = world.root.filePath(QStringLiteral("config"));
     world.system[0] = world.root.filePath(QStringLiteral("xdg1"));
