@@ -1,6 +1,7 @@
 #include "CWindowSettings.h"
 
 #include "MonitoringSettingsStore.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "tools/BaseSettingDialog.h"
@@ -21,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+
 CWindowSettings::CWindowSettings(Ui::QVZmonitorClass &form, QMainWindow &window, IWindowSettingsHost &host,
                                  QObject *parent)
     : QObject(parent), ui(form), m_window(window), m_host(host)
@@ -33,38 +36,72 @@ QString WindowSettingsStorePath()
         + QCoreApplication::applicationName() + QStringLiteral(".conf");
 }
 
+// Only the window's own file: QSettings of an organisation and an application reads,
+// for every key that file lacks, "Korvane.conf" beside it and the copies under
+// XDG_CONFIG_DIRS too, files the program never writes and so never checks, each
+// loaded whole (a garbled "@Variant(...)" in any of them crashes the open).
+std::unique_ptr<QSettings> CWindowSettings::OpenStore()
+{
+    if (!m_storeUsable)
+        return nullptr;
+    const QString path = WindowSettingsStorePath();
+    // The store is loaded whole as soon as it is opened, at every open. A FIFO in its
+    // place would block that open for ever, a file of a size the window never writes
+    // would hold it for minutes, and a value spelled "@Variant(...)" (a file the user
+    // may edit) would be read through QDataStream as any registered type, crashing on
+    // a garbled one. The window writes none of these: such a file is set aside as
+    // ".bad", or kept as ".bad" and mended, before it is opened.
+    if (QvzMendIniFile(path, kMaxWindowSettingsFileBytes) < 0) {
+        // Nothing of it is read, and nothing is written over it: the user's file
+        // stays as it is.
+        m_storeUsable = false;
+        qCWarning(lcApp).noquote() << "the window's settings file" << path
+                                   << "could not be checked or set aside: the window keeps its settings in memory only"
+                                   << (m_storeRead ? "from now on" : "and starts from the defaults");
+        return nullptr;
+    }
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
 int CWindowSettings::readSettings()
 {
-    // The store is loaded whole as it is opened, and a value spelled "@Variant(...)"
-    // in it (a file the user may edit) would be read through QDataStream as any
-    // registered type, crashing the start on a garbled one. The window never writes
-    // such a value: the file is kept as ".bad" and mended before the first read.
-    QvzMendIniFile(WindowSettingsStorePath());
-    QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
-    m_geometry = store.value(QStringLiteral("geometry"), QByteArray()).toByteArray();
-    m_windowState = store.value(QStringLiteral("windowState"), QByteArray()).toByteArray();
-    m_networkIF = store.value(QStringLiteral("NetworkIF"), QByteArray()).toByteArray();
-    ui.splitter->setSizes({store.value(QStringLiteral("splitter1"), 280).toInt(),
-                           store.value(QStringLiteral("splitter2"), 905).toInt()});
-    ui.splitter_2->setSizes({store.value(QStringLiteral("splitter3"), 240).toInt(),
-                             store.value(QStringLiteral("splitter4"), 300).toInt()});
+    const std::unique_ptr<QSettings> store = OpenStore();
+    m_storeRead = true;
+    // Without a store every value takes its default, as from an empty one.
+    const auto value = [&store](const QString &key, const QVariant &fallback) {
+        return store ? store->value(key, fallback) : fallback;
+    };
+    m_geometry = value(QStringLiteral("geometry"), QByteArray()).toByteArray();
+    m_windowState = value(QStringLiteral("windowState"), QByteArray()).toByteArray();
+    m_networkIF = value(QStringLiteral("NetworkIF"), QByteArray()).toByteArray();
+    ui.splitter->setSizes(
+        {value(QStringLiteral("splitter1"), 280).toInt(), value(QStringLiteral("splitter2"), 905).toInt()});
+    ui.splitter_2->setSizes(
+        {value(QStringLiteral("splitter3"), 240).toInt(), value(QStringLiteral("splitter4"), 300).toInt()});
     {
-        const StMonitoringSettings read = ReadMonitoringSettings(store);
+        const StMonitoringSettings read = store ? ReadMonitoringSettings(*store) : StMonitoringSettings();
         QMutexLocker lock(&m_settingsMutex);
         m_settings = read;
     }
-    ReadListDisplaySettings(store, m_listDisp);
+    if (store) {
+        ReadListDisplaySettings(*store, m_listDisp);
+    } else {
+        for (bool &shown : m_listDisp)
+            shown = true;
+    }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
     return 0;
 }
 
 void CWindowSettings::writeSettings()
 {
-    QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
-    WriteLayoutSettings(store);
-    WriteInterfaceSetting(store);
-    WriteMonitoringSettings(store, m_settings);
-    WriteListDisplaySettings(store, m_listDisp);
+    const std::unique_ptr<QSettings> store = OpenStore();
+    if (!store)
+        return;
+    WriteLayoutSettings(*store);
+    WriteInterfaceSetting(*store);
+    WriteMonitoringSettings(*store, m_settings);
+    WriteListDisplaySettings(*store, m_listDisp);
 }
 
 void CWindowSettings::WriteLayoutSettings(QSettings &store)
@@ -92,16 +129,18 @@ void CWindowSettings::SaveChangedSettings(unsigned which)
 {
     if (!m_writable)
         return;
-    QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
+    const std::unique_ptr<QSettings> store = OpenStore();
+    if (!store)
+        return;
     if (which & kSettingsLayout)
-        WriteLayoutSettings(store);
+        WriteLayoutSettings(*store);
     if (which & kSettingsInterface)
-        WriteInterfaceSetting(store);
+        WriteInterfaceSetting(*store);
     if (which & kSettingsMonitoring)
-        WriteMonitoringSettings(store, m_settings);
-    store.sync();
-    if (store.status() != QSettings::NoError)
-        qCWarning(lcApp).noquote() << "the settings could not be written to" << store.fileName();
+        WriteMonitoringSettings(*store, m_settings);
+    store->sync();
+    if (store->status() != QSettings::NoError)
+        qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
 }
 
 void CWindowSettings::ScheduleLayoutSave()

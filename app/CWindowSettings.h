@@ -6,9 +6,15 @@
 //
 // Each setting the user changes is on disk at once, so a killed program keeps it;
 // what the window sets up while it reads the store is not a change of the user's
-// (SetWritable). The store is opened under the application name in effect at the
+// (SetWritable). The store is the file of the application name in effect at the
 // moment: the default one while the window is built, "Meshlook" when it ends. The
 // executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
+// Only that file is read: none of the files QSettings would fall back on for a key
+// it lacks ("Korvane.conf", the copies under XDG_CONFIG_DIRS). It is checked before
+// each open (common/QvzIniGuard.h): what the window never writes is set aside as
+// ".bad" and the window starts from its defaults; one that can be neither read safely
+// nor set aside is neither read nor written, and the window keeps its settings in
+// memory.
 //
 // Threads: the GUI thread, except the registered VLAN list, the monitoring values and
 // the "setting.ini" values, which the components read at any time (the list and the
@@ -27,14 +33,16 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class CModelInfo;
 class CNetworkManager;
 class IQvzUserDialogs;
 class QMainWindow;
 class QSettings;
 
-// The file of the window's own store (QSettings of "Korvane" and the application name
-// in effect), found without opening it.
+// The file of the window's own store (where QSettings of "Korvane" and the
+// application name in effect keeps it), found without opening it.
 QString WindowSettingsStorePath();
 
 // What the settings need of the core and of the rest of the window.
@@ -119,6 +127,9 @@ public:
     QList<vlanData_t> VlanList();
 
 private:
+    // The window's own store, checked first; null when it could not be checked or set
+    // aside (then it is neither read nor written for the rest of the run).
+    std::unique_ptr<QSettings> OpenStore();
     void WriteLayoutSettings(QSettings &store);
     void WriteInterfaceSetting(QSettings &store);
 
@@ -127,6 +138,8 @@ private:
     IWindowSettingsHost &m_host;
     bool m_writable = false;
     bool m_layoutSavePending = false;
+    bool m_storeUsable = true;
+    bool m_storeRead = false;
     QByteArray m_geometry;
     QByteArray m_windowState;
     QByteArray m_networkIF; // saved at the last exit

@@ -111,3 +111,16 @@ constexpr long long kMaxHistoryTextFileBytes =
 // under 120 bytes each (under 4 KB). Both are read whole by the INI reader: 64 KiB
 // leaves room for comments and blank lines a person may add.
 constexpr long long kMaxSettingIniFileBytes = 64 * 1024;
+
+// ---- The window's own settings store ("~/.config/Korvane/Meshlook.conf") ----
+
+// What the window writes there, each line at its longest: the window's geometry
+// (66 bytes from QWidget::saveGeometry, each byte at most four once escaped: under
+// 300 bytes with its key) and its state (the main window has no tool bar and no dock
+// widget: under 100 bytes, 400 escaped), the interface's six MAC bytes (under 40),
+// four splitter sizes and the thirteen monitoring values of at most 11 digits (under
+// 40 bytes each), the ten column flags (under 30 each) and three group lines: under
+// 2 KB. 64 KiB leaves room for the comments and blank lines a person may add; a store
+// larger than that is no store of ours, and the INI reader, which reads it whole at
+// every open, would take minutes over one of a few hundred megabytes.
+constexpr long long kMaxWindowSettingsFileBytes = 64 * 1024;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace {
 
 bool IsBlank(char c)
@@ -119,8 +121,12 @@ QStringList QvzIniValueElements(const QByteArray &value)
         const char c = value.at(i);
         if (c == '\\') {
             ++i;
-            if (i >= size)
-                break;
+            // A backslash that ends the value (the last byte of a file without a line
+            // end) ends the reading there: the blanks before it stay.
+            if (i >= size) {
+                elements.append(current);
+                return elements;
+            }
             const char e = value.at(i++);
             bool known = false;
             for (const auto &pair : kEscapes) {
@@ -230,15 +236,43 @@ QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *dro
     return kept;
 }
 
-int QvzMendIniFile(const QString &path)
+int QvzMendIniFile(const QString &path, qint64 maxBytes)
 {
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray bad = QFile::encodeName(path + QStringLiteral(".bad"));
     QFile file(path);
-    // Anything but a regular file (or no file) is not ours to mend.
-    if (!QvzOpenRegularFile(file))
-        return 0;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return 0;
+    if (!QvzOpenRegularFile(file)) {
+        const bool regular = QvzIsRegularFile(path);
+        if (!regular && QvzIsRegularFileOrAbsent(path))
+            return 0;
+        // A FIFO would block the INI reader's open for ever; a device, a socket or a
+        // folder holds nothing of ours. It is moved aside, never opened.
+        if (!regular && QvzKeepFileAsBad(path) && QvzIsRegularFileOrAbsent(path) && !QvzIsRegularFile(path)) {
+            qCWarning(lcCommon).noquote() << "settings file" << path << "is not a regular file, kept as .bad";
+            return 1;
+        }
+        qCWarning(lcCommon).noquote() << "settings file" << path << "can be neither read nor moved aside";
+        return -1;
+    }
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        // Larger than anything the program writes: the reader would take minutes over
+        // it. A rename costs nothing whatever the size, and leaves no file to read.
+        file.close();
+        if (::rename(name.constData(), bad.constData()) != 0) {
+            qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
+                                          << "bytes, more than it can be, cannot be moved aside";
+            return -1;
+        }
+        qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
+                                      << "bytes, more than it can be, kept as .bad";
+        return 1;
+    }
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes) {
+        qCWarning(lcCommon).noquote() << "settings file" << path << "cannot be read";
+        return -1;
+    }
     file.close();
     QStringList dropped;
     const QByteArray mended = QvzIniWithoutStreamedValues(bytes, &dropped);

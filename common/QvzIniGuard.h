@@ -43,8 +43,12 @@ bool QvzIniIsStreamedValue(const QString &element);
 // `droppedKeys`. Everything else is kept byte for byte.
 QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *droppedKeys = nullptr);
 
-// Checks the program's own settings file `path` before anything reads it: when it
-// holds such lines, it is kept as "<path>.bad" and saved whole again without them (the
-// line left out logged with its key). 0 nothing to change or no file, 1 the file was
-// mended, -1 it holds such lines and could not be mended (then it is left as it was).
-int QvzMendIniFile(const QString &path);
+// Checks the program's own settings file `path` before anything reads it, so that
+// QSettings may open it: only a regular file of at most `maxBytes` bytes holding no
+// such lines is left as it is. One that is not a regular file (a FIFO would block the
+// reader's open for ever) or is larger is moved aside as "<path>.bad", leaving no file;
+// one that holds such lines is kept as "<path>.bad" and saved whole again without them
+// (the lines left out logged with their keys). 0 nothing to change or no file; 1 the
+// file was moved aside or mended; -1 it could not be read, moved aside or mended: it
+// is left as it was, and nothing may open it with QSettings.
+int QvzMendIniFile(const QString &path, qint64 maxBytes);

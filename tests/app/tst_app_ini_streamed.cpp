@@ -1,10 +1,17 @@
 // The window's INI files at start holding values Qt's INI reader would stream into
 // objects ("@Variant(...)", however spelled): "vlan_setting.ini" and "setting.ini" of
 // the data folder, read with that line left out, and the window's own store, kept as
-// ".bad" and mended before its first read. A garbled such value crashes the reader, so
-// each start runs in a child process of this binary: a crash is a failed row.
+// ".bad" and mended before its first read. A store that is no store of ours (a FIFO,
+// a file larger than the window ever writes) is set aside as ".bad"; one that can be
+// neither mended nor set aside is neither read nor written; the files QSettings would
+// fall back on beside and above the store are never read. A garbled such value crashes
+// the reader and a FIFO blocks it, so each start, and the writes of the window's end,
+// run in a child process of this binary: a crash or a hang is a failed row.
 
 #include "app/CWindowSettings.h"
+#include "common/QvzFileLimits.h"
+#include "common/QvzIniGuard.h"
+#include "common/QvzRegularFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include "support/OwnTestHome.h"
@@ -18,6 +25,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,7 +51,22 @@ private:
     CQvzScriptedUserDialogs m_dialogs;
 };
 
-// The window's reads at start, with what they found printed one per line.
+// The store as QSettings would find it, read only when nothing in it can crash or
+// block the reader.
+QByteArray StoredGeometry()
+{
+    QFile file(WindowSettingsStorePath());
+    if (!QvzOpenRegularFile(file) || file.size() > kMaxWindowSettingsFileBytes)
+        return "<not read>";
+    const QByteArray bytes = file.readAll();
+    if (QvzIniWithoutStreamedValues(bytes) != bytes)
+        return "<not read>";
+    QSettings store(WindowSettingsStorePath(), QSettings::IniFormat);
+    return store.value(QStringLiteral("geometry")).toByteArray().toHex();
+}
+
+// The window's reads at start, with what they found printed one per line, and the
+// writes of a change and of the window's end.
 int StartInChild(const QString &folder)
 {
     OwnTestHome::Enter();
@@ -54,18 +81,118 @@ int StartInChild(const QString &folder)
     QStringList out;
     out << QStringLiteral("poe=%1").arg(settings.Monitoring().MoniTimeStopPoe);
     out << QStringLiteral("slave=%1").arg(settings.Monitoring().MoniTimeIntSlave);
-    {
-        QSettings store(QStringLiteral("Korvane"), QCoreApplication::applicationName());
-        const QByteArray geometry = store.value(QStringLiteral("geometry")).toByteArray();
-        out << QStringLiteral("geometry=%1").arg(QString::fromLatin1(geometry.toHex()));
-    }
+    out << QStringLiteral("netif=%1").arg(QString::fromLatin1(settings.SavedNetworkIF().toHex()));
+    out << QStringLiteral("geometry=%1").arg(QString::fromLatin1(StoredGeometry()));
     out << QStringLiteral("bundle=%1").arg(settings.GetSettingIniData(INI_KEY_FILETRANSFER_BUNDLESIZE));
     QStringList vlans;
     for (const vlanData_t &v : settings.VlanList())
         vlans << QStringLiteral("%1:%2:%3").arg(v.vlanId).arg(v.vlanName).arg(v.registNum);
     out << QStringLiteral("vlans=%1").arg(vlans.join(QLatin1Char(' ')));
     std::fputs(out.join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
+    std::fflush(stdout);
+    settings.SetWritable();
+    settings.SaveChangedSettings(CWindowSettings::kSettingsLayout | CWindowSettings::kSettingsInterface
+                                 | CWindowSettings::kSettingsMonitoring);
+    settings.writeSettings();
     return 0;
+}
+
+// What stands at `path`, not following a link: "none", "file", "fifo", "folder",
+// "link" or "other".
+QString KindAt(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    return QStringLiteral("other");
+}
+
+// Sets or clears the immutable flag of a folder: nothing in it can then be made,
+// renamed or removed, even by root. False where the file system has no such flag.
+bool SetImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// Clears the flag again before the folder is removed.
+struct StImmutableFolder {
+    QString folder;
+    ~StImmutableFolder()
+    {
+        if (!folder.isEmpty())
+            SetImmutable(folder, false);
+    }
+};
+
+// The store of a child started with HOME `home`: the same place under that home.
+QString ChildStorePath(const QString &home)
+{
+    return home + QLatin1Char('/') + QDir::home().relativeFilePath(WindowSettingsStorePath());
+}
+
+// Starts the child on the data folder `data` with HOME `home` (and `env` besides),
+// waits for it and gives its lines. False, with `failure` set, when it did not end
+// well within the bound: a crash, a hang or another exit code.
+bool RunChild(const QString &home, const QString &data, const QMap<QString, QString> &env, QStringList *lines,
+              QString *failure)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("MESHLOOK_TEST_HOME"), home);
+    for (auto it = env.cbegin(); it != env.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kChildArgument), data});
+    if (!child.waitForStarted(30000)) {
+        *failure = QStringLiteral("the child did not start");
+        return false;
+    }
+    // A start blocked on a FIFO never ends; a few seconds under the sanitizers on a
+    // busy machine is a start that ends.
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished(30000);
+        *failure = QStringLiteral("the child did not end within 120 s (blocked)");
+        return false;
+    }
+    *lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        *failure = QStringLiteral("the child crashed or failed (exit status %1, code %2); it printed: %3")
+                       .arg(child.exitStatus())
+                       .arg(child.exitCode())
+                       .arg(lines->join(QStringLiteral(" | ")));
+        return false;
+    }
+    return true;
+}
+
+QString Missing(const QStringList &expected, const QStringList &lines)
+{
+    for (const QString &line : expected) {
+        if (!lines.contains(line))
+            return QStringLiteral("not read: %1; read: %2").arg(line, lines.join(QStringLiteral(" | ")));
+    }
+    return QString();
 }
 
 QByteArray FromFile(const QString &path)
@@ -109,6 +236,10 @@ private slots:
     void storeIsFoundWhereQSettingsLooks();
     void startReadsAroundStreamedValues_data();
     void startReadsAroundStreamedValues();
+    void startSetsAsideAStoreThatIsNoStore_data();
+    void startSetsAsideAStoreThatIsNoStore();
+    void fallbackFilesAreNeverRead_data();
+    void fallbackFilesAreNeverRead();
 };
 
 void TestAppIniStreamed::initTestCase()
@@ -179,35 +310,197 @@ void TestAppIniStreamed::startReadsAroundStreamedValues()
     QTemporaryDir data;
     QVERIFY(home.isValid() && data.isValid());
     // The store where the child's QSettings looks: the same place under its own home.
-    const QString storePath =
-        home.path() + QLatin1Char('/') + QDir::home().relativeFilePath(WindowSettingsStorePath());
+    const QString storePath = ChildStorePath(home.path());
     QVERIFY(ToFile(storePath, store));
     QVERIFY(ToFile(data.filePath(QStringLiteral("vlan_setting.ini")), vlanFile));
     QVERIFY(ToFile(data.filePath(QStringLiteral("setting.ini")), settingIni));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("MESHLOOK_TEST_HOME"), home.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QLatin1String(kChildArgument), data.path()});
-    QVERIFY(child.waitForStarted(30000));
-    QVERIFY(child.waitForFinished(120000));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
-    for (const QString &expected : read) {
-        if (!lines.contains(expected))
-            QFAIL(qPrintable(
-                QStringLiteral("not read: %1; read: %2").arg(expected, lines.join(QStringLiteral(" | ")))));
-    }
+    QStringList lines;
+    QString failure;
+    if (!RunChild(home.path(), data.path(), {}, &lines, &failure))
+        QFAIL(qPrintable(failure));
+    const QString missing = Missing(read, lines);
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
     // The data folder's files are only read; the store is kept as it was before mending.
     QCOMPARE(FromFile(data.filePath(QStringLiteral("vlan_setting.ini"))), vlanFile);
     QCOMPARE(FromFile(data.filePath(QStringLiteral("setting.ini"))), settingIni);
     QCOMPARE(QFile::exists(storePath + QStringLiteral(".bad")), storeMended);
     if (storeMended)
         QCOMPARE(FromFile(storePath + QStringLiteral(".bad")), store);
+}
+
+// What the window never writes in place of its store: set aside as ".bad", never
+// opened or read whole, and the window starts from its defaults (and writes them at
+// its end). One that can be neither mended nor set aside (its folder immutable, or an
+// older ".bad" that is a folder no rename or save replaces, which holds as root too)
+// is neither read nor written: the defaults, and the file as it was.
+void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("hindrance");
+    QTest::addColumn<QString>("keptAs");
+    QTest::addColumn<QString>("storeAfter");
+
+    const QByteArray garbled = "[General]\nsplitter1=" + kGarbled + "\n[BasicConfigInfo]\nMoniTimeStopPoe=12\n";
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << "" << "fifo" << "written";
+    QTest::newRow("sparse, 1.9 GB") << "sparse 1900000000" << QByteArray() << "" << "file" << "written";
+    QTest::newRow("one byte over the bound")
+        << QStringLiteral("over %1").arg(kMaxWindowSettingsFileBytes + 1) << QByteArray() << "" << "file" << "written";
+    QTest::newRow("garbled value, the folder immutable") << "text" << garbled << "immutable" << "none" << "as it was";
+    QTest::newRow("garbled value, an older .bad a folder") << "text" << garbled << "bad folder" << "folder"
+                                                          << "as it was";
+    QTest::newRow("FIFO, an older .bad a folder") << "fifo" << QByteArray() << "bad folder" << "folder" << "fifo";
+    QTest::newRow("a folder in its place") << "folder" << QByteArray() << "" << "none" << "folder";
+}
+
+void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
+{
+    QFETCH(QString, what);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, hindrance);
+    QFETCH(QString, keptAs);
+    QFETCH(QString, storeAfter);
+
+    QTemporaryDir home;
+    QTemporaryDir data;
+    QVERIFY(home.isValid() && data.isValid());
+    const QString storePath = ChildStorePath(home.path());
+    const QString folder = QFileInfo(storePath).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("vlan_setting.ini")), kVlans));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("setting.ini")), kSettingIni));
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(storePath).constData(), 0600), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(storePath + QStringLiteral("/inside")));
+    } else if (what.startsWith(QLatin1String("sparse "))) {
+        QFile file(storePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(what.mid(7).toLongLong()));
+    } else if (what.startsWith(QLatin1String("over "))) {
+        // A store the window could have written, and comment lines past the bound.
+        QByteArray bytes = kStore;
+        while (bytes.size() < what.mid(5).toInt())
+            bytes += "; " + QByteArray(61, 'x') + "\n";
+        QVERIFY(ToFile(storePath, bytes.left(what.mid(5).toInt())));
+    } else {
+        QVERIFY(ToFile(storePath, text));
+    }
+    const QByteArray before = KindAt(storePath) == QLatin1String("file") ? FromFile(storePath) : QByteArray();
+    StImmutableFolder immutable;
+    if (hindrance == QLatin1String("bad folder"))
+        QVERIFY(QDir().mkpath(storePath + QStringLiteral(".bad/inside")));
+    if (hindrance == QLatin1String("immutable")) {
+        if (!SetImmutable(folder, true))
+            QSKIP("this file system cannot make a folder immutable; the row of an older .bad folder holds the case");
+        immutable.folder = folder;
+    }
+
+    QStringList lines;
+    QString failure;
+    const bool ended = RunChild(home.path(), data.path(), {}, &lines, &failure);
+    if (immutable.folder.isEmpty() == false) {
+        QVERIFY(SetImmutable(folder, false));
+        immutable.folder.clear();
+    }
+    if (!ended) {
+        // A child blocked on the FIFO was killed; nothing else waits on it.
+        QFAIL(qPrintable(failure));
+    }
+    // The defaults: none of the store's values, and the data folder read as ever.
+    const QString missing = Missing({QStringLiteral("poe=5"), QStringLiteral("slave=3"), QStringLiteral("netif="),
+                                     QStringLiteral("bundle=250")},
+                                    lines);
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    QCOMPARE(KindAt(storePath + QStringLiteral(".bad")), keptAs);
+    if (keptAs == QLatin1String("file") && what.startsWith(QLatin1String("sparse ")))
+        QCOMPARE(QFileInfo(storePath + QStringLiteral(".bad")).size(), what.mid(7).toLongLong());
+    if (storeAfter == QLatin1String("written")) {
+        // The defaults written at the window's end, to a store of its own.
+        QCOMPARE(KindAt(storePath), QStringLiteral("file"));
+        QSettings store(storePath, QSettings::IniFormat);
+        QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 5);
+    } else if (storeAfter == QLatin1String("as it was")) {
+        QCOMPARE(KindAt(storePath), QStringLiteral("file"));
+        QCOMPARE(FromFile(storePath), before);
+    } else {
+        QCOMPARE(KindAt(storePath), storeAfter);
+    }
+}
+
+// The files QSettings of "Korvane" and the application would read for each key the
+// store lacks: "Korvane.conf" beside the store's folder and both files under each
+// folder of XDG_CONFIG_DIRS (the child's own, so the test touches nothing else). The
+// window reads its own store only: a garbled one of them crashes nothing, and a clean
+// one gives nothing, not even a key the store lacks.
+void TestAppIniStreamed::fallbackFilesAreNeverRead_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QByteArray>("fallback");
+    QTest::addColumn<QByteArray>("store");
+    QTest::addColumn<QStringList>("read");
+
+    const QByteArray garbled = "[General]\nNetworkIF=" + kGarbled + "\n[BasicConfigInfo]\nMoniTimeIntSlave="
+        + kGarbled + "\n";
+    const QByteArray clean = "[General]\nNetworkIF=@ByteArray(\\x1\\x2\\x3\\x4\\x5\\x6)\n"
+                             "[BasicConfigInfo]\nMoniTimeIntSlave=7\nMoniTimeStopPoe=40\n";
+    const QStringList fromStore{QStringLiteral("poe=12"), QStringLiteral("slave=3"), QStringLiteral("netif="),
+                                QStringLiteral("geometry=01d9d0cb")};
+    const QStringList defaults{QStringLiteral("poe=5"), QStringLiteral("slave=3"), QStringLiteral("netif=")};
+    const char *places[] = {"user Korvane.conf", "system Korvane/Meshlook.conf", "system Korvane.conf",
+                            "second system folder, Korvane.conf"};
+    for (const char *place : places) {
+        QTest::addRow("garbled, %s", place) << place << garbled << kStore << fromStore;
+        QTest::addRow("garbled, %s, no store", place) << place << garbled << QByteArray("<none>") << defaults;
+        QTest::addRow("clean, %s", place) << place << clean << kStore << fromStore;
+    }
+}
+
+void TestAppIniStreamed::fallbackFilesAreNeverRead()
+{
+    QFETCH(QString, where);
+    QFETCH(QByteArray, fallback);
+    QFETCH(QByteArray, store);
+    QFETCH(QStringList, read);
+
+    QTemporaryDir home;
+    QTemporaryDir data;
+    QTemporaryDir system;
+    QVERIFY(home.isValid() && data.isValid() && system.isValid());
+    const QString storePath = ChildStorePath(home.path());
+    QVERIFY(QDir().mkpath(QFileInfo(storePath).absolutePath()));
+    if (store != "<none>")
+        QVERIFY(ToFile(storePath, store));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("vlan_setting.ini")), kVlans));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("setting.ini")), kSettingIni));
+    const QString storeName = QFileInfo(storePath).fileName();
+    const QString first = system.filePath(QStringLiteral("first"));
+    const QString second = system.filePath(QStringLiteral("second"));
+    QString fallbackPath;
+    if (where == QLatin1String("user Korvane.conf"))
+        fallbackPath = QFileInfo(storePath).absolutePath() + QStringLiteral("/../Korvane.conf");
+    else if (where == QLatin1String("system Korvane/Meshlook.conf"))
+        fallbackPath = first + QStringLiteral("/Korvane/") + storeName;
+    else if (where == QLatin1String("system Korvane.conf"))
+        fallbackPath = first + QStringLiteral("/Korvane.conf");
+    else
+        fallbackPath = second + QStringLiteral("/Korvane.conf");
+    QVERIFY(ToFile(fallbackPath, fallback));
+
+    QStringList lines;
+    QString failure;
+    if (!RunChild(home.path(), data.path(),
+                  {{QStringLiteral("XDG_CONFIG_DIRS"), first + QLatin1Char(':') + second}}, &lines, &failure))
+        QFAIL(qPrintable(failure));
+    const QString missing = Missing(read, lines);
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    // Not ours: neither mended nor kept, left byte for byte.
+    QCOMPARE(FromFile(fallbackPath), fallback);
+    QVERIFY(!QFile::exists(fallbackPath + QStringLiteral(".bad")));
+    QVERIFY(!QFile::exists(storePath + QStringLiteral(".bad")));
 }
 
 int main(int argc, char *argv[])

@@ -3,6 +3,7 @@
 // change told once.
 
 #include "app/CWindowSettings.h"
+#include "common/QvzFileLimits.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
@@ -90,6 +91,7 @@ private slots:
     void valuesAreTakenBeforeAnyoneIsTold();
     void vlanListHoldsWhatTheWindowsShow_data();
     void vlanListHoldsWhatTheWindowsShow();
+    void storeAsWrittenIsFarWithinItsBound();
 };
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
@@ -149,6 +151,48 @@ void TestAppWindowSettings::vlanListHoldsWhatTheWindowsShow()
     QList<vlanData_t> copy;
     settings.GetLabelSettingVlanList(&copy);
     QCOMPARE(copy, held);
+}
+
+// The store's bound is derived from what the window writes: a store written with the
+// longest values (a MAC of bytes each escaped in four characters, every interval at
+// its largest) stays far within it, and reads back without being set aside.
+void TestAppWindowSettings::storeAsWrittenIsFarWithinItsBound()
+{
+    QFile::remove(WindowSettingsStorePath());
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    window.setGeometry(-30000, -30000, 30000, 20000);
+    form.comboBoxNetworkIF->addItem(QStringLiteral("eth0"), QByteArray(6, '\xff'));
+    form.comboBoxNetworkIF->setCurrentIndex(0);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    StMonitoringSettings largest;
+    largest.MoniTimeIntSlave = 10;
+    largest.MoniNumTimeLossDetectSlave = 10;
+    largest.MoniTimeIntFuncStatus = 300;
+    largest.MoniTimeIntBandwidthusage = 300;
+    largest.MoniTimeIntTermInfo = 86400;
+    largest.MoniTimeIntExecution = 1800;
+    largest.MoniTimeWaitResponse = 60;
+    largest.MoniNumDownDetect = 100;
+    largest.MoniTimeStopPoe = 60;
+    largest.CompTargetDevice = false;
+    largest.WholeMapPrintSize = 1;
+    settings.ApplyMonitoringSettings(largest);
+    const bool hidden[LISTDISP_COUNT] = {};
+    settings.SetListDisplayFlags(hidden);
+    settings.writeSettings();
+
+    const QFileInfo written(WindowSettingsStorePath());
+    QVERIFY(written.isFile());
+    QVERIFY2(written.size() * 16 <= kMaxWindowSettingsFileBytes, qPrintable(QString::number(written.size())));
+    CWindowSettings again(form, window, host, nullptr);
+    QCOMPARE(again.readSettings(), 0);
+    QVERIFY(again.Monitoring() == largest);
+    QCOMPARE(again.SavedNetworkIF(), QByteArray(6, '\xff'));
+    QVERIFY(!QFile::exists(WindowSettingsStorePath() + QStringLiteral(".bad")));
 }
 
 QTEST_MAIN(TestAppWindowSettings)

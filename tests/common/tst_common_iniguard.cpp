@@ -3,11 +3,16 @@
 // safely as it spells, in place of the markers it would stream), and the lines left
 // out of a file and of the program's own store.
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
+
+#include "support/FifoTrap.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -36,6 +41,49 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 
 const QByteArray kGarbled = "@Variant(\\0\\0\\0\\xGB2310\\0\\x1)";
 
+// What stands at `path`, not following a link: "none", "file", "fifo", "folder", "link"
+// or "other".
+QString KindAt(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("none");
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link");
+    return QStringLiteral("other");
+}
+
+// Puts in place at `path` what a row names: "fifo", "folder", "link to fifo", "sparse
+// <bytes>" (a file of that size holding nothing), "bytes <n>" (n bytes of comment
+// lines), or "text" (`text` itself).
+bool MakeAt(const QString &path, const QString &what, const QByteArray &text)
+{
+    if (what == QLatin1String("fifo"))
+        return FifoTrap::Make(path);
+    if (what == QLatin1String("folder"))
+        return QDir().mkpath(path + QStringLiteral("/inside"));
+    if (what == QLatin1String("link to fifo"))
+        return FifoTrap::Make(path + QStringLiteral(".fifo")) && QFile::link(path + QStringLiteral(".fifo"), path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (what.startsWith(QLatin1String("sparse ")))
+        return file.resize(what.mid(7).toLongLong());
+    if (what.startsWith(QLatin1String("bytes "))) {
+        QByteArray bytes(what.mid(6).toInt(), ';');
+        for (int i = 63; i < bytes.size(); i += 64)
+            bytes[i] = '\n';
+        return file.write(bytes) == bytes.size();
+    }
+    return file.write(text) == text.size();
+}
+
 } // namespace
 
 class TestCommonIniGuard : public QObject
@@ -51,6 +99,10 @@ private slots:
     void streamedValuesAreLeftOut();
     void storeIsKeptAndMended();
     void storeWithoutSuchValuesIsLeftAlone();
+    void storeThatIsNoStoreIsSetAside_data();
+    void storeThatIsNoStoreIsSetAside();
+    void storeThatCannotBeSetAsideIsLeftAsItWas_data();
+    void storeThatCannotBeSetAsideIsLeftAsItWas();
 
 private:
     QTemporaryDir m_dir;
@@ -75,6 +127,12 @@ void TestCommonIniGuard::valuesReadAsQSettingsReadsThem_data()
     QTest::newRow("marker quoted") << QByteArray("\"@ByteArray(abc)\"");
     QTest::newRow("marker half quoted") << QByteArray("\"@Byte\"Array(abc)");
     QTest::newRow("marker quoted, blank inside") << QByteArray("\" @ByteArray(abc)\"");
+    QTest::newRow("marker quoted, blanks after the closing quote") << QByteArray("\"@ByteArray(abc)\" \t  ");
+    QTest::newRow("marker quoted, blanks after it, then a list")
+        << QByteArray("\"@ByteArray(abc)\"  ,  \"@ByteArray(d)\"\t");
+    QTest::newRow("marker first of a list") << QByteArray("@ByteArray(abc),103");
+    QTest::newRow("marker in octal, first of a list") << QByteArray("\\100ByteArray(abc),103");
+    QTest::newRow("marker in octal, second of a list") << QByteArray("103,\\100ByteArray(abc)");
     QTest::newRow("marker second of a list") << QByteArray("101,@ByteArray(abc),3");
     QTest::newRow("marker last of a list, blanks") << QByteArray("101 , @ByteArray(abc)  ");
     QTest::newRow("marker with a comma escaped") << QByteArray("@ByteArray(a\\,b)");
@@ -156,6 +214,14 @@ void TestCommonIniGuard::linesReadAsQSettingsReadsThem_data()
     QTest::newRow("escaped quote and backslash at the end")
         << QByteArray("k=\\\"@ByteArray(1)\nj=@ByteArray(2)\\\\\ni=@ByteArray(3)\n") << QStringList{};
     QTest::newRow("list across lines") << QByteArray("k=1,\\\n@ByteArray(1),\"\n@ByteArray(2)\"\n") << QStringList{};
+    // A backslash as the file's last byte escapes nothing: the reading stops there and
+    // the blanks before it stay, so the marker has no closing parenthesis at its end.
+    QTest::newRow("backslash last, no line end")
+        << QByteArray("k=@ByteArray(1)\nj=@ByteArray(2) \\") << QStringList{};
+    QTest::newRow("backslash last after a tab, no line end")
+        << QByteArray("k=@ByteArray(1)\nj=@ByteArray(2)\t\\") << QStringList{};
+    QTest::newRow("backslash last of a list, no line end")
+        << QByteArray("k=@ByteArray(1)\nj=@ByteArray(2) , @ByteArray(3) \\") << QStringList{};
 }
 
 void TestCommonIniGuard::linesReadAsQSettingsReadsThem()
@@ -207,6 +273,12 @@ void TestCommonIniGuard::streamedValuesAreLeftOut_data()
     row("in octal", "VLAN3=\\100Variant(\\0\\0\\0\\xGB2310\\0\\x1)");
     row("quoted", "VLAN3=\"" + kGarbled + "\"");
     row("second of a list", "VLAN3=103," + kGarbled);
+    row("first of a list", "VLAN3=" + kGarbled + ",103");
+    row("middle of a list", "VLAN3=103," + kGarbled + ",3");
+    row("in octal, first of a list", "VLAN3=\\100Variant(\\0\\0\\0\\xGB2310\\0\\x1),103");
+    row("in long octal", "VLAN3=\\0100Variant(\\0\\0\\0\\xGB2310\\0\\x1)");
+    row("quoted, blanks after the closing quote", "VLAN3=\"" + kGarbled + "\" \t ");
+    row("quoted, blanks after the closing quote, first of a list", "VLAN3=\"" + kGarbled + "\"  ,103");
     QTest::newRow("blanks around the key")
         << head + "  VLAN3 = " + kGarbled + "  \n" + tail << head + "  \n" + tail << QStringList{"VLAN3"};
     row("across a continued line", "VLAN3=@Vari\\\nant(\\0)");
@@ -217,6 +289,11 @@ void TestCommonIniGuard::streamedValuesAreLeftOut_data()
                                  << QByteArray("[a]\r\nx=1\r\n\r\nz=2\r\n") << QStringList{"y"};
     QTest::newRow("last line, no line break")
         << QByteArray("[a]\nx=1\ny=" + kGarbled) << QByteArray("[a]\nx=1\n") << QStringList{"y"};
+    // Qt's reader keeps the blank before a backslash that ends the file: a plain text.
+    const QByteArray backslashLast = "[a]\nx=1\nb=@Variant(x) \\";
+    QTest::newRow("last line ends in a backslash") << backslashLast << backslashLast << QStringList{};
+    QTest::newRow("last line ends in a backslash, no blank")
+        << QByteArray("[a]\nx=1\nb=@Variant(x)\\") << QByteArray("[a]\nx=1\n") << QStringList{"b"};
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFy=" + kGarbled + "\nz=2\n")
                                      << QByteArray("\xEF\xBB\xBF\nz=2\n") << QStringList{"y"};
     const QByteArray kept = head + "VLAN3=102,@home,3\nVLAN5=105,@@Variant(x),5\n"
@@ -245,11 +322,11 @@ void TestCommonIniGuard::storeIsKeptAndMended()
                               "MoniTimeIntTermInfo=\\x40Variant(\\0\\0\\0\\xGB)\n"
                               "MoniTimeStopPoe=12\n";
     WriteFile(path, before);
-    QCOMPARE(QvzMendIniFile(path), 1);
+    QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 1);
     QCOMPARE(ReadFile(path + QStringLiteral(".bad")), before);
     QCOMPARE(ReadFile(path), QByteArray("[General]\ngeometry=@ByteArray(\\x1\\xd9\\xd0\\xcb)\nsplitter1=300\n"
                                         "[BasicConfigInfo]\nMoniTimeIntSlave=7\n\nMoniTimeStopPoe=12\n"));
-    QCOMPARE(QvzMendIniFile(path), 0);
+    QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
     QSettings store(path, QSettings::IniFormat);
     QCOMPARE(store.value(QStringLiteral("geometry")).toByteArray(), QByteArray("\x01\xd9\xd0\xcb"));
     QCOMPARE(store.value(QStringLiteral("splitter1")).toInt(), 300);
@@ -260,13 +337,85 @@ void TestCommonIniGuard::storeIsKeptAndMended()
 void TestCommonIniGuard::storeWithoutSuchValuesIsLeftAlone()
 {
     const QString path = m_dir.filePath(QStringLiteral("Clean.conf"));
-    QCOMPARE(QvzMendIniFile(path), 0);
+    QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
     QVERIFY(!QFile::exists(path));
     const QByteArray bytes = "[General]\ngeometry=@ByteArray(\\x1\\xd9)\nname=@@Variant(x)\n";
     WriteFile(path, bytes);
-    QCOMPARE(QvzMendIniFile(path), 0);
+    QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
     QCOMPARE(ReadFile(path), bytes);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+}
+
+// What the program never writes is moved aside as ".bad", never opened nor read
+// whole: no file is left where the store was, and the reader starts from nothing.
+void TestCommonIniGuard::storeThatIsNoStoreIsSetAside_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("keptAs");
+    QTest::newRow("FIFO") << "fifo" << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo" << "link";
+    QTest::newRow("one byte over the bound")
+        << QStringLiteral("bytes %1").arg(kMaxWindowSettingsFileBytes + 1) << "file";
+    QTest::newRow("sparse, 1.9 GB") << "sparse 1900000000" << "file";
+    QTest::newRow("sparse, 300 MiB") << "sparse 314572800" << "file";
+}
+
+void TestCommonIniGuard::storeThatIsNoStoreIsSetAside()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, keptAs);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
+    QVERIFY(MakeAt(path, what, QByteArray()));
+    // An older copy is replaced.
+    QVERIFY(MakeAt(path + QStringLiteral(".bad"), QStringLiteral("text"), "older"));
+    int mended = 0;
+    QVERIFY2(FifoTrap::RunsWithin([&] { mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes); }, 20000,
+                                  {path, path + QStringLiteral(".fifo")}),
+             "the check blocked or read the whole file");
+    QCOMPARE(mended, 1);
+    QCOMPARE(KindAt(path), QStringLiteral("none"));
+    QCOMPARE(KindAt(path + QStringLiteral(".bad")), keptAs);
+    QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
+}
+
+// When the ".bad" copy cannot be made (here an older ".bad" that is a folder holding a
+// file, which no rename, link or save replaces, whoever runs the test), nothing is
+// written over the file: -1, and the file stays as it was for no one to open it.
+void TestCommonIniGuard::storeThatCannotBeSetAsideIsLeftAsItWas_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("badIsFolder");
+    QTest::newRow("garbled value") << "text" << QByteArray("[General]\nsplitter1=" + kGarbled + "\n") << true;
+    QTest::newRow("garbled value, last of a list")
+        << "text" << QByteArray("[General]\nsplitter1=1," + kGarbled) << true;
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << true;
+    QTest::newRow("one byte over the bound")
+        << QStringLiteral("bytes %1").arg(kMaxWindowSettingsFileBytes + 1) << QByteArray() << true;
+    QTest::newRow("a folder in its place") << "folder" << QByteArray() << false;
+}
+
+void TestCommonIniGuard::storeThatCannotBeSetAsideIsLeftAsItWas()
+{
+    QFETCH(QString, what);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, badIsFolder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
+    QVERIFY(MakeAt(path, what, text));
+    const QString kind = KindAt(path);
+    const QByteArray before = kind == QLatin1String("file") ? ReadFile(path) : QByteArray();
+    if (badIsFolder)
+        QVERIFY(MakeAt(path + QStringLiteral(".bad"), QStringLiteral("folder"), QByteArray()));
+    int mended = 0;
+    QVERIFY(FifoTrap::RunsWithin([&] { mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes); }, 20000, {path}));
+    QCOMPARE(mended, -1);
+    QCOMPARE(KindAt(path), kind);
+    if (kind == QLatin1String("file"))
+        QCOMPARE(ReadFile(path), before);
+    if (badIsFolder)
+        QVERIFY(QFileInfo::exists(path + QStringLiteral(".bad/inside")));
 }
 
 QTEST_MAIN(TestCommonIniGuard)

@@ -14,6 +14,7 @@
 
 #include "app/MonitoringSettingsStore.h"
 #include "IniFuzzInput.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
 
 #include <QFile>
@@ -80,7 +81,7 @@ void WindowStore(const QByteArray &bytes)
     // The store as the window finds it at start: checked (and mended) before the
     // first read.
     const QString path = IniFuzzInput::Write(bytes, "store");
-    const int mended = QvzMendIniFile(path);
+    const int mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes);
     Check(mended >= 0);
     Check(QFile::exists(path + QStringLiteral(".bad")) == (mended == 1));
     QFile::remove(path + QStringLiteral(".bad"));
