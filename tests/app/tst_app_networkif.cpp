@@ -300,7 +300,7 @@ QList<StListed> Listed(const QString &letters)
     QList<StListed> list;
     for (const QChar letter : letters) {
         const bool a = letter.toUpper() == QLatin1Char('A');
-        list.append({a ? QStringLiteral("capA") : QStringLiteral("capB"), a ? kMacA : kMacB,
+        list.append(StListed{a ? QStringLiteral("capA") : QStringLiteral("capB"), a ? kMacA : kMacB,
                      letter.isUpper() ? kUp : kDown});
     }
     return list;
