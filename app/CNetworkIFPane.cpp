@@ -40,6 +40,7 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
 {
     const QList<_NetworkIFInfo> list = UpdateNetworkIFList(SystemList());
     m_networkIFCount = list.size();
+    m_noInterfaceWarned = list.isEmpty();
     if (list.isEmpty())
         m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
                         TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
@@ -59,8 +60,10 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
             saved = primary;
     }
 
-    // Until an interface is chosen, the saved one is the one to take when it is listed.
+    // Until an interface is chosen, the saved one is the one to take when it is listed,
+    // and it stays the user's choice while another is used in its place.
     m_lastSwitchedMac = saved;
+    m_chosenMac = saved;
     if (!list.isEmpty()) {
         int found = -1;
         for (int i = 0; i < list.size(); ++i) {
@@ -79,6 +82,8 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
             ProcChangeNewtworkIF(0, list.first().mac);
         }
     }
+    // Nothing saved (a first start): the interface taken is the one kept.
+    Choose(m_chosenMac.isEmpty() ? m_lastSwitchedMac : m_chosenMac);
 
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -134,9 +139,29 @@ int CNetworkIFPane::RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFIn
         // and a refresh take it; nothing after the box may undo that.
         ProcChangeNewtworkIFAll(-1, QByteArray());
         m_host.ShowNoTreeSelection();
-        m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
+        // One box for one loss: the kernel and Qt each report it, in several notices,
+        // and the refreshes they bring while the list stays empty tell nothing new.
+        if (!m_noInterfaceWarned) {
+            m_noInterfaceWarned = true;
+            m_host.WarnUser(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "PCにネットワークインターフェースがありません。")));
+        }
         return QVZ_ERR_NOTEXIST;
+    }
+    // The interface the user chose, back and up while another stands in for it, is
+    // taken again: an adapter plugged in again is monitored again.
+    int chosen = -1;
+    for (int j = 0; j < list.size() && !m_chosenMac.isEmpty() && m_chosenMac != m_previousMac; ++j) {
+        if (list.at(j).mac == m_chosenMac && (list.at(j).flags & QNetworkInterface::IsUp)) {
+            chosen = j;
+            break;
+        }
+    }
+    if (chosen >= 0) {
+        m_host.ResetReferenceNode();
+        ui.comboBoxNetworkIF->setCurrentIndex(chosen);
+        ProcChangeNewtworkIFAll(chosen, list.at(chosen).mac);
+        return 0;
     }
     if (!m_previousMac.isEmpty()) {
         for (int i = 0; i < list.size(); ++i) {
@@ -149,7 +174,6 @@ int CNetworkIFPane::RestoreSelectStateNetworkIFComboBox(const QList<_NetworkIFIn
     }
     m_host.ResetReferenceNode();
     // The interface last in use, listed again after a gap, is taken before any other.
-    int chosen = -1;
     for (int j = 0; j < list.size() && !m_lastSwitchedMac.isEmpty(); ++j) {
         if (list.at(j).mac == m_lastSwitchedMac && (list.at(j).flags & QNetworkInterface::IsUp)) {
             chosen = j;
@@ -183,10 +207,18 @@ int CNetworkIFPane::ProcUpdateNewtworkIFIndex(int index, const QByteArray &mac)
         ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 1).toString()
         : QString();
     m_host.SelectInterface(captureName, mac);
-    // No interface in use is no choice: the one saved stays for the next start.
     if (!mac.isEmpty())
-        m_host.SaveInterfaceSetting();
+        m_noInterfaceWarned = false;
     return 0;
+}
+
+void CNetworkIFPane::Choose(const QByteArray &mac)
+{
+    // No interface in use is no choice: the one saved stays for the next start.
+    if (mac.isEmpty())
+        return;
+    m_chosenMac = mac;
+    m_host.SaveInterfaceSetting(mac);
 }
 
 int CNetworkIFPane::ProcChangeNewtworkIF(int index, const QByteArray &mac)
@@ -289,15 +321,20 @@ void CNetworkIFPane::CurrentIndexChanged(int index)
     m_host.ShowNoTreeSelection();
     qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.unlock()";
     m_host.DisplayMutex().unlock();
-    ProcChangeNewtworkIFAll(index, ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray());
+    const QByteArray mac = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray() : QByteArray();
+    ProcChangeNewtworkIFAll(index, mac);
+    Choose(mac);
     updateIpAddrDisp();
 }
 
 void CNetworkIFPane::Activated(int index)
 {
-    if (index == m_selectedIndex)
+    if (index == m_selectedIndex) {
         qCDebug(lcDebug).noquote() << QVZ_WHERE << "前回と同じであれば何もしない";
-    else
+        // The user picks the interface standing in for the one chosen: it is the choice now.
+        if (index >= 0)
+            Choose(ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray());
+    } else
         qCDebug(lcDebug).noquote() << QStringLiteral("%1 index=%2 -> %3").arg(QVZ_WHERE).arg(m_selectedIndex).arg(index);
 }
 

@@ -50,7 +50,8 @@ public:
     virtual void InitComponentsAtStart() = 0;
     // Starts the components the window was built with, in start-up order.
     virtual void StartComponents() = 0;
-    virtual void SaveInterfaceSetting() = 0;
+    // The interface the user chose: the one saved, whatever is in use meanwhile.
+    virtual void SaveInterfaceSetting(const QByteArray &chosen) = 0;
     virtual QString DataFileOf(const QString &name) = 0;
     virtual void WarnUser(const QString &title, const QString &text) = 0;
     // DispMessageBoxInformation: the button pressed.
@@ -102,6 +103,8 @@ private:
     // ProcChangeNewtworkIF; tellSearch: the network model is told of the opening
     // (at start, where it is not told of a change).
     int SwitchInterface(int index, const QByteArray &mac, bool tellSearch);
+    // The user's choice (at start the saved one), kept and saved.
+    void Choose(const QByteArray &mac);
 
     Ui::QVZmonitorClass &ui;
     INetworkIFPaneHost &m_host;
@@ -111,6 +114,12 @@ private:
     // The MAC last switched to (at start the saved one): kept while no interface is in
     // use, so the interface is taken again when it is listed again.
     QByteArray m_lastSwitchedMac;
+    // The interface the user chose (at start the saved one, else the first taken). One
+    // taken while it is away stands in for it only until it is listed and up again.
+    QByteArray m_chosenMac;
+    // The box that no interface is left has been shown since one was last in use: the
+    // system tells one loss in several notices, each of which refreshes the list.
+    bool m_noInterfaceWarned = false;
     int m_networkIFCount = -1;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED

@@ -118,9 +118,9 @@ void CWindowSettings::WriteLayoutSettings(QSettings &store)
 
 void CWindowSettings::WriteInterfaceSetting(QSettings &store)
 {
-    // No interface in use (the adapter unplugged when the window closes) is no choice:
-    // the one last chosen stays saved, to be taken again when it is back.
-    const QByteArray mac = ui.comboBoxNetworkIF->currentData(Qt::UserRole).toByteArray();
+    // The interface chosen, not the one in use: with the adapter unplugged another, or
+    // none, is used in its place until it is back.
+    const QByteArray mac = m_networkIF;
     if (!mac.isEmpty())
         store.setValue(QStringLiteral("NetworkIF"), mac);
 }

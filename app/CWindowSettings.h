@@ -83,6 +83,8 @@ public:
     int AdjustScreen();
     // The interface chosen at the last exit.
     QByteArray SavedNetworkIF() const { return m_networkIF; }
+    // The user's choice, not one used while it is away: kept and written at once.
+    void SaveChosenNetworkIF(const QByteArray &mac) { m_networkIF = mac; SaveChangedSettings(kSettingsInterface); }
 
     // ---- Monitoring values ----
     // On the window's thread, the only one that changes them.
@@ -142,7 +144,7 @@ private:
     bool m_storeRead = false;
     QByteArray m_geometry;
     QByteArray m_windowState;
-    QByteArray m_networkIF; // saved at the last exit
+    QByteArray m_networkIF; // the user's choice, as saved at the last exit
     StMonitoringSettings m_settings;
     mutable QMutex m_settingsMutex; // m_settings: written on the window's thread, read by the model's threads
     bool m_listDisp[LISTDISP_COUNT] = {true, true, true, true, true, true, true, true, true, true};

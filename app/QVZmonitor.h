@@ -898,9 +898,6 @@ private:
 public:
 
 public slots:
-    // Runs without a shell: the command's first word is the program, the rest its
-    // arguments. 0, or -1 when it did not finish within a second.
-    int CmdPromptExec(const QString &command, QString *output);
     int GetInterfaceId(const wchar_t *name, int *index);
     int CtrlTogglebutton_MapSlaves(bool select);
     void updateIpAddrDisp();
@@ -1123,7 +1120,7 @@ private:
     bool DanteEnabled() override { return IsEnableDante(); }
     void InitComponentsAtStart() override { init(); }
     void StartComponents() override { m_core->Start(); }
-    void SaveInterfaceSetting() override { m_windowSettings->SaveChangedSettings(CWindowSettings::kSettingsInterface); }
+    void SaveInterfaceSetting(const QByteArray &chosen) override { m_windowSettings->SaveChosenNetworkIF(chosen); }
     QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
     int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }

@@ -14,7 +14,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <cstring>
 #include <vector>
@@ -125,26 +124,4 @@ void QVZmonitor::updateIpAddrDisp()
 int QVZmonitor::GetInterfaceId(const wchar_t *name, int *index)
 {
     return m_networkIFPane->GetInterfaceId(name, index);
-}
-
-int QVZmonitor::CmdPromptExec(const QString &command, QString *output)
-{
-    QStringList words = QProcess::splitCommand(command);
-    if (words.isEmpty())
-        return -1;
-    QProcess process;
-    process.start(words.takeFirst(), words, QIODevice::ReadWrite);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(1000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return -1;
-    }
-    QByteArray bytes = process.readAllStandardOutput();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    if (output)
-        *output = QString::fromLocal8Bit(bytes);
-    return 0;
 }

@@ -119,6 +119,7 @@ public:
     StModelStack *stack = nullptr;
     IQvzUserDialogs *dialogs = nullptr;
     QString dataFolder;
+    // The settings store's NetworkIF: read at start, written by the pane.
     QByteArray saved;
     QMutex displayMutex;
     int noSelectionShown = 0;
@@ -144,7 +145,7 @@ public:
         if (onStarted)
             onStarted();
     }
-    void SaveInterfaceSetting() override {}
+    void SaveInterfaceSetting(const QByteArray &chosen) override { saved = chosen; }
     QString DataFileOf(const QString &name) override { return dataFolder + QLatin1Char('/') + name; }
     void WarnUser(const QString &title, const QString &text) override
     {
@@ -250,6 +251,8 @@ struct StPane {
         pane.reset(new CNetworkIFPane(ui, host, nullptr));
         QObject::connect(ui.comboBoxNetworkIF, QOverload<int>::of(&QComboBox::currentIndexChanged), pane.get(),
                          [this](int index) { pane->CurrentIndexChanged(index); });
+        QObject::connect(ui.comboBoxNetworkIF, QOverload<int>::of(&QComboBox::activated), pane.get(),
+                         [this](int index) { pane->Activated(index); });
     }
     ~StPane()
     {
@@ -290,17 +293,63 @@ QString Describe(const QPair<QString, QByteArray> &one)
                                                         : one.first + QLatin1Char('/') + QString::fromLatin1(one.second.toHex());
 }
 
+// Interfaces by letter, in the capture library's order: "A" is capA up, "a" capA
+// listed but not up yet, "" none at all.
+QList<StListed> Listed(const QString &letters)
+{
+    QList<StListed> list;
+    for (const QChar letter : letters) {
+        const bool a = letter.toUpper() == QLatin1Char('A');
+        list.append(StListed{a ? QStringLiteral("capA") : QStringLiteral("capB"), a ? kMacA : kMacB,
+                     letter.isUpper() ? kUp : kDown});
+    }
+    return list;
+}
+
+QByteArray MacOf(const QString &letter)
+{
+    return letter == QLatin1String("A") ? kMacA : letter == QLatin1String("B") ? kMacB : QByteArray();
+}
+
+QString LetterOf(const QByteArray &mac)
+{
+    return mac == kMacA ? QStringLiteral("A") : mac == kMacB ? QStringLiteral("B") : QString::fromLatin1(mac.toHex());
+}
+
+// One step as the user or the system takes it: "choose B" (the user picks B in the
+// list and answers Yes), "decline B" (answers No), "pick B" (the user picks the entry
+// already in use), else the system's list after a change ("BA", "Ba", "").
+void Step(StPane &p, const QString &step)
+{
+    const QStringList words = step.split(QLatin1Char(' '));
+    if (words.size() == 2) {
+        const int index = p.ui.comboBoxNetworkIF->findData(MacOf(words.at(1)), Qt::UserRole);
+        QVERIFY2(index >= 0, qPrintable(step));
+        if (words.first() == QLatin1String("pick")) {
+            emit p.ui.comboBoxNetworkIF->activated(index);
+            return;
+        }
+        p.dialogs.QueueBoxAnswer(words.first() == QLatin1String("choose") ? QMessageBox::Yes : QMessageBox::No);
+        p.ui.comboBoxNetworkIF->setCurrentIndex(index);
+        emit p.ui.comboBoxNetworkIF->activated(index);
+        return;
+    }
+    p.listed = Listed(step);
+    p.Refresh();
+}
+
 } // namespace
 
-// What the scenarios do while the boxes are open.
+// What the scenarios do while the box is open.
 enum EWhileOpen {
-    // Two more refreshes stack two more boxes; in the third the link is created (listed,
-    // not up yet) and then brought up, each reported.
-    CreatedThenUpInTheThirdBox,
-    // The interface is listed again, up, while the first box waits.
+    // The loss is reported twice more (no box more); then the link is created (listed,
+    // not up yet) and brought up, each reported.
+    CreatedThenUpWhileTheBoxWaits,
+    // The interface is listed again, up, while the box waits.
     BackUpInTheFirstBox,
-    // Listed again but never brought up while the boxes wait; brought up after.
-    BackDownThenUpAfterTheBoxes,
+    // Reported twice more and listed again but never brought up while the box waits;
+    // brought up after.
+    BackDownThenUpAfterTheBox,
 };
 Q_DECLARE_METATYPE(EWhileOpen)
 
@@ -316,6 +365,10 @@ private slots:
     void refreshWhileTheUserIsAsked_data();
     void refreshWhileTheUserIsAsked();
     void entrySharingTheMacInUseChosen();
+    void chosenInterfaceTakenAgain_data();
+    void chosenInterfaceTakenAgain();
+    void oneBoxForOneLoss_data();
+    void oneBoxForOneLoss();
     void firstSearchGoesOutWhenTheInterfaceOpens_data();
     void firstSearchGoesOutWhenTheInterfaceOpens();
 
@@ -334,9 +387,10 @@ void TestAppNetworkIF::interfaceBackWhileBoxesOpen_data()
 {
     QTest::addColumn<EWhileOpen>("scenario");
     QTest::addColumn<int>("boxCount");
-    QTest::newRow("created then up in the third of three boxes") << CreatedThenUpInTheThirdBox << 3;
+    // One loss is one box, however many times the system reports it while it waits.
+    QTest::newRow("created then up after the loss is told thrice") << CreatedThenUpWhileTheBoxWaits << 1;
     QTest::newRow("back up in the first box") << BackUpInTheFirstBox << 1;
-    QTest::newRow("back but down while the boxes wait, up after") << BackDownThenUpAfterTheBoxes << 3;
+    QTest::newRow("back but down while the box waits, up after") << BackDownThenUpAfterTheBox << 1;
 }
 
 void TestAppNetworkIF::interfaceBackWhileBoxesOpen()
@@ -348,21 +402,21 @@ void TestAppNetworkIF::interfaceBackWhileBoxesOpen()
     const QPair<QString, QByteArray> a{QStringLiteral("capA"), kMacA};
     QCOMPARE(p.Open(), a);
 
-    // Each box waits for the user while the system reports more changes.
+    // The box waits for the user while the system reports more changes. A box more
+    // (the fault) is counted below, and does nothing while it waits.
     p.whileOpen = [&](const QJsonObject &) {
-        const int open = p.boxes.size();
+        if (p.boxes.size() > 1)
+            return;
         if (scenario == BackUpInTheFirstBox) {
             p.listed = {{QStringLiteral("capA"), kMacA, kUp}};
             p.Refresh();
             return;
         }
-        if (open < 3) {
-            p.Refresh();
-            return;
-        }
+        p.Refresh();
+        p.Refresh();
         p.listed = {{QStringLiteral("capA"), kMacA, kDown}};
         p.Refresh();
-        if (scenario == CreatedThenUpInTheThirdBox) {
+        if (scenario == CreatedThenUpWhileTheBoxWaits) {
             p.listed = {{QStringLiteral("capA"), kMacA, kUp}};
             p.Refresh();
         }
@@ -373,7 +427,7 @@ void TestAppNetworkIF::interfaceBackWhileBoxesOpen()
     QCOMPARE(p.boxes.size(), boxCount);
     for (const QJsonObject &box : qAsConst(p.boxes))
         QCOMPARE(box.value("text").toString(), QStringLiteral("PCにネットワークインターフェースがありません。"));
-    if (scenario == BackDownThenUpAfterTheBoxes) {
+    if (scenario == BackDownThenUpAfterTheBox) {
         // Listed but not up: nothing is opened, and nothing shows as chosen.
         QCOMPARE(p.Open(), (QPair<QString, QByteArray>()));
         QCOMPARE(p.Shown(), (QPair<QString, QByteArray>()));
@@ -465,6 +519,94 @@ void TestAppNetworkIF::entrySharingTheMacInUseChosen()
     QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA2"), kMacA}));
     QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
     QCOMPARE(p.pane->SelectedIndex(), 1);
+}
+
+void TestAppNetworkIF::chosenInterfaceTakenAgain_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("inUse");
+    QTest::addColumn<QString>("savedAfter");
+    QTest::newRow("A removed: B stands in, told twice") << "A" << "AB" << QStringList{"B", "B"} << "B" << "A";
+    QTest::newRow("A back: taken again") << "A" << "AB" << QStringList{"B", "BA"} << "A" << "A";
+    QTest::newRow("A back, up a moment later") << "A" << "AB" << QStringList{"B", "Ba", "BA"} << "A" << "A";
+    QTest::newRow("A back but not up: B stays") << "A" << "AB" << QStringList{"B", "Ba"} << "B" << "A";
+    QTest::newRow("A absent at start, plugged in later") << "A" << "B" << QStringList{"Ba", "BA"} << "A" << "A";
+    QTest::newRow("all gone, B back before A") << "A" << "AB" << QStringList{"", "B", "BA"} << "A" << "A";
+    QTest::newRow("first start: the one taken is kept") << "" << "AB" << QStringList{"B", "BA"} << "A" << "A";
+    QTest::newRow("user chooses B, A removed and back") << "A" << "AB" << QStringList{"choose B", "B", "BA"} << "B"
+                                                        << "B";
+    QTest::newRow("user chooses B, B removed and back") << "A" << "AB" << QStringList{"choose B", "A", "AB"} << "B"
+                                                        << "B";
+    QTest::newRow("user declines B") << "A" << "AB" << QStringList{"decline B", "B", "BA"} << "A" << "A";
+    QTest::newRow("user picks the stand-in B") << "A" << "AB" << QStringList{"B", "pick B", "BA"} << "B" << "B";
+}
+
+// The interface the user chose is taken again whenever it is back and up, and stays
+// the one saved while another stands in for it; the next start takes it.
+void TestAppNetworkIF::chosenInterfaceTakenAgain()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, atStart);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, inUse);
+    QFETCH(QString, savedAfter);
+    StPane p(Listed(atStart));
+    p.host.saved = MacOf(saved);
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    for (const QString &step : qAsConst(steps)) {
+        Step(p, step);
+        // What the list shows chosen is what is open, after every step.
+        QCOMPARE(Describe(p.Shown()), Describe(p.Open()));
+        QCOMPARE(Describe(p.Selected()), Describe(p.Open()));
+        QCOMPARE(p.pane->SelectedIndex(), p.ui.comboBoxNetworkIF->currentIndex());
+    }
+    const QString capture = QStringLiteral("cap") + inUse;
+    QCOMPARE(Describe(p.Open()), Describe({capture, MacOf(inUse)}));
+    QCOMPARE(LetterOf(p.host.saved), savedAfter);
+    // A stand-in is not worth a box; only the loss of every interface is.
+    const int questions = steps.filter(QStringLiteral("choose ")).size() + steps.filter(QStringLiteral("decline ")).size();
+    QCOMPARE(p.boxes.size(), questions + int(steps.contains(QString())));
+    // And again at the next report.
+    p.Refresh();
+    QCOMPARE(Describe(p.Open()), Describe({capture, MacOf(inUse)}));
+
+    // The next start, with the other one listed first, takes the one saved.
+    StPane again(Listed(QStringLiteral("BA")));
+    again.host.saved = p.host.saved;
+    QCOMPARE(again.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(Describe(again.Open()), Describe({QStringLiteral("cap") + savedAfter, MacOf(savedAfter)}));
+    QVERIFY(again.boxes.isEmpty());
+}
+
+void TestAppNetworkIF::oneBoxForOneLoss_data()
+{
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("boxCount");
+    QTest::newRow("last one removed, told three times") << "A" << QStringList{"", "", ""} << 1;
+    QTest::newRow("removed, back, removed again") << "A" << QStringList{"", "", "A", "", ""} << 2;
+    QTest::newRow("none at start, told twice more") << "" << QStringList{"", ""} << 1;
+    QTest::newRow("listed but never up between") << "A" << QStringList{"", "a", ""} << 1;
+    QTest::newRow("one of two removed") << "AB" << QStringList{"B", "B"} << 0;
+    QTest::newRow("both removed one after the other") << "AB" << QStringList{"B", "", ""} << 1;
+}
+
+// The system tells one loss in several notices (the kernel's and Qt's, in batches);
+// each refreshes the list, and only the first that finds none left shows the box.
+void TestAppNetworkIF::oneBoxForOneLoss()
+{
+    QFETCH(QString, atStart);
+    QFETCH(QStringList, steps);
+    QFETCH(int, boxCount);
+    StPane p(Listed(atStart));
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    for (const QString &step : qAsConst(steps))
+        Step(p, step);
+    QCOMPARE(p.boxes.size(), boxCount);
+    for (const QJsonObject &box : qAsConst(p.boxes))
+        QCOMPARE(box.value("text").toString(), QStringLiteral("PCにネットワークインターフェースがありません。"));
 }
 
 void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens_data()

@@ -729,13 +729,13 @@ void TestAppWindow::configurationRefresh()
     quint8 mac[6] = {1, 2, 3, 4, 5, 6};
     QCOMPARE(window->GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
     QCOMPARE(mac[0], quint8(1));
-    // No interface in use is no choice: the interface last chosen stays saved, also
-    // through the settings the window writes as it closes.
+    // Neither the one standing in (C) nor none is a choice: the interface the user chose
+    // stays saved, also through the settings the window writes as it closes.
     QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
-             kMacC);
+             kMacB);
     window->writeSettings();
     QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
-             kMacC);
+             kMacB);
 }
 
 void TestAppWindow::activationMessageActivates()
