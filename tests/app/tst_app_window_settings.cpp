@@ -183,6 +183,7 @@ void TestAppWindowSettings::storeAsWrittenIsFarWithinItsBound()
     settings.ApplyMonitoringSettings(largest);
     const bool hidden[LISTDISP_COUNT] = {};
     settings.SetListDisplayFlags(hidden);
+    settings.SaveChosenNetworkIF(QByteArray(6, '\xff'));
     settings.writeSettings();
 
     const QFileInfo written(WindowSettingsStorePath());
