@@ -192,7 +192,7 @@ bool SimSwitchServer::HandleTransferRequest(const SimWire::Request &request, Sim
 }
 
 void SimSwitchServer::SendReply(const QByteArray &destination, quint16 etherType, const QByteArray &source,
-                                const QByteArray &payload, const QJsonObject &sentEvent)
+                                const QByteArray &payload, const QJsonObject &sentEvent, qint64 delayUs)
 {
     if (payload.isEmpty()) {
         Emit({{QStringLiteral("event"), QStringLiteral("error")},
@@ -201,7 +201,11 @@ void SimSwitchServer::SendReply(const QByteArray &destination, quint16 etherType
     }
     QJsonObject event = sentEvent;
     event.insert(QStringLiteral("event"), QStringLiteral("sent"));
-    SendFrame(SimWire::Frame(destination, source, etherType, payload), event);
+    const QByteArray frame = SimWire::Frame(destination, source, etherType, payload);
+    if (delayUs > 0 && m_paced)
+        m_paced->Queue({{delayUs, frame, event}});
+    else
+        SendFrame(frame, event);
 }
 
 void SimSwitchServer::AnswerExtended(const SimWire::Request &request, SimSwitch &sw)
@@ -236,7 +240,8 @@ void SimSwitchServer::AnswerExtended(const SimWire::Request &request, SimSwitch 
               {QStringLiteral("sequenceIndex"), request.sequenceIndex}});
         sent.insert(QStringLiteral("replyType"), 0);
         SendReply(m_replyGroup, SimWire::kEtherType, sw.mac, SimWire::ExtendedReply(request.id, sw.mac, request.sender,
-                                                                                    0, 0, {}), sent);
+                                                                                    0, 0, {}), sent,
+                  FunctionDelayUs(sw.mac));
         return;
     }
     SimExtendedFunction *match = nullptr;
@@ -248,7 +253,8 @@ void SimSwitchServer::AnswerExtended(const SimWire::Request &request, SimSwitch 
     if (!match) {
         sent.insert(QStringLiteral("replyType"), 6);
         SendReply(m_replyGroup, SimWire::kEtherType, sw.mac, SimWire::ExtendedReply(request.id, sw.mac, request.sender,
-                                                                                    6, 0, {}), sent);
+                                                                                    6, 0, {}), sent,
+                  FunctionDelayUs(sw.mac));
         return;
     }
     const int page = request.sequenceIndex;
@@ -263,5 +269,6 @@ void SimSwitchServer::AnswerExtended(const SimWire::Request &request, SimSwitch 
     sent.insert(QStringLiteral("replyType"), static_cast<double>(match->replyType));
     sent.insert(QStringLiteral("more"), static_cast<double>(more));
     SendReply(m_replyGroup, SimWire::kEtherType, sw.mac,
-              SimWire::ExtendedReply(request.id, sw.mac, request.sender, match->replyType, more, values), sent);
+              SimWire::ExtendedReply(request.id, sw.mac, request.sender, match->replyType, more, values), sent,
+              FunctionDelayUs(sw.mac));
 }

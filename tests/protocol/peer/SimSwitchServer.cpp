@@ -333,7 +333,21 @@ void SimSwitchServer::AnswerFunction(const SimWire::Request &request, SimSwitch 
               {QStringLiteral("message"), QStringLiteral("function reply does not fit")}});
         return;
     }
-    SendPayload(m_replyGroup, sw.mac, payload, sent, delayMs, copies);
+    SendPayload(m_replyGroup, sw.mac, payload, sent, delayMs, copies, delayMs > 0 ? 0 : FunctionDelayUs(sw.mac));
+}
+
+qint64 SimSwitchServer::FunctionDelayUs(const QByteArray &mac)
+{
+    if (m_functionDelayUs <= 0)
+        return 0;
+    auto it = m_functionDelays.constFind(mac);
+    if (it == m_functionDelays.constEnd()) {
+        // Drawn apart from the search delay: a switch quick to answer a search need not
+        // be quick to answer its functions.
+        std::mt19937 draw(m_seed ^ qHash(mac) ^ 0x5f3759dfu);
+        it = m_functionDelays.insert(mac, std::uniform_int_distribution<qint64>(0, m_functionDelayUs)(draw));
+    }
+    return *it;
 }
 
 void SimSwitchServer::AnswerInit(const SimWire::Request &request, const SimSwitch &sw)
@@ -345,12 +359,14 @@ void SimSwitchServer::AnswerInit(const SimWire::Request &request, const SimSwitc
 }
 
 void SimSwitchServer::SendPayload(const QByteArray &destination, const QByteArray &source, const QByteArray &payload,
-                                  QJsonObject sentEvent, int delayMs, int copies)
+                                  QJsonObject sentEvent, int delayMs, int copies, qint64 delayUs)
 {
     const QByteArray frame = SimWire::Frame(destination, source, SimWire::kEtherType, payload);
     sentEvent.insert(QStringLiteral("event"), QStringLiteral("sent"));
     for (int i = 0; i < copies; ++i) {
-        if (delayMs > 0)
+        if (delayMs <= 0 && delayUs > 0 && m_paced)
+            m_paced->Queue({{delayUs, frame, sentEvent}});
+        else if (delayMs > 0)
             QTimer::singleShot(delayMs, this, [this, frame, sentEvent] { SendFrame(frame, sentEvent); });
         else
             SendFrame(frame, sentEvent);

@@ -11,6 +11,7 @@
 #include "SimSwitchConfig.h"
 #include "SimSwitchWire.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 
@@ -44,6 +45,12 @@ public:
         m_seed = seed;
     }
     static constexpr qint64 kSpreadUsPerSwitch = 100;
+    // How long a switch takes to answer a function request (plain or extended): each
+    // switch its own delay, drawn once from 0 to delayUs microseconds by a generator
+    // seeded with the seed and the switch's MAC, as independent switches answer in
+    // milliseconds. 0 (the default): at once. A rule's own delayMs stands instead.
+    void SetFunctionDelay(qint64 delayUs) { m_functionDelayUs = delayUs; }
+    qint64 FunctionDelayUs(const QByteArray &mac);
 
     // Handles one command; public so a config file can carry commands too.
     void HandleCommand(const QJsonObject &command);
@@ -56,8 +63,9 @@ private:
     void AnswerSearch(const SimWire::Request &request);
     void AnswerFunction(const SimWire::Request &request, SimSwitch &sw);
     void AnswerInit(const SimWire::Request &request, const SimSwitch &sw);
+    // delayUs (with no delayMs) sends it that much later from the paced sender's thread.
     void SendPayload(const QByteArray &destination, const QByteArray &source, const QByteArray &payload,
-                     QJsonObject sentEvent, int delayMs = 0, int copies = 1);
+                     QJsonObject sentEvent, int delayMs = 0, int copies = 1, qint64 delayUs = 0);
     void SendFrame(const QByteArray &frame, const QJsonObject &sentEvent);
     SimSwitch *FindSwitch(const QByteArray &mac);
     bool CommandTrap(const QJsonObject &command, QString *error);
@@ -74,7 +82,7 @@ private:
     // Checks a finished image against the slot's signature: 0 accepted, else the refusal.
     qint64 CheckFirmwareImage(SimSwitch &sw, const QByteArray &image, const QString &family);
     void SendReply(const QByteArray &destination, quint16 etherType, const QByteArray &source,
-                   const QByteArray &payload, const QJsonObject &sentEvent);
+                   const QByteArray &payload, const QJsonObject &sentEvent, qint64 delayUs = 0);
 
     PacketSocket m_socket;
     QSocketNotifier *m_readNotifier = nullptr;
@@ -89,5 +97,7 @@ private:
     QByteArray m_interfaceMac;
     qint64 m_searchSpreadUs = -1;
     quint32 m_seed = 1;
+    qint64 m_functionDelayUs = 0;
+    QHash<QByteArray, qint64> m_functionDelays; // drawn once a switch
     std::unique_ptr<SimPacedSender> m_paced;
 };

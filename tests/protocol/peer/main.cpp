@@ -3,6 +3,7 @@
 //   vrmp_sim_switch --interface veth1 --switch '{"mac":"02:00:00:00:10:01","model":"JXQ4710-8G"}'
 //   vrmp_sim_switch --interface veth1 --chain 5 --control /run/sim.fifo
 //   vrmp_sim_switch --interface veth1 --chain 1000 --terminals 20
+//   vrmp_sim_switch --interface veth1 --chain 1000 --terminals 20 --function-delay-us 5000
 //
 // Commands are JSON lines on standard input (or the --control FIFO); events
 // are JSON lines on standard output. README.md beside this file lists both.
@@ -63,10 +64,15 @@ int main(int argc, char *argv[])
         QStringLiteral("The switches answer a search spread over this many microseconds, each after a delay of its own "
                        "(default: 100 a switch, as independent switches answer; 0: all at once, back to back)."),
         QStringLiteral("us"));
+    const QCommandLineOption functionDelayOpt(
+        QStringLiteral("function-delay-us"),
+        QStringLiteral("Each switch answers function requests after a delay of its own, drawn once from 0 to this many "
+                       "microseconds (default 0: at once)."),
+        QStringLiteral("us"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the switches' answer delays."),
                                      QStringLiteral("n"), QStringLiteral("1"));
     parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, terminalsOpt, controlOpt,
-                       replyGroupOpt, trapGroupOpt, spreadOpt, seedOpt});
+                       replyGroupOpt, trapGroupOpt, spreadOpt, functionDelayOpt, seedOpt});
     parser.process(app);
 
     if (!parser.isSet(interfaceOpt))
@@ -92,6 +98,12 @@ int main(int argc, char *argv[])
             return Fail(QStringLiteral("--search-spread-us takes 0 to 10000000"));
     }
     server.SetSearchSpread(spreadUs, seed);
+    if (parser.isSet(functionDelayOpt)) {
+        const qint64 delayUs = parser.value(functionDelayOpt).toLongLong(&ok);
+        if (!ok || delayUs < 0 || delayUs > 10000000)
+            return Fail(QStringLiteral("--function-delay-us takes 0 to 10000000"));
+        server.SetFunctionDelay(delayUs);
+    }
 
     QJsonArray configCommands;
     if (parser.isSet(configOpt)) {
