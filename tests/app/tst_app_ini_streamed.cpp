@@ -14,6 +14,7 @@
 #include "common/QvzRegularFile.h"
 #include "views/QvzUserDialogs.h"
 
+#include "support/FileKind.h"
 #include "support/OwnTestHome.h"
 
 #include <QApplication>
@@ -95,24 +96,6 @@ int StartInChild(const QString &folder)
                                  | CWindowSettings::kSettingsMonitoring);
     settings.writeSettings();
     return 0;
-}
-
-// What stands at `path`, not following a link: "none", "file", "fifo", "folder",
-// "link" or "other".
-QString KindAt(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("none");
-    if (S_ISREG(st.st_mode))
-        return QStringLiteral("file");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link");
-    return QStringLiteral("other");
 }
 
 // Sets or clears the immutable flag of a folder: nothing in it can then be made,
@@ -387,7 +370,7 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
     } else {
         QVERIFY(ToFile(storePath, text));
     }
-    const QByteArray before = KindAt(storePath) == QLatin1String("file") ? FromFile(storePath) : QByteArray();
+    const QByteArray before = FileKindAt(storePath) == QLatin1String("file") ? FromFile(storePath) : QByteArray();
     StImmutableFolder immutable;
     if (hindrance == QLatin1String("bad folder"))
         QVERIFY(QDir().mkpath(storePath + QStringLiteral(".bad/inside")));
@@ -414,19 +397,19 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
                                     lines);
     if (!missing.isEmpty())
         QFAIL(qPrintable(missing));
-    QCOMPARE(KindAt(storePath + QStringLiteral(".bad")), keptAs);
+    QCOMPARE(FileKindAt(storePath + QStringLiteral(".bad")), keptAs);
     if (keptAs == QLatin1String("file") && what.startsWith(QLatin1String("sparse ")))
         QCOMPARE(QFileInfo(storePath + QStringLiteral(".bad")).size(), what.mid(7).toLongLong());
     if (storeAfter == QLatin1String("written")) {
         // The defaults written at the window's end, to a store of its own.
-        QCOMPARE(KindAt(storePath), QStringLiteral("file"));
+        QCOMPARE(FileKindAt(storePath), QStringLiteral("file"));
         QSettings store(storePath, QSettings::IniFormat);
         QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 5);
     } else if (storeAfter == QLatin1String("as it was")) {
-        QCOMPARE(KindAt(storePath), QStringLiteral("file"));
+        QCOMPARE(FileKindAt(storePath), QStringLiteral("file"));
         QCOMPARE(FromFile(storePath), before);
     } else {
-        QCOMPARE(KindAt(storePath), storeAfter);
+        QCOMPARE(FileKindAt(storePath), storeAfter);
     }
 }
 

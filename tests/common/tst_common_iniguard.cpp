@@ -7,6 +7,7 @@
 #include "common/QvzIniGuard.h"
 
 #include "support/FifoTrap.h"
+#include "support/FileKind.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,24 +41,6 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 const QByteArray kGarbled = "@Variant(\\0\\0\\0\\xGB2310\\0\\x1)";
-
-// What stands at `path`, not following a link: "none", "file", "fifo", "folder", "link"
-// or "other".
-QString KindAt(const QString &path)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("none");
-    if (S_ISREG(st.st_mode))
-        return QStringLiteral("file");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("fifo");
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("folder");
-    if (S_ISLNK(st.st_mode))
-        return QStringLiteral("link");
-    return QStringLiteral("other");
-}
 
 // Puts in place at `path` what a row names: "fifo", "folder", "link to fifo", "sparse
 // <bytes>" (a file of that size holding nothing), "bytes <n>" (n bytes of comment
@@ -374,8 +357,8 @@ void TestCommonIniGuard::storeThatIsNoStoreIsSetAside()
                                   {path, path + QStringLiteral(".fifo")}),
              "the check blocked or read the whole file");
     QCOMPARE(mended, 1);
-    QCOMPARE(KindAt(path), QStringLiteral("none"));
-    QCOMPARE(KindAt(path + QStringLiteral(".bad")), keptAs);
+    QCOMPARE(FileKindAt(path), QStringLiteral("none"));
+    QCOMPARE(FileKindAt(path + QStringLiteral(".bad")), keptAs);
     QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
 }
 
@@ -404,14 +387,14 @@ void TestCommonIniGuard::storeThatCannotBeSetAsideIsLeftAsItWas()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
     QVERIFY(MakeAt(path, what, text));
-    const QString kind = KindAt(path);
+    const QString kind = FileKindAt(path);
     const QByteArray before = kind == QLatin1String("file") ? ReadFile(path) : QByteArray();
     if (badIsFolder)
         QVERIFY(MakeAt(path + QStringLiteral(".bad"), QStringLiteral("folder"), QByteArray()));
     int mended = 0;
     QVERIFY(FifoTrap::RunsWithin([&] { mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes); }, 20000, {path}));
     QCOMPARE(mended, -1);
-    QCOMPARE(KindAt(path), kind);
+    QCOMPARE(FileKindAt(path), kind);
     if (kind == QLatin1String("file"))
         QCOMPARE(ReadFile(path), before);
     if (badIsFolder)
