@@ -176,8 +176,25 @@ int CAgentListPane::UpdateSlavesInfo()
         m_configMarks.insert(info.mac, info.configCheck);
     QList<_SlavesInfo> list;
     SearchBaseDevice(&list);
-    list = SortRoute(list, SORT_ORDER_ASCENDING);
-    m_host.SetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    // The order depends on the routes alone: while they stay as they were, so does the
+    // order, and a chain a thousand switches deep is not read again at every update.
+    QStringList routes;
+    routes.reserve(list.size());
+    for (const _SlavesInfo &info : qAsConst(list))
+        routes.append(info.route);
+    if (routes != m_sortedRoutes) {
+        QList<int> positions;
+        positions.reserve(list.size());
+        for (int i = 0; i < list.size(); ++i)
+            positions.append(i);
+        m_routeOrder = QvzSortByRoute(positions, SORT_ORDER_ASCENDING, [&routes](int i) { return routes.at(i); });
+        m_sortedRoutes = routes;
+    }
+    QList<_SlavesInfo> sorted;
+    sorted.reserve(list.size());
+    for (int i : qAsConst(m_routeOrder))
+        sorted.append(list.at(i));
+    m_host.SetSlavesInfoList(QVZ_WHERE, __LINE__, &sorted);
     return 0;
 }
 
@@ -283,20 +300,13 @@ void CAgentListPane::ClearTable(int kind)
 {
     StTab &tab = Tab(kind);
     QTableWidget *table = tab.table;
-    const QList<int> widgetColumns = kind == SLAVES_TAB_LIST ? QList<int>{0, 2, 8} : QList<int>{0, 2};
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const int index = CellIndex(kind, row);
-        if (index >= 0 && tab.cells.at(static_cast<size_t>(index)).made) {
-            for (int column : widgetColumns) {
-                QWidget *widget = table->cellWidget(row, column);
-                table->removeCellWidget(row, column);
-                delete widget;
-            }
-        }
-    }
+    for (int row = 0; row < table->rowCount(); ++row)
+        RemoveRowWidgets(kind, row);
     table->clearContents();
     table->setRowCount(0);
     tab.cells.clear();
+    tab.plans.clear();
+    tab.drawn = false;
 }
 
 void CAgentListPane::ClearList_Slaves()
@@ -370,188 +380,250 @@ void CAgentListPane::EndRedraw(int kind, int drawn)
     MakeVisibleCells(kind);
 }
 
-int CAgentListPane::DispList_Slaves()
+// ---- Row plans ----
+//
+// A redraw first plans every row the tab shows: the record and every look its cells
+// are made from. The table is built anew only when the rows shown, their order, the
+// search word or the shown columns differ from the last draw; otherwise only the rows
+// whose plan changed get new cells. While switches answer one after another, each
+// network update so costs what arrived, not a redraw of every row.
+
+bool CAgentListPane::StRowPlan::operator==(const StRowPlan &other) const
 {
-    constexpr int kind = SLAVES_TAB_LIST;
-    QList<_SlavesInfo> list;
-    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
-    BeginRedraw(kind, list.size());
-    StTab &tab = m_tabs[kind];
-    QTableWidget *table = tab.table;
-    CModelInfo *registry = m_host.Registry();
-    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
-    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
-    int row = 0;
-    for (const _SlavesInfo &info : qAsConst(list)) {
-        if (!QvzAgentPassesSearch(info, kind, m_searchWord, shown))
-            continue;
-        if (row == 0) {
-            // A redraw that draws nothing leaves the columns as they were.
-            for (int column = 0; column < 13; ++column)
-                table->setColumnHidden(column, !shown[static_cast<size_t>(column)]);
-        }
-        tab.shown.append(info.mac);
-        CModelLabelInfo label;
-        if (registry)
-            registry->GetModelLabelInfo(info.mac, label);
-        QColor colour = QvzTableBackground();
-        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
-        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
-
-        StRowCells cells;
-        cells.mac = info.mac;
-        cells.coloured = coloured;
-        cells.colour = colour;
-        cells.icon = m_host.GetPathIcon(info.mac);
-        cells.address = info.ipAddr;
-        cells.button = catalogue->isBaseConfigButtonVisible(model)
-            && (!coloured || info.status == NETWORK_STATUS_PORT_UNMATCH || info.status == NETWORK_STATUS_UNKNOW);
-        const int index = static_cast<int>(tab.cells.size());
-        tab.cells.push_back(cells);
-
-        auto *button = new QExcludeSortTableWidgetItem();
-        button->setFlags(button->flags() & ~Qt::ItemIsEditable);
-        button->setData(kRoleAgentColumn, 0);
-        if (coloured)
-            button->setData(Qt::BackgroundRole, colour);
-        table->setItem(row, 0, button);
-        QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
-        route->setData(kRoleAgentCells, index);
-        table->setItem(row, 1, route);
-        auto *kindItem = new QDataSortTableWidgetItem();
-        kindItem->setData(kRoleAgentColumn, 2);
-        kindItem->setData(kRoleDeviceMac, info.mac);
-        kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
-        if (coloured)
-            kindItem->setData(Qt::BackgroundRole, colour);
-        table->setItem(row, 2, kindItem);
-        table->setItem(row, 3, TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour));
-        QTableWidgetItem *labelItem = TextItem(info.label, 4, {}, coloured, colour);
-        labelItem->setData(kRoleDeviceMac, info.mac);
-        labelItem->setData(kRoleAgentLabelEdit, 0);
-        table->setItem(row, 4, labelItem);
-        table->setItem(row, 5, TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour));
-        table->setItem(row, 6, TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour));
-        table->setItem(row, 7, TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour));
-        auto *address = new QIPAddressSortTableWidgetItem();
-        address->setData(kRoleAgentColumn, 8);
-        address->setData(kRoleSortKey, info.ipAddr);
-        if (coloured)
-            address->setData(Qt::BackgroundRole, colour);
-        table->setItem(row, 8, address);
-        const bool noRevision = model == 0 || model == MODELNAME_DANTE || model == MODELNAME_UNKNOWN;
-        table->setItem(row, 9, TextItem(noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour));
-        table->setItem(row, 10, TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour));
-        table->setItem(row, 11, TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour));
-        QTableWidgetItem *comment = TextItem(info.comment, 12, {}, coloured, colour);
-        comment->setData(kRoleDeviceMac, info.mac);
-        comment->setData(kRoleAgentLabelEdit, 0);
-        table->setItem(row, 12, comment);
-        table->setRowHeight(row, kRowHeight);
-        ++row;
-    }
-    EndRedraw(kind, row);
-    return 0;
+    const _SlavesInfo &a = info;
+    const _SlavesInfo &b = other.info;
+    return a.fwupCheck == b.fwupCheck && a.configCheck == b.configCheck && a.route == b.route && a.sysName == b.sysName
+        && a.label == b.label && a.serialNum == b.serialNum && a.modelName == b.modelName && a.macText == b.macText
+        && a.ipAddr == b.ipAddr && a.fwRev == b.fwRev && a.configApplyTime == b.configApplyTime
+        && a.configApplyFile == b.configApplyFile && a.comment == b.comment && a.mac == b.mac && a.status == b.status
+        && cells.mac == other.cells.mac && cells.coloured == other.cells.coloured && cells.colour == other.cells.colour
+        && cells.icon == other.cells.icon && cells.address == other.cells.address && cells.button == other.cells.button
+        && cells.checked == other.cells.checked && noRevision == other.noRevision;
 }
 
-// The cells the firmware and CONFIG tabs share: the route (which carries the row's
-// cell record), the kind's picture key, the name and the model name.
-void CAgentListPane::AddCheckedTabRow(StTab &tab, int row, const _SlavesInfo &info, bool coloured, const QColor &colour,
-                                      bool checked)
+bool CAgentListPane::PlanRow(int kind, const _SlavesInfo &info, const QvzAgentColumnsShown &shown, StRowPlan *plan)
 {
-    QTableWidget *table = tab.table;
-    tab.shown.append(info.mac);
-    StRowCells cells;
+    CModelInfo *registry = m_host.Registry();
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    if (kind == SLAVES_TAB_LIST && !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+        return false;
+    CModelLabelInfo label;
+    CModelDetailInfo detail;
+    if (registry) {
+        registry->GetModelLabelInfo(info.mac, label);
+        if (kind == SLAVES_TAB_FWUP)
+            registry->GetModelDetailInfo(info.mac, detail);
+    }
+    QColor colour = QvzTableBackground();
+    const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
+    if (kind == SLAVES_TAB_FWUP) {
+        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute() || info.fwRev.isEmpty()
+            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+            return false;
+    } else if (kind == SLAVES_TAB_CONFIG) {
+        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute()
+            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
+            return false;
+    }
+    const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
+    if (kind == SLAVES_TAB_FWUP) {
+        const int transfer = QVZCMN_JdgBulkTran(detail.GetFirmwareRevision(), info.mac, registry);
+        if (!(transfer == 0 || (transfer == 1 && catalogue->isFirmwareConfigVisible(model))))
+            return false;
+    } else if (kind == SLAVES_TAB_CONFIG && !catalogue->getAPFileSaveApply(model)) {
+        return false;
+    }
+    plan->info = info;
+    StRowCells &cells = plan->cells;
     cells.mac = info.mac;
     cells.coloured = coloured;
     cells.colour = colour;
     cells.icon = m_host.GetPathIcon(info.mac);
-    cells.checked = checked;
-    const int index = static_cast<int>(tab.cells.size());
-    tab.cells.push_back(cells);
+    if (kind == SLAVES_TAB_LIST) {
+        cells.address = info.ipAddr;
+        cells.button = catalogue->isBaseConfigButtonVisible(model)
+            && (!coloured || info.status == NETWORK_STATUS_PORT_UNMATCH || info.status == NETWORK_STATUS_UNKNOW);
+        plan->noRevision = model == 0 || model == MODELNAME_DANTE || model == MODELNAME_UNKNOWN;
+    } else {
+        cells.checked = kind == SLAVES_TAB_FWUP ? info.fwupCheck : info.configCheck;
+    }
+    return true;
+}
+
+void CAgentListPane::FillRow(int kind, int row, int index, const StRowPlan &plan)
+{
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    const _SlavesInfo &info = plan.info;
+    const bool coloured = plan.cells.coloured;
+    const QColor &colour = plan.cells.colour;
+    tab.cells[static_cast<size_t>(index)] = plan.cells;
 
     QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
     route->setData(kRoleAgentCells, index);
     table->setItem(row, 1, route);
     auto *kindItem = new QDataSortTableWidgetItem();
     kindItem->setData(kRoleDeviceMac, info.mac);
-    kindItem->setData(kRoleSortKey, QFileInfo(cells.icon).fileName());
+    kindItem->setData(kRoleSortKey, QFileInfo(plan.cells.icon).fileName());
+    table->setRowHeight(row, kRowHeight);
+    if (kind != SLAVES_TAB_LIST) {
+        // The cells the firmware and CONFIG tabs share: the route (which carries the
+        // row's cell record), the kind's picture key, the name and the model name.
+        table->setItem(row, 2, kindItem);
+        QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
+        name->setData(kRoleDeviceMac, info.mac);
+        table->setItem(row, 3, name);
+        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        if (kind == SLAVES_TAB_FWUP) {
+            table->setItem(row, 5, TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour));
+        } else {
+            table->setItem(row, 5, TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour));
+            table->setItem(row, 6, TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour));
+        }
+        return;
+    }
+    auto *button = new QExcludeSortTableWidgetItem();
+    button->setFlags(button->flags() & ~Qt::ItemIsEditable);
+    button->setData(kRoleAgentColumn, 0);
+    if (coloured)
+        button->setData(Qt::BackgroundRole, colour);
+    table->setItem(row, 0, button);
+    kindItem->setData(kRoleAgentColumn, 2);
+    if (coloured)
+        kindItem->setData(Qt::BackgroundRole, colour);
     table->setItem(row, 2, kindItem);
-    QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
-    name->setData(kRoleDeviceMac, info.mac);
-    table->setItem(row, 3, name);
-    table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+    table->setItem(row, 3, TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour));
+    QTableWidgetItem *labelItem = TextItem(info.label, 4, {}, coloured, colour);
+    labelItem->setData(kRoleDeviceMac, info.mac);
+    labelItem->setData(kRoleAgentLabelEdit, 0);
+    table->setItem(row, 4, labelItem);
+    table->setItem(row, 5, TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour));
+    table->setItem(row, 6, TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour));
+    table->setItem(row, 7, TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour));
+    auto *address = new QIPAddressSortTableWidgetItem();
+    address->setData(kRoleAgentColumn, 8);
+    address->setData(kRoleSortKey, info.ipAddr);
+    if (coloured)
+        address->setData(Qt::BackgroundRole, colour);
+    table->setItem(row, 8, address);
+    table->setItem(row, 9,
+                   TextItem(plan.noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour));
+    table->setItem(row, 10, TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour));
+    table->setItem(row, 11, TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour));
+    QTableWidgetItem *comment = TextItem(info.comment, 12, {}, coloured, colour);
+    comment->setData(kRoleDeviceMac, info.mac);
+    comment->setData(kRoleAgentLabelEdit, 0);
+    table->setItem(row, 12, comment);
+}
+
+void CAgentListPane::RemoveRowWidgets(int kind, int row)
+{
+    StTab &tab = m_tabs[kind];
+    const int index = CellIndex(kind, row);
+    if (index < 0 || !tab.cells.at(static_cast<size_t>(index)).made)
+        return;
+    const QList<int> widgetColumns = kind == SLAVES_TAB_LIST ? QList<int>{0, 2, 8} : QList<int>{0, 2};
+    for (int column : widgetColumns) {
+        QWidget *widget = tab.table->cellWidget(row, column);
+        tab.table->removeCellWidget(row, column);
+        delete widget;
+    }
+}
+
+int CAgentListPane::Redraw(int kind)
+{
+    StTab &tab = m_tabs[kind];
+    QList<_SlavesInfo> list;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
+    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
+    std::vector<StRowPlan> plans;
+    plans.reserve(static_cast<size_t>(list.size()));
+    for (const _SlavesInfo &info : qAsConst(list)) {
+        StRowPlan plan;
+        if (PlanRow(kind, info, shown, &plan))
+            plans.push_back(std::move(plan));
+    }
+    const bool sameRows = tab.drawn && tab.drawnWord == m_searchWord && tab.drawnColumns == shown
+        && tab.plans.size() == plans.size() && tab.table->rowCount() == static_cast<int>(plans.size())
+        && std::equal(plans.cbegin(), plans.cend(), tab.plans.cbegin(),
+                      [](const StRowPlan &a, const StRowPlan &b) { return a.info.mac == b.info.mac; });
+    if (sameRows) {
+        UpdateChangedRows(kind, plans);
+    } else {
+        BeginRedraw(kind, static_cast<int>(plans.size()));
+        tab.cells.resize(plans.size());
+        if (kind == SLAVES_TAB_LIST && !plans.empty()) {
+            // A redraw that draws nothing leaves the columns as they were.
+            for (int column = 0; column < 13; ++column)
+                tab.table->setColumnHidden(column, !shown[static_cast<size_t>(column)]);
+        }
+        for (size_t i = 0; i < plans.size(); ++i) {
+            tab.shown.append(plans[i].info.mac);
+            FillRow(kind, static_cast<int>(i), static_cast<int>(i), plans[i]);
+        }
+        EndRedraw(kind, static_cast<int>(plans.size()));
+        tab.drawn = true;
+        tab.drawnWord = m_searchWord;
+        tab.drawnColumns = shown;
+    }
+    tab.plans = std::move(plans);
+    return 0;
+}
+
+// The same rows in the same order: only those whose plan changed get new cells, where
+// they stand now (a sort by a column may have moved them).
+void CAgentListPane::UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans)
+{
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (!(plans[i] == tab.plans[i]))
+            changed.push_back(i);
+    }
+    if (!changed.empty()) {
+        std::vector<int> rowOf(plans.size(), -1);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const int index = CellIndex(kind, row);
+            if (index >= 0)
+                rowOf[static_cast<size_t>(index)] = row;
+        }
+        tab.filling = true;
+        table->setSortingEnabled(false);
+        table->blockSignals(true);
+        for (size_t i : changed) {
+            const int row = rowOf[i];
+            if (row < 0)
+                continue;
+            RemoveRowWidgets(kind, row);
+            FillRow(kind, row, static_cast<int>(i), plans[i]);
+        }
+        table->blockSignals(false);
+        table->setSortingEnabled(true);
+        tab.filling = false;
+    }
+    if (kind == SLAVES_TAB_LIST)
+        createListTargetCountText();
+    else if (kind == SLAVES_TAB_FWUP)
+        createFwupTargetCountText();
+    else
+        createConfigExecTargetCountText();
+    MakeVisibleCells(kind);
+}
+
+int CAgentListPane::DispList_Slaves()
+{
+    return Redraw(SLAVES_TAB_LIST);
 }
 
 int CAgentListPane::DispList_Slaves_FwUp()
 {
-    constexpr int kind = SLAVES_TAB_FWUP;
-    QList<_SlavesInfo> list;
-    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
-    BeginRedraw(kind, list.size());
-    StTab &tab = m_tabs[kind];
-    QTableWidget *table = tab.table;
-    CModelInfo *registry = m_host.Registry();
-    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
-    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
-    int row = 0;
-    for (const _SlavesInfo &info : qAsConst(list)) {
-        CModelLabelInfo label;
-        CModelDetailInfo detail;
-        if (registry) {
-            registry->GetModelLabelInfo(info.mac, label);
-            registry->GetModelDetailInfo(info.mac, detail);
-        }
-        QColor colour = QvzTableBackground();
-        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
-        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute() || info.fwRev.isEmpty()
-            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
-            continue;
-        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
-        const int transfer = QVZCMN_JdgBulkTran(detail.GetFirmwareRevision(), info.mac, registry);
-        if (!(transfer == 0 || (transfer == 1 && catalogue->isFirmwareConfigVisible(model))))
-            continue;
-        AddCheckedTabRow(tab, row, info, coloured, colour, info.fwupCheck);
-        table->setItem(row, 5, TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour));
-        table->setRowHeight(row, kRowHeight);
-        ++row;
-    }
-    EndRedraw(kind, row);
-    return 0;
+    return Redraw(SLAVES_TAB_FWUP);
 }
 
 int CAgentListPane::DispList_Slaves_Config()
 {
-    constexpr int kind = SLAVES_TAB_CONFIG;
-    QList<_SlavesInfo> list;
-    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
-    BeginRedraw(kind, list.size());
-    StTab &tab = m_tabs[kind];
-    QTableWidget *table = tab.table;
-    CModelInfo *registry = m_host.Registry();
-    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
-    const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
-    int row = 0;
-    for (const _SlavesInfo &info : qAsConst(list)) {
-        CModelLabelInfo label;
-        if (registry)
-            registry->GetModelLabelInfo(info.mac, label);
-        QColor colour = QvzTableBackground();
-        const bool coloured = m_host.IsChangeColor(info.mac, label.GetSnapShotUse(), info.status, colour);
-        if ((coloured && info.status == NETWORK_STATUS_LACK) || info.route == QvzNoRoute()
-            || !QvzAgentPassesSearch(info, kind, m_searchWord, shown))
-            continue;
-        const auto model = static_cast<EModelNameType>(registry ? registry->GetModelNameType(info.mac) : 0);
-        if (!catalogue->getAPFileSaveApply(model))
-            continue;
-        AddCheckedTabRow(tab, row, info, coloured, colour, info.configCheck);
-        table->setItem(row, 5, TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour));
-        table->setItem(row, 6, TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour));
-        table->setRowHeight(row, kRowHeight);
-        ++row;
-    }
-    EndRedraw(kind, row);
-    return 0;
+    return Redraw(SLAVES_TAB_CONFIG);
 }
 
 int CAgentListPane::CellIndex(int kind, int row) const

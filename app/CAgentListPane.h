@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -148,6 +149,13 @@ private:
         bool checked = false; // firmware and CONFIG tabs: the box until its widget exists
         bool made = false;
     };
+    // What one row shows: its record and the looks its cells are made from.
+    struct StRowPlan {
+        _SlavesInfo info;
+        StRowCells cells;
+        bool noRevision = false; // list tab: the revision shows as "-"
+        bool operator==(const StRowPlan &other) const;
+    };
     struct StTab {
         QTableWidget *table = nullptr;
         int row = 0;
@@ -155,11 +163,21 @@ private:
         QList<QByteArray> shown;
         std::vector<StRowCells> cells;
         bool filling = false;
+        // The last full draw's search word and shown columns, and the plans the rows
+        // now show; drawn is false once the table was emptied.
+        bool drawn = false;
+        QString drawnWord;
+        QvzAgentColumnsShown drawnColumns{};
+        std::vector<StRowPlan> plans;
     };
 
     StTab &Tab(int kind);
     void RememberCurrentCell(int kind, int row, int column);
-    void AddCheckedTabRow(StTab &tab, int row, const _SlavesInfo &info, bool coloured, const QColor &colour, bool checked);
+    bool PlanRow(int kind, const _SlavesInfo &info, const QvzAgentColumnsShown &shown, StRowPlan *plan);
+    void FillRow(int kind, int row, int index, const StRowPlan &plan);
+    void RemoveRowWidgets(int kind, int row);
+    int Redraw(int kind);
+    void UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans);
     int KindOf(const QTableWidget *table) const;
     int InitTable(int kind);
     void ClearTable(int kind);
@@ -179,6 +197,10 @@ private:
     QString m_searchWord;
     StTab m_tabs[3];
     QString m_normalStyle[3];
+    // The routes of the last rebuild in the order the tree gave them, and the route
+    // order of their positions.
+    QStringList m_sortedRoutes;
+    QList<int> m_routeOrder;
     // The marks of the list a rebuild replaces, by MAC; used inside one rebuild only.
     QMap<QByteArray, bool> m_fwupMarks;
     QMap<QByteArray, bool> m_configMarks;

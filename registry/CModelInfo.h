@@ -101,6 +101,8 @@ public:
     bool IsEndComplete();
     // Appends a copy of every record that has a model name. 0.
     int GetModelDataInfoList(QList<CModelDataInfo> &list);
+    // How many records GetModelDataInfoList gives, without copying them.
+    int NamedModelDataCount();
 
     // ---- Thread control ----
     int UpdateRequestModelDetailInfo();
@@ -356,6 +358,8 @@ private:
     // The record of mac in the device list, through the list's index (the caller
     // holds the device-list mutex): true and *it on it, else false and *it at the end.
     bool FindModelDataInfo(const QByteArray &mac, QList<CModelDataInfo>::iterator *it);
+    // A record holding only what a device's kind is judged by (model name, Dante mark).
+    CModelDataInfo KindFacts(const QByteArray &mac);
     // The same for the label list (the caller holds the label-list mutex).
     bool FindModelLabelInfo(const QByteArray &mac, QList<CModelLabelInfo>::iterator *it);
     // Records for terminals, or their time seen (takes the device-list mutex).

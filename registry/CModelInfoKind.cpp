@@ -36,13 +36,25 @@ int CModelInfo::IsModelUnSupportSwitch(const QByteArray &, const CModelDataInfo 
     return (info && !info->GetModelName().isEmpty()) ? 0 : -1;
 }
 
+// The kind of a device is judged by its model name and its Dante mark alone: only
+// those are read, as the tree asks it of every device at every update.
+CModelDataInfo CModelInfo::KindFacts(const QByteArray &mac)
+{
+    CModelDataInfo facts;
+    QMutexLocker lock(&m_dataListMutex);
+    QList<CModelDataInfo>::iterator it;
+    if (FindModelDataInfo(mac, &it)) {
+        facts.SetModelName(it->GetModelName());
+        facts.SetModelTypeDante(it->GetModelTypeDante());
+    }
+    return facts;
+}
+
 EModelType CModelInfo::GetModelType(const QByteArray &mac)
 {
     if (!QVZCMN_IsEnableMacAddress(mac))
         return MODELTYPE_OTHER;
-    CModelDataInfo record;
-    GetModelDataInfo(mac, record);
-    return ModelTypeOf(mac, record);
+    return ModelTypeOf(mac, KindFacts(mac));
 }
 
 EModelType CModelInfo::ModelTypeOf(const QByteArray &mac, const CModelDataInfo &record)
@@ -73,9 +85,8 @@ EModelNameType CModelInfo::GetModelNameType(const QByteArray &mac, const CModelD
 
 int CModelInfo::GetModelNameType(const QByteArray &mac)
 {
-    CModelDataInfo record;
-    GetModelDataInfo(mac, record);
-    return GetModelNameType(mac, &record);
+    const CModelDataInfo facts = KindFacts(mac);
+    return GetModelNameType(mac, &facts);
 }
 
 int CModelInfo::GetModelNameType(const unsigned char *mac)

@@ -99,6 +99,7 @@ private slots:
     void tablesBehindTabsWaitForTheirView();
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
+    void updateRedrawsOnlyTheRowsThatChanged();
     void displaySettings();
     void searchKeys();
     void csvExport();
@@ -129,6 +130,38 @@ private:
     {
         QWidget *cell = Table(kind)->cellWidget(row, 0);
         return cell ? cell->findChild<QCheckBox *>(QStringLiteral("SlavesCheckbox")) : nullptr;
+    }
+    // Every cell of a tab in row order: text, background, sort key, MAC and widget kind.
+    QStringList Drawn(int kind)
+    {
+        QStringList cells;
+        QTableWidget *table = Table(kind);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *item = table->item(row, column);
+                const QWidget *widget = table->cellWidget(row, column);
+                cells.append(QStringLiteral("%1/%2 %3|%4|%5|%6|%7")
+                                 .arg(row)
+                                 .arg(column)
+                                 .arg(item ? item->text() : QStringLiteral("<none>"),
+                                      item ? item->background().color().name() : QString(),
+                                      item ? item->data(Qt::UserRole + 1).toString() : QString(),
+                                      item ? QString::fromLatin1(item->data(Qt::UserRole).toByteArray().toHex()) : QString(),
+                                      widget ? QString::fromLatin1(widget->metaObject()->className()) : QString()));
+            }
+        }
+        return cells;
+    }
+    // The items and cell widgets of a tab, row by row.
+    QList<const void *> Objects(int kind)
+    {
+        QList<const void *> objects;
+        QTableWidget *table = Table(kind);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column)
+                objects << table->item(row, column) << table->cellWidget(row, column);
+        }
+        return objects;
     }
     bool Mark(const QByteArray &mac, int kind)
     {
@@ -393,6 +426,80 @@ void TestAppAgents::currentCellIsRestored()
     QCOMPARE(Table(0)->rowCount(), 0);
     // A redraw of nothing leaves the columns as they were.
     QVERIFY(!Table(0)->isColumnHidden(12));
+}
+
+// A network update that changes nothing redraws nothing; one that changes an agent
+// redraws that agent's rows only, and they look as a fresh draw draws them.
+void TestAppAgents::updateRedrawsOnlyTheRowsThatChanged()
+{
+    Build();
+    const auto redrawAll = [this] {
+        m_window->DispList_Slaves();
+        m_window->DispList_Slaves_FwUp();
+        m_window->DispList_Slaves_Config();
+    };
+    QList<QList<const void *>> before;
+    for (int kind : {0, 1, 2})
+        before.append(Objects(kind));
+    // The same network, read again: every item and widget stays.
+    m_window->UpdateSlaveList();
+    for (int kind : {0, 1, 2})
+        QCOMPARE(Objects(kind), before.at(kind));
+
+    // Agent 5 gets a name and an address: its rows alone are made again.
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    QCOMPARE(list.at(5).mac, m_switches.at(5));
+    list[5].sysName = QStringLiteral("agent-99");
+    list[5].ipAddr = QStringLiteral("192.0.2.99");
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    redrawAll();
+    for (int kind : {0, 1, 2}) {
+        const QList<const void *> now = Objects(kind);
+        const int perRow = 2 * Table(kind)->columnCount();
+        QCOMPARE(now.size(), before.at(kind).size());
+        for (int i = 0; i < now.size(); ++i) {
+            if (i / perRow != 5)
+                QVERIFY2(now.at(i) == before.at(kind).at(i), qPrintable(QStringLiteral("tab %1, row %2, column %3")
+                                                                             .arg(kind)
+                                                                             .arg(i / perRow)
+                                                                             .arg(i % perRow / 2)));
+        }
+    }
+    QCOMPARE(Column(0, 3).at(5), QStringLiteral("agent-99"));
+    QCOMPARE(Column(1, 3).at(5), QStringLiteral("agent-99"));
+    // As a fresh draw of the same list draws them.
+    QStringList updated[3];
+    for (int kind : {0, 1, 2})
+        updated[kind] = Drawn(kind);
+    m_window->ClearList_Slaves();
+    m_window->ClearList_Slaves_FwUp();
+    m_window->ClearList_Slaves_Config();
+    redrawAll();
+    for (int kind : {0, 1, 2})
+        QCOMPARE(Drawn(kind), updated[kind]);
+
+    // Sorted by the name by the user, a changed name takes its place in that order.
+    Table(0)->sortByColumn(3, Qt::AscendingOrder);
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    for (_SlavesInfo &info : list) {
+        if (info.mac == m_switches.at(2))
+            info.sysName = QStringLiteral("zz-last");
+    }
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    m_window->DispList_Slaves();
+    QStringList names = Column(0, 3);
+    QCOMPARE(names.last(), QStringLiteral("zz-last"));
+    QStringList ordered = names;
+    std::sort(ordered.begin(), ordered.end());
+    QCOMPARE(names, ordered);
+
+    // An agent gone: the table is drawn anew, without it.
+    list.removeAt(7);
+    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    redrawAll();
+    for (int kind : {0, 1, 2})
+        QCOMPARE(Table(kind)->rowCount(), 19);
 }
 
 void TestAppAgents::displaySettings()
