@@ -7,6 +7,7 @@
 #include "CFrontPanelPane.h"
 
 #include "common/QvzConvert.h"
+#include "views/ViewShared.h"
 
 #include <QSet>
 #include <QTableWidget>
@@ -25,7 +26,6 @@ QJsonObject QVZmonitor::HookWindowState()
     QList<CSlaveConnectInfo> agents;
     QList<CCompareMatchInfo> rows;
     QList<CTermConnectInfo> terminals;
-    QList<CModelDataInfo> records;
     if (m_pNetworkManager) {
         m_pNetworkManager->GetSlaveConnectInfoList(agents);
         m_pNetworkManager->GetCompareMatchInfoList(rows);
@@ -36,13 +36,29 @@ QJsonObject QVZmonitor::HookWindowState()
     learned.reserve(terminals.size());
     for (const CTermConnectInfo &terminal : qAsConst(terminals))
         learned.insert(terminal.GetMacValue());
+    // Dropped before the counting: a copy held on would make the network model copy
+    // its lists at their next change.
+    terminals.clear();
     int terminalRows = 0;
     for (const CCompareMatchInfo &row : qAsConst(rows)) {
         if (learned.contains(RecordMacValue(row.GetMacAddr())))
             ++terminalRows;
     }
-    if (m_pModelInfo)
-        m_pModelInfo->GetModelDataInfoList(records);
+    const int treeRows = rows.size();
+    rows.clear();
+    // The switches the tree widget itself shows: what the user sees, drawn or not.
+    QSet<QByteArray> switches;
+    switches.reserve(agents.size());
+    for (const CSlaveConnectInfo &agent : qAsConst(agents))
+        switches.insert(agent.GetParentMacAddr());
+    const int agentCount = agents.size();
+    agents.clear();
+    int treeSwitchRows = 0;
+    for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+        if (switches.contains((*it)->data(0, kRoleDeviceMac).toByteArray()))
+            ++treeSwitchRows;
+    }
+    const int records = m_pModelInfo ? m_pModelInfo->NamedModelDataCount() : 0;
     QJsonArray messages;
     for (int row = 0; row < ui.tableWidgetMessage->rowCount(); ++row) {
         const QTableWidgetItem *item = ui.tableWidgetMessage->item(row, 1);
@@ -50,10 +66,11 @@ QJsonObject QVZmonitor::HookWindowState()
     }
     return QJsonObject{{"interface", ui.comboBoxNetworkIF->currentText()},
                        {"mac", QVZCMN_ConvertMacAddr(m_core->SelectedInterfaceMac())},
-                       {"agents", agents.size()},
-                       {"treeRows", rows.size()},
+                       {"agents", agentCount},
+                       {"treeRows", treeRows},
+                       {"treeSwitchRows", treeSwitchRows},
                        {"terminalRows", terminalRows},
-                       {"records", records.size()},
+                       {"records", records},
                        {"messageVisible", ui.frameMessage->isVisible()},
                        {"messageRows", ui.tableWidgetMessage->rowCount()},
                        {"messages", messages},

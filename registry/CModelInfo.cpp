@@ -281,6 +281,13 @@ int CModelInfo::GetModelDataInfoList(QList<CModelDataInfo> &list)
     return 0;
 }
 
+int CModelInfo::NamedModelDataCount()
+{
+    QMutexLocker lock(&m_dataListMutex);
+    return static_cast<int>(std::count_if(ModelDataInfoList.cbegin(), ModelDataInfoList.cend(),
+                                          [](const CModelDataInfo &record) { return !record.GetModelName().isEmpty(); }));
+}
+
 // ---- Thread control -----------------------------------------------------------------
 
 int CModelInfo::UpdateRequestModelDetailInfo()

@@ -1,6 +1,8 @@
 #include "views/QvzTestHooks.h"
 #include "common/QvzLog.h"
 
+#include <ctime>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDebug>
@@ -126,6 +128,18 @@ QWidget *CQvzTestHooks::FindWidget(const QString &name) const
     return nullptr;
 }
 
+namespace {
+
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
 void CQvzTestHooks::Command(const QByteArray &text)
 {
     const QByteArray command = text.trimmed();
@@ -171,9 +185,14 @@ void CQvzTestHooks::Command(const QByteArray &text)
         const QString path = QString::fromUtf8(command.mid(11).trimmed());
         m_write({{"event", "screenshot"}, {"path", path}, {"saved", SavePng(main, path)}});
     } else if (command == "state") {
+        // What answering costs the GUI thread, summed over every answer so far (this one
+        // up to its writing), so a benchmark can take its own polling off its figures.
+        const double from = ThreadCpuMs();
         QJsonObject state = m_window.HookWindowState();
         state.insert(QStringLiteral("event"), QStringLiteral("state"));
+        state.insert(QStringLiteral("hookCpuMs"), m_stateCpuMs + (ThreadCpuMs() - from));
         m_write(state);
+        m_stateCpuMs += ThreadCpuMs() - from;
     } else {
         qCWarning(lcViews).noquote() << "test hooks: unknown command" << QString::fromUtf8(command);
         m_write({{"event", "error"}, {"command", QString::fromUtf8(command)}});

@@ -85,5 +85,6 @@ private:
     QvzHookWriter m_write;
     QSocketNotifier *m_input = nullptr;
     int m_fd = -1;
+    double m_stateCpuMs = 0; // the GUI thread's CPU spent answering "state"
     QByteArray m_pending;
 };

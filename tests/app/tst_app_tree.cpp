@@ -87,6 +87,7 @@ private slots:
     void settingsListFollowsNamesAndItsSwitch_data();
     void settingsListFollowsNamesAndItsSwitch();
     void referenceNodeFromTheNetworkModel();
+    void stateCountsTheTreeWidgetsOwnSwitchRows();
     void slotRedrawsReadTheirOwnSlot();
     void unknownSeriesDeselects();
     void listCellKeptOverAClear();
@@ -444,6 +445,23 @@ void TestAppTree::referenceNodeFromTheNetworkModel()
     QVERIFY(Outline().isEmpty());
     m_window->updateNetworkState();
     QCOMPARE(box->currentIndex(), 0);
+}
+
+// The harness's switch count is the tree widget's own items: a tree drawn late shows
+// in it even while the network model holds every switch.
+void TestAppTree::stateCountsTheTreeWidgetsOwnSwitchRows()
+{
+    FeedChainOfThree();
+    IQvzHookWindow &hooks = *m_window;
+    QJsonObject state = hooks.HookWindowState();
+    QCOMPARE(state.value(QStringLiteral("agents")).toInt(), 3);
+    QVERIFY(state.value(QStringLiteral("treeRows")).toInt() >= 3);
+    QCOMPARE(state.value(QStringLiteral("treeSwitchRows")).toInt(), 0);
+
+    m_window->updateNetworkState();
+    QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
+    state = hooks.HookWindowState();
+    QCOMPARE(state.value(QStringLiteral("treeSwitchRows")).toInt(), 3);
 }
 
 void TestAppTree::unknownSeriesDeselects()
