@@ -1,13 +1,18 @@
 // The program users run, measured from outside: the Meshlook executable (test hooks on,
 // as the end-to-end tests start it) in a network namespace of its own, in the Japanese
 // locale its users run it in, against 0, 100, 1,000 and 2,000 simulated switches on a
-// private segment (a chain of up to a thousand per simulator process), and against 100
+// private segment (a chain of up to a thousand per simulator process, each further chain
+// hung from the first switch of the one before), and against 100
 // and 1,000 switches with 20 terminals learned behind each ("100x20": a size with
 // terminals). The switches answer a search spread in time, a tenth of a millisecond a
-// switch, as independent switches do. For each size it reports, from /proc:
+// switch, as independent switches do; "1000x20@5ms" has each switch answer function
+// requests after a delay of its own of up to 5 ms, as real switches take milliseconds.
+// For each size it reports, from /proc:
 //   - the time from the window being shown until every switch is in the tree (the goal:
 //     within a second, so a first search lost at the start shows), and until every
-//     terminal is too; the program's CPU time from its start until then (all its threads);
+//     terminal is too (the tree widget's own switch rows); the program's CPU time from its
+//     start until then (all its threads), less what its answers to the benchmark's polls
+//     took, by its own account;
 //   - its threads at the peak of that span and at rest;
 //   - its CPU over a span at rest (60 s by default) as a share of one core, measured
 //     once the work of the first appearance has died down;
@@ -20,7 +25,7 @@
 //
 //     sudo bench_app_program
 //     MESHLOOK_BENCH_SWITCHES=0,100 MESHLOOK_BENCH_REST_SECONDS=20 sudo bench_app_program
-//     MESHLOOK_BENCH_SWITCHES=100x20,1000x20 sudo bench_app_program
+//     MESHLOOK_BENCH_SWITCHES=100x20,1000x20,1000x20@5ms sudo bench_app_program
 //
 // Needs root (namespaces, raw sockets). Not part of the test run.
 
@@ -45,6 +50,7 @@ constexpr int kSwitchesPerPeer = 1000; // the most one simulator process plays
 constexpr int kAppearanceBoundMs = 600000; // bounds a hang, never judges speed
 constexpr int kSettleMs = 15000;
 constexpr int kTerminalsMax = 1000; // per switch
+constexpr int kReplyDelayMaxMs = 10000; // as far as the simulator goes
 // The goal for the first appearance's CPU growth between sizes with terminals.
 constexpr double kGrowthGoal = 1.1;
 // After the settle, the first appearance's own work (each new switch's common
@@ -87,36 +93,58 @@ StProcFigures Read(qint64 pid)
     return f;
 }
 
-// A network size: switches, and terminals learned behind each.
+// A network size: switches, terminals learned behind each, and how long each switch
+// takes at most to answer a function request (each its own delay up to that).
 struct StSize {
     int switches = 0;
     int terminals = 0;
+    int replyDelayMs = 0;
     QByteArray Name() const
     {
-        return QByteArray::number(switches) + (terminals > 0 ? "x" + QByteArray::number(terminals) : QByteArray());
+        return QByteArray::number(switches) + (terminals > 0 ? "x" + QByteArray::number(terminals) : QByteArray())
+            + (replyDelayMs > 0 ? "@" + QByteArray::number(replyDelayMs) + "ms" : QByteArray());
     }
 };
 
-// "N" or "NxK" (N switches, K terminals each), comma separated.
+// "N", "NxK" (N switches, K terminals each), either with "@Dms" (function replies
+// after up to D ms), comma separated.
 QList<StSize> Sizes()
 {
     QList<StSize> sizes;
     const QByteArray asked = qgetenv("MESHLOOK_BENCH_SWITCHES");
-    for (const QByteArray &item : (asked.isEmpty() ? QByteArray("0,100,1000,2000,100x20,1000x20") : asked).split(',')) {
-        const QList<QByteArray> parts = item.trimmed().split('x');
+    for (const QByteArray &item :
+         (asked.isEmpty() ? QByteArray("0,100,1000,2000,100x20,1000x20,1000x20@5ms") : asked).split(',')) {
+        QByteArray network = item.trimmed();
         StSize size;
+        bool delayOk = true;
+        const int at = network.indexOf('@');
+        if (at >= 0) {
+            const QByteArray delay = network.mid(at + 1);
+            delayOk = delay.endsWith("ms");
+            if (delayOk)
+                size.replyDelayMs = delay.chopped(2).toInt(&delayOk);
+            network.truncate(at);
+        }
+        const QList<QByteArray> parts = network.split('x');
         bool switchesOk = false;
         bool terminalsOk = true;
         size.switches = parts.at(0).toInt(&switchesOk);
         if (parts.size() == 2)
             size.terminals = parts.at(1).toInt(&terminalsOk);
-        if (switchesOk && terminalsOk && parts.size() <= 2 && size.switches >= 0
-            && size.switches <= 8 * kSwitchesPerPeer && size.terminals >= 0 && size.terminals <= kTerminalsMax)
+        if (switchesOk && terminalsOk && delayOk && parts.size() <= 2 && size.switches >= 0
+            && size.switches <= 8 * kSwitchesPerPeer && size.terminals >= 0 && size.terminals <= kTerminalsMax
+            && size.replyDelayMs >= 0 && size.replyDelayMs <= kReplyDelayMaxMs)
             sizes.append(size);
         else
             std::printf("MESHLOOK_BENCH_SWITCHES: \"%s\" dropped\n", item.trimmed().constData());
     }
     return sizes;
+}
+
+// The switches both the network model holds and the tree widget shows as rows.
+int SwitchesInTree(const QJsonObject &state)
+{
+    return qMin(state.value(QStringLiteral("agents")).toInt(), state.value(QStringLiteral("treeSwitchRows")).toInt());
 }
 
 int RestSeconds()
@@ -208,27 +236,40 @@ void BenchAppProgram::program_data()
 {
     QTest::addColumn<int>("switches");
     QTest::addColumn<int>("terminals");
+    QTest::addColumn<int>("replyDelayMs");
     for (const StSize &size : Sizes())
-        QTest::newRow(size.Name().constData()) << size.switches << size.terminals;
+        QTest::newRow(size.Name().constData()) << size.switches << size.terminals << size.replyDelayMs;
 }
 
 void BenchAppProgram::program()
 {
     QFETCH(int, switches);
     QFETCH(int, terminals);
-    const StSize size{switches, terminals};
+    QFETCH(int, replyDelayMs);
+    const StSize size{switches, terminals, replyDelayMs};
     const int allTerminals = switches * terminals;
     EndToEnd::CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b%1t%2").arg(switches).arg(terminals));
     if (!e2e.SetUp())
         return;
+    // Each chain's base differs in its third octet, and so do its terminals.
+    const auto chainBase = [](int k) {
+        return QByteArray::fromHex("025c4a000001").replace(2, 1, QByteArray(1, char(0x4a + k)));
+    };
+    const int chains = (switches + kSwitchesPerPeer - 1) / kSwitchesPerPeer;
     for (int first = 0, k = 0; first < switches; first += kSwitchesPerPeer, ++k) {
         const int count = qMin(kSwitchesPerPeer, switches - first);
-        // Each chain's base differs in its third octet, and so do its terminals.
-        const QByteArray base = QByteArray::fromHex("025c4a000001").replace(2, 1, QByteArray(1, char(0x4a + k)));
         QStringList arguments{QStringLiteral("--chain"), QString::number(count), QStringLiteral("--base-mac"),
-                              VrmpTestNetwork::MacText(base)};
+                              VrmpTestNetwork::MacText(chainBase(k))};
+        // One network, as the user's is: each further chain hangs from the first switch
+        // of the one before, so the tree reaches every switch from the computer's.
+        if (k > 0)
+            arguments << QStringLiteral("--uplink-mac") << VrmpTestNetwork::MacText(chainBase(k - 1));
+        if (k + 1 < chains)
+            arguments << QStringLiteral("--branch-mac") << VrmpTestNetwork::MacText(chainBase(k + 1));
         if (terminals > 0)
             arguments << QStringLiteral("--terminals") << QString::number(terminals);
+        if (replyDelayMs > 0)
+            arguments << QStringLiteral("--function-delay-us") << QString::number(replyDelayMs * 1000);
         // The whole segment answers over 100 us a switch, however many processes play it.
         arguments << QStringLiteral("--search-spread-us") << QString::number(100LL * switches)
                   << QStringLiteral("--seed") << QString::number(k + 1);
@@ -255,12 +296,15 @@ void BenchAppProgram::program()
     int rows = 0;
     int terminalRows = 0;
     double switchesMs = -1;
+    // The program's own account of the CPU its answers to these polls took.
+    double pollsCpuMs = 0;
     while (clock.elapsed() < kAppearanceBoundMs) {
-        // Every switch known to the network model, and as many rows drawn in the tree;
-        // every terminal a row of the tree.
+        // Every switch known to the network model, and as many switch rows in the tree
+        // widget itself; every terminal a row of the tree.
         const QJsonObject state = app.State(30000);
-        rows = qMin(state.value(QStringLiteral("agents")).toInt(), state.value(QStringLiteral("treeRows")).toInt());
+        rows = SwitchesInTree(state);
         terminalRows = state.value(QStringLiteral("terminalRows")).toInt();
+        pollsCpuMs = state.value(QStringLiteral("hookCpuMs")).toDouble();
         peakThreads = qMax(peakThreads, Read(pid).threads);
         if (rows >= switches && switchesMs < 0)
             switchesMs = static_cast<double>(clock.elapsed());
@@ -306,27 +350,30 @@ void BenchAppProgram::program()
     const int stderrAtRest = stderrAll - stderrBeforeRest;
     const double restShare = 100.0 * (restEnd.cpuMs - restStart.cpuMs) / static_cast<double>(rest.elapsed());
     const QJsonObject atRest = app.State(30000);
-    const int rowsAfter = qMin(atRest.value(QStringLiteral("agents")).toInt(), atRest.value(QStringLiteral("treeRows")).toInt());
+    const int rowsAfter = SwitchesInTree(atRest);
     QVERIFY2(rowsAfter >= switches, qPrintable(QStringLiteral("%1 of %2 in the tree at rest").arg(rowsAfter).arg(switches)));
     const int terminalsAfter = atRest.value(QStringLiteral("terminalRows")).toInt();
     QVERIFY2(terminalsAfter >= allTerminals,
              qPrintable(QStringLiteral("%1 of %2 terminals in the tree at rest").arg(terminalsAfter).arg(allTerminals)));
 
-    // The CPU counts from the process's start: the start-up is part of what the user waits for.
-    const double appearanceCpuMs = appeared.cpuMs;
+    // The CPU counts from the process's start: the start-up is part of what the user waits
+    // for. What the benchmark's own polls cost the program is taken off.
+    const double appearanceCpuMs = appeared.cpuMs - pollsCpuMs;
     const QByteArray n = size.Name();
     const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
     std::printf("%s: every switch in the tree %.0f ms after the window showed, every one %.0f ms; CPU %.0f ms from "
-                "the start (%.0f ms of it from the window shown); threads peak %d, at rest %d; "
+                "the start (%.0f ms of it from the window shown), besides %.0f ms answering the benchmark's polls; "
+                "threads peak %d, at rest %d; "
                 "quiet %.0f ms after that; at rest %.2f %% of a core over %d s, %.1f MiB resident; "
-                "tree rows %d, of them terminals %d\n",
-                what.constData(), switchesMs, appearedMs, appearanceCpuMs, appeared.cpuMs - shown.cpuMs, peakThreads,
+                "tree rows %d, of them switches %d and terminals %d\n",
+                what.constData(), switchesMs, appearedMs, appearanceCpuMs, appeared.cpuMs - shown.cpuMs - pollsCpuMs,
+                pollsCpuMs, peakThreads,
                 restEnd.threads, settledMs, restShare, restSeconds, restEnd.rssMiB,
-                atRest.value(QStringLiteral("treeRows")).toInt(), terminalsAfter);
+                atRest.value(QStringLiteral("treeRows")).toInt(), rowsAfter, terminalsAfter);
     // The growth is taken over the appearance's own work: the start-up's fixed cost
     // would flatten it.
     if (terminals > 0)
-        m_withTerminals.append(qMakePair(size, appeared.cpuMs - shown.cpuMs));
+        m_withTerminals.append(qMakePair(size, appeared.cpuMs - shown.cpuMs - pollsCpuMs));
     // Each figure beside its goal, or beside a reference where it has none. Every switch
     // is in the tree within a second of the window showing; the CPU of the first
     // appearance, counted from the start, stays within 6 ms a switch with 20 terminals
@@ -377,7 +424,7 @@ void BenchAppProgram::cleanupTestCase()
             const StSize &b = m_withTerminals.at(j).first;
             const double from = m_withTerminals.at(i).second;
             const double to = m_withTerminals.at(j).second;
-            if (a.terminals != b.terminals || a.switches == b.switches || from <= 0 || to <= 0)
+            if (a.terminals != b.terminals || a.replyDelayMs != b.replyDelayMs || a.switches == b.switches || from <= 0 || to <= 0)
                 continue;
             const double x = std::log(to / from) / std::log(double(b.switches) / double(a.switches));
             std::printf("first appearance CPU growth %s -> %s: n^%.2f (goal n^%.1f)\n", a.Name().constData(),

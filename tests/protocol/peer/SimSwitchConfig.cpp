@@ -346,7 +346,7 @@ QByteArray ChainTerminalMac(const QByteArray &baseMac, int switchIndex, int term
     return m;
 }
 
-QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals)
+QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals, const StChainLinks &links)
 {
     // Models the catalogue knows, with their port counts, so the application
     // draws each one as a real front panel.
@@ -372,10 +372,15 @@ QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals)
         sw.systemName = QStringLiteral("sim-switch-%1").arg(i + 1).toUtf8();
         for (int p = 0; p < kModels[i % modelCount].ports; ++p)
             sw.portMacs.append(QByteArray(6, '\0'));
-        if (i == 0)
-            sw.managerPorts.insert(1);
-        else
+        if (i > 0)
             sw.portMacs[0] = macAt(i - 1);
+        else if (!links.uplink.isEmpty())
+            sw.portMacs[0] = links.uplink;
+        else
+            sw.managerPorts.insert(1);
+        const bool branched = i == 0 && !links.branch.isEmpty();
+        if (branched)
+            sw.portMacs[kChainBranchPort - 1] = links.branch;
         if (i + 1 < count)
             sw.portMacs[1] = macAt(i + 1);
         if (terminals >= 0) {
@@ -387,6 +392,8 @@ QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals)
             linkUp.number = 5;
             for (int port : {1, 2, kChainTerminalPort})
                 sw.tables.perIndex.insert(SimSwitch::ValueKey(speedId, {port}, QByteArray()), linkUp);
+            if (branched)
+                sw.tables.perIndex.insert(SimSwitch::ValueKey(speedId, {kChainBranchPort}, QByteArray()), linkUp);
             QList<QByteArray> &learned = sw.tables.learnedMacs[kChainTerminalPort];
             for (int t = 0; t < terminals; ++t)
                 learned.append(ChainTerminalMac(baseMac, i, t, terminals));

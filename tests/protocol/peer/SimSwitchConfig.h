@@ -190,9 +190,17 @@ bool ParseFunctionKey(const QJsonValue &v, quint32 *functionId);
 // sees switch i. MACs count up from base. With terminals >= 0 every switch also
 // reports link up on ports 1, 2 and kChainTerminalPort, and that many terminals
 // learned on kChainTerminalPort (ChainTerminalMac); with -1 it reports neither.
+// Chains of several processes make one network: a chain's first switch may see another
+// switch on its port 1 in place of the manager (uplink), and the first switch of
+// another chain on its kChainBranchPort (branch). Empty: not linked.
 constexpr int kChainTerminalPort = 3;
+constexpr int kChainBranchPort = 4;
 constexpr int kChainTerminalsMax = 10000;
-QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals = -1);
+struct StChainLinks {
+    QByteArray uplink;
+    QByteArray branch;
+};
+QList<SimSwitch> MakeChain(int count, const QByteArray &baseMac, int terminals = -1, const StChainLinks &links = {});
 // Terminal t (0-based) of chain switch switchIndex when each has terminals of them:
 // distinct for every switch and terminal of a chain of up to 1000, locally
 // administered unicast, and never a MAC of a chain switch with the same base.

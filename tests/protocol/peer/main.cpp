@@ -47,6 +47,13 @@ int main(int argc, char *argv[])
                                       QStringLiteral("N"));
     const QCommandLineOption baseMacOpt(QStringLiteral("base-mac"), QStringLiteral("First MAC of the chain."),
                                         QStringLiteral("mac"), QStringLiteral("02:53:49:4d:00:01"));
+    const QCommandLineOption uplinkOpt(
+        QStringLiteral("uplink-mac"),
+        QStringLiteral("The chain's first switch sees this switch on its port 1, not the manager."), QStringLiteral("mac"));
+    const QCommandLineOption branchOpt(
+        QStringLiteral("branch-mac"),
+        QStringLiteral("The chain's first switch sees this switch on its port 4 (another chain's first)."),
+        QStringLiteral("mac"));
     const QCommandLineOption terminalsOpt(QStringLiteral("terminals"),
                                           QStringLiteral("Each chained switch reports K terminals learned on port 3."),
                                           QStringLiteral("K"));
@@ -71,7 +78,7 @@ int main(int argc, char *argv[])
         QStringLiteral("us"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the switches' answer delays."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, terminalsOpt, controlOpt,
+    parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, uplinkOpt, branchOpt, terminalsOpt, controlOpt,
                        replyGroupOpt, trapGroupOpt, spreadOpt, functionDelayOpt, seedOpt});
     parser.process(app);
 
@@ -136,6 +143,8 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(terminalsOpt) && !parser.isSet(chainOpt))
         return Fail(QStringLiteral("--terminals is for --chain"));
+    if ((parser.isSet(uplinkOpt) || parser.isSet(branchOpt)) && !parser.isSet(chainOpt))
+        return Fail(QStringLiteral("--uplink-mac and --branch-mac are for --chain"));
     if (parser.isSet(chainOpt)) {
         const int count = parser.value(chainOpt).toInt(&ok);
         if (!ok || count < 1 || count > 1000)
@@ -149,7 +158,18 @@ int main(int argc, char *argv[])
             if (!ok || terminals < 0 || terminals > SimConfig::kChainTerminalsMax)
                 return Fail(QStringLiteral("--terminals takes 0 to %1").arg(SimConfig::kChainTerminalsMax));
         }
-        for (const SimSwitch &sw : SimConfig::MakeChain(count, base, terminals))
+        SimConfig::StChainLinks links;
+        if (parser.isSet(uplinkOpt)) {
+            links.uplink = SimConfig::ParseMac(parser.value(uplinkOpt), &ok);
+            if (!ok)
+                return Fail(QStringLiteral("bad --uplink-mac"));
+        }
+        if (parser.isSet(branchOpt)) {
+            links.branch = SimConfig::ParseMac(parser.value(branchOpt), &ok);
+            if (!ok)
+                return Fail(QStringLiteral("bad --branch-mac"));
+        }
+        for (const SimSwitch &sw : SimConfig::MakeChain(count, base, terminals, links))
             server.AddSwitch(sw);
     }
 
