@@ -907,7 +907,14 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
     constexpr int kRequestDeadlineMs = 3000;
     constexpr int kNearDeadlineMs = kRequestDeadlineMs / 2;
     constexpr int kRequesters = 3;
-    constexpr int kRunMs = 2500;
+    // The requests go on until many have crossed many reopens, however slowly a busy
+    // machine runs them; the bound only ends a hang.
+    constexpr int kRequests = 120;
+    constexpr int kReopens = 20;
+    constexpr int kHangBoundMs = 120000;
+    std::atomic<int> requested{0};
+    const Clock::time_point bound = In(kHangBoundMs);
+    const auto enough = [&] { return (requested.load() >= kRequests && reopens.load() >= kReopens) || Clock::now() >= bound; };
     std::mutex resultLock;
     QStringList late;
     int answered = 0;
@@ -916,9 +923,9 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
         std::vector<Joined> requesters(kRequesters);
         for (int r = 0; r < kRequesters; ++r) {
             requesters[r].thread = std::thread([&, r] {
-                const Clock::time_point until = In(kRunMs);
                 auto reply = std::make_unique<StWPCSwitchPacket>();
-                for (int i = 0; Clock::now() < until; ++i) {
+                for (int i = 0; !enough(); ++i) {
+                    ++requested;
                     const int id = 100000 * (r + 1) + i;
                     const QByteArray payload = Payload(0, id, own, kSwitchA, App(WPC_OP_INIT_REQUEST, QByteArray()));
                     CWinPcapWaiter waiter(id, Bytes(kSwitchA), reply.get());
@@ -959,8 +966,8 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
           static_cast<long long>(slowest), int(late.size()));
     QVERIFY2(late.isEmpty(), qPrintable(late.mid(0, 10).join(QLatin1String("; "))));
     // The reopens and the requests met many times over.
-    QVERIFY2(reopens.load() >= 20, qPrintable(QStringLiteral("only %1 reopens").arg(reopens.load())));
-    QVERIFY2(answered >= 100, qPrintable(QStringLiteral("only %1 requests").arg(answered)));
+    QVERIFY2(reopens.load() >= kReopens, qPrintable(QStringLiteral("only %1 reopens").arg(reopens.load())));
+    QVERIFY2(answered >= kRequests, qPrintable(QStringLiteral("only %1 requests").arg(answered)));
 }
 
 QTEST_GUILESS_MAIN(TestProtocolCaptureEdges)
