@@ -41,6 +41,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 QString Tr(const char *text)
@@ -206,11 +208,21 @@ void CAgentListPane::SearchBaseDevice(QList<_SlavesInfo> *list)
         return;
     QList<CCompareMatchInfo> rows;
     network->GetNetworkTreeInfo(rows);
+    // Every device's kind read at once: the walk asks it of each of the tree's devices,
+    // terminals included. A switch or access point the Dante layer names is Dante's.
+    CModelInfo::StTreeKinds kinds = registry->ReadTreeKinds();
     QHash<QByteArray, bool> agents;
-    const auto isAgent = [registry, &agents](const QByteArray &mac) {
+    const auto isAgent = [registry, &kinds, &agents](const QByteArray &mac) {
+        if (mac.size() != 6 || !QVZCMN_IsEnableMacAddress(mac))
+            return false;
+        const CModelInfo::StTreeKind *kind = kinds.records.Find(QvzMacValue(mac));
+        if (!kind || !QvzIsAgentType(kind->type))
+            return false;
+        if (!kinds.dante)
+            return true;
         auto it = agents.constFind(mac);
         if (it == agents.constEnd())
-            it = agents.insert(mac, QvzIsAgentType(registry->GetModelType(mac)));
+            it = agents.insert(mac, registry->IsDanteDevice(mac) != 0);
         return *it;
     };
     const auto portText = [registry](const QByteArray &parent, quint32 port) {
@@ -450,70 +462,111 @@ bool CAgentListPane::PlanRow(int kind, const _SlavesInfo &info, const QvzAgentCo
     return true;
 }
 
-void CAgentListPane::FillRow(int kind, int row, int index, const StRowPlan &plan)
+CAgentListPane::StRowItems CAgentListPane::MakeRowItems(int kind, int index, const StRowPlan &plan)
 {
-    StTab &tab = m_tabs[kind];
-    QTableWidget *table = tab.table;
+    StRowItems items{};
     const _SlavesInfo &info = plan.info;
     const bool coloured = plan.cells.coloured;
     const QColor &colour = plan.cells.colour;
-    tab.cells[static_cast<size_t>(index)] = plan.cells;
 
     QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
     route->setData(kRoleAgentCells, index);
-    table->setItem(row, 1, route);
+    items[1] = route;
     auto *kindItem = new QDataSortTableWidgetItem();
     kindItem->setData(kRoleDeviceMac, info.mac);
     kindItem->setData(kRoleSortKey, QFileInfo(plan.cells.icon).fileName());
-    table->setRowHeight(row, kRowHeight);
     if (kind != SLAVES_TAB_LIST) {
         // The cells the firmware and CONFIG tabs share: the route (which carries the
         // row's cell record), the kind's picture key, the name and the model name.
-        table->setItem(row, 2, kindItem);
+        items[2] = kindItem;
         QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
         name->setData(kRoleDeviceMac, info.mac);
-        table->setItem(row, 3, name);
-        table->setItem(row, 4, TextItem(info.modelName, 4, Qt::AlignLeft, true, colour));
+        items[3] = name;
+        items[4] = TextItem(info.modelName, 4, Qt::AlignLeft, true, colour);
         if (kind == SLAVES_TAB_FWUP) {
-            table->setItem(row, 5, TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour));
+            items[5] = TextItem(info.fwRev, 5, Qt::AlignLeft, true, colour);
         } else {
-            table->setItem(row, 5, TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour));
-            table->setItem(row, 6, TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour));
+            items[5] = TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour);
+            items[6] = TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour);
         }
-        return;
+        return items;
     }
     auto *button = new QExcludeSortTableWidgetItem();
     button->setFlags(button->flags() & ~Qt::ItemIsEditable);
     button->setData(kRoleAgentColumn, 0);
     if (coloured)
         button->setData(Qt::BackgroundRole, colour);
-    table->setItem(row, 0, button);
+    items[0] = button;
     kindItem->setData(kRoleAgentColumn, 2);
     if (coloured)
         kindItem->setData(Qt::BackgroundRole, colour);
-    table->setItem(row, 2, kindItem);
-    table->setItem(row, 3, TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour));
+    items[2] = kindItem;
+    items[3] = TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour);
     QTableWidgetItem *labelItem = TextItem(info.label, 4, {}, coloured, colour);
     labelItem->setData(kRoleDeviceMac, info.mac);
     labelItem->setData(kRoleAgentLabelEdit, 0);
-    table->setItem(row, 4, labelItem);
-    table->setItem(row, 5, TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour));
-    table->setItem(row, 6, TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour));
-    table->setItem(row, 7, TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour));
+    items[4] = labelItem;
+    items[5] = TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour);
+    items[6] = TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour);
+    items[7] = TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour);
     auto *address = new QIPAddressSortTableWidgetItem();
     address->setData(kRoleAgentColumn, 8);
     address->setData(kRoleSortKey, info.ipAddr);
     if (coloured)
         address->setData(Qt::BackgroundRole, colour);
-    table->setItem(row, 8, address);
-    table->setItem(row, 9,
-                   TextItem(plan.noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour));
-    table->setItem(row, 10, TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour));
-    table->setItem(row, 11, TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour));
+    items[8] = address;
+    items[9] = TextItem(plan.noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour);
+    items[10] = TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour);
+    items[11] = TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour);
     QTableWidgetItem *comment = TextItem(info.comment, 12, {}, coloured, colour);
     comment->setData(kRoleDeviceMac, info.mac);
     comment->setData(kRoleAgentLabelEdit, 0);
-    table->setItem(row, 12, comment);
+    items[12] = comment;
+    return items;
+}
+
+void CAgentListPane::FillRow(int kind, int row, int index, const StRowPlan &plan)
+{
+    StTab &tab = m_tabs[kind];
+    tab.cells[static_cast<size_t>(index)] = plan.cells;
+    const StRowItems items = MakeRowItems(kind, index, plan);
+    for (int column = 0; column < static_cast<int>(items.size()); ++column) {
+        if (items[static_cast<size_t>(column)])
+            tab.table->setItem(row, column, items[static_cast<size_t>(column)]);
+    }
+    tab.table->setRowHeight(row, kRowHeight);
+}
+
+// The roles the row's items carry: an item updated in place takes each that differs.
+constexpr int kRowItemRoles[] = {Qt::DisplayRole,   Qt::TextAlignmentRole, Qt::BackgroundRole,  kRoleAgentColumn,
+                                 kRoleAgentCells,   kRoleDeviceMac,        kRoleSortKey,        kRoleAgentLabelEdit};
+
+// A row drawn again where it stands: its items take the new values in place, so a table
+// sorted by a column moves that row alone, and the others are not touched.
+void CAgentListPane::RefillRow(int kind, QTableWidgetItem *anchor, int index, const StRowPlan &plan)
+{
+    StTab &tab = m_tabs[kind];
+    QTableWidget *table = tab.table;
+    RemoveRowWidgets(kind, anchor->row());
+    tab.cells[static_cast<size_t>(index)] = plan.cells;
+    const StRowItems items = MakeRowItems(kind, index, plan);
+    for (int column = 0; column < static_cast<int>(items.size()); ++column) {
+        std::unique_ptr<QTableWidgetItem> fresh(items[static_cast<size_t>(column)]);
+        if (!fresh)
+            continue;
+        // A sort by this column may have moved the row: its place is asked each time.
+        const int row = anchor->row();
+        QTableWidgetItem *item = table->item(row, column);
+        if (!item) {
+            table->setItem(row, column, fresh.release());
+            continue;
+        }
+        for (int role : kRowItemRoles) {
+            const QVariant value = fresh->data(role);
+            if (item->data(role) != value)
+                item->setData(role, value);
+        }
+    }
 }
 
 void CAgentListPane::RemoveRowWidgets(int kind, int row)
@@ -582,24 +635,22 @@ void CAgentListPane::UpdateChangedRows(int kind, const std::vector<StRowPlan> &p
             changed.push_back(i);
     }
     if (!changed.empty()) {
-        std::vector<int> rowOf(plans.size(), -1);
+        // Each row is found by the item that carries its cell record (column 1, which
+        // an update changes in place): a row moved by the sort of an earlier one is
+        // still found.
+        std::vector<QTableWidgetItem *> anchors(plans.size(), nullptr);
         for (int row = 0; row < table->rowCount(); ++row) {
             const int index = CellIndex(kind, row);
             if (index >= 0)
-                rowOf[static_cast<size_t>(index)] = row;
+                anchors[static_cast<size_t>(index)] = table->item(row, 1);
         }
         tab.filling = true;
-        table->setSortingEnabled(false);
         table->blockSignals(true);
         for (size_t i : changed) {
-            const int row = rowOf[i];
-            if (row < 0)
-                continue;
-            RemoveRowWidgets(kind, row);
-            FillRow(kind, row, static_cast<int>(i), plans[i]);
+            if (anchors[i])
+                RefillRow(kind, anchors[i], static_cast<int>(i), plans[i]);
         }
         table->blockSignals(false);
-        table->setSortingEnabled(true);
         tab.filling = false;
     }
     if (kind == SLAVES_TAB_LIST)

@@ -26,12 +26,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 class CNetworkManager;
 class IQvzUserDialogs;
 class QEvent;
 class QTableWidget;
+class QTableWidgetItem;
 class QWidget;
 struct _PingThreadInfo;
 
@@ -174,7 +176,11 @@ private:
     StTab &Tab(int kind);
     void RememberCurrentCell(int kind, int row, int column);
     bool PlanRow(int kind, const _SlavesInfo &info, const QvzAgentColumnsShown &shown, StRowPlan *plan);
+    // A row's items by column (null where the tab has none), to be put in the table.
+    using StRowItems = std::array<QTableWidgetItem *, 13>;
+    StRowItems MakeRowItems(int kind, int index, const StRowPlan &plan);
     void FillRow(int kind, int row, int index, const StRowPlan &plan);
+    void RefillRow(int kind, QTableWidgetItem *anchor, int index, const StRowPlan &plan);
     void RemoveRowWidgets(int kind, int row);
     int Redraw(int kind);
     void UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans);
