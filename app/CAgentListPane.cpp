@@ -362,6 +362,18 @@ void CAgentListPane::BeginRedraw(int kind, int rows)
     }
 }
 
+// The tab's count line, and the widgets of the rows in view.
+void CAgentListPane::ShowCountsAndCells(int kind)
+{
+    if (kind == SLAVES_TAB_LIST)
+        createListTargetCountText();
+    else if (kind == SLAVES_TAB_FWUP)
+        createFwupTargetCountText();
+    else
+        createConfigExecTargetCountText();
+    MakeVisibleCells(kind);
+}
+
 void CAgentListPane::EndRedraw(int kind, int drawn)
 {
     StTab &tab = Tab(kind);
@@ -383,13 +395,7 @@ void CAgentListPane::EndRedraw(int kind, int drawn)
         table->setCurrentCell(row, column);
     tab.row = row;
     tab.column = column;
-    if (kind == SLAVES_TAB_LIST)
-        createListTargetCountText();
-    else if (kind == SLAVES_TAB_FWUP)
-        createFwupTargetCountText();
-    else
-        createConfigExecTargetCountText();
-    MakeVisibleCells(kind);
+    ShowCountsAndCells(kind);
 }
 
 // ---- Row plans ----
@@ -653,13 +659,7 @@ void CAgentListPane::UpdateChangedRows(int kind, const std::vector<StRowPlan> &p
         table->blockSignals(false);
         tab.filling = false;
     }
-    if (kind == SLAVES_TAB_LIST)
-        createListTargetCountText();
-    else if (kind == SLAVES_TAB_FWUP)
-        createFwupTargetCountText();
-    else
-        createConfigExecTargetCountText();
-    MakeVisibleCells(kind);
+    ShowCountsAndCells(kind);
 }
 
 int CAgentListPane::DispList_Slaves()

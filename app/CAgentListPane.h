@@ -189,6 +189,7 @@ private:
     void ClearTable(int kind);
     void BeginRedraw(int kind, int rows);
     void EndRedraw(int kind, int drawn);
+    void ShowCountsAndCells(int kind);
     void MakeVisibleCells(int kind);
     void MakeRowCells(int kind, int row);
     // A row's box state and MAC (whether or not its widget exists yet).
