@@ -137,7 +137,8 @@ void TestAppE2e::everySwitchInTheTreeSoonAfterTheWindowShows()
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          state = app.State();
-                         return state.value("agents").toInt() == 3 && state.value("treeRows").toInt() >= 3;
+                         // The tree widget's own rows: what the user sees, not the model's list.
+                         return state.value("agents").toInt() == 3 && state.value("treeSwitchRows").toInt() == 3;
                      },
                      30000),
                  qPrintable(QJsonDocument(state).toJson()));
