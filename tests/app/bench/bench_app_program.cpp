@@ -359,6 +359,9 @@ void BenchAppProgram::program()
     // The CPU counts from the process's start: the start-up is part of what the user waits
     // for. What the benchmark's own polls cost the program is taken off.
     const double appearanceCpuMs = appeared.cpuMs - pollsCpuMs;
+    // From the window shown: /proc counts in ticks, the polls in nanoseconds, so a size
+    // with nothing to show may come out a fraction below zero.
+    const double fromShownCpuMs = qMax(0.0, appeared.cpuMs - shown.cpuMs - pollsCpuMs);
     const QByteArray n = size.Name();
     const QByteArray what = terminals > 0 ? n + " (switches x terminals)" : n + " switches";
     std::printf("%s: every switch in the tree %.0f ms after the window showed, every one %.0f ms; CPU %.0f ms from "
@@ -366,14 +369,14 @@ void BenchAppProgram::program()
                 "threads peak %d, at rest %d; "
                 "quiet %.0f ms after that; at rest %.2f %% of a core over %d s, %.1f MiB resident; "
                 "tree rows %d, of them switches %d and terminals %d\n",
-                what.constData(), switchesMs, appearedMs, appearanceCpuMs, appeared.cpuMs - shown.cpuMs - pollsCpuMs,
+                what.constData(), switchesMs, appearedMs, appearanceCpuMs, fromShownCpuMs,
                 pollsCpuMs, peakThreads,
                 restEnd.threads, settledMs, restShare, restSeconds, restEnd.rssMiB,
                 atRest.value(QStringLiteral("treeRows")).toInt(), rowsAfter, terminalsAfter);
     // The growth is taken over the appearance's own work: the start-up's fixed cost
     // would flatten it.
     if (terminals > 0)
-        m_withTerminals.append(qMakePair(size, appeared.cpuMs - shown.cpuMs - pollsCpuMs));
+        m_withTerminals.append(qMakePair(size, fromShownCpuMs));
     // Each figure beside its goal, or beside a reference where it has none. Every switch
     // is in the tree within a second of the window showing; the CPU of the first
     // appearance, counted from the start, stays within 6 ms a switch with 20 terminals
