@@ -4,6 +4,9 @@ set(MESHLOOK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # clang (the fuzzing build) spells gcc's -Wshadow=local this way.
   list(TRANSFORM MESHLOOK_WARNINGS REPLACE "^-Wshadow=local$" "-Wshadow-uncaptured-local")
+  # Qt's qCDebug(category) and its kin leave their variadic part empty, which clang's
+  # -Wpedantic reports at every use; gcc accepts it.
+  list(APPEND MESHLOOK_WARNINGS -Wno-gnu-zero-variadic-macro-arguments)
 endif()
 if(MESHLOOK_WERROR)
   list(APPEND MESHLOOK_WARNINGS -Werror)
