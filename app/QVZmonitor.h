@@ -270,7 +270,7 @@ public:
     int DispMessageBoxInformation(const QString &text);
     bool ConfirmSnapshotFunctionRunning();
     int RemoveSnapshotFile();
-    void RedisplaySnapshotChange();
+    void RedisplaySnapshotChange() override;
     int GetToolInformation(_FileVersionInfo &info);
     QString LastFolder() const { return m_commands->LastFolder(); }
 
@@ -403,7 +403,7 @@ public:
     bool IsSwitchAp(const QByteArray &mac) override { return m_treePane->IsSlave(mac); }
     bool IsDevice(const QByteArray &mac) { return m_treePane->IsDevice(mac); }
     QString GetPathIcon(const QByteArray &mac) override { return m_treePane->GetPathIcon(mac); }
-    bool IsNetworkDisconnectSlave(const QByteArray &mac) { return m_treePane->IsNetworkDisconnectSlave(mac); }
+    bool IsNetworkDisconnectSlave(const QByteArray &mac) override { return m_treePane->IsNetworkDisconnectSlave(mac); }
 
     // The reference node.
     int InitReferenceNode() { return m_treePane->InitReferenceNode(); }
@@ -792,10 +792,10 @@ private:
 public:
     // ---- Dante panel and the device action buttons (app/CDantePane.cpp; app/QVZmonitorDante.cpp) ----
     int InitWidgetDANTE();
-    int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info);
-    int ClearDANTEInfo();
+    int DispDetailImageDevice4DANTE(const QByteArray &mac, CDanteInfo info) override;
+    int ClearDANTEInfo() override;
     void SlaveBaseSetting(QByteArray mac);
-    void DeleteSlaveSettingDialog();
+    void DeleteSlaveSettingDialog() override;
 
 public slots:
     void updateDANTEInfo();
@@ -988,7 +988,7 @@ private:
     void DeleteComponents(unsigned endMask);
     void WarnBox(const QString &title, const QString &text);
     void CriticalBox(const QString &text);
-    QString DataFilePath(const QString &name) const;
+    QString DataFilePath(const QString &name) const override;
     QString StartFolder();
     void SwitchDanteInterface(int index);
 

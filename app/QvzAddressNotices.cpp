@@ -38,6 +38,18 @@ CQvzAddressNotices::~CQvzAddressNotices()
         ::close(m_fd);
 }
 
+namespace {
+
+// NLMSG_OK with its length compared as one sign: a whole header, and the message
+// within what is left of the read.
+bool MessageFits(const nlmsghdr *h, int left)
+{
+    return left >= static_cast<int>(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr)
+        && h->nlmsg_len <= static_cast<unsigned>(left);
+}
+
+} // namespace
+
 void CQvzAddressNotices::Drain()
 {
     bool relevant = false;
@@ -58,7 +70,7 @@ void CQvzAddressNotices::Drain()
         if (fromLength != sizeof from || from.nl_family != AF_NETLINK || from.nl_pid != 0)
             continue; // not the kernel
         int left = static_cast<int>(n);
-        for (const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(buffer); NLMSG_OK(h, left);
+        for (const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(buffer); MessageFits(h, left);
              h = NLMSG_NEXT(h, left)) {
             switch (h->nlmsg_type) {
             case RTM_NEWADDR:
