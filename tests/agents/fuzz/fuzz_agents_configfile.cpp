@@ -18,6 +18,7 @@
 #include "agents/ConfigTransferThreads.h"
 #include "agents/IQvzBatchConfigHost.h"
 #include "support/FakeNetworkController.h"
+#include "support/FuzzChecks.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -54,22 +55,16 @@ QString FilePath(const char *name)
     return folder.filePath(QLatin1String(name));
 }
 
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    Fuzz::Check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
 }
 
 QByteArray ReadFile(const QString &path)
 {
     QFile file(path);
-    Check(file.open(QIODevice::ReadOnly));
+    Fuzz::Check(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }
 
@@ -78,11 +73,11 @@ QByteArray ReadFile(const QString &path)
 StQvzRetWithSwitchResult RunWorker(CConfigTransferThread &worker, Host &host, const QByteArray &mac)
 {
     worker.StartRequest();
-    Check(worker.wait(60000));
+    Fuzz::Check(worker.wait(60000));
     const QList<_SlavesOperateResult> results = host.state.GetSlavesOperateResult();
-    Check(results.size() == 1 && results.at(0).mac == mac);
+    Fuzz::Check(results.size() == 1 && results.at(0).mac == mac);
     const StQvzRetWithSwitchResult result = results.at(0).result;
-    Check(results.at(0).status == (result.eQvzRet == QVZ_SUCCESS ? 1 : 4));
+    Fuzz::Check(results.at(0).status == (result.eQvzRet == QVZ_SUCCESS ? 1 : 4));
     return result;
 }
 
@@ -96,15 +91,15 @@ void Import(Host &host, const QByteArray &mac, const QString &path, const QByteA
     CConfigApplyThread worker(nullptr, _SlavesOperate{mac, path, QString()}, host);
     const StQvzRetWithSwitchResult result = RunWorker(worker, host, mac);
     if (mac.size() != 6 || path.isEmpty()) {
-        Check(result.eQvzRet == QVZ_ERR_GENERAL && result.eGeneralError == GENERAL_ERROR_2);
-        Check(SendCount(host) == 0);
+        Fuzz::Check(result.eQvzRet == QVZ_ERR_GENERAL && result.eGeneralError == GENERAL_ERROR_2);
+        Fuzz::Check(SendCount(host) == 0);
     } else if (bytes.isEmpty()) {
-        Check(result.eQvzRet == QVZ_ERR_GENERAL && result.eGeneralError == GENERAL_ERROR_5);
-        Check(SendCount(host) == 0);
+        Fuzz::Check(result.eQvzRet == QVZ_ERR_GENERAL && result.eGeneralError == GENERAL_ERROR_5);
+        Fuzz::Check(SendCount(host) == 0);
     } else {
-        Check(result.eQvzRet == QVZ_SUCCESS && result.eGeneralError == GENERAL_ERROR_NONE);
-        Check(SendCount(host) == 1);
-        Check(host.facade.written(QStringLiteral("SetConfigFile")).toByteArray() == bytes);
+        Fuzz::Check(result.eQvzRet == QVZ_SUCCESS && result.eGeneralError == GENERAL_ERROR_NONE);
+        Fuzz::Check(SendCount(host) == 1);
+        Fuzz::Check(host.facade.written(QStringLiteral("SetConfigFile")).toByteArray() == bytes);
     }
 }
 
@@ -115,8 +110,8 @@ void Export(Host &host, const QByteArray &bytes)
     QFile::remove(path);
     CSlavesOperateThread worker(nullptr, _SlavesOperate{kMac, path, QString()}, host);
     const StQvzRetWithSwitchResult result = RunWorker(worker, host, kMac);
-    Check(result.eQvzRet == QVZ_SUCCESS && result.eGeneralError == GENERAL_ERROR_NONE);
-    Check(ReadFile(path) == bytes);
+    Fuzz::Check(result.eQvzRet == QVZ_SUCCESS && result.eGeneralError == GENERAL_ERROR_NONE);
+    Fuzz::Check(ReadFile(path) == bytes);
 
     // What was exported is imported again as it stands.
     Host again;

@@ -22,6 +22,7 @@
 #include "agents/AgentRoutes.h"
 #include "catalog/QvzStackPortText.h"
 #include "common/QvzConvert.h"
+#include "support/FuzzChecks.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -80,12 +81,6 @@ QString FromBuffer(const QByteArray &reply)
     return QString::fromUtf8(buffer, static_cast<int>(qstrnlen(buffer, kBufferSize)));
 }
 
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -138,10 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<_SlavesInfo> list;
     for (int i = 0; i < places.size(); ++i) {
         const StAgentPlace &place = places.at(i);
-        Check(isAgent(place.mac) && !seen.contains(place.mac));
+        Fuzz::Check(isAgent(place.mac) && !seen.contains(place.mac));
         seen.insert(place.mac);
-        Check((i == 0) == (place.route == QLatin1String("PC")));
-        Check(i == 0 || place.route == QvzNoRoute() || place.route.startsWith(QLatin1String("PC-")));
+        Fuzz::Check((i == 0) == (place.route == QLatin1String("PC")));
+        Fuzz::Check(i == 0 || place.route == QvzNoRoute() || place.route.startsWith(QLatin1String("PC-")));
         fwupMarks.insert(place.mac, i % 2 == 0);
         configMarks.insert(place.mac, i % 3 == 0);
 
@@ -158,12 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         facts.detail.SetFirmwareRevision(revision);
         facts.label.SetModelLabel(QString::fromUtf8(in.Text()));
         const _SlavesInfo info = QvzMakeAgentRecord(place, facts, fwupMarks, configMarks);
-        Check(info.mac == place.mac && info.route == place.route && info.status == place.status);
-        Check(info.sysName == sysName && info.ipAddr == facts.detail.GetIpAddr());
-        Check(info.serialNum == facts.detail.GetSerialNumber() && info.fwRev == revision);
-        Check(info.macText == QVZCMN_ConvertMACAddress4Display(place.mac));
-        Check(info.fwupCheck == (i % 2 == 0) && info.configCheck == (i % 3 == 0));
-        Check(!info.configApplyTime.isEmpty() && !info.configApplyFile.isEmpty());
+        Fuzz::Check(info.mac == place.mac && info.route == place.route && info.status == place.status);
+        Fuzz::Check(info.sysName == sysName && info.ipAddr == facts.detail.GetIpAddr());
+        Fuzz::Check(info.serialNum == facts.detail.GetSerialNumber() && info.fwRev == revision);
+        Fuzz::Check(info.macText == QVZCMN_ConvertMACAddress4Display(place.mac));
+        Fuzz::Check(info.fwupCheck == (i % 2 == 0) && info.configCheck == (i % 3 == 0));
+        Fuzz::Check(!info.configApplyTime.isEmpty() && !info.configApplyFile.isEmpty());
         list.append(info);
     }
 
@@ -171,17 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     agents.SetSlavesInfoList(QString(), 0, &list);
     QList<_SlavesInfo> copy;
     agents.GetSlavesInfoList(QString(), 0, &copy);
-    Check(copy.size() == list.size());
+    Fuzz::Check(copy.size() == list.size());
     for (const _SortOrder order : {SORT_ORDER_ASCENDING, SORT_ORDER_DESCENDING}) {
         const QList<_SlavesInfo> sorted = SortRoute(copy, order);
-        Check(sorted.size() == copy.size());
+        Fuzz::Check(sorted.size() == copy.size());
         QSet<QByteArray> kept;
         for (const _SlavesInfo &info : sorted)
             kept.insert(info.mac);
-        Check(kept == seen);
+        Fuzz::Check(kept == seen);
         const QList<_SlavesInfo> again = SortRoute(sorted, order);
         for (int i = 0; i < sorted.size(); ++i)
-            Check(again.at(i).mac == sorted.at(i).mac);
+            Fuzz::Check(again.at(i).mac == sorted.at(i).mac);
     }
     return 0;
 }

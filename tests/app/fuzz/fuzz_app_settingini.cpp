@@ -16,6 +16,7 @@
 #include "IniFuzzInput.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
+#include "support/FuzzChecks.h"
 
 #include <QFile>
 #include <QSettings>
@@ -29,39 +30,28 @@ namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
 
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
-bool Within(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
 void SettingIni(const QString &path)
 {
     QMap<INI_KEYDEF_E, QString> map;
     map.insert(INI_KEY_FILETRANSFER_BUNDLESIZE, QString());
-    Check(ReadSettingIniFile(path, map) == 0);
+    Fuzz::Check(ReadSettingIniFile(path, map) == 0);
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        Check(it.key() == INI_KEY_FILETRANSFER_BUNDLESIZE && !it.value().isEmpty());
+        Fuzz::Check(it.key() == INI_KEY_FILETRANSFER_BUNDLESIZE && !it.value().isEmpty());
 }
 
 void CheckRanges(const StMonitoringSettings &s)
 {
-    Check(Within(s.MoniTimeIntSlave, 2, 10));
-    Check(Within(s.MoniNumTimeLossDetectSlave, 2, 10));
-    Check(s.MoniTimeIntFuncStatusCB ? Within(s.MoniTimeIntFuncStatus, 3, 300) : s.MoniTimeIntFuncStatus == 0);
-    Check(s.MoniTimeIntBandwidthusageCB ? Within(s.MoniTimeIntBandwidthusage, 3, 300)
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntSlave, 2, 10));
+    Fuzz::Check(Fuzz::Within(s.MoniNumTimeLossDetectSlave, 2, 10));
+    Fuzz::Check(s.MoniTimeIntFuncStatusCB ? Fuzz::Within(s.MoniTimeIntFuncStatus, 3, 300) : s.MoniTimeIntFuncStatus == 0);
+    Fuzz::Check(s.MoniTimeIntBandwidthusageCB ? Fuzz::Within(s.MoniTimeIntBandwidthusage, 3, 300)
                                         : s.MoniTimeIntBandwidthusage == 0);
-    Check(Within(s.MoniTimeIntTermInfo, 10, 86400));
-    Check(Within(s.MoniTimeIntExecution, 1, 1800));
-    Check(Within(s.MoniTimeWaitResponse, 1, 60));
-    Check(Within(s.MoniNumDownDetect, 1, 100));
-    Check(Within(s.MoniTimeStopPoe, 1, 60));
-    Check(s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A4 || s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A6);
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntTermInfo, 10, 86400));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntExecution, 1, 1800));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeWaitResponse, 1, 60));
+    Fuzz::Check(Fuzz::Within(s.MoniNumDownDetect, 1, 100));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeStopPoe, 1, 60));
+    Fuzz::Check(s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A4 || s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A6);
 }
 
 void CheckColumns(const bool (&flags)[LISTDISP_COUNT])
@@ -69,10 +59,10 @@ void CheckColumns(const bool (&flags)[LISTDISP_COUNT])
     StSlavesColumn table[13];
     FillSlavesColumnTable(flags, table);
     for (int column = 0; column < 13; ++column) {
-        Check(table[column].column == column);
+        Fuzz::Check(table[column].column == column);
         const int item = table[column].dispItem;
-        Check(item == LISTDISP_ALWAYS || Within(item, 0, LISTDISP_COUNT - 1));
-        Check(table[column].shown == (item == LISTDISP_ALWAYS || flags[item]));
+        Fuzz::Check(item == LISTDISP_ALWAYS || Fuzz::Within(item, 0, LISTDISP_COUNT - 1));
+        Fuzz::Check(table[column].shown == (item == LISTDISP_ALWAYS || flags[item]));
     }
 }
 
@@ -82,8 +72,8 @@ void WindowStore(const QByteArray &bytes)
     // first read.
     const QString path = IniFuzzInput::Write(bytes, "store");
     const int mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes);
-    Check(mended >= 0);
-    Check(QFile::exists(path + QStringLiteral(".bad")) == (mended == 1));
+    Fuzz::Check(mended >= 0);
+    Fuzz::Check(QFile::exists(path + QStringLiteral(".bad")) == (mended == 1));
     QFile::remove(path + QStringLiteral(".bad"));
     StMonitoringSettings settings;
     bool flags[LISTDISP_COUNT];
@@ -102,15 +92,15 @@ void WindowStore(const QByteArray &bytes)
         WriteMonitoringSettings(store, settings);
         WriteListDisplaySettings(store, flags);
         store.sync();
-        Check(store.status() == QSettings::NoError);
+        Fuzz::Check(store.status() == QSettings::NoError);
     }
     {
         QSettings store(copy, QSettings::IniFormat);
-        Check(ReadMonitoringSettings(store) == settings);
+        Fuzz::Check(ReadMonitoringSettings(store) == settings);
         bool again[LISTDISP_COUNT];
         ReadListDisplaySettings(store, again);
         for (int i = 0; i < LISTDISP_COUNT; ++i)
-            Check(again[i] == flags[i]);
+            Fuzz::Check(again[i] == flags[i]);
     }
     QFile::remove(copy);
     QFile::remove(path);
@@ -129,10 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray after;
     {
         QFile file(path);
-        Check(file.open(QIODevice::ReadOnly));
+        Fuzz::Check(file.open(QIODevice::ReadOnly));
         after = file.readAll();
     }
     QFile::remove(path);
-    Check(after == bytes);
+    Fuzz::Check(after == bytes);
     return 0;
 }

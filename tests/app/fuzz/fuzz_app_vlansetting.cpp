@@ -17,6 +17,7 @@
 #include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "switchsettings/JXQ4700SettingData.h"
+#include "support/FuzzChecks.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -29,12 +30,6 @@
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
-
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 bool IsDefault(const vlanData_t &entry)
 {
@@ -59,27 +54,27 @@ QList<vlanData_t> ReadLabelFile(QByteArray bytes)
 {
     QTextStream in(&bytes);
     in.setCodec("UTF-8");
-    Check(LabelSettingFile::CheckHead(in) == 0);
+    Fuzz::Check(LabelSettingFile::CheckHead(in) == 0);
     QList<CModelLabelInfo> labels;
     QList<vlanData_t> vlans;
     bool seen = false;
-    Check(LabelSettingFile::ParseBody(in, &labels, &vlans, &seen, &NoMaker) == 0);
-    Check(seen && labels.isEmpty());
+    Fuzz::Check(LabelSettingFile::ParseBody(in, &labels, &vlans, &seen, &NoMaker) == 0);
+    Fuzz::Check(seen && labels.isEmpty());
     return vlans;
 }
 
 void CheckRead(const QList<vlanData_t> &list)
 {
-    Check(!list.isEmpty() && list.size() <= 33);
+    Fuzz::Check(!list.isEmpty() && list.size() <= 33);
     bool sawDefault = false;
     for (int i = 0; i < list.size(); ++i) {
         const vlanData_t &entry = list.at(i);
-        Check(entry.vlanId >= kVlanIdFirst && entry.vlanId <= kVlanIdLast && entry.registNum >= kVlanRegistNumFirst
+        Fuzz::Check(entry.vlanId >= kVlanIdFirst && entry.vlanId <= kVlanIdLast && entry.registNum >= kVlanRegistNumFirst
               && entry.registNum <= kVlanRegistNumLast && entry.joinFlag == 0);
-        Check(i == 0 || list.at(i - 1).registNum <= entry.registNum);
+        Fuzz::Check(i == 0 || list.at(i - 1).registNum <= entry.registNum);
         sawDefault = sawDefault || (entry.registNum == 1 && IsDefault(entry));
     }
-    Check(sawDefault);
+    Fuzz::Check(sawDefault);
 }
 
 void SaveIntoLabelFile(const QList<vlanData_t> &list)
@@ -92,21 +87,21 @@ void SaveIntoLabelFile(const QList<vlanData_t> &list)
         if (!IsDefault(entry))
             expected.append({entry.registNum, entry.vlanId, Saved(entry.vlanName), 0});
     }
-    Check(reread.size() == expected.size());
+    Fuzz::Check(reread.size() == expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        Check(reread.at(i).registNum == expected.at(i).registNum && reread.at(i).vlanId == expected.at(i).vlanId
+        Fuzz::Check(reread.at(i).registNum == expected.at(i).registNum && reread.at(i).vlanId == expected.at(i).vlanId
               && reread.at(i).vlanName == expected.at(i).vlanName);
     }
-    Check(LabelSettingFile::Write({}, reread, &NoMaker) == written);
+    Fuzz::Check(LabelSettingFile::Write({}, reread, &NoMaker) == written);
 }
 
 void ImportIntoEditor(const QList<vlanData_t> &list, int model)
 {
     CJXQ4700SettingData data;
     data.ReadVlanSettingFile(list, model);
-    Check(data.getVlanList().size() == list.size());
+    Fuzz::Check(data.getVlanList().size() == list.size());
     const int proposal = data.searchMostSmallVlanId();
-    Check(proposal >= 101 && proposal <= 133);
+    Fuzz::Check(proposal >= 101 && proposal <= 133);
 }
 
 } // namespace
@@ -120,13 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<vlanData_t> list{{7, 7, QStringLiteral("before"), 1}};
     const int result = ReadVlanSettingFile(path, list);
     QFile::remove(path);
-    Check(result == 0);
+    Fuzz::Check(result == 0);
     CheckRead(list);
 
     // The window keeps its default VLAN: nothing to add to a list read from the file.
     QList<vlanData_t> kept = list;
     EnsureDefaultVlan(kept);
-    Check(kept.size() == list.size());
+    Fuzz::Check(kept.size() == list.size());
 
     SaveIntoLabelFile(list);
     ImportIntoEditor(list, size % 2 == 0 ? 0 : 1);

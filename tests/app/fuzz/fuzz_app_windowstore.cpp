@@ -15,6 +15,7 @@
 #include "app/MonitoringSettingsStore.h"
 #include "common/QvzIniGuard.h"
 #include "views/QvzUserDialogs.h"
+#include "support/FuzzChecks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -33,17 +34,6 @@
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
-
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
-bool Within(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -78,7 +68,7 @@ StWorld *g_world = nullptr;
 QByteArray FileBytes(const QString &path)
 {
     QFile file(path);
-    Check(file.open(QIODevice::ReadOnly));
+    Fuzz::Check(file.open(QIODevice::ReadOnly));
     return file.readAll();
 }
 
@@ -86,28 +76,28 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    Fuzz::Check(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
 }
 
 void CheckRead(const CWindowSettings &settings)
 {
     const StMonitoringSettings &s = settings.Monitoring();
-    Check(Within(s.MoniTimeIntSlave, 2, 10));
-    Check(Within(s.MoniNumTimeLossDetectSlave, 2, 10));
-    Check(s.MoniTimeIntFuncStatusCB ? Within(s.MoniTimeIntFuncStatus, 3, 300) : s.MoniTimeIntFuncStatus == 0);
-    Check(s.MoniTimeIntBandwidthusageCB ? Within(s.MoniTimeIntBandwidthusage, 3, 300)
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntSlave, 2, 10));
+    Fuzz::Check(Fuzz::Within(s.MoniNumTimeLossDetectSlave, 2, 10));
+    Fuzz::Check(s.MoniTimeIntFuncStatusCB ? Fuzz::Within(s.MoniTimeIntFuncStatus, 3, 300) : s.MoniTimeIntFuncStatus == 0);
+    Fuzz::Check(s.MoniTimeIntBandwidthusageCB ? Fuzz::Within(s.MoniTimeIntBandwidthusage, 3, 300)
                                         : s.MoniTimeIntBandwidthusage == 0);
-    Check(Within(s.MoniTimeIntTermInfo, 10, 86400));
-    Check(Within(s.MoniTimeIntExecution, 1, 1800));
-    Check(Within(s.MoniTimeWaitResponse, 1, 60));
-    Check(Within(s.MoniNumDownDetect, 1, 100));
-    Check(Within(s.MoniTimeStopPoe, 1, 60));
-    Check(s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A4 || s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A6);
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntTermInfo, 10, 86400));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeIntExecution, 1, 1800));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeWaitResponse, 1, 60));
+    Fuzz::Check(Fuzz::Within(s.MoniNumDownDetect, 1, 100));
+    Fuzz::Check(Fuzz::Within(s.MoniTimeStopPoe, 1, 60));
+    Fuzz::Check(s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A4 || s.WholeMapPrintSize == WHOLEMAP_PRINT_SIZE_A6);
     for (int column = 0; column < 13; ++column) {
         const StSlavesColumn &c = settings.SlavesColumnTable()[column];
-        Check(c.column == column);
-        Check(c.dispItem == LISTDISP_ALWAYS || Within(c.dispItem, 0, LISTDISP_COUNT - 1));
-        Check(c.shown == (c.dispItem == LISTDISP_ALWAYS || settings.ListDisplayFlags()[c.dispItem]));
+        Fuzz::Check(c.column == column);
+        Fuzz::Check(c.dispItem == LISTDISP_ALWAYS || Fuzz::Within(c.dispItem, 0, LISTDISP_COUNT - 1));
+        Fuzz::Check(c.shown == (c.dispItem == LISTDISP_ALWAYS || settings.ListDisplayFlags()[c.dispItem]));
     }
 }
 
@@ -127,7 +117,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // Never destroyed: an application torn down among the static destructors, after
     // Qt's own, crashes the exit.
     StWorld &world = *new StWorld;
-    Check(world.root.isValid());
+    Fuzz::Check(world.root.isValid());
     world.config = world.root.filePath(QStringLiteral("config"));
     world.system[0] = world.root.filePath(QStringLiteral("xdg1"));
     world.system[1] = world.root.filePath(QStringLiteral("xdg2"));
@@ -157,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString application = QStringLiteral("w%1").arg(++world.serial);
     QCoreApplication::setApplicationName(application);
     const QString store = WindowSettingsStorePath();
-    Check(store == world.config + QStringLiteral("/Korvane/") + application + QStringLiteral(".conf"));
+    Fuzz::Check(store == world.config + QStringLiteral("/Korvane/") + application + QStringLiteral(".conf"));
     const QStringList fallbacks{world.config + QStringLiteral("/Korvane.conf"),
                                 world.system[0] + QStringLiteral("/Korvane/") + application + QStringLiteral(".conf"),
                                 world.system[0] + QStringLiteral("/Korvane.conf"),
@@ -173,35 +163,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray networkIF;
     {
         CWindowSettings settings(world.form, *world.window, world.host, nullptr);
-        Check(settings.readSettings() == 0);
+        Fuzz::Check(settings.readSettings() == 0);
         CheckRead(settings);
         read = settings.Monitoring();
         for (int i = 0; i < LISTDISP_COUNT; ++i)
             flags[i] = settings.ListDisplayFlags()[i];
         networkIF = settings.SavedNetworkIF();
         // Kept and mended exactly when it held such values; otherwise only read.
-        Check(QFile::exists(bad) == (mended != bytes));
+        Fuzz::Check(QFile::exists(bad) == (mended != bytes));
         if (mended != bytes)
-            Check(FileBytes(bad) == bytes);
-        Check(FileBytes(store) == mended);
+            Fuzz::Check(FileBytes(bad) == bytes);
+        Fuzz::Check(FileBytes(store) == mended);
         settings.writeSettings();
     }
     // What the window writes needs no mending at the next start, and reads back the same.
     const QByteArray written = FileBytes(store);
-    Check(QvzIniWithoutStreamedValues(written) == written);
+    Fuzz::Check(QvzIniWithoutStreamedValues(written) == written);
     QFile::remove(bad);
     {
         CWindowSettings settings(world.form, *world.window, world.host, nullptr);
-        Check(settings.readSettings() == 0);
-        Check(!QFile::exists(bad));
-        Check(settings.Monitoring() == read);
+        Fuzz::Check(settings.readSettings() == 0);
+        Fuzz::Check(!QFile::exists(bad));
+        Fuzz::Check(settings.Monitoring() == read);
         for (int i = 0; i < LISTDISP_COUNT; ++i)
-            Check(settings.ListDisplayFlags()[i] == flags[i]);
-        Check(settings.SavedNetworkIF() == networkIF);
+            Fuzz::Check(settings.ListDisplayFlags()[i] == flags[i]);
+        Fuzz::Check(settings.SavedNetworkIF() == networkIF);
     }
     for (const QString &fallback : fallbacks) {
-        Check(FileBytes(fallback) == bytes);
-        Check(!QFile::exists(fallback + QStringLiteral(".bad")));
+        Fuzz::Check(FileBytes(fallback) == bytes);
+        Fuzz::Check(!QFile::exists(fallback + QStringLiteral(".bad")));
         QFile::remove(fallback);
     }
     QFile::remove(store);

@@ -12,6 +12,7 @@
 #include "FuzzBytes.h"
 
 #include "switchsettings/JXQ4700PortTab.h"
+#include "support/FuzzChecks.h"
 
 #include <QtGlobal>
 
@@ -25,12 +26,6 @@ constexpr size_t kMaxInput = 16 * 1024;
 constexpr int kRows = PORT_ROW_POE_SUPPLY + 1;
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 void Fill(FuzzBytes &in, SettingPortInts &field)
 {
@@ -101,10 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int row = 0; row < kRows; ++row) {
             if (row < PORT_ROW_ACCESS_VLAN || row > PORT_ROW_TRUNK_LAST) {
                 if (const std::optional<QString> text = PortValueText(row, record, index, dispModelType, maxFrameCounter))
-                    Check(text->startsWith(indent));
+                    Fuzz::Check(text->startsWith(indent));
             }
             const bool ready = PortRowReady(row, record, index, dispModelType, maxPort, maxFrameCounter, unset);
-            Check(inRecords || !ready);
+            Fuzz::Check(inRecords || !ready);
         }
         if (!inRecords)
             continue;
@@ -114,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             PortTagVlanText_JXQ4700(row, entry, vlanList);
             const int before = cursor;
             PortTagVlanText_JXQ4610(row, entry, vlanList, cursor);
-            Check(cursor >= before && cursor <= qMax(before, entry.trunkVlanList.size()));
+            Fuzz::Check(cursor >= before && cursor <= qMax(before, entry.trunkVlanList.size()));
         }
-        Check(PortAccessVlanRowName(dispModelType, entry.mode).startsWith(indent));
+        Fuzz::Check(PortAccessVlanRowName(dispModelType, entry.mode).startsWith(indent));
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "FuzzBytes.h"
 
 #include "switchsettings/JXQ4700SettingData.h"
+#include "support/FuzzChecks.h"
 
 #include <QtGlobal>
 
@@ -33,44 +34,38 @@ bool InRecords(int port)
     return port >= 1 && port <= SETTING_PORT_COUNT;
 }
 
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
 void Conversions(FuzzBytes &in)
 {
     const bool ok = in.flag();
     const qint64 raw = in.wide();
     const int value = SettingValueFromSwitch(ok, raw);
-    Check(value == SETTING_VALUE_READ_FAILED || value >= 0);
-    Check(ok || value == SETTING_VALUE_READ_FAILED);
+    Fuzz::Check(value == SETTING_VALUE_READ_FAILED || value >= 0);
+    Fuzz::Check(ok || value == SETTING_VALUE_READ_FAILED);
     // Each number read on a line of its own: arguments have no order of evaluation.
     const bool rxOk = in.flag();
     const bool rx = in.flag();
     const bool txOk = in.flag();
     const bool tx = in.flag();
     const int mirroring = MirroringSrcFromSwitch(rxOk, rx, txOk, tx);
-    Check(mirroring == SETTING_VALUE_READ_FAILED || (mirroring >= 0 && mirroring <= 3));
+    Fuzz::Check(mirroring == SETTING_VALUE_READ_FAILED || (mirroring >= 0 && mirroring <= 3));
     const bool typeOk = in.flag();
     const int type = in.number();
     const bool classOk = in.flag();
     const int dscpClass = in.number();
     const int dscp = DscpRemarkingFromSwitch(typeOk, type, classOk, dscpClass);
-    Check(dscp == SETTING_VALUE_READ_FAILED || (dscp >= 0 && dscp <= 4));
+    Fuzz::Check(dscp == SETTING_VALUE_READ_FAILED || (dscp >= 0 && dscp <= 4));
     const bool speedOk = in.flag();
     const int speed = in.number();
     const int qos = QosOptionFromSpeed(speedOk, speed);
-    Check(qos == SETTING_VALUE_READ_FAILED || (qos >= 0 && qos <= 9));
+    Fuzz::Check(qos == SETTING_VALUE_READ_FAILED || (qos >= 0 && qos <= 9));
     const bool flagOk = in.flag();
     const bool on = in.flag();
     const int flag = SettingFlagFromSwitch(flagOk, on);
-    Check(flag == SETTING_VALUE_READ_FAILED || flag == 0 || flag == 1);
+    Fuzz::Check(flag == SETTING_VALUE_READ_FAILED || flag == 0 || flag == 1);
     const bool stateOk = in.flag();
     const int state = in.number();
     const int supply = PoeSupplyFromState(stateOk, state);
-    Check(supply == SETTING_VALUE_READ_FAILED || supply == 0 || supply == 1);
+    Fuzz::Check(supply == SETTING_VALUE_READ_FAILED || supply == 0 || supply == 1);
 }
 
 void SwitchValue(FuzzBytes &in, CJXQ4700SettingData &data)
@@ -80,9 +75,9 @@ void SwitchValue(FuzzBytes &in, CJXQ4700SettingData &data)
     const int port = in.number();
     const bool kept = data.StoreSwitchValue(ESwitchSettingField(field), value, port);
     const bool known = field >= SWITCH_FIELD_POWER_SAVING_MODE && field <= SWITCH_FIELD_IGMP_SNOOPING_SYSTEM_USE;
-    Check(kept == (known && (field != SWITCH_FIELD_MIRRORING_SRC || InRecords(port))));
+    Fuzz::Check(kept == (known && (field != SWITCH_FIELD_MIRRORING_SRC || InRecords(port))));
     if (kept && field == SWITCH_FIELD_MIRRORING_SRC)
-        Check(data.nowDataSwitch().mirroringSrc[size_t(port - 1)] == value);
+        Fuzz::Check(data.nowDataSwitch().mirroringSrc[size_t(port - 1)] == value);
 }
 
 void PortValue(FuzzBytes &in, CJXQ4700SettingData &data)
@@ -93,11 +88,11 @@ void PortValue(FuzzBytes &in, CJXQ4700SettingData &data)
     const int slot = in.number();
     const bool kept = data.StorePortValue(EPortSettingField(field), port, value, slot);
     if (!InRecords(port) || field < PORT_FIELD_PORT_USE || field > PORT_FIELD_POE_SUPPLY)
-        Check(!kept);
+        Fuzz::Check(!kept);
     if (kept && field == PORT_FIELD_SPEED)
-        Check(data.nowDataPort().speed[size_t(port - 1)] == value);
+        Fuzz::Check(data.nowDataPort().speed[size_t(port - 1)] == value);
     if (kept && field == PORT_FIELD_MULTIPLE_VLAN)
-        Check(slot >= 1 && slot <= SETTING_PORT_COUNT
+        Fuzz::Check(slot >= 1 && slot <= SETTING_PORT_COUNT
               && data.nowDataPort().multipleVlan[size_t(port - 1)][size_t(slot - 1)] == value);
 }
 
@@ -107,13 +102,13 @@ void AccessVlan(FuzzBytes &in, CJXQ4700SettingData &data)
     const bool ok = in.flag();
     const int registNum = in.number();
     const int vlanId = in.number();
-    Check(data.StoreAccessVlan(port, ok, registNum, vlanId) == InRecords(port));
+    Fuzz::Check(data.StoreAccessVlan(port, ok, registNum, vlanId) == InRecords(port));
     if (!InRecords(port))
         return;
     // The entry read, else the default entry: always one the working list holds.
     const vlanData_t stored = data.nowDataPort().tagVlan[size_t(port - 1)].accessVlan;
     const QList<vlanData_t> list = data.getVlanList();
-    Check(list.isEmpty() ? stored.vlanId == 1 : list.contains(stored));
+    Fuzz::Check(list.isEmpty() ? stored.vlanId == 1 : list.contains(stored));
 }
 
 void TrunkJoined(FuzzBytes &in, CJXQ4700SettingData &data)
@@ -126,12 +121,12 @@ void TrunkJoined(FuzzBytes &in, CJXQ4700SettingData &data)
     const int vlanId = in.number();
     const bool kept = data.StoreTrunkJoined(port, position, registNum, ok, joined, vlanId);
     if (!InRecords(port)) {
-        Check(!kept);
+        Fuzz::Check(!kept);
         return;
     }
     const QList<vlanData_t> trunk = data.TrunkVlanListCopy(port);
     if (kept && ok)
-        Check(trunk.at(position).joinFlag == 0 || trunk.at(position).joinFlag == 1);
+        Fuzz::Check(trunk.at(position).joinFlag == 0 || trunk.at(position).joinFlag == 1);
 }
 
 void MirroringAll(FuzzBytes &in, CJXQ4700SettingData &data)
@@ -156,11 +151,11 @@ void MirroringAll(FuzzBytes &in, CJXQ4700SettingData &data)
     const stMirroringAll &stored = data.nowDataSwitch().mirroringAll;
     if (stored.mirrorCount == SETTING_VALUE_READ_FAILED && stored.mirrors.empty())
         return;
-    Check(ok && stored.mirrors.size() <= size_t(kMaxList));
+    Fuzz::Check(ok && stored.mirrors.size() <= size_t(kMaxList));
     for (const stMirroringAllEntry &entry : stored.mirrors) {
-        Check(InRecords(entry.snifferPort) && entry.monitoredPorts.size() <= size_t(kMaxList));
+        Fuzz::Check(InRecords(entry.snifferPort) && entry.monitoredPorts.size() <= size_t(kMaxList));
         for (const QPair<int, int> &pair : entry.monitoredPorts)
-            Check(InRecords(pair.first));
+            Fuzz::Check(InRecords(pair.first));
     }
 }
 
@@ -184,9 +179,9 @@ void TagVlanTable(FuzzBytes &in, CJXQ4700SettingData &data)
     data.StoreTagVlanTable(ok, table);
     for (int port = 1; port <= SETTING_PORT_COUNT; ++port) {
         const QList<vlanData_t> trunk = data.TrunkVlanListCopy(port);
-        Check(trunk.size() <= kMaxList);
+        Fuzz::Check(trunk.size() <= kMaxList);
         for (const vlanData_t &vlan : trunk)
-            Check(vlan.joinFlag == 0 || vlan.joinFlag == 1);
+            Fuzz::Check(vlan.joinFlag == 0 || vlan.joinFlag == 1);
     }
 }
 
@@ -200,9 +195,9 @@ void ImportVlans(FuzzBytes &in, CJXQ4700SettingData &data)
         list.append(vlanData_t{registNum, vlanId, QStringLiteral("v%1").arg(e), in.count(1)});
     }
     data.ReadVlanSettingFile(list, in.count(1));
-    Check(data.getVlanList().size() == list.size());
+    Fuzz::Check(data.getVlanList().size() == list.size());
     const int proposal = data.searchMostSmallVlanId();
-    Check(proposal >= 101 && proposal <= 133);
+    Fuzz::Check(proposal >= 101 && proposal <= 133);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // -timeout finds an input that decodes for longer.
 
 #include "views/QvzPictureReader.h"
+#include "support/FuzzChecks.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -25,12 +26,6 @@ namespace {
 // A picture of the area bound takes a few kilobytes as a PNG; larger inputs only
 // slow the fuzzer down.
 constexpr size_t kMaxInput = 64 * 1024;
-
-void Check(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 bool Within(const QSize &size)
 {
@@ -56,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QByteArray exact = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
     const StQvzPictureHeader header = QvzPictureHeader(exact);
-    Check(header.accepted == header.reason.isEmpty());
+    Fuzz::Check(header.accepted == header.reason.isEmpty());
     if (header.accepted) {
-        Check(!header.format.isEmpty() && header.images > 0);
-        Check(!header.size.isValid() || Within(header.size));
+        Fuzz::Check(!header.format.isEmpty() && header.images > 0);
+        Fuzz::Check(!header.size.isValid() || Within(header.size));
     }
 
     QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
@@ -68,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QImage image = QvzReadPicture(&buffer, QStringLiteral("fuzz"));
     if (image.isNull())
         return 0;
-    Check(header.accepted);
-    Check(Within(image.size()));
-    Check(!header.size.isValid() || image.size() == header.size);
+    Fuzz::Check(header.accepted);
+    Fuzz::Check(Within(image.size()));
+    Fuzz::Check(!header.size.isValid() || image.size() == header.size);
     return 0;
 }
