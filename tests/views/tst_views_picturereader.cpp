@@ -1,5 +1,6 @@
-// The views' one picture reader: every image a file holds is measured from its own
-// header before anything is decoded, and a picture over the bounds shows as none.
+// The views' one picture reader: only a PNG is decoded, and only when its size and
+// every compressed stream it holds are within what its picture needs; anything else
+// shows as none.
 
 #include "support/PictureFixtures.h"
 #include "views/QvzPictureReader.h"
@@ -139,6 +140,28 @@ QByteArray TopDownBitmap(const QSize &size)
 }
 
 
+// A 16 x 16 grey PNG whose rows (16 of a filter byte and 16 pixels: 272 bytes) are all
+// zero, with `before` between its header and its image data.
+QByteArray GreyPng(const QByteArray &zlib, const QByteArray &before = QByteArray())
+{
+    return PngOf(Ihdr(16, 16), zlib, before);
+}
+
+// The same padded with a private chunk to `total` bytes.
+QByteArray GreyPngOfBytes(int total)
+{
+    const int plain = GreyPng(ZeroZlib(272)).size();
+    return GreyPng(ZeroZlib(272), Chunk("prVt", QByteArray(total - plain - 12, 'x')));
+}
+
+// A chunk of the keyword "Comment", or a profile's name, then its compressed part.
+QByteArray Packed(const char *type, const QByteArray &zlib)
+{
+    const QByteArray head = qstrcmp(type, "iTXt") == 0 ? QByteArray("Comment\0\1\0\0\0", 12)
+                                                       : QByteArray("Comment\0\0", 9);
+    return Chunk(type, head + zlib);
+}
+
 QList<Case> ReaderCases()
 {
     const QByteArray small = SmallPicture("PNG");
@@ -146,15 +169,17 @@ QList<Case> ReaderCases()
     const QByteArray bitmap = IconBitmap(QSize(16, 16), QSize(16, 16));
     // 94 bytes: the directory says its one PNG takes 2 GiB.
     const QByteArray greedy = WithLe32At(icon.left(94), 6 + 8, 0x7fff0000u);
+    const QByteArray plain = GreyPng(ZeroZlib(272));
+    const QByteArray twoColours = Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6));
     return Cases() + QList<Case>{
-        {"a top-down 16 x 16 bitmap loads", TopDownBitmap(QSize(16, 16)), QSize(16, 16)},
+        {"a top-down 16 x 16 bitmap is refused", TopDownBitmap(QSize(16, 16)), QSize()},
         {"a 2048 x 2048 PNG at the area bound loads", BlackPng(2048, 2048), QSize(2048, 2048)},
         {"a PNG header one row past the area bound is refused", PngHeaderOnly(2048, 2049), QSize()},
         {"a 16 x 4096 PNG at the height bound loads", BlackPng(16, 4096), QSize(16, 4096)},
         {"a PNG header one past the height bound is refused", PngHeaderOnly(16, 4097), QSize()},
-        {"a progressive JPEG loads", ProgressiveJpeg(QSize(16, 16), 0), QSize(16, 16)},
-        {"a JPEG of 100 scans loads", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans), QSize(16, 16)},
-        {"a JPEG of 101 scans is refused", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1), QSize()},
+        {"a progressive JPEG is refused", ProgressiveJpeg(QSize(16, 16), 0), QSize()},
+        {"a JPEG of 100 scans is refused", ProgressiveJpeg(QSize(16, 16), 100), QSize()},
+        {"a JPEG of 101 scans is refused", ProgressiveJpeg(QSize(16, 16), 101), QSize()},
         {"a 94-byte icon file whose image says 2 GiB is refused", greedy, QSize()},
         {"an icon PNG one byte longer than the file is refused", WithLe32At(icon, 6 + 8, quint32(small.size() + 1)),
          QSize()},
@@ -170,6 +195,45 @@ QList<Case> ReaderCases()
                     "\x0c\0\0\0\x10\0\x10\0\x10\0\0\0\x06\0\0\0",
                     22),
          QSize()},
+
+        // The image data inflates to exactly its rows: the decoder would inflate what
+        // follows them to the end, however much it is.
+        {"a 16 x 16 grey PNG of its 272 bytes of rows loads", plain, QSize(16, 16)},
+        {"a 16 x 16 grey PNG whose image data yields 273 bytes is refused", GreyPng(ZeroZlib(273)), QSize()},
+        {"a 16 x 16 grey PNG whose image data yields 271 bytes is refused", GreyPng(ZeroZlib(271)), QSize()},
+        {"a 16 x 16 grey PNG whose image data yields 256 MiB is refused", GreyPng(ZeroZlib(qint64(256) << 20)),
+         QSize()},
+        {"a 16 x 16 grey PNG with bytes after its image data's stream is refused",
+         GreyPng(ZeroZlib(272) + QByteArray(4, '\0')), QSize()},
+        {"a 16 x 16 grey PNG with a byte after its end is refused", plain + 'x', QSize()},
+        // Each block builds its code tables anew.
+        {"a 16 x 16 grey PNG in 17 blocks loads", GreyPng(ZeroZlibBlocks(272, 17)), QSize(16, 16)},
+        {"a 16 x 16 grey PNG in 18 blocks is refused", GreyPng(ZeroZlibBlocks(272, 18)), QSize()},
+        // The file is held to its rows stored as they are and 64 KiB beside them.
+        {"a 16 x 16 grey PNG of 65,820 bytes loads", GreyPngOfBytes(65820), QSize(16, 16)},
+        {"a 16 x 16 grey PNG of 65,821 bytes is refused", GreyPngOfBytes(65821), QSize()},
+        // What the other chunks unpack to shares the same 64 KiB.
+        {"a compressed text of 64 KiB loads", GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(65536))),
+         QSize(16, 16)},
+        {"a compressed text of 64 KiB and a byte is refused", GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(65537))),
+         QSize()},
+        {"two compressed texts of 32 KiB and 32 KiB and a byte are refused",
+         GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(32768)) + Packed("zTXt", ZeroZlib(32769))), QSize()},
+        {"an international text of 64 KiB and a byte is refused",
+         GreyPng(ZeroZlib(272), Packed("iTXt", ZeroZlib(65537))), QSize()},
+        {"a colour profile of 64 KiB and a byte is refused", GreyPng(ZeroZlib(272), Packed("iCCP", ZeroZlib(65537))),
+         QSize()},
+        // The rows' bytes by colour type, bit depth and interlace.
+        {"an interlaced 13 x 7 grey PNG of 105 bytes of rows loads", PngOf(Ihdr(13, 7, 8, 0, 1), ZeroZlib(105)),
+         QSize(13, 7)},
+        {"an interlaced 13 x 7 grey PNG of 106 bytes of rows is refused", PngOf(Ihdr(13, 7, 8, 0, 1), ZeroZlib(106)),
+         QSize()},
+        {"an interlaced 13 x 7 16-bit RGBA PNG of 742 bytes of rows loads",
+         PngOf(Ihdr(13, 7, 16, 6, 1), ZeroZlib(742)), QSize(13, 7)},
+        {"a 9 x 3 one-bit palette PNG of 9 bytes of rows loads", PngOf(Ihdr(9, 3, 1, 3), ZeroZlib(9), twoColours),
+         QSize(9, 3)},
+        {"a 9 x 3 one-bit palette PNG of 10 bytes of rows is refused",
+         PngOf(Ihdr(9, 3, 1, 3), ZeroZlib(10), twoColours), QSize()},
     };
 }
 
@@ -264,13 +328,16 @@ private slots:
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     }
 
-    // The fixtures are what they are named for: the JPEGs hold their scans, the icon file its 94 bytes.
+    // The fixtures are what they are named for: the JPEGs hold their scans, the icon
+    // file its 94 bytes, the padded PNGs theirs.
     void fixtures()
     {
         QCOMPARE(ReaderCases().at(Cases().size() + 8).bytes.size(), 94);
-        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans)), kMaxJpegScans);
-        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1)), kMaxJpegScans + 1);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 100)), 100);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 101)), 101);
         QVERIFY(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 0)) > 1);
+        QCOMPARE(GreyPngOfBytes(65820).size(), 65820);
+        QCOMPARE(GreyPngOfBytes(65821).size(), 65821);
     }
 
     // The file's size is bounded before a byte of it is read; at the bound it is read.
@@ -278,19 +345,36 @@ private slots:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("at the bound") << kMaxPictureFileBytes << true;
-        QTest::newRow("one byte past the bound") << kMaxPictureFileBytes + 1 << false;
+        QTest::newRow("at the bound") << qint64(33554432) << true;
+        QTest::newRow("one byte past the bound") << qint64(33554433) << false;
     }
 
     void fileBytes()
     {
         QFETCH(qint64, bytes);
         QFETCH(bool, shown);
-        QByteArray file = SmallPicture("PNG");
-        file.append(QByteArray(int(bytes - file.size()), '\0')); // after IEND: not read by the decoder
+        // The largest picture stored without compression: 2047 x 2048 at 16 bits for
+        // each of four channels, each row a filter byte and 16,376 bytes, in stored blocks
+        // of 65,535 bytes at most; a private chunk fills it up to the size wanted.
+        const QByteArray rows(2048 * (1 + 2047 * 8), '\0');
+        QByteArray zlib("\x78\x01", 2);
+        for (int at = 0; at < rows.size(); at += 65535) {
+            const int n = qMin(65535, rows.size() - at);
+            zlib.append(char(at + n == rows.size() ? 1 : 0));
+            AppendLe16(zlib, quint32(n));
+            AppendLe16(zlib, quint32(~n & 0xffff));
+            zlib.append(rows.constData() + at, n);
+        }
+        AppendBe32(zlib, quint32(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(rows.constData()),
+                                         uInt(rows.size()))));
+        const QByteArray ihdr = Ihdr(2047, 2048, 16, 6);
+        const int plain = PngOf(ihdr, zlib).size();
+        QVERIFY(bytes - plain >= 12);
+        QByteArray file = PngOf(ihdr, zlib, Chunk("prVt", QByteArray(int(bytes - plain - 12), 'x')));
+        QCOMPARE(file.size(), bytes);
         const QString path = Write(QStringLiteral("long.png"), file);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(!QvzReadPictureFile(path).isNull(), shown);
+        QCOMPARE(QvzReadPictureFile(path).size(), shown ? QSize(2047, 2048) : QSize(0, 0));
         QBuffer buffer(&file);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QCOMPARE(!QvzReadPicture(&buffer, QStringLiteral("buffer")).isNull(), shown);
