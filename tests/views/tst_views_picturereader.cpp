@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -162,6 +165,66 @@ QByteArray Packed(const char *type, const QByteArray &zlib)
     return Chunk(type, head + zlib);
 }
 
+// A PNG as libpng writes it, of zero pixels: another encoder's idea of what the rows of
+// each colour type, depth and interlace take.
+QByteArray LibpngWritten(int width, int height, int depth, int colourType, bool interlaced)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    QByteArray out;
+    // Declared before the jump point: libpng's errors return here.
+    const QByteArray row(width * 8, '\0');
+    const png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), int(size));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(row.constData()));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The header and the inflated image data of a PNG whose chunks are whole.
+QPair<QByteArray, QByteArray> HeaderAndRows(const QByteArray &png)
+{
+    QByteArray ihdr;
+    QByteArray zlib;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IHDR")
+            ihdr = png.mid(at, 12 + length);
+        if (type == "IDAT")
+            zlib += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    QByteArray rows(1 << 20, '\0');
+    uLongf size = uLongf(rows.size());
+    if (uncompress(reinterpret_cast<Bytef *>(rows.data()), &size, reinterpret_cast<const Bytef *>(zlib.constData()),
+                   uLong(zlib.size()))
+        != Z_OK)
+        return {};
+    rows.resize(int(size));
+    return {ihdr, rows};
+}
+
 QList<Case> ReaderCases()
 {
     const QByteArray small = SmallPicture("PNG");
@@ -308,6 +371,58 @@ private slots:
                  qPrintable(QStringLiteral("grew by %1 kB").arg(PeakResidentKb() - peakBefore)));
         QVERIFY2(PeakVirtualKb() - virtualBefore < 1024 * 1024,
                  qPrintable(QStringLiteral("virtual size grew by %1 kB").arg(PeakVirtualKb() - virtualBefore)));
+    }
+
+    // Every colour type, depth and interlace as libpng writes it loads; the same picture
+    // whose image data yields a byte more or less than libpng's rows is refused.
+    void everyPngKind_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<QSize>("size");
+        const QList<QPair<int, QList<int>>> kinds{
+            {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+            {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+            {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+        for (const auto &kind : kinds) {
+            for (const int depth : kind.second) {
+                for (const bool interlaced : {false, true}) {
+                    for (const QSize &size : {QSize(1, 1), QSize(13, 7), QSize(5, 33)}) {
+                        QTest::addRow("type %d, %d bits, %s, %dx%d", kind.first, depth,
+                                      interlaced ? "interlaced" : "plain", size.width(), size.height())
+                            << depth << kind.first << interlaced << size;
+                    }
+                }
+            }
+        }
+    }
+
+    void everyPngKind()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, colourType);
+        QFETCH(bool, interlaced);
+        QFETCH(QSize, size);
+        const QByteArray written = LibpngWritten(size.width(), size.height(), depth, colourType, interlaced);
+        QVERIFY(!written.isEmpty());
+        const QPair<QByteArray, QByteArray> parts = HeaderAndRows(written);
+        QVERIFY(!parts.first.isEmpty());
+        QVERIFY(!parts.second.isEmpty());
+        const QByteArray palette = colourType == PNG_COLOR_TYPE_PALETTE
+            ? Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6))
+            : QByteArray();
+        const qint64 rows = parts.second.size();
+        for (const QByteArray &bytes : {written, PngOf(parts.first, ZeroZlib(rows), palette)}) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QCOMPARE(QvzReadPicture(&buffer, QStringLiteral("buffer")).size(), size);
+        }
+        for (const qint64 wrong : {rows - 1, rows + 1}) {
+            const StQvzPictureHeader header = QvzPictureHeader(PngOf(parts.first, ZeroZlib(wrong), palette));
+            QVERIFY2(!header.accepted, qPrintable(QStringLiteral("%1 bytes of rows for %2").arg(wrong).arg(rows)));
+        }
     }
 
     // A JPEG within every bound of size whose scans repeat: the decoder would pass over
