@@ -87,8 +87,8 @@ qint64 RowBytes(qint64 width, qint64 height, int bitsPerPixel, bool interlaced)
     return bytes;
 }
 
-// One zlib stream inflated to nowhere: counts what it yields and the blocks it takes,
-// and stops at the first byte or block past what it may take.
+// A zlib stream inflated to nowhere: counts what it yields and the blocks it takes, and
+// stops at the first byte or block past what it may take.
 class CBoundedInflate
 {
 public:
@@ -174,36 +174,23 @@ private:
     qint64 m_bytes = 0;
 };
 
-// Where the compressed text of a chunk that holds one starts, or -1 where it holds
-// none: after a keyword (or a profile's name) and its compression method for the
-// packed texts and the colour profile, and for an international text that says it is
-// packed, after its language and translated keyword too.
-qint64 PackedStart(const QByteArray &type, const uchar *data, qint64 size)
+// The chunks the pixels are made of. The decoder also unpacks texts and colour
+// profiles, up to 8 MB each, and reads every other chunk it knows: none of that changes
+// a pixel, so none of it reaches the decoder.
+bool PixelChunk(const QByteArray &type)
 {
-    const auto after = [data, size](qint64 from) -> qint64 {
-        const void *nul = from < size ? memchr(data + from, 0, size_t(size - from)) : nullptr;
-        return nul ? static_cast<const uchar *>(nul) - data + 1 : -1;
-    };
-    if (type == "zTXt" || type == "iCCP") {
-        const qint64 method = after(0);
-        return method < 0 ? size : method + 1;
-    }
-    if (type == "iTXt") {
-        const qint64 flag = after(0);
-        if (flag < 0 || flag + 2 > size || data[flag] == 0)
-            return -1;
-        const qint64 translated = after(flag + 2);
-        const qint64 text = translated < 0 ? -1 : after(translated);
-        return text < 0 ? size : text;
-    }
-    return -1;
+    return type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND";
 }
 
 // A PNG: its size from the header chunk, which must come first; then every chunk up to
-// the end chunk, which must end the file; the image data inflated to exactly its rows
-// and every other compressed stream within the room beside them.
-StQvzPictureHeader PngHeader(const QByteArray &bytes)
+// the end chunk, which must end the file, and the image data inflated to exactly its
+// rows. `pixels`, where given, gets the file as the decoder is to see it: its
+// signature and the chunks of its pixels.
+StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
 {
+    // The program's pictures are all PNGs: nothing else reaches a decoder.
+    if (bytes.size() < kPngSignatureBytes || memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) != 0)
+        return Refused(QStringLiteral("no PNG"));
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 size = bytes.size();
     if (size < kPngSignatureBytes + kChunkHeadBytes + kIhdrBytes + kChunkCrcBytes
@@ -233,8 +220,12 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes)
                            .arg(maxFileBytes));
 
     qint64 blocksLeft = rowBytes / kRowBytesPerBlock + kSpareBlocks;
-    qint64 metadataLeft = kPngMetadataBytes;
     CBoundedInflate image;
+    if (pixels) {
+        pixels->clear();
+        pixels->reserve(int(size));
+        pixels->append(bytes.constData(), kPngSignatureBytes);
+    }
     QString why;
     qint64 at = kPngSignatureBytes;
     for (;;) {
@@ -249,21 +240,14 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes)
                                .arg(length)
                                .arg(at)
                                .arg(size));
+        const qint64 start = at;
         at = data + length + kChunkCrcBytes;
-        if (type == "IDAT") {
-            if (!image.Feed(p + data, length, rowBytes, &blocksLeft, &why))
-                return Refused(QStringLiteral("PNG image data: %1").arg(why));
-            continue;
-        }
+        if (pixels && PixelChunk(type))
+            pixels->append(bytes.constData() + start, int(at - start));
+        if (type == "IDAT" && !image.Feed(p + data, length, rowBytes, &blocksLeft, &why))
+            return Refused(QStringLiteral("PNG image data: %1").arg(why));
         if (type == "IEND")
             break;
-        const qint64 packed = PackedStart(type, p + data, length);
-        if (packed >= 0) {
-            CBoundedInflate text;
-            if (!text.Feed(p + data + packed, length - packed, metadataLeft, &blocksLeft, &why))
-                return Refused(QStringLiteral("PNG chunk %1: %2").arg(QString::fromLatin1(type), why));
-            metadataLeft -= text.Bytes();
-        }
     }
     if (at != size)
         return Refused(QStringLiteral("PNG with %1 bytes after its end").arg(size - at));
@@ -286,15 +270,19 @@ void LogRefused(const QString &name, const QString &reason)
 
 QImage Decode(const QByteArray &bytes, const QString &name)
 {
-    const StQvzPictureHeader header = QvzPictureHeader(bytes);
+    if (bytes.size() > kMaxPictureFileBytes) {
+        LogRefused(name, QStringLiteral("file of %1 bytes").arg(bytes.size()));
+        return QImage();
+    }
+    QByteArray pixels;
+    const StQvzPictureHeader header = PngHeader(bytes, &pixels);
     if (!header.accepted) {
         LogRefused(name, header.reason);
         return QImage();
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
+    QBuffer buffer(&pixels);
     buffer.open(QIODevice::ReadOnly);
-    // Held to the format whose headers were read: no other decoder gets the bytes.
+    // Held to the format whose chunks were read: no other decoder gets the bytes.
     QImageReader reader(&buffer, header.format);
     reader.setAutoDetectImageFormat(false);
     QImage image;
@@ -302,7 +290,7 @@ QImage Decode(const QByteArray &bytes, const QString &name)
         LogRefused(name, reader.errorString());
         return QImage();
     }
-    if (!Within(image.width(), image.height()) || (header.size.isValid() && image.size() != header.size)) {
+    if (image.size() != header.size) {
         LogRefused(name, QStringLiteral("decoded as %1").arg(SizeText(image.width(), image.height())));
         return QImage();
     }
@@ -315,10 +303,7 @@ StQvzPictureHeader QvzPictureHeader(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxPictureFileBytes)
         return Refused(QStringLiteral("file of %1 bytes").arg(bytes.size()));
-    // The program's pictures are all PNGs: nothing else reaches a decoder.
-    if (bytes.size() < kPngSignatureBytes || memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) != 0)
-        return Refused(QStringLiteral("no PNG"));
-    return PngHeader(bytes);
+    return PngHeader(bytes, nullptr);
 }
 
 QImage QvzReadPicture(QIODevice *device, const QString &name)

@@ -5,16 +5,16 @@
 // GIF, an icon file, a text picture) is refused by its first bytes, however it is named.
 //
 // What a PNG costs to decode is set by its picture only when its file is held to it.
-// A file of a few bytes can say 16,000 x 16,000; a compressed stream can go on long
-// past the last row (4 GiB of zeros fit in 4 MB, and the decoder inflates all of it);
-// a compressed text or colour profile can do the same beside the image. So before
+// A file of a few bytes can say 16,000 x 16,000; the image data's compressed stream can
+// go on long past the last row (4 GiB of zeros fit in 4 MB, and the decoder inflates
+// all of it) or come in tiny blocks that each build their code tables anew; texts and
+// colour profiles beside the image are unpacked too, megabytes from a few kilobytes. So before
 // anything is decoded the reader walks every chunk, reads the picture's size from its
-// header and the bytes its rows take from that, and inflates every compressed stream
-// the file holds, each stopped at the first byte past what it may hold: the image
-// data must inflate to exactly its rows in at most a few blocks a row, and what the
-// other chunks hold, packed or not, may take only kPngMetadataBytes beside them. A
-// file larger than its rows stored without compression and that room is refused.
-// A refused picture is logged and shown as no picture.
+// header and the bytes its rows take from that, and inflates the image data itself,
+// stopped at the first byte or block past what those rows need: it must yield exactly
+// the rows. The file may hold no more than its rows stored without compression and
+// kPngMetadataBytes beside them, and the decoder gets only the chunks the pixels are
+// made of. A refused picture is logged and shown as no picture.
 //
 // Qt 5.15's QImageReader has no allocation limit of its own; these bounds are it.
 
@@ -34,8 +34,8 @@ constexpr qint64 kMaxPicturePixels = qint64(2048) * 2048;
 // Room for the largest picture within those bounds stored without compression
 // (2048 x 2048 at four bytes a pixel, with its format's overhead).
 constexpr qint64 kMaxPictureFileBytes = qint64(32) * 1024 * 1024;
-// Room beside the image's own rows for what its other chunks hold, packed and
-// unpacked: a colour profile and a few texts as image editors write them.
+// Room in a PNG file beside its rows stored without compression: a colour profile and
+// a few texts as image editors write them.
 constexpr qint64 kPngMetadataBytes = qint64(64) * 1024;
 
 // What the headers of a picture file's bytes say, read without decoding anything.
@@ -47,7 +47,7 @@ struct StQvzPictureHeader {
     QString reason;    // why the picture is refused, for the log
 };
 
-// Reads the picture's size and walks every chunk and compressed stream of `bytes`,
+// Reads the picture's size, walks every chunk of `bytes` and inflates its image data,
 // checking each against the bounds, without decoding a pixel.
 StQvzPictureHeader QvzPictureHeader(const QByteArray &bytes);
 

@@ -3,9 +3,11 @@
 // shows as none.
 
 #include "support/PictureFixtures.h"
+#include "resources/MeshlookResources.h"
 #include "views/QvzPictureReader.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
@@ -275,17 +277,13 @@ QList<Case> ReaderCases()
         // The file is held to its rows stored as they are and 64 KiB beside them.
         {"a 16 x 16 grey PNG of 65,820 bytes loads", GreyPngOfBytes(65820), QSize(16, 16)},
         {"a 16 x 16 grey PNG of 65,821 bytes is refused", GreyPngOfBytes(65821), QSize()},
-        // What the other chunks unpack to shares the same 64 KiB.
-        {"a compressed text of 64 KiB loads", GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(65536))),
-         QSize(16, 16)},
-        {"a compressed text of 64 KiB and a byte is refused", GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(65537))),
-         QSize()},
-        {"two compressed texts of 32 KiB and 32 KiB and a byte are refused",
-         GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(32768)) + Packed("zTXt", ZeroZlib(32769))), QSize()},
-        {"an international text of 64 KiB and a byte is refused",
-         GreyPng(ZeroZlib(272), Packed("iTXt", ZeroZlib(65537))), QSize()},
-        {"a colour profile of 64 KiB and a byte is refused", GreyPng(ZeroZlib(272), Packed("iCCP", ZeroZlib(65537))),
-         QSize()},
+        // Texts and colour profiles beside the picture never reach the decoder.
+        {"a compressed text that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(8000000))), QSize(16, 16)},
+        {"an international text that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("iTXt", ZeroZlib(8000000))), QSize(16, 16)},
+        {"a colour profile that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("iCCP", ZeroZlib(8000000))), QSize(16, 16)},
         // The rows' bytes by colour type, bit depth and interlace.
         {"an interlaced 13 x 7 grey PNG of 105 bytes of rows loads", PngOf(Ihdr(13, 7, 8, 0, 1), ZeroZlib(105)),
          QSize(13, 7)},
@@ -317,7 +315,27 @@ class TestPictureReader : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InitMeshlookResources();
+    }
+
+    // The program's own pictures are what the reader is held to: each loads through it
+    // to the very pixels Qt reads from it unchecked.
+    void everyResourcePicture()
+    {
+        int pictures = 0;
+        QDirIterator it(QStringLiteral(":/QVZmonitor/Resources"), {QStringLiteral("*.png")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QImage plain(path);
+            QVERIFY2(!plain.isNull(), qPrintable(path));
+            QVERIFY2(QvzReadPictureFile(path) == plain, qPrintable(path));
+            ++pictures;
+        }
+        QVERIFY2(pictures > 100, qPrintable(QString::number(pictures)));
+    }
 
     void everyReader_data()
     {
@@ -423,6 +441,23 @@ private slots:
             const StQvzPictureHeader header = QvzPictureHeader(PngOf(parts.first, ZeroZlib(wrong), palette));
             QVERIFY2(!header.accepted, qPrintable(QStringLiteral("%1 bytes of rows for %2").arg(wrong).arg(rows)));
         }
+    }
+
+    // The decoder sees only the chunks of the pixels: what Qt reads of the texts beside
+    // them (after unpacking them) never reaches it, and the pixels are the same.
+    void onlyPixelChunksDecoded()
+    {
+        const QByteArray bytes = GreyPng(ZeroZlib(272), Chunk("tEXt", QByteArray("Title\0plain", 11))
+                                             + Packed("zTXt", Zlib("packed")));
+        const QImage plain = QImage::fromData(bytes);
+        QCOMPARE(plain.text(QStringLiteral("Title")), QStringLiteral("plain"));
+        QCOMPARE(plain.text(QStringLiteral("Comment")), QStringLiteral("packed"));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QImage read = QvzReadPicture(&buffer, QStringLiteral("buffer"));
+        QCOMPARE(read.textKeys(), QStringList());
+        QVERIFY(read == plain);
     }
 
     // A JPEG within every bound of size whose scans repeat: the decoder would pass over

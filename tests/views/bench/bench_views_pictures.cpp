@@ -1,13 +1,13 @@
 // What the picture reader's worst accepted file costs beside an ordinary picture of the
 // same size: for each size, a PNG as Qt writes it (8-bit RGBA of varied pixels, the
-// ordinary picture) and the costliest PNGs the reader still accepts (16-bit RGBA,
-// interlaced, its stream cut into as many blocks as it may hold, its 64 KiB beside the
-// rows filled with a compressed text). Each is read through the reader, bytes in
+// ordinary picture) and the costliest PNGs the reader still accepts (8 or 16 bits a
+// channel, interlaced or not, its stream cut into as many blocks as it may hold, its
+// 64 KiB beside the rows filled with a compressed text); the row shows the costliest. Each is read through the reader, bytes in
 // memory to a decoded picture, on this thread; the figure is the median of the rounds'
 // CPU time. Then files of the other formats the reader refuses, each beside the same
 // ordinary PNG: the cost of refusing them.
 //
-//   bench_views_pictures [--rounds 7]
+//   bench_views_pictures [--rounds 7] [--sides 16,256,2048]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
@@ -64,8 +64,9 @@ QImage Varied(const QSize &size)
     return image;
 }
 
-// The 16-bit RGBA rows of `image`, interlaced or not, each behind filter byte 0.
-QByteArray Rows16(const QImage &image, bool interlaced)
+// The RGBA rows of `image` at 8 or 16 bits a channel, interlaced or not, each behind
+// filter byte 0.
+QByteArray Rows(const QImage &image, bool sixteen, bool interlaced)
 {
     static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
@@ -80,8 +81,11 @@ QByteArray Rows16(const QImage &image, bool interlaced)
             rows.append('\0');
             for (int x = pass[0]; x < image.width(); x += pass[2]) {
                 const QRgb c = image.pixel(x, y);
-                for (const int v : {qRed(c), qGreen(c), qBlue(c), qAlpha(c)})
-                    rows.append(char(v)).append(char(v ^ 0x5a));
+                for (const int v : {qRed(c), qGreen(c), qBlue(c), qAlpha(c)}) {
+                    rows.append(char(v));
+                    if (sixteen)
+                        rows.append(char(v ^ 0x5a));
+                }
             }
         }
     }
@@ -120,10 +124,11 @@ QByteArray Text(int bytes)
 
 // The costliest accepted PNG of this picture: as many blocks as the reader takes, with
 // the text beside it; tries fewer blocks until the reader takes it.
-QByteArray Worst(const QImage &image, bool interlaced, bool text, qint64 *blocksUsed)
+QByteArray Worst(const QImage &image, bool sixteen, bool interlaced, bool text, qint64 *blocksUsed)
 {
-    const QByteArray rows = Rows16(image, interlaced);
-    const QByteArray ihdr = Ihdr(quint32(image.width()), quint32(image.height()), 16, 6, interlaced ? 1 : 0);
+    const QByteArray rows = Rows(image, sixteen, interlaced);
+    const QByteArray ihdr =
+        Ihdr(quint32(image.width()), quint32(image.height()), sixteen ? 16 : 8, 6, interlaced ? 1 : 0);
     const QByteArray beside = text ? Text(60 * 1024) : QByteArray();
     for (qint64 blocks = rows.size() / 256 + 16; blocks > 0; blocks -= qMax<qint64>(1, blocks / 64)) {
         const QByteArray png = PngOf(ihdr, ZlibInBlocks(rows, blocks), beside);
@@ -150,15 +155,18 @@ void Size(const QSize &size)
 
     struct Variant {
         const char *name;
+        bool sixteen;
         bool interlaced;
         bool text;
     };
     double worst = 0;
-    for (const Variant &v : {Variant{"16-bit RGBA, most blocks", false, false},
-                             Variant{"16-bit RGBA, most blocks, 64 KiB text", false, true},
-                             Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true}}) {
+    for (const Variant &v : {Variant{"8-bit RGBA, most blocks", false, false, false},
+                             Variant{"8-bit RGBA, interlaced, most blocks, 64 KiB text", false, true, true},
+                             Variant{"16-bit RGBA, most blocks", true, false, false},
+                             Variant{"16-bit RGBA, most blocks, 64 KiB text", true, false, true},
+                             Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true, true}}) {
         qint64 blocks = 0;
-        const QByteArray png = Worst(image, v.interlaced, v.text, &blocks);
+        const QByteArray png = Worst(image, v.sixteen, v.interlaced, v.text, &blocks);
         const double cost = png.isEmpty() ? -1 : ReadCost(png, size);
         std::printf("%s %s: %d bytes in %lld blocks, %.3f ms\n", side.constData(), v.name, int(png.size()),
                     static_cast<long long>(blocks), cost);
@@ -198,11 +206,15 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("rounds per figure"), QStringLiteral("n"),
                                     QStringLiteral("7"));
+    const QCommandLineOption sides(QStringLiteral("sides"), QStringLiteral("the square pictures' sides"),
+                                   QStringLiteral("list"), QStringLiteral("16,256,2048"));
     parser.addOption(rounds);
+    parser.addOption(sides);
     parser.process(app);
     g_rounds = qMax(1, parser.value(rounds).toInt());
-    Size(QSize(16, 16));
-    Size(QSize(256, 256));
-    Size(QSize(2048, 2048));
+    for (const QString &side : parser.value(sides).split(QLatin1Char(','))) {
+        const int n = qBound(1, side.toInt(), 2048);
+        Size(QSize(n, n));
+    }
     return 0;
 }
