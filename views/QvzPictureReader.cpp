@@ -22,8 +22,8 @@ constexpr int kIhdrBytes = 13;
 // Every block of a compressed stream builds its own code tables before it yields a
 // byte, so a stream of tiny blocks costs far more than its bytes. Encoders end a block
 // after thousands of bytes (zlib after 16,384 codes, a stored block after 65,535
-// bytes); this allows one per 256 bytes of rows, and a few more for a small picture.
-constexpr qint64 kRowBytesPerBlock = 256;
+// bytes); this allows one per kilobyte of rows, and a few more for a small picture.
+constexpr qint64 kRowBytesPerBlock = 1024;
 constexpr qint64 kSpareBlocks = 16;
 
 quint32 Be32(const uchar *p)

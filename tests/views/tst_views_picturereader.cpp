@@ -272,8 +272,12 @@ QList<Case> ReaderCases()
          GreyPng(ZeroZlib(272) + QByteArray(4, '\0')), QSize()},
         {"a 16 x 16 grey PNG with a byte after its end is refused", plain + 'x', QSize()},
         // Each block builds its code tables anew.
-        {"a 16 x 16 grey PNG in 17 blocks loads", GreyPng(ZeroZlibBlocks(272, 17)), QSize(16, 16)},
-        {"a 16 x 16 grey PNG in 18 blocks is refused", GreyPng(ZeroZlibBlocks(272, 18)), QSize()},
+        {"a 16 x 16 grey PNG in 16 blocks loads", GreyPng(ZeroZlibBlocks(272, 16)), QSize(16, 16)},
+        {"a 16 x 16 grey PNG in 17 blocks is refused", GreyPng(ZeroZlibBlocks(272, 17)), QSize()},
+        {"a 2048 x 2048 grey PNG in 4114 blocks loads", PngOf(Ihdr(2048, 2048), ZeroZlibBlocks(2048 * 2049, 4114)),
+         QSize(2048, 2048)},
+        {"a 2048 x 2048 grey PNG in 4115 blocks is refused",
+         PngOf(Ihdr(2048, 2048), ZeroZlibBlocks(2048 * 2049, 4115)), QSize()},
         // The file is held to its rows stored as they are and 64 KiB beside them.
         {"a 16 x 16 grey PNG of 65,820 bytes loads", GreyPngOfBytes(65820), QSize(16, 16)},
         {"a 16 x 16 grey PNG of 65,821 bytes is refused", GreyPngOfBytes(65821), QSize()},

@@ -124,13 +124,13 @@ QByteArray Text(int bytes)
 
 // The costliest accepted PNG of this picture: as many blocks as the reader takes, with
 // the text beside it; tries fewer blocks until the reader takes it.
-QByteArray Worst(const QImage &image, bool sixteen, bool interlaced, bool text, qint64 *blocksUsed)
+QByteArray Worst(const QImage &image, bool sixteen, bool interlaced, bool text, bool most, qint64 *blocksUsed)
 {
     const QByteArray rows = Rows(image, sixteen, interlaced);
     const QByteArray ihdr =
         Ihdr(quint32(image.width()), quint32(image.height()), sixteen ? 16 : 8, 6, interlaced ? 1 : 0);
     const QByteArray beside = text ? Text(60 * 1024) : QByteArray();
-    for (qint64 blocks = rows.size() / 256 + 16; blocks > 0; blocks -= qMax<qint64>(1, blocks / 64)) {
+    for (qint64 blocks = most ? rows.size() / 1024 + 16 : 1; blocks > 0; blocks -= qMax<qint64>(1, blocks / 64)) {
         const QByteArray png = PngOf(ihdr, ZlibInBlocks(rows, blocks), beside);
         if (QvzPictureHeader(png).accepted) {
             *blocksUsed = blocks;
@@ -158,15 +158,16 @@ void Size(const QSize &size)
         bool sixteen;
         bool interlaced;
         bool text;
+        bool most;
     };
     double worst = 0;
-    for (const Variant &v : {Variant{"8-bit RGBA, most blocks", false, false, false},
-                             Variant{"8-bit RGBA, interlaced, most blocks, 64 KiB text", false, true, true},
-                             Variant{"16-bit RGBA, most blocks", true, false, false},
-                             Variant{"16-bit RGBA, most blocks, 64 KiB text", true, false, true},
-                             Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true, true}}) {
+    for (const Variant &v : {Variant{"8-bit RGBA, most blocks", false, false, false, true},
+                             Variant{"8-bit RGBA, interlaced, most blocks, 64 KiB text", false, true, true, true},
+                             Variant{"16-bit RGBA, one block", true, false, false, false},
+                             Variant{"16-bit RGBA, most blocks", true, false, false, true},
+                             Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true, true, true}}) {
         qint64 blocks = 0;
-        const QByteArray png = Worst(image, v.sixteen, v.interlaced, v.text, &blocks);
+        const QByteArray png = Worst(image, v.sixteen, v.interlaced, v.text, v.most, &blocks);
         const double cost = png.isEmpty() ? -1 : ReadCost(png, size);
         std::printf("%s %s: %d bytes in %lld blocks, %.3f ms\n", side.constData(), v.name, int(png.size()),
                     static_cast<long long>(blocks), cost);
