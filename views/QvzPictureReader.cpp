@@ -327,6 +327,12 @@ QImage QvzReadPicture(QIODevice *device, const QString &name)
         if (got <= 0)
             break;
         bytes.append(chunk, int(got));
+        // Another format is refused by its first bytes, not after the rest is read.
+        if (bytes.size() >= kPngSignatureBytes
+            && memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) != 0) {
+            LogRefused(name, QStringLiteral("no PNG"));
+            return QImage();
+        }
     }
     if (bytes.size() > kMaxPictureFileBytes) {
         LogRefused(name, QStringLiteral("more than %1 bytes").arg(kMaxPictureFileBytes));
