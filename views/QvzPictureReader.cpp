@@ -175,8 +175,8 @@ private:
 };
 
 // The chunks the pixels are made of. The decoder also unpacks texts and colour
-// profiles, up to 8 MB each, and reads every other chunk it knows: none of that changes
-// a pixel, so none of it reaches the decoder.
+// profiles, megabytes from a few kilobytes, and reads every other chunk it knows: none
+// of that changes a pixel the views draw, so none of it reaches the decoder.
 bool PixelChunk(const QByteArray &type)
 {
     return type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND";

@@ -448,10 +448,18 @@ private slots:
     }
 
     // The decoder sees only the chunks of the pixels: what Qt reads of the texts beside
-    // them (after unpacking them) never reaches it, and the pixels are the same.
+    // them (after unpacking them) never reaches it, and the pixels are the same as Qt
+    // reads them with every chunk.
     void onlyPixelChunksDecoded()
     {
-        const QByteArray bytes = GreyPng(ZeroZlib(272), Chunk("tEXt", QByteArray("Title\0plain", 11))
+        // Mid-grey rows, so that a gamma applied to them would show.
+        QByteArray rows;
+        for (int y = 0; y < 16; ++y)
+            rows += '\0' + QByteArray(16, '\x80');
+        QByteArray gamma;
+        AppendBe32(gamma, 100000); // 1.0
+        const QByteArray bytes = GreyPng(Zlib(rows), Chunk("gAMA", gamma)
+                                             + Chunk("tEXt", QByteArray("Title\0plain", 11))
                                              + Packed("zTXt", Zlib("packed")));
         const QImage plain = QImage::fromData(bytes);
         QCOMPARE(plain.text(QStringLiteral("Title")), QStringLiteral("plain"));
