@@ -1008,6 +1008,17 @@ void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen()
         StWPCSwitchPacket p = FunctionPacket(0);
         requestResult = ctl.SendPacket(p, Raw(kSwitchMac), Wait(0, 60000));
     });
+    // A failed check leaves no request waiting behind it.
+    struct Ended {
+        CWinPcapController &ctl;
+        std::thread &request;
+        ~Ended()
+        {
+            ctl.Terminate();
+            if (request.joinable())
+                request.join();
+        }
+    } ended{ctl, request};
     QTRY_VERIFY_WITH_TIMEOUT(Operations(backend.Sent()).contains(quint32(WPC_OP_FUNCTION_REQUEST)), 30000);
     {
         QMutexLocker l(&lock);
