@@ -163,6 +163,7 @@ private slots:
     void fileThatCannotBeReadLetsTheStartGoOn();
     void longestLinesTheWriterWritesAreReadBack();
     void fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver();
+    void saveCutShortKeepsTheOldFile_data();
     void saveCutShortKeepsTheOldFile();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
@@ -586,15 +587,23 @@ void TestNetworkSnapshot::longestLinesTheWriterWritesAreReadBack()
     QCOMPARE(record.GetSysName(), kanji);
 }
 
-// A snapshot of 3,000 connections on a disk that takes all but its last byte: the save
-// fails with the snapshot's own code and the file saved before stays, byte for byte.
+void TestNetworkSnapshot::saveCutShortKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::newRow("a few connections, one write") << 100;
+    QTest::newRow("3,000 connections, many writes") << 3000;
+}
+
+// A snapshot on a disk that takes all but its last byte: the save fails with the
+// snapshot's own code and the file saved before stays, byte for byte.
 void TestNetworkSnapshot::saveCutShortKeepsTheOldFile()
 {
+    QFETCH(int, connections);
     Fixture f;
     const QString path = f.snapshot->SnapshotFilePath();
     const QByteArray old = kHead + "\n[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
     QList<CSnapConnectInfo> entries;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < connections; ++i) {
         QByteArray mac = Hex("020000000000");
         mac[4] = static_cast<char>(i >> 8);
         mac[5] = static_cast<char>(i & 0xff);
@@ -603,7 +612,7 @@ void TestNetworkSnapshot::saveCutShortKeepsTheOldFile()
     f.snapshot->SetSnapshotInfoList(entries);
     QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     const QByteArray whole = ReadAll(path);
-    QVERIFY(whole.size() > 60000);
+    QVERIFY(whole.size() > connections * 20);
     QVERIFY(WriteAll(path, old));
     const QStringList before = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
 
