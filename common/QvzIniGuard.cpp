@@ -238,8 +238,6 @@ QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *dro
 
 int QvzMendIniFile(const QString &path, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray bad = QFile::encodeName(path + QStringLiteral(".bad"));
     QFile file(path);
     if (!QvzOpenRegularFile(file)) {
         const bool regular = QvzIsRegularFile(path);
@@ -257,9 +255,10 @@ int QvzMendIniFile(const QString &path, qint64 maxBytes)
     const qint64 size = file.size();
     if (size > maxBytes) {
         // Larger than anything the program writes: the reader would take minutes over
-        // it. A rename costs nothing whatever the size, and leaves no file to read.
+        // it. A rename costs nothing whatever the size, and leaves no file to read
+        // (under a free name: an older copy is never replaced).
         file.close();
-        if (::rename(name.constData(), bad.constData()) != 0) {
+        if (!QvzMoveFileAsBad(path)) {
             qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
                                           << "bytes, more than it can be, cannot be moved aside";
             return -1;

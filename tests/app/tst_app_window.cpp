@@ -7,6 +7,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/OwnTestHome.h"
@@ -546,9 +547,12 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
         QCOMPARE(ReadFile(stored), own);
         QCOMPARE(window->LastFolder(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
     }
-    // Nothing staged is left beside the stored file.
-    const QStringList hidden =
-        QDir(QFileInfo(stored).absolutePath()).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    // Nothing staged is left beside the stored file (the record of temporaries is the
+    // program's own, and empty).
+    const QString folder = QFileInfo(stored).absolutePath();
+    QStringList hidden = QDir(folder).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    hidden.removeAll(QFileInfo(QvzStagingRecordPath(folder)).fileName());
+    QCOMPARE(QFileInfo(QvzStagingRecordPath(folder)).size(), qint64(0));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
     QFile::remove(chosen);
 }
