@@ -209,7 +209,7 @@ quint32 CWinPcapController::InitRequest(const quint8 *targetMac)
 {
     if (!targetMac)
         return QVZ_ERR_PARAM;
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, targetMac);
     for (int repeat = 0;; ++repeat) {
         StWPCSwitchPacket packet{};
         packet.operation = WPC_OP_INIT_REQUEST;

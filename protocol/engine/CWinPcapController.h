@@ -13,7 +13,11 @@
 // encodes once, registers a waiter for the id and the target MAC, sends, and sleeps
 // on that waiter until its reply or the attempt's deadline, with the retries the
 // StWPCExchange states. A whole function, extended-function, init or bulk message
-// exchange holds the request lock throughout; the lock is the engine's own.
+// exchange holds the request lock of its switch throughout; the lock is the engine's
+// own. Exchanges with one switch follow one another (its pages stay consecutive and
+// its tables still while they are read), while other switches are asked meanwhile:
+// each switch answers on its own, and a segment of a thousand switches waiting for
+// one another's answers would take minutes to read.
 //
 // Threads and locks are the standard library's. Locks, outermost first: request
 // lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
@@ -44,6 +48,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // One exchange as a caller wants it.
 struct StWPCExchange {
@@ -460,9 +465,9 @@ public:
     // The device registry as the setting requests ask it (a device's default name and
     // its model); without one every device counts as an unknown model without a record.
     void SetModelRegistry(IQvzModelRegistry *registry) { m_modelRegistry.store(registry); }
-    // Debug builds: whether this thread holds the request lock (a request from it would
-    // wait for itself for ever).
-    bool IsRequestLockHeldByThisThread() const { return m_requestLockOwner.load() == std::this_thread::get_id(); }
+    // Debug builds: whether this thread holds a request lock of this engine (a request
+    // from it could wait for itself for ever).
+    bool IsRequestLockHeldByThisThread() const;
 
 private:
     static void Execute(CWinPcapController *self);
@@ -506,7 +511,12 @@ private:
     CWinPcapNIF m_link;
     IWinPcapRequestPolicy *m_policy;
     std::atomic<bool> m_fwUpdateCancel{false};
+    // The request lock of each switch: the switches with an exchange under way. Few at
+    // a time (the callers are bounded), so a list; every exchange that ends wakes those
+    // waiting for a switch, and only another exchange with the same switch waits.
     std::mutex m_requestLock;
+    std::condition_variable m_requestFree;
+    std::vector<quint64> m_requestsUnderWay;
     std::thread m_watchThread;
     std::atomic<bool> m_watchRunning{false};
     std::atomic<bool> m_suspend{false};
@@ -519,18 +529,20 @@ private:
     std::atomic<int> m_watchReopens{0};
 
     // ---- Switch reads and settings ----
-    // Takes the request lock and records its owner, so a thread that would send a
-    // request while holding it is caught (see IsRequestLockHeldByThisThread).
+    // Takes the request lock of the switch and records its holder, so a thread that
+    // would send a request while holding one is caught (see
+    // IsRequestLockHeldByThisThread).
     class RequestLockHold
     {
     public:
-        explicit RequestLockHold(CWinPcapController &owner);
+        RequestLockHold(CWinPcapController &owner, const quint8 *mac);
         ~RequestLockHold();
         RequestLockHold(const RequestLockHold &) = delete;
         RequestLockHold &operator=(const RequestLockHold &) = delete;
 
     private:
         CWinPcapController &m_owner;
+        quint64 m_switch;
     };
     // One page of a request by key while the caller holds the request lock: the
     // sequence index is the caller's, the rest as FunctionRequestByKey.
@@ -549,5 +561,4 @@ private:
     int ModelNameType(const unsigned char *mac);
 
     std::atomic<IQvzModelRegistry *> m_modelRegistry{nullptr};
-    std::atomic<std::thread::id> m_requestLockOwner{};
 };

@@ -185,7 +185,7 @@ quint32 CWinPcapController::FunctionRequestGetStatusMacAddressPort(const unsigne
         return QVZ_ERR_GENERAL;
 
     // Every page under one hold: the table must not change under another request.
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, mac);
     int restarts = 0;
     int page = 0;
     for (int pagesRead = 0;; ++pagesRead) {

@@ -9,7 +9,7 @@ quint32 CWinPcapController::ApFileInitRequest(const quint8 *mac, StApFileInitReq
 {
     if (!mac)
         return QVZ_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this, mac);
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_APFILE_INIT_REQUEST;
     packet.body.apFileInitRequest = request;
@@ -31,7 +31,7 @@ quint32 CWinPcapController::ApFileTransferRequest(const quint8 *mac, StApFileTra
 {
     if (!mac)
         return QVZ_ERR_PARAM;
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this, mac);
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_APFILE_TRANSFER_REQUEST;
     packet.body.apFileTransferRequest = request;

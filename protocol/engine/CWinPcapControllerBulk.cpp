@@ -78,7 +78,7 @@ quint32 CWinPcapController::BulkFileInitRequest(const quint8 *mac, StBulkFileIni
 {
     if (!mac)
         return QVZ_ERR_PARAM;
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, mac);
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_BULK_INIT_REQUEST;
     packet.body.bulkInitRequest = request;
@@ -101,7 +101,7 @@ quint32 CWinPcapController::BulkFileTransferRequest(const quint8 *mac, StBulkFil
 {
     if (!mac)
         return QVZ_ERR_PARAM;
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, mac);
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_BULK_TRANSFER_REQUEST;
     packet.body.bulkTransferRequest = request;
@@ -124,7 +124,7 @@ quint32 CWinPcapController::BulkFileReadRequest(const quint8 *mac, StBulkFileTra
 {
     if (!mac || !out)
         return QVZ_ERR_PARAM;
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, mac);
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_BULK_TRANSFER_REQUEST;
     packet.body.bulkTransferRequest = request;

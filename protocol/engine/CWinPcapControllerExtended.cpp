@@ -77,7 +77,7 @@ quint32 CWinPcapController::SendExtendedFunctionRequest(StWPCExtendedFunctionReq
                                                         StWPCExtendedFunctionReply &reply,
                                                         QVector<ExtFuncStdValue> &values, const unsigned char *mac)
 {
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this, mac);
     return SendExtendedPageLocked(request, reply, values, mac);
 }
 
@@ -117,7 +117,7 @@ quint32 CWinPcapController::SendExtendedPageLocked(StWPCExtendedFunctionRequest 
 quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCExtendedFunctionRequest request,
                                                 const StExtPaging &paging)
 {
-    std::lock_guard<std::mutex> lock(m_requestLock);
+    RequestLockHold hold(*this, mac);
     int sequenceIndex = 0;
     int restartsInRow = 0;
     int restartsInAll = 0;

@@ -82,7 +82,7 @@ bool CWinPcapController::IsEnableWinPcapSwitchFunction(const unsigned char *mac,
 quint32 CWinPcapController::SendFunctionRequest(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
                                                 const unsigned char *mac, EWPCIdlePass idle)
 {
-    RequestLockHold hold(*this);
+    RequestLockHold hold(*this, mac);
     return SendFunctionRequestLocked(request, reply, mac, idle);
 }
 

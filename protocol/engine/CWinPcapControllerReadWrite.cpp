@@ -8,21 +8,53 @@
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 
+#include <algorithm>
 #include <cstring>
 
-CWinPcapController::RequestLockHold::RequestLockHold(CWinPcapController &owner) : m_owner(owner)
+namespace {
+
+// The engine whose request lock this thread holds: one at most, as a thread holding
+// one sends nothing else.
+thread_local const CWinPcapController *t_requestLockHeld = nullptr;
+
+quint64 SwitchKey(const quint8 *mac)
 {
-    // std::mutex taken twice by one thread never returns; say where instead.
+    quint64 key = 0;
+    for (int i = 0; mac && i < WPC_MAC_LEN; ++i)
+        key = (key << 8) | mac[i];
+    return key;
+}
+
+} // namespace
+
+CWinPcapController::RequestLockHold::RequestLockHold(CWinPcapController &owner, const quint8 *mac)
+    : m_owner(owner), m_switch(SwitchKey(mac))
+{
+    // A second exchange from the thread that holds one would wait for itself, or hold
+    // two switches in an order another thread may take the other way; say where instead.
     Q_ASSERT_X(!owner.IsRequestLockHeldByThisThread(), "CWinPcapController",
                "a request was started by the thread that holds the request lock");
-    m_owner.m_requestLock.lock();
-    m_owner.m_requestLockOwner.store(std::this_thread::get_id());
+    std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
+    std::vector<quint64> &underWay = m_owner.m_requestsUnderWay;
+    m_owner.m_requestFree.wait(lock, [&] { return std::find(underWay.begin(), underWay.end(), m_switch) == underWay.end(); });
+    underWay.push_back(m_switch);
+    t_requestLockHeld = &m_owner;
 }
 
 CWinPcapController::RequestLockHold::~RequestLockHold()
 {
-    m_owner.m_requestLockOwner.store(std::thread::id());
-    m_owner.m_requestLock.unlock();
+    t_requestLockHeld = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_owner.m_requestLock);
+        std::vector<quint64> &underWay = m_owner.m_requestsUnderWay;
+        underWay.erase(std::find(underWay.begin(), underWay.end(), m_switch));
+    }
+    m_owner.m_requestFree.notify_all();
+}
+
+bool CWinPcapController::IsRequestLockHeldByThisThread() const
+{
+    return t_requestLockHeld == this;
 }
 
 quint32 CWinPcapController::FunctionRequestPageLocked(const unsigned char *mac, const StWPCFunctionInfo &row,

@@ -47,8 +47,8 @@ quint32 CWinPcapController::FunctionRequestGetVlanIdAll(const unsigned char *mac
     if (!row)
         return QVZ_ERR_GENERAL;
 
-    // Both lists under one hold: no other request of the program runs between them.
-    RequestLockHold hold(*this);
+    // Both lists under one hold: no other request to the switch runs between them.
+    RequestLockHold hold(*this, mac);
     for (int listNumber = 0; listNumber <= 1; ++listNumber) {
         StWPCFunctionRequest request = WinPcapMakeFunctionRequest(10, listNumber, port);
         StWPCFunctionReply reply;

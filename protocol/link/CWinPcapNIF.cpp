@@ -179,11 +179,10 @@ void CWinPcapNIF::CaptureChanged()
     // go of it; the opener is such a reader too, or the request would sleep to its
     // deadline and the receive thread stand aside meanwhile. (After a close alone there
     // is nothing to read.)
-    {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        ++m_readerTurn;
-    }
-    m_replyCond.notify_all();
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    ++m_readerTurn;
+    for (CWinPcapWaiter *waiter : m_waiters)
+        waiter->m_wake.notify_one();
 }
 
 void CWinPcapNIF::CloseSend()
@@ -448,6 +447,7 @@ void CWinPcapNIF::AddWaiter(CWinPcapWaiter &waiter)
         return;
     waiter.m_received = false;
     waiter.m_sent = false;
+    waiter.m_seeking = false;
     waiter.m_owner = std::this_thread::get_id();
     waiter.m_registered = true;
     m_waiters.push_back(&waiter);
@@ -513,19 +513,27 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
     // breaks a read, and a request reads only while the generation it saw with its
     // stop condition stands, so a stop that comes between the look and the read is
     // never lost to a read that another thread broke off or that had not begun yet.
+    // Requests to several switches wait at once: each sleeps on its own condition, so
+    // a reply wakes only its requester, and a reader that lets go of the capture hands
+    // it to one request that found it taken. A request that leaves hands the capture
+    // on too, since the turn it was given may be one it never took.
     ReaderSeat seat(*this);
     std::unique_lock<std::mutex> lock(m_waitLock);
+    const auto leave = [&](WaitEnd end) {
+        HandCaptureOnLocked();
+        return end;
+    };
     for (;;) {
         if (waiter.m_received)
-            return WaitEnd::Received;
+            return leave(WaitEnd::Received);
         const quint64 generation = m_wakeGeneration.load();
         if (stop && stop())
-            return WaitEnd::Stopped;
+            return leave(WaitEnd::Stopped);
         if (std::chrono::steady_clock::now() >= deadline)
-            return WaitEnd::TimedOut;
+            return leave(WaitEnd::TimedOut);
         if (!seat.CanRead()) {
-            if (m_replyCond.wait_until(lock, deadline) == std::cv_status::timeout)
-                return waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut;
+            if (waiter.m_wake.wait_until(lock, deadline) == std::cv_status::timeout)
+                return leave(waiter.m_received ? WaitEnd::Received : WaitEnd::TimedOut);
             continue;
         }
         const quint64 turn = m_readerTurn;
@@ -533,8 +541,11 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
         const ReadTry tried = ReadWhileWaiting(seat, deadline, generation);
         lock.lock();
         if (tried == ReadTry::Busy && m_readerTurn == turn && m_wakeGeneration.load() == generation
-            && !waiter.m_received)
-            m_replyCond.wait_until(lock, deadline);
+            && !waiter.m_received) {
+            waiter.m_seeking = true;
+            waiter.m_wake.wait_until(lock, deadline);
+            waiter.m_seeking = false;
+        }
     }
 }
 
@@ -586,14 +597,24 @@ void CWinPcapNIF::JoinReaders()
 
 void CWinPcapNIF::LetGoOfCapture()
 {
-    // Requests that found the capture taken try again.
     if (m_readers.load() == 0)
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        ++m_readerTurn;
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    ++m_readerTurn;
+    HandCaptureOnLocked();
+}
+
+void CWinPcapNIF::HandCaptureOnLocked()
+{
+    // One is enough: the one woken reads, or finds the capture taken again and sleeps
+    // until its reader lets go, or leaves and hands it on in turn.
+    for (CWinPcapWaiter *waiter : m_waiters) {
+        if (waiter->m_seeking) {
+            waiter->m_seeking = false;
+            waiter->m_wake.notify_one();
+            return;
+        }
     }
-    m_replyCond.notify_all();
 }
 
 void CWinPcapNIF::StandAside()
@@ -611,8 +632,9 @@ void CWinPcapNIF::WakeWaiters()
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_wakeGeneration.fetch_add(1);
+        for (CWinPcapWaiter *waiter : m_waiters)
+            waiter->m_wake.notify_one();
     }
-    m_replyCond.notify_all();
     m_reopenCond.notify_all(); // a terminate ends a reopen's wait and the sends held by it
     // A request reading the capture looks at its stop condition once its read is broken off.
     if (m_readers.load() == 0)
@@ -633,9 +655,8 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
     // Only the switch that was asked can answer: a reply with a matching id from any
     // other sender, and a further reply to a waiter already answered, are dropped
     // without being decoded. The first waiter registered with the id is served first.
-    // The waiter is woken after the lock is let go, so that it does not wake only to
-    // wait for the lock again; the condition belongs to the link, which outlives any
-    // waiter that may leave as soon as the lock is free.
+    // The waiter is woken under the lock: its condition lives on its requester's
+    // stack, and the requester may leave as soon as the lock is free.
     std::unique_lock<std::mutex> lock(m_waitLock);
     for (CWinPcapWaiter *waiter : m_waiters) {
         if (waiter->m_id != head.messageId || waiter->m_received
@@ -645,8 +666,8 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
             return -1;
         if (!waiter->m_collector || waiter->m_collector->Collect(*waiter->m_record)) {
             waiter->m_received = true;
+            waiter->m_wake.notify_one();
             lock.unlock();
-            m_replyCond.notify_all();
             m_reopenCond.notify_all();
         }
         return 0;

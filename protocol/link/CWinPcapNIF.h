@@ -106,6 +106,12 @@ private:
     // Registered by this thread; a send from it since marks the request as out.
     std::thread::id m_owner;
     bool m_sent = false;
+    // Found the capture taken and sleeps until a reader hands it on.
+    bool m_seeking = false;
+    // This waiter's own: a reply, a turn at the capture or a stop wakes the one
+    // request it concerns, not every request waiting beside it. Notified under the
+    // wait-table lock, while the waiter is known to be registered and so alive.
+    std::condition_variable m_wake;
 };
 
 class CWinPcapNIF
@@ -246,8 +252,11 @@ private:
     // One read of the capture by a waiting request, until its deadline at most.
     ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline, quint64 generation);
     void JoinReaders();
-    // After a read: requests that found the capture taken try again.
+    // After a read: one request that found the capture taken tries again.
     void LetGoOfCapture();
+    // Under the wait-table lock: the first request that found the capture taken is
+    // woken to read (m_readerTurn raised by the caller where a reader let go).
+    void HandCaptureOnLocked();
     // After an open: requests that found the capture lock taken try again.
     void CaptureChanged();
     // The receive thread's turn while requests read the capture.
@@ -325,11 +334,9 @@ private:
     std::deque<std::unique_ptr<StWPCSwitchPacket>> m_searchReplies;
 
     mutable std::mutex m_waitLock;
-    // Waiting requests in the order they registered; few at a time, as the request
-    // lock lets one function exchange of the program wait at once.
+    // Waiting requests in the order they registered: one at most per switch, and as
+    // many switches as the callers' threads (bounded) ask at once.
     std::vector<CWinPcapWaiter *> m_waiters;
-    // Every waiter sleeps on it; few wait at once, so waking them all costs little.
-    std::condition_variable m_replyCond;
     // Reopens (under the wait-table lock) that have the capture closed: sends wait.
     int m_reopening = 0;
     // Opens and closes of the device begun (under the wait-table lock).

@@ -6,7 +6,10 @@
 // and 1,000 switches with 20 terminals learned behind each ("100x20": a size with
 // terminals). The switches answer a search spread in time, a tenth of a millisecond a
 // switch, as independent switches do; "1000x20@5ms" has each switch answer function
-// requests after a delay of its own of up to 5 ms, as real switches take milliseconds.
+// requests after a delay of its own of up to 5 ms, as real switches take milliseconds,
+// and "1000x20@0-5ms" each reply of each switch after a delay of its own from 0 to
+// 5 ms, as independent switches answer: every switch at its own pace, one request
+// sooner than the next.
 // For each size it reports, from /proc:
 //   - the time from the window being shown until every switch is in the tree (the goal:
 //     within a second, so a first search lost at the start shows), and until every
@@ -19,13 +22,15 @@
 //   - what it wrote to its standard error at rest (nothing, unless tracing is asked for);
 //   - its resident memory at rest;
 // and how the first appearance's CPU grows between the sizes with terminals, as n^x
-// in switches.
+// in switches, and what replies that take milliseconds cost beside replies at once:
+// the CPU of a size with delayed replies beside the same size answering at once (the
+// goal: 1.3 times at most), and every terminal in the tree within 15 s of the window.
 // Where Xvfb is installed the program draws on an X server of the benchmark's own
 // (the platform users have, with what it loads); elsewhere offscreen.
 //
 //     sudo bench_app_program
 //     MESHLOOK_BENCH_SWITCHES=0,100 MESHLOOK_BENCH_REST_SECONDS=20 sudo bench_app_program
-//     MESHLOOK_BENCH_SWITCHES=100x20,1000x20,1000x20@5ms sudo bench_app_program
+//     MESHLOOK_BENCH_SWITCHES=100x20,1000x20,1000x20@5ms,1000x20@0-5ms sudo bench_app_program
 //
 // Needs root (namespaces, raw sockets). Not part of the test run.
 
@@ -53,6 +58,10 @@ constexpr int kTerminalsMax = 1000; // per switch
 constexpr int kReplyDelayMaxMs = 10000; // as far as the simulator goes
 // The goal for the first appearance's CPU growth between sizes with terminals.
 constexpr double kGrowthGoal = 1.1;
+// The goals for replies that take milliseconds: the first appearance's CPU beside the
+// same network answering at once, and every terminal in the tree after the window.
+constexpr double kDelayedCpuGoal = 1.3;
+constexpr double kTerminalsShownGoalMs = 15000;
 // After the settle, the first appearance's own work (each new switch's common
 // information, PoE start, ports and terminals) may still run on a slow or busy
 // machine: the rest is measured once a window of this length used less than this
@@ -94,32 +103,40 @@ StProcFigures Read(qint64 pid)
 }
 
 // A network size: switches, terminals learned behind each, and how long each switch
-// takes at most to answer a function request (each its own delay up to that).
+// takes at most to answer a function request (each its own delay up to that, or each
+// reply its own).
 struct StSize {
     int switches = 0;
     int terminals = 0;
     int replyDelayMs = 0;
+    bool eachReply = false;
     QByteArray Name() const
     {
         return QByteArray::number(switches) + (terminals > 0 ? "x" + QByteArray::number(terminals) : QByteArray())
-            + (replyDelayMs > 0 ? "@" + QByteArray::number(replyDelayMs) + "ms" : QByteArray());
+            + (replyDelayMs > 0 ? QByteArray(eachReply ? "@0-" : "@") + QByteArray::number(replyDelayMs) + "ms"
+                                : QByteArray());
     }
 };
 
 // "N", "NxK" (N switches, K terminals each), either with "@Dms" (function replies
-// after up to D ms), comma separated.
+// after up to D ms, one delay a switch) or "@0-Dms" (each reply its own delay up to
+// D ms), comma separated.
 QList<StSize> Sizes()
 {
     QList<StSize> sizes;
     const QByteArray asked = qgetenv("MESHLOOK_BENCH_SWITCHES");
     for (const QByteArray &item :
-         (asked.isEmpty() ? QByteArray("0,100,1000,2000,100x20,1000x20,1000x20@5ms") : asked).split(',')) {
+         (asked.isEmpty() ? QByteArray("0,100,1000,2000,100x20,1000x20,1000x20@5ms,1000x20@0-5ms") : asked).split(',')) {
         QByteArray network = item.trimmed();
         StSize size;
         bool delayOk = true;
         const int at = network.indexOf('@');
         if (at >= 0) {
-            const QByteArray delay = network.mid(at + 1);
+            QByteArray delay = network.mid(at + 1);
+            if (delay.startsWith("0-")) {
+                size.eachReply = true;
+                delay = delay.mid(2);
+            }
             delayOk = delay.endsWith("ms");
             if (delayOk)
                 size.replyDelayMs = delay.chopped(2).toInt(&delayOk);
@@ -219,8 +236,14 @@ private slots:
 private:
     CXServer m_x;
     QString m_display;
-    // The first appearance's CPU (ms) of each size with terminals measured, by size.
-    QList<QPair<StSize, double>> m_withTerminals;
+    // The first appearance's CPU (ms) of each size with terminals measured: from the
+    // window shown, and from the start.
+    struct StMeasured {
+        StSize size;
+        double fromShownCpuMs = 0;
+        double fromStartCpuMs = 0;
+    };
+    QList<StMeasured> m_withTerminals;
 };
 
 void BenchAppProgram::initTestCase()
@@ -237,8 +260,10 @@ void BenchAppProgram::program_data()
     QTest::addColumn<int>("switches");
     QTest::addColumn<int>("terminals");
     QTest::addColumn<int>("replyDelayMs");
+    QTest::addColumn<bool>("eachReply");
     for (const StSize &size : Sizes())
-        QTest::newRow(size.Name().constData()) << size.switches << size.terminals << size.replyDelayMs;
+        QTest::newRow(size.Name().constData()) << size.switches << size.terminals << size.replyDelayMs
+                                               << size.eachReply;
 }
 
 void BenchAppProgram::program()
@@ -246,7 +271,8 @@ void BenchAppProgram::program()
     QFETCH(int, switches);
     QFETCH(int, terminals);
     QFETCH(int, replyDelayMs);
-    const StSize size{switches, terminals, replyDelayMs};
+    QFETCH(bool, eachReply);
+    const StSize size{switches, terminals, replyDelayMs, eachReply};
     const int allTerminals = switches * terminals;
     EndToEnd::CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b%1t%2").arg(switches).arg(terminals));
     if (!e2e.SetUp())
@@ -270,6 +296,8 @@ void BenchAppProgram::program()
             arguments << QStringLiteral("--terminals") << QString::number(terminals);
         if (replyDelayMs > 0)
             arguments << QStringLiteral("--function-delay-us") << QString::number(replyDelayMs * 1000);
+        if (replyDelayMs > 0 && eachReply)
+            arguments << QStringLiteral("--function-delay-each-reply");
         // The whole segment answers over 100 us a switch, however many processes play it.
         arguments << QStringLiteral("--search-spread-us") << QString::number(100LL * switches)
                   << QStringLiteral("--seed") << QString::number(k + 1);
@@ -376,7 +404,7 @@ void BenchAppProgram::program()
     // The growth is taken over the appearance's own work: the start-up's fixed cost
     // would flatten it.
     if (terminals > 0)
-        m_withTerminals.append(qMakePair(size, fromShownCpuMs));
+        m_withTerminals.append({size, fromShownCpuMs, appearanceCpuMs});
     // Each figure beside its goal, or beside a reference where it has none. Every switch
     // is in the tree within a second of the window showing; the CPU of the first
     // appearance, counted from the start, stays within 6 ms a switch with 20 terminals
@@ -388,6 +416,11 @@ void BenchAppProgram::program()
             BenchFigures::TableRow(
                 ("program, " + what + ": every switch and terminal in the tree (wall) vs one search cycle").constData(),
                 appearedMs, 3000, "ms");
+        if (terminals > 0 && switches >= 1000)
+            BenchFigures::GoalRow(
+                ("program, " + what + ": every switch and terminal in the tree after the window shows vs goal")
+                    .constData(),
+                appearedMs, kTerminalsShownGoalMs, "ms");
         const QByteArray cpuWhat = "program, " + what + ": CPU of the first appearance from the start vs 6 ms a switch";
         if (switches >= 1000 && terminals > 0)
             BenchFigures::GoalRow(cpuWhat.constData(), appearanceCpuMs, 6.0 * switches, "ms");
@@ -423,11 +456,12 @@ void BenchAppProgram::cleanupTestCase()
 {
     for (int i = 0; i < m_withTerminals.size(); ++i) {
         for (int j = i + 1; j < m_withTerminals.size(); ++j) {
-            const StSize &a = m_withTerminals.at(i).first;
-            const StSize &b = m_withTerminals.at(j).first;
-            const double from = m_withTerminals.at(i).second;
-            const double to = m_withTerminals.at(j).second;
-            if (a.terminals != b.terminals || a.replyDelayMs != b.replyDelayMs || a.switches == b.switches || from <= 0 || to <= 0)
+            const StSize &a = m_withTerminals.at(i).size;
+            const StSize &b = m_withTerminals.at(j).size;
+            const double from = m_withTerminals.at(i).fromShownCpuMs;
+            const double to = m_withTerminals.at(j).fromShownCpuMs;
+            if (a.terminals != b.terminals || a.replyDelayMs != b.replyDelayMs || a.eachReply != b.eachReply
+                || a.switches == b.switches || from <= 0 || to <= 0)
                 continue;
             const double x = std::log(to / from) / std::log(double(b.switches) / double(a.switches));
             std::printf("first appearance CPU growth %s -> %s: n^%.2f (goal n^%.1f)\n", a.Name().constData(),
@@ -435,6 +469,24 @@ void BenchAppProgram::cleanupTestCase()
             BenchFigures::GoalRow(("program, first appearance CPU growth " + a.Name() + " -> " + b.Name() + ": n^x vs goal")
                                       .constData(),
                                   x, kGrowthGoal, "(exponent)");
+        }
+    }
+    // Replies that take milliseconds beside the same network answering at once: the
+    // time the switches take to answer is spent waiting, not working.
+    for (const StMeasured &delayed : qAsConst(m_withTerminals)) {
+        if (delayed.size.replyDelayMs == 0)
+            continue;
+        for (const StMeasured &instant : qAsConst(m_withTerminals)) {
+            if (instant.size.replyDelayMs != 0 || instant.size.switches != delayed.size.switches
+                || instant.size.terminals != delayed.size.terminals || instant.fromStartCpuMs <= 0)
+                continue;
+            const double ratio = delayed.fromStartCpuMs / instant.fromStartCpuMs;
+            std::printf("first appearance CPU %s against %s: %.2f times (goal %.1f)\n", delayed.size.Name().constData(),
+                        instant.size.Name().constData(), ratio, kDelayedCpuGoal);
+            BenchFigures::GoalRow(("program, first appearance CPU from the start " + delayed.size.Name() + " vs "
+                                   + instant.size.Name() + ": times vs goal")
+                                      .constData(),
+                                  ratio, kDelayedCpuGoal, "x");
         }
     }
 }

@@ -176,6 +176,7 @@ private slots:
     void lateReplyToAnEarlierAttemptCompletesTheNext();
     void refusedStoppedAndReleased();
     void waitTableWakesOnlyTheWaiterItCompletes();
+    void requestsToSeveralSwitchesSleepUntilTheirOwnReply();
     void framesWaitingAtAWakeAreTakenTogether();
     void messageIdsWrap();
     void receiveFilter_data();
@@ -437,6 +438,62 @@ void TestProtocolEngine::waitTableWakesOnlyTheWaiterItCompletes()
     QCOMPARE(l.link.WaitForReply(c, deadlineIn(60000), [&] { return stop.load(); }), CWinPcapNIF::WaitEnd::Stopped);
     stopper.join();
     l.link.RemoveWaiter(c);
+}
+
+// Requests to several switches wait at once: a reply for one wakes neither the request
+// reading the capture nor the one that found the capture taken. Each wake of a waiting
+// request asks its stop condition again, so those calls count its wakes.
+void TestProtocolEngine::requestsToSeveralSwitchesSleepUntilTheirOwnReply()
+{
+    Link l;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    StWPCSwitchPacket records[3]{};
+    CWinPcapWaiter reader(21, Raw(kSwitchMac), &records[0]);
+    CWinPcapWaiter seeker(22, Raw(kOtherMac), &records[1]);
+    l.link.AddWaiter(reader);
+    std::atomic<int> readerLooks{0};
+    std::atomic<int> seekerLooks{0};
+    std::atomic<int> ends{0};
+    std::thread readerThread([&] {
+        if (l.link.WaitForReply(reader, deadline, [&] { return ++readerLooks < 0; }) == CWinPcapNIF::WaitEnd::Received)
+            ++ends;
+    });
+    QTRY_COMPARE(l.backend.Reading(), 1); // the first request reads the capture
+    l.link.AddWaiter(seeker);
+    std::thread seekerThread([&] {
+        if (l.link.WaitForReply(seeker, deadline, [&] { return ++seekerLooks < 0; }) == CWinPcapNIF::WaitEnd::Received)
+            ++ends;
+    });
+    QTRY_VERIFY(seekerLooks.load() >= 1);
+
+    // Replies to a third request, routed as another reader would route them.
+    const int readerBefore = readerLooks.load();
+    const int seekerBefore = seekerLooks.load();
+    for (int i = 0; i < 50; ++i) {
+        const int looks = seekerLooks.load();
+        CWinPcapWaiter answered(100 + i, Raw(kSwitchMac), &records[2]);
+        l.link.AddWaiter(answered);
+        QCOMPARE(l.Feed(FunctionReply(100 + i, kSwitchMac, "x")), 0);
+        QVERIFY(l.link.RemoveWaiter(answered));
+        // Time for a wrongly woken request to look again; nothing is judged by it.
+        (void)QTest::qWaitFor([&] { return seekerLooks.load() != looks; }, 20);
+    }
+    const int readerWakes = readerLooks.load() - readerBefore;
+    const int seekerWakes = seekerLooks.load() - seekerBefore;
+
+    QCOMPARE(l.Feed(FunctionReply(22, kOtherMac, "other")), 0);
+    QVERIFY(l.backend.Receive(FunctionReply(21, kSwitchMac, "mine")));
+    seekerThread.join();
+    readerThread.join();
+    QVERIFY(l.link.RemoveWaiter(reader));
+    QVERIFY(l.link.RemoveWaiter(seeker));
+    QCOMPARE(ends.load(), 2);
+    QCOMPARE(Text(records[0]), QStringLiteral("mine"));
+    QCOMPARE(Text(records[1]), QStringLiteral("other"));
+    QVERIFY2(readerWakes + seekerWakes <= 1, qPrintable(QStringLiteral("50 replies for another request woke the reader "
+                                                                      "%1 and the other waiting request %2 times")
+                                                            .arg(readerWakes)
+                                                            .arg(seekerWakes)));
 }
 
 // Frames that arrived while the receive thread was busy are all taken at its next

@@ -11,7 +11,10 @@
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/engine/WinPcapFunctionRequest.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace VrmpTest;
 
@@ -127,6 +130,7 @@ private slots:
     void retriesByAccess_data();
     void retriesByAccess();
     void laterPageIsNotResent();
+    void aSlowSwitchHoldsUpNoOther();
     void swapReversesOctets();
 
 private:
@@ -514,6 +518,56 @@ void TestProtocolFunctions::laterPageIsNotResent()
     other.replyContent = Int(0);
     QCOMPARE(other.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply),
              quint32(QVZ_ERR_NTWK_RECV));
+}
+
+// Each switch answers on its own: a switch slow to answer keeps no other switch's
+// request from going out and being answered meanwhile.
+void TestProtocolFunctions::aSlowSwitchHoldsUpNoOther()
+{
+    // The slow switch's attempts outlast anything a loaded machine takes for the quick one.
+    QvzTiming::SetScalePercent(100);
+    const auto restore = qScopeGuard([] { QvzTiming::SetScalePercent(kReplyScale); });
+    Switches sw(m_registry);
+    std::mutex heldLock;
+    QByteArray heldReply; // the slow switch's, sent once the quick one has been answered
+    std::atomic<bool> slowAsked{false};
+    sw.backend.onSend = [&](const QByteArray &frame) {
+        const SentFrame s = Parse(frame);
+        if (s.packet.operation != WPC_OP_FUNCTION_REQUEST)
+            return;
+        const QByteArray sender = Mac(s.packet.targetMac);
+        const QByteArray reply = Frame(kGroup13, sender, WPC_ETHERTYPE_VRMP,
+                                       Payload(0, s.packet.messageId, sender, kOwnMac,
+                                               App(WPC_OP_FUNCTION_REPLY, Int(0) + Int(0) + Oct("sw1"))));
+        if (sender != kSwitchMac) {
+            sw.backend.Receive(reply);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(heldLock);
+        heldReply = reply;
+        slowAsked.store(true);
+    };
+
+    std::atomic<quint32> slowResult{0xFFFFFFFFu};
+    std::atomic<bool> slowDone{false};
+    std::thread slow([&] {
+        StWPCFunctionReply reply;
+        slowResult.store(sw.ctl->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply));
+        slowDone.store(true);
+    });
+    const auto join = qScopeGuard([&] { slow.join(); });
+    QTRY_VERIFY_WITH_TIMEOUT(slowAsked.load(), 60000);
+
+    StWPCFunctionReply reply;
+    QCOMPARE(sw.ctl->FunctionRequestGet(Raw(kSecondSwitchMac), "system-name", 0, 0, 0, reply), 0u);
+    const bool slowStillOut = !slowDone.load();
+    {
+        std::lock_guard<std::mutex> lock(heldLock);
+        sw.backend.Receive(heldReply);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(slowDone.load(), 60000);
+    QVERIFY2(slowStillOut, "the quick switch was asked only once the slow switch's request had ended");
+    QCOMPARE(slowResult.load(), 0u);
 }
 
 void TestProtocolFunctions::swapReversesOctets()

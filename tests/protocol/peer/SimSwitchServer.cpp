@@ -340,6 +340,12 @@ qint64 SimSwitchServer::FunctionDelayUs(const QByteArray &mac)
 {
     if (m_functionDelayUs <= 0)
         return 0;
+    if (m_functionDelayEachReply) {
+        auto draws = m_functionDelayDraws.find(mac);
+        if (draws == m_functionDelayDraws.end())
+            draws = m_functionDelayDraws.insert(mac, std::mt19937(m_seed ^ qHash(mac) ^ 0x2545f491u));
+        return std::uniform_int_distribution<qint64>(0, m_functionDelayUs)(*draws);
+    }
     auto it = m_functionDelays.constFind(mac);
     if (it == m_functionDelays.constEnd()) {
         // Drawn apart from the search delay: a switch quick to answer a search need not

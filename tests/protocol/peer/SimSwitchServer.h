@@ -16,6 +16,7 @@
 #include <QObject>
 
 #include <memory>
+#include <random>
 
 class QSocketNotifier;
 
@@ -49,7 +50,13 @@ public:
     // switch its own delay, drawn once from 0 to delayUs microseconds by a generator
     // seeded with the seed and the switch's MAC, as independent switches answer in
     // milliseconds. 0 (the default): at once. A rule's own delayMs stands instead.
-    void SetFunctionDelay(qint64 delayUs) { m_functionDelayUs = delayUs; }
+    // eachReply: every reply draws its own delay from the switch's generator, as a
+    // switch busy with its own traffic answers one request sooner than the next.
+    void SetFunctionDelay(qint64 delayUs, bool eachReply = false)
+    {
+        m_functionDelayUs = delayUs;
+        m_functionDelayEachReply = eachReply;
+    }
     qint64 FunctionDelayUs(const QByteArray &mac);
 
     // Handles one command; public so a config file can carry commands too.
@@ -99,5 +106,7 @@ private:
     quint32 m_seed = 1;
     qint64 m_functionDelayUs = 0;
     QHash<QByteArray, qint64> m_functionDelays; // drawn once a switch
+    bool m_functionDelayEachReply = false;
+    QHash<QByteArray, std::mt19937> m_functionDelayDraws; // a generator a switch, for each reply's
     std::unique_ptr<SimPacedSender> m_paced;
 };

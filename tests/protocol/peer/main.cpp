@@ -76,10 +76,14 @@ int main(int argc, char *argv[])
         QStringLiteral("Each switch answers function requests after a delay of its own, drawn once from 0 to this many "
                        "microseconds (default 0: at once)."),
         QStringLiteral("us"));
+    const QCommandLineOption eachReplyOpt(
+        QStringLiteral("function-delay-each-reply"),
+        QStringLiteral("With --function-delay-us: each reply is drawn a delay of its own from 0 to that many "
+                       "microseconds, by the switch's own generator, in place of one delay a switch."));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the switches' answer delays."),
                                      QStringLiteral("n"), QStringLiteral("1"));
     parser.addOptions({interfaceOpt, configOpt, switchOpt, chainOpt, baseMacOpt, uplinkOpt, branchOpt, terminalsOpt, controlOpt,
-                       replyGroupOpt, trapGroupOpt, spreadOpt, functionDelayOpt, seedOpt});
+                       replyGroupOpt, trapGroupOpt, spreadOpt, functionDelayOpt, eachReplyOpt, seedOpt});
     parser.process(app);
 
     if (!parser.isSet(interfaceOpt))
@@ -109,7 +113,9 @@ int main(int argc, char *argv[])
         const qint64 delayUs = parser.value(functionDelayOpt).toLongLong(&ok);
         if (!ok || delayUs < 0 || delayUs > 10000000)
             return Fail(QStringLiteral("--function-delay-us takes 0 to 10000000"));
-        server.SetFunctionDelay(delayUs);
+        server.SetFunctionDelay(delayUs, parser.isSet(eachReplyOpt));
+    } else if (parser.isSet(eachReplyOpt)) {
+        return Fail(QStringLiteral("--function-delay-each-reply needs --function-delay-us"));
     }
 
     QJsonArray configCommands;
