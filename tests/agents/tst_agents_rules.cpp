@@ -272,7 +272,7 @@ void TestAgentsRules::routeOrderKeptAsAFreshSort_data()
     QTest::newRow("one moved deeper, the count kept") << QStringList{"PC", "PC-3", "PC-2", "PC-4"}
                                                       << QStringList{"PC", "PC-3", "PC-3-1", "PC-2"};
     QTest::newRow("one missing, the count kept") << QStringList{"PC-2", "PC", "PC-1"}
-                                                 << QStringList{"PC-2", "PC", "-"};
+                                                 << QStringList{"-", "PC", "PC-1"};
     QTest::newRow("one more") << QStringList{"PC", "PC-2"} << QStringList{"PC", "PC-3", "PC-2"};
     QTest::newRow("one fewer") << QStringList{"PC", "PC-3", "PC-2"} << QStringList{"PC-3", "PC"};
     QTest::newRow("none left") << QStringList{"PC-3", "PC"} << QStringList{};

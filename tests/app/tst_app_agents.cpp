@@ -195,9 +195,13 @@ private:
             all.append(child);
         QStringList parts;
         for (const QWidget *part : qAsConst(all)) {
+            // A long style sheet by its hash, so a failure reads.
+            const QString style = part->styleSheet().size() <= 40
+                ? part->styleSheet()
+                : QStringLiteral("#%1").arg(qHash(part->styleSheet()), 0, 16);
             QString text = QStringLiteral("%1 '%2' '%3' {%4}")
                                .arg(QLatin1String(part->metaObject()->className()), part->objectName(),
-                                    part->accessibleName(), part->styleSheet());
+                                    part->accessibleName(), style);
             if (const auto *button = qobject_cast<const QAbstractButton *>(part))
                 text += QStringLiteral(" text '%1' checked %2").arg(button->text()).arg(button->isChecked());
             if (const auto *label = qobject_cast<const QLabel *>(part))
@@ -566,7 +570,7 @@ void TestAppAgents::updateDrawsWhatAFreshDrawDraws_data()
     QTest::newRow("renamed to a name others have, before and after them")
         << QStringList{"2|sysName|sw-2", "10|sysName|sw-1"};
     QTest::newRow("revision changed to the one seven others have, and back")
-        << QStringList{"9|fwRev|Rev.2.00.00", "1|fwRev|Rev.1.00.00"};
+        << QStringList{"9|fwRev|Rev.2.00.00", "2|fwRev|Rev.1.00.00"};
     QTest::newRow("labels edited to labels others have") << QStringList{"1|label|L2", "9|label|L0", "5|label|"};
     QTest::newRow("status colours") << QStringList{"3|status|3", "8|status|1", "5|status|2"};
     QTest::newRow("routes exchanged, their count kept") << QStringList{"4|route|PC-1.8", "7|route|PC-1.5"};
