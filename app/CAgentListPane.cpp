@@ -125,6 +125,8 @@ public:
         const int theirs = other.data(kRoleAgentCells).toInt();
         // A descending sort asks the items the other way round; the list order of
         // equal keys stays ascending, as the stable sort of a fresh draw leaves it.
+        // Every sort the table makes (a header click, sorting turned on, a changed
+        // row moved) takes its order from the header.
         const QTableWidget *table = this->tableWidget();
         const bool descending = table && table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
         return descending ? theirs < mine : mine < theirs;
