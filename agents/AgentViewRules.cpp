@@ -99,6 +99,21 @@ const StAgentColumn *QvzAgentColumns(int kind, int *count)
     }
 }
 
+const QList<int> &CAgentRouteOrder::Of(const QStringList &routes)
+{
+    // The whole list is the key: routes that keep their count but change a text or a
+    // place order the positions differently.
+    if (routes == m_routes)
+        return m_order;
+    QList<int> positions;
+    positions.reserve(routes.size());
+    for (int i = 0; i < routes.size(); ++i)
+        positions.append(i);
+    m_order = QvzSortByRoute(positions, SORT_ORDER_ASCENDING, [&routes](int i) { return routes.at(i); });
+    m_routes = routes;
+    return m_order;
+}
+
 QString QvzAgentShownName(const _SlavesInfo &info)
 {
     return info.label.isEmpty() ? info.sysName : info.label;

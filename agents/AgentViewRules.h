@@ -21,6 +21,20 @@ struct StAgentColumn {
 // The list tab's thirteen columns, the firmware tab's six and the CONFIG tab's seven.
 const StAgentColumn *QvzAgentColumns(int kind, int *count);
 
+// The route order of a rebuilt agent list: the positions of its routes as
+// `QvzSortByRoute` (ascending) orders them. The order of the last routes is kept and
+// given again while every route is as it was, so a chain a thousand switches deep is
+// not read again at every update; any other list is sorted afresh.
+class CAgentRouteOrder
+{
+public:
+    const QList<int> &Of(const QStringList &routes);
+
+private:
+    QStringList m_routes;
+    QList<int> m_order;
+};
+
 // The search filter of a tab: an empty word passes everything; otherwise the agent
 // passes when a field the tab searches holds the word (case-sensitive). The list tab
 // searches its optional columns only while they are shown. Other kinds pass all.

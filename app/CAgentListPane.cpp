@@ -42,6 +42,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -71,16 +72,105 @@ const char kSettingButtonStyle[] =
     "rgb(145, 151, 166);color: rgb(255, 255, 255);}QPushButton#SlavesSettingBtn:pressed {background-color: rgb(107, "
     "113, 128);}";
 
+// ---- Row order ----
+//
+// An item of an agent table orders its row by its column's key and, between equal
+// keys, by the row's place in the agent list (the route order), that place ascending
+// whichever way the column is sorted. No two rows are equal in any column, so the
+// toolkit's sort has one result whatever order the rows had before: a fresh draw's
+// sort, a click on a header, and the move of a row that takes a new value in place all
+// give the same order.
+
+using KeyCompare = int (*)(const QTableWidgetItem &, const QTableWidgetItem &);
+
+// The toolkit's own order of plain items: the display text, locale-aware.
+int TextKeyCompare(const QTableWidgetItem &a, const QTableWidgetItem &b)
+{
+    if (a.QTableWidgetItem::operator<(b))
+        return -1;
+    return b.QTableWidgetItem::operator<(a) ? 1 : 0;
+}
+
+int DataKeyCompare(const QTableWidgetItem &a, const QTableWidgetItem &b)
+{
+    return QvzCompareSortKeys(a.data(kRoleSortKey), b.data(kRoleSortKey));
+}
+
+int AddressKeyCompare(const QTableWidgetItem &a, const QTableWidgetItem &b)
+{
+    const QString mine = a.data(kRoleSortKey).toString();
+    const QString theirs = b.data(kRoleSortKey).toString();
+    if (QvzIpKeyLess(mine, theirs))
+        return -1;
+    return QvzIpKeyLess(theirs, mine) ? 1 : 0;
+}
+
+// The settings button's and the check box's columns: the list order alone.
+int NoKeyCompare(const QTableWidgetItem &, const QTableWidgetItem &)
+{
+    return 0;
+}
+
+template <class Base, KeyCompare Compare>
+class TAgentItem final : public Base
+{
+public:
+    using Base::Base;
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        const int key = Compare(*this, other);
+        if (key != 0)
+            return key < 0;
+        const int mine = this->data(kRoleAgentCells).toInt();
+        const int theirs = other.data(kRoleAgentCells).toInt();
+        // A descending sort asks the items the other way round; the list order of
+        // equal keys stays ascending, as the stable sort of a fresh draw leaves it.
+        // Every sort the table makes (a header click, sorting turned on, a changed
+        // row moved) takes its order from the header.
+        const QTableWidget *table = this->tableWidget();
+        const bool descending = table && table->horizontalHeader()->sortIndicatorOrder() == Qt::DescendingOrder;
+        return descending ? theirs < mine : mine < theirs;
+    }
+};
+
+using CAgentTextItem = TAgentItem<QTableWidgetItem, TextKeyCompare>;
+using CAgentDataItem = TAgentItem<QDataSortTableWidgetItem, DataKeyCompare>;
+using CAgentAddressItem = TAgentItem<QIPAddressSortTableWidgetItem, AddressKeyCompare>;
+using CAgentExcludeItem = TAgentItem<QExcludeSortTableWidgetItem, NoKeyCompare>;
+
+// The roles an agent table's item holds: a row drawn again in place takes each of them
+// from a fresh draw's items. An item is given a value only through SetRole, which
+// refuses at build time a role that is not listed here.
+constexpr int kRowItemRoles[] = {Qt::DisplayRole,   Qt::TextAlignmentRole, Qt::BackgroundRole,  kRoleAgentColumn,
+                                 kRoleAgentCells,   kRoleDeviceMac,        kRoleSortKey,        kRoleAgentLabelEdit};
+
+constexpr bool IsRowItemRole(int role)
+{
+    for (int listed : kRowItemRoles) {
+        if (listed == role)
+            return true;
+    }
+    return false;
+}
+
+template <int Role>
+void SetRole(QTableWidgetItem *item, const QVariant &value)
+{
+    static_assert(IsRowItemRole(Role), "a role an agent item holds is one a row drawn in place takes again");
+    item->setData(Role, value);
+}
+
 // A text item: not editable, centred or left as the column says, on the row colour.
 QTableWidgetItem *TextItem(const QString &text, int column, Qt::Alignment align, bool coloured, const QColor &colour)
 {
-    auto *item = new QTableWidgetItem(text);
+    auto *item = new CAgentTextItem();
+    SetRole<Qt::DisplayRole>(item, text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    item->setData(kRoleAgentColumn, column);
+    SetRole<kRoleAgentColumn>(item, column);
     if (align)
-        item->setData(Qt::TextAlignmentRole, int(align | Qt::AlignVCenter));
+        SetRole<Qt::TextAlignmentRole>(item, int(align | Qt::AlignVCenter));
     if (coloured)
-        item->setData(Qt::BackgroundRole, colour);
+        SetRole<Qt::BackgroundRole>(item, colour);
     return item;
 }
 
@@ -184,17 +274,10 @@ int CAgentListPane::UpdateSlavesInfo()
     routes.reserve(list.size());
     for (const _SlavesInfo &info : qAsConst(list))
         routes.append(info.route);
-    if (routes != m_sortedRoutes) {
-        QList<int> positions;
-        positions.reserve(list.size());
-        for (int i = 0; i < list.size(); ++i)
-            positions.append(i);
-        m_routeOrder = QvzSortByRoute(positions, SORT_ORDER_ASCENDING, [&routes](int i) { return routes.at(i); });
-        m_sortedRoutes = routes;
-    }
+    const QList<int> &order = m_routeOrder.Of(routes);
     QList<_SlavesInfo> sorted;
     sorted.reserve(list.size());
-    for (int i : qAsConst(m_routeOrder))
+    for (int i : order)
         sorted.append(list.at(i));
     m_host.SetSlavesInfoList(QVZ_WHERE, __LINE__, &sorted);
     return 0;
@@ -406,17 +489,25 @@ void CAgentListPane::EndRedraw(int kind, int drawn)
 // whose plan changed get new cells. While switches answer one after another, each
 // network update so costs what arrived, not a redraw of every row.
 
+namespace {
+
+// Every field of a record and of a row's looks, in their declaration order, so two
+// plans are equal only when nothing a row is drawn from differs.
+auto Fields(const _SlavesInfo &a)
+{
+    return std::tie(a.fwupCheck, a.configCheck, a.route, a.sysName, a.label, a.serialNum, a.modelName, a.macText,
+                    a.ipAddr, a.fwRev, a.configApplyTime, a.configApplyFile, a.comment, a.mac, a.status);
+}
+
+} // namespace
+
 bool CAgentListPane::StRowPlan::operator==(const StRowPlan &other) const
 {
-    const _SlavesInfo &a = info;
-    const _SlavesInfo &b = other.info;
-    return a.fwupCheck == b.fwupCheck && a.configCheck == b.configCheck && a.route == b.route && a.sysName == b.sysName
-        && a.label == b.label && a.serialNum == b.serialNum && a.modelName == b.modelName && a.macText == b.macText
-        && a.ipAddr == b.ipAddr && a.fwRev == b.fwRev && a.configApplyTime == b.configApplyTime
-        && a.configApplyFile == b.configApplyFile && a.comment == b.comment && a.mac == b.mac && a.status == b.status
-        && cells.mac == other.cells.mac && cells.coloured == other.cells.coloured && cells.colour == other.cells.colour
-        && cells.icon == other.cells.icon && cells.address == other.cells.address && cells.button == other.cells.button
-        && cells.checked == other.cells.checked && noRevision == other.noRevision;
+    const auto looks = [](const StRowPlan &plan) {
+        const StRowCells &c = plan.cells;
+        return std::tie(c.mac, c.coloured, c.colour, c.icon, c.address, c.button, c.checked, plan.noRevision);
+    };
+    return Fields(info) == Fields(other.info) && looks(*this) == looks(other);
 }
 
 bool CAgentListPane::PlanRow(int kind, const _SlavesInfo &info, const QvzAgentColumnsShown &shown, StRowPlan *plan)
@@ -468,6 +559,20 @@ bool CAgentListPane::PlanRow(int kind, const _SlavesInfo &info, const QvzAgentCo
     return true;
 }
 
+namespace {
+
+// Every item carries its row's place in the list, the order of its equal keys; the
+// route item's is also how a row finds its cell record.
+void SetRowPlace(const std::array<QTableWidgetItem *, 13> &items, int index)
+{
+    for (QTableWidgetItem *item : items) {
+        if (item)
+            SetRole<kRoleAgentCells>(item, index);
+    }
+}
+
+} // namespace
+
 CAgentListPane::StRowItems CAgentListPane::MakeRowItems(int kind, int index, const StRowPlan &plan)
 {
     StRowItems items{};
@@ -475,18 +580,20 @@ CAgentListPane::StRowItems CAgentListPane::MakeRowItems(int kind, int index, con
     const bool coloured = plan.cells.coloured;
     const QColor &colour = plan.cells.colour;
 
-    QTableWidgetItem *route = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
-    route->setData(kRoleAgentCells, index);
-    items[1] = route;
-    auto *kindItem = new QDataSortTableWidgetItem();
-    kindItem->setData(kRoleDeviceMac, info.mac);
-    kindItem->setData(kRoleSortKey, QFileInfo(plan.cells.icon).fileName());
+    items[1] = TextItem(info.route, 1, Qt::AlignCenter, coloured, colour);
+    auto *kindItem = new CAgentDataItem();
+    SetRole<kRoleDeviceMac>(kindItem, info.mac);
+    SetRole<kRoleSortKey>(kindItem, QFileInfo(plan.cells.icon).fileName());
     if (kind != SLAVES_TAB_LIST) {
         // The cells the firmware and CONFIG tabs share: the route (which carries the
-        // row's cell record), the kind's picture key, the name and the model name.
+        // row's cell record), the kind's picture key, the name and the model name; and
+        // under the check box an item that sorts its column by the list order.
+        auto *box = new CAgentExcludeItem();
+        box->setFlags(box->flags() & ~Qt::ItemIsEditable);
+        items[0] = box;
         items[2] = kindItem;
         QTableWidgetItem *name = TextItem(QvzAgentShownName(info), 3, {}, true, colour);
-        name->setData(kRoleDeviceMac, info.mac);
+        SetRole<kRoleDeviceMac>(name, info.mac);
         items[3] = name;
         items[4] = TextItem(info.modelName, 4, Qt::AlignLeft, true, colour);
         if (kind == SLAVES_TAB_FWUP) {
@@ -495,39 +602,41 @@ CAgentListPane::StRowItems CAgentListPane::MakeRowItems(int kind, int index, con
             items[5] = TextItem(info.configApplyTime, 5, Qt::AlignLeft, true, colour);
             items[6] = TextItem(info.configApplyFile, 6, Qt::AlignLeft, true, colour);
         }
+        SetRowPlace(items, index);
         return items;
     }
-    auto *button = new QExcludeSortTableWidgetItem();
+    auto *button = new CAgentExcludeItem();
     button->setFlags(button->flags() & ~Qt::ItemIsEditable);
-    button->setData(kRoleAgentColumn, 0);
+    SetRole<kRoleAgentColumn>(button, 0);
     if (coloured)
-        button->setData(Qt::BackgroundRole, colour);
+        SetRole<Qt::BackgroundRole>(button, colour);
     items[0] = button;
-    kindItem->setData(kRoleAgentColumn, 2);
+    SetRole<kRoleAgentColumn>(kindItem, 2);
     if (coloured)
-        kindItem->setData(Qt::BackgroundRole, colour);
+        SetRole<Qt::BackgroundRole>(kindItem, colour);
     items[2] = kindItem;
     items[3] = TextItem(info.sysName, 3, Qt::AlignLeft, coloured, colour);
     QTableWidgetItem *labelItem = TextItem(info.label, 4, {}, coloured, colour);
-    labelItem->setData(kRoleDeviceMac, info.mac);
-    labelItem->setData(kRoleAgentLabelEdit, 0);
+    SetRole<kRoleDeviceMac>(labelItem, info.mac);
+    SetRole<kRoleAgentLabelEdit>(labelItem, 0);
     items[4] = labelItem;
     items[5] = TextItem(info.serialNum, 5, Qt::AlignCenter, coloured, colour);
     items[6] = TextItem(info.modelName, 6, Qt::AlignLeft, coloured, colour);
     items[7] = TextItem(info.macText, 7, Qt::AlignCenter, coloured, colour);
-    auto *address = new QIPAddressSortTableWidgetItem();
-    address->setData(kRoleAgentColumn, 8);
-    address->setData(kRoleSortKey, info.ipAddr);
+    auto *address = new CAgentAddressItem();
+    SetRole<kRoleAgentColumn>(address, 8);
+    SetRole<kRoleSortKey>(address, info.ipAddr);
     if (coloured)
-        address->setData(Qt::BackgroundRole, colour);
+        SetRole<Qt::BackgroundRole>(address, colour);
     items[8] = address;
     items[9] = TextItem(plan.noRevision ? QStringLiteral("-") : info.fwRev, 9, Qt::AlignLeft, coloured, colour);
     items[10] = TextItem(info.configApplyTime, 10, Qt::AlignLeft, coloured, colour);
     items[11] = TextItem(info.configApplyFile, 11, Qt::AlignLeft, coloured, colour);
     QTableWidgetItem *comment = TextItem(info.comment, 12, {}, coloured, colour);
-    comment->setData(kRoleDeviceMac, info.mac);
-    comment->setData(kRoleAgentLabelEdit, 0);
+    SetRole<kRoleDeviceMac>(comment, info.mac);
+    SetRole<kRoleAgentLabelEdit>(comment, 0);
     items[12] = comment;
+    SetRowPlace(items, index);
     return items;
 }
 
@@ -543,30 +652,34 @@ void CAgentListPane::FillRow(int kind, int row, int index, const StRowPlan &plan
     tab.table->setRowHeight(row, kRowHeight);
 }
 
-// The roles the row's items carry: an item updated in place takes each that differs.
-constexpr int kRowItemRoles[] = {Qt::DisplayRole,   Qt::TextAlignmentRole, Qt::BackgroundRole,  kRoleAgentColumn,
-                                 kRoleAgentCells,   kRoleDeviceMac,        kRoleSortKey,        kRoleAgentLabelEdit};
-
-// A row drawn again where it stands: its items take the new values in place, so a table
-// sorted by a column moves that row alone, and the others are not touched.
+// A row drawn again where it stands: its items take the values a fresh draw gives them
+// in place, so a table sorted by a column moves that row alone, and the others are not
+// touched.
 void CAgentListPane::RefillRow(int kind, QTableWidgetItem *anchor, int index, const StRowPlan &plan)
 {
     StTab &tab = m_tabs[kind];
     QTableWidget *table = tab.table;
     RemoveRowWidgets(kind, anchor->row());
     tab.cells[static_cast<size_t>(index)] = plan.cells;
+    // The row's items are taken before any of them changes: a new value in the column
+    // the table is sorted by moves the row, its items with it, and a row number read
+    // before that would name another agent's row.
+    StRowItems current{};
+    const int row = anchor->row();
+    for (int column = 0; column < table->columnCount() && column < static_cast<int>(current.size()); ++column)
+        current[static_cast<size_t>(column)] = table->item(row, column);
     const StRowItems items = MakeRowItems(kind, index, plan);
-    for (int column = 0; column < static_cast<int>(items.size()); ++column) {
-        std::unique_ptr<QTableWidgetItem> fresh(items[static_cast<size_t>(column)]);
+    for (size_t column = 0; column < items.size(); ++column) {
+        std::unique_ptr<QTableWidgetItem> fresh(items[column]);
+        QTableWidgetItem *item = current[column];
         if (!fresh)
             continue;
-        // A sort by this column may have moved the row: its place is asked each time.
-        const int row = anchor->row();
-        QTableWidgetItem *item = table->item(row, column);
         if (!item) {
-            table->setItem(row, column, fresh.release());
+            table->setItem(anchor->row(), static_cast<int>(column), fresh.release());
             continue;
         }
+        if (item->flags() != fresh->flags())
+            item->setFlags(fresh->flags());
         for (int role : kRowItemRoles) {
             const QVariant value = fresh->data(role);
             if (item->data(role) != value)

@@ -204,10 +204,8 @@ private:
     QString m_searchWord;
     StTab m_tabs[3];
     QString m_normalStyle[3];
-    // The routes of the last rebuild in the order the tree gave them, and the route
-    // order of their positions.
-    QStringList m_sortedRoutes;
-    QList<int> m_routeOrder;
+    // The route order of the last rebuild's routes.
+    CAgentRouteOrder m_routeOrder;
     // The marks of the list a rebuild replaces, by MAC; used inside one rebuild only.
     QMap<QByteArray, bool> m_fwupMarks;
     QMap<QByteArray, bool> m_configMarks;

@@ -103,6 +103,8 @@ private slots:
     void marksFollowTheMacOnly();
     void sortRoute_data();
     void sortRoute();
+    void routeOrderKeptAsAFreshSort_data();
+    void routeOrderKeptAsAFreshSort();
     void routeKeys_data();
     void routeKeys();
     void agentList();
@@ -257,6 +259,40 @@ void TestAgentsRules::sortRoute()
     for (const QString &route : routes)
         list.append(Agent(route));
     QCOMPARE(Routes(SortRoute(list, static_cast<_SortOrder>(order))), expected);
+}
+
+void TestAgentsRules::routeOrderKeptAsAFreshSort_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("then");
+
+    QTest::newRow("the same routes") << QStringList{"PC", "PC-3", "PC-2"} << QStringList{"PC", "PC-3", "PC-2"};
+    QTest::newRow("two exchanged, the count kept") << QStringList{"PC", "PC-3", "PC-2"}
+                                                   << QStringList{"PC", "PC-2", "PC-3"};
+    QTest::newRow("one moved deeper, the count kept") << QStringList{"PC", "PC-3", "PC-2", "PC-4"}
+                                                      << QStringList{"PC", "PC-3", "PC-3-1", "PC-2"};
+    QTest::newRow("one missing, the count kept") << QStringList{"PC-2", "PC", "PC-1"}
+                                                 << QStringList{"-", "PC", "PC-1"};
+    QTest::newRow("one more") << QStringList{"PC", "PC-2"} << QStringList{"PC", "PC-3", "PC-2"};
+    QTest::newRow("one fewer") << QStringList{"PC", "PC-3", "PC-2"} << QStringList{"PC-3", "PC"};
+    QTest::newRow("none left") << QStringList{"PC-3", "PC"} << QStringList{};
+}
+
+// The kept order of the last routes against a fresh sort of the routes now.
+void TestAgentsRules::routeOrderKeptAsAFreshSort()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, then);
+    const auto fresh = [](const QStringList &routes) {
+        QList<int> positions;
+        for (int i = 0; i < routes.size(); ++i)
+            positions.append(i);
+        return QvzSortByRoute(positions, SORT_ORDER_ASCENDING, [&routes](int i) { return routes.at(i); });
+    };
+    CAgentRouteOrder order;
+    QCOMPARE(order.Of(first), fresh(first));
+    QCOMPARE(order.Of(then), fresh(then));
+    QCOMPARE(order.Of(then), fresh(then));
 }
 
 void TestAgentsRules::routeKeys_data()

@@ -17,13 +17,18 @@
 #include "network/CNetworkManager.h"
 #include "support/CutWrites.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDataStream>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -101,6 +106,8 @@ private slots:
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
     void updateRedrawsOnlyTheRowsThatChanged();
+    void updateDrawsWhatAFreshDrawDraws_data();
+    void updateDrawsWhatAFreshDrawDraws();
     void displaySettings();
     void searchKeys();
     void csvExport();
@@ -133,26 +140,79 @@ private:
         QWidget *cell = Table(kind)->cellWidget(row, 0);
         return cell ? cell->findChild<QCheckBox *>(QStringLiteral("SlavesCheckbox")) : nullptr;
     }
-    // Every cell of a tab in row order: text, background, sort key, MAC and widget kind.
+    // Every cell of a tab in row order: every value and flag of its item, and what its
+    // cell widget shows.
     QStringList Drawn(int kind)
     {
         QStringList cells;
         QTableWidget *table = Table(kind);
         for (int row = 0; row < table->rowCount(); ++row) {
-            for (int column = 0; column < table->columnCount(); ++column) {
-                const QTableWidgetItem *item = table->item(row, column);
-                const QWidget *widget = table->cellWidget(row, column);
-                cells.append(QStringLiteral("%1/%2 %3|%4|%5|%6|%7")
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells.append(QStringLiteral("%1/%2 %3 %4")
                                  .arg(row)
                                  .arg(column)
-                                 .arg(item ? item->text() : QStringLiteral("<none>"),
-                                      item ? item->background().color().name() : QString(),
-                                      item ? item->data(Qt::UserRole + 1).toString() : QString(),
-                                      item ? QString::fromLatin1(item->data(Qt::UserRole).toByteArray().toHex()) : QString(),
-                                      widget ? QString::fromLatin1(widget->metaObject()->className()) : QString()));
-            }
+                                 .arg(ItemLooks(table->item(row, column)), WidgetLooks(table->cellWidget(row, column))));
         }
         return cells;
+    }
+    static QString Shown(const QVariant &value)
+    {
+        QString text;
+        QDebug(&text).nospace() << value;
+        return text;
+    }
+    // An item's flags and its values by role, whatever order they were given in.
+    static QString ItemLooks(const QTableWidgetItem *item)
+    {
+        if (!item)
+            return QStringLiteral("<none>");
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            item->write(out);
+        }
+        QDataStream in(bytes);
+        quint32 count = 0;
+        in >> count;
+        QMap<int, QString> values;
+        for (quint32 i = 0; i < count; ++i) {
+            qint32 role = 0;
+            QVariant value;
+            in >> role >> value;
+            if (value.isValid())
+                values.insert(role, Shown(value));
+        }
+        QString text = QStringLiteral("flags %1").arg(int(item->flags()));
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            text += QStringLiteral(" [%1]%2").arg(it.key()).arg(it.value());
+        return text;
+    }
+    // A cell widget and every widget in it: kind, names, style, text, mark and picture.
+    static QString WidgetLooks(const QWidget *widget)
+    {
+        if (!widget)
+            return QString();
+        QList<const QWidget *> all{widget};
+        for (const QWidget *child : widget->findChildren<QWidget *>())
+            all.append(child);
+        QStringList parts;
+        for (const QWidget *part : qAsConst(all)) {
+            // A long style sheet by its hash, so a failure reads.
+            const QString style = part->styleSheet().size() <= 40
+                ? part->styleSheet()
+                : QStringLiteral("#%1").arg(qHash(part->styleSheet()), 0, 16);
+            QString text = QStringLiteral("%1 '%2' '%3' {%4}")
+                               .arg(QLatin1String(part->metaObject()->className()), part->objectName(),
+                                    part->accessibleName(), style);
+            if (const auto *button = qobject_cast<const QAbstractButton *>(part))
+                text += QStringLiteral(" text '%1' checked %2").arg(button->text()).arg(button->isChecked());
+            if (const auto *label = qobject_cast<const QLabel *>(part))
+                text += QStringLiteral(" text '%1' picture %2")
+                            .arg(label->text())
+                            .arg(label->pixmap(Qt::ReturnByValue).cacheKey());
+            parts.append(text);
+        }
+        return parts.join(QStringLiteral("; "));
     }
     // The items and cell widgets of a tab, row by row.
     QList<const void *> Objects(int kind)
@@ -502,6 +562,164 @@ void TestAppAgents::updateRedrawsOnlyTheRowsThatChanged()
     redrawAll();
     for (int kind : {0, 1, 2})
         QCOMPARE(Table(kind)->rowCount(), 19);
+}
+
+void TestAppAgents::updateDrawsWhatAFreshDrawDraws_data()
+{
+    // Each edit: "agent|field|value", applied to a list where many agents share each
+    // value (names by three, labels by four, a revision seven have, ...).
+    QTest::addColumn<QStringList>("edits");
+    QTest::newRow("renamed to a name others have, before and after them")
+        << QStringList{"2|sysName|sw-2", "10|sysName|sw-1"};
+    QTest::newRow("revision changed to the one seven others have, and back")
+        << QStringList{"9|fwRev|Rev.2.00.00", "2|fwRev|Rev.1.00.00"};
+    QTest::newRow("labels edited to labels others have") << QStringList{"1|label|L2", "9|label|L0", "5|label|"};
+    QTest::newRow("status colours") << QStringList{"3|status|3", "8|status|1", "5|status|2"};
+    QTest::newRow("routes exchanged, their count kept") << QStringList{"4|route|PC-1.8", "7|route|PC-1.5"};
+    QTest::newRow("every other field to a value others have")
+        << QStringList{"6|serialNum|SN1", "6|modelName|QX-0", "6|macText|02:5C:00:00:00:07",
+                       "6|ipAddr|192.168.0.11", "6|configApplyTime|2026/01/01", "6|configApplyFile|/cfg/0.cfg",
+                       "6|comment|c0", "11|ipAddr|192.168.0.10"};
+    QTest::newRow("marks") << QStringList{"4|fwupCheck|1", "5|configCheck|1"};
+}
+
+// The in-place update of a network update against a fresh draw of the same list, cell
+// by cell, in every tab, sorted by every column both ways, with and without a search
+// word: the rows, their order among equal values, every item value and every cell
+// widget are the same.
+void TestAppAgents::updateDrawsWhatAFreshDrawDraws()
+{
+    QFETCH(QStringList, edits);
+    Build(12);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    QList<_SlavesInfo> base;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &base);
+    QCOMPARE(base.size(), 12);
+    for (int i = 0; i < base.size(); ++i) {
+        _SlavesInfo &info = base[i];
+        info.sysName = QStringLiteral("sw-%1").arg(i / 3);
+        info.label = QStringLiteral("L%1").arg(i / 4);
+        info.serialNum = QStringLiteral("SN%1").arg(i / 2);
+        info.ipAddr = QStringLiteral("192.168.0.%1").arg(10 + i / 2);
+        info.fwRev = QStringList{"0", "2", "3", "5", "7", "8", "11"}.contains(QString::number(i))
+            ? QStringLiteral("Rev.2.00.00")
+            : QStringLiteral("Rev.1.00.00");
+        info.configApplyTime = QStringLiteral("2026/01/0%1").arg(1 + i / 4);
+        info.configApplyFile = QStringLiteral("/cfg/%1.cfg").arg(i / 5);
+        info.comment = QStringLiteral("c%1").arg(i / 3);
+    }
+    QList<_SlavesInfo> edited = base;
+    for (const QString &edit : qAsConst(edits)) {
+        const QStringList part = edit.split(QLatin1Char('|'));
+        QCOMPARE(part.size(), 3);
+        _SlavesInfo &info = edited[part.at(0).toInt()];
+        const QString &value = part.at(2);
+        const QString field = part.at(1);
+        if (field == QLatin1String("sysName"))
+            info.sysName = value;
+        else if (field == QLatin1String("label"))
+            info.label = value;
+        else if (field == QLatin1String("fwRev"))
+            info.fwRev = value;
+        else if (field == QLatin1String("status"))
+            info.status = static_cast<ENetWorkStatus>(value.toInt());
+        else if (field == QLatin1String("route"))
+            info.route = value;
+        else if (field == QLatin1String("serialNum"))
+            info.serialNum = value;
+        else if (field == QLatin1String("modelName"))
+            info.modelName = value;
+        else if (field == QLatin1String("macText"))
+            info.macText = value;
+        else if (field == QLatin1String("ipAddr"))
+            info.ipAddr = value;
+        else if (field == QLatin1String("configApplyTime"))
+            info.configApplyTime = value;
+        else if (field == QLatin1String("configApplyFile"))
+            info.configApplyFile = value;
+        else if (field == QLatin1String("comment"))
+            info.comment = value;
+        else if (field == QLatin1String("fwupCheck"))
+            info.fwupCheck = value == QLatin1String("1");
+        else if (field == QLatin1String("configCheck"))
+            info.configCheck = value == QLatin1String("1");
+        else
+            QFAIL(qPrintable(field));
+    }
+
+    QLineEdit *fields[3] = {ui.lineEdit_Search, ui.lineEdit_Search_FwUp, ui.lineEdit_Search_Config};
+    QPushButton *buttons[3] = {ui.pushButton_Search, ui.pushButton_Search_FwUp, ui.pushButton_Search_Config};
+    const std::function<void()> clear[3] = {[this] { m_window->ClearList_Slaves(); },
+                                            [this] { m_window->ClearList_Slaves_FwUp(); },
+                                            [this] { m_window->ClearList_Slaves_Config(); }};
+    const std::function<void()> draw[3] = {[this] { m_window->DispList_Slaves(); },
+                                           [this] { m_window->DispList_Slaves_FwUp(); },
+                                           [this] { m_window->DispList_Slaves_Config(); }};
+    bool seen = false;
+    for (int kind : {0, 1, 2}) {
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+        for (const QString &word : {QString(), QStringLiteral("PC-1.")}) {
+            QList<_SlavesInfo> list = base;
+            m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+            fields[kind]->setText(word);
+            buttons[kind]->click();
+            for (int column = 0; column < Table(kind)->columnCount(); ++column) {
+                for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                    const QString where = QStringLiteral("tab %1, column %2, %3, word '%4'")
+                                              .arg(kind)
+                                              .arg(column)
+                                              .arg(order == Qt::AscendingOrder ? "ascending" : "descending", word);
+                    // From the list before the edits, drawn by the update of the last round
+                    // (the first round's table is fresh), sorted by the column.
+                    list = base;
+                    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+                    draw[kind]();
+                    QVERIFY2(Table(kind)->rowCount() >= 11, qPrintable(where));
+                    Table(kind)->sortByColumn(column, order);
+                    const QStringList before = Drawn(kind);
+                    QSet<const QTableWidgetItem *> items;
+                    for (int row = 0; row < Table(kind)->rowCount(); ++row) {
+                        for (int c = 0; c < Table(kind)->columnCount(); ++c)
+                            items.insert(Table(kind)->item(row, c));
+                    }
+
+                    list = edited;
+                    m_window->SetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+                    draw[kind]();
+                    const QStringList updated = Drawn(kind);
+                    seen = seen || updated != before;
+                    // The update took its new values in place: no item was made anew.
+                    for (int row = 0; row < Table(kind)->rowCount(); ++row) {
+                        for (int c = 0; c < Table(kind)->columnCount(); ++c)
+                            QVERIFY2(items.contains(Table(kind)->item(row, c)), qPrintable(where));
+                    }
+
+                    clear[kind]();
+                    draw[kind]();
+                    const QStringList fresh = Drawn(kind);
+                    // Rows of equal values stay in route order, whichever way the column is sorted.
+                    QTableWidget *table = Table(kind);
+                    const auto key = [table, column](int row) {
+                        const QTableWidgetItem *item = table->item(row, column);
+                        return item ? item->text() + QLatin1Char('|') + item->data(Qt::UserRole + 1).toString()
+                                    : QString();
+                    };
+                    for (int row = 0; row + 1 < table->rowCount(); ++row) {
+                        if (key(row) == key(row + 1))
+                            QVERIFY2(m_switches.indexOf(table->item(row, 2)->data(Qt::UserRole).toByteArray())
+                                         < m_switches.indexOf(table->item(row + 1, 2)->data(Qt::UserRole).toByteArray()),
+                                     qPrintable(QStringLiteral("%1: rows %2 and %3").arg(where).arg(row).arg(row + 1)));
+                    }
+                    for (int i = 0; i < qMax(fresh.size(), updated.size()); ++i)
+                        QVERIFY2(updated.value(i) == fresh.value(i),
+                                 qPrintable(QStringLiteral("%1: updated %2, fresh %3")
+                                                .arg(where, updated.value(i), fresh.value(i))));
+                }
+            }
+        }
+    }
+    // The edits show: the test compares drawings that differ from the first.
+    QVERIFY(seen);
 }
 
 void TestAppAgents::displaySettings()
