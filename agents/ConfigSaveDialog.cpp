@@ -5,6 +5,7 @@
 
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
+#include "common/QvzWholeFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
@@ -83,14 +83,7 @@ bool ConfiglSaveDialog::SaveWhole(const QString &path, const QByteArray &data)
 {
     // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
     // destroys the file that was there.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return QvzSaveWholeFile(path, data);
 }
 
 void ConfiglSaveDialog::on_pushButtonExecute_clicked()

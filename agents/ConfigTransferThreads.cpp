@@ -4,10 +4,10 @@
 #include "IQvzBatchConfigHost.h"
 
 #include "common/QvzRegularFile.h"
+#include "common/QvzWholeFile.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
@@ -114,8 +114,7 @@ StQvzRetWithSwitchResult CSlavesOperateThread::ConfigSave(QByteArray mac, QStrin
                   static_cast<unsigned>(got.eQvzRet));
         return got;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!QvzSaveWholeFile(path, data)) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] Unable to open file. ", "ConfigSave", __LINE__);
         return ProgramError(GENERAL_ERROR_4, got.eSwitchResult);
     }

@@ -2,7 +2,7 @@
 // The workers of the batch CONFIG transfer: one thread per agent, so the transfer,
 // which blocks until it ends, never runs on the GUI thread.
 //   CSlavesOperateThread (export): reads the agent's configuration through the facade
-//   and writes it whole to its file (QSaveFile: the old file or the new, never a mix).
+//   and writes it whole to its file (QvzWholeFile: the old file or the new, never a mix).
 //   CConfigApplyThread (import): reads its file and sends it to the agent.
 // Each appends its agent's result to the batch state and then emits FinUpdate(),
 // once; a run dialog starts one at a time and reads the result after the signal.

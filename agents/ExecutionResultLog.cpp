@@ -5,13 +5,13 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzWholeFile.h"
 #include "common/QvzProduct.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -64,15 +64,9 @@ QString Stamp()
 bool WriteReport(E_ExecutionType type, const QString &path, QWidget *parent, const ST_ExecutionLogInfo &info,
                  bool byteOrderMark)
 {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        const QByteArray bytes = ExecutionResultReportBytes(type, info, byteOrderMark);
-        written = file.write(bytes) == bytes.size() && file.commit();
-    }
+    QString error;
+    const bool written = QvzSaveWholeFile(path, ExecutionResultReportBytes(type, info, byteOrderMark), &error);
     if (!written) {
-        const QString error = file.errorString();
-        file.cancelWriting();
         qCWarning(lcAgentDialogs).noquote() << QStringLiteral("report not written: %1 (%2)").arg(path, error);
         QvzUserDialogs().ShowMessageBox(parent, QMessageBox::Information, QStringLiteral("Unable to open file"), error,
                                         QMessageBox::Ok);

@@ -9,6 +9,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzWholeFile.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
@@ -34,7 +35,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -1139,17 +1139,16 @@ void CAgentListPane::on_pushButton_ExportCsv()
         dialogs.GetSaveFileName(parent, title, proposal, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSV (*.csv);;All Files (*)")));
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QvzWholeFile file(path);
+    if (!file.open()) {
         dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
                                file.errorString(), QMessageBox::Ok);
         return;
     }
     // A failed write or commit leaves the old file whole and says so instead of the
     // completion box.
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.write(bytes) || !file.commit()) {
         const QString error = file.errorString();
-        file.cancelWriting();
         qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
         dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
                                error, QMessageBox::Ok);

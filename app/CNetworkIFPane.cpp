@@ -264,12 +264,16 @@ void CNetworkIFPane::SwitchDanteInterface(int index)
 void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)
 {
     const QByteArray mac = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole).toByteArray() : QByteArray();
+    IQvzNetworkController *facade = m_host.Options().startComponents ? m_host.Facade() : nullptr;
+    // The requests still waiting for switches of the interface left give up before the
+    // capture changes: their replies cannot come any more, and nothing of the switch of
+    // interface waits for them.
+    if (facade)
+        facade->SetSuspendCommandRequest(true);
     // The network model below restarts its search cycle with a search of its own.
     SwitchInterface(index, mac, false);
-    if (!m_host.Options().startComponents)
+    if (!facade)
         return;
-    IQvzNetworkController *facade = m_host.Facade();
-    facade->SetSuspendCommandRequest(true);
     m_host.Snapshot()->NotifyNetworkIFChange();
     m_host.Network()->NotifyNetworkIFChange();
     m_host.Registry()->NotifyNetworkIFChange();

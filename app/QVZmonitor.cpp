@@ -241,7 +241,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
         if (!QDir().mkpath(dataFolder))
             CriticalBox(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "データフォルダを作成できませんでした。")));
     }
-    QvzRemoveSaveLeftovers(dataFolder, QvzSavedDataFiles());
+    QvzRemoveSaveLeftovers(dataFolder);
     const QStringList arguments = options.useArguments ? options.arguments : QCoreApplication::arguments();
     if (arguments.size() == 2) {
         qCDebug(lcDebug).noquote() << QVZ_WHERE << "スナップショットファイルから起動した";

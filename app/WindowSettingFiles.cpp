@@ -5,6 +5,8 @@
 #include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "common/QvzWholeFile.h"
+#include "common/QvzWholeFile.h"
 #include "network/SnapshotFileFormat.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
@@ -17,6 +19,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &copy)
 {
@@ -133,8 +137,9 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination, qint6
         qCWarning(lcApp).noquote() << source << "is larger than such a file can be:" << in.size() << "bytes";
         return -1;
     }
-    QTemporaryFile temp(to.absolutePath() + QStringLiteral("/.") + to.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
+    // Staged beside the destination and renamed over it only when every byte is there.
+    QvzWholeFile out(destination);
+    if (!out.open())
         return -1;
     char buffer[65536];
     for (;;) {
@@ -143,21 +148,14 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination, qint6
             return -1;
         if (n == 0)
             break;
-        if (temp.write(buffer, n) != n)
+        if (!out.write(buffer, n))
             return -1;
     }
-    if (!temp.flush())
-        return -1;
-    QFileDevice::Permissions perms = in.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    perms &= ~(QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    temp.setPermissions(perms);
-    temp.close();
-    // rename() over an existing file is atomic on the same file system; QFile::rename
-    // refuses to overwrite, so the old file goes first only when the plain rename fails.
-    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(destination).constData()) != 0)
-        return -1;
-    temp.setAutoRemove(false);
-    return 0;
+    // The source's permissions, writable by its owner and by no one else.
+    struct stat st {};
+    if (::stat(QFile::encodeName(source).constData(), &st) == 0)
+        out.setMode((st.st_mode | S_IWUSR) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) & 0777);
+    return out.commit() ? 0 : -1;
 }
 
 bool IsSnapshotFileToTake(const QString &path)

@@ -10,6 +10,7 @@
 
 #include "CStringResorceCommon.h"
 #include "QvzLog.h"
+#include "QvzWholeFile.h"
 
 QString QVZCMN_GetSpecialFolder(_KIND_SPECIAL_FOLDER kind)
 {
@@ -53,19 +54,13 @@ int SlavesWriteLogMsg(const QString &subfolder, const QString &file, const QStri
     if (!QDir(folder).exists() && !QDir().mkpath(folder))
         return -1;
 
-    // The separator comes from the trailing "/" of the subfolder argument.
-    QFile out(folder + file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        return -1;
-
     // Every append carries its own byte-order mark: readers of these logs expect
     // one before each step's lines. The text is always UTF-8, never the locale's
-    // encoding.
+    // encoding. All of it is appended or none: a record cut short is taken back.
+    // (The separator comes from the trailing "/" of the subfolder argument.)
     QByteArray bytes("\xEF\xBB\xBF", 3);
     bytes += text.toUtf8();
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    return written ? 0 : -1;
+    return QvzAppendWholeFile(folder + file, bytes) ? 0 : -1;
 }
 
 QString CreateLogMsgReason(EQvzRet code)

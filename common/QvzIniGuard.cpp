@@ -293,14 +293,8 @@ bool SetAsideForeignLockFile(const QString &path)
     const bool regular = QvzIsRegularFile(lock);
     if (QvzIsRegularFileOrAbsent(lock) && (!regular || info.size() <= kMaxLockFileBytes))
         return true;
-    bool moved = false;
-    if (regular) {
-        // A rename costs nothing whatever the size.
-        moved = ::rename(QFile::encodeName(lock).constData(), QFile::encodeName(lock + QStringLiteral(".bad")).constData())
-            == 0;
-    } else {
-        moved = QvzKeepFileAsBad(lock);
-    }
+    // A rename costs nothing whatever the size.
+    const bool moved = regular ? QvzMoveFileAsBad(lock) : QvzKeepFileAsBad(lock);
     if (moved && QvzIsRegularFileOrAbsent(lock) && !QvzIsRegularFile(lock)) {
         qCWarning(lcCommon).noquote() << "lock file" << lock << "is not a lock file of ours, kept as .bad";
         return true;
@@ -315,8 +309,6 @@ int QvzMendIniFile(const QString &path, qint64 maxBytes)
 {
     if (!SetAsideForeignLockFile(path))
         return -1;
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray bad = QFile::encodeName(path + QStringLiteral(".bad"));
     QFile file(path);
     if (!QvzOpenRegularFile(file)) {
         const bool regular = QvzIsRegularFile(path);
@@ -334,9 +326,10 @@ int QvzMendIniFile(const QString &path, qint64 maxBytes)
     const qint64 size = file.size();
     if (size > maxBytes) {
         // Larger than anything the program writes: the reader would take minutes over
-        // it. A rename costs nothing whatever the size, and leaves no file to read.
+        // it. A rename costs nothing whatever the size, and leaves no file to read
+        // (under a free name: an older copy is never replaced).
         file.close();
-        if (::rename(name.constData(), bad.constData()) != 0) {
+        if (!QvzMoveFileAsBad(path)) {
             qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
                                           << "bytes, more than it can be, cannot be moved aside";
             return -1;

@@ -11,7 +11,7 @@ bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode)
 {
     if (file.isOpen())
         file.close();
-    // Only reading is offered: writers go through QSaveFile, which replaces the
+    // Only reading is offered: writers go through QvzWholeFile, which replaces the
     // path whatever stood there.
     if (mode & (QIODevice::WriteOnly | QIODevice::Append | QIODevice::Truncate))
         return false;

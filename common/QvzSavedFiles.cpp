@@ -2,139 +2,151 @@
 
 #include "QvzLog.h"
 #include "QvzRegularFile.h"
+#include "QvzWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int kSuffixLength = 6;
-
-bool IsAsciiLower(QChar c)
+QString FreeBadName(const QString &path, int n)
 {
-    return c >= QLatin1Char('a') && c <= QLatin1Char('z');
+    const QString bad = path + QStringLiteral(".bad");
+    return n == 1 ? bad : bad + QLatin1Char('.') + QString::number(n);
 }
 
-bool IsAsciiUpper(QChar c)
+// rename() without replacing what is at `to`: RENAME_NOREPLACE, or where a file system
+// lacks it, a second name made by link() (which never replaces) and the first removed.
+bool RenameNoReplace(const QByteArray &from, const QByteArray &to, int *error)
 {
-    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
-}
-
-// Six ASCII letters as a random draw gives them, not as a person writes a word.
-bool IsDrawnSuffix(const QString &suffix)
-{
-    if (suffix.size() != kSuffixLength)
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        *error = errno;
         return false;
-    int lower = 0;
-    for (const QChar c : suffix) {
-        if (IsAsciiLower(c))
-            ++lower;
-        else if (!IsAsciiUpper(c))
-            return false;
     }
-    const bool allLower = lower == kSuffixLength;
-    const bool allUpper = lower == 0;
-    const bool capitalised = IsAsciiUpper(suffix.at(0)) && lower == kSuffixLength - 1;
-    return !allLower && !allUpper && !capitalised;
+    if (::link(from.constData(), to.constData()) != 0) {
+        *error = errno;
+        return false;
+    }
+    ::unlink(from.constData());
+    return true;
 }
 
 } // namespace
 
-QStringList QvzSavedDataFiles()
+QString QvzStagingRecordPath(const QString &folder)
 {
-    return {QStringLiteral("snapshot.nms"),      QStringLiteral("history.csv"), QStringLiteral("history.txt"),
-            QStringLiteral("label_setting.nml"), QStringLiteral("setting.ini"), QStringLiteral("vlan_setting.ini"),
-            QStringLiteral("snapshot.nms.bak")};
+    return QDir(folder).absoluteFilePath(QStringLiteral(".meshlook_saving.rec"));
 }
 
-bool QvzIsSaveLeftover(const QString &fileName, const QStringList &savedFiles)
-{
-    // A save's temporary is "<file>.<letters>", a copy's ".<file>.<letters>".
-    const int hidden = fileName.startsWith(QLatin1Char('.')) ? 1 : 0;
-    for (const QString &saved : savedFiles) {
-        if (saved.isEmpty() || fileName.size() != hidden + saved.size() + 1 + kSuffixLength)
-            continue;
-        if (fileName.midRef(hidden, saved.size()) == saved && fileName.at(hidden + saved.size()) == QLatin1Char('.')
-            && IsDrawnSuffix(fileName.mid(hidden + saved.size() + 1)))
-            return true;
-    }
-    return false;
-}
-
-QStringList QvzRemoveSaveLeftovers(const QString &folder, const QStringList &savedFiles)
+QStringList QvzRemoveSaveLeftovers(const QString &folder)
 {
     QStringList removed;
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        if (!QvzIsSaveLeftover(name, savedFiles))
+    if (!QFileInfo(folder).isDir())
+        return removed;
+    const QList<StQvzStagedFile> left = QvzStartStagingRecord(QvzStagingRecordPath(folder));
+    for (const StQvzStagedFile &file : left) {
+        // The name alone proves nothing: only the file the program made, still there.
+        if (!QvzIsStagedFile(file))
             continue;
-        const QString path = dir.filePath(name);
-        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-            continue;
-        if (QFile::remove(path)) {
-            removed.append(name);
-            qCDebug(lcCommon) << "removed the leftover of a cut-short save or copy:" << path;
+        if (::unlink(QFile::encodeName(file.path).constData()) == 0) {
+            removed.append(file.path);
+            qCDebug(lcCommon) << "removed the leftover of a cut-short save or copy:" << file.path;
         } else {
-            qCDebug(lcCommon) << "cannot remove the leftover of a cut-short save or copy:" << path;
+            qCDebug(lcCommon) << "cannot remove the leftover of a cut-short save or copy:" << file.path;
         }
     }
     return removed;
 }
 
+bool QvzMoveFileAsBad(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0)
+        return errno == ENOENT;
+    for (int n = 1; n <= kQvzMaxBadCopies; ++n) {
+        const QString bad = FreeBadName(path, n);
+        int error = 0;
+        if (RenameNoReplace(from, QFile::encodeName(bad), &error)) {
+            qCDebug(lcCommon) << "moved" << path << "aside as" << bad;
+            return true;
+        }
+        if (error != EEXIST) {
+            qCDebug(lcCommon) << "cannot move" << path << "aside as" << bad;
+            return false;
+        }
+    }
+    qCDebug(lcCommon) << "no free name to move" << path << "aside";
+    return false;
+}
+
 bool QvzKeepFileAsBad(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return true;
-    const QString bad = path + QStringLiteral(".bad");
-    // A second name costs nothing whatever the size and needs no read access; it is
-    // made beside the old copy and renamed over it, so a failure leaves that one.
-    if (info.isFile()) {
-        const QByteArray from = QFile::encodeName(path);
-        const QByteArray staged = QFile::encodeName(bad + QStringLiteral(".new"));
-        const QByteArray to = QFile::encodeName(bad);
-        ::unlink(staged.constData());
-        if (::link(from.constData(), staged.constData()) == 0) {
-            if (::rename(staged.constData(), to.constData()) == 0)
-                return true;
-            ::unlink(staged.constData());
-        }
-    }
     if (info.isDir())
         return false;
     if (!QvzIsRegularFile(path)) {
         // A FIFO, a device or a socket would block the copy for ever, and holds nothing
-        // of ours: it is moved aside under the second name, never opened.
-        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(bad).constData()) == 0)
-            return true;
-        qCDebug(lcCommon) << "cannot move" << path << "aside as" << bad;
-        return false;
+        // of ours: it is moved aside, never opened.
+        return QvzMoveFileAsBad(path);
     }
     QFile in(path);
-    QSaveFile out(bad);
-    if (!QvzOpenRegularFile(in) || !out.open(QIODevice::WriteOnly)) {
-        qCDebug(lcCommon) << "cannot keep" << path << "as" << bad;
+    if (!QvzOpenRegularFile(in)) {
+        qCDebug(lcCommon) << "cannot keep" << path << "as .bad: it cannot be read";
         return false;
     }
+    // The copy is staged beside the kept name and linked under the first free one. Only
+    // the stretches that hold data are copied: a sparse file of gigabytes (one a reader
+    // refused for its size) is kept in a moment, and takes no more room than it did.
+    QvzWholeFile out(path + QStringLiteral(".bad"));
+    if (!out.open())
+        return false;
+    const int fd = in.handle();
+    const qint64 size = in.size();
+    qint64 at = 0;
     char buffer[65536];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && out.write(buffer, n) != n)) {
-            // Not committed: the copy begun is dropped, an older one stays.
-            qCDebug(lcCommon) << "cannot keep" << path << "as" << bad;
+    while (at < size) {
+        off_t data = ::lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // a hole to the end
+        if (data < 0)
+            data = static_cast<off_t>(at); // no holes told: all of it is data
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0)
+            hole = static_cast<off_t>(size);
+        if (!out.skipTo(data))
             return false;
+        for (qint64 from = data; from < hole;) {
+            const ssize_t n = ::pread(fd, buffer, static_cast<size_t>(qMin<qint64>(sizeof buffer, hole - from)), from);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                qCDebug(lcCommon) << "cannot keep" << path << "as .bad: it cannot be read";
+                return false;
+            }
+            if (!out.write(buffer, n))
+                return false;
+            from += n;
         }
-        if (n == 0)
-            break;
+        at = hole;
     }
-    if (!out.commit()) {
-        qCDebug(lcCommon) << "cannot keep" << path << "as" << bad << out.errorString();
+    if (!out.skipTo(size))
         return false;
-    }
+    QString taken;
+    if (!out.commitToFreeName(path + QStringLiteral(".bad"), &taken))
+        return false;
+    qCDebug(lcCommon) << "kept" << path << "as" << taken;
     return true;
 }

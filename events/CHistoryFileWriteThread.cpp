@@ -7,9 +7,9 @@
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWholeFile.h"
 
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -114,22 +114,23 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
     const bool ownFiles = writeCsv || request.path == m_store->HistoryTextPath();
 
     // Both files are opened before either is written, and each replaces its old
-    // content only when it is complete (commit), so no failure leaves a file cut.
-    std::unique_ptr<QSaveFile> csv;
-    std::unique_ptr<QSaveFile> text;
+    // content only when every byte of it was written (commit), so no failure leaves a
+    // file cut.
+    std::unique_ptr<QvzWholeFile> csv;
+    std::unique_ptr<QvzWholeFile> text;
     if (writeCsv) {
-        csv = std::make_unique<QSaveFile>(m_store->HistoryCsvPath());
-        if (!csv->open(QIODevice::WriteOnly)) {
+        csv = std::make_unique<QvzWholeFile>(m_store->HistoryCsvPath());
+        if (!csv->open()) {
             qCDebug(lcEvents) << "CHistoryFileWriteThread: cannot open" << m_store->HistoryCsvPath();
             return QVZ_ERR_HISTORY_OPEN;
         }
     }
     if (writeText) {
-        text = std::make_unique<QSaveFile>(request.path);
-        if (!text->open(QIODevice::WriteOnly)) {
+        text = std::make_unique<QvzWholeFile>(request.path);
+        if (!text->open()) {
             qCDebug(lcEvents) << "CHistoryFileWriteThread: cannot open" << request.path;
             if (csv)
-                csv->cancelWriting();
+                csv->cancel();
             return QVZ_ERR_HISTORY_OPEN;
         }
     }
@@ -157,6 +158,7 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
             textBytes += QvzHistoryFile::FormatDisplayLine(event, message);
         }
     }
+    // A write that failed is remembered by its file, whose commit then fails.
     if (csv)
         csv->write(csvBytes);
     if (text)
@@ -168,9 +170,9 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
         if (ownFiles && generation != m_store->HistoryGeneration()) {
             qCDebug(lcEvents) << "CHistoryFileWriteThread: history deleted meanwhile, request dropped";
             if (csv)
-                csv->cancelWriting();
+                csv->cancel();
             if (text)
-                text->cancelWriting();
+                text->cancel();
             return QVZ_SUCCESS;
         }
         if (csv && !csv->commit())

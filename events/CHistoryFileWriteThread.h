@@ -7,8 +7,8 @@
 // state while it loads the history; StartRequest()/StopRequest() start and stop
 // the thread. Request() is called by the store after every appended event (under
 // the event mutex, so the queue has a lock of its own that nothing else nests),
-// Request(path) for an export. Every file is written through QSaveFile, so a
-// crash or kill during a rewrite leaves the old file or the new one.
+// Request(path) for an export. Every file is written through QvzWholeFile, so a
+// crash, a kill or a full disk during a rewrite leaves the old file or the new one.
 //
 // A request whose event list was copied before the whole history was deleted is
 // dropped instead of writing the deleted events back (the store's generation

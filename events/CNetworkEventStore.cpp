@@ -7,6 +7,7 @@
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
 #include "common/QvzResult.h"
+#include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 
 #include <QDateTime>
@@ -31,9 +32,10 @@ bool ListsPort(const QList<quint32> &ports, quint32 port)
     return ports.contains(port);
 }
 
-// Moves a file that is about to be discarded to "<name>.bad", in place of an older
-// copy. A rename needs no room on the disk, leaves no half copy and never opens the
-// file (a FIFO in its place would block a copy for ever).
+// Moves a file that is about to be discarded to "<name>.bad", or the next free name
+// after it: an earlier copy is never replaced. A rename needs no room on the disk,
+// leaves no half copy and never opens the file (a FIFO in its place would block a copy
+// for ever).
 void KeepAside(const QString &path)
 {
     const QByteArray from = QFile::encodeName(path);
@@ -41,9 +43,8 @@ void KeepAside(const QString &path)
     // (A folder in its place is left where it is: nothing is written over it.)
     if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
         return;
-    const QString bad = path + QStringLiteral(".bad");
-    if (::rename(from.constData(), QFile::encodeName(bad).constData()) != 0)
-        qCDebug(lcEvents) << "could not keep" << path << "aside as" << bad;
+    if (!QvzMoveFileAsBad(path))
+        qCDebug(lcEvents) << "could not keep" << path << "aside";
 }
 
 } // namespace

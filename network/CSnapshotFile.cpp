@@ -1,6 +1,7 @@
 // The two ends of "snapshot.nms": the reader fills the store and tells the registry
 // the model types and system names; the writer writes the file whole through
-// QSaveFile, so a crash or kill during a save leaves the old file or the new one.
+// QvzWholeFile, so a crash, a kill or a full disk during a save leaves the old file or
+// the new one.
 
 #include "CSnapshot.h"
 
@@ -13,11 +14,12 @@
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzWholeFile.h"
 #include "registry/CModelInfo.h"
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <algorithm>
 
@@ -189,28 +191,26 @@ quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
                 qPrintable(SnapshotFilePath()));
         return QvzSnapshotFile::kNone;
     }
-    QSaveFile file(SnapshotFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCDebug(lcNetwork, "[CSnapshot] %s cannot be written", qPrintable(file.fileName()));
-        return QvzSnapshotFile::kNone;
+    // The text is made in memory: a QTextStream on the file would not show a write
+    // that the disk cut short. Only the whole-file write counts the bytes.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream out(&buffer);
+        out.setCodec("UTF-8");
+        out.setGenerateByteOrderMark(true);
+        SaveSnapshotFileFormatSection(out);
+        SaveSnapshotFileConnectionSection(out, base);
+        SaveSnapshotFileCommentSection(out);
+        SaveSnapshotFileModelTypeSection(out);
+        SaveSnapshotFileSystemNameSection(out);
+        out.flush();
     }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out.setGenerateByteOrderMark(true);
-    SaveSnapshotFileFormatSection(out);
-    SaveSnapshotFileConnectionSection(out, base);
-    SaveSnapshotFileCommentSection(out);
-    SaveSnapshotFileModelTypeSection(out);
-    SaveSnapshotFileSystemNameSection(out);
-    out.flush();
-    if (out.status() != QTextStream::Ok) {
-        file.cancelWriting();
-        file.commit();
-        return QvzSnapshotFile::kNone;
-    }
-    if (!file.commit()) {
-        qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(file.fileName()),
-                qPrintable(file.errorString()));
+    QString error;
+    if (!QvzSaveWholeFile(SnapshotFilePath(), bytes, &error)) {
+        qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(SnapshotFilePath()),
+                qPrintable(error));
         return QvzSnapshotFile::kNone;
     }
     m_fileUnheld = false;

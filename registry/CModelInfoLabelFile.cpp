@@ -7,13 +7,13 @@
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzWholeFile.h"
 #include "registry/LabelSettingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -157,14 +157,9 @@ quint32 CModelInfo::SaveLabelSettingFile()
         return LabelSettingFile::kErrWrite;
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        qCDebug(lcRegistry) << "label-setting file cannot be written:" << out.errorString();
-        return LabelSettingFile::kErrWrite;
-    }
-    out.write(bytes);
-    if (!out.commit()) {
-        qCDebug(lcRegistry) << "label-setting file not saved:" << out.errorString();
+    QString error;
+    if (!QvzSaveWholeFile(path, bytes, &error)) {
+        qCDebug(lcRegistry).noquote() << "label-setting file not saved:" << error;
         return LabelSettingFile::kErrWrite;
     }
     return 0;

@@ -28,6 +28,7 @@ benchmarks=(
     tests/views/bench/bench_views_tree
     tests/views/bench/bench_views_devicelist
     tests/views/bench/bench_views_panel
+    tests/views/bench/bench_views_pictures
     tests/agents/bench/bench_agents_tables
     tests/switchsettings/bench/bench_switchsettings_refresh
     tests/dante/discovery/bench/bench_dante_browse_tree

@@ -10,6 +10,9 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools
   # Qt's own texts in Japanese (standard buttons, print dialogs).
   qttranslations5-l10n
+  # zlib: the picture reader inflates a PNG's streams before the decoder does; its
+  # test has libpng write PNGs of every kind.
+  zlib1g-dev libpng-dev
   libpcap-dev iproute2 iputils-ping libcap2-bin
   # The OUI maker list the build copies next to the executable.
   ieee-data

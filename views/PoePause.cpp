@@ -47,14 +47,89 @@ CModelPoeInfo QvzLastPoeRecord(CModelInfo *registry, const QByteArray &terminalM
     return found;
 }
 
+void CPoeSupplyWorker::Queue(quint64 ticket, IQvzNetworkController *facade, const QByteArray &switchMac, int port,
+                             int request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_jobsLock);
+        m_jobs.push_back(StJob{ticket, facade, switchMac, port, request});
+    }
+    // A pass running now takes it too, or the one queued after it does.
+    StartInPool();
+}
+
+int CPoeSupplyWorker::StopRequest()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_jobsLock);
+        m_jobs.clear();
+    }
+    return CQvzWorkerThread::StopRequest();
+}
+
+void CPoeSupplyWorker::run()
+{
+    while (!IsStopRequested()) {
+        StJob job;
+        {
+            std::lock_guard<std::mutex> lock(m_jobsLock);
+            if (m_jobs.empty())
+                return;
+            job = m_jobs.front();
+            m_jobs.pop_front();
+        }
+        const quint32 rc = job.facade->SetPoeSupply(reinterpret_cast<const unsigned char *>(job.switchMac.constData()),
+                                                    job.port, job.request);
+        emit Answered(job.ticket, rc);
+    }
+}
+
 CPoePauseList::~CPoePauseList()
 {
+    if (m_worker) {
+        // The answers' receiver goes with the list: a request that outlives the bound
+        // reports to nobody.
+        QObject::disconnect(m_worker, nullptr, &m_receiver, nullptr);
+        QvzRetireWorker(m_worker, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+    }
     qDeleteAll(m_list);
 }
 
 int CPoePauseList::PauseMs()
 {
     return qMax(0, m_host->PoePauseSeconds()) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
+}
+
+void CPoePauseList::Send(const StRequest &request, const unsigned char *rawMac, int supply)
+{
+    IQvzNetworkController *facade = m_host->PoePauseFacade();
+    const quint64 ticket = m_nextTicket++;
+    m_requests.insert(ticket, request);
+    if (!facade) {
+        Answered(ticket, 1);
+        return;
+    }
+    if (!m_worker) {
+        m_worker = new CPoeSupplyWorker;
+        QObject::connect(m_worker, &CPoeSupplyWorker::Answered, &m_receiver,
+                         [this](quint64 answered, quint32 result) { Answered(answered, result); },
+                         Qt::QueuedConnection);
+    }
+    m_worker->Queue(ticket, facade, QByteArray(reinterpret_cast<const char *>(rawMac), 6), static_cast<int>(request.port),
+                    supply);
+}
+
+void CPoePauseList::Answered(quint64 ticket, quint32 result)
+{
+    const auto found = m_requests.find(ticket);
+    if (found == m_requests.end())
+        return;
+    const StRequest request = found.value();
+    m_requests.erase(found);
+    if (request.stop)
+        StopAnswered(request, result);
+    else
+        StartAnswered(request.pause, result);
 }
 
 void CPoePauseList::poeTemporaryPause(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac)
@@ -78,9 +153,19 @@ void CPoePauseList::poeTemporaryPause(const QByteArray &switchMac, unsigned port
     unsigned char raw[6];
     if (QVZCMN_ChgMacAddrStrToChar(switchMac, raw) != 0)
         return;
+    StRequest request;
+    request.stop = true;
+    request.switchMac = switchMac;
+    request.port = port;
+    request.terminalMac = terminalMac;
+    Send(request, raw, kSupplyStop);
+}
 
-    IQvzNetworkController *facade = m_host->PoePauseFacade();
-    const quint32 rc = facade ? facade->SetPoeSupply(raw, static_cast<int>(port), kSupplyStop) : 1;
+void CPoePauseList::StopAnswered(const StRequest &request, quint32 rc)
+{
+    const QByteArray &switchMac = request.switchMac;
+    const unsigned port = request.port;
+    const QByteArray &terminalMac = request.terminalMac;
     if (rc == 0) {
         auto *pause = new _PoePauseInfo;
         pause->TimerId = m_host->StartPoePauseTimer(PauseMs());
@@ -102,7 +187,7 @@ void CPoePauseList::poeTemporaryPause(const QByteArray &switchMac, unsigned port
         if (registry)
             registry->SetModelPortInfoPoEAutoPauseState(terminalMac, port, poe.GetAutoPausePoeEnable(),
                                                         PAUSE_POE_PAUSED);
-        RaiseSupplyEvent(network, switchMac, ENetworkEventNum::PoeSupplyStopped, port, terminalMac,
+        RaiseSupplyEvent(m_host->PoePauseNetwork(), switchMac, ENetworkEventNum::PoeSupplyStopped, port, terminalMac,
                          "PoE Supply Stopped.");
     } else {
         qCDebug(lcViews).noquote() << QStringLiteral("PoE supply stop of %1 port %2 refused (0x%3)")
@@ -115,23 +200,35 @@ void CPoePauseList::poeTemporaryPause(const QByteArray &switchMac, unsigned port
 
 bool CPoePauseList::TimerFired(int timerId)
 {
-    int index = -1;
-    for (int i = 0; i < m_list.size(); ++i) {
-        if (m_list.at(i)->TimerId == timerId) {
-            index = i;
+    _PoePauseInfo *pause = nullptr;
+    for (_PoePauseInfo *one : qAsConst(m_list)) {
+        if (!one->StartAsked && one->TimerId == timerId) {
+            pause = one;
             break;
         }
     }
-    if (index < 0)
+    if (!pause)
         return false;
-    _PoePauseInfo *pause = m_list.at(index);
     unsigned char raw[6];
     // A bad switch MAC keeps the record: its repeating timer tries again.
     if (QVZCMN_ChgMacAddrStrToChar(pause->ParentMacAddr, raw) != 0)
         return true;
+    // The repeating timer would ask again while the answer is on its way.
+    m_host->StopPoePauseTimer(pause->TimerId);
+    pause->StartAsked = true;
+    StRequest request;
+    request.stop = false;
+    request.switchMac = pause->ParentMacAddr;
+    request.port = pause->PortNum;
+    request.terminalMac = pause->MacAddr;
+    request.pause = pause;
+    Send(request, raw, kSupplyStart);
+    return true;
+}
 
-    IQvzNetworkController *facade = m_host->PoePauseFacade();
-    const quint32 rc = facade ? facade->SetPoeSupply(raw, static_cast<int>(pause->PortNum), kSupplyStart) : 1;
+void CPoePauseList::StartAnswered(_PoePauseInfo *pause, quint32 rc)
+{
+    pause->StartAsked = false;
     CModelInfo *registry = m_host->PoePauseRegistry();
     const CModelPoeInfo poe = QvzLastPoeRecord(registry, pause->MacAddr, pause->PortNum);
     const QByteArray switchMac = pause->ParentMacAddr;
@@ -146,10 +243,9 @@ bool CPoePauseList::TimerFired(int timerId)
                                     .arg(kPoeRestartRetries);
         if (pause->RestartRetries < kPoeRestartRetries) {
             ++pause->RestartRetries;
-            m_host->StopPoePauseTimer(pause->TimerId);
             pause->TimerId = m_host->StartPoePauseTimer(QvzTiming::Ms(QvzTiming::PoeRestartRetry));
             m_host->PoePauseStepDone(switchMac);
-            return true;
+            return;
         }
         // Given up: this pause no longer holds the port. Whatever the switch now
         // reports for it is what the panel shows, read afresh, and the user can ask
@@ -167,16 +263,16 @@ bool CPoePauseList::TimerFired(int timerId)
                          pause->MacAddr, "PoE Supply Started.");
     }
     m_host->PoePauseStepDone(switchMac);
-    m_host->StopPoePauseTimer(pause->TimerId);
-    m_list.removeAt(index);
+    m_list.removeOne(pause);
     delete pause;
-    return true;
 }
 
 void CPoePauseList::RestartTimers()
 {
     const int ms = PauseMs();
     for (_PoePauseInfo *pause : qAsConst(m_list)) {
+        if (pause->StartAsked)
+            continue;
         m_host->StopPoePauseTimer(pause->TimerId);
         pause->TimerId = m_host->StartPoePauseTimer(ms);
     }

@@ -6,14 +6,23 @@
 // supply is only shown back once the switch took the start. After the last refusal
 // the port is shown as the switch reports it and the manual pause is offered again.
 //
-// Everything here runs on the GUI thread; the stop and start requests block it for
-// one switch request each.
+// Everything here runs on the GUI thread except the stop and start requests: a
+// switch that does not answer keeps its request waiting for every attempt's time-out,
+// so they go out one after another from a worker (CPoeSupplyWorker), and each answer
+// comes back queued to the GUI thread, where the pause takes its next step. The
+// worker touches no widget and no record of the pauses.
 
 #include "catalog/CModelPortInfo.h"
+#include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
+
+#include <deque>
+#include <mutex>
 
 class CModelInfo;
 class CNetworkManager;
@@ -26,6 +35,7 @@ struct _PoePauseInfo {
     quint32 PortNum = 0;
     QByteArray MacAddr;       // the terminal
     int RestartRetries = 0;   // refused restarts asked again so far
+    bool StartAsked = false;  // its start request is out: the timer is stopped meanwhile
 };
 
 // What the pause needs of the main window and its components.
@@ -49,6 +59,38 @@ public:
 
 constexpr int kPoeRestartRetries = 3;
 
+// Sends the PoE supply requests handed to it, in order, on a pass of the shared worker
+// pool, and reports each result by Answered (connect it queued). A stop drops what
+// has not gone out yet; the request in flight ends with its own time-out.
+class CPoeSupplyWorker : public CQvzWorkerThread
+{
+    Q_OBJECT
+
+public:
+    explicit CPoeSupplyWorker(QObject *parent = nullptr) : CQvzWorkerThread(parent) {}
+
+    // request as IQvzNetworkController::SetPoeSupply; switchMac six bytes.
+    void Queue(quint64 ticket, IQvzNetworkController *facade, const QByteArray &switchMac, int port, int request);
+    int StopRequest() override;
+
+signals:
+    void Answered(quint64 ticket, quint32 result);
+
+protected:
+    void run() override;
+
+private:
+    struct StJob {
+        quint64 ticket;
+        IQvzNetworkController *facade;
+        QByteArray switchMac;
+        int port;
+        int request;
+    };
+    std::mutex m_jobsLock;
+    std::deque<StJob> m_jobs;
+};
+
 // The last PoE record of a port in the terminal's device record (a default one
 // when there is none).
 CModelPoeInfo QvzLastPoeRecord(CModelInfo *registry, const QByteArray &terminalMac, unsigned port);
@@ -57,23 +99,47 @@ class CPoePauseList
 {
 public:
     explicit CPoePauseList(IQvzPoePauseHost *host) : m_host(host) {}
+    // Answers still on their way are dropped; a request in flight is left to end.
     ~CPoePauseList();
     CPoePauseList(const CPoePauseList &) = delete;
     CPoePauseList &operator=(const CPoePauseList &) = delete;
 
-    // Stops the supply of the port when the tree shows the terminal on it, and
-    // starts the pause's timer when the switch took the stop.
+    // Asks the switch to stop the supply of the port when the tree shows the terminal
+    // on it; once the switch took the stop, the pause's timer starts.
     void poeTemporaryPause(const QByteArray &switchMac, unsigned port, const QByteArray &terminalMac);
-    // A timer fired: the restart of its pause. False when no pause has that timer.
+    // A timer fired: the restart of its pause is asked (its timer stopped until the
+    // answer). False when no pause has that timer.
     bool TimerFired(int timerId);
-    // MoniTimeStopPoe changed: every pending pause runs the new length from now.
+    // MoniTimeStopPoe changed: every pending pause runs the new length from now (one
+    // whose start is out keeps waiting for its answer).
     void RestartTimers();
 
     const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_list; }
+    // Stop and start requests sent and not yet answered.
+    int RequestsOut() const { return m_requests.size(); }
 
 private:
+    // A request out: the stop of a pause still to be made, or the start of one.
+    struct StRequest {
+        bool stop = true;
+        QByteArray switchMac;
+        unsigned port = 0;
+        QByteArray terminalMac;
+        _PoePauseInfo *pause = nullptr; // the start's
+    };
+
     int PauseMs();
+    void Send(const StRequest &request, const unsigned char *rawMac, int supply);
+    void Answered(quint64 ticket, quint32 result);
+    void StopAnswered(const StRequest &request, quint32 result);
+    void StartAnswered(_PoePauseInfo *pause, quint32 result);
 
     IQvzPoePauseHost *m_host;
     QList<_PoePauseInfo *> m_list;
+    QHash<quint64, StRequest> m_requests;
+    quint64 m_nextTicket = 1;
+    // Made with the first request; retired (bounded) with the list.
+    CPoeSupplyWorker *m_worker = nullptr;
+    // The answers' receiver on the GUI thread: once it is gone none is delivered.
+    QObject m_receiver;
 };

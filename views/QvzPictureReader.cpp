@@ -7,33 +7,28 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <zlib.h>
+
 #include <cstring>
 
 namespace {
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int kPngSignatureBytes = 8;
-// Signature, the first chunk's length and type, then IHDR's width and height.
-constexpr int kPngHeaderBytes = kPngSignatureBytes + 8 + 8;
-constexpr int kIconDirBytes = 6;
-constexpr int kIconEntryBytes = 16;
+// A chunk's length and type before its data, its CRC after.
+constexpr int kChunkHeadBytes = 8;
+constexpr int kChunkCrcBytes = 4;
+constexpr int kIhdrBytes = 13;
+// Every block of a compressed stream builds its own code tables before it yields a
+// byte, so a stream of tiny blocks costs far more than its bytes. Encoders end a block
+// after thousands of bytes (zlib after 16,384 codes, a stored block after 65,535
+// bytes); this allows one per kilobyte of rows, and a few more for a small picture.
+constexpr qint64 kRowBytesPerBlock = 1024;
+constexpr qint64 kSpareBlocks = 16;
 
-quint32 Be32(const QByteArray &bytes, qint64 at)
+quint32 Be32(const uchar *p)
 {
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-}
-
-quint32 Le32(const QByteArray &bytes, qint64 at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
-    return (quint32(p[3]) << 24) | (quint32(p[2]) << 16) | (quint32(p[1]) << 8) | quint32(p[0]);
-}
-
-quint16 Le16(const QByteArray &bytes, qint64 at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + at);
-    return quint16((p[1] << 8) | p[0]);
 }
 
 bool Within(qint64 width, qint64 height)
@@ -54,161 +49,216 @@ QString SizeText(qint64 width, qint64 height)
     return QStringLiteral("%1 x %2").arg(width).arg(height);
 }
 
-bool IsPngAt(const QByteArray &bytes, qint64 at)
+// The bits a pixel takes for a colour type and bit depth, or 0 for a pair the format
+// does not have.
+int BitsPerPixel(int colourType, int depth)
 {
-    return at >= 0 && at + kPngSignatureBytes <= bytes.size()
-        && memcmp(bytes.constData() + at, kPngSignature, kPngSignatureBytes) == 0;
+    switch (colourType) {
+    case 0: // grey
+        return (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) ? depth : 0;
+    case 3: // palette
+        return (depth == 1 || depth == 2 || depth == 4 || depth == 8) ? depth : 0;
+    case 2: // RGB
+        return (depth == 8 || depth == 16) ? 3 * depth : 0;
+    case 4: // grey and alpha
+        return (depth == 8 || depth == 16) ? 2 * depth : 0;
+    case 6: // RGBA
+        return (depth == 8 || depth == 16) ? 4 * depth : 0;
+    default:
+        return 0;
+    }
 }
 
-// The width and height of the PNG at `at`, from its IHDR, which must come first.
-bool PngSize(const QByteArray &bytes, qint64 at, qint64 *width, qint64 *height)
+// The bytes the decoder's inflated rows take: each row its filter byte and its pixels,
+// for an interlaced picture row by row of each of the seven passes.
+qint64 RowBytes(qint64 width, qint64 height, int bitsPerPixel, bool interlaced)
 {
-    if (!IsPngAt(bytes, at) || at + kPngHeaderBytes > bytes.size()
-        || memcmp(bytes.constData() + at + kPngSignatureBytes + 4, "IHDR", 4) != 0)
-        return false;
-    *width = Be32(bytes, at + 16);
-    *height = Be32(bytes, at + 20);
-    return true;
+    const auto pass = [bitsPerPixel](qint64 columns, qint64 rows) {
+        return columns > 0 && rows > 0 ? rows * (1 + (columns * bitsPerPixel + 7) / 8) : 0;
+    };
+    if (!interlaced)
+        return pass(width, height);
+    // Each pass's first column and row and its steps across and down.
+    static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 bytes = 0;
+    for (const auto &p : kPasses)
+        bytes += pass((width - p[0] + p[2] - 1) / p[2], (height - p[1] + p[3] - 1) / p[3]);
+    return bytes;
 }
 
-StQvzPictureHeader PngHeader(const QByteArray &bytes)
+// A zlib stream inflated to nowhere: counts what it yields and the blocks it takes, and
+// stops at the first byte or block past what it may take.
+class CBoundedInflate
 {
-    qint64 width = 0;
-    qint64 height = 0;
-    if (!PngSize(bytes, 0, &width, &height))
+public:
+    CBoundedInflate() { m_ready = inflateInit(&m_stream) == Z_OK; }
+    ~CBoundedInflate() { inflateEnd(&m_stream); }
+    CBoundedInflate(const CBoundedInflate &) = delete;
+    CBoundedInflate &operator=(const CBoundedInflate &) = delete;
+
+    // Feeds `size` more bytes. False, with `why`, when the stream is broken, yields more
+    // than `maxBytes` in all, takes more than `*blocksLeft` more blocks, or has bytes
+    // after its end.
+    bool Feed(const uchar *data, qint64 size, qint64 maxBytes, qint64 *blocksLeft, QString *why)
+    {
+        if (!m_ready) {
+            *why = QStringLiteral("no inflater");
+            return false;
+        }
+        if (m_ended) {
+            if (size > 0) {
+                *why = QStringLiteral("%1 bytes after the end of a compressed stream").arg(size);
+                return false;
+            }
+            return true;
+        }
+        uchar sink[16384];
+        while (size > 0 || m_stream.avail_in > 0) {
+            if (m_stream.avail_in == 0) {
+                const qint64 step = qMin<qint64>(size, 1 << 30);
+                m_stream.next_in = const_cast<uchar *>(data);
+                m_stream.avail_in = uInt(step);
+                data += step;
+                size -= step;
+            }
+            // One byte past the bound is enough to know it is past.
+            m_stream.next_out = sink;
+            m_stream.avail_out = uInt(qMin<qint64>(sizeof sink, maxBytes - m_bytes + 1));
+            const uInt before = m_stream.avail_out;
+            // Returns at every block's end, so the blocks are counted as they are read.
+            const int result = inflate(&m_stream, Z_BLOCK);
+            m_bytes += before - m_stream.avail_out;
+            if (m_bytes > maxBytes) {
+                *why = QStringLiteral("a compressed stream that yields more than %1 bytes").arg(maxBytes);
+                return false;
+            }
+            if (result == Z_STREAM_END) {
+                m_ended = true;
+                if (m_stream.avail_in > 0 || size > 0) {
+                    *why = QStringLiteral("%1 bytes after the end of a compressed stream").arg(m_stream.avail_in + size);
+                    return false;
+                }
+                return true;
+            }
+            if (result != Z_OK && result != Z_BUF_ERROR) {
+                *why = QStringLiteral("a broken compressed stream (%1)")
+                           .arg(QString::fromLatin1(m_stream.msg ? m_stream.msg : "?"));
+                return false;
+            }
+            // Set at the end of the stream's header, then at the end of every block.
+            if (m_stream.data_type & 128) {
+                if (!m_headerRead) {
+                    m_headerRead = true;
+                } else if (--*blocksLeft < 0) {
+                    *why = QStringLiteral("compressed streams of too many blocks");
+                    return false;
+                }
+            }
+            if (result == Z_BUF_ERROR && m_stream.avail_in > 0) {
+                *why = QStringLiteral("a compressed stream that stalls");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Ended() const { return m_ended; }
+    qint64 Bytes() const { return m_bytes; }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    bool m_ended = false;
+    bool m_headerRead = false;
+    qint64 m_bytes = 0;
+};
+
+// The chunks the pixels are made of. The decoder also unpacks texts and colour
+// profiles, megabytes from a few kilobytes, and reads every other chunk it knows: none
+// of that changes a pixel the views draw, so none of it reaches the decoder.
+bool PixelChunk(const QByteArray &type)
+{
+    return type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND";
+}
+
+// A PNG: its size from the header chunk, which must come first; then every chunk up to
+// the end chunk, which must end the file, and the image data inflated to exactly its
+// rows. `pixels`, where given, gets the file as the decoder is to see it: its
+// signature and the chunks of its pixels.
+StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
+{
+    // The program's pictures are all PNGs: nothing else reaches a decoder.
+    if (bytes.size() < kPngSignatureBytes || memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) != 0)
+        return Refused(QStringLiteral("no PNG"));
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint64 size = bytes.size();
+    if (size < kPngSignatureBytes + kChunkHeadBytes + kIhdrBytes + kChunkCrcBytes
+        || Be32(p + kPngSignatureBytes) != kIhdrBytes || memcmp(p + kPngSignatureBytes + 4, "IHDR", 4) != 0)
         return Refused(QStringLiteral("PNG without its header"));
+    const uchar *ihdr = p + kPngSignatureBytes + kChunkHeadBytes;
+    const qint64 width = Be32(ihdr);
+    const qint64 height = Be32(ihdr + 4);
     if (!Within(width, height))
         return Refused(QStringLiteral("PNG of %1").arg(SizeText(width, height)));
+    const int bitsPerPixel = BitsPerPixel(ihdr[9], ihdr[8]);
+    if (bitsPerPixel == 0 || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] > 1)
+        return Refused(QStringLiteral("PNG of colour type %1 at %2 bits, methods %3 %4 %5")
+                           .arg(ihdr[9])
+                           .arg(ihdr[8])
+                           .arg(ihdr[10])
+                           .arg(ihdr[11])
+                           .arg(ihdr[12]));
+    const qint64 rowBytes = RowBytes(width, height, bitsPerPixel, ihdr[12] == 1);
+    // The rows stored without compression, their blocks' and chunks' framing, and the
+    // room beside them: any more is not this picture's.
+    const qint64 maxFileBytes = kPngSignatureBytes + rowBytes + rowBytes / 64 + kPngMetadataBytes;
+    if (size > maxFileBytes)
+        return Refused(QStringLiteral("PNG of %1 in %2 bytes, more than the %3 it can take")
+                           .arg(SizeText(width, height))
+                           .arg(size)
+                           .arg(maxFileBytes));
+
+    qint64 blocksLeft = rowBytes / kRowBytesPerBlock + kSpareBlocks;
+    CBoundedInflate image;
+    if (pixels) {
+        pixels->clear();
+        pixels->reserve(int(size));
+        pixels->append(bytes.constData(), kPngSignatureBytes);
+    }
+    QString why;
+    qint64 at = kPngSignatureBytes;
+    for (;;) {
+        if (at + kChunkHeadBytes > size)
+            return Refused(QStringLiteral("PNG cut short at %1 of %2 bytes").arg(at).arg(size));
+        const qint64 length = Be32(p + at);
+        const QByteArray type(reinterpret_cast<const char *>(p + at + 4), 4);
+        const qint64 data = at + kChunkHeadBytes;
+        if (length > 0x7fffffff || data + length + kChunkCrcBytes > size)
+            return Refused(QStringLiteral("PNG chunk %1 of %2 bytes at %3 past the end of the file of %4")
+                               .arg(QString::fromLatin1(type.toHex()))
+                               .arg(length)
+                               .arg(at)
+                               .arg(size));
+        const qint64 start = at;
+        at = data + length + kChunkCrcBytes;
+        if (pixels && PixelChunk(type))
+            pixels->append(bytes.constData() + start, int(at - start));
+        if (type == "IDAT" && !image.Feed(p + data, length, rowBytes, &blocksLeft, &why))
+            return Refused(QStringLiteral("PNG image data: %1").arg(why));
+        if (type == "IEND")
+            break;
+    }
+    if (at != size)
+        return Refused(QStringLiteral("PNG with %1 bytes after its end").arg(size - at));
+    if (!image.Ended() || image.Bytes() != rowBytes)
+        return Refused(QStringLiteral("PNG whose image data yields %1 of its %2 bytes")
+                           .arg(image.Bytes())
+                           .arg(rowBytes));
     StQvzPictureHeader header;
     header.accepted = true;
     header.format = "png";
     header.size = QSize(int(width), int(height));
-    header.images = 1;
-    return header;
-}
-
-bool IsIconFile(const QByteArray &bytes)
-{
-    if (bytes.size() < kIconDirBytes || Le16(bytes, 0) != 0)
-        return false;
-    const quint16 type = Le16(bytes, 2);
-    return type == 1 || type == 2;
-}
-
-// An icon or cursor file: its directory claims a size for every image, and each image
-// is a PNG or a bitmap with a header of its own; the decoder believes the PNG's header
-// and, where the directory says 0, the bitmap's. Every image is held to both.
-StQvzPictureHeader IconHeader(const QByteArray &bytes)
-{
-    const bool cursor = Le16(bytes, 2) == 2;
-    const int count = Le16(bytes, 4);
-    if (count == 0)
-        return Refused(QStringLiteral("icon file without images"));
-    if (kIconDirBytes + qint64(count) * kIconEntryBytes > bytes.size())
-        return Refused(QStringLiteral("icon file cut short in its directory of %1 images").arg(count));
-    for (int i = 0; i < count; ++i) {
-        const qint64 entry = kIconDirBytes + qint64(i) * kIconEntryBytes;
-        const auto *e = reinterpret_cast<const uchar *>(bytes.constData() + entry);
-        const qint64 claimedWidth = e[0] ? e[0] : 256;
-        const qint64 claimedHeight = e[1] ? e[1] : 256;
-        const qint64 dataBytes = Le32(bytes, entry + 8);
-        const qint64 offset = Le32(bytes, entry + 12);
-        // The decoder sets aside the bytes the directory says an image takes before it
-        // reads them (up to 2 GiB for a file of a hundred bytes): they must be there.
-        if (offset + dataBytes > bytes.size()) {
-            return Refused(QStringLiteral("icon image %1 of %2 bytes at %3 past the end of the file of %4")
-                               .arg(i)
-                               .arg(dataBytes)
-                               .arg(offset)
-                               .arg(bytes.size()));
-        }
-        qint64 width = 0;
-        qint64 height = 0;
-        if (IsPngAt(bytes, offset)) {
-            if (!PngSize(bytes, offset, &width, &height))
-                return Refused(QStringLiteral("icon image %1: PNG without its header").arg(i));
-        } else {
-            // A bitmap's header: its size, then width and height (the height counts the
-            // mask too); the old 12-byte form holds them in 16 bits.
-            if (offset + 12 > bytes.size())
-                return Refused(QStringLiteral("icon image %1 past the end of the file").arg(i));
-            if (Le32(bytes, offset) == 12) {
-                width = Le16(bytes, offset + 4);
-                height = Le16(bytes, offset + 6);
-            } else {
-                width = qAbs(qint64(qint32(Le32(bytes, offset + 4))));
-                height = qAbs(qint64(qint32(Le32(bytes, offset + 8))));
-            }
-            width = qMax(width, claimedWidth);
-            height = qMax(height, claimedHeight);
-        }
-        if (!Within(width, height)) {
-            return Refused(QStringLiteral("icon image %1 of %2 (its directory says %3)")
-                               .arg(i)
-                               .arg(SizeText(width, height), SizeText(claimedWidth, claimedHeight)));
-        }
-    }
-    StQvzPictureHeader header;
-    header.accepted = true;
-    header.format = cursor ? "cur" : "ico";
-    header.images = count;
-    return header;
-}
-
-// An upper bound of the scans the JPEG decoder can find in `bytes`: every marker it
-// acts on is a 0xFF, any number of 0xFF fill bytes, then the marker's code, so every
-// such run that ends in start of scan (0xDA) is counted, wherever it stands. Walking
-// the segments instead could miss what the decoder finds: it skips garbage between
-// segments and reads on after a bogus length. A run inside an application segment
-// counts too: more than there are, never fewer.
-int JpegScans(const QByteArray &bytes)
-{
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const int size = bytes.size();
-    int scans = 0;
-    for (int at = 0; at < size; ++at) {
-        if (p[at] != 0xff)
-            continue;
-        while (at + 1 < size && p[at + 1] == 0xff)
-            ++at;
-        if (at + 1 < size && p[at + 1] == 0xda)
-            ++scans;
-    }
-    return scans;
-}
-
-// Every other format Qt reads names its one size (a GIF's frames all take its
-// screen's) in the header the decoder itself follows.
-StQvzPictureHeader OtherHeader(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format.isEmpty())
-        return Refused(QStringLiteral("no picture (%1)").arg(reader.errorString()));
-    // Their own headers above decide these; a file they refused is not read otherwise.
-    if (format == "png" || format == "ico" || format == "cur")
-        return Refused(QStringLiteral("%1 without its header").arg(QString::fromLatin1(format)));
-    const QSize said = reader.size();
-    const qint64 width = said.width();
-    // A bitmap stored top down says a negative height; it decodes to the height's size.
-    const qint64 height = format == "bmp" ? qAbs(qint64(said.height())) : said.height();
-    if (!Within(width, height))
-        return Refused(QStringLiteral("%1 of %2").arg(QString::fromLatin1(format), SizeText(width, height)));
-    const QSize size{int(width), int(height)};
-    if (format == "gif" && (bytes.size() < 10 || QSize(Le16(bytes, 6), Le16(bytes, 8)) != size))
-        return Refused(QStringLiteral("GIF whose screen is not %1").arg(SizeText(size.width(), size.height())));
-    if (format == "jpeg") {
-        const int scans = JpegScans(bytes);
-        if (scans > kMaxJpegScans)
-            return Refused(QStringLiteral("JPEG of %1 scans").arg(scans));
-    }
-    StQvzPictureHeader header;
-    header.accepted = true;
-    header.format = format;
-    header.size = size;
     header.images = 1;
     return header;
 }
@@ -220,15 +270,19 @@ void LogRefused(const QString &name, const QString &reason)
 
 QImage Decode(const QByteArray &bytes, const QString &name)
 {
-    const StQvzPictureHeader header = QvzPictureHeader(bytes);
+    if (bytes.size() > kMaxPictureFileBytes) {
+        LogRefused(name, QStringLiteral("file of %1 bytes").arg(bytes.size()));
+        return QImage();
+    }
+    QByteArray pixels;
+    const StQvzPictureHeader header = PngHeader(bytes, &pixels);
     if (!header.accepted) {
         LogRefused(name, header.reason);
         return QImage();
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
+    QBuffer buffer(&pixels);
     buffer.open(QIODevice::ReadOnly);
-    // Held to the format whose headers were read: no other decoder gets the bytes.
+    // Held to the format whose chunks were read: no other decoder gets the bytes.
     QImageReader reader(&buffer, header.format);
     reader.setAutoDetectImageFormat(false);
     QImage image;
@@ -236,7 +290,7 @@ QImage Decode(const QByteArray &bytes, const QString &name)
         LogRefused(name, reader.errorString());
         return QImage();
     }
-    if (!Within(image.width(), image.height()) || (header.size.isValid() && image.size() != header.size)) {
+    if (image.size() != header.size) {
         LogRefused(name, QStringLiteral("decoded as %1").arg(SizeText(image.width(), image.height())));
         return QImage();
     }
@@ -249,11 +303,7 @@ StQvzPictureHeader QvzPictureHeader(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxPictureFileBytes)
         return Refused(QStringLiteral("file of %1 bytes").arg(bytes.size()));
-    if (IsPngAt(bytes, 0))
-        return PngHeader(bytes);
-    if (IsIconFile(bytes))
-        return IconHeader(bytes);
-    return OtherHeader(bytes);
+    return PngHeader(bytes, nullptr);
 }
 
 QImage QvzReadPicture(QIODevice *device, const QString &name)
@@ -277,6 +327,12 @@ QImage QvzReadPicture(QIODevice *device, const QString &name)
         if (got <= 0)
             break;
         bytes.append(chunk, int(got));
+        // Another format is refused by its first bytes, not after the rest is read.
+        if (bytes.size() >= kPngSignatureBytes
+            && memcmp(bytes.constData(), kPngSignature, kPngSignatureBytes) != 0) {
+            LogRefused(name, QStringLiteral("no PNG"));
+            return QImage();
+        }
     }
     if (bytes.size() > kMaxPictureFileBytes) {
         LogRefused(name, QStringLiteral("more than %1 bytes").arg(kMaxPictureFileBytes));

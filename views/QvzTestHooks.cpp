@@ -1,5 +1,6 @@
 #include "views/QvzTestHooks.h"
 #include "common/QvzLog.h"
+#include "common/QvzWholeFile.h"
 
 #include <ctime>
 
@@ -11,7 +12,7 @@
 #include <QMetaEnum>
 #include <QPixmap>
 #include <QPointer>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -40,8 +41,10 @@ private:
 
 bool SavePng(QWidget *widget, const QString &path)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && widget->grab().save(&file, "PNG") && file.commit();
+    // Encoded in memory first: the picture's writer would not show a write the disk cut.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && widget->grab().save(&buffer, "PNG") && QvzSaveWholeFile(path, bytes);
 }
 
 } // namespace

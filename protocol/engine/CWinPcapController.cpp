@@ -79,13 +79,11 @@ int CWinPcapController::GetDeviceList(QList<StWPCIfData> *list)
 
 int CWinPcapController::OpenDevice(const QString &name, const QByteArray &mac)
 {
-    std::lock_guard<std::mutex> lock(m_deviceLock);
     return m_link.OpenDevice(StWPCLinkIdentity{name, mac});
 }
 
 int CWinPcapController::CloseDevice()
 {
-    std::lock_guard<std::mutex> lock(m_deviceLock);
     return m_link.CloseDevice();
 }
 
@@ -142,7 +140,6 @@ quint32 CWinPcapController::SendPacketData(StWPCSwitchPacket &packet, const quin
     const quint32 rc = Encode(packet, m_link.Identity().mac, targetMac, kind, id ? *id : GetMessageID(), encoded);
     if (rc != 0)
         return rc;
-    std::lock_guard<std::mutex> lock(m_deviceLock);
     return m_link.SendData(encoded.payload, encoded.length, kind, targetMac) == 0 ? 0u : quint32(QVZ_ERR_NTWK_SEND);
 }
 
@@ -171,13 +168,10 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
     for (int attempt = 0; attempt <= exchange.retries; ++attempt) {
         if (exchange.collector)
             exchange.collector->Restart();
-        {
-            std::lock_guard<std::mutex> lock(m_deviceLock);
-            m_link.AddWaiter(waiter);
-            if (m_link.SendData(encoded.payload, encoded.length, exchange.kind, targetMac) != 0) {
-                m_link.RemoveWaiter(waiter);
-                return QVZ_ERR_NTWK_SEND;
-            }
+        m_link.AddWaiter(waiter);
+        if (m_link.SendData(encoded.payload, encoded.length, exchange.kind, targetMac) != 0) {
+            m_link.RemoveWaiter(waiter);
+            return QVZ_ERR_NTWK_SEND;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange.timeoutMs);
         const CWinPcapNIF::WaitEnd end = m_link.WaitForReply(waiter, deadline, stop);
@@ -349,11 +343,7 @@ void CWinPcapController::Execute(CWinPcapController *self)
         if (!now.isEmpty() && now != last) {
             qCDebug(lcEngine, "[%s][%d] network addresses changed (%d addresses), reopening the capture device",
                     __func__, __LINE__, int(now.size()));
-            int reopened;
-            {
-                std::lock_guard<std::mutex> lock(self->m_deviceLock);
-                reopened = self->m_link.ReopenDevice();
-            }
+            const int reopened = self->m_link.ReopenDevice();
             self->m_watchReopens.fetch_add(1);
             last = now;
             // The first look reopens the device the user has just chosen: a search sent

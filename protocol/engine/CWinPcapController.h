@@ -16,7 +16,10 @@
 // exchange holds the request lock throughout; the lock is the engine's own.
 //
 // Threads and locks are the standard library's. Locks, outermost first: request
-// lock, id lock, device lock, then the link's own.
+// lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
+// the link itself; the engine holds no lock of its own around them, so a change of
+// interface never waits behind a reopen that waits for replies, nor behind a send
+// that waits for that reopen.
 
 #include "WinPcapRequestPolicy.h"
 #include "WinPcapSwitchSettings.h"
@@ -99,9 +102,10 @@ public:
     // ---- Devices ----
     // 0; 2 for a missing list; 3 the library cannot list devices; -1 none listed.
     int GetDeviceList(QList<StWPCIfData> *list);
-    // Under the device lock: the link keeps the interface (capture name and MAC) for
-    // its sends and reopens. 0; 2 for an empty name or a bad MAC; -1 when it cannot
-    // be opened.
+    // The link keeps the interface (capture name and MAC) for its sends and reopens.
+    // 0; 2 for an empty name or a bad MAC; -1 when it cannot be opened. Neither this
+    // nor CloseDevice waits for the replies an address-watch reopen waits for: that
+    // wait ends at once.
     int OpenDevice(const QString &name, const QByteArray &mac);
     // Closes the device and forgets the interface: nothing is sent until the next open.
     int CloseDevice();
@@ -282,6 +286,9 @@ public:
     void SetReopenNotice(std::function<void()> notice);
     void SetNextMessageID(qint32 id);
     int GetAddressWatchReopenCount() const { return m_watchReopens.load(); }
+    // Reopens of the capture that hold sends (the address watch's, waiting for the
+    // replies in flight or opening).
+    int ReopensHoldingSends() const { return m_link.ReopensHoldingSends(); }
 
     // ---- Switch reads and settings (CWinPcapControllerStatus.cpp, …Settings.cpp,
     // …Vlan.cpp, …Address.cpp) ----
@@ -496,7 +503,6 @@ private:
     std::mutex m_idLock;
     qint32 m_messageId = 0;
     std::atomic<qint32> m_lastSearchId{-1};
-    mutable std::mutex m_deviceLock;
     CWinPcapNIF m_link;
     IWinPcapRequestPolicy *m_policy;
     std::atomic<bool> m_fwUpdateCancel{false};

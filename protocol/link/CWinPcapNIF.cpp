@@ -225,10 +225,29 @@ int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
     return 0;
 }
 
+void CWinPcapNIF::NoteDeviceChange()
+{
+    // Before the open lock: a reopen waiting for the old interface's replies gives up
+    // its wait at once, so the caller (the window, on a change of interface) is not
+    // held by replies that can no longer come.
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        ++m_deviceChanges;
+    }
+    m_reopenCond.notify_all();
+}
+
+quint64 CWinPcapNIF::DeviceChanges() const
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return m_deviceChanges;
+}
+
 int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
 {
     if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
         return QVZ_ERR_PARAM;
+    NoteDeviceChange();
     std::lock_guard<std::mutex> open(m_openLock);
     // Sends go out on the interface only once its capture is open: a request sent
     // before would have its replies go by unread. The interface left meanwhile is
@@ -248,6 +267,7 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
 
 int CWinPcapNIF::CloseDevice()
 {
+    NoteDeviceChange();
     std::lock_guard<std::mutex> open(m_openLock);
     CloseCapture();
     CloseSend();
@@ -272,15 +292,18 @@ int CWinPcapNIF::Reopen(bool afterErrors)
     // out while nobody reads. Waited for before the open lock, which the receive
     // thread may need meanwhile to reopen a failing capture and route those replies.
     // After capture errors (the receive thread's own reopen) nothing is waited for.
-    if (!afterErrors)
-        BeginReopen();
+    // An open or a close of the device since the reopen began has made the capture
+    // afresh (or closed it for good): there is nothing left to reopen.
+    const quint64 changes = afterErrors ? DeviceChanges() : BeginReopen();
     int rc = -1;
     {
         // Under the open lock, so a reopen after errors cannot bring back the interface
         // the user has just left.
         std::lock_guard<std::mutex> open(m_openLock);
         const StWPCLinkIdentity identity = Identity();
-        if (identity.deviceName.isEmpty()) {
+        if (DeviceChanges() != changes) {
+            rc = IsDeviceOpen() ? 0 : -1;
+        } else if (identity.deviceName.isEmpty()) {
             CloseCapture();
             CloseSend();
         } else {
@@ -297,18 +320,29 @@ int CWinPcapNIF::Reopen(bool afterErrors)
     return rc;
 }
 
-void CWinPcapNIF::BeginReopen()
+quint64 CWinPcapNIF::BeginReopen()
 {
     // Sends are held from here on; what went out before has its reply let in first.
+    // An open or a close of the device ends the wait: the replies it waits for belong
+    // to a capture that is being replaced.
     const auto until = std::chrono::steady_clock::now()
         + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
     std::unique_lock<std::mutex> lock(m_waitLock);
     ++m_reopening;
-    m_reopenCond.wait_until(lock, until, [this] {
-        return m_terminate.load() || std::none_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
+    const quint64 changes = m_deviceChanges;
+    m_reopenCond.wait_until(lock, until, [this, changes] {
+        return m_terminate.load() || m_deviceChanges != changes
+            || std::none_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
                    return w->m_sent && !w->m_received;
                });
     });
+    return changes;
+}
+
+int CWinPcapNIF::ReopensHoldingSends() const
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return m_reopening;
 }
 
 void CWinPcapNIF::EndReopen()

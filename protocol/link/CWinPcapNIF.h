@@ -169,7 +169,8 @@ public:
     // Closes both handles and opens the kept identity's device again: 0, or -1 (the
     // receive thread then tries again). Sends wait until it is done, so that nothing
     // goes out that nobody would read, and the replies to the requests already sent are
-    // let in before the capture is closed (for one request time-out at most).
+    // let in before the capture is closed (for one request time-out at most; an open or
+    // a close of the device meanwhile ends that wait at once and stands for the reopen).
     int ReopenDevice();
     bool IsDeviceOpen() const;
     // A copy of the identity; empty when none is kept.
@@ -227,6 +228,9 @@ public:
     void SetClock(Clock clock);
     // Holds the search-request queue's lock, as a busy receive thread would.
     std::unique_lock<std::timed_mutex> HoldSearchRequestQueue();
+    // Reopens that hold sends: waiting for replies in flight, or opening. One seen here
+    // is in its wait or past it.
+    int ReopensHoldingSends() const;
 
 private:
     // What the routing needs of a message before its body is decoded.
@@ -262,8 +266,12 @@ private:
     // ReopenDevice; after capture errors (the receive thread) nothing is waited for.
     int Reopen(bool afterErrors);
     // Holds sends until EndReopen, then waits until every request already sent has its
-    // reply, for a stop, or for the bound.
-    void BeginReopen();
+    // reply, for a stop, for an open or a close of the device, or for the bound. The
+    // count of opens and closes it began with.
+    quint64 BeginReopen();
+    // An open or a close begins: a reopen's wait ends.
+    void NoteDeviceChange();
+    quint64 DeviceChanges() const;
     void EndReopen();
     // A send waits while a reopen holds sends (bounded).
     void WaitWhileReopening();
@@ -324,6 +332,8 @@ private:
     std::condition_variable m_replyCond;
     // Reopens (under the wait-table lock) that have the capture closed: sends wait.
     int m_reopening = 0;
+    // Opens and closes of the device begun (under the wait-table lock).
+    quint64 m_deviceChanges = 0;
     // Woken when a waiter is answered or removed, a reopen ends, or the link ends.
     std::condition_variable m_reopenCond;
     // Counts each time a reader let go of the capture while requests wanted to read.

@@ -17,6 +17,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
+#include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
@@ -381,12 +382,16 @@ void TestAgentsBatchConfig::exportWorker_data()
     QTest::addColumn<int>("expectedSwitch");
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("read and written") << "<dir>/a.conf" << 0u << 0 << 0u << 0 << 0 << true;
-    QTest::newRow("no file path: the agent is not asked") << "" << 0u << 0 << 0xFFFFFFFFu << 0 << 2 << false;
+    QTest::addColumn<int>("room"); // bytes the disk takes of the file, -1 all
+    QTest::newRow("read and written") << "<dir>/a.conf" << 0u << 0 << 0u << 0 << 0 << true << -1;
+    QTest::newRow("no file path: the agent is not asked") << "" << 0u << 0 << 0xFFFFFFFFu << 0 << 2 << false << -1;
     QTest::newRow("a file that cannot be written: read, reported failed")
-            << "<dir>/missing/a.conf" << 0u << 0 << 0xFFFFFFFFu << 0 << 4 << true;
+            << "<dir>/missing/a.conf" << 0u << 0 << 0xFFFFFFFFu << 0 << 4 << true << -1;
     QTest::newRow("a time-out comes back as the facade gave it") << "<dir>/a.conf" << 0x50000002u << 9 << 0x50000002u
-                                                                 << 9 << 0 << true;
+                                                                 << 9 << 0 << true << -1;
+    // The CONFIG is 25 bytes.
+    QTest::newRow("a disk that takes all but the last byte: reported failed, the old file kept")
+            << "<dir>/a.conf" << 0u << 0 << 0xFFFFFFFFu << 0 << 4 << true << 24;
 }
 
 void TestAgentsBatchConfig::exportWorker()
@@ -398,16 +403,27 @@ void TestAgentsBatchConfig::exportWorker()
     QFETCH(int, expectedSwitch);
     QFETCH(int, error);
     QFETCH(bool, asked);
+    QFETCH(int, room);
     path.replace(QStringLiteral("<dir>"), m_dir->path());
     m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
     m_host->AddDevices();
     if (scripted)
         m_host->facade.ScriptTransferResult(QStringLiteral("GetConfigFile"), scripted,
                                             static_cast<_eSwitchResult>(switchResult));
+    if (room >= 0) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
     CSlavesOperateThread worker(nullptr, {Mac(1), path, QString()}, *m_host);
     QSignalSpy fin(&worker, &CConfigTransferThread::FinUpdate);
-    worker.StartRequest();
-    QVERIFY(worker.wait(30000));
+    {
+        std::unique_ptr<CFileSizeLimit> limit;
+        if (room >= 0)
+            limit = std::make_unique<CFileSizeLimit>(static_cast<rlim_t>(room));
+        worker.StartRequest();
+        QVERIFY(worker.wait(30000));
+    }
     QCOMPARE(fin.size(), 1);
     const QList<_SlavesOperateResult> results = m_host->state.GetSlavesOperateResult();
     QCOMPARE(results.size(), 1);
@@ -419,6 +435,10 @@ void TestAgentsBatchConfig::exportWorker()
     QCOMPARE(m_host->facade.count(QStringLiteral("GetConfigFile")), asked ? 1 : 0);
     if (code == 0)
         QCOMPARE(ReadAll(path), QByteArray("config of 02a0de000001\n\x01\xff"));
+    if (room >= 0) {
+        QCOMPARE(ReadAll(path), QByteArray("old"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.conf")});
+    }
 }
 
 void TestAgentsBatchConfig::importWorker_data()

@@ -10,6 +10,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzProduct.h"
 #include "common/QvzTiming.h"
+#include "support/CutWrites.h"
 #include "support/Latin1Locale.h"
 #include "support/OwnTestHome.h"
 
@@ -140,6 +141,7 @@ private slots:
     void autoReportIsUtf8WithoutMarkUnderAnyLocale();
     void autoReportSameSecondReplaces();
     void failedWriteKeepsOldFileAndSaysSo();
+    void cutReportKeepsTheOldFileAndSaysSo();
     void manualSaveStartsWithMark();
     void manualSaveCancelledWritesNothing();
     void textLogRecordsEachCarryAMark();
@@ -302,6 +304,31 @@ void TestAgentsBatchReports::failedWriteKeepsOldFileAndSaysSo()
     QVERIFY(!WriteLog(EXECUTION_TYPE_CONFIG_IMPORT, missing, nullptr, TwoAgentRun(EXECUTION_TYPE_CONFIG_IMPORT)));
     QCOMPARE(m_dialogs.boxes.size(), 2);
     QVERIFY(!QFileInfo::exists(missing));
+}
+
+// A report on a disk that takes all but its last byte: not saved, the box says so, and
+// the older report stays byte for byte.
+void TestAgentsBatchReports::cutReportKeepsTheOldFileAndSaysSo()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/report.csv");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old report\n");
+    old.close();
+    const ST_ExecutionLogInfo run = TwoAgentRun(EXECUTION_TYPE_CONFIG_IMPORT);
+    const QByteArray whole = ExecutionResultReportBytes(EXECUTION_TYPE_CONFIG_IMPORT, run, false);
+    bool written = true;
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(whole.size() - 1));
+        QVERIFY(limit.IsSet());
+        written = WriteLog(EXECUTION_TYPE_CONFIG_IMPORT, path, nullptr, run);
+    }
+    QVERIFY(!written);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("Unable to open file:")), qPrintable(m_dialogs.boxes.first()));
+    QCOMPARE(ReadAll(path), QByteArray("old report\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.csv")});
 }
 
 void TestAgentsBatchReports::manualSaveStartsWithMark()

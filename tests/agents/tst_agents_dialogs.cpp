@@ -13,6 +13,7 @@
 #include "agents/FirmUpdateDialog.h"
 #include "agents/IpAddrSetDialog.h"
 #include "agents/SlaveSettingDialog.h"
+#include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
@@ -153,6 +154,7 @@ private slots:
     void configImportSecondChoiceStartsAtTheFirst();
     void configExport_data();
     void configExport();
+    void configExportCutShortKeepsTheOldFile();
     void configExportCancelledChoiceStaysReady();
     void configExportStartsInAnExistingFolder_data();
     void configExportStartsInAnExistingFolder();
@@ -762,6 +764,27 @@ void TestAgentsDialogs::configExport()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no-such-folder/out.conf"))));
     QCOMPARE(dialog.LastFolder(), QFileInfo(target).absolutePath());
     QVERIFY(dialog.grab().save(ArtefactOfRow(QStringLiteral("agent_config_export"))));
+}
+
+// The agent's CONFIG on a disk that takes all but its last byte: the export fails as
+// a file that cannot be written does, and the older export stays byte for byte.
+void TestAgentsDialogs::configExportCutShortKeepsTheOldFile()
+{
+    const QString old = WriteFile(QStringLiteral("cut.conf"), "old export");
+    m_dialogs.fileAnswers.append(old);
+    ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+    dialog.show();
+    {
+        CFileSizeLimit limit(22); // the CONFIG is 23 bytes
+        QVERIFY(limit.IsSet());
+        Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    }
+    QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("CONFIGのエクスポートに失敗しました。"));
+    QFile file(old);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("old export"));
+    QCOMPARE(QDir(m_dir.path()).entryList(QStringList{QStringLiteral("*cut.conf*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("cut.conf")});
 }
 
 void TestAgentsDialogs::configExportCancelledChoiceStaysReady()

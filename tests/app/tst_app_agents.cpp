@@ -15,6 +15,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "network/CNetworkManager.h"
+#include "support/CutWrites.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -104,6 +105,7 @@ private slots:
     void searchKeys();
     void csvExport();
     void csvExportCancelledOrRefused();
+    void csvExportCutShortKeepsTheOldFile();
     void csvConfirmationOffersRunAndCancel_data();
     void csvConfirmationOffersRunAndCancel();
     void hookRows();
@@ -644,6 +646,39 @@ void TestAppAgents::csvExportCancelledOrRefused()
     m_window->Form().toolButton_ExportCsv->click();
     QVERIFY(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")));
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+}
+
+// The list on a disk that takes all but the file's last byte: "Unable to open file" in
+// place of the completion box, and the older file stays byte for byte.
+void TestAppAgents::csvExportCutShortKeepsTheOldFile()
+{
+    Build(3);
+    QTemporaryDir out;
+    const QString whole = out.filePath(QStringLiteral("whole.csv"));
+    m_dialogs.saveAnswers = QStringList{whole};
+    m_window->Form().toolButton_ExportCsv->click();
+    const qint64 size = QFileInfo(whole).size();
+    QVERIFY(size > 100);
+    const QString path = out.filePath(QStringLiteral("kept.csv"));
+    {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write("old");
+    }
+    m_dialogs.log.clear();
+    m_dialogs.saveAnswers = QStringList{path};
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(size - 1));
+        QVERIFY(limit.IsSet());
+        m_window->Form().toolButton_ExportCsv->click();
+    }
+    QVERIFY2(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")), qPrintable(m_dialogs.log.last()));
+    QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("kept.csv"), QStringLiteral("whole.csv")}));
 }
 
 void TestAppAgents::csvConfirmationOffersRunAndCancel_data()

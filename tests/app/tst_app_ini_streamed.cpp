@@ -15,6 +15,7 @@
 #include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "common/QvzRegularFile.h"
+#include "common/QvzSavedFiles.h"
 #include "views/QvzUserDialogs.h"
 
 #include "support/FileKind.h"
@@ -407,8 +408,12 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
     }
     const QByteArray before = FileKindAt(storePath) == QLatin1String("file") ? FromFile(storePath) : QByteArray();
     StImmutableFolder immutable;
-    if (hindrance == QLatin1String("bad folder"))
+    if (hindrance == QLatin1String("bad folder")) {
+        // Every name a copy may take.
         QVERIFY(QDir().mkpath(storePath + QStringLiteral(".bad/inside")));
+        for (int n = 2; n <= kQvzMaxBadCopies; ++n)
+            QVERIFY(QDir().mkdir(storePath + QStringLiteral(".bad.%1").arg(n)));
+    }
     if (hindrance == QLatin1String("immutable")) {
         if (!SetImmutable(folder, true))
             QSKIP("this file system cannot make a folder immutable; the row of an older .bad folder holds the case");

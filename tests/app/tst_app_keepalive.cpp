@@ -314,6 +314,9 @@ void TestAppKeepAlive::autoBoxArmsAndDisarms()
         _PingThreadInfo *entry = Entry(t0, 3);
         QVERIFY(entry);
         emit entry->PingThread->PingDownStateUpdate(s, 3, t0);
+        // The stop goes out from a worker: waited for where it is asked.
+        if (flag)
+            QTRY_VERIFY_WITH_TIMEOUT(!m_facade->requests().filter(QRegularExpression(":1$")).isEmpty(), 30000);
         QCOMPARE(m_facade->requests().filter(QRegularExpression(":1$")),
                  flag ? QStringList{Request(s, 3, kStop)} : QStringList());
     }
@@ -417,6 +420,9 @@ void TestAppKeepAlive::armingTakesTheTerminalsOwnPing()
     for (_PingThreadInfo *entry : qAsConst(m_window->PingThreadInfoList))
         emit entry->PingThread->PingDownStateUpdate(s, 3, t0);
     QCoreApplication::processEvents();
+    // The stop goes out from a worker: waited for where it is asked.
+    if (armed)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_facade->requests().filter(QRegularExpression(":1$")).isEmpty(), 30000);
     QCOMPARE(m_facade->requests().filter(QRegularExpression(":1$")),
              armed ? QStringList{Request(s, 3, kStop)} : QStringList());
 }
@@ -433,9 +439,12 @@ void TestAppKeepAlive::manualButtonPausesItsRow()
     QPushButton *button = CellChild<QPushButton>(t1, 12, "PoeStopbutton");
     QVERIFY(button);
     QVERIFY(!button->isHidden());
+    // A pause of 1 s: the stop's answer comes back from a worker, and the paused row
+    // is looked at before the pause ends.
+    QvzTiming::SetScalePercent(20);
     QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->PoePauseInfoList().size(), 1, 30000);
     QCOMPARE(m_facade->requests(), QStringList{Request(s, 4, kStop)});
-    QCOMPARE(m_window->PoePauseInfoList().size(), 1);
     QCOMPARE(m_window->PoePauseInfoList().first()->MacAddr, t1);
     QCOMPARE(int(Poe(t1, 4).GetAutoPausePoeState()), int(PAUSE_POE_PAUSED));
     QVERIFY(CellChild<QPushButton>(t1, 12, "PoeStopbutton")->isHidden());
@@ -444,6 +453,7 @@ void TestAppKeepAlive::manualButtonPausesItsRow()
     QVERIFY(!CellChild<QPushButton>(MacOf(0x7e, 0), 12, "PoeStopbutton")->isHidden());
 
     QTRY_COMPARE_WITH_TIMEOUT(m_window->PoePauseInfoList().size(), 0, 30000);
+    QvzTiming::SetScalePercent(1);
     QCOMPARE(m_facade->requests(), (QStringList{Request(s, 4, kStop), Request(s, 4, kStart)}));
     QCOMPARE(int(Poe(t1, 4).GetAutoPausePoeState()), int(PAUSE_POE_SUPPLIED));
     QVERIFY(!CellChild<QPushButton>(t1, 12, "PoeStopbutton")->isHidden());

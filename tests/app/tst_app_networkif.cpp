@@ -371,6 +371,8 @@ private slots:
     void oneBoxForOneLoss();
     void firstSearchGoesOutWhenTheInterfaceOpens_data();
     void firstSearchGoesOutWhenTheInterfaceOpens();
+    void requestsGiveUpBeforeTheCaptureChanges_data();
+    void requestsGiveUpBeforeTheCaptureChanges();
 
 private:
     const QDir m_home{OwnTestHome::Enter()};
@@ -530,6 +532,9 @@ void TestAppNetworkIF::chosenInterfaceTakenAgain_data()
     QTest::addColumn<QString>("savedAfter");
     QTest::newRow("A removed: B stands in, told twice") << "A" << "AB" << QStringList{"B", "B"} << "B" << "A";
     QTest::newRow("A back: taken again") << "A" << "AB" << QStringList{"B", "BA"} << "A" << "A";
+    QTest::newRow("A back listed first: taken again") << "A" << "AB" << QStringList{"B", "AB"} << "A" << "A";
+    QTest::newRow("A back listed first, up a moment later") << "A" << "AB" << QStringList{"B", "aB", "AB"} << "A"
+                                                            << "A";
     QTest::newRow("A back, up a moment later") << "A" << "AB" << QStringList{"B", "Ba", "BA"} << "A" << "A";
     QTest::newRow("A back but not up: B stays") << "A" << "AB" << QStringList{"B", "Ba"} << "B" << "A";
     QTest::newRow("A absent at start, plugged in later") << "A" << "B" << QStringList{"Ba", "BA"} << "A" << "A";
@@ -639,6 +644,38 @@ void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens()
     // One search for the open, not one for every wake.
     QTest::qWait(300);
     QCOMPARE(p.facade.SentAfterOpen().size(), 1);
+}
+
+void TestAppNetworkIF::requestsGiveUpBeforeTheCaptureChanges_data()
+{
+    QTest::addColumn<QString>("atStart");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("the user chooses another") << "AB" << QStringList{"choose B"};
+    QTest::newRow("the chosen one back") << "AB" << QStringList{"B", "BA"};
+    QTest::newRow("the one in use removed") << "AB" << QStringList{"B"};
+    QTest::newRow("none left") << "A" << QStringList{""};
+}
+
+// The requests waiting for switches of the interface left are told to give up before
+// its capture is closed: the change (on the window's thread) never waits for replies
+// that cannot come any more, and the requests are let go again after it.
+void TestAppNetworkIF::requestsGiveUpBeforeTheCaptureChanges()
+{
+    QFETCH(QString, atStart);
+    QFETCH(QStringList, steps);
+    StPane p(Listed(atStart));
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    for (const QString &step : qAsConst(steps)) {
+        p.facade.clearCalls();
+        Step(p, step);
+        QStringList order;
+        for (const QString &call : p.facade.calls()) {
+            if (call.startsWith(QLatin1String("SetSuspendCommandRequest")) || call == QLatin1String("NotifyNetworkIFChange"))
+                order.append(call);
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("SetSuspendCommandRequest:1"), QStringLiteral("NotifyNetworkIFChange"),
+                                     QStringLiteral("SetSuspendCommandRequest:0")}));
+    }
 }
 
 QTEST_MAIN(TestAppNetworkIF)

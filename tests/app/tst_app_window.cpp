@@ -7,6 +7,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/OwnTestHome.h"
@@ -161,6 +162,7 @@ private slots:
     void searchFieldsAndAgentTable();
     void adjustScreenWithoutSavedGeometry();
     void settingsKeptAtExit();
+    void standInIsNotTheInterfaceKept();
     void settingsWrittenWhenTheyChange_data();
     void settingsWrittenWhenTheyChange();
     void tracingOnlyWithTheDebugCategory_data();
@@ -545,9 +547,12 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
         QCOMPARE(ReadFile(stored), own);
         QCOMPARE(window->LastFolder(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
     }
-    // Nothing staged is left beside the stored file.
-    const QStringList hidden =
-        QDir(QFileInfo(stored).absolutePath()).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    // Nothing staged is left beside the stored file (the record of temporaries is the
+    // program's own, and empty).
+    const QString folder = QFileInfo(stored).absolutePath();
+    QStringList hidden = QDir(folder).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    hidden.removeAll(QFileInfo(QvzStagingRecordPath(folder)).fileName());
+    QCOMPARE(QFileInfo(QvzStagingRecordPath(folder)).size(), qint64(0));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
     QFile::remove(chosen);
 }
@@ -831,6 +836,32 @@ static QVariant StoredOnDisk(const QString &key)
     const QVariant value = QSettings(copy, QSettings::IniFormat).value(key);
     QFile::remove(copy);
     return value;
+}
+
+// The interface chosen is unplugged and another stands in for it: the one kept, on
+// disk at once and at the end, is still the one chosen, and the next start takes it.
+void TestAppWindow::standInIsNotTheInterfaceKept()
+{
+    QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).setValue(QStringLiteral("NetworkIF"), kMacB);
+    const QList<StAllDevs> all = m_devices;
+    const QList<StSystemInterface> system = m_system;
+    {
+        auto window = Build();
+        QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
+        m_devices = {all.at(0), all.at(2)};
+        m_system = {system.at(0), system.at(2)};
+        Refresh(*window);
+        QCOMPARE(window->GetSelectIFMacAddr(), kMacA);
+        QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
+        window->writeSettings();
+        QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
+    }
+    QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
+    m_devices = all;
+    m_system = system;
+    auto again = Build();
+    QCOMPARE(again->GetSelectIFMacAddr(), kMacB);
+    QVERIFY(m_dialogs.log.isEmpty());
 }
 
 // A setting is on disk as soon as it changes, not only when the window ends: a killed

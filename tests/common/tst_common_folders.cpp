@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/QvzFolders.h"
+#include "support/CutWrites.h"
 #include "support/Latin1Locale.h"
 #include "support/OwnTestHome.h"
 
@@ -39,6 +40,7 @@ private slots:
     void everyAppendStartsWithItsOwnMark();
     void subfolderWithoutSeparatorRunsOn();
     void appendFailures();
+    void appendCutShortLeavesTheLogAsItWas();
     void debugLineIsStampedAndUtf8();
     void reasonTexts_data();
     void reasonTexts();
@@ -147,6 +149,26 @@ void TestCommonFolders::appendFailures()
         QCOMPARE(SlavesWriteLogMsg(QStringLiteral("revup/"), QStringLiteral("full.txt"), QStringLiteral("x\n")),
                  -1);
     }
+}
+
+// A record the disk takes only part of (a file-size limit a few bytes past the log's
+// end) is not a success, and leaves no half record: the log is as it was.
+void TestCommonFolders::appendCutShortLeavesTheLogAsItWas()
+{
+    const QString sub = QStringLiteral("revup/");
+    const QString file = QStringLiteral("revup_cut.txt");
+    const QString first = QStringLiteral("2024/05/06 09:00:00 started\n");
+    QCOMPARE(SlavesWriteLogMsg(sub, file, first), 0);
+    const QString path = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QLatin1Char('/') + sub + file;
+    const QByteArray before = readAll(path);
+    int result = 0;
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(before.size() + 10));
+        QVERIFY(limit.IsSet());
+        result = SlavesWriteLogMsg(sub, file, QStringLiteral("2024/05/06 09:00:01 %1\n").arg(QString(200, 'x')));
+    }
+    QCOMPARE(result, -1);
+    QCOMPARE(readAll(path), before);
 }
 
 void TestCommonFolders::debugLineIsStampedAndUtf8()

@@ -5,6 +5,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
+#include "common/QvzSavedFiles.h"
 
 #include "support/FifoTrap.h"
 #include "support/FileKind.h"
@@ -350,7 +351,7 @@ void TestCommonIniGuard::storeThatIsNoStoreIsSetAside()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
     QVERIFY(MakeAt(path, what, QByteArray()));
-    // An older copy is replaced.
+    // An older copy stays; this one takes the next free name.
     QVERIFY(MakeAt(path + QStringLiteral(".bad"), QStringLiteral("text"), "older"));
     int mended = 0;
     QVERIFY2(FifoTrap::RunsWithin([&] { mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes); }, 20000,
@@ -358,13 +359,15 @@ void TestCommonIniGuard::storeThatIsNoStoreIsSetAside()
              "the check blocked or read the whole file");
     QCOMPARE(mended, 1);
     QCOMPARE(FileKindAt(path), QStringLiteral("none"));
-    QCOMPARE(FileKindAt(path + QStringLiteral(".bad")), keptAs);
+    QCOMPARE(ReadFile(path + QStringLiteral(".bad")), QByteArray("older"));
+    QCOMPARE(FileKindAt(path + QStringLiteral(".bad.2")), keptAs);
     QCOMPARE(QvzMendIniFile(path, kMaxWindowSettingsFileBytes), 0);
 }
 
-// When the ".bad" copy cannot be made (here an older ".bad" that is a folder holding a
-// file, which no rename, link or save replaces, whoever runs the test), nothing is
-// written over the file: -1, and the file stays as it was for no one to open it.
+// When the ".bad" copy cannot be made (here every name it may take is an older folder,
+// ".bad" one holding a file, which no rename, link or save replaces, whoever runs the
+// test), nothing is written over the file: -1, and the file stays as it was for no one
+// to open it.
 void TestCommonIniGuard::storeThatCannotBeSetAsideIsLeftAsItWas_data()
 {
     QTest::addColumn<QString>("what");
@@ -389,8 +392,11 @@ void TestCommonIniGuard::storeThatCannotBeSetAsideIsLeftAsItWas()
     QVERIFY(MakeAt(path, what, text));
     const QString kind = FileKindAt(path);
     const QByteArray before = kind == QLatin1String("file") ? ReadFile(path) : QByteArray();
-    if (badIsFolder)
+    if (badIsFolder) {
         QVERIFY(MakeAt(path + QStringLiteral(".bad"), QStringLiteral("folder"), QByteArray()));
+        for (int n = 2; n <= kQvzMaxBadCopies; ++n)
+            QVERIFY(QDir().mkdir(path + QStringLiteral(".bad.%1").arg(n)));
+    }
     int mended = 0;
     QVERIFY(FifoTrap::RunsWithin([&] { mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes); }, 20000, {path}));
     QCOMPARE(mended, -1);

@@ -5,6 +5,7 @@
 
 #include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzWholeFile.h"
 #include "support/FifoTrap.h"
 
 #include <QBuffer>
@@ -15,7 +16,12 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,14 +51,14 @@ class TestCommonSavedFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void leftoverNames_data();
-    void leftoverNames();
-    void removesOnlyLeftoverFiles();
-    void temporariesQtMakesAreTakenForLeftovers_data();
-    void temporariesQtMakesAreTakenForLeftovers();
+    void usersFilesAreKept_data();
+    void usersFilesAreKept();
+    void onlyTheVeryFileMadeIsRemoved();
     void keepFileAsBad_data();
     void keepFileAsBad();
     void keptCopyOutlivesTheNextSave();
+    void keptCopyOfALinkIsItsBytes_data();
+    void keptCopyOfALinkIsItsBytes();
     void onlyRegularFilesAreOpened();
     void fifoIsMovedAsideUnopened_data();
     void fifoIsMovedAsideUnopened();
@@ -60,113 +66,103 @@ private slots:
     void boundedLines();
 };
 
-void TestCommonSavedFiles::leftoverNames_data()
+namespace {
+
+// What a save killed part-way leaves: the temporary made and half written, never renamed.
+// The save runs in a child that dies at once, as a killed program would.
+bool LeaveKilledSave(const QString &folder, const QStringList &files)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        QvzRemoveSaveLeftovers(folder);
+        std::vector<std::unique_ptr<QvzWholeFile>> saves;
+        for (const QString &file : files) {
+            saves.push_back(std::make_unique<QvzWholeFile>(QDir(folder).filePath(file)));
+            if (!saves.back()->open() || !saves.back()->write(QByteArray(5000, 'x')))
+                ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+QStringList Entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QFileInfo(QvzStagingRecordPath(folder)).fileName());
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+void TestCommonSavedFiles::usersFilesAreKept_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("leftover");
-
-    // Cut-short saves (the first two as found after killed saves).
-    QTest::newRow("snapshot save") << "snapshot.nms.xlhMMl" << true;
-    QTest::newRow("history save") << "history.csv.iyMtWE" << true;
-    QTest::newRow("history text save") << "history.txt.aBcDeF" << true;
-    QTest::newRow("label file save") << "label_setting.nml.QwErTy" << true;
-    QTest::newRow("settings save") << "setting.ini.zZzZzZ" << true;
-    QTest::newRow("VLAN list save") << "vlan_setting.ini.mnoPqr" << true;
-    QTest::newRow("upper-case run inside") << "snapshot.nms.bACKUP" << true;
-    // Copies brought into the data folder, cut short (staged hidden beside the file).
-    QTest::newRow("a snapshot opened") << ".snapshot.nms.xlhMMl" << true;
-    QTest::newRow("a label file imported") << ".label_setting.nml.QwErTy" << true;
-    QTest::newRow("the snapshot kept at an interface change, staged") << ".snapshot.nms.bak.aBcDeF" << true;
-
-    // The files themselves and what the system or the user keeps beside them.
-    QTest::newRow("the snapshot itself") << "snapshot.nms" << false;
-    QTest::newRow("a faulty file kept aside") << "snapshot.nms.bad" << false;
-    QTest::newRow("the snapshot kept at an interface change") << "snapshot.nms.bak" << false;
-    QTest::newRow("the user's backup") << "snapshot.nms.backup" << false;
-    QTest::newRow("the user's BACKUP") << "snapshot.nms.BACKUP" << false;
-    QTest::newRow("the user's Backup") << "history.csv.Backup" << false;
-    QTest::newRow("five letters") << "snapshot.nms.xlhMM" << false;
-    QTest::newRow("seven letters") << "snapshot.nms.xlhMMlq" << false;
-    QTest::newRow("a digit") << "snapshot.nms.xlh1Ml" << false;
-    QTest::newRow("a sign") << "snapshot.nms.xlh-Ml" << false;
-    QTest::newRow("a letter beyond ASCII") << "snapshot.nms.xlhMM\u00e9" << false;
-    QTest::newRow("no point before the letters") << "snapshot.nmsaxlhMMl" << false;
-    QTest::newRow("a file not saved by us") << "notes.nms.xlhMMl" << false;
-    QTest::newRow("a name differing in case") << "Snapshot.nms.xlhMMl" << false;
-    QTest::newRow("behind the kept copy") << "snapshot.nms.bad.xlhMMl" << false;
-    QTest::newRow("the user's hidden backup") << ".snapshot.nms.backup" << false;
-    QTest::newRow("two points before the name") << "..snapshot.nms.xlhMMl" << false;
-    QTest::newRow("a hidden file not saved by us") << ".notes.nms.xlhMMl" << false;
-    QTest::newRow("hidden, behind the kept copy") << ".snapshot.nms.bad.xlhMMl" << false;
-    QTest::newRow("a hidden file, the name alone") << ".snapshot.nms" << false;
-    QTest::newRow("the letters alone") << "xlhMMl" << false;
+    // Copies a user keeps beside the program's files, whatever they are called.
+    QTest::newRow("a copy of the label file") << "label_setting.nml.MyCopy";
+    QTest::newRow("an old snapshot") << "snapshot.nms.OldOne";
+    QTest::newRow("an old label file") << "label_setting.nml.OldOne";
+    QTest::newRow("a backup") << "snapshot.nms.backup";
+    QTest::newRow("a copy from before") << "history.csv.Before";
+    QTest::newRow("a hidden copy of six letters") << ".snapshot.nms.xlhMMl";
+    QTest::newRow("a name as Qt draws a temporary") << "history.txt.iyMtWE";
+    QTest::newRow("a name as this program draws a temporary") << ".snapshot.nms.0123456789abcdef.saving";
 }
 
-void TestCommonSavedFiles::leftoverNames()
+// The sweep at start removes what a killed save left, and nothing a user made: a name
+// proves nothing, so files named like a temporary of any saver stay.
+void TestCommonSavedFiles::usersFilesAreKept()
 {
     QFETCH(QString, name);
-    QFETCH(bool, leftover);
-    QCOMPARE(QvzIsSaveLeftover(name, QvzSavedDataFiles()), leftover);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(WriteAll(dir.filePath(QStringLiteral("snapshot.nms")), "saved"));
+    QVERIFY(WriteAll(dir.filePath(name), name.toUtf8()));
+    QVERIFY(LeaveKilledSave(dir.path(), {QStringLiteral("snapshot.nms"), QStringLiteral("label_setting.nml")}));
+    QCOMPARE(Entries(dir.path()).size(), 4);
+
+    const QStringList removed = QvzRemoveSaveLeftovers(dir.path());
+    QCOMPARE(removed.size(), 2);
+    QStringList expected{name, QStringLiteral("snapshot.nms")};
+    expected.sort();
+    QCOMPARE(Entries(dir.path()), expected);
+    QCOMPARE(ReadAll(dir.filePath(name)), name.toUtf8());
+    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("snapshot.nms"))), QByteArray("saved"));
+    // Nothing left to do the second time; a folder that does not exist is no failure.
+    QVERIFY(QvzRemoveSaveLeftovers(dir.path()).isEmpty());
+    QVERIFY(QvzRemoveSaveLeftovers(dir.filePath(QStringLiteral("missing"))).isEmpty());
+    QvzStartStagingRecord(QString());
 }
 
-void TestCommonSavedFiles::removesOnlyLeftoverFiles()
+// A leftover the record names that a user has since replaced with a file of the same
+// name is the user's file, and stays; the record's own saves, ended, leave nothing.
+void TestCommonSavedFiles::onlyTheVeryFileMadeIsRemoved()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QStringList files{"snapshot.nms",        "snapshot.nms.xlhMMl", "snapshot.nms.bad", "snapshot.nms.backup",
-                            "history.csv",         "history.csv.iyMtWE",  "setting.ini.zZzZzZ", "notes.txt",
-                            ".snapshot.nms.xlhMMl", ".label_setting.nml.QwErTy", ".snapshot.nms.backup"};
-    for (const QString &name : files)
-        QVERIFY(WriteAll(dir.filePath(name), name.toUtf8()));
-    // Only files: a folder, and a link (whose target must stay), of the same form.
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("history.txt.FoLdEr")));
-    QVERIFY(QFile::link(dir.filePath(QStringLiteral("notes.txt")), dir.filePath(QStringLiteral("history.csv.LiNkEd"))));
+    QVERIFY(LeaveKilledSave(dir.path(), {QStringLiteral("snapshot.nms")}));
+    const QStringList left = Entries(dir.path());
+    QCOMPARE(left.size(), 1);
+    const QString leftover = dir.filePath(left.first());
+    QVERIFY(QFile::remove(leftover));
+    QVERIFY(WriteAll(leftover, "the user's"));
 
-    QStringList removed = QvzRemoveSaveLeftovers(dir.path(), QvzSavedDataFiles());
-    removed.sort();
-    QCOMPARE(removed, (QStringList{".label_setting.nml.QwErTy", ".snapshot.nms.xlhMMl", "history.csv.iyMtWE",
-                                   "setting.ini.zZzZzZ", "snapshot.nms.xlhMMl"}));
-    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    left.sort();
-    QCOMPARE(left, (QStringList{".snapshot.nms.backup", "history.csv", "history.csv.LiNkEd", "history.txt.FoLdEr",
-                                "notes.txt", "snapshot.nms", "snapshot.nms.backup", "snapshot.nms.bad"}));
-    QCOMPARE(ReadAll(dir.filePath(QStringLiteral("notes.txt"))), QByteArray("notes.txt"));
-    // Nothing left to do the second time.
-    QVERIFY(QvzRemoveSaveLeftovers(dir.path(), QvzSavedDataFiles()).isEmpty());
-    // A folder that does not exist: nothing, no failure.
-    QVERIFY(QvzRemoveSaveLeftovers(dir.filePath(QStringLiteral("missing")), QvzSavedDataFiles()).isEmpty());
-}
-
-void TestCommonSavedFiles::temporariesQtMakesAreTakenForLeftovers_data()
-{
-    QTest::addColumn<QString>("pattern"); // as the save or the copy asks QTemporaryFile for it
-    QTest::addColumn<QString>("form");
-    QTest::newRow("a save's temporary") << "snapshot.nms" << "^snapshot\\.nms\\.[A-Za-z]{6}$";
-    // The copy of a file brought in (File > Open, the label import) is staged so.
-    QTest::newRow("a copy's temporary") << ".label_setting.nml.XXXXXX" << "^\\.label_setting\\.nml\\.[A-Za-z]{6}$";
-}
-
-void TestCommonSavedFiles::temporariesQtMakesAreTakenForLeftovers()
-{
-    // QSaveFile and QTemporaryFile draw their names alike: "<file>." and six letters.
-    // The rule leaves a drawn name that reads as a word (3 in 64); of 200 drawn names
-    // it must take nearly all, and every name must have the form the rule expects.
-    QFETCH(QString, pattern);
-    QFETCH(QString, form);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(pattern);
-    const QRegularExpression expected(form);
-    int taken = 0;
-    for (int i = 0; i < 200; ++i) {
-        QTemporaryFile temporary(target);
-        QVERIFY(temporary.open());
-        const QString name = QFileInfo(temporary.fileName()).fileName();
-        QVERIFY2(expected.match(name).hasMatch(), qPrintable(name));
-        if (QvzIsSaveLeftover(name, QvzSavedDataFiles()))
-            ++taken;
+    QVERIFY(QvzRemoveSaveLeftovers(dir.path()).isEmpty());
+    QCOMPARE(ReadAll(leftover), QByteArray("the user's"));
+    // Saves that end, whole or cancelled, leave neither a file nor a line of the record.
+    QVERIFY(QvzSaveWholeFile(dir.filePath(QStringLiteral("history.csv")), "a,b\n"));
+    {
+        QvzWholeFile dropped(dir.filePath(QStringLiteral("history.txt")));
+        QVERIFY(dropped.open());
+        QVERIFY(dropped.write("half"));
     }
-    QVERIFY2(taken >= 170, qPrintable(QString::number(taken)));
+    QCOMPARE(Entries(dir.path()), (QStringList{left.first(), QStringLiteral("history.csv")}));
+    QCOMPARE(QFileInfo(QvzStagingRecordPath(dir.path())).size(), qint64(0));
+    QvzStartStagingRecord(QString());
 }
 
 void TestCommonSavedFiles::keepFileAsBad_data()
@@ -174,15 +170,19 @@ void TestCommonSavedFiles::keepFileAsBad_data()
     QTest::addColumn<QByteArray>("file");   // "" for none, "<dir>" for a folder in its place
     QTest::addColumn<QByteArray>("older");  // an older kept copy, "" for none
     QTest::addColumn<bool>("kept");
-    QTest::addColumn<QByteArray>("bad");    // the kept copy afterwards, "" for none
+    QTest::addColumn<QByteArray>("bad");    // ".bad" afterwards, "" for none
+    QTest::addColumn<QByteArray>("second"); // ".bad.2" afterwards, "" for none
 
-    QTest::newRow("a file is kept") << QByteArray("faulty") << QByteArray() << true << QByteArray("faulty");
-    QTest::newRow("an older copy is replaced") << QByteArray("faulty 2") << QByteArray("faulty 1") << true
-                                               << QByteArray("faulty 2");
-    QTest::newRow("an empty file is kept") << QByteArray("<empty>") << QByteArray() << true << QByteArray("<empty>");
-    QTest::newRow("no file: nothing to keep") << QByteArray() << QByteArray("faulty 1") << true << QByteArray("faulty 1");
+    QTest::newRow("a file is kept") << QByteArray("faulty") << QByteArray() << true << QByteArray("faulty")
+                                    << QByteArray();
+    QTest::newRow("an older copy stays, the new one takes the next name")
+        << QByteArray("faulty 2") << QByteArray("faulty 1") << true << QByteArray("faulty 1") << QByteArray("faulty 2");
+    QTest::newRow("an empty file is kept") << QByteArray("<empty>") << QByteArray() << true << QByteArray("<empty>")
+                                           << QByteArray();
+    QTest::newRow("no file: nothing to keep") << QByteArray() << QByteArray("faulty 1") << true << QByteArray("faulty 1")
+                                              << QByteArray();
     QTest::newRow("a folder cannot be kept; the older copy stays")
-        << QByteArray("<dir>") << QByteArray("faulty 1") << false << QByteArray("faulty 1");
+        << QByteArray("<dir>") << QByteArray("faulty 1") << false << QByteArray("faulty 1") << QByteArray();
 }
 
 void TestCommonSavedFiles::keepFileAsBad()
@@ -191,6 +191,7 @@ void TestCommonSavedFiles::keepFileAsBad()
     QFETCH(QByteArray, older);
     QFETCH(bool, kept);
     QFETCH(QByteArray, bad);
+    QFETCH(QByteArray, second);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
@@ -204,22 +205,26 @@ void TestCommonSavedFiles::keepFileAsBad()
         QVERIFY(WriteAll(path + QStringLiteral(".bad"), older));
 
     QCOMPARE(QvzKeepFileAsBad(path), kept);
-    if (bad.isEmpty())
-        QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
-    else
-        QCOMPARE(ReadAll(path + QStringLiteral(".bad")), bad == "<empty>" ? QByteArray() : bad);
+    const auto expect = [](const QString &name, const QByteArray &bytes) {
+        if (bytes.isEmpty())
+            return !QFileInfo::exists(name);
+        return ReadAll(name) == (bytes == "<empty>" ? QByteArray() : bytes);
+    };
+    QVERIFY(expect(path + QStringLiteral(".bad"), bad));
+    QVERIFY(expect(path + QStringLiteral(".bad.2"), second));
     // The file itself is where it was, and nothing else is left beside it.
     if (!file.isEmpty() && file != "<dir>")
         QCOMPARE(ReadAll(path), file == "<empty>" ? QByteArray() : file);
     QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("snapshot.nms"));
     names.removeAll(QStringLiteral("snapshot.nms.bad"));
+    names.removeAll(QStringLiteral("snapshot.nms.bad.2"));
     QVERIFY2(names.isEmpty(), qPrintable(names.join(QLatin1Char(' '))));
 }
 
 void TestCommonSavedFiles::keptCopyOutlivesTheNextSave()
 {
-    // The kept copy may share the file's bytes; the save that follows must not reach it.
+    // The saves that follow must reach neither kept copy.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("snapshot.nms"));
@@ -228,10 +233,41 @@ void TestCommonSavedFiles::keptCopyOutlivesTheNextSave()
     QVERIFY(Save(path, "written"));
     QCOMPARE(ReadAll(path), QByteArray("written"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("faulty"));
-    // Kept again: the copy follows the file as it is now.
+    // Kept again: a copy of the file as it is now, beside the first.
     QVERIFY(QvzKeepFileAsBad(path));
     QVERIFY(Save(path, "written again"));
-    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("written"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("faulty"));
+    QCOMPARE(ReadAll(path + QStringLiteral(".bad.2")), QByteArray("written"));
+}
+
+void TestCommonSavedFiles::keptCopyOfALinkIsItsBytes_data()
+{
+    QTest::addColumn<bool>("wholeFileSave"); // saved after through QvzWholeFile, else QSaveFile
+    QTest::newRow("saved as the program saves") << true;
+    QTest::newRow("saved as QSettings saves") << false;
+}
+
+// A settings file kept as a link to the user's own file: the kept copy holds the bytes
+// the link led to, and the save that follows (which writes the file the link names)
+// leaves it as it was.
+void TestCommonSavedFiles::keptCopyOfALinkIsItsBytes()
+{
+    QFETCH(bool, wholeFileSave);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString real = dir.filePath(QStringLiteral("mine/Meshlook.conf"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("mine")));
+    QVERIFY(WriteAll(real, "[General]\nvalue=@Variant(garbled)\n"));
+    const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
+    QVERIFY(QFile::link(real, path));
+
+    QVERIFY(QvzKeepFileAsBad(path));
+    const QString bad = path + QStringLiteral(".bad");
+    QVERIFY2(!QFileInfo(bad).isSymLink(), qPrintable(QFileInfo(bad).symLinkTarget()));
+    QVERIFY(wholeFileSave ? QvzSaveWholeFile(path, "[General]\n") : Save(path, "[General]\n"));
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(ReadAll(real), QByteArray("[General]\n"));
+    QCOMPARE(ReadAll(bad), QByteArray("[General]\nvalue=@Variant(garbled)\n"));
 }
 
 // A FIFO in place of a file would block open() until a writer came; a directory
@@ -295,7 +331,7 @@ void TestCommonSavedFiles::fifoIsMovedAsideUnopened_data()
 {
     QTest::addColumn<QByteArray>("older"); // an older kept copy, "" for none
     QTest::newRow("no older copy") << QByteArray();
-    QTest::newRow("an older copy is replaced") << QByteArray("faulty 1");
+    QTest::newRow("an older copy stays") << QByteArray("faulty 1");
 }
 
 // Keeping a FIFO by copying it would wait for a writer for ever, at start: it holds
@@ -315,7 +351,10 @@ void TestCommonSavedFiles::fifoIsMovedAsideUnopened()
     QVERIFY2(FifoTrap::RunsWithin([&] { kept = QvzKeepFileAsBad(path); }, 10000, {path}),
              "keeping a FIFO aside blocked");
     QVERIFY(kept);
-    QVERIFY(FifoTrap::IsFifo(bad));
+    // An older copy keeps its name; the FIFO takes the next.
+    if (!older.isEmpty())
+        QCOMPARE(ReadAll(bad), older);
+    QVERIFY(FifoTrap::IsFifo(older.isEmpty() ? bad : bad + QStringLiteral(".2")));
     QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
     QVERIFY(Save(path, "written"));
     QCOMPARE(ReadAll(path), QByteArray("written"));

@@ -11,6 +11,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzResult.h"
+#include "support/CutWrites.h"
 #include "support/FifoTrap.h"
 
 #include <QProcess>
@@ -155,6 +156,8 @@ private slots:
     void emptyHistoryWritesNoFile();
     void readingFlagHoldsTheWriter();
     void failedOpenLeavesTheOldFiles();
+    void rewriteCutShortKeepsTheOldFile_data();
+    void rewriteCutShortKeepsTheOldFile();
     void requestTakenBeforeDeleteAllWritesNothingBack();
     void pendingRequestWrittenOnStop();
     void killDuringRewriteLeavesOldOrNewFile();
@@ -384,7 +387,7 @@ void TestEventHistory::invalidFileIsKeptAside_data()
                                                    << QByteArray();
     QTest::newRow("15 fields on line 1, no text file") << QByteArray(sixteen.left(sixteen.size() - 3) + "\n" + good)
                                                        << QByteArray() << QByteArray();
-    QTest::newRow("an older copy is replaced") << QByteArray(good + sixteen) << text << QByteArray("older");
+    QTest::newRow("an older copy stays") << QByteArray(good + sixteen) << text << QByteArray("older");
 }
 
 // Discarding the history in memory keeps both files aside first: what the user's
@@ -402,11 +405,17 @@ void TestEventHistory::invalidFileIsKeptAside()
         WriteAll(Txt() + ".bad", older);
     }
     QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_ERR_HISTORY_DATA));
-    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
+    // An older copy keeps its name; this one takes the next.
+    const QString kept = older.isNull() ? QStringLiteral(".bad") : QStringLiteral(".bad.2");
+    if (!older.isNull()) {
+        QCOMPARE(ReadAll(Csv() + ".bad"), older);
+        QCOMPARE(ReadAll(Txt() + ".bad"), older);
+    }
+    QCOMPARE(ReadAll(Csv() + kept), csv);
     if (txt.isNull())
-        QCOMPARE(QFile::exists(Txt() + ".bad"), !older.isNull());
+        QVERIFY(!QFile::exists(Txt() + kept));
     else
-        QCOMPARE(ReadAll(Txt() + ".bad"), txt);
+        QCOMPARE(ReadAll(Txt() + kept), txt);
 
     // In memory and in the files, the history is event 61 alone.
     const QList<CNetworkEventInfo> loaded = Events();
@@ -415,7 +424,7 @@ void TestEventHistory::invalidFileIsKeptAside()
     Drain(m_store->GetHistoryFileWriteThread());
     QCOMPARE(ReadAll(Csv()).mid(3).split(',').at(1), QByteArray("61"));
     QCOMPARE(ReadAll(Txt()).count('\n'), 1);
-    QCOMPARE(ReadAll(Csv() + ".bad"), csv);
+    QCOMPARE(ReadAll(Csv() + kept), csv);
 }
 
 void TestEventHistory::restartKeepsTheStoredTexts_data()
@@ -751,6 +760,55 @@ void TestEventHistory::failedOpenLeavesTheOldFiles()
     QCOMPARE(m_store->GetHistoryFileWriteThread()->WriteHistoryFile(), quint32(QVZ_ERR_HISTORY_OPEN));
     QCOMPARE(ReadAll(Csv()), QByteArray("old csv\n"));
     QVERIFY(!m_store->GetHistoryFileWriteThread()->IsRequestWrite()); // not repeated
+}
+
+void TestEventHistory::rewriteCutShortKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("exported"); // the display text exported to a file, else "history.csv"
+    QTest::newRow("history.csv") << false;
+    QTest::newRow("an export of the display text") << true;
+}
+
+// A thousand events on a disk that takes all but the last byte of the file: the request
+// fails with the history's own code and the file stays as it was, byte for byte.
+void TestEventHistory::rewriteCutShortKeepsTheOldFile()
+{
+    QFETCH(bool, exported);
+    QList<CNetworkEventInfo> events;
+    for (int i = 0; i < 1000; ++i)
+        events.append(CNetworkEventInfo(At(i), 3, kSwitch, kTerminal, Ports{quint32(i % 48 + 1)}, CCorrectRouteInfo(),
+                                        0, QStringLiteral("dev-%1").arg(i), 0));
+    WriteAll(Csv(), FileOf(events));
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_SUCCESS));
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    Drain(writer);
+    const QString path = exported ? m_dir->filePath(QStringLiteral("saved.txt")) : Csv();
+    const auto request = [&] {
+        if (exported)
+            writer->Request(path);
+        else
+            writer->Request();
+    };
+    request();
+    QCOMPARE(writer->WriteHistoryFile(), quint32(QVZ_SUCCESS));
+    const QByteArray whole = ReadAll(path);
+    QVERIFY2(whole.size() > 1000, qPrintable(QString::number(whole.size())));
+    WriteAll(path, "old\n");
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    request();
+    quint32 result = QVZ_SUCCESS;
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(whole.size() - 1));
+        QVERIFY(limit.IsSet());
+        result = writer->WriteHistoryFile();
+    }
+    QCOMPARE(result, quint32(QVZ_ERR_HISTORY_OPEN));
+    QCOMPARE(ReadAll(path), QByteArray("old\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), before);
+    request();
+    QCOMPARE(writer->WriteHistoryFile(), quint32(QVZ_SUCCESS));
+    QCOMPARE(ReadAll(path), whole);
 }
 
 void TestEventHistory::requestTakenBeforeDeleteAllWritesNothingBack()

@@ -11,6 +11,7 @@
 #include "network/SnapshotFileFormat.h"
 
 #include "common/QvzFileLimits.h"
+#include "support/CutWrites.h"
 #include "support/FifoTrap.h"
 
 #include <QDir>
@@ -162,6 +163,8 @@ private slots:
     void fileThatCannotBeReadLetsTheStartGoOn();
     void longestLinesTheWriterWritesAreReadBack();
     void fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver();
+    void saveCutShortKeepsTheOldFile_data();
+    void saveCutShortKeepsTheOldFile();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
     void saveWithRereadRegistersCautionWhileRunning();
@@ -582,6 +585,48 @@ void TestNetworkSnapshot::longestLinesTheWriterWritesAreReadBack()
     CModelDataInfo record;
     f.registry->GetModelDataInfo(Hex("00a0de000001"), record);
     QCOMPARE(record.GetSysName(), kanji);
+}
+
+void TestNetworkSnapshot::saveCutShortKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::newRow("a few connections, one write") << 100;
+    QTest::newRow("3,000 connections, many writes") << 3000;
+}
+
+// A snapshot on a disk that takes all but its last byte: the save fails with the
+// snapshot's own code and the file saved before stays, byte for byte.
+void TestNetworkSnapshot::saveCutShortKeepsTheOldFile()
+{
+    QFETCH(int, connections);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QByteArray old = kHead + "\n[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
+    QList<CSnapConnectInfo> entries;
+    for (int i = 0; i < connections; ++i) {
+        QByteArray mac = Hex("020000000000");
+        mac[4] = static_cast<char>(i >> 8);
+        mac[5] = static_cast<char>(i & 0xff);
+        entries.append(CSnapConnectInfo(Hex("00a0de000001"), static_cast<quint32>(1 + i % 48), mac));
+    }
+    f.snapshot->SetSnapshotInfoList(entries);
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    const QByteArray whole = ReadAll(path);
+    QVERIFY(whole.size() > connections * 20);
+    QVERIFY(WriteAll(path, old));
+    const QStringList before = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    quint32 code = 0;
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(whole.size() - 1));
+        QVERIFY(limit.IsSet());
+        code = f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    }
+    QCOMPARE(code, QvzSnapshotFile::kNone);
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QCOMPARE(ReadAll(path), whole);
 }
 
 void TestNetworkSnapshot::fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver()

@@ -6,6 +6,7 @@
 #include "RegistryFixture.h"
 #include "registry/LabelSettingFile.h"
 #include "common/QvzConvert.h"
+#include "support/CutWrites.h"
 #include "support/OwnTestHome.h"
 
 #include <QCoreApplication>
@@ -168,6 +169,7 @@ private slots:
     void vlanRowsPastTheListAreKeptAside();
     void importReplacesTheFileEvent();
     void saveThatCannotBeWrittenReportsIt();
+    void saveCutShortKeepsTheOldFile();
     void concurrentSavesLeaveTheLatestList();
     void killDuringSaveLeavesOldOrNewFile();
 
@@ -582,6 +584,35 @@ void TestRegistryLabelFile::saveThatCannotBeWrittenReportsIt()
     QVERIFY(!r.ChangeModelLabel(Mac(1), QString())); // unchanged: no save attempted
     QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("kept in memory")));
     QCOMPARE(r.GetModelLabel(Mac(1)), QStringLiteral("kept in memory"));
+}
+
+// 3,000 labels (some 250 kB) on a disk that takes all but the last byte: the save is
+// reported failed and the file saved before stays, byte for byte, with nothing beside it.
+void TestRegistryLabelFile::saveCutShortKeepsTheOldFile()
+{
+    CModelInfo &r = *m_f->registry;
+    FillExpectedContent(r, m_f->host);
+    const QString path = CModelInfo::LabelSettingFilePath();
+    const QByteArray old = ReadAll(path);
+    QVERIFY(!old.isEmpty());
+    const QStringList before = QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden);
+    for (int i = 0; i < 3000; ++i)
+        r.SetLabelSettingDefaultModelName(Mac(0x1000 + i), QStringLiteral("Model %1 of a label file's length").arg(i));
+    const QByteArray whole = LabelSettingFile::Write(r.GetModelLabelInfoList(), m_f->host.vlans,
+                                                     [&r](const QByteArray &mac) { return r.GetOuiFileDataMaker(mac); });
+    QVERIFY(whole.size() > 200000);
+    quint32 code = 0;
+    {
+        CFileSizeLimit limit(static_cast<rlim_t>(whole.size() - 1));
+        QVERIFY(limit.IsSet());
+        code = r.SaveLabelSettingFile();
+    }
+    QCOMPARE(code, 0x30000001u);
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), before);
+    // With room again the same save is whole.
+    QCOMPARE(r.SaveLabelSettingFile(), 0u);
+    QCOMPARE(ReadAll(path).size(), whole.size());
 }
 
 void TestRegistryLabelFile::concurrentSavesLeaveTheLatestList()

@@ -1,8 +1,9 @@
 #pragma once
 // Picture files written byte by byte, for the tests of the picture reader and its
 // callers: PNGs whose header claims any size (a real, decodable all-black grey PNG of
-// 16,000 x 16,000 takes 1.6 MB), icon files whose directory says what it likes about
-// the images behind it, and small pictures that must still load.
+// 16,000 x 16,000 takes 1.6 MB), PNGs of any colour type and interlace whose streams
+// hold what a test wants, icon files whose directory says what it likes about the
+// images behind it, and small pictures of other formats.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QSize>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 namespace PictureFixtures {
 
@@ -91,13 +93,64 @@ inline QByteArray ZeroZlib(qint64 count)
     return out;
 }
 
-inline QByteArray Ihdr(quint32 width, quint32 height)
+// A header of 8-bit grey unless said otherwise.
+inline QByteArray Ihdr(quint32 width, quint32 height, int depth = 8, int colourType = 0, int interlace = 0)
 {
     QByteArray data;
     AppendBe32(data, width);
     AppendBe32(data, height);
-    data.append(char(8)).append(char(0)).append(char(0)).append(char(0)).append(char(0)); // 8-bit grey
+    data.append(char(depth)).append(char(colourType)).append(char(0)).append(char(0)).append(char(interlace));
     return Chunk("IHDR", data);
+}
+
+// A zlib stream of `count` zero bytes in `blocks` blocks of fixed codes (the zero
+// bytes shared out evenly, each block at least one literal).
+inline QByteArray ZeroZlibBlocks(qint64 count, int blocks)
+{
+    QByteArray out("\x78\x01", 2);
+    quint32 bits = 0;
+    int used = 0;
+    auto put = [&](quint32 value, int length, bool huffman) {
+        for (int i = 0; i < length; ++i) {
+            const int shift = huffman ? length - 1 - i : i;
+            bits |= ((value >> shift) & 1u) << used;
+            if (++used == 8) {
+                out.append(char(bits));
+                bits = 0;
+                used = 0;
+            }
+        }
+    };
+    for (int b = 0; b < blocks; ++b) {
+        qint64 left = count / blocks + (b < count % blocks ? 1 : 0);
+        put(b == blocks - 1 ? 1 : 0, 1, false);
+        put(1, 2, false);
+        for (; left > 0; --left)
+            put(0x30, 8, true);
+        put(0, 7, true);
+    }
+    if (used > 0)
+        out.append(char(bits));
+    AppendBe32(out, (quint32(count % 65521) << 16) | 1u);
+    return out;
+}
+
+// What zlib makes of `raw`, in one stream.
+inline QByteArray Zlib(const QByteArray &raw)
+{
+    QByteArray out;
+    uLongf size = compressBound(uLong(raw.size()));
+    out.resize(int(size));
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(raw.constData()),
+              uLong(raw.size()), 9);
+    out.resize(int(size));
+    return out;
+}
+
+// A PNG of this header and image data, with `before` between the header and the data.
+inline QByteArray PngOf(const QByteArray &ihdr, const QByteArray &zlib, const QByteArray &before = QByteArray())
+{
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + ihdr + before + Chunk("IDAT", zlib) + Chunk("IEND", QByteArray());
 }
 
 // A whole, decodable black grey PNG of this size.
@@ -201,12 +254,18 @@ inline QList<Case> Cases()
     const QByteArray huge = BlackPng(16000, 16000);
     return {
         {"a 16 x 16 PNG loads", small, QSize(16, 16)},
-        {"a 16 x 16 bitmap loads", SmallPicture("BMP"), QSize(16, 16)},
-        {"a 16 x 16 JPEG loads", SmallPicture("JPG"), QSize(16, 16)},
-        {"an icon file of a 16 x 16 PNG loads", IconFile({{16, 16, small}}), QSize(16, 16)},
-        {"an icon file of a 16 x 16 bitmap loads", IconFile({{16, 16, IconBitmap(QSize(16, 16), QSize(16, 16))}}),
-         QSize(16, 16)},
-        {"a cursor file of a 16 x 16 PNG loads", IconFile({{16, 16, small}}, 2), QSize(16, 16)},
+        // The program's pictures are PNGs; a file of another format is not decoded.
+        {"a 16 x 16 bitmap is refused", SmallPicture("BMP"), QSize()},
+        {"a 16 x 16 JPEG is refused", SmallPicture("JPG"), QSize()},
+        {"a 16 x 16 PPM is refused", SmallPicture("PPM"), QSize()},
+        {"a 16 x 16 XPM is refused", SmallPicture("XPM"), QSize()},
+        {"a 1 x 1 GIF is refused",
+         QByteArray("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35),
+         QSize()},
+        {"an icon file of a 16 x 16 PNG is refused", IconFile({{16, 16, small}}), QSize()},
+        {"an icon file of a 16 x 16 bitmap is refused", IconFile({{16, 16, IconBitmap(QSize(16, 16), QSize(16, 16))}}),
+         QSize()},
+        {"a cursor file of a 16 x 16 PNG is refused", IconFile({{16, 16, small}}, 2), QSize()},
         {"a PNG at the side bound loads", BlackPng(4096, 1), QSize(4096, 1)},
         {"a 16,000 x 16,000 PNG is refused", huge, QSize()},
         {"an icon directory saying 16 x 16 around a 16,000 x 16,000 PNG is refused", IconFile({{16, 16, huge}}),

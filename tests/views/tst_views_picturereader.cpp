@@ -1,17 +1,23 @@
-// The views' one picture reader: every image a file holds is measured from its own
-// header before anything is decoded, and a picture over the bounds shows as none.
+// The views' one picture reader: only a PNG is decoded, and only when its size and
+// every compressed stream it holds are within what its picture needs; anything else
+// shows as none.
 
 #include "support/PictureFixtures.h"
+#include "resources/MeshlookResources.h"
 #include "views/QvzPictureReader.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <png.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <vector>
 
@@ -139,6 +145,88 @@ QByteArray TopDownBitmap(const QSize &size)
 }
 
 
+// A 16 x 16 grey PNG whose rows (16 of a filter byte and 16 pixels: 272 bytes) are all
+// zero, with `before` between its header and its image data.
+QByteArray GreyPng(const QByteArray &zlib, const QByteArray &before = QByteArray())
+{
+    return PngOf(Ihdr(16, 16), zlib, before);
+}
+
+// The same padded with a private chunk to `total` bytes.
+QByteArray GreyPngOfBytes(int total)
+{
+    const int plain = GreyPng(ZeroZlib(272)).size();
+    return GreyPng(ZeroZlib(272), Chunk("prVt", QByteArray(total - plain - 12, 'x')));
+}
+
+// A chunk of the keyword "Comment", or a profile's name, then its compressed part.
+QByteArray Packed(const char *type, const QByteArray &zlib)
+{
+    const QByteArray head = qstrcmp(type, "iTXt") == 0 ? QByteArray("Comment\0\1\0\0\0", 12)
+                                                       : QByteArray("Comment\0\0", 9);
+    return Chunk(type, head + zlib);
+}
+
+// A PNG as libpng writes it, of zero pixels: another encoder's idea of what the rows of
+// each colour type, depth and interlace take.
+QByteArray LibpngWritten(int width, int height, int depth, int colourType, bool interlaced)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    QByteArray out;
+    // Declared before the jump point: libpng's errors return here.
+    const QByteArray row(width * 8, '\0');
+    const png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return QByteArray();
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))->append(reinterpret_cast<const char *>(data), int(size));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(row.constData()));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The header and the inflated image data of a PNG whose chunks are whole.
+QPair<QByteArray, QByteArray> HeaderAndRows(const QByteArray &png)
+{
+    QByteArray ihdr;
+    QByteArray zlib;
+    for (int at = 8; at + 12 <= png.size();) {
+        const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IHDR")
+            ihdr = png.mid(at, 12 + length);
+        if (type == "IDAT")
+            zlib += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    QByteArray rows(1 << 20, '\0');
+    uLongf size = uLongf(rows.size());
+    if (uncompress(reinterpret_cast<Bytef *>(rows.data()), &size, reinterpret_cast<const Bytef *>(zlib.constData()),
+                   uLong(zlib.size()))
+        != Z_OK)
+        return {};
+    rows.resize(int(size));
+    return {ihdr, rows};
+}
+
 QList<Case> ReaderCases()
 {
     const QByteArray small = SmallPicture("PNG");
@@ -146,15 +234,17 @@ QList<Case> ReaderCases()
     const QByteArray bitmap = IconBitmap(QSize(16, 16), QSize(16, 16));
     // 94 bytes: the directory says its one PNG takes 2 GiB.
     const QByteArray greedy = WithLe32At(icon.left(94), 6 + 8, 0x7fff0000u);
+    const QByteArray plain = GreyPng(ZeroZlib(272));
+    const QByteArray twoColours = Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6));
     return Cases() + QList<Case>{
-        {"a top-down 16 x 16 bitmap loads", TopDownBitmap(QSize(16, 16)), QSize(16, 16)},
+        {"a top-down 16 x 16 bitmap is refused", TopDownBitmap(QSize(16, 16)), QSize()},
         {"a 2048 x 2048 PNG at the area bound loads", BlackPng(2048, 2048), QSize(2048, 2048)},
         {"a PNG header one row past the area bound is refused", PngHeaderOnly(2048, 2049), QSize()},
         {"a 16 x 4096 PNG at the height bound loads", BlackPng(16, 4096), QSize(16, 4096)},
         {"a PNG header one past the height bound is refused", PngHeaderOnly(16, 4097), QSize()},
-        {"a progressive JPEG loads", ProgressiveJpeg(QSize(16, 16), 0), QSize(16, 16)},
-        {"a JPEG of 100 scans loads", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans), QSize(16, 16)},
-        {"a JPEG of 101 scans is refused", ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1), QSize()},
+        {"a progressive JPEG is refused", ProgressiveJpeg(QSize(16, 16), 0), QSize()},
+        {"a JPEG of 100 scans is refused", ProgressiveJpeg(QSize(16, 16), 100), QSize()},
+        {"a JPEG of 101 scans is refused", ProgressiveJpeg(QSize(16, 16), 101), QSize()},
         {"a 94-byte icon file whose image says 2 GiB is refused", greedy, QSize()},
         {"an icon PNG one byte longer than the file is refused", WithLe32At(icon, 6 + 8, quint32(small.size() + 1)),
          QSize()},
@@ -170,6 +260,45 @@ QList<Case> ReaderCases()
                     "\x0c\0\0\0\x10\0\x10\0\x10\0\0\0\x06\0\0\0",
                     22),
          QSize()},
+
+        // The image data inflates to exactly its rows: the decoder would inflate what
+        // follows them to the end, however much it is.
+        {"a 16 x 16 grey PNG of its 272 bytes of rows loads", plain, QSize(16, 16)},
+        {"a 16 x 16 grey PNG whose image data yields 273 bytes is refused", GreyPng(ZeroZlib(273)), QSize()},
+        {"a 16 x 16 grey PNG whose image data yields 271 bytes is refused", GreyPng(ZeroZlib(271)), QSize()},
+        {"a 16 x 16 grey PNG whose image data yields 256 MiB is refused", GreyPng(ZeroZlib(qint64(256) << 20)),
+         QSize()},
+        {"a 16 x 16 grey PNG with bytes after its image data's stream is refused",
+         GreyPng(ZeroZlib(272) + QByteArray(4, '\0')), QSize()},
+        {"a 16 x 16 grey PNG with a byte after its end is refused", plain + 'x', QSize()},
+        // Each block builds its code tables anew.
+        {"a 16 x 16 grey PNG in 16 blocks loads", GreyPng(ZeroZlibBlocks(272, 16)), QSize(16, 16)},
+        {"a 16 x 16 grey PNG in 17 blocks is refused", GreyPng(ZeroZlibBlocks(272, 17)), QSize()},
+        {"a 2048 x 2048 grey PNG in 4114 blocks loads", PngOf(Ihdr(2048, 2048), ZeroZlibBlocks(2048 * 2049, 4114)),
+         QSize(2048, 2048)},
+        {"a 2048 x 2048 grey PNG in 4115 blocks is refused",
+         PngOf(Ihdr(2048, 2048), ZeroZlibBlocks(2048 * 2049, 4115)), QSize()},
+        // The file is held to its rows stored as they are and 64 KiB beside them.
+        {"a 16 x 16 grey PNG of 65,820 bytes loads", GreyPngOfBytes(65820), QSize(16, 16)},
+        {"a 16 x 16 grey PNG of 65,821 bytes is refused", GreyPngOfBytes(65821), QSize()},
+        // Texts and colour profiles beside the picture never reach the decoder.
+        {"a compressed text that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("zTXt", ZeroZlib(8000000))), QSize(16, 16)},
+        {"an international text that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("iTXt", ZeroZlib(8000000))), QSize(16, 16)},
+        {"a colour profile that unpacks to 8 MB beside the picture loads",
+         GreyPng(ZeroZlib(272), Packed("iCCP", ZeroZlib(8000000))), QSize(16, 16)},
+        // The rows' bytes by colour type, bit depth and interlace.
+        {"an interlaced 13 x 7 grey PNG of 105 bytes of rows loads", PngOf(Ihdr(13, 7, 8, 0, 1), ZeroZlib(105)),
+         QSize(13, 7)},
+        {"an interlaced 13 x 7 grey PNG of 106 bytes of rows is refused", PngOf(Ihdr(13, 7, 8, 0, 1), ZeroZlib(106)),
+         QSize()},
+        {"an interlaced 13 x 7 16-bit RGBA PNG of 742 bytes of rows loads",
+         PngOf(Ihdr(13, 7, 16, 6, 1), ZeroZlib(742)), QSize(13, 7)},
+        {"a 9 x 3 one-bit palette PNG of 9 bytes of rows loads", PngOf(Ihdr(9, 3, 1, 3), ZeroZlib(9), twoColours),
+         QSize(9, 3)},
+        {"a 9 x 3 one-bit palette PNG of 10 bytes of rows is refused",
+         PngOf(Ihdr(9, 3, 1, 3), ZeroZlib(10), twoColours), QSize()},
     };
 }
 
@@ -190,7 +319,27 @@ class TestPictureReader : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InitMeshlookResources();
+    }
+
+    // The program's own pictures are what the reader is held to: each loads through it
+    // to the very pixels Qt reads from it unchecked.
+    void everyResourcePicture()
+    {
+        int pictures = 0;
+        QDirIterator it(QStringLiteral(":/QVZmonitor/Resources"), {QStringLiteral("*.png")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QImage plain(path);
+            QVERIFY2(!plain.isNull(), qPrintable(path));
+            QVERIFY2(QvzReadPictureFile(path) == plain, qPrintable(path));
+            ++pictures;
+        }
+        QVERIFY2(pictures > 100, qPrintable(QString::number(pictures)));
+    }
 
     void everyReader_data()
     {
@@ -246,6 +395,83 @@ private slots:
                  qPrintable(QStringLiteral("virtual size grew by %1 kB").arg(PeakVirtualKb() - virtualBefore)));
     }
 
+    // Every colour type, depth and interlace as libpng writes it loads; the same picture
+    // whose image data yields a byte more or less than libpng's rows is refused.
+    void everyPngKind_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("colourType");
+        QTest::addColumn<bool>("interlaced");
+        QTest::addColumn<QSize>("size");
+        const QList<QPair<int, QList<int>>> kinds{
+            {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+            {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},  {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}},
+            {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}}};
+        for (const auto &kind : kinds) {
+            for (const int depth : kind.second) {
+                for (const bool interlaced : {false, true}) {
+                    for (const QSize &size : {QSize(1, 1), QSize(13, 7), QSize(5, 33)}) {
+                        QTest::addRow("type %d, %d bits, %s, %dx%d", kind.first, depth,
+                                      interlaced ? "interlaced" : "plain", size.width(), size.height())
+                            << depth << kind.first << interlaced << size;
+                    }
+                }
+            }
+        }
+    }
+
+    void everyPngKind()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, colourType);
+        QFETCH(bool, interlaced);
+        QFETCH(QSize, size);
+        const QByteArray written = LibpngWritten(size.width(), size.height(), depth, colourType, interlaced);
+        QVERIFY(!written.isEmpty());
+        const QPair<QByteArray, QByteArray> parts = HeaderAndRows(written);
+        QVERIFY(!parts.first.isEmpty());
+        QVERIFY(!parts.second.isEmpty());
+        const QByteArray palette = colourType == PNG_COLOR_TYPE_PALETTE
+            ? Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6))
+            : QByteArray();
+        const qint64 rows = parts.second.size();
+        for (const QByteArray &bytes : {written, PngOf(parts.first, ZeroZlib(rows), palette)}) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            QCOMPARE(QvzReadPicture(&buffer, QStringLiteral("buffer")).size(), size);
+        }
+        for (const qint64 wrong : {rows - 1, rows + 1}) {
+            const StQvzPictureHeader header = QvzPictureHeader(PngOf(parts.first, ZeroZlib(wrong), palette));
+            QVERIFY2(!header.accepted, qPrintable(QStringLiteral("%1 bytes of rows for %2").arg(wrong).arg(rows)));
+        }
+    }
+
+    // The decoder sees only the chunks of the pixels: what Qt reads of the texts beside
+    // them (after unpacking them) never reaches it, and the pixels are the same as Qt
+    // reads them with every chunk.
+    void onlyPixelChunksDecoded()
+    {
+        // Mid-grey rows, so that a gamma applied to them would show.
+        QByteArray rows;
+        for (int y = 0; y < 16; ++y)
+            rows += '\0' + QByteArray(16, '\x80');
+        QByteArray gamma;
+        AppendBe32(gamma, 100000); // 1.0
+        const QByteArray bytes = GreyPng(Zlib(rows), Chunk("gAMA", gamma)
+                                             + Chunk("tEXt", QByteArray("Title\0plain", 11))
+                                             + Packed("zTXt", Zlib("packed")));
+        const QImage plain = QImage::fromData(bytes);
+        QCOMPARE(plain.text(QStringLiteral("Title")), QStringLiteral("plain"));
+        QCOMPARE(plain.text(QStringLiteral("Comment")), QStringLiteral("packed"));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const QImage read = QvzReadPicture(&buffer, QStringLiteral("buffer"));
+        QCOMPARE(read.textKeys(), QStringList());
+        QVERIFY(read == plain);
+    }
+
     // A JPEG within every bound of size whose scans repeat: the decoder would pass over
     // its 2048 x 2048 pixels for each of them (about a millisecond a scan), for minutes
     // on the thread that draws the window. It is refused before it is decoded.
@@ -264,13 +490,16 @@ private slots:
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     }
 
-    // The fixtures are what they are named for: the JPEGs hold their scans, the icon file its 94 bytes.
+    // The fixtures are what they are named for: the JPEGs hold their scans, the icon
+    // file its 94 bytes, the padded PNGs theirs.
     void fixtures()
     {
         QCOMPARE(ReaderCases().at(Cases().size() + 8).bytes.size(), 94);
-        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans)), kMaxJpegScans);
-        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), kMaxJpegScans + 1)), kMaxJpegScans + 1);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 100)), 100);
+        QCOMPARE(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 101)), 101);
         QVERIFY(JpegScanSegments(ProgressiveJpeg(QSize(16, 16), 0)) > 1);
+        QCOMPARE(GreyPngOfBytes(65820).size(), 65820);
+        QCOMPARE(GreyPngOfBytes(65821).size(), 65821);
     }
 
     // The file's size is bounded before a byte of it is read; at the bound it is read.
@@ -278,19 +507,36 @@ private slots:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("at the bound") << kMaxPictureFileBytes << true;
-        QTest::newRow("one byte past the bound") << kMaxPictureFileBytes + 1 << false;
+        QTest::newRow("at the bound") << qint64(33554432) << true;
+        QTest::newRow("one byte past the bound") << qint64(33554433) << false;
     }
 
     void fileBytes()
     {
         QFETCH(qint64, bytes);
         QFETCH(bool, shown);
-        QByteArray file = SmallPicture("PNG");
-        file.append(QByteArray(int(bytes - file.size()), '\0')); // after IEND: not read by the decoder
+        // The largest picture stored without compression: 2047 x 2048 at 16 bits for
+        // each of four channels, each row a filter byte and 16,376 bytes, in stored blocks
+        // of 65,535 bytes at most; a private chunk fills it up to the size wanted.
+        const QByteArray rows(2048 * (1 + 2047 * 8), '\0');
+        QByteArray zlib("\x78\x01", 2);
+        for (int at = 0; at < rows.size(); at += 65535) {
+            const int n = qMin(65535, rows.size() - at);
+            zlib.append(char(at + n == rows.size() ? 1 : 0));
+            AppendLe16(zlib, quint32(n));
+            AppendLe16(zlib, quint32(~n & 0xffff));
+            zlib.append(rows.constData() + at, n);
+        }
+        AppendBe32(zlib, quint32(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(rows.constData()),
+                                         uInt(rows.size()))));
+        const QByteArray ihdr = Ihdr(2047, 2048, 16, 6);
+        const int plain = PngOf(ihdr, zlib).size();
+        QVERIFY(bytes - plain >= 12);
+        QByteArray file = PngOf(ihdr, zlib, Chunk("prVt", QByteArray(int(bytes - plain - 12), 'x')));
+        QCOMPARE(file.size(), bytes);
         const QString path = Write(QStringLiteral("long.png"), file);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(!QvzReadPictureFile(path).isNull(), shown);
+        QCOMPARE(QvzReadPictureFile(path).size(), shown ? QSize(2047, 2048) : QSize(0, 0));
         QBuffer buffer(&file);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QCOMPARE(!QvzReadPicture(&buffer, QStringLiteral("buffer")).isNull(), shown);

@@ -13,7 +13,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace NetworkTest;
 
@@ -47,6 +56,44 @@ public:
 
 private:
     QMutex m_poeLock;
+};
+
+// A switch that does not answer: each request waits until the test lets the switch
+// answer (or for a bound only a hang reaches, then as timed out).
+class CSilentPoeFacade : public FakeNetworkController
+{
+public:
+    static constexpr int kHangMs = 20000;
+
+    quint32 SetPoeSupply(const unsigned char *, int, int) override
+    {
+        std::unique_lock<std::mutex> lock(m_silenceLock);
+        ++m_waiting;
+        const bool answered =
+            m_silenceEnd.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return m_answering; });
+        --m_waiting;
+        return answered ? 0 : 0x50000002;
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_silenceLock);
+            m_answering = true;
+        }
+        m_silenceEnd.notify_all();
+    }
+    // A request is waiting for the switch.
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_silenceLock);
+        return m_waiting > 0;
+    }
+
+private:
+    std::mutex m_silenceLock;
+    std::condition_variable m_silenceEnd;
+    bool m_answering = false;
+    int m_waiting = 0;
 };
 
 // S1 with the terminal A on port 5 and B on port 6.
@@ -88,6 +135,7 @@ private slots:
     void givenUpRestartReadsTheSwitchAgain();
     void newLengthRunsFromTheChange();
     void twoPausesOfOnePort();
+    void windowAnswersWhileTheSwitchIsSilent();
 };
 
 void TestViewsPoePause::initTestCase()
@@ -154,7 +202,7 @@ void TestViewsPoePause::pause()
     f.registry->SetModelPortInfoPoEAutoPauseState(terminal, port, AUTO_PAUSE_POE_CHECKED_ENABLED, PAUSE_POE_SUPPLIED);
 
     host.pause.poeTemporaryPause(M("S1"), port, terminal);
-    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 10000);
     QCOMPARE(facade.Log(), requests);
     QCOMPARE(Events(f), events);
     QCOMPARE(int(Record(f, terminal, port).GetAutoPausePoeState()), pausedAtEnd);
@@ -179,13 +227,14 @@ void TestViewsPoePause::refusedRestartShowsPausedUntilTaken()
     CPauseHost host(f, &facade);
     host.seconds = 1;
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
-    QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_PAUSED);
+    QTRY_COMPARE_WITH_TIMEOUT(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_PAUSED, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(facade.Log().size(), 2, 5000);
     // Refused: still shown paused, the pause still pending with its retry timer.
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().size() == 1
+                                 && host.pause.PoePauseInfoList().first()->RestartRetries >= 1,
+                             5000);
     QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_PAUSED);
-    QCOMPARE(host.pause.PoePauseInfoList().size(), 1);
-    QVERIFY(host.pause.PoePauseInfoList().first()->RestartRetries >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 10000);
     QvzTiming::SetScalePercent(1);
     QCOMPARE(facade.Log().size(), 5);
     QCOMPARE(Record(f, M("A"), 5).GetAutoPausePoeState(), PAUSE_POE_SUPPLIED);
@@ -206,7 +255,7 @@ void TestViewsPoePause::givenUpRestartReadsTheSwitchAgain()
     facade.startAnswers = {0x50000002, 0x50000002, 0x50000002, 0x50000002};
     CPauseHost host(f, &facade);
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
-    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 10000);
     // Given up: the port's supply is read as the switch now has it, not left as the
     // pause assumed it.
     QTRY_COMPARE_WITH_TIMEOUT(f.host.count(detailRead), 2, 10000);
@@ -227,7 +276,7 @@ void TestViewsPoePause::newLengthRunsFromTheChange()
     CPauseHost host(f, &facade);
     host.seconds = 1000; // 10 s at this scale: never reached in the test
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
-    QCOMPARE(host.pause.PoePauseInfoList().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(host.pause.PoePauseInfoList().size(), 1, 5000);
     host.seconds = 1;
     host.pause.RestartTimers();
     QCOMPARE(host.timersStarted, 2);
@@ -244,10 +293,75 @@ void TestViewsPoePause::twoPausesOfOnePort()
     host.seconds = 5;
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
-    QCOMPARE(host.pause.PoePauseInfoList().size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(host.pause.PoePauseInfoList().size(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 5000);
     QCOMPARE(facade.Log(), (QStringList{"stop:S1:5", "stop:S1:5", "start:S1:5", "start:S1:5"}));
     QCOMPARE(Events(f), (QList<unsigned>{58, 58, 59, 59}));
+}
+
+// Events posted to the window's thread all along a pause whose switch does not answer
+// are answered while its request still waits: the request is not sent from the
+// window's thread. The switch answers only once the window has answered enough of
+// them, so a window that waits on the request never does and the switch stays silent
+// to the bound. The answer times (p99, max) are printed.
+void TestViewsPoePause::windowAnswersWhileTheSwitchIsSilent()
+{
+    constexpr int kAnswersWanted = 20;
+    Fixture f;
+    BuildTree(f);
+    CSilentPoeFacade facade;
+    CPauseHost host(f, &facade);
+    host.seconds = 1;
+
+    QObject window;
+    std::atomic<int> answeredWhileSilent{0};
+    std::atomic<bool> probing{true};
+    std::mutex latencyLock;
+    std::vector<qint64> latencies; // microseconds, of the events posted while it was silent
+    QElapsedTimer clock;
+    clock.start();
+    std::thread prober([&] {
+        while (probing.load()) {
+            const qint64 posted = clock.nsecsElapsed();
+            const bool silent = facade.Waiting();
+            QMetaObject::invokeMethod(&window, [&, posted, silent] {
+                const qint64 waited = (clock.nsecsElapsed() - posted) / 1000;
+                if (silent) {
+                    std::lock_guard<std::mutex> lock(latencyLock);
+                    latencies.push_back(waited);
+                }
+                if (facade.Waiting())
+                    ++answeredWhileSilent;
+            }, Qt::QueuedConnection);
+            if (answeredWhileSilent.load() >= kAnswersWanted)
+                facade.Answer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
+    QTRY_VERIFY_WITH_TIMEOUT(host.steps.size() >= 1, 2 * CSilentPoeFacade::kHangMs);
+    facade.Answer();
+    QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 30000);
+    probing = false;
+    prober.join();
+    QCoreApplication::sendPostedEvents();
+
+    std::vector<qint64> sorted;
+    {
+        std::lock_guard<std::mutex> lock(latencyLock);
+        sorted = latencies;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
+        qInfo("window answer while the switch is silent: %d events, p99 %.1f ms, max %.1f ms", int(sorted.size()),
+              sorted[p99] / 1000.0, sorted.back() / 1000.0);
+    }
+    QVERIFY2(answeredWhileSilent.load() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the window answered %1 events while the switch was silent")
+                            .arg(answeredWhileSilent.load())));
+    QCOMPARE(Events(f), (QList<unsigned>{58, 59}));
 }
 
 QTEST_MAIN(TestViewsPoePause)

@@ -16,6 +16,13 @@
 #include "support/RootTests.h"
 
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -71,6 +78,7 @@ private slots:
     void cleanup();
     void terminalDownMakesOneCycleOnItsPort();
     void refusedRestartIsAskedAgain();
+    void windowAnswersWhileTheSwitchIsSilent();
 
 private:
     // The segment, the facade and one simulated PoE switch with the terminal on its
@@ -257,6 +265,70 @@ void TestViewsPoePauseE2e::refusedRestartIsAskedAgain()
         QCOMPARE(start.value("index").toArray(), QJsonArray{int(kTerminalPort)});
     QCOMPARE(QvzLastPoeRecord(f.registry.get(), m_terminal, kTerminalPort).GetAutoPausePoeState(),
              PAUSE_POE_SUPPLIED);
+}
+
+// The switch does not answer the stop: the request waits out every attempt. Events
+// posted to the window's thread meanwhile are answered while it waits, and their answer
+// times (p99, max) are printed.
+void TestViewsPoePauseE2e::windowAnswersWhileTheSwitchIsSilent()
+{
+    Fixture f;
+    const QJsonArray rules{QJsonObject{{"function", "stop-poe-supply"}, {"access", "exec"}, {"silent", true}}};
+    SimSwitchProcess *peer = Bring(f, rules);
+    if (!peer)
+        return;
+    CPauseHost pauseHost(f, m_facade.get());
+
+    QObject window;
+    std::atomic<bool> asking{true};
+    std::atomic<bool> probing{true};
+    int answeredWhileAsking = 0; // on the window's thread
+    std::mutex latencyLock;
+    std::vector<qint64> latencies; // microseconds, of the events posted while the stop was out
+    QElapsedTimer clock;
+    clock.start();
+    std::thread prober([&] {
+        while (probing.load()) {
+            const qint64 posted = clock.nsecsElapsed();
+            const bool during = asking.load();
+            QMetaObject::invokeMethod(&window, [&, posted, during] {
+                const qint64 waited = (clock.nsecsElapsed() - posted) / 1000;
+                if (during) {
+                    std::lock_guard<std::mutex> lock(latencyLock);
+                    latencies.push_back(waited);
+                }
+                if (pauseHost.steps.isEmpty())
+                    ++answeredWhileAsking;
+            }, Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QElapsedTimer asked;
+    asked.start();
+    pauseHost.pause.poeTemporaryPause(m_switch, kTerminalPort, m_terminal);
+    QTRY_VERIFY_WITH_TIMEOUT(!pauseHost.steps.isEmpty(), 60000);
+    const qint64 askedMs = asked.elapsed();
+    asking = false;
+    probing = false;
+    prober.join();
+    QCoreApplication::sendPostedEvents();
+
+    std::vector<qint64> sorted;
+    {
+        std::lock_guard<std::mutex> lock(latencyLock);
+        sorted = latencies;
+    }
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(!sorted.empty());
+    const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
+    qInfo("stop to a silent switch for %lld ms; window answer: %d events, p99 %.1f ms, max %.1f ms",
+          static_cast<long long>(askedMs), int(sorted.size()), sorted[p99] / 1000.0, sorted.back() / 1000.0);
+    // Refused by its time-out: no pause, nothing asked of the switch but the stop.
+    QVERIFY(pauseHost.pause.PoePauseInfoList().isEmpty());
+    QCOMPARE(pauseHost.pause.RequestsOut(), 0);
+    QVERIFY(!Requests(peer, kStopPoeSupply).isEmpty());
+    QVERIFY(Requests(peer, kStartPoeSupply).isEmpty());
+    QVERIFY2(answeredWhileAsking > 0, "the window answered nothing while the stop was out");
 }
 
 QTEST_MAIN(TestViewsPoePauseE2e)

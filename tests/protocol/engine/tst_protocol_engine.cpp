@@ -14,6 +14,8 @@
 #include "facade/CEventDataQueue.h"
 #include "protocol/engine/CWinPcapController.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -193,6 +195,8 @@ private slots:
     void kernelFiltersOnBothHandles_data();
     void kernelFiltersOnBothHandles();
     void addressWatchComparesTheList();
+    void interfaceChangeDoesNotWaitForTheWatchsReopen_data();
+    void interfaceChangeDoesNotWaitForTheWatchsReopen();
     void initRequestRepeatsOnBusyAndIsCapped_data();
     void initRequestRepeatsOnBusyAndIsCapped();
     void initReplyOfAnotherOperation_data();
@@ -967,6 +971,82 @@ void TestProtocolEngine::addressWatchComparesTheList()
     QCOMPARE(backend.captureOpens.load(), 3);
     QVERIFY(!ctl.IsDeviceOpen());
     QCOMPARE(notices.load(), 2);
+    ctl.Terminate();
+    QTRY_VERIFY(!ctl.IsActive());
+}
+
+void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen_data()
+{
+    QTest::addColumn<bool>("closeOnly");
+    QTest::newRow("another interface chosen") << false;
+    QTest::newRow("no interface left") << true;
+}
+
+// The address watch reopens the device while a request waits for a switch that does
+// not answer; the reopen waits for that reply. The user switches the interface (the
+// window's thread): the close and the open do not wait for it.
+void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen()
+{
+    QFETCH(bool, closeOnly);
+    QvzTiming::SetScalePercent(100); // a reopen waits up to 3 s for the replies in flight
+    FakeWinPcapBackend backend;
+    FakeModelRegistry policy;
+    CWinPcapController ctl(&backend, &policy);
+    QMutex lock;
+    QStringList addresses{QStringLiteral("192.168.1.10")};
+    ctl.SetAddressSource([&] {
+        QMutexLocker l(&lock);
+        return addresses;
+    });
+    ctl.Initialize();
+    QCOMPARE(ctl.OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
+    ctl.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(ctl.GetAddressWatchReopenCount(), 1, 30000);
+
+    std::atomic<quint32> requestResult{0};
+    std::thread request([&] {
+        StWPCSwitchPacket p = FunctionPacket(0);
+        requestResult = ctl.SendPacket(p, Raw(kSwitchMac), Wait(0, 60000));
+    });
+    // A failed check leaves no request waiting behind it.
+    struct Ended {
+        CWinPcapController &ctl;
+        std::thread &request;
+        ~Ended()
+        {
+            ctl.Terminate();
+            if (request.joinable())
+                request.join();
+        }
+    } ended{ctl, request};
+    QTRY_VERIFY_WITH_TIMEOUT(Operations(backend.Sent()).contains(quint32(WPC_OP_FUNCTION_REQUEST)), 30000);
+    {
+        QMutexLocker l(&lock);
+        addresses[0] = QStringLiteral("192.168.1.11");
+    }
+    // Looked at without a pause, so the reopen is seen right as its wait begins.
+    const auto seen = std::chrono::steady_clock::now();
+    while (ctl.ReopensHoldingSends() == 0 && std::chrono::steady_clock::now() - seen < std::chrono::seconds(30))
+        std::this_thread::yield();
+    const auto began = std::chrono::steady_clock::now();
+    QVERIFY(ctl.ReopensHoldingSends() > 0);
+
+    QCOMPARE(ctl.CloseDevice(), 0);
+    if (!closeOnly)
+        QCOMPARE(ctl.OpenDevice(QStringLiteral("fake1"), QByteArray::fromHex("020000000002")), 0);
+    const qint64 took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+    // Half the reopen's bound: a change that waited for it took the rest of it.
+    QVERIFY2(took < Attempt() / 2, qPrintable(QStringLiteral("the change of interface took %1 ms").arg(took)));
+    QTRY_COMPARE_WITH_TIMEOUT(ctl.GetAddressWatchReopenCount(), 2, 30000);
+    QCOMPARE(ctl.IsDeviceOpen(), !closeOnly);
+    if (!closeOnly)
+        QCOMPARE(backend.Records().last().deviceName, QStringLiteral("fake1"));
+
+    // The request to the interface left gives up when told to.
+    ctl.SetSuspendCommandRequest(true);
+    request.join();
+    QCOMPARE(requestResult.load(), quint32(QVZ_ERR_GENERAL));
     ctl.Terminate();
     QTRY_VERIFY(!ctl.IsActive());
 }

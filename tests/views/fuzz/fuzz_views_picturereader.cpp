@@ -1,13 +1,13 @@
 // Fuzz target for the views' picture reader: the bytes of a file in the icon folder,
-// which the reader takes by content whatever the file is called (PNG, bitmap, JPEG,
-// GIF, icon and cursor files, and Qt's text formats).
+// which the reader takes by content whatever the file is called (it decodes PNGs; the
+// seed corpus holds the other formats Qt reads too, which it must refuse).
 //
 // The headers are read from the input itself, a heap block of exactly its size, so a
 // read past its end is a finding. Beyond not crashing it checks what the reader
 // promises: a picture is decoded only where its headers were accepted, and what is
 // decoded is within the size bounds and of the size the headers said. The decoder's
-// time per input is bounded by those bounds and the JPEG scan bound: a run's
-// -timeout finds an input that decodes for longer.
+// time per input is bounded by those bounds and by what the picture needs of every
+// compressed stream: a run's -timeout finds an input that decodes for longer.
 
 #include "views/QvzPictureReader.h"
 #include "support/FuzzChecks.h"

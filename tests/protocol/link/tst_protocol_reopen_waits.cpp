@@ -1,0 +1,240 @@
+// A reopen of the capture device (the address watch's) and what may wait on it: its
+// wait for the replies of the requests already sent ends as soon as they are answered
+// or given up, the link ends, or the interface is opened afresh or closed; a reopen
+// that cannot open the device leaves it to the receive thread, which tries again until
+// it opens and never waits for replies itself, so a missing adapter does not hold the
+// sends for a request time-out each try.
+//
+// Real times: each wait ended by an event must end before its own bound (one request
+// time-out), which only a wait that sat the bound out reaches.
+
+#include <QtTest>
+
+#include "common/QvzTiming.h"
+#include "protocol/codec/CWinPcapBer.h"
+#include "protocol/link/CWinPcapNIF.h"
+#include "support/FakeWinPcap.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QByteArray kOwnMac = QByteArray::fromHex("02aa00000001");
+const QByteArray kSwitchA = QByteArray::fromHex("00a0de000001");
+// Only a hang reaches it.
+constexpr int kHangMs = 30000;
+
+const quint8 *Bytes(const QByteArray &mac)
+{
+    return reinterpret_cast<const quint8 *>(mac.constData());
+}
+
+qint64 MsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+int RequestTimeout()
+{
+    return QvzTiming::Ms(QvzTiming::RequestTimeout);
+}
+
+// A function request to switch A, as a waiting request sends it.
+int SendRequest(CWinPcapNIF &link, int id)
+{
+    StWPCSwitchPacket packet{};
+    packet.kind = WPC_KIND_BASIC;
+    packet.messageId = id;
+    packet.operation = WPC_OP_FUNCTION_REQUEST;
+    packet.body.functionRequest.access = 2;
+    packet.body.functionRequest.functionId = 0x0106;
+    packet.body.functionRequest.valueKind = WPC_VALUE_NULL;
+    memcpy(packet.senderMac, kOwnMac.constData(), 6);
+    memcpy(packet.targetMac, kSwitchA.constData(), 6);
+    quint8 payload[WPC_PAYLOAD_MAX];
+    int length = 0;
+    if (CWinPcapBer::BerEncode(payload, &length, packet, sizeof payload) != 0)
+        return -1;
+    return link.SendData(payload, length, WPC_KIND_BASIC, Bytes(kSwitchA));
+}
+
+// The fake library, with the moment of every attempt to open a capture.
+class TimedOpens : public FakeWinPcapBackend
+{
+public:
+    std::unique_ptr<IWinPcapHandle> OpenCapture(const QString &name, const StWinPcapOpenSettings &settings,
+                                                QString *error) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_timesLock);
+            m_times.push_back(Clock::now());
+        }
+        return FakeWinPcapBackend::OpenCapture(name, settings, error);
+    }
+    std::vector<Clock::time_point> Times()
+    {
+        std::lock_guard<std::mutex> lock(m_timesLock);
+        return m_times;
+    }
+
+private:
+    std::mutex m_timesLock;
+    std::vector<Clock::time_point> m_times;
+};
+
+struct Joined {
+    std::thread thread;
+    ~Joined()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+} // namespace
+
+class TestProtocolReopenWaits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reopenWaitEndsAtOnce_data();
+    void reopenWaitEndsAtOnce();
+    void failedReopenIsTriedUntilTheDeviceOpens();
+    void retriesDoNotWaitForReplies();
+};
+
+void TestProtocolReopenWaits::initTestCase()
+{
+    // A request time-out of 3 s, a reopen retry every second.
+    QvzTiming::SetScalePercent(100);
+}
+
+void TestProtocolReopenWaits::reopenWaitEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("the request gives up") << "removed";
+    QTest::newRow("the link ends") << "terminated";
+    QTest::newRow("another interface is opened") << "opened";
+    QTest::newRow("the interface is closed") << "closed";
+}
+
+void TestProtocolReopenWaits::reopenWaitEndsAtOnce()
+{
+    QFETCH(QString, event);
+    TimedOpens backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+
+    // A request to a switch that does not answer is out.
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(7, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    QCOMPARE(SendRequest(link, 7), 0);
+
+    std::atomic<bool> reopened{false};
+    Clock::time_point began;
+    Clock::time_point ended;
+    Joined reopener;
+    reopener.thread = std::thread([&] {
+        began = Clock::now();
+        link.ReopenDevice();
+        ended = Clock::now();
+        reopened = true;
+    });
+    // Its wait for that reply has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(link.ReopensHoldingSends() > 0 || reopened.load(), kHangMs);
+    QVERIFY2(!reopened.load(), "the reopen did not wait for the request's reply");
+
+    const QByteArray otherMac = QByteArray::fromHex("02aa00000002");
+    if (event == QLatin1String("removed"))
+        link.RemoveWaiter(waiter);
+    else if (event == QLatin1String("terminated"))
+        link.Terminate();
+    else if (event == QLatin1String("opened"))
+        QCOMPARE(link.OpenDevice({QStringLiteral("fake1"), otherMac}), 0);
+    else
+        QCOMPARE(link.CloseDevice(), 0);
+    reopener.thread.join();
+    QVERIFY2(MsBetween(began, ended) < RequestTimeout(),
+             qPrintable(QStringLiteral("the reopen waited %1 ms, its whole bound").arg(MsBetween(began, ended))));
+
+    if (event == QLatin1String("opened")) {
+        // The open stands for the reopen: the interface opened is the one kept.
+        QVERIFY(link.IsDeviceOpen());
+        QCOMPARE(link.Identity().deviceName, QStringLiteral("fake1"));
+        QCOMPARE(backend.captureOpens.load(), 2);
+        QCOMPARE(backend.Records().last().deviceName, QStringLiteral("fake1"));
+    } else if (event == QLatin1String("closed")) {
+        QVERIFY(!link.IsDeviceOpen());
+        QVERIFY(link.Identity().deviceName.isEmpty());
+    }
+    link.RemoveWaiter(waiter);
+    link.Terminate();
+}
+
+void TestProtocolReopenWaits::failedReopenIsTriedUntilTheDeviceOpens()
+{
+    // The address changed while the adapter was briefly gone: the reopen finds no
+    // device, and the capture must come back once it is there again.
+    TimedOpens backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    backend.failOpen = true;
+    QCOMPARE(link.ReopenDevice(), -1);
+    QVERIFY(!link.IsDeviceOpen());
+    backend.failOpen = false;
+    QTRY_VERIFY_WITH_TIMEOUT(link.IsDeviceOpen(), kHangMs);
+    QCOMPARE(link.Identity().deviceName, QStringLiteral("fake0"));
+    link.Terminate();
+}
+
+void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
+{
+    // While the device is missing the receive thread tries again about once a second.
+    // A request sent meanwhile does not make each try wait for its reply: the receive
+    // thread is the one that would route it.
+    TimedOpens backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    backend.failOpen = true;
+    QCOMPARE(link.ReopenDevice(), -1);
+
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(9, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    QCOMPARE(SendRequest(link, 9), 0);
+    const Clock::time_point sent = Clock::now();
+    const auto triesAfter = [&] {
+        std::vector<Clock::time_point> after;
+        for (const Clock::time_point &t : backend.Times()) {
+            if (t > sent)
+                after.push_back(t);
+        }
+        return after;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(triesAfter().size() >= 3, kHangMs);
+    const std::vector<Clock::time_point> tries = triesAfter();
+    for (size_t i = 1; i < tries.size(); ++i) {
+        const qint64 gap = MsBetween(tries[i - 1], tries[i]);
+        QVERIFY2(gap < RequestTimeout(),
+                 qPrintable(QStringLiteral("try %1 came %2 ms after the one before").arg(i).arg(gap)));
+    }
+    backend.failOpen = false;
+    QTRY_VERIFY_WITH_TIMEOUT(link.IsDeviceOpen(), kHangMs);
+    link.RemoveWaiter(waiter);
+    link.Terminate();
+}
+
+QTEST_MAIN(TestProtocolReopenWaits)
+#include "tst_protocol_reopen_waits.moc"

@@ -1,0 +1,221 @@
+// What the picture reader's worst accepted file costs beside an ordinary picture of the
+// same size: for each size, a PNG as Qt writes it (8-bit RGBA of varied pixels, the
+// ordinary picture) and the costliest PNGs the reader still accepts (8 or 16 bits a
+// channel, interlaced or not, its stream cut into as many blocks as it may hold, its
+// 64 KiB beside the rows filled with a compressed text); the row shows the costliest. Each is read through the reader, bytes in
+// memory to a decoded picture, on this thread; the figure is the median of the rounds'
+// CPU time. Then files of the other formats the reader refuses, each beside the same
+// ordinary PNG: the cost of refusing them.
+//
+//   bench_views_pictures [--rounds 7] [--sides 16,256,2048]
+//
+// Meaningful only from a Release build without sanitizers. Not run by CTest.
+
+#include "views/QvzPictureReader.h"
+
+#include "support/BenchFigures.h"
+#include "support/PictureFixtures.h"
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <zlib.h>
+
+using namespace PictureFixtures;
+
+namespace {
+
+int g_rounds = 7;
+
+// Median CPU ms of reading `bytes` through the reader; -1 when the size read is not
+// `expected` (an invalid size: refused).
+double ReadCost(const QByteArray &bytes, const QSize &expected)
+{
+    BenchFigures::StTimes times;
+    bool right = true;
+    for (int r = 0; r < g_rounds; ++r) {
+        BenchFigures::Time(times, [&] {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            const QImage image = QvzReadPicture(&buffer, QStringLiteral("bench"));
+            right = right && (expected.isValid() ? image.size() == expected : image.isNull());
+        });
+    }
+    return right ? BenchFigures::Median(times.cpu) : -1;
+}
+
+// Varied pixels: a gradient with noise, as a photograph or a drawn icon with shading.
+QImage Varied(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255,
+                            (x + y) & 255, 200 + int(random.bounded(56)));
+    }
+    return image;
+}
+
+// The RGBA rows of `image` at 8 or 16 bits a channel, interlaced or not, each behind
+// filter byte 0.
+QByteArray Rows(const QImage &image, bool sixteen, bool interlaced)
+{
+    static const int kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                      {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int kWhole[1][4] = {{0, 0, 1, 1}};
+    QByteArray rows;
+    const auto passes = interlaced ? 7 : 1;
+    for (int p = 0; p < passes; ++p) {
+        const int *pass = interlaced ? kPasses[p] : kWhole[0];
+        if (pass[0] >= image.width())
+            continue;
+        for (int y = pass[1]; y < image.height(); y += pass[3]) {
+            rows.append('\0');
+            for (int x = pass[0]; x < image.width(); x += pass[2]) {
+                const QRgb c = image.pixel(x, y);
+                for (const int v : {qRed(c), qGreen(c), qBlue(c), qAlpha(c)}) {
+                    rows.append(char(v));
+                    if (sixteen)
+                        rows.append(char(v ^ 0x5a));
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+// `raw` deflated in `blocks` blocks, each ended with a block flush.
+QByteArray ZlibInBlocks(const QByteArray &raw, qint64 blocks)
+{
+    z_stream z{};
+    deflateInit(&z, 6);
+    QByteArray out(int(deflateBound(&z, uLong(raw.size())) + blocks * 64 + 64), '\0');
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    const qint64 step = (raw.size() + blocks - 1) / blocks;
+    for (qint64 at = 0; at < raw.size(); at += step) {
+        const qint64 n = qMin<qint64>(step, raw.size() - at);
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData() + at));
+        z.avail_in = uInt(n);
+        deflate(&z, at + n >= raw.size() ? Z_FINISH : Z_BLOCK);
+    }
+    out.resize(int(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+// A compressed text of `bytes` varied letters.
+QByteArray Text(int bytes)
+{
+    QByteArray text;
+    QRandomGenerator random(11);
+    while (text.size() < bytes)
+        text.append(char('a' + random.bounded(26)));
+    return Chunk("zTXt", QByteArray("Comment\0\0", 9) + Zlib(text));
+}
+
+// The costliest accepted PNG of this picture: as many blocks as the reader takes, with
+// the text beside it; tries fewer blocks until the reader takes it.
+QByteArray Worst(const QImage &image, bool sixteen, bool interlaced, bool text, bool most, qint64 *blocksUsed)
+{
+    const QByteArray rows = Rows(image, sixteen, interlaced);
+    const QByteArray ihdr =
+        Ihdr(quint32(image.width()), quint32(image.height()), sixteen ? 16 : 8, 6, interlaced ? 1 : 0);
+    const QByteArray beside = text ? Text(60 * 1024) : QByteArray();
+    for (qint64 blocks = most ? rows.size() / 1024 + 16 : 1; blocks > 0; blocks -= qMax<qint64>(1, blocks / 64)) {
+        const QByteArray png = PngOf(ihdr, ZlibInBlocks(rows, blocks), beside);
+        if (QvzPictureHeader(png).accepted) {
+            *blocksUsed = blocks;
+            return png;
+        }
+    }
+    return QByteArray();
+}
+
+void Row(const QByteArray &what, double figure, double reference)
+{
+    BenchFigures::TableRow(what.constData(), figure, reference, "ms");
+}
+
+void Size(const QSize &size)
+{
+    const QImage image = Varied(size);
+    const QByteArray ordinary = Encoded(image, "PNG");
+    const double reference = ReadCost(ordinary, size);
+    const QByteArray side = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+    std::printf("%s: ordinary PNG %d bytes, %.3f ms\n", side.constData(), int(ordinary.size()), reference);
+
+    struct Variant {
+        const char *name;
+        bool sixteen;
+        bool interlaced;
+        bool text;
+        bool most;
+    };
+    double worst = 0;
+    for (const Variant &v : {Variant{"8-bit RGBA, most blocks", false, false, false, true},
+                             Variant{"8-bit RGBA, interlaced, most blocks, 64 KiB text", false, true, true, true},
+                             Variant{"16-bit RGBA, one block", true, false, false, false},
+                             Variant{"16-bit RGBA, most blocks", true, false, false, true},
+                             Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true, true, true}}) {
+        qint64 blocks = 0;
+        const QByteArray png = Worst(image, v.sixteen, v.interlaced, v.text, v.most, &blocks);
+        const double cost = png.isEmpty() ? -1 : ReadCost(png, size);
+        std::printf("%s %s: %d bytes in %lld blocks, %.3f ms\n", side.constData(), v.name, int(png.size()),
+                    static_cast<long long>(blocks), cost);
+        worst = qMax(worst, cost);
+    }
+    Row("picture reader, worst accepted PNG " + side + " (CPU; ref. Qt-written PNG of the same size)", worst,
+        reference);
+
+    // The refused formats: what refusing them costs beside the ordinary picture.
+    double refusing = 0;
+    for (const char *format : {"JPEG", "BMP", "PPM", "XPM"}) {
+        QByteArray bytes;
+        if (format == QByteArray("JPEG")) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            writer.write(image);
+        } else {
+            bytes = Encoded(image, format);
+        }
+        const double cost = ReadCost(bytes, QSize());
+        std::printf("%s %s refused: %d bytes, %.3f ms\n", side.constData(), format, int(bytes.size()), cost);
+        refusing = qMax(refusing, cost);
+    }
+    Row("picture reader, refusing a JPEG, BMP, PPM or XPM " + side + " (CPU; ref. Qt-written PNG)", refusing,
+        reference);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QCommandLineParser parser;
+    const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("rounds per figure"), QStringLiteral("n"),
+                                    QStringLiteral("7"));
+    const QCommandLineOption sides(QStringLiteral("sides"), QStringLiteral("the square pictures' sides"),
+                                   QStringLiteral("list"), QStringLiteral("16,256,2048"));
+    parser.addOption(rounds);
+    parser.addOption(sides);
+    parser.process(app);
+    g_rounds = qMax(1, parser.value(rounds).toInt());
+    for (const QString &side : parser.value(sides).split(QLatin1Char(','))) {
+        const int n = qBound(1, side.toInt(), 2048);
+        Size(QSize(n, n));
+    }
+    return 0;
+}
