@@ -86,6 +86,13 @@ void AppendEscapedKey(const QString &key, QByteArray &out)
     }
 }
 
+// A key as QSettings looks keys up: no empty part between, before or after its
+// slashes. Empty when nothing is left (an empty section is the top level).
+QString NormalisedKey(const QString &key)
+{
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
 bool IsObjectSpelling(const QString &text)
 {
     return (text.startsWith(QLatin1String("@Variant(")) || text.startsWith(QLatin1String("@DateTime(")))
@@ -279,9 +286,9 @@ void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QString
                 prefix = UnescapedKey(line.key) + QLatin1Char('/');
             continue;
         }
-        if (line.key.isEmpty())
+        const QString key = NormalisedKey(prefix + UnescapedKey(line.key));
+        if (line.key.isEmpty() || key.isEmpty())
             continue;
-        const QString key = prefix + UnescapedKey(line.key);
         const QStringList elements = QvzIniValueElements(line.value, EQvzIniText::kUtf8);
         const QStringList latin1 = QvzIniValueElements(line.value, EQvzIniText::kLatin1);
         bool object = false;
