@@ -2,6 +2,7 @@
 
 #include "MonitoringSettingsStore.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "tools/BaseSettingDialog.h"
@@ -45,12 +46,12 @@ std::unique_ptr<QSettings> CWindowSettings::OpenStore()
     if (!m_storeUsable)
         return nullptr;
     const QString path = WindowSettingsStorePath();
-    // The store is loaded whole as soon as it is opened, at every open. A FIFO in its
-    // place would block that open for ever, a file of a size the window never writes
-    // would hold it for minutes, and a value spelled "@Variant(...)" (a file the user
-    // may edit) would be read through QDataStream as any registered type, crashing on
-    // a garbled one. The window writes none of these: such a file is set aside as
-    // ".bad", or kept as ".bad" and mended, before it is opened.
+    // The store is loaded whole as soon as it is opened, at every open, and its lock
+    // file taken at every write. A FIFO in the place of either would block that open
+    // for ever, a file of a size the window never writes would hold it for minutes.
+    // The window writes neither: such a file is set aside as ".bad" before the store
+    // is opened. Its values are read by our own INI reader, which never streams an
+    // object (common/QvzIniFormat.h).
     if (QvzMendIniFile(path, kMaxWindowSettingsFileBytes) < 0) {
         // Nothing of it is read, and nothing is written over it: the user's file
         // stays as it is.
@@ -60,7 +61,7 @@ std::unique_ptr<QSettings> CWindowSettings::OpenStore()
                                    << (m_storeRead ? "from now on" : "and starts from the defaults");
         return nullptr;
     }
-    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return std::make_unique<QSettings>(path, QvzIniFormat());
 }
 
 int CWindowSettings::readSettings()

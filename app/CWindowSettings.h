@@ -10,11 +10,12 @@
 // moment: the default one while the window is built, "Meshlook" when it ends. The
 // executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
 // Only that file is read: none of the files QSettings would fall back on for a key
-// it lacks ("Korvane.conf", the copies under XDG_CONFIG_DIRS). It is checked before
-// each open (common/QvzIniGuard.h): what the window never writes is set aside as
-// ".bad" and the window starts from its defaults; one that can be neither read safely
-// nor set aside is neither read nor written, and the window keeps its settings in
-// memory.
+// it lacks ("Korvane.conf", the copies under XDG_CONFIG_DIRS), through the program's
+// own INI format (common/QvzIniFormat.h), which never streams an object. It and its
+// lock file are checked before each open (common/QvzIniGuard.h): what the window
+// never writes is set aside as ".bad" and the window starts from its defaults; one
+// that can be neither read safely nor set aside is neither read nor written, and the
+// window keeps its settings in memory.
 //
 // Threads: the GUI thread, except the registered VLAN list, the monitoring values and
 // the "setting.ini" values, which the components read at any time (the list and the

@@ -3,6 +3,8 @@
 #include "WindowSettingFiles.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
+#include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 
 #include <QSettings>
@@ -143,6 +145,15 @@ void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
 {
     map.clear();
+    const auto takeDefaults = [&map] {
+        for (const StIniGroup &group : IniKeyTable()) {
+            for (const StIniEntry &entry : group.entries) {
+                const QString value = QLatin1String(entry.fallback);
+                if (!value.isEmpty())
+                    map.insert(entry.id, value);
+            }
+        }
+    };
     // A FIFO or a device would block the INI reader for ever, at start, and a file of a
     // size the system never writes would hold it for minutes: the reader is given a
     // copy taken within the bound. Otherwise its values are the defaults, and nothing
@@ -151,18 +162,17 @@ int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
     const int copied = CopyIniFileBounded(path, kMaxSettingIniFileBytes, copy);
     if (copied < 0) {
         qCWarning(lcApp) << "setting file is not a regular file of a setting file's size, not read:" << path;
-        for (const StIniGroup &group : IniKeyTable()) {
-            for (const StIniEntry &entry : group.entries) {
-                const QString value = QLatin1String(entry.fallback);
-                if (!value.isEmpty())
-                    map.insert(entry.id, value);
-            }
-        }
+        takeDefaults();
         return -1;
     }
     // A file that is not there is written with the defaults; one that is, only read.
     const bool existed = copied == 0;
-    QSettings ini(existed ? copy.fileName() : path, QSettings::IniFormat);
+    // The defaults go through a lock file beside it, which gets the file's own rule.
+    if (!existed && QvzMendIniFile(path, kMaxSettingIniFileBytes) < 0) {
+        takeDefaults();
+        return -1;
+    }
+    QSettings ini(existed ? copy.fileName() : path, QvzIniFormat());
     for (const StIniGroup &group : IniKeyTable()) {
         ini.beginGroup(QLatin1String(group.group));
         for (const StIniEntry &entry : group.entries) {

@@ -74,6 +74,7 @@ void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (
 
 // Fills `map` from the INI file at `path`, writing the defaults first when the file
 // does not exist; a key read as empty stays out of the map. 0. A path that names
-// anything but a regular file (a FIFO would block the reader) is neither read nor
-// written: -1, with the defaults in the map.
+// anything but a regular file (a FIFO would block the reader), or a missing one whose
+// lock file is no lock file and cannot be moved aside, is neither read nor written:
+// -1, with the defaults in the map.
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map);

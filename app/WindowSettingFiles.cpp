@@ -1,6 +1,7 @@
 #include "WindowSettingFiles.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
@@ -62,7 +63,7 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
     }
     if (copied > 0)
         return 0;
-    QSettings ini(copy.fileName(), QSettings::IniFormat);
+    QSettings ini(copy.fileName(), QvzIniFormat());
     ini.beginGroup(QStringLiteral("VLAN_LIST"));
     const QString end = QStringLiteral("NoVlanId");
     for (int n = 2; n <= 33; ++n) {

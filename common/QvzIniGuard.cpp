@@ -6,6 +6,7 @@
 #include "QvzSavedFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -99,13 +100,22 @@ void ChopBlanks(QString &text, int keep)
 
 } // namespace
 
-QStringList QvzIniValueElements(const QByteArray &value)
+QStringList QvzIniValueElements(const QByteArray &value, EQvzIniText text)
 {
     static const char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
                                        {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
                                        {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     QStringList elements;
     QString current;
+    // Raw bytes are decoded a run at a time: a UTF-8 sequence may not be cut by the
+    // decoding, and escapes between runs are characters of their own.
+    QByteArray run;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        current += text == EQvzIniText::kUtf8 ? QString::fromUtf8(run) : QString::fromLatin1(run);
+        run.clear();
+    };
     bool quoted = false;
     bool currentQuoted = false;
     // Blanks at an element's end are dropped, but not those an escape wrote.
@@ -120,6 +130,7 @@ QStringList QvzIniValueElements(const QByteArray &value)
     while (i < size) {
         const char c = value.at(i);
         if (c == '\\') {
+            flush();
             ++i;
             // A backslash that ends the value (the last byte of a file without a line
             // end) ends the reading there: the blanks before it stay.
@@ -159,6 +170,7 @@ QStringList QvzIniValueElements(const QByteArray &value)
             if (!quoted)
                 skipBlanks();
         } else if (c == ',' && !quoted) {
+            flush();
             if (!currentQuoted)
                 ChopBlanks(current, keep);
             elements.append(current);
@@ -168,11 +180,11 @@ QStringList QvzIniValueElements(const QByteArray &value)
             ++i;
             skipBlanks();
         } else {
-            // Bytes of 0x80 and above never spell a marker's characters, however decoded.
-            current += QChar(ushort(uchar(c)));
+            run += c;
             ++i;
         }
     }
+    flush();
     if (!currentQuoted)
         ChopBlanks(current, keep);
     elements.append(current);
@@ -206,6 +218,33 @@ void ForEachKeyLine(const QByteArray &bytes, Take take)
 
 } // namespace
 
+QList<StQvzIniLine> QvzIniLines(const QByteArray &bytes)
+{
+    QList<StQvzIniLine> lines;
+    int pos = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        pos = 3;
+    StIniLine line;
+    while (NextLine(bytes, pos, line)) {
+        StQvzIniLine taken;
+        if (bytes.at(line.start) == '[') {
+            // A section runs to its first ']' on the line, or to the line's end.
+            taken.section = true;
+            int close = bytes.indexOf(']', line.start);
+            if (close < 0 || close >= line.end)
+                close = line.end;
+            taken.key = bytes.mid(line.start + 1, close - line.start - 1).trimmed();
+        } else if (line.equals >= 0) {
+            taken.key = bytes.mid(line.start, line.equals - line.start).trimmed();
+            taken.value = bytes.mid(line.equals + 1, line.end - line.equals - 1);
+        } else {
+            continue;
+        }
+        lines.append(taken);
+    }
+    return lines;
+}
+
 QList<StQvzIniEntry> QvzIniEntries(const QByteArray &bytes)
 {
     QList<StQvzIniEntry> entries;
@@ -236,8 +275,40 @@ QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *dro
     return kept;
 }
 
+namespace {
+
+// QLockFile writes its process id, application name and host name, a line each.
+constexpr qint64 kMaxLockFileBytes = 4096;
+
+// QSettings takes "<path>.lock" through QLockFile at each write of the file: one that
+// is there is opened to read whose lock it is (a FIFO blocks that open for ever, a
+// sparse giant is read whole as one line), and one it can neither read nor remove (a
+// folder) has it retry without end. It gets the rule the file has: anything but a
+// regular file of a lock's size is moved aside, never opened. False when it stands
+// there still.
+bool SetAsideForeignLockFile(const QString &path)
+{
+    const QString lock = path + QStringLiteral(".lock");
+    const QFileInfo info(lock);
+    const bool regular = QvzIsRegularFile(lock);
+    if (QvzIsRegularFileOrAbsent(lock) && (!regular || info.size() <= kMaxLockFileBytes))
+        return true;
+    // A rename costs nothing whatever the size.
+    const bool moved = regular ? QvzMoveFileAsBad(lock) : QvzKeepFileAsBad(lock);
+    if (moved && QvzIsRegularFileOrAbsent(lock) && !QvzIsRegularFile(lock)) {
+        qCWarning(lcCommon).noquote() << "lock file" << lock << "is not a lock file of ours, kept as .bad";
+        return true;
+    }
+    qCWarning(lcCommon).noquote() << "lock file" << lock << "is not a lock file of ours and cannot be moved aside";
+    return false;
+}
+
+} // namespace
+
 int QvzMendIniFile(const QString &path, qint64 maxBytes)
 {
+    if (!SetAsideForeignLockFile(path))
+        return -1;
     QFile file(path);
     if (!QvzOpenRegularFile(file)) {
         const bool regular = QvzIsRegularFile(path);

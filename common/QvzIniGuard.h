@@ -1,5 +1,11 @@
 #pragma once
-// Values of an INI file that Qt's INI reader would turn into objects.
+// Values of an INI file that Qt's INI reader would turn into objects, and the check of
+// a settings file (and its lock file) before QSettings opens it.
+//
+// The program reads and writes its INI files through a format of its own
+// (QvzIniFormat.h), which never streams an object whatever the spelling; the lines
+// found here are left out of what the program reads all the same, and kept in ".bad"
+// when the store is mended.
 //
 // QSettings (IniFormat, and the native format on Linux) reads a value, or any element
 // of a comma-separated list, that once its escapes are undone reads "@Variant(...)" or
@@ -21,10 +27,25 @@
 #include <QString>
 #include <QStringList>
 
+// How raw bytes of a value are decoded: byte for byte (bytes of 0x80 and above never
+// spell a marker's characters, however decoded), or as UTF-8 a run at a time.
+enum class EQvzIniText { kLatin1, kUtf8 };
+
 // The elements of a value (the text after '=' up to the end of its line, as the
 // reader delimits lines) as the INI reader reads them: one element, or more when the
 // value is a comma-separated list.
-QStringList QvzIniValueElements(const QByteArray &value);
+QStringList QvzIniValueElements(const QByteArray &value, EQvzIniText text = EQvzIniText::kLatin1);
+
+// The section and key lines of INI text, in order, as the reader delimits them (a
+// UTF-8 byte order mark at the start skipped, comments and lines without '=' left
+// out): a section line gives its name (the text up to its ']', blanks trimmed), a key
+// line its key (blanks trimmed) and the raw text of its value; nothing is undone.
+struct StQvzIniLine {
+    bool section = false;
+    QByteArray key;
+    QByteArray value;
+};
+QList<StQvzIniLine> QvzIniLines(const QByteArray &bytes);
 
 // The key lines of an INI file (section lines, comments and lines without '=' left
 // out), in order: the key as written (blanks trimmed, nothing undone) and the
@@ -45,7 +66,9 @@ QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *dro
 
 // Checks the program's own settings file `path` before anything reads it, so that
 // QSettings may open it: only a regular file of at most `maxBytes` bytes holding no
-// such lines is left as it is. One that is not a regular file (a FIFO would block the
+// such lines is left as it is. Its lock file "<path>.lock", which QSettings opens at
+// each write, gets the same rule first: anything but a regular file of a lock's size
+// is moved aside as "<path>.lock.bad" (-1 when it cannot be). One that is not a regular file (a FIFO would block the
 // reader's open for ever) or is larger is moved aside as "<path>.bad", leaving no file;
 // one that holds such lines is kept as "<path>.bad" and saved whole again without them
 // (the lines left out logged with their keys). 0 nothing to change or no file; 1 the

@@ -6,10 +6,13 @@
 // neither mended nor set aside is neither read nor written; the files QSettings would
 // fall back on beside and above the store are never read. A garbled such value crashes
 // the reader and a FIFO blocks it, so each start, and the writes of the window's end,
-// run in a child process of this binary: a crash or a hang is a failed row.
+// run in a child process of this binary: a crash or a hang is a failed row. The child
+// dies the moment anything enters QVariant's stream reader, whatever it would have
+// decoded. The lock file QSettings takes beside a file it writes gets the file's rule.
 
 #include "app/CWindowSettings.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "common/QvzRegularFile.h"
 #include "common/QvzSavedFiles.h"
@@ -17,6 +20,7 @@
 
 #include "support/FileKind.h"
 #include "support/OwnTestHome.h"
+#include "support/VariantStreamTrap.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -53,17 +57,13 @@ private:
     CQvzScriptedUserDialogs m_dialogs;
 };
 
-// The store as QSettings would find it, read only when nothing in it can crash or
-// block the reader.
+// The store as the window reads it, read only when it cannot block the reader.
 QByteArray StoredGeometry()
 {
     QFile file(WindowSettingsStorePath());
     if (!QvzOpenRegularFile(file) || file.size() > kMaxWindowSettingsFileBytes)
         return "<not read>";
-    const QByteArray bytes = file.readAll();
-    if (QvzIniWithoutStreamedValues(bytes) != bytes)
-        return "<not read>";
-    QSettings store(WindowSettingsStorePath(), QSettings::IniFormat);
+    QSettings store(WindowSettingsStorePath(), QvzIniFormat());
     return store.value(QStringLiteral("geometry")).toByteArray().toHex();
 }
 
@@ -90,7 +90,9 @@ int StartInChild(const QString &folder)
     for (const vlanData_t &v : settings.VlanList())
         vlans << QStringLiteral("%1:%2:%3").arg(v.vlanId).arg(v.vlanName).arg(v.registNum);
     out << QStringLiteral("vlans=%1").arg(vlans.join(QLatin1Char(' ')));
-    std::fputs(out.join(QLatin1Char('\n')).toUtf8().append('\n').constData(), stdout);
+    // A value read may hold a NUL: the lines are written whole.
+    const QByteArray text = out.join(QLatin1Char('\n')).toUtf8().append('\n');
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);
     settings.SetWritable();
     settings.SaveChangedSettings(CWindowSettings::kSettingsLayout | CWindowSettings::kSettingsInterface
@@ -224,6 +226,10 @@ private slots:
     void startSetsAsideAStoreThatIsNoStore();
     void fallbackFilesAreNeverRead_data();
     void fallbackFilesAreNeverRead();
+    void storeAtItsBoundIsKept_data();
+    void storeAtItsBoundIsKept();
+    void lockFileThatIsNoLockIsSetAside_data();
+    void lockFileThatIsNoLockIsSetAside();
 };
 
 void TestAppIniStreamed::initTestCase()
@@ -268,6 +274,35 @@ void TestAppIniStreamed::startReadsAroundStreamedValues_data()
             << kVlans << kSettingIni << QByteArray(kStore + "MoniTimeIntSlave=" + spelling.second + "\n") << readAll
             << true;
     }
+    // A byte order mark before the file and before the value: Qt's reader decodes the
+    // value's text as UTF-8 and drops the mark, and the object spelling is its first
+    // character again. The window reads such a value as absent.
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray marked = bom + kGarbled;
+    QTest::newRow("byte order marks, store")
+        << kVlans << kSettingIni << QByteArray(bom + kStore + "MoniTimeIntSlave=" + marked + "\n")
+        << (readAll + QStringList{QStringLiteral("slave=3")}) << false;
+    QTest::newRow("byte order marks, setting.ini")
+        << kVlans << QByteArray(bom + "[FileTransfer]\nOdd=" + marked + "\nBundleSize=250\n") << kStore << readAll
+        << false;
+    QTest::newRow("byte order marks, vlan_setting.ini")
+        << QByteArray(bom + kVlans + "Odd=" + marked + "\n") << kSettingIni << kStore << readAll << false;
+    QTest::newRow("byte order marks, vlan_setting.ini, a VLAN")
+        << QByteArray(bom + QByteArray(kVlans).replace("VLAN3=102,@home,3", "VLAN3=" + marked)) << kSettingIni
+        << kStore << QStringList{QStringLiteral("vlans=1:default:1 101:office:2")} << false;
+    // The 69 bytes that crashed each start, as each file.
+    const QByteArray storeReproducer = bom + "[General]\ngeometry=" + marked + "\n";
+    QTest::newRow("byte order marks, the store's reproducer")
+        << kVlans << kSettingIni << storeReproducer
+        << QStringList{QStringLiteral("poe=5"), QStringLiteral("slave=3"), QStringLiteral("bundle=250"), allVlans}
+        << false;
+    QTest::newRow("byte order marks, the reproducer as setting.ini")
+        << kVlans << QByteArray(bom + "[FileTransfer]\nBundleSize=" + marked + "\n") << kStore
+        << QStringList{QStringLiteral("poe=12"), allVlans} << false;
+    QTest::newRow("byte order marks, the reproducer as vlan_setting.ini")
+        << QByteArray(bom + "[VLAN_LIST]\nVLAN2=" + marked + "\n") << kSettingIni << kStore
+        << QStringList{QStringLiteral("vlans=1:default:1"), QStringLiteral("bundle=250"), QStringLiteral("poe=12")}
+        << false;
     QFile crash(QFINDTESTDATA("fuzz/vlan_corpus/variant_value_crash.ini"));
     QVERIFY(crash.open(QIODevice::ReadOnly));
     const QByteArray fuzzed = crash.readAll();
@@ -408,7 +443,7 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
     if (storeAfter == QLatin1String("written")) {
         // The defaults written at the window's end, to a store of its own.
         QCOMPARE(FileKindAt(storePath), QStringLiteral("file"));
-        QSettings store(storePath, QSettings::IniFormat);
+        QSettings store(storePath, QvzIniFormat());
         QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 5);
     } else if (storeAfter == QLatin1String("as it was")) {
         QCOMPARE(FileKindAt(storePath), QStringLiteral("file"));
@@ -491,9 +526,127 @@ void TestAppIniStreamed::fallbackFilesAreNeverRead()
     QVERIFY(!QFile::exists(storePath + QStringLiteral(".bad")));
 }
 
+// A store of exactly the bound is the window's own and read; one byte more is none.
+void TestAppIniStreamed::storeAtItsBoundIsKept_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("exactly the bound") << qint64(kMaxWindowSettingsFileBytes) << true;
+    QTest::newRow("one byte past it") << qint64(kMaxWindowSettingsFileBytes + 1) << false;
+}
+
+void TestAppIniStreamed::storeAtItsBoundIsKept()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, kept);
+    QTemporaryDir home;
+    QTemporaryDir data;
+    QVERIFY(home.isValid() && data.isValid());
+    const QString storePath = ChildStorePath(home.path());
+    // The window's values, and comment lines a person may add, up to the size.
+    QByteArray bytes = kStore;
+    while (bytes.size() < size)
+        bytes += "; " + QByteArray(61, 'x') + "\n";
+    bytes.truncate(int(size));
+    bytes[bytes.size() - 1] = '\n';
+    QVERIFY(ToFile(storePath, bytes));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("vlan_setting.ini")), kVlans));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("setting.ini")), kSettingIni));
+
+    QStringList lines;
+    QString failure;
+    if (!RunChild(home.path(), data.path(), {}, &lines, &failure))
+        QFAIL(qPrintable(failure));
+    const QString missing = Missing({kept ? QStringLiteral("poe=12") : QStringLiteral("poe=5")}, lines);
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    QCOMPARE(QFile::exists(storePath + QStringLiteral(".bad")), !kept);
+    if (!kept)
+        QCOMPARE(FromFile(storePath + QStringLiteral(".bad")), bytes);
+}
+
+// QSettings takes "<file>.lock" at each write of a file. One that no lock file is (a
+// FIFO would block the open that reads whose lock it is, a folder has the lock retried
+// without end, a sparse giant is read whole) gets the rule of the file itself: moved
+// aside as ".lock.bad", never opened, and the write goes on (the store's changes and
+// the first start's "setting.ini" are written); a folder, which is never moved aside,
+// leaves the file neither read nor written, and the window starts from the defaults.
+void TestAppIniStreamed::lockFileThatIsNoLockIsSetAside_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("setAside");
+    for (const char *file : {"store", "setting.ini"}) {
+        QTest::addRow("%s, FIFO", file) << file << "fifo" << true;
+        QTest::addRow("%s, sparse 64 MiB", file) << file << "sparse 67108864" << true;
+        QTest::addRow("%s, folder", file) << file << "folder" << false;
+    }
+}
+
+void TestAppIniStreamed::lockFileThatIsNoLockIsSetAside()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, what);
+    QFETCH(bool, setAside);
+    QTemporaryDir home;
+    QTemporaryDir data;
+    QVERIFY(home.isValid() && data.isValid());
+    const QString storePath = ChildStorePath(home.path());
+    QVERIFY(ToFile(storePath, kStore));
+    QVERIFY(ToFile(data.filePath(QStringLiteral("vlan_setting.ini")), kVlans));
+    const bool store = file == QLatin1String("store");
+    const QString settingIni = data.filePath(QStringLiteral("setting.ini"));
+    // "setting.ini" is written only when there is none.
+    if (store)
+        QVERIFY(ToFile(settingIni, kSettingIni));
+    const QString lock = (store ? storePath : settingIni) + QStringLiteral(".lock");
+    if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    } else if (what == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lock + QStringLiteral("/inside")));
+    } else {
+        QFile sparse(lock);
+        QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(what.mid(7).toLongLong()));
+    }
+    const QString kind = FileKindAt(lock);
+
+    QStringList lines;
+    QString failure;
+    if (!RunChild(home.path(), data.path(), {}, &lines, &failure))
+        QFAIL(qPrintable(failure));
+    const bool storeRead = !store || setAside;
+    const QString missing = Missing({storeRead ? QStringLiteral("poe=12") : QStringLiteral("poe=5"),
+                                     store ? QStringLiteral("bundle=250") : QStringLiteral("bundle=100")},
+                                    lines);
+    if (!missing.isEmpty())
+        QFAIL(qPrintable(missing));
+    if (!setAside) {
+        QCOMPARE(FileKindAt(lock), kind);
+        QCOMPARE(FileKindAt(lock + QStringLiteral(".bad")), QStringLiteral("none"));
+        if (store)
+            QCOMPARE(FromFile(storePath), kStore);
+        else
+            QCOMPARE(FileKindAt(settingIni), QStringLiteral("none"));
+        return;
+    }
+    QCOMPARE(FileKindAt(lock + QStringLiteral(".bad")), kind);
+    QCOMPARE(FileKindAt(lock), QStringLiteral("none"));
+    if (store) {
+        // The window's end wrote the store.
+        QSettings written(storePath, QvzIniFormat());
+        QCOMPARE(written.value(QStringLiteral("splitter1")).isValid(), true);
+        QCOMPARE(written.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 12);
+    } else {
+        QSettings written(settingIni, QvzIniFormat());
+        QCOMPARE(written.value(QStringLiteral("FileTransfer/BundleSize")).toString(), QStringLiteral("100"));
+    }
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], kChildArgument) == 0) {
+        if (!VariantStreamTrap::Arm())
+            return 70;
         QApplication app(argc, argv);
         return StartInChild(QFile::decodeName(argv[2]));
     }

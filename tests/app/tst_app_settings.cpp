@@ -7,6 +7,7 @@
 #include "app/QvzSingleApplication.h"
 #include "app/WindowSettingFiles.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 
 #include "facade/CNetworkController.h"
 #include "support/OwnTestHome.h"
@@ -150,7 +151,7 @@ void TestAppSettings::monitoringSettingsRead()
     QFETCH(QVariantMap, stored);
     QFETCH(StMonitoringSettings, expected);
     const QString path = m_dir.filePath(QStringLiteral("%1.conf").arg(QTest::currentDataTag()));
-    QSettings store(path, QSettings::IniFormat);
+    QSettings store(path, QvzIniFormat());
     store.beginGroup(QStringLiteral("BasicConfigInfo"));
     for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
         store.setValue(it.key(), it.value());
@@ -167,7 +168,7 @@ void TestAppSettings::monitoringSettingsWrittenReadBack()
     s.MoniTimeIntExecution = 1800;
     s.MoniTimeWaitResponse = 60;
     s.WholeMapPrintSize = 1;
-    QSettings store(m_dir.filePath(QStringLiteral("roundtrip.conf")), QSettings::IniFormat);
+    QSettings store(m_dir.filePath(QStringLiteral("roundtrip.conf")), QvzIniFormat());
     WriteMonitoringSettings(store, s);
     QVERIFY(ReadMonitoringSettings(store) == s);
     QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeIntFuncStatus")).toInt(), 0);
@@ -175,7 +176,7 @@ void TestAppSettings::monitoringSettingsWrittenReadBack()
 
 void TestAppSettings::listDisplayFlagsGovernColumns()
 {
-    QSettings store(m_dir.filePath(QStringLiteral("columns.conf")), QSettings::IniFormat);
+    QSettings store(m_dir.filePath(QStringLiteral("columns.conf")), QvzIniFormat());
     bool flags[LISTDISP_COUNT];
     ReadListDisplaySettings(store, flags);
     StSlavesColumn table[13];
@@ -207,8 +208,12 @@ void TestAppSettings::settingIniCreatedWithDefaults()
     map.insert(INI_KEY_FILETRANSFER_BUNDLESIZE, QStringLiteral("stale"));
     QCOMPARE(ReadSettingIniFile(path, map), 0);
     QCOMPARE(map.value(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(path, QvzIniFormat());
     QCOMPARE(ini.value(QStringLiteral("FileTransfer/BundleSize")).toString(), QStringLiteral("100"));
+    // What Qt's own INI writer writes for it.
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("[FileTransfer]\nBundleSize=100\n"));
 }
 
 void TestAppSettings::settingIniExistingFileIsNotRewritten()

@@ -4,12 +4,14 @@
 
 #include "app/CWindowSettings.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
 #include "support/OwnTestHome.h"
 
 #include <QMainWindow>
+#include <QSettings>
 #include <QtTest>
 
 namespace {
@@ -92,6 +94,7 @@ private slots:
     void vlanListHoldsWhatTheWindowsShow_data();
     void vlanListHoldsWhatTheWindowsShow();
     void storeAsWrittenIsFarWithinItsBound();
+    void everyKeyWrittenReadsBackAsQtReadsIt();
 };
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
@@ -194,6 +197,67 @@ void TestAppWindowSettings::storeAsWrittenIsFarWithinItsBound()
     QVERIFY(again.Monitoring() == largest);
     QCOMPARE(again.SavedNetworkIF(), QByteArray(6, '\xff'));
     QVERIFY(!QFile::exists(WindowSettingsStorePath() + QStringLiteral(".bad")));
+}
+
+// Every key the window writes, with values that take every escape: the window reads
+// back what it wrote, Qt's own INI reader reads the file the same, and Qt's own INI
+// writer, given what it read, writes the same bytes.
+void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
+{
+    QFile::remove(WindowSettingsStorePath());
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    window.setGeometry(-30, 40, 1400, 800);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    StMonitoringSettings changed = Changed();
+    changed.WholeMapPrintSize = 1;
+    // An interval whose check box is off reads as 0.
+    changed.MoniTimeIntBandwidthusage = 0;
+    settings.ApplyMonitoringSettings(changed);
+    bool flags[LISTDISP_COUNT] = {};
+    for (int i = 0; i < LISTDISP_COUNT; i += 3)
+        flags[i] = true;
+    settings.SetListDisplayFlags(flags);
+    const QByteArray mac("\x00\x22\\\x7f\xff\n", 6);
+    settings.SaveChosenNetworkIF(mac);
+    settings.writeSettings();
+
+    const QString path = WindowSettingsStorePath();
+    QSettings ours(path, QvzIniFormat());
+    QSettings qt(path, QSettings::IniFormat);
+    QStringList keys = ours.allKeys();
+    QCOMPARE(keys.size(), 7 + 13 + LISTDISP_COUNT);
+    QCOMPARE(keys, qt.allKeys());
+    QSettings::SettingsMap read;
+    for (const QString &key : keys) {
+        QCOMPARE(ours.value(key).userType(), qt.value(key).userType());
+        QCOMPARE(ours.value(key), qt.value(key));
+        read.insert(key, ours.value(key));
+    }
+    QCOMPARE(ours.value(QStringLiteral("NetworkIF")).toByteArray(), mac);
+    QCOMPARE(ours.value(QStringLiteral("geometry")).toByteArray(), window.saveGeometry());
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QSettings qtWritten(dir.filePath(QStringLiteral("qt.conf")), QSettings::IniFormat);
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            qtWritten.setValue(it.key(), it.value());
+    }
+    QFile mine(path);
+    QFile theirs(dir.filePath(QStringLiteral("qt.conf")));
+    QVERIFY(mine.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), theirs.readAll());
+
+    CWindowSettings again(form, window, host, nullptr);
+    QCOMPARE(again.readSettings(), 0);
+    QVERIFY(again.Monitoring() == changed);
+    QCOMPARE(again.SavedNetworkIF(), mac);
+    for (int i = 0; i < LISTDISP_COUNT; ++i)
+        QCOMPARE(again.ListDisplayFlags()[i], flags[i]);
 }
 
 QTEST_MAIN(TestAppWindowSettings)

@@ -3,10 +3,12 @@
 // file of the same format the user may edit): its monitoring values and the agent
 // list's display flags, with the columns they show.
 //
-// The readers go through Qt's INI reader, which reads only files: each input is
-// written to a file of a name of its own first (that reader keeps what it read in a
-// cache by file name), and read both ways, the store checked first as at start for
-// values the INI reader would stream into objects. Beyond not crashing it checks what
+// The readers go through QSettings with the program's own INI format, which reads
+// only files: each input is written to a file of a name of its own first (QSettings
+// keeps what it read in a cache by file name), and read both ways, the store checked
+// first as at start. The process dies the moment anything enters QVariant's stream
+// reader; every value read is a plain one, and written by the format and read again
+// gives the same keys and values. Beyond not crashing it checks what
 // the readers promise: only values that are not empty, and a file that exists is
 // never written; every monitoring value within its range (an interval whose check box
 // is off is 0); the always-shown columns shown and the others as their flag says; and
@@ -15,8 +17,10 @@
 #include "app/MonitoringSettingsStore.h"
 #include "IniFuzzInput.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "support/FuzzChecks.h"
+#include "support/VariantStreamTrap.h"
 
 #include <QFile>
 #include <QSettings>
@@ -29,6 +33,43 @@
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
+
+bool IsPlain(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+    case QMetaType::QSize:
+    case QMetaType::QPoint:
+    case QMetaType::QRect:
+        return true;
+    case QMetaType::QVariantList:
+        for (const QVariant &item : value.toList()) {
+            if (item.userType() == QMetaType::QVariantList || !IsPlain(item))
+                return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The format's reader on its own: plain values only, and the same map again after a
+// write and a read.
+void Format(const QByteArray &bytes)
+{
+    QSettings::SettingsMap map;
+    QvzIniReadMap(bytes, &map);
+    for (const QVariant &value : map)
+        Fuzz::Check(IsPlain(value));
+    QByteArray written;
+    Fuzz::Check(QvzIniWriteMap(map, &written));
+    QSettings::SettingsMap again;
+    QvzIniReadMap(written, &again);
+    Fuzz::Check(again == map);
+}
 
 void SettingIni(const QString &path)
 {
@@ -78,7 +119,7 @@ void WindowStore(const QByteArray &bytes)
     StMonitoringSettings settings;
     bool flags[LISTDISP_COUNT];
     {
-        QSettings store(path, QSettings::IniFormat);
+        QSettings store(path, QvzIniFormat());
         settings = ReadMonitoringSettings(store);
         ReadListDisplaySettings(store, flags);
     }
@@ -88,14 +129,14 @@ void WindowStore(const QByteArray &bytes)
     // Written at the window's end and read at the next start: the same values.
     const QString copy = IniFuzzInput::Write(QByteArray(), "written");
     {
-        QSettings store(copy, QSettings::IniFormat);
+        QSettings store(copy, QvzIniFormat());
         WriteMonitoringSettings(store, settings);
         WriteListDisplaySettings(store, flags);
         store.sync();
         Fuzz::Check(store.status() == QSettings::NoError);
     }
     {
-        QSettings store(copy, QSettings::IniFormat);
+        QSettings store(copy, QvzIniFormat());
         Fuzz::Check(ReadMonitoringSettings(store) == settings);
         bool again[LISTDISP_COUNT];
         ReadListDisplaySettings(store, again);
@@ -113,6 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > kMaxInput)
         return 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    static const bool armed = VariantStreamTrap::Arm();
+    Fuzz::Check(armed);
+    Format(bytes);
     const QString path = IniFuzzInput::Write(bytes, "setting");
     SettingIni(path);
     WindowStore(bytes);

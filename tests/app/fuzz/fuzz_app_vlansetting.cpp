@@ -18,6 +18,7 @@
 #include "registry/RegisteredVlanBounds.h"
 #include "switchsettings/JXQ4700SettingData.h"
 #include "support/FuzzChecks.h"
+#include "support/VariantStreamTrap.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -110,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kMaxInput)
         return 0;
+    // The reader never streams a variant: the process dies if anything does.
+    static const bool armed = VariantStreamTrap::Arm();
+    Fuzz::Check(armed);
     const QString path = IniFuzzInput::Write(QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size)),
                                              "vlan_setting");
     QList<vlanData_t> list{{7, 7, QStringLiteral("before"), 1}};

@@ -9,13 +9,15 @@
 // values the INI reader would stream into objects, and otherwise only read; every
 // monitoring value lies within its range and the columns follow their flags; and what
 // the window writes at its end holds no such value, needs no mending, and reads back
-// the same at the next start.
+// the same at the next start. The process dies the moment anything enters QVariant's
+// stream reader, whatever the value it was about to decode.
 
 #include "app/CWindowSettings.h"
 #include "app/MonitoringSettingsStore.h"
 #include "common/QvzIniGuard.h"
 #include "views/QvzUserDialogs.h"
 #include "support/FuzzChecks.h"
+#include "support/VariantStreamTrap.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -114,6 +116,7 @@ extern "C" int __lsan_is_turned_off()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qInstallMessageHandler(&Quiet);
+    Fuzz::Check(VariantStreamTrap::Arm());
     // Never destroyed: an application torn down among the static destructors, after
     // Qt's own, crashes the exit.
     StWorld &world = *new StWorld;
