@@ -17,8 +17,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMutexLocker>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
@@ -155,19 +157,54 @@ void CWindowSettings::ScheduleLayoutSave()
     });
 }
 
+QRect IWindowSettingsHost::AvailableScreenAt(const QRect &frame) const
+{
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 int CWindowSettings::AdjustScreen()
 {
     const int dw = m_window.frameGeometry().width() - m_window.geometry().width();
     const int dh = m_window.frameGeometry().height() - m_window.geometry().height();
     m_window.setMinimumWidth(1350 - dw);
     m_window.setMinimumHeight(700 - dh);
-    if (!m_geometry.isEmpty()) {
-        m_window.restoreGeometry(m_geometry);
+    // Qt refuses a geometry saved on a screen of another width (more than a quarter
+    // apart) and leaves the window at the form's own size, wider than many screens.
+    if (!m_geometry.isEmpty() && m_window.restoreGeometry(m_geometry)) {
         m_window.restoreState(m_windowState, 0);
-        return 0;
+    } else {
+        if (!m_geometry.isEmpty())
+            qCDebug(lcApp).noquote() << "the saved window geometry does not suit this screen;"
+                                     << "the window opens where it first did";
+        m_window.setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
     }
-    m_window.setGeometry(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh);
+    KeepInsideScreen();
     return 0;
+}
+
+// Qt's restore moves a window back only when it is lost off every screen, and never
+// makes it smaller: a frame larger than the screen, or hanging over its edge, is
+// brought inside. The minimum size stays, so a screen smaller than that keeps the
+// frame's top left corner on it.
+void CWindowSettings::KeepInsideScreen()
+{
+    if (m_window.isMaximized() || m_window.isFullScreen())
+        return;
+    const QRect frame = m_window.frameGeometry();
+    const QRect available = m_host.AvailableScreenAt(frame);
+    if (!available.isValid() || available.contains(frame))
+        return;
+    const int dw = frame.width() - m_window.width();
+    const int dh = frame.height() - m_window.height();
+    const int width = qMax(m_window.minimumWidth(), qMin(m_window.width(), available.width() - dw));
+    const int height = qMax(m_window.minimumHeight(), qMin(m_window.height(), available.height() - dh));
+    m_window.resize(width, height);
+    const int x = qMax(available.left(), qMin(frame.left(), available.left() + available.width() - (width + dw)));
+    const int y = qMax(available.top(), qMin(frame.top(), available.top() + available.height() - (height + dh)));
+    m_window.move(x, y);
 }
 
 void CWindowSettings::EditMonitoringSettings(QWidget *dialogParent)

@@ -32,6 +32,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -60,6 +61,9 @@ public:
     virtual void RestartPoePauseTimers() = 0;
     // Whether the snapshot is compared by target device changed.
     virtual void RedisplaySnapshotChange() = 0;
+    // The area a window may take on the screen that holds the frame given (the
+    // desktop's panels left out): that screen's, else the primary one's.
+    virtual QRect AvailableScreenAt(const QRect &frame) const;
 };
 
 class CWindowSettings : public QObject
@@ -80,7 +84,8 @@ public:
     void SaveChangedSettings(unsigned which);
     // A drag resizes or moves many times a second: one write after the events of a pass.
     void ScheduleLayoutSave();
-    // The window's size and place as saved, or the first start's.
+    // The window's size and place as saved, or the first start's when none was saved
+    // or Qt refuses what was; either is then fitted into the available screen.
     int AdjustScreen();
     // The interface chosen at the last exit.
     QByteArray SavedNetworkIF() const { return m_networkIF; }
@@ -130,6 +135,8 @@ public:
     QList<vlanData_t> VlanList();
 
 private:
+    // The window's frame moved, and made smaller where it must, into the available screen.
+    void KeepInsideScreen();
     // The window's own store, checked first; null when it could not be checked or set
     // aside (then it is neither read nor written for the rest of the run).
     std::unique_ptr<QSettings> OpenStore();

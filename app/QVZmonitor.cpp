@@ -336,6 +336,11 @@ QString QVZmonitor::DataFilePath(const QString &name) const
     return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QDir::separator() + name;
 }
 
+QRect QVZmonitor::AvailableScreenAt(const QRect &frame) const
+{
+    return m_options.availableScreen ? m_options.availableScreen(frame) : IWindowSettingsHost::AvailableScreenAt(frame);
+}
+
 void QVZmonitor::CriticalBox(const QString &text)
 {
     m_dialogs->ShowMessageBox(this, QMessageBox::Critical, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "エラー")), text,

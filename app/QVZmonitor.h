@@ -142,6 +142,8 @@ struct StQvzMonitorOptions {
     IQvzNetworkController *poeFacade = nullptr;
     // The facade the per-agent dialogs ask (not owned); null: the window's own.
     IQvzNetworkController *agentFacade = nullptr;
+    // The available area of the screen that holds a frame; null: the real screens'.
+    std::function<QRect(const QRect &frame)> availableScreen;
 };
 
 class QVZmonitor : public QMainWindow,
@@ -989,6 +991,7 @@ private:
     void WarnBox(const QString &title, const QString &text);
     void CriticalBox(const QString &text);
     QString DataFilePath(const QString &name) const override;
+    QRect AvailableScreenAt(const QRect &frame) const override;
     QString StartFolder();
     void SwitchDanteInterface(int index);
 

@@ -28,9 +28,10 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
     std::atomic<CNetworkManager *> network{nullptr};
     // Held shared by a call forwarded to the network model for its whole length, and
     // exclusively while the model is taken away: once that is done, no call is inside
-    // the model and none can reach it (the facade's threads may outlive it).
+    // the model and none can reach it (the facade's threads may outlive it). Every
+    // forwarded call goes through WithNetwork, so none can reach the model unlocked.
     std::shared_mutex networkUse;
-    std::function<void()> reopenNoticeProbe;
+    std::function<void(const char *)> networkCallProbe;
     std::atomic<bool> idle{false};
     mutable QMutex deviceLock;
     QByteArray device; // under deviceLock
@@ -41,6 +42,20 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
         return device;
     }
 
+    // Runs call(model) with the model held against its removal; false without a model.
+    template <typename Call>
+    bool WithNetwork(const char *name, Call &&call)
+    {
+        std::shared_lock<std::shared_mutex> use(networkUse);
+        CNetworkManager *n = network.load();
+        if (!n)
+            return false;
+        if (networkCallProbe)
+            networkCallProbe(name);
+        call(n);
+        return true;
+    }
+
     // ---- IQvzRegistrySelection ----
     QByteArray GetMACAddressCurrentSelectTree() override { return Device(); }
     QByteArray GetSelectIFMacAddr() override { return selected.Mac(); }
@@ -48,26 +63,21 @@ struct CQvzMonitorCore::StSeams : public IQvzNetworkManager,
     // ---- IQvzNetworkManager ----
     int GetNetworkSearchSwitchInfo(quint8 (*macs)[6], int &count) override
     {
-        std::shared_lock<std::shared_mutex> use(networkUse);
-        if (CNetworkManager *n = network.load())
-            return n->GetNetworkSearchSwitchInfo(macs, count);
-        count = 1;
-        return 0;
+        int result = 0;
+        if (!WithNetwork("GetNetworkSearchSwitchInfo",
+                         [&](CNetworkManager *n) { result = n->GetNetworkSearchSwitchInfo(macs, count); }))
+            count = 1;
+        return result;
     }
     int GetDanteClockStatusRequest() override
     {
-        std::shared_lock<std::shared_mutex> use(networkUse);
-        CNetworkManager *n = network.load();
-        return n ? n->GetDanteClockStatusRequest() : 0;
+        int result = 0;
+        WithNetwork("GetDanteClockStatusRequest", [&](CNetworkManager *n) { result = n->GetDanteClockStatusRequest(); });
+        return result;
     }
     void NotifyCaptureReopened() override
     {
-        std::shared_lock<std::shared_mutex> use(networkUse);
-        if (CNetworkManager *n = network.load()) {
-            if (reopenNoticeProbe)
-                reopenNoticeProbe();
-            n->NotifyCaptureReopened();
-        }
+        WithNetwork("NotifyCaptureReopened", [](CNetworkManager *n) { n->NotifyCaptureReopened(); });
     }
     // Takes the network model away from the calls forwarded to it.
     void DetachNetwork()
@@ -139,7 +149,7 @@ CQvzMonitorCore::CQvzMonitorCore(IQvzNetworkHost &host, IQvzSettings &settings, 
                                  const StQvzCoreOptions &options, QObject *parent)
     : QObject(parent), m_host(host), m_options(options), m_seams(new StSeams)
 {
-    m_seams->reopenNoticeProbe = options.reopenNoticeProbe;
+    m_seams->networkCallProbe = options.networkCallProbe;
     // The facade first, on seams that reach the components once they exist.
     StNetworkControllerSeams seams;
     seams.backend = options.captureBackend;

@@ -50,9 +50,11 @@ struct StQvzCoreOptions {
     // Answers QueryEndMask in place of the components' own reports (a test's component
     // that never ends).
     std::function<unsigned()> endMaskQuery;
-    // Called on the facade's address-watch thread with the network model in hand, right
-    // before the model is told of a reopen of the capture (a test holds it there).
-    std::function<void()> reopenNoticeProbe;
+    // Called on the calling thread with the network model in hand, right before a call
+    // of the facade's is forwarded to the model; given the call's name
+    // ("GetNetworkSearchSwitchInfo", "GetDanteClockStatusRequest", "NotifyCaptureReopened").
+    // A test holds a call there.
+    std::function<void(const char *call)> networkCallProbe;
 };
 
 // Components made by someone else (a test) that the core starts and ends as its own,

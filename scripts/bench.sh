@@ -12,6 +12,32 @@
 # its exit status and makes the command fail once the table is printed; its log says why.
 set -euo pipefail
 
+case "${1:-}" in
+-h | --help)
+  cat <<'EOF'
+usage: sudo scripts/bench.sh
+       scripts/bench.sh --help
+
+Builds the benchmarks in Release in build-bench/ (a build of their own), runs them all
+at production timing, one after another, and prints one table: each figure beside the
+reference measured in the same run or beside its goal, their ratio, whether a goal row
+meets its goal, and the machine's load. The table ends with the count of goal rows that
+miss; the command fails only when a benchmark failed or printed no figures. Each
+benchmark's whole output is kept in build-bench/bench-logs/.
+
+Run it as root: the protocol benchmarks and the program benchmark use network
+namespaces. MESHLOOK_JOBS=N limits the build to N jobs.
+--help, -h prints this text; nothing is built or run.
+EOF
+  exit 0
+  ;;
+"") ;;
+*)
+  echo "usage: sudo scripts/bench.sh (it takes no arguments; --help says what it does)" >&2
+  exit 2
+  ;;
+esac
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 logs="$build/bench-logs"

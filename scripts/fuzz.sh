@@ -20,16 +20,41 @@ build="$root/build-fuzz"
 jobs=${MESHLOOK_FUZZ_JOBS:-$(nproc)}
 
 usage() {
-  echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2
+  echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...] | --help" >&2
   exit 2
 }
+
+help() {
+  cat <<'EOF'
+usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+       scripts/fuzz.sh --help
+
+Builds the fuzzing configuration in build-fuzz/ (clang, libFuzzer, every library
+instrumented, AddressSanitizer and UndefinedBehaviorSanitizer), installing what is
+missing first, then fuzzes every fuzz target, or the TARGETs named, for SECONDS each
+(default 60) on every core, and prints one line per target: executions, coverage
+(cov:), new corpus entries and crashes. Per target it keeps:
+  build-fuzz/fuzz/<target>/corpus    the working corpus (the seed corpus is only read)
+  build-fuzz/fuzz/<target>/new       inputs that reach code the seed corpus does not
+  build-fuzz/fuzz/<target>/fuzz.log  the run's output
+  build-fuzz/crashes/<target>/       crashing, hanging and leaking inputs
+  build-fuzz/fuzz/<target>/reports   the sanitizer report of each new one
+MESHLOOK_FUZZ_JOBS=N sets the number of workers and build jobs (default: every core).
+The exit status is 1 when a run found a new crash or a target did not run.
+--help, -h prints this text; nothing is installed, built or run.
+EOF
+  exit 0
+}
+
+for argument in "$@"; do
+  case "$argument" in -h | --help) help ;; esac
+done
 
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
   shift
 fi
-case "${1:-}" in -h | --help) usage ;; esac
 if [ "$seconds" -lt 1 ] || ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
   usage
 fi

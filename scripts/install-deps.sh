@@ -2,6 +2,27 @@
 # Installs the Debian packages Meshlook needs to build, run and test, only when missing.
 set -euo pipefail
 
+case "${1:-}" in
+-h | --help)
+  cat <<'EOF'
+usage: scripts/install-deps.sh
+       scripts/install-deps.sh --help
+
+Installs the Debian packages Meshlook needs to build, run and test (compilers, CMake,
+Ninja, Qt 5, libpcap, Avahi, Xvfb, clang for fuzzing, ...), only those that are
+missing, with apt-get (through sudo when not run as root). With every package
+present it does nothing. scripts/meshlook and scripts/fuzz.sh run it themselves.
+--help, -h prints this text; nothing is installed.
+EOF
+  exit 0
+  ;;
+"") ;;
+*)
+  echo "usage: scripts/install-deps.sh (it takes no arguments; --help says what it does)" >&2
+  exit 2
+  ;;
+esac
+
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   # The linker the build uses when present: it links the 250 test programs several

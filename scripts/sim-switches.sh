@@ -173,13 +173,36 @@ cmd_status() {
   fi
 }
 
+cmd_help() {
+  cat <<'EOF'
+usage: sudo scripts/sim-switches.sh up [N] | down | send JSON | status | --help
+
+Simulated VRMP switches beside Meshlook, to watch discovery by hand. They run in a
+network namespace of their own on the far end of a veth pair; the near end is the one
+interface this script adds here, named after the user behind sudo.
+
+  up [N]     builds the simulated switch when needed (in build/, the build of
+             "scripts/meshlook run"; MESHLOOK_JOBS=N limits it, MESHLOOK_SIM_SWITCH=PATH
+             uses that executable instead), starts N switches (default 5, at most 200)
+             in a daisy chain, and prints the interface to select in Meshlook
+  send JSON  one command to the switches, for example
+             '{"cmd":"trap","mac":"02:53:49:4d:00:01","trap":"linkDown","port":3}'
+  status     what is running, and where its log is
+  down       stops the switches and removes the namespace, the interface and the log
+  --help, -h prints this text; nothing is built, started or removed.
+
+up, down and send need root. tests/protocol/peer/README.md lists the commands.
+EOF
+}
+
 case "${1:-}" in
+-h | --help) cmd_help ;;
 up) shift; cmd_up "$@" ;;
 down) cmd_down ;;
 send) shift; cmd_send "$@" ;;
 status) cmd_status ;;
 *)
-  echo "usage: $0 up [N] | down | send JSON | status" >&2
+  echo "usage: $0 up [N] | down | send JSON | status | --help" >&2
   exit 2
   ;;
 esac

@@ -26,11 +26,14 @@ QString ButtonName(QMessageBox::StandardButton button)
     return QString::fromLatin1(buttons.valueToKey(button));
 }
 
-// Return and Enter of a box, keypad or not, with any modifier held, answer as plain
-// Return does. Qt gives them to the visible button that has the focus (OK, where Cancel
-// is the hidden default), so the box's widgets are watched and the keys press a hidden
-// default instead. A modified Return would slip past both: a focused button clicks
-// whatever the modifiers, while the dialog itself ignores it.
+// Return and Enter of a box, keypad or not, with any modifier held, press the box's
+// default and nothing else, wherever the focus is. Qt gives them to the button that has
+// the focus: a button the user tabbed to becomes the dialog's default of the moment
+// and takes Return, and a hidden default leaves it to the shown one. So the box's
+// widgets are watched and the keys press the default the box was built with, the one
+// the scripted form writes down. A box without a default keeps Qt's way, modifiers
+// dropped: a focused button clicks whatever the modifiers, the dialog ignores a
+// modified Return.
 class CReturnOnDefault : public QObject
 {
 public:
@@ -53,9 +56,7 @@ public:
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         QPushButton *answer = m_box->defaultButton();
-        // A shown default takes Return the way Qt gives a plain one: the key goes on
-        // without its modifiers, so the dialog answers it where the focus is no button.
-        if (!answer || !answer->isHidden()) {
+        if (!answer) {
             if (event->type() == QEvent::KeyPress)
                 key->setModifiers(Qt::NoModifier);
             return false;

@@ -63,12 +63,13 @@ public:
 // default button it names, shown or hidden, while that is enabled; NoButton when it names
 // none (Qt then lets the first button that takes the focus have Return) or its default is
 // disabled. A box that shows OK alone and names a hidden Cancel as default answers
-// Return with Cancel, though OK has the focus.
+// Return with Cancel, though OK has the focus; so does a box that shows both when the
+// user moved the focus to OK.
 QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box);
 // Makes Return and Enter anywhere in `box`, keypad or not, with any modifier held,
-// answer as plain Return: they press its default button while that is hidden (Qt would
-// hand them to the visible button that has the focus). Exec() and ShowMessageBox() do
-// it for every box they run; idempotent.
+// answer as plain Return: they press its default button, shown or hidden, wherever the
+// focus is (Qt would hand them to the button that has the focus). Exec() and
+// ShowMessageBox() do it for every box they run; idempotent.
 void QvzKeepReturnOnDefault(QMessageBox *box);
 
 // The installed service; the real boxes and dialogs while none is installed.

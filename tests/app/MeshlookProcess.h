@@ -5,6 +5,8 @@
 // output), optionally inside a network namespace so that it never captures or sends
 // on the machine's own interfaces.
 
+#include "support/RootTests.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,15 +60,19 @@ public:
         if (m_made)
             RunIp({QStringLiteral("netns"), QStringLiteral("delete"), m_name});
     }
+    // False with the reason where the machine allows none; where root tests are
+    // required the running test has failed by then (RootTests::FailIfRequired).
     bool Make(QString *whyNot)
     {
         if (IpProgram().isEmpty()) {
             *whyNot = QStringLiteral("the ip tool (iproute2) is not installed");
+            RootTests::FailIfRequired(*whyNot, __FILE__, __LINE__);
             return false;
         }
         QString error;
         if (!RunIp({QStringLiteral("netns"), QStringLiteral("add"), m_name}, &error)) {
             *whyNot = QStringLiteral("network namespaces are not available here (needs root): %1").arg(error);
+            RootTests::FailIfRequired(*whyNot, __FILE__, __LINE__);
             return false;
         }
         m_made = true;

@@ -12,12 +12,15 @@
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/OwnTestHome.h"
 
+#include <QDataStream>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QSignalSpy>
@@ -161,6 +164,8 @@ private slots:
     void silentActivationConnectionIsDropped();
     void searchFieldsAndAgentTable();
     void adjustScreenWithoutSavedGeometry();
+    void adjustScreenKeepsTheWindowInside_data();
+    void adjustScreenKeepsTheWindowInside();
     void settingsKeptAtExit();
     void standInIsNotTheInterfaceKept();
     void settingsWrittenWhenTheyChange_data();
@@ -804,6 +809,80 @@ void TestAppWindow::adjustScreenWithoutSavedGeometry()
     const int dh = window->frameGeometry().height() - window->geometry().height();
     QCOMPARE(window->minimumSize(), QSize(1350 - dw, 700 - dh));
     QCOMPARE(window->geometry(), QRect(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh));
+}
+
+// A screen of 1600 x 1000 beside the offscreen one: Qt's own restore looks at the real
+// screen, the window fits itself into the one it is told of.
+namespace {
+enum { kFirstPlace, kFillsTheScreen, kAgainstTheFarEdges, kAsSaved };
+}
+
+void TestAppWindow::adjustScreenKeepsTheWindowInside_data()
+{
+    QTest::addColumn<QRect>("saved");      // the window's geometry when it was saved; null: none
+    QTest::addColumn<int>("savedOnWidth"); // the width of the screen it was saved on; 0: this one
+    QTest::addColumn<int>("comesUp");
+
+    QTest::newRow("nothing saved: the first place") << QRect() << 0 << int(kFirstPlace);
+    QTest::newRow("saved on a wider screen: refused, the first place")
+        << QRect(100, 50, 2020, 1000) << 2560 << int(kFirstPlace);
+    QTest::newRow("saved on a narrower screen: refused, the first place")
+        << QRect(0, 0, 1400, 800) << 400 << int(kFirstPlace);
+    QTest::newRow("larger than the screen: made smaller") << QRect(0, 0, 2020, 1100) << 0 << int(kFillsTheScreen);
+    QTest::newRow("over the right and bottom edges: moved in")
+        << QRect(300, 300, 1400, 800) << 0 << int(kAgainstTheFarEdges);
+    QTest::newRow("inside: as saved") << QRect(100, 100, 1400, 800) << 0 << int(kAsSaved);
+}
+
+void TestAppWindow::adjustScreenKeepsTheWindowInside()
+{
+    QFETCH(QRect, saved);
+    QFETCH(int, savedOnWidth);
+    QFETCH(int, comesUp);
+
+    if (!saved.isNull()) {
+        QWidget before;
+        before.setGeometry(saved);
+        QByteArray geometry = before.saveGeometry();
+        if (savedOnWidth) {
+            // The saved screen width: after the magic and version (8 bytes), two
+            // rectangles (32), the screen number (4) and two state bytes.
+            QDataStream in(geometry.mid(46, 4));
+            qint32 width = 0;
+            in >> width;
+            QCOMPARE(width, qint32(QGuiApplication::primaryScreen()->geometry().width()));
+            QByteArray patched;
+            QDataStream out(&patched, QIODevice::WriteOnly);
+            out << qint32(savedOnWidth);
+            geometry.replace(46, 4, patched);
+        }
+        QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).setValue(QStringLiteral("geometry"), geometry);
+    }
+    const QRect screen(0, 0, 1600, 1000);
+    auto window = Build([&screen](StQvzMonitorOptions &options) {
+        options.availableScreen = [screen](const QRect &) { return screen; };
+    });
+    window->show();
+    window->AdjustScreen();
+    const QRect frame = window->frameGeometry();
+    const QString shown = QStringLiteral("frame %1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    QVERIFY2(screen.contains(frame), qPrintable(shown));
+    const int dw = frame.width() - window->geometry().width();
+    const int dh = frame.height() - window->geometry().height();
+    switch (comesUp) {
+    case kFirstPlace:
+        QCOMPARE(window->geometry(), QRect(dw / 2, dh - dw / 2, 1350 - dw, 700 - dh));
+        break;
+    case kFillsTheScreen:
+        QCOMPARE(frame, screen);
+        break;
+    case kAgainstTheFarEdges:
+        QCOMPARE(window->size(), saved.size());
+        QCOMPARE(frame.bottomRight(), screen.bottomRight());
+        break;
+    default:
+        QCOMPARE(window->geometry(), saved);
+    }
 }
 
 void TestAppWindow::settingsKeptAtExit()

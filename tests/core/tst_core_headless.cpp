@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace VrmpTest;
 
@@ -128,7 +129,8 @@ private slots:
     void changesWakeTheSleepingPollers_data();
     void changesWakeTheSleepingPollers();
     void reopenOfTheCaptureSendsTheSearchAgain();
-    void reopenNoticeDuringShutdownNeverReachesAGoneModel();
+    void forwardedCallDuringShutdownNeverReachesAGoneModel_data();
+    void forwardedCallDuringShutdownNeverReachesAGoneModel();
 };
 
 void TestCoreHeadless::initTestCase()
@@ -364,22 +366,42 @@ struct StLeftRunning {
     bool shutDown = false; // under lock
 };
 
+// The thread of the test's own call into the facade; the model's threads make the same
+// calls and are let through.
+thread_local bool t_heldCaller = false;
+
 } // namespace
 
-// A reopen of the capture during shutdown: the address watch has the network model in
-// hand when the model, ended, is destroyed while the facade's threads still run. The
-// model must not go before the notice is through, nor the notice reach it after.
-void TestCoreHeadless::reopenNoticeDuringShutdownNeverReachesAGoneModel()
+// A call of the facade's forwarded to the network model during shutdown: the facade's
+// thread has the model in hand when the model, ended, is destroyed while the facade's
+// threads still run. The model must not go before the call is through, nor the call
+// reach it after. The address watch's notice of a reopen, and the switch search a
+// request asks of the model from whatever thread sends it.
+void TestCoreHeadless::forwardedCallDuringShutdownNeverReachesAGoneModel_data()
 {
+    QTest::addColumn<QString>("call");
+    QTest::newRow("reopen notice of the address watch") << QStringLiteral("NotifyCaptureReopened");
+    QTest::newRow("switch search of a search request") << QStringLiteral("GetNetworkSearchSwitchInfo");
+}
+
+void TestCoreHeadless::forwardedCallDuringShutdownNeverReachesAGoneModel()
+{
+    QFETCH(QString, call);
+    const bool search = call == QLatin1String("GetNetworkSearchSwitchInfo");
     auto *left = new StLeftRunning;
     QTemporaryDir dir;
     StQvzCoreOptions options;
     options.captureBackend = &left->backend;
     options.dataFolder = dir.path();
     // Another address at every look: a reopen at every pass of the watch.
-    options.addressSource = [left] { return QStringList{QStringLiteral("192.0.2.%1").arg(++left->looks % 250 + 1)}; };
-    // The first notice waits (bounded) inside the window until the shutdown is through.
-    options.reopenNoticeProbe = [left] {
+    if (!search)
+        options.addressSource = [left] { return QStringList{QStringLiteral("192.0.2.%1").arg(++left->looks % 250 + 1)}; };
+    else
+        options.addressSource = [] { return QStringList(); };
+    // The first such call waits (bounded) inside the window until the shutdown is through.
+    options.networkCallProbe = [left, call, search](const char *name) {
+        if (call != QLatin1String(name) || (search && !t_heldCaller))
+            return;
         std::unique_lock<std::mutex> lock(left->lock);
         if (left->probed)
             return;
@@ -393,17 +415,23 @@ void TestCoreHeadless::reopenNoticeDuringShutdownNeverReachesAGoneModel()
     core.Start();
     core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
     QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    CNetworkController *facade = core.Facade();
+    std::thread sender;
+    if (search) {
+        sender = std::thread([facade] {
+            t_heldCaller = true;
+            facade->SendSearchRequest();
+        });
+    }
     {
         std::unique_lock<std::mutex> lock(left->lock);
         QVERIFY(left->cond.wait_for(lock, std::chrono::seconds(60), [left] { return left->inProbe; }));
     }
 
-    // Everything ends but the facade, whose watch is inside the notice.
+    // Everything ends; the facade, whose thread is inside the call, stays.
     core.End();
     QTRY_VERIFY_WITH_TIMEOUT((core.QueryEndMask() & CQvzMonitorCore::kEndNetwork) != 0, 60000);
-    const unsigned mask = core.QueryEndMask();
-    QVERIFY((mask & CQvzMonitorCore::kEndFacade) == 0);
-    CNetworkController *facade = core.Facade();
+    const unsigned mask = core.QueryEndMask() & ~unsigned(CQvzMonitorCore::kEndFacade);
     core.Shutdown(mask);
     QVERIFY(!core.Network());
     {
@@ -411,7 +439,9 @@ void TestCoreHeadless::reopenNoticeDuringShutdownNeverReachesAGoneModel()
         left->shutDown = true;
     }
     left->cond.notify_all();
-    // The notice goes on; under ASan a model already freed would end the test here.
+    // The call goes on; under ASan a model already freed would end the test here.
+    if (sender.joinable())
+        sender.join();
     QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 60000);
 }
 

@@ -1,4 +1,5 @@
-// The user's commands in scripts/: scripts/meshlook and scripts/sim-switches.sh.
+// The user's commands in scripts/: scripts/meshlook and scripts/sim-switches.sh, and
+// what every script there (and .ci/run) says when asked for help.
 //
 // Each case runs a copy of the real script in a scratch tree whose install step and
 // build tools (install-deps.sh, cmake, ctest, nproc) are stand-ins that only write
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -210,6 +212,9 @@ private slots:
     void testRequiresRootTestsAsRoot_data();
     void testRequiresRootTestsAsRoot();
 
+    void everyScriptAnswersHelp_data();
+    void everyScriptAnswersHelp();
+
     void simSwitchesUpAndDown();
     void simSwitchesOfTwoUsers();
     void simSwitchesFailedStartLeavesNothing();
@@ -279,7 +284,11 @@ bool TestScriptsCommands::makeTree()
                      "#!/usr/bin/env bash\n" + log
                          + "printf 'MESHLOOK_REQUIRE_ROOT_TESTS=%s\\n' \"${MESHLOOK_REQUIRE_ROOT_TESTS-unset}\" >>\"$STAND_IN_LOG\"\n",
                      true)
-        && writeFile(tools + QStringLiteral("/nproc"), "#!/usr/bin/env bash\necho 7\n", true);
+        && writeFile(tools + QStringLiteral("/nproc"), "#!/usr/bin/env bash\necho 7\n", true)
+        // Every package reads as missing, so an install would call apt-get.
+        && writeFile(tools + QStringLiteral("/dpkg-query"), "#!/usr/bin/env bash\n" + log + "exit 1\n", true)
+        && writeFile(tools + QStringLiteral("/apt-get"), "#!/usr/bin/env bash\n" + log, true)
+        && writeFile(tools + QStringLiteral("/sudo"), "#!/usr/bin/env bash\n" + log, true);
 }
 
 QProcessEnvironment TestScriptsCommands::environment() const
@@ -426,6 +435,69 @@ void TestScriptsCommands::testRequiresRootTestsAsRoot()
     const QString expected = geteuid() == 0 ? asRoot : (given.isNull() ? QStringLiteral("unset") : given);
     const QStringList log = calls();
     QVERIFY2(log.contains(QStringLiteral("MESHLOOK_REQUIRE_ROOT_TESTS=") + expected), qPrintable(log.join(QLatin1Char('\n'))));
+}
+
+namespace {
+
+// Every entry under a folder, as paths below it.
+QStringList TreeEntries(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next().mid(root.size() + 1);
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+// Each command says what it does when asked, and asking does nothing else: no install,
+// no build, no folder made. Every script of scripts/ is asked, so a new one is too.
+void TestScriptsCommands::everyScriptAnswersHelp_data()
+{
+    QTest::addColumn<QString>("script"); // below the top of the tree
+    QTest::addColumn<QString>("option");
+
+    QStringList scripts{QStringLiteral(".ci/run")};
+    for (const QString &name : QDir(QStringLiteral(MESHLOOK_SOURCE_DIR "/scripts")).entryList(QDir::Files))
+        scripts << QStringLiteral("scripts/") + name;
+    for (const QString &script : qAsConst(scripts)) {
+        for (const QString &option : {QStringLiteral("--help"), QStringLiteral("-h")})
+            QTest::newRow(qPrintable(script + QLatin1Char(' ') + option)) << script << option;
+    }
+}
+
+void TestScriptsCommands::everyScriptAnswersHelp()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, option);
+
+    // The real script in place of its stand-in or copy; the tools it would call log.
+    const QString root = m_tree->path();
+    const QString path = root + QLatin1Char('/') + script;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile source(QStringLiteral(MESHLOOK_SOURCE_DIR "/") + script);
+    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+    QFile::remove(path);
+    QVERIFY(writeFile(path, source.readAll(), true));
+    const QStringList before = TreeEntries(root);
+
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    const Run run = runProgram(path, {option}, env);
+
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    // More than a usage line: the command, its options and what it does.
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.value(0).startsWith(QStringLiteral("usage: ")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(script), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("--help")), qPrintable(run.out));
+    QVERIFY2(lines.size() >= 5, qPrintable(run.out));
+    QVERIFY2(calls().isEmpty(), qPrintable(calls().join(QLatin1Char('\n'))));
+    QCOMPARE(TreeEntries(root), before);
 }
 
 void TestScriptsCommands::simSwitchesUpAndDown()

@@ -23,13 +23,25 @@ inline bool Required()
     return qEnvironmentVariable("MESHLOOK_REQUIRE_ROOT_TESTS") == QLatin1String("1");
 }
 
+// Where root tests are required, fails the running test function with the reason at
+// once. A fixture that makes what root gives (a namespace, a segment) calls it where it
+// fails, so the test fails whatever it does next: a plain QSKIP, or a return, cannot
+// pass the want off as a skip. Elsewhere, and outside a test function, it does nothing.
+inline void FailIfRequired(const QString &reason, const char *file, int line)
+{
+    if (!Required() || !QTest::currentTestFunction() || QTest::currentTestFailed())
+        return;
+    const QString why = reason + QStringLiteral(" (MESHLOOK_REQUIRE_ROOT_TESTS=1: this test must run)");
+    QTest::qFail(why.toUtf8().constData(), file, line);
+}
+
 // Records the outcome on the running test function: a skip, or a failure where root
-// tests are required. The caller returns at once.
+// tests are required (once: a fixture may have failed it already). The caller returns
+// at once.
 inline void SkipOrFail(const QString &reason, const char *file, int line)
 {
     if (Required()) {
-        const QString why = reason + QStringLiteral(" (MESHLOOK_REQUIRE_ROOT_TESTS=1: this test must run)");
-        QTest::qFail(why.toUtf8().constData(), file, line);
+        FailIfRequired(reason, file, line);
         return;
     }
     QTest::qSkip(reason.toUtf8().constData(), file, line);

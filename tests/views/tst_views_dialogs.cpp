@@ -29,6 +29,10 @@
 
 namespace {
 
+// Where the focus is when Return comes: on the box, on the default (the button shown
+// where the default is hidden), or on a shown button that is not the default.
+enum { kFocusOnBox, kFocusOnShownDefault, kFocusOnOtherButton };
+
 class CMainStandIn : public IQvzHookWindow
 {
 public:
@@ -363,9 +367,10 @@ void TestViewsDialogs::boxKeepsItsDefaultAndTexts()
 }
 
 // A box its caller built, run as a dialog: Return answers on the real box what the
-// scripted form writes as its default, whether it goes to the box or to the button
-// that has the focus, and a hidden default (OK shown alone) still takes it. Enter,
-// of the keypad or not, and either key under any modifier answer the same.
+// scripted form writes as its default, whether it goes to the box, to the button that
+// has the focus, or to a shown button that is not the default (the user moved the
+// focus there), and a hidden default (OK shown alone) still takes it. Enter, of the
+// keypad or not, and either key under any modifier answer the same.
 void TestViewsDialogs::builtBoxAnswersReturnAsRecorded_data()
 {
     QTest::addColumn<int>("buttons");
@@ -375,27 +380,35 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded_data()
     QTest::addColumn<bool>("details");
     QTest::addColumn<QString>("returnAnswers");
     QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("focus");
 
     const int okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+    const int ok = QMessageBox::Ok;
+    const int cancel = QMessageBox::Cancel;
     for (const StReturnKey &key : ReturnKeys()) {
-        for (const bool toButton : {false, true}) {
+        for (const int focus : {kFocusOnBox, kFocusOnShownDefault, kFocusOnOtherButton}) {
             const QString where = QStringLiteral(", ") + key.name
-                                  + (toButton ? QStringLiteral(" to the shown button") : QStringLiteral(" to the box"));
+                                  + (focus == kFocusOnBox            ? QStringLiteral(" to the box")
+                                     : focus == kFocusOnShownDefault ? QStringLiteral(" to the shown button")
+                                                                     : QStringLiteral(" to the other shown button"));
             const auto row = [&](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(QLatin1String(name) + where));
             };
-            row("Cancel hidden, OK alone") << okCancel << int(QMessageBox::Cancel) << true << false << false
-                                           << QStringLiteral("Cancel") << key.name;
-            row("Cancel hidden, details open") << okCancel << int(QMessageBox::Cancel) << true << false << true
-                                               << QStringLiteral("Cancel") << key.name;
-            row("Cancel shown") << okCancel << int(QMessageBox::Cancel) << false << false << false
-                                << QStringLiteral("Cancel") << key.name;
-            row("OK shown") << okCancel << int(QMessageBox::Ok) << false << false << false << QStringLiteral("Ok")
-                            << key.name;
-            row("hidden default disabled") << okCancel << int(QMessageBox::Cancel) << true << true << false
-                                           << QStringLiteral("NoButton") << key.name;
-            row("Cancel alone, hidden") << int(QMessageBox::Cancel) << int(QMessageBox::Cancel) << true << false
-                                        << false << QStringLiteral("Cancel") << key.name;
+            // Two buttons shown: the focus can be on either.
+            row("Cancel shown") << okCancel << cancel << false << false << false << QStringLiteral("Cancel")
+                                << key.name << focus;
+            row("OK shown") << okCancel << ok << false << false << false << QStringLiteral("Ok") << key.name
+                            << focus;
+            if (focus == kFocusOnOtherButton)
+                continue;
+            row("Cancel hidden, OK alone") << okCancel << cancel << true << false << false << QStringLiteral("Cancel")
+                                           << key.name << focus;
+            row("Cancel hidden, details open") << okCancel << cancel << true << false << true
+                                               << QStringLiteral("Cancel") << key.name << focus;
+            row("hidden default disabled") << okCancel << cancel << true << true << false
+                                           << QStringLiteral("NoButton") << key.name << focus;
+            row("Cancel alone, hidden") << cancel << cancel << true << false << false << QStringLiteral("Cancel")
+                                        << key.name << focus;
         }
     }
 }
@@ -409,7 +422,7 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded()
     QFETCH(bool, details);
     QFETCH(QString, returnAnswers);
     QFETCH(QString, key);
-    const bool toButton = QString::fromLatin1(QTest::currentDataTag()).endsWith(QLatin1String("button"));
+    QFETCH(int, focus);
     const StReturnKey pressed = ReturnKeyNamed(key);
 
     const auto build = [&](QMessageBox &box) {
@@ -432,15 +445,22 @@ void TestViewsDialogs::builtBoxAnswersReturnAsRecorded()
     bool pressedOnScreen = false;
     QTimer::singleShot(0, [&] {
         QWidget *target = &box;
-        if (toButton) {
+        if (focus == kFocusOnShownDefault) {
             // The shown default has the focus; a hidden one leaves it to the button shown.
             target = box.defaultButton();
             for (QAbstractButton *button : box.buttons()) {
                 if (target->isHidden() && box.buttonRole(button) != QMessageBox::ActionRole && !button->isHidden())
                     target = button;
             }
-            target->setFocus();
+        } else if (focus == kFocusOnOtherButton) {
+            for (QAbstractButton *button : box.buttons()) {
+                if (button != box.defaultButton() && box.buttonRole(button) != QMessageBox::ActionRole
+                    && !button->isHidden())
+                    target = button;
+            }
         }
+        if (target != &box)
+            target->setFocus(Qt::TabFocusReason);
         pressedOnScreen = true;
         QTest::keyClick(target, pressed.key, pressed.modifiers);
         // Return that pressed nothing ends the box without an answer, not the test.

@@ -851,7 +851,7 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
     VrmpTestNetwork net;
     QString whyNot;
     if (!net.SetUp(&whyNot))
-        QSKIP(qPrintable(whyNot));
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     QvzTiming::SetScalePercent(100);
     const int far = FarEnd::OpenPacketSocketIn(net.Namespace(), net.FarInterface(), WPC_ETHERTYPE_VRMP);
     QVERIFY(far >= 0);

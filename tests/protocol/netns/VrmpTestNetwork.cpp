@@ -1,5 +1,7 @@
 #include "VrmpTestNetwork.h"
 
+#include "support/RootTests.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -254,6 +256,14 @@ void VrmpTestNetwork::SweepStale()
 }
 
 bool VrmpTestNetwork::SetUp(QString *whyNot, int links)
+{
+    if (SetUpSegment(whyNot, links))
+        return true;
+    RootTests::FailIfRequired(*whyNot, __FILE__, __LINE__);
+    return false;
+}
+
+bool VrmpTestNetwork::SetUpSegment(QString *whyNot, int links)
 {
     TearDown();
     if (PeerProgram().isEmpty() || !QFileInfo(PeerProgram()).isExecutable()) {

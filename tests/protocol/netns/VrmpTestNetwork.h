@@ -76,7 +76,8 @@ public:
 
     // Creates the namespace and links veth pairs. False with the reason when
     // the machine does not allow it (no root or CAP_NET_ADMIN, no ip tool);
-    // callers skip then.
+    // callers skip then (MESHLOOK_SKIP_NEEDS_ROOT). Where root tests are required
+    // the running test has failed by then, whatever its caller does.
     bool SetUp(QString *whyNot, int links = 1);
     void TearDown();
 
@@ -97,6 +98,7 @@ public:
     static QString MacText(const QByteArray &mac);
 
 private:
+    bool SetUpSegment(QString *whyNot, int links);
     struct Link
     {
         QString near;
