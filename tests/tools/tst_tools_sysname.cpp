@@ -15,6 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace RegistryTest;
 
@@ -53,6 +60,49 @@ StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteA
     return reply;
 }
 
+// A switch that takes a new name only when the test lets it (or, as a bound that only
+// shows a hang, kHangMs later, refusing it).
+class CSilentNameFacade : public FakeNetworkController
+{
+public:
+    static constexpr int kHangMs = 20000;
+
+    quint32 ChangeSwitchName(QString name, const unsigned char *mac) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_silenceLock);
+            ++m_waiting;
+            const bool answered =
+                m_silenceEnd.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return m_answering; });
+            --m_waiting;
+            if (!answered)
+                return 0x50000002;
+        }
+        Edit(QByteArray(reinterpret_cast<const char *>(mac), 6),
+             [&name](Device &d) { d.systemName = name.toUtf8(); });
+        return FakeNetworkController::ChangeSwitchName(name, mac);
+    }
+    void Answer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_silenceLock);
+            m_answering = true;
+        }
+        m_silenceEnd.notify_all();
+    }
+    bool Waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_silenceLock);
+        return m_waiting > 0;
+    }
+
+private:
+    std::mutex m_silenceLock;
+    std::condition_variable m_silenceEnd;
+    bool m_answering = false;
+    int m_waiting = 0;
+};
+
 } // namespace
 
 class TestToolsSysName : public QObject
@@ -67,6 +117,7 @@ private slots:
     void changeAndReadBack_data();
     void changeAndReadBack();
     void cancelSendsNothing();
+    void answersWhileTheSwitchIsSilent();
     void nameValidator_data();
     void nameValidator();
     void withoutRegistry();
@@ -184,6 +235,7 @@ void TestToolsSysName::changeAndReadBack()
     }
     QCOMPARE(dialog.Form().lineEditSwitchName->isEnabled(), any);
     dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE(m_boxes.boxes.size(), 1);
     m_f->facade.SetOnCall(nullptr);
 
     QStringList calls = m_f->facade.calls();
@@ -223,6 +275,58 @@ void TestToolsSysName::cancelSendsNothing()
     QCOMPARE(m_f->facade.count(QStringLiteral("ChangeSwitchName")), 0);
     QVERIFY(m_boxes.boxes.isEmpty());
     QCOMPARE(dialog.GetSysName(), QStringLiteral("core-sw"));
+}
+
+// Events posted to the dialog's thread while the switch keeps the new name waiting are
+// answered; meanwhile the dialog holds (buttons off, closing refused), and the switch's
+// answer is told once it arrives.
+void TestToolsSysName::answersWhileTheSwitchIsSilent()
+{
+    constexpr int kAnswersWanted = 20;
+    CSilentNameFacade facade;
+    FakeNetworkController::Device device;
+    device.systemName = "old-name";
+    facade.SetDevice(m_mac, device);
+    CSSysNameSettingDialog dialog(facade, m_mac, nullptr);
+    dialog.Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
+    dialog.show();
+
+    QObject window;
+    std::atomic<int> answeredWhileSilent{0};
+    std::atomic<bool> probing{true};
+    bool heldWhileSilent = false;
+    std::thread prober([&] {
+        while (probing.load()) {
+            QMetaObject::invokeMethod(&window, [&] {
+                if (!facade.Waiting())
+                    return;
+                if (++answeredWhileSilent == kAnswersWanted / 2) {
+                    dialog.reject();
+                    heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->isEnabled();
+                }
+            }, Qt::QueuedConnection);
+            if (answeredWhileSilent.load() >= kAnswersWanted)
+                facade.Answer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.boxes.isEmpty(), 2 * CSilentNameFacade::kHangMs);
+    probing = false;
+    prober.join();
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY2(answeredWhileSilent.load() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the dialog answered %1 events while the switch was silent")
+                            .arg(answeredWhileSilent.load())));
+    QVERIFY(heldWhileSilent);
+    QCOMPARE(m_boxes.boxes,
+             QStringList{QStringLiteral("%1|%2|%3").arg(int(QMessageBox::Information)).arg(dialog.windowTitle(), kSet)});
+    QCOMPARE(facade.written(QStringLiteral("ChangeSwitchName")).toString(), QStringLiteral("new-name"));
+    QCOMPARE(dialog.GetSysName(), QStringLiteral("new-name"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestToolsSysName::nameValidator_data()
