@@ -3,6 +3,7 @@
 
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
+#include "support/SilentSwitch.h"
 
 #include "tools/BaseSettingDialog.h"
 #include "tools/CFactoryTest.h"
@@ -18,59 +19,22 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace {
 
-// A switch that does not answer the LED request until the test lets it (or, as a
-// bound that only shows a hang, kHangMs later).
+// A switch that keeps the LED request waiting while the test holds it.
 class CSilentLedFacade : public FakeNetworkController
 {
 public:
-    static constexpr int kHangMs = 20000;
     static constexpr quint32 kReply = 0x50000010;
 
     quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac) override
     {
         FakeNetworkController::SetJXQ4610FactoryLED(pattern, mac);
-        std::unique_lock<std::mutex> lock(m_silenceLock);
-        ++m_waiting;
-        ++m_asked;
-        const bool answered =
-            m_silenceEnd.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return m_answering; });
-        --m_waiting;
-        return answered ? kReply : 0x50000002;
+        return silence.Hold() ? kReply : 0x50000002;
     }
-    void Answer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_silenceLock);
-            m_answering = true;
-        }
-        m_silenceEnd.notify_all();
-    }
-    bool Waiting()
-    {
-        std::lock_guard<std::mutex> lock(m_silenceLock);
-        return m_waiting > 0;
-    }
-    int Asked()
-    {
-        std::lock_guard<std::mutex> lock(m_silenceLock);
-        return m_asked;
-    }
-
-private:
-    std::mutex m_silenceLock;
-    std::condition_variable m_silenceEnd;
-    bool m_answering = false;
-    int m_waiting = 0;
-    int m_asked = 0;
+    CSwitchSilence silence;
 };
 
 QString ArtefactPath(const QString &name)
@@ -223,38 +187,24 @@ private slots:
         facade.SetDevice(target, FakeNetworkController::Device());
         std::unique_ptr<CFactoryTest> panel(new CFactoryTest(QByteArray(), &facade));
         panel->SetTargetMacAddr(reinterpret_cast<const unsigned char *>(target.constData()));
-
-        QObject window;
-        std::atomic<int> answeredWhileSilent{0};
-        std::atomic<bool> probing{true};
-        std::thread prober([&] {
-            while (probing.load()) {
-                QMetaObject::invokeMethod(&window, [&] {
-                    if (facade.Waiting())
-                        ++answeredWhileSilent;
-                }, Qt::QueuedConnection);
-                if (!closedFirst && answeredWhileSilent.load() >= kAnswersWanted)
-                    facade.Answer();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        });
+        CSwitchSilence &silence = facade.silence;
+        CSilenceProber prober(silence, kAnswersWanted, !closedFirst);
 
         panel->findChild<QPushButton *>(QStringLiteral("FactTestLEDAmber"))->click();
         if (closedFirst) {
-            QTRY_VERIFY_WITH_TIMEOUT(answeredWhileSilent.load() >= kAnswersWanted
-                                         || (facade.Asked() == 1 && !facade.Waiting()),
-                                     2 * CSilentLedFacade::kHangMs);
+            QTRY_VERIFY_WITH_TIMEOUT(prober.Answered() >= kAnswersWanted
+                                         || (silence.Asked() == 1 && !silence.Waiting()),
+                                     2 * CSwitchSilence::kHangMs);
             panel.reset();
-            facade.Answer();
+            silence.Answer();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(facade.Asked() == 1 && !facade.Waiting(), 2 * CSilentLedFacade::kHangMs);
-        probing = false;
-        prober.join();
+        QTRY_VERIFY_WITH_TIMEOUT(silence.Asked() == 1 && !silence.Waiting(), 2 * CSwitchSilence::kHangMs);
+        prober.Stop();
         QCoreApplication::sendPostedEvents();
 
-        QVERIFY2(answeredWhileSilent.load() >= kAnswersWanted,
+        QVERIFY2(prober.Answered() >= kAnswersWanted,
                  qPrintable(QStringLiteral("the panel answered %1 events while the switch was silent")
-                                .arg(answeredWhileSilent.load())));
+                                .arg(prober.Answered())));
         QCOMPARE(facade.written(QStringLiteral("SetJXQ4610FactoryLED")), QVariant(2));
         if (!closedFirst)
             QTRY_COMPARE(panel->LastResult(), CSilentLedFacade::kReply);

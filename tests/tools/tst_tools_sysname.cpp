@@ -6,6 +6,7 @@
 
 #include "registry/RegistryFixture.h"
 #include "support/Latin1Locale.h"
+#include "support/SilentSwitch.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QApplication>
@@ -16,12 +17,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 using namespace RegistryTest;
 
@@ -60,47 +55,20 @@ StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteA
     return reply;
 }
 
-// A switch that takes a new name only when the test lets it (or, as a bound that only
-// shows a hang, kHangMs later, refusing it).
+// A switch that keeps a new name waiting while the test holds it (and refuses it
+// when the hold runs out).
 class CSilentNameFacade : public FakeNetworkController
 {
 public:
-    static constexpr int kHangMs = 20000;
-
     quint32 ChangeSwitchName(QString name, const unsigned char *mac) override
     {
-        {
-            std::unique_lock<std::mutex> lock(m_silenceLock);
-            ++m_waiting;
-            const bool answered =
-                m_silenceEnd.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return m_answering; });
-            --m_waiting;
-            if (!answered)
-                return 0x50000002;
-        }
+        if (!silence.Hold())
+            return 0x50000002;
         Edit(QByteArray(reinterpret_cast<const char *>(mac), 6),
              [&name](Device &d) { d.systemName = name.toUtf8(); });
         return FakeNetworkController::ChangeSwitchName(name, mac);
     }
-    void Answer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_silenceLock);
-            m_answering = true;
-        }
-        m_silenceEnd.notify_all();
-    }
-    bool Waiting()
-    {
-        std::lock_guard<std::mutex> lock(m_silenceLock);
-        return m_waiting > 0;
-    }
-
-private:
-    std::mutex m_silenceLock;
-    std::condition_variable m_silenceEnd;
-    bool m_answering = false;
-    int m_waiting = 0;
+    CSwitchSilence silence;
 };
 
 } // namespace
@@ -291,35 +259,22 @@ void TestToolsSysName::answersWhileTheSwitchIsSilent()
     dialog.Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
     dialog.show();
 
-    QObject window;
-    std::atomic<int> answeredWhileSilent{0};
-    std::atomic<bool> probing{true};
     bool heldWhileSilent = false;
-    std::thread prober([&] {
-        while (probing.load()) {
-            QMetaObject::invokeMethod(&window, [&] {
-                if (!facade.Waiting())
-                    return;
-                if (++answeredWhileSilent == kAnswersWanted / 2) {
-                    dialog.reject();
-                    heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->isEnabled();
-                }
-            }, Qt::QueuedConnection);
-            if (answeredWhileSilent.load() >= kAnswersWanted)
-                facade.Answer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    CSilenceProber prober(facade.silence, kAnswersWanted, true, [&](int answered) {
+        if (answered == kAnswersWanted / 2) {
+            dialog.reject();
+            heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->isEnabled();
         }
     });
 
     dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.boxes.isEmpty(), 2 * CSilentNameFacade::kHangMs);
-    probing = false;
-    prober.join();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.boxes.isEmpty(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
     QCoreApplication::sendPostedEvents();
 
-    QVERIFY2(answeredWhileSilent.load() >= kAnswersWanted,
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
              qPrintable(QStringLiteral("the dialog answered %1 events while the switch was silent")
-                            .arg(answeredWhileSilent.load())));
+                            .arg(prober.Answered())));
     QVERIFY(heldWhileSilent);
     QCOMPARE(m_boxes.boxes,
              QStringList{QStringLiteral("%1|%2|%3").arg(int(QMessageBox::Information)).arg(dialog.windowTitle(), kSet)});
