@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 
 SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType modelType, bool snapshotUse,
@@ -232,9 +233,20 @@ void SlaveSettingDialog::HideGroup(QGroupBox *group)
 void SlaveSettingDialog::lineEditIPAddress_SetIpAddr(bool store)
 {
     lineEditIPAddress->setAlignment(Qt::AlignCenter);
-    std::string read;
-    const quint32 rc = m_facade.GetIPAddress(RawMac(), &read);
-    const QString address = QString::fromStdString(read);
+    lineEditIPAddress->setReadOnly(true);
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray target = m_mac;
+    // Written by the worker, read here once its answer has arrived.
+    const auto read = std::make_shared<std::string>();
+    m_requests.Send(
+        [facade, target, read] {
+            return facade->GetIPAddress(reinterpret_cast<const unsigned char *>(target.constData()), read.get());
+        },
+        [this, store, read](quint32 rc) { IpAddrAnswered(store, rc, QString::fromStdString(*read)); });
+}
+
+void SlaveSettingDialog::IpAddrAnswered(bool store, quint32 rc, const QString &address)
+{
     const bool known = rc == 0;
     lineEditIPAddress->setText(!known || address == QLatin1String("0.0.0.0") ? QStringLiteral("----") : address);
     // A failed read keeps the address the registry knows: an agent that did not
@@ -244,7 +256,6 @@ void SlaveSettingDialog::lineEditIPAddress_SetIpAddr(bool store)
         m_host.EmitDetailDevInfoUpdate();
         m_host.EmitIpAddrSettingChange(m_mac, address);
     }
-    lineEditIPAddress->setReadOnly(true);
 }
 
 bool SlaveSettingDialog::eventFilter(QObject *watched, QEvent *event)

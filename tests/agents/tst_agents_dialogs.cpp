@@ -16,6 +16,7 @@
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
+#include "support/SilentSwitch.h"
 
 #include "common/QvzTiming.h"
 
@@ -48,6 +49,19 @@ const unsigned char *Raw(const QByteArray &mac)
 {
     return reinterpret_cast<const unsigned char *>(mac.constData());
 }
+
+// An agent that keeps its address read waiting while the test holds it.
+class CSilentAddressFacade : public FakeNetworkController
+{
+public:
+    quint32 GetIPAddress(const unsigned char *mac, std::string *text) override
+    {
+        if (!silence.Hold())
+            return 0x50000002;
+        return FakeNetworkController::GetIPAddress(mac, text);
+    }
+    CSwitchSilence silence;
+};
 
 template <typename T>
 T *Child(QWidget *parent, const char *name)
@@ -163,6 +177,7 @@ private slots:
     void settingsEscapeRestores();
     void settingsAddressAfterIpDialog_data();
     void settingsAddressAfterIpDialog();
+    void settingsAnswersWhileTheAgentIsSilent();
     void settingsSystemName();
     void settingsFirmwareOwnButton();
     void settingsFirmwareOfTheSettingsWindow();
@@ -856,6 +871,7 @@ void TestAgentsDialogs::settingsGroups()
         QCOMPARE(dialog.maximumHeight(), height);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("機器設定-[Agent-A]"));
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditSwitchName")->text(), QStringLiteral("switch-a"));
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(),
              groups.contains(QLatin1String("ip")) ? QStringLiteral("192.168.0.10") : QString());
     // The address is only read (and nothing stored) when the dialog opens.
@@ -949,9 +965,31 @@ void TestAgentsDialogs::settingsAddressAfterIpDialog()
     Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
     QCOMPARE(opened, QStringLiteral("192|168|0|10|255|255|255|0"));
     QVERIFY(!helpHint);
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), field);
     QCOMPARE(m_host.log.join(QLatin1Char(' ')), log);
     QCOMPARE(m_host.registryIp, registry);
+}
+
+// The settings open, and keep answering, while the agent keeps its address waiting;
+// the field shows the address once the agent has answered.
+void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent()
+{
+    constexpr int kAnswersWanted = 20;
+    auto *silent = new CSilentAddressFacade;
+    FakeNetworkController::Device device;
+    device.ip = "192.168.0.10";
+    silent->SetDevice(kMac, device);
+    m_fake.reset(silent);
+    CSilenceProber prober(silent->silence, kAnswersWanted);
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Asked() == 1 && !silent->silence.Waiting(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the settings answered %1 events while the agent was silent").arg(prober.Answered())));
+    QTRY_COMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), QStringLiteral("192.168.0.10"));
+    QVERIFY(m_host.log.isEmpty());
 }
 
 void TestAgentsDialogs::settingsSystemName()
