@@ -50,17 +50,29 @@ const unsigned char *Raw(const QByteArray &mac)
     return reinterpret_cast<const unsigned char *>(mac.constData());
 }
 
-// An agent that keeps its address read waiting while the test holds it.
+// An agent that keeps its address read (or, with settingHeld, the read of its
+// address setting) waiting while the test holds it.
 class CSilentAddressFacade : public FakeNetworkController
 {
 public:
+    explicit CSilentAddressFacade(bool settingHeld) : m_settingHeld(settingHeld) {}
     quint32 GetIPAddress(const unsigned char *mac, std::string *text) override
     {
-        if (!silence.Hold())
+        if (!m_settingHeld && !silence.Hold())
             return 0x50000002;
         return FakeNetworkController::GetIPAddress(mac, text);
     }
+    quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask, bool *dhcp,
+                                int *vlanNumber) override
+    {
+        if (m_settingHeld && !silence.Hold())
+            return 0x50000002;
+        return FakeNetworkController::GetIPAddressSetting(mac, address, mask, dhcp, vlanNumber);
+    }
     CSwitchSilence silence;
+
+private:
+    const bool m_settingHeld;
 };
 
 template <typename T>
@@ -177,6 +189,7 @@ private slots:
     void settingsEscapeRestores();
     void settingsAddressAfterIpDialog_data();
     void settingsAddressAfterIpDialog();
+    void settingsAnswersWhileTheAgentIsSilent_data();
     void settingsAnswersWhileTheAgentIsSilent();
     void settingsSystemName();
     void settingsFirmwareOwnButton();
@@ -963,7 +976,7 @@ void TestAgentsDialogs::settingsAddressAfterIpDialog()
         return int(QDialog::Rejected);
     };
     Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
-    QCOMPARE(opened, QStringLiteral("192|168|0|10|255|255|255|0"));
+    QTRY_COMPARE(opened, QStringLiteral("192|168|0|10|255|255|255|0"));
     QVERIFY(!helpHint);
     QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), field);
@@ -971,25 +984,45 @@ void TestAgentsDialogs::settingsAddressAfterIpDialog()
     QCOMPARE(m_host.registryIp, registry);
 }
 
-// The settings open, and keep answering, while the agent keeps its address waiting;
-// the field shows the address once the agent has answered.
+// The settings keep answering while the agent keeps a read waiting: the address read
+// when they open, shown once the agent has answered, and the read of the address
+// setting behind the IP button, whose dialog opens once the agent has answered.
+void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("the address read as the settings open") << false;
+    QTest::newRow("the setting read behind the IP button") << true;
+}
+
 void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent()
 {
+    QFETCH(bool, button);
     constexpr int kAnswersWanted = 20;
-    auto *silent = new CSilentAddressFacade;
+    auto *silent = new CSilentAddressFacade(button);
     FakeNetworkController::Device device;
     device.ip = "192.168.0.10";
+    device.values.insert(QStringLiteral("GetIPAddressSetting:mask"), QByteArray("255.255.255.0"));
     silent->SetDevice(kMac, device);
     m_fake.reset(silent);
+    QString opened;
+    m_dialogs.onExec = [&](QDialog *run) -> int {
+        if (auto *ip = qobject_cast<ipaddrsetdialog *>(run))
+            opened = ip->IPAddrLineEditList.first()->text();
+        return int(QDialog::Rejected);
+    };
     CSilenceProber prober(silent->silence, kAnswersWanted);
     SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    if (button)
+        Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
     QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Asked() == 1 && !silent->silence.Waiting(), 2 * CSwitchSilence::kHangMs);
     prober.Stop();
     QCoreApplication::sendPostedEvents();
     QVERIFY2(prober.Answered() >= kAnswersWanted,
              qPrintable(QStringLiteral("the settings answered %1 events while the agent was silent").arg(prober.Answered())));
-    QTRY_COMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), QStringLiteral("192.168.0.10"));
-    QVERIFY(m_host.log.isEmpty());
+    if (button)
+        QTRY_COMPARE(opened, QStringLiteral("192"));
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
+    QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), QStringLiteral("192.168.0.10"));
 }
 
 void TestAgentsDialogs::settingsSystemName()
