@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <string>
 
 SlaveSettingDialog::SlaveSettingDialog(const QByteArray &mac, EModelNameType modelType, bool snapshotUse,
@@ -232,9 +233,20 @@ void SlaveSettingDialog::HideGroup(QGroupBox *group)
 void SlaveSettingDialog::lineEditIPAddress_SetIpAddr(bool store)
 {
     lineEditIPAddress->setAlignment(Qt::AlignCenter);
-    std::string read;
-    const quint32 rc = m_facade.GetIPAddress(RawMac(), &read);
-    const QString address = QString::fromStdString(read);
+    lineEditIPAddress->setReadOnly(true);
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray target = m_mac;
+    // Written by the worker, read here once its answer has arrived.
+    const auto read = std::make_shared<std::string>();
+    m_requests.Send(
+        [facade, target, read] {
+            return facade->GetIPAddress(reinterpret_cast<const unsigned char *>(target.constData()), read.get());
+        },
+        [this, store, read](quint32 rc) { IpAddrAnswered(store, rc, QString::fromStdString(*read)); });
+}
+
+void SlaveSettingDialog::IpAddrAnswered(bool store, quint32 rc, const QString &address)
+{
     const bool known = rc == 0;
     lineEditIPAddress->setText(!known || address == QLatin1String("0.0.0.0") ? QStringLiteral("----") : address);
     // A failed read keeps the address the registry knows: an agent that did not
@@ -244,7 +256,6 @@ void SlaveSettingDialog::lineEditIPAddress_SetIpAddr(bool store)
         m_host.EmitDetailDevInfoUpdate();
         m_host.EmitIpAddrSettingChange(m_mac, address);
     }
-    lineEditIPAddress->setReadOnly(true);
 }
 
 bool SlaveSettingDialog::eventFilter(QObject *watched, QEvent *event)
@@ -282,19 +293,36 @@ void SlaveSettingDialog::on_lineEdit_ModelComment_changed()
 
 void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
 {
-    // A failed read leaves the dialog to open with empty texts and a fixed address.
-    std::string address;
-    std::string mask;
-    bool dhcp = false;
-    int vlanNumber = 0;
-    m_facade.GetIPAddressSetting(RawMac(), &address, &mask, &dhcp, &vlanNumber);
-    QPointer<ipaddrsetdialog> dialog = new ipaddrsetdialog(RawMac(), dhcp, QString::fromStdString(address),
-                                                           QString::fromStdString(mask), vlanNumber, m_host, m_facade,
-                                                           this);
-    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    QvzUserDialogs().Exec(dialog);
-    delete dialog.data();
-    lineEditIPAddress_SetIpAddr(true);
+    // The button stays off until the agent answered: a second click would ask again.
+    if (!pushButtonDispIPSetting->isEnabled())
+        return;
+    pushButtonDispIPSetting->setEnabled(false);
+    struct StSetting {
+        std::string address;
+        std::string mask;
+        bool dhcp = false;
+        int vlanNumber = 0;
+    };
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray target = m_mac;
+    // Written by the worker, read here once its answer has arrived.
+    const auto read = std::make_shared<StSetting>();
+    m_requests.Send(
+        [facade, target, read] {
+            return facade->GetIPAddressSetting(reinterpret_cast<const unsigned char *>(target.constData()),
+                                               &read->address, &read->mask, &read->dhcp, &read->vlanNumber);
+        },
+        [this, read](quint32) {
+            pushButtonDispIPSetting->setEnabled(true);
+            // A failed read leaves the dialog to open with empty texts and a fixed address.
+            QPointer<ipaddrsetdialog> dialog =
+                new ipaddrsetdialog(RawMac(), read->dhcp, QString::fromStdString(read->address),
+                                    QString::fromStdString(read->mask), read->vlanNumber, m_host, m_facade, this);
+            dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+            QvzUserDialogs().Exec(dialog);
+            delete dialog.data();
+            lineEditIPAddress_SetIpAddr(true);
+        });
 }
 
 void SlaveSettingDialog::on_pushButtonUpdate_clicked()

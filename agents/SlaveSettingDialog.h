@@ -16,6 +16,7 @@
 #include "FirmUpdateDialog.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -48,7 +49,11 @@ public:
 
     // Fills the IP address field from the agent; with `store` a successfully read
     // address is also stored in the registry and announced.
+    // Asks the agent for its address; the field shows it (and, with store, the
+    // registry takes it) once the agent has answered.
     void lineEditIPAddress_SetIpAddr(bool store);
+    // Address reads sent and not yet answered.
+    int RequestsOut() const { return m_requests.Pending(); }
 
 signals:
     // Bytes of the firmware file transferred so far, or -1 when the transfer failed
@@ -78,6 +83,7 @@ private:
     // Hides a group and fixes the dialog's height without it.
     void HideGroup(QGroupBox *group);
     const unsigned char *RawMac() const { return reinterpret_cast<const unsigned char *>(m_mac.constData()); }
+    void IpAddrAnswered(bool store, quint32 rc, const QString &address);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
@@ -104,4 +110,6 @@ private:
     QPushButton *pushButtonConfigApply = nullptr;
     QPushButton *pushButtonConfigSave = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+    // Last member: it goes first, so no answer arrives to a dialog being taken down.
+    CQvzRequestSender m_requests;
 };

@@ -90,6 +90,14 @@ void CFactoryTest::SetSerialNo(const QString &serial)
 
 void CFactoryTest::SetPattern(int pattern)
 {
-    if (m_facade)
-        m_lastResult = m_facade->SetJXQ4610FactoryLED(static_cast<eFactTest_LedPattern>(pattern), m_targetMac);
+    if (!m_facade)
+        return;
+    IQvzNetworkController *facade = m_facade;
+    const QByteArray target = GetTargetMacAddr();
+    m_requests.Send(
+        [facade, target, pattern] {
+            return facade->SetJXQ4610FactoryLED(static_cast<eFactTest_LedPattern>(pattern),
+                                                reinterpret_cast<const unsigned char *>(target.constData()));
+        },
+        [this](quint32 result) { m_lastResult = result; });
 }

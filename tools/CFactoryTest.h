@@ -2,7 +2,10 @@
 // A panel for the factory inspection of JXQ4610 switches: the system MAC and serial
 // number of the switch under test and five buttons for the LED test patterns. No
 // part of the program opens it; the facade's request it makes sends nothing.
+// The pattern request goes out from a worker and its result is kept when it arrives:
+// the panel keeps answering while the switch is silent.
 
+#include "common/QvzRequestSender.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QByteArray>
@@ -35,8 +38,10 @@ public:
     QByteArray GetSystemMacAddr() const { return m_systemMac; }
     void SetSerialNo(const QString &serial);
     QString GetSerialNo() const { return m_serialNo; }
-    // The facade's result of the last button, 0 before any.
+    // The facade's result of the last button answered, 0 before any.
     quint32 LastResult() const { return m_lastResult; }
+    // Pattern requests sent and not yet answered.
+    int RequestsOut() const { return m_requests.Pending(); }
 
 public slots:
     void on_FactTestLEDNormal() { SetPattern(0); }
@@ -55,4 +60,6 @@ private:
     quint32 m_lastResult = 0;
     QLineEdit *m_systemMacField = nullptr;
     QLineEdit *m_serialField = nullptr;
+    // Last member: it goes first, so no answer arrives to a panel being taken down.
+    CQvzRequestSender m_requests;
 };

@@ -17,6 +17,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 QString Tr(const char *text)
@@ -121,40 +123,65 @@ void CSSysNameSettingDialog::Finish(bool succeeded)
     done(QDialog::Accepted);
 }
 
+void CSSysNameSettingDialog::reject()
+{
+    // The switch may take the name even so: the dialog stays until it has said.
+    if (ChangeOut())
+        return;
+    QDialog::reject();
+}
+
 void CSSysNameSettingDialog::on_okbtn_clicked()
 {
+    if (ChangeOut())
+        return;
     unsigned char mac[6] = {};
     if (QVZCMN_ChgMacAddrStrToChar(m_mac, mac) != 0) {
         qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (no switch MAC)", "on_okbtn_clicked", __LINE__);
         Finish(false);
         return;
     }
-    char buffer[kNameBuffer] = {};
     // A null name asks the switch for its default name.
     const QString name = ui.radioButton_Any->isChecked() ? ui.lineEditSwitchName->text() : QString();
     if (name == CurrentName()) {
         Finish(true);
         return;
     }
-    quint32 result = m_facade.ChangeSwitchName(name, mac);
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray target(reinterpret_cast<const char *>(mac), sizeof mac);
+    // Written by the worker, read here once its answer has arrived.
+    const auto readBack = std::make_shared<QByteArray>(kNameBuffer, '\0');
+    ui.buttonBox->setEnabled(false);
+    m_requests.Send(
+        [facade, name, target, readBack] {
+            const auto *raw = reinterpret_cast<const unsigned char *>(target.constData());
+            quint32 result = facade->ChangeSwitchName(name, raw);
+            if (result != 0) {
+                qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked",
+                          __LINE__, result);
+                return result;
+            }
+            result = facade->GetSystemName(raw, readBack->data(), kNameBuffer);
+            if (result != 0)
+                qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked",
+                          __LINE__, result);
+            return result;
+        },
+        [this, name, readBack](quint32 result) { ChangeAnswered(name, result, *readBack); });
+}
+
+void CSSysNameSettingDialog::ChangeAnswered(const QString &name, quint32 result, const QByteArray &readBack)
+{
+    ui.buttonBox->setEnabled(true);
     if (result != 0) {
-        qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
-                  result);
-        Finish(false);
-        return;
-    }
-    result = m_facade.GetSystemName(mac, buffer, kNameBuffer);
-    if (result != 0) {
-        qCWarning(lcTools, "[ERR][%s][%d] ChangeSwitchName Failed. (code:0x%08X)", "on_okbtn_clicked", __LINE__,
-                  result);
         Finish(false);
         return;
     }
     // The switch keeps its name as UTF-8, whatever this computer's locale is, cut at
     // its 64th byte: a character cut there is left out, not shown as a stray mark.
-    const QString readBack = QvzSwitchFieldText(buffer, kNameBuffer);
-    if (name.isNull() || readBack == name) {
-        m_sysName = readBack;
+    const QString readBackName = QvzSwitchFieldText(readBack.constData(), kNameBuffer);
+    if (name.isNull() || readBackName == name) {
+        m_sysName = readBackName;
         emit NotifyDetailDevInfoUpdate();
         emit NotifyHistoryMessageDispRequest();
         Finish(true);

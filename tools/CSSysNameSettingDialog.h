@@ -3,6 +3,11 @@
 // (model name and serial number joined by "_") or any text of up to 63 printable
 // ASCII characters without "?". The name is written through the facade, read back to
 // confirm it, and the outcome shown in a box; the opener reads GetSysName afterwards.
+// The write and its read-back go out from a worker: the dialog keeps answering while
+// the switch is silent, and holds (its buttons off, closing refused) until the switch
+// answered, so a change is never left half told.
+
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -41,6 +46,8 @@ public:
 
     QString GetSysName() const { return m_sysName; }
     const Ui_SysNameSettingDialog &Form() const { return ui; }
+    // The change sent and not yet answered.
+    bool ChangeOut() const { return m_requests.Pending() > 0; }
 
 signals:
     // After a confirmed change: the detail view and the history list are to be redrawn.
@@ -49,11 +56,13 @@ signals:
 
 public slots:
     void on_okbtn_clicked();
+    void reject() override;
     void on_radiobutton_Default_checked(bool checked);
     void on_radiobutton_Any_checked(bool checked);
 
 private:
     void Finish(bool succeeded);
+    void ChangeAnswered(const QString &name, quint32 result, const QByteArray &readBack);
     void ApplyRadioRule();
     QString CurrentName() const;
 
@@ -62,4 +71,6 @@ private:
     CModelInfo *m_registry;
     QByteArray m_mac;
     QString m_sysName;
+    // Last member: it goes first, so no answer arrives to a dialog being taken down.
+    CQvzRequestSender m_requests;
 };

@@ -17,6 +17,7 @@
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
+#include "support/SilentSwitch.h"
 
 #include "common/QvzTiming.h"
 
@@ -49,6 +50,31 @@ const unsigned char *Raw(const QByteArray &mac)
 {
     return reinterpret_cast<const unsigned char *>(mac.constData());
 }
+
+// An agent that keeps its address read (or, with settingHeld, the read of its
+// address setting) waiting while the test holds it.
+class CSilentAddressFacade : public FakeNetworkController
+{
+public:
+    explicit CSilentAddressFacade(bool settingHeld) : m_settingHeld(settingHeld) {}
+    quint32 GetIPAddress(const unsigned char *mac, std::string *text) override
+    {
+        if (!m_settingHeld && !silence.Hold())
+            return 0x50000002;
+        return FakeNetworkController::GetIPAddress(mac, text);
+    }
+    quint32 GetIPAddressSetting(const unsigned char *mac, std::string *address, std::string *mask, bool *dhcp,
+                                int *vlanNumber) override
+    {
+        if (m_settingHeld && !silence.Hold())
+            return 0x50000002;
+        return FakeNetworkController::GetIPAddressSetting(mac, address, mask, dhcp, vlanNumber);
+    }
+    CSwitchSilence silence;
+
+private:
+    const bool m_settingHeld;
+};
 
 template <typename T>
 T *Child(QWidget *parent, const char *name)
@@ -165,6 +191,8 @@ private slots:
     void settingsEscapeRestores();
     void settingsAddressAfterIpDialog_data();
     void settingsAddressAfterIpDialog();
+    void settingsAnswersWhileTheAgentIsSilent_data();
+    void settingsAnswersWhileTheAgentIsSilent();
     void settingsSystemName();
     void settingsFirmwareOwnButton();
     void settingsFirmwareOfTheSettingsWindow();
@@ -879,6 +907,7 @@ void TestAgentsDialogs::settingsGroups()
         QCOMPARE(dialog.maximumHeight(), height);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("機器設定-[Agent-A]"));
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditSwitchName")->text(), QStringLiteral("switch-a"));
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(),
              groups.contains(QLatin1String("ip")) ? QStringLiteral("192.168.0.10") : QString());
     // The address is only read (and nothing stored) when the dialog opens.
@@ -970,11 +999,53 @@ void TestAgentsDialogs::settingsAddressAfterIpDialog()
         return int(QDialog::Rejected);
     };
     Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
-    QCOMPARE(opened, QStringLiteral("192|168|0|10|255|255|255|0"));
+    QTRY_COMPARE(opened, QStringLiteral("192|168|0|10|255|255|255|0"));
     QVERIFY(!helpHint);
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), field);
     QCOMPARE(m_host.log.join(QLatin1Char(' ')), log);
     QCOMPARE(m_host.registryIp, registry);
+}
+
+// The settings keep answering while the agent keeps a read waiting: the address read
+// when they open, shown once the agent has answered, and the read of the address
+// setting behind the IP button, whose dialog opens once the agent has answered.
+void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("the address read as the settings open") << false;
+    QTest::newRow("the setting read behind the IP button") << true;
+}
+
+void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent()
+{
+    QFETCH(bool, button);
+    constexpr int kAnswersWanted = 20;
+    auto *silent = new CSilentAddressFacade(button);
+    FakeNetworkController::Device device;
+    device.ip = "192.168.0.10";
+    device.values.insert(QStringLiteral("GetIPAddressSetting:mask"), QByteArray("255.255.255.0"));
+    silent->SetDevice(kMac, device);
+    m_fake.reset(silent);
+    QString opened;
+    m_dialogs.onExec = [&](QDialog *run) -> int {
+        if (auto *ip = qobject_cast<ipaddrsetdialog *>(run))
+            opened = ip->IPAddrLineEditList.first()->text();
+        return int(QDialog::Rejected);
+    };
+    CSilenceProber prober(silent->silence, kAnswersWanted);
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    if (button)
+        Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Asked() == 1 && !silent->silence.Waiting(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the settings answered %1 events while the agent was silent").arg(prober.Answered())));
+    if (button)
+        QTRY_COMPARE(opened, QStringLiteral("192"));
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
+    QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), QStringLiteral("192.168.0.10"));
 }
 
 void TestAgentsDialogs::settingsSystemName()

@@ -146,6 +146,9 @@ void TestAppAgentDialogs::settingsDialogThroughTheWindow()
         if (!settings)
             return int(QDialog::Rejected);
         title = settings->windowTitle();
+        // The address shows once the agent has answered.
+        if (!QTest::qWaitFor([settings] { return settings->RequestsOut() == 0; }))
+            return int(QDialog::Rejected);
         address = settings->findChild<QLineEdit *>(QStringLiteral("lineEditIPAddress"))->text();
         auto *label = settings->findChild<QLineEdit *>(QStringLiteral("lineEdit_ModelLabel"));
         label->setText(QStringLiteral("Stage rack"));

@@ -3,6 +3,7 @@
 
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
+#include "support/SilentSwitch.h"
 
 #include "tools/BaseSettingDialog.h"
 #include "tools/CFactoryTest.h"
@@ -21,6 +22,20 @@
 #include <memory>
 
 namespace {
+
+// A switch that keeps the LED request waiting while the test holds it.
+class CSilentLedFacade : public FakeNetworkController
+{
+public:
+    static constexpr quint32 kReply = 0x50000010;
+
+    quint32 SetJXQ4610FactoryLED(eFactTest_LedPattern pattern, const unsigned char *mac) override
+    {
+        FakeNetworkController::SetJXQ4610FactoryLED(pattern, mac);
+        return silence.Hold() ? kReply : 0x50000002;
+    }
+    CSwitchSilence silence;
+};
 
 QString ArtefactPath(const QString &name)
 {
@@ -149,9 +164,50 @@ private slots:
         panel.SetTargetMacAddr(reinterpret_cast<const unsigned char *>(target.constData()));
         QCOMPARE(panel.GetTargetMacAddr(), target);
         panel.findChild<QPushButton *>(button)->click();
-        QCOMPARE(facade.macsOf(QStringLiteral("SetJXQ4610FactoryLED")), QList<QByteArray>{target});
+        QTRY_COMPARE(facade.macsOf(QStringLiteral("SetJXQ4610FactoryLED")), QList<QByteArray>{target});
         QCOMPARE(facade.written(QStringLiteral("SetJXQ4610FactoryLED")), QVariant(pattern));
         QCOMPARE(panel.LastResult(), 0u);
+    }
+
+    // Events posted to the panel's thread while the switch keeps the LED request
+    // waiting are answered; the switch's result is kept once it arrives, or dropped
+    // with the panel closed before it.
+    void factoryPanelAnswersWhileTheSwitchIsSilent_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("the answer arrives to the open panel") << false;
+        QTest::newRow("the panel is closed before the answer") << true;
+    }
+    void factoryPanelAnswersWhileTheSwitchIsSilent()
+    {
+        QFETCH(bool, closedFirst);
+        constexpr int kAnswersWanted = 20;
+        CSilentLedFacade facade;
+        const QByteArray target = QByteArray::fromHex("00a0de010203");
+        facade.SetDevice(target, FakeNetworkController::Device());
+        std::unique_ptr<CFactoryTest> panel(new CFactoryTest(QByteArray(), &facade));
+        panel->SetTargetMacAddr(reinterpret_cast<const unsigned char *>(target.constData()));
+        CSwitchSilence &silence = facade.silence;
+        CSilenceProber prober(silence, kAnswersWanted, !closedFirst);
+
+        panel->findChild<QPushButton *>(QStringLiteral("FactTestLEDAmber"))->click();
+        if (closedFirst) {
+            QTRY_VERIFY_WITH_TIMEOUT(prober.Answered() >= kAnswersWanted
+                                         || (silence.Asked() == 1 && !silence.Waiting()),
+                                     2 * CSwitchSilence::kHangMs);
+            panel.reset();
+            silence.Answer();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(silence.Asked() == 1 && !silence.Waiting(), 2 * CSwitchSilence::kHangMs);
+        prober.Stop();
+        QCoreApplication::sendPostedEvents();
+
+        QVERIFY2(prober.Answered() >= kAnswersWanted,
+                 qPrintable(QStringLiteral("the panel answered %1 events while the switch was silent")
+                                .arg(prober.Answered())));
+        QCOMPARE(facade.written(QStringLiteral("SetJXQ4610FactoryLED")), QVariant(2));
+        if (!closedFirst)
+            QTRY_COMPARE(panel->LastResult(), CSilentLedFacade::kReply);
     }
 
     void factoryTexts()

@@ -6,6 +6,7 @@
 
 #include "registry/RegistryFixture.h"
 #include "support/Latin1Locale.h"
+#include "support/SilentSwitch.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QtTest>
 
 using namespace RegistryTest;
 
@@ -53,6 +55,22 @@ StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteA
     return reply;
 }
 
+// A switch that keeps a new name waiting while the test holds it (and refuses it
+// when the hold runs out).
+class CSilentNameFacade : public FakeNetworkController
+{
+public:
+    quint32 ChangeSwitchName(QString name, const unsigned char *mac) override
+    {
+        if (!silence.Hold())
+            return 0x50000002;
+        Edit(QByteArray(reinterpret_cast<const char *>(mac), 6),
+             [&name](Device &d) { d.systemName = name.toUtf8(); });
+        return FakeNetworkController::ChangeSwitchName(name, mac);
+    }
+    CSwitchSilence silence;
+};
+
 } // namespace
 
 class TestToolsSysName : public QObject
@@ -67,6 +85,7 @@ private slots:
     void changeAndReadBack_data();
     void changeAndReadBack();
     void cancelSendsNothing();
+    void answersWhileTheSwitchIsSilent();
     void nameValidator_data();
     void nameValidator();
     void withoutRegistry();
@@ -184,6 +203,7 @@ void TestToolsSysName::changeAndReadBack()
     }
     QCOMPARE(dialog.Form().lineEditSwitchName->isEnabled(), any);
     dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    QTRY_COMPARE(m_boxes.boxes.size(), 1);
     m_f->facade.SetOnCall(nullptr);
 
     QStringList calls = m_f->facade.calls();
@@ -223,6 +243,45 @@ void TestToolsSysName::cancelSendsNothing()
     QCOMPARE(m_f->facade.count(QStringLiteral("ChangeSwitchName")), 0);
     QVERIFY(m_boxes.boxes.isEmpty());
     QCOMPARE(dialog.GetSysName(), QStringLiteral("core-sw"));
+}
+
+// Events posted to the dialog's thread while the switch keeps the new name waiting are
+// answered; meanwhile the dialog holds (buttons off, closing refused), and the switch's
+// answer is told once it arrives.
+void TestToolsSysName::answersWhileTheSwitchIsSilent()
+{
+    constexpr int kAnswersWanted = 20;
+    CSilentNameFacade facade;
+    FakeNetworkController::Device device;
+    device.systemName = "old-name";
+    facade.SetDevice(m_mac, device);
+    CSSysNameSettingDialog dialog(facade, m_mac, nullptr);
+    dialog.Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
+    dialog.show();
+
+    bool heldWhileSilent = false;
+    CSilenceProber prober(facade.silence, kAnswersWanted, true, [&](int answered) {
+        if (answered == kAnswersWanted / 2) {
+            dialog.reject();
+            heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->isEnabled();
+        }
+    });
+
+    dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.boxes.isEmpty(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the dialog answered %1 events while the switch was silent")
+                            .arg(prober.Answered())));
+    QVERIFY(heldWhileSilent);
+    QCOMPARE(m_boxes.boxes,
+             QStringList{QStringLiteral("%1|%2|%3").arg(int(QMessageBox::Information)).arg(dialog.windowTitle(), kSet)});
+    QCOMPARE(facade.written(QStringLiteral("ChangeSwitchName")).toString(), QStringLiteral("new-name"));
+    QCOMPARE(dialog.GetSysName(), QStringLiteral("new-name"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestToolsSysName::nameValidator_data()
