@@ -7,6 +7,7 @@
 // the size of the files it writes: a save past it fails, and the program lives. Needs
 // root; elsewhere it skips.
 
+#include "support/CutWrites.h"
 #include "support/EndToEnd.h"
 
 #include <QJsonArray>
@@ -21,48 +22,6 @@
 
 using namespace AppTest;
 using namespace EndToEnd;
-
-namespace {
-
-void IgnoreFileSizeSignal(int)
-{
-}
-
-// A limit on the size of the files a process may write (ulimit -f), for the programs
-// this process starts while the object lives. This process keeps a handler of its own
-// for SIGXFSZ meanwhile: a started program gets the signal's default action back (a
-// handler, unlike an ignored signal, does not outlive exec), so it meets the limit as
-// a program the user starts from a limited shell.
-class CStartedWithFileSizeLimit
-{
-public:
-    explicit CStartedWithFileSizeLimit(rlim_t bytes)
-    {
-        struct sigaction handler {};
-        handler.sa_handler = IgnoreFileSizeSignal;
-        sigemptyset(&handler.sa_mask);
-        sigaction(SIGXFSZ, &handler, &m_savedAction);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~CStartedWithFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        sigaction(SIGXFSZ, &m_savedAction, nullptr);
-    }
-    CStartedWithFileSizeLimit(const CStartedWithFileSizeLimit &) = delete;
-    CStartedWithFileSizeLimit &operator=(const CStartedWithFileSizeLimit &) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    struct sigaction m_savedAction {};
-    bool m_set = false;
-};
-
-} // namespace
 
 class TestAppSettingsE2e : public QObject
 {
@@ -208,7 +167,7 @@ void TestAppSettingsE2e::saveBeyondTheFileSizeLimitFailsAndTheProgramLives()
     constexpr rlim_t kLimit = 32 * 1024;
     CMeshlookProcess app(home.path(), home.filePath(QStringLiteral("run")));
     {
-        CStartedWithFileSizeLimit limit(kLimit);
+        CFileSizeLimit limit(kLimit, CFileSizeLimit::ForStartedPrograms);
         QVERIFY(limit.IsSet());
         QVERIFY(app.Start(netns.Name()));
     }

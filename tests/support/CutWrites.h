@@ -16,16 +16,22 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// Limits the size of every file this process writes while it lives.
+// Limits the size of every file this process writes while it lives. By default this
+// process ignores SIGXFSZ meanwhile, so write() takes the bytes below the limit and then
+// fails with EFBIG. With `ForStartedPrograms` it catches the signal with a handler of its
+// own instead: a program it starts gets the signal's default action back (a handler,
+// unlike an ignored signal, does not outlive exec), so that program meets the limit as
+// one the user starts from a limited shell.
 class CFileSizeLimit
 {
 public:
-    explicit CFileSizeLimit(rlim_t bytes)
+    enum Signal { IgnoredHere, ForStartedPrograms };
+    explicit CFileSizeLimit(rlim_t bytes, Signal signal = IgnoredHere)
     {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &m_savedAction);
+        struct sigaction action {};
+        action.sa_handler = signal == IgnoredHere ? SIG_IGN : &CFileSizeLimit::Caught;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGXFSZ, &action, &m_savedAction);
         getrlimit(RLIMIT_FSIZE, &m_saved);
         rlimit limit = m_saved;
         limit.rlim_cur = bytes;
@@ -41,6 +47,8 @@ public:
     bool IsSet() const { return m_set; }
 
 private:
+    static void Caught(int) {}
+
     rlimit m_saved{};
     struct sigaction m_savedAction {};
     bool m_set = false;

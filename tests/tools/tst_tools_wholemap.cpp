@@ -4,6 +4,7 @@
 // a painter that cannot start).
 
 #include "FakeToolsHost.h"
+#include "support/CutWrites.h"
 #include "support/PictureFixtures.h"
 
 #include "tools/CWholeMap.h"
@@ -133,35 +134,6 @@ struct RecordingDialogs {
     }
     QList<QJsonObject> events;
     CQvzScriptedUserDialogs dialogs;
-};
-
-// Files this process writes stop growing at `bytes` for the life of the object, as
-// on a disk that fills up: a write past the limit fails (EFBIG; the signal the kernel
-// would send is ignored meanwhile).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int) = SIG_DFL;
-    bool m_set = false;
 };
 
 } // namespace
@@ -887,7 +859,7 @@ private slots:
             QCOMPARE(file.write(older), qint64(older.size()));
         }
         {
-            FileSizeLimit full(rlim_t(size / 2));
+            CFileSizeLimit full(rlim_t(size / 2));
             QVERIFY(full.IsSet());
             print(pdf);
         }
