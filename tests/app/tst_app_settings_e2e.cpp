@@ -7,7 +7,7 @@
 // the size of the files it writes: a save past it fails, and the program lives. Needs
 // root; elsewhere it skips.
 
-#include "support/CutWrites.h"
+#include "support/FileSizeLimit.h"
 #include "support/EndToEnd.h"
 
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 // a painter that cannot start).
 
 #include "FakeToolsHost.h"
-#include "support/CutWrites.h"
+#include "support/FileSizeLimit.h"
 #include "support/PictureFixtures.h"
 
 #include "tools/CWholeMap.h"
