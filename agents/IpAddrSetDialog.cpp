@@ -254,11 +254,20 @@ bool ipaddrsetdialog::on_lineEditIpSubnet_KeyPress(QObject *watched, QEvent *eve
 
 void ipaddrsetdialog::on_okbtn_clicked()
 {
-    if (SetIpAddr() == 0)
-        accept();
+    if (ChangeOut())
+        return;
+    SetIpAddr();
 }
 
-int ipaddrsetdialog::SetIpAddr()
+void ipaddrsetdialog::reject()
+{
+    // The agent may take the setting even so: the dialog stays until it has said.
+    if (ChangeOut())
+        return;
+    QDialog::reject();
+}
+
+void ipaddrsetdialog::SetIpAddr()
 {
     const bool dhcp = radioButtonDHCP->isChecked();
     QString address;
@@ -275,14 +284,29 @@ int ipaddrsetdialog::SetIpAddr()
         mask = parts.join(QLatin1Char('.'));
     }
 
-    const quint32 rc = m_facade.SetIPAddress(reinterpret_cast<const unsigned char *>(m_mac.constData()),
-                                             address.toStdString(), mask.toStdString(), m_vlanNumber, dhcp);
-    if (rc != 0) {
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray mac = m_mac;
+    const int vlanNumber = m_vlanNumber;
+    const std::string addressText = address.toStdString();
+    const std::string maskText = mask.toStdString();
+    buttonBox->setEnabled(false);
+    m_requests.Send(
+        [facade, mac, addressText, maskText, vlanNumber, dhcp] {
+            return facade->SetIPAddress(reinterpret_cast<const unsigned char *>(mac.constData()), addressText,
+                                        maskText, vlanNumber, dhcp);
+        },
+        [this, address](quint32 result) { ChangeAnswered(address, result); });
+}
+
+void ipaddrsetdialog::ChangeAnswered(const QString &address, quint32 result)
+{
+    buttonBox->setEnabled(true);
+    if (result != 0) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("[%1][%2] SetIPAddress 0x%3")
-                                                 .arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(rc, 0, 16);
+                                                 .arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(result, 0, 16);
         QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, tr("警告"), tr("IPアドレスの設定に失敗しました。"),
                                         QMessageBox::Ok);
-        return -1;
+        return;
     }
 
     m_host.UpdateRequestModelDetailInfo();
@@ -295,5 +319,5 @@ int ipaddrsetdialog::SetIpAddr()
     if (QVZCMN_ChgIpAddrStrToByteArray(address.toStdString(), &bytes) == 0)
         announced = QVZCMN_ConvertIpAddress4Display(bytes);
     m_host.EmitIpAddrSettingChange(m_mac, announced);
-    return 0;
+    accept();
 }

@@ -4,8 +4,11 @@
 // the facade and reports the outcome in a box; a failure keeps the dialog open with
 // what was typed. The VLAN number the setting belongs to goes back unchanged.
 //
-// GUI thread only; the facade's request blocks it until the agent answers or the
-// request times out.
+// GUI thread only. The setting goes out from a pooled worker; while the agent has not
+// answered the dialog holds: OK and Cancel off and closing refused, so one OK sends
+// once.
+
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -30,8 +33,11 @@ public:
                     IQvzAgentDialogsHost &host, IQvzNetworkController &facade, QWidget *parent = nullptr);
     ~ipaddrsetdialog() override;
 
-    // Sends the setting and reports it: 0 sent, -1 refused or failed (warning shown).
-    int SetIpAddr();
+    // Sends the setting as typed; the outcome is shown once the agent answers: on
+    // success the dialog closes accepted, a refusal or failure warns and keeps it open.
+    void SetIpAddr();
+    // The setting sent and not yet answered.
+    bool ChangeOut() const { return m_requests.Pending() > 0; }
     // Enables or disables the eight octet fields; their texts stay.
     void DispIPAddressSetting(bool enable);
     // The key handling of an octet field; true when the key was consumed.
@@ -40,6 +46,9 @@ public:
     // The fields of the open dialog, in order 1 to 4 (one dialog at a time is open).
     QList<QLineEdit *> IPAddrLineEditList;
     QList<QLineEdit *> SubnetLineEditList;
+
+public slots:
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +63,7 @@ private:
     void BuildForm();
     // The widget before or after `from` in the focus order that can take focus.
     QWidget *FocusNeighbour(QWidget *from, bool forward) const;
+    void ChangeAnswered(const QString &address, quint32 result);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
@@ -65,4 +75,6 @@ private:
     QRadioButton *radioButtonNoDHCP = nullptr;
     QLabel *label_2 = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+    // Last member: it goes first, so no answer arrives to a dialog being taken down.
+    CQvzRequestSender m_requests;
 };

@@ -47,51 +47,11 @@ CModelPoeInfo QvzLastPoeRecord(CModelInfo *registry, const QByteArray &terminalM
     return found;
 }
 
-void CPoeSupplyWorker::Queue(quint64 ticket, IQvzNetworkController *facade, const QByteArray &switchMac, int port,
-                             int request)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_jobsLock);
-        m_jobs.push_back(StJob{ticket, facade, switchMac, port, request});
-    }
-    // A pass running now takes it too, or the one queued after it does.
-    StartInPool();
-}
-
-int CPoeSupplyWorker::StopRequest()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_jobsLock);
-        m_jobs.clear();
-    }
-    return CQvzWorkerThread::StopRequest();
-}
-
-void CPoeSupplyWorker::run()
-{
-    while (!IsStopRequested()) {
-        StJob job;
-        {
-            std::lock_guard<std::mutex> lock(m_jobsLock);
-            if (m_jobs.empty())
-                return;
-            job = m_jobs.front();
-            m_jobs.pop_front();
-        }
-        const quint32 rc = job.facade->SetPoeSupply(reinterpret_cast<const unsigned char *>(job.switchMac.constData()),
-                                                    job.port, job.request);
-        emit Answered(job.ticket, rc);
-    }
-}
-
 CPoePauseList::~CPoePauseList()
 {
-    if (m_worker) {
-        // The answers' receiver goes with the list: a request that outlives the bound
-        // reports to nobody.
-        QObject::disconnect(m_worker, nullptr, &m_receiver, nullptr);
-        QvzRetireWorker(m_worker, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
-    }
+    // Answers still on their way are dropped; a request in flight past the bound ends
+    // alone and reports to nobody.
+    m_requests.reset();
     qDeleteAll(m_list);
 }
 
@@ -103,29 +63,21 @@ int CPoePauseList::PauseMs()
 void CPoePauseList::Send(const StRequest &request, const unsigned char *rawMac, int supply)
 {
     IQvzNetworkController *facade = m_host->PoePauseFacade();
-    const quint64 ticket = m_nextTicket++;
-    m_requests.insert(ticket, request);
     if (!facade) {
-        Answered(ticket, 1);
+        Answered(request, 1);
         return;
     }
-    if (!m_worker) {
-        m_worker = new CPoeSupplyWorker;
-        QObject::connect(m_worker, &CPoeSupplyWorker::Answered, &m_receiver,
-                         [this](quint64 answered, quint32 result) { Answered(answered, result); },
-                         Qt::QueuedConnection);
-    }
-    m_worker->Queue(ticket, facade, QByteArray(reinterpret_cast<const char *>(rawMac), 6), static_cast<int>(request.port),
-                    supply);
+    const QByteArray switchMac(reinterpret_cast<const char *>(rawMac), 6);
+    const int port = static_cast<int>(request.port);
+    m_requests->Send(
+        [facade, switchMac, port, supply] {
+            return facade->SetPoeSupply(reinterpret_cast<const unsigned char *>(switchMac.constData()), port, supply);
+        },
+        [this, request](quint32 result) { Answered(request, result); });
 }
 
-void CPoePauseList::Answered(quint64 ticket, quint32 result)
+void CPoePauseList::Answered(const StRequest &request, quint32 result)
 {
-    const auto found = m_requests.find(ticket);
-    if (found == m_requests.end())
-        return;
-    const StRequest request = found.value();
-    m_requests.erase(found);
     if (request.stop)
         StopAnswered(request, result);
     else

@@ -8,21 +8,18 @@
 //
 // Everything here runs on the GUI thread except the stop and start requests: a
 // switch that does not answer keeps its request waiting for every attempt's time-out,
-// so they go out one after another from a worker (CPoeSupplyWorker), and each answer
-// comes back queued to the GUI thread, where the pause takes its next step. The
+// so they go out one after another from a pooled worker (a CQvzRequestSender), and
+// each answer comes back to the GUI thread, where the pause takes its next step. The
 // worker touches no widget and no record of the pauses.
 
 #include "catalog/CModelPortInfo.h"
-#include "common/QvzWorkerThread.h"
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QObject>
 #include <QString>
 
-#include <deque>
-#include <mutex>
+#include <memory>
 
 class CModelInfo;
 class CNetworkManager;
@@ -59,38 +56,6 @@ public:
 
 constexpr int kPoeRestartRetries = 3;
 
-// Sends the PoE supply requests handed to it, in order, on a pass of the shared worker
-// pool, and reports each result by Answered (connect it queued). A stop drops what
-// has not gone out yet; the request in flight ends with its own time-out.
-class CPoeSupplyWorker : public CQvzWorkerThread
-{
-    Q_OBJECT
-
-public:
-    explicit CPoeSupplyWorker(QObject *parent = nullptr) : CQvzWorkerThread(parent) {}
-
-    // request as IQvzNetworkController::SetPoeSupply; switchMac six bytes.
-    void Queue(quint64 ticket, IQvzNetworkController *facade, const QByteArray &switchMac, int port, int request);
-    int StopRequest() override;
-
-signals:
-    void Answered(quint64 ticket, quint32 result);
-
-protected:
-    void run() override;
-
-private:
-    struct StJob {
-        quint64 ticket;
-        IQvzNetworkController *facade;
-        QByteArray switchMac;
-        int port;
-        int request;
-    };
-    std::mutex m_jobsLock;
-    std::deque<StJob> m_jobs;
-};
-
 // The last PoE record of a port in the terminal's device record (a default one
 // when there is none).
 CModelPoeInfo QvzLastPoeRecord(CModelInfo *registry, const QByteArray &terminalMac, unsigned port);
@@ -116,7 +81,7 @@ public:
 
     const QList<_PoePauseInfo *> &PoePauseInfoList() const { return m_list; }
     // Stop and start requests sent and not yet answered.
-    int RequestsOut() const { return m_requests.size(); }
+    int RequestsOut() const { return m_requests->Pending(); }
 
 private:
     // A request out: the stop of a pause still to be made, or the start of one.
@@ -130,16 +95,12 @@ private:
 
     int PauseMs();
     void Send(const StRequest &request, const unsigned char *rawMac, int supply);
-    void Answered(quint64 ticket, quint32 result);
+    void Answered(const StRequest &request, quint32 result);
     void StopAnswered(const StRequest &request, quint32 result);
     void StartAnswered(_PoePauseInfo *pause, quint32 result);
 
     IQvzPoePauseHost *m_host;
     QList<_PoePauseInfo *> m_list;
-    QHash<quint64, StRequest> m_requests;
-    quint64 m_nextTicket = 1;
-    // Made with the first request; retired (bounded) with the list.
-    CPoeSupplyWorker *m_worker = nullptr;
-    // The answers' receiver on the GUI thread: once it is gone none is delivered.
-    QObject m_receiver;
+    // Retired before the pauses are deleted: no answer arrives to a deleted pause.
+    std::unique_ptr<CQvzRequestSender> m_requests = std::make_unique<CQvzRequestSender>();
 };

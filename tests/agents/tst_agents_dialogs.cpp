@@ -76,6 +76,20 @@ private:
     const bool m_settingHeld;
 };
 
+// An agent that keeps the change of its address waiting while the test holds it.
+class CSilentSetAddressFacade : public FakeNetworkController
+{
+public:
+    quint32 SetIPAddress(const unsigned char *mac, std::string address, std::string mask, int vlanNumber,
+                         bool dhcp) override
+    {
+        if (!silence.Hold())
+            return 0x50000002;
+        return FakeNetworkController::SetIPAddress(mac, std::move(address), std::move(mask), vlanNumber, dhcp);
+    }
+    CSwitchSilence silence;
+};
+
 template <typename T>
 T *Child(QWidget *parent, const char *name)
 {
@@ -165,6 +179,8 @@ private slots:
     void ipDialogRadioKeepsFieldTexts();
     void ipDialogSends_data();
     void ipDialogSends();
+    void ipDialogAnswersWhileTheAgentIsSilent_data();
+    void ipDialogAnswersWhileTheAgentIsSilent();
     void ipDialogScreenshot();
 
     void firmwareStates_data();
@@ -432,6 +448,7 @@ void TestAgentsDialogs::ipDialogSends()
     connect(&dialog, &QDialog::finished, this, [&] { finished = true; });
     dialog.show();
     Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY(!dialog.ChangeOut());
     QCOMPARE(Facade().count(QStringLiteral("SetIPAddress")), 1);
     QCOMPARE(Facade().written(QStringLiteral("SetIPAddress")).toString(), sent);
     QCOMPARE(m_dialogs.boxes, QStringList{box});
@@ -439,6 +456,72 @@ void TestAgentsDialogs::ipDialogSends()
     // A failure keeps the dialog open with what was typed.
     QCOMPARE(finished, result == 0);
     QCOMPARE(dialog.result(), result == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected));
+}
+
+// The dialog keeps answering while the agent keeps the change waiting, and holds
+// meanwhile: a second OK sends nothing and a cancel does not close it.
+void TestAgentsDialogs::ipDialogAnswersWhileTheAgentIsSilent_data()
+{
+    QTest::addColumn<quint32>("facadeCode");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("taken") << 0u << "Korvane Meshlook:IPアドレスを設定しました。"
+                           << "detailRequest NotifyIpAddrSettingChange:192.168.1.20";
+    QTest::newRow("refused") << 2u << "警告:IPアドレスの設定に失敗しました。" << "";
+}
+
+void TestAgentsDialogs::ipDialogAnswersWhileTheAgentIsSilent()
+{
+    QFETCH(quint32, facadeCode);
+    QFETCH(QString, box);
+    QFETCH(QString, log);
+    constexpr int kAnswersWanted = 20;
+    auto *silent = new CSilentSetAddressFacade;
+    silent->SetDevice(kMac, FakeNetworkController::Device());
+    if (facadeCode != 0)
+        silent->Fail(QStringLiteral("SetIPAddress"), facadeCode);
+    m_fake.reset(silent);
+    ipaddrsetdialog dialog(Raw(kMac), false, QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"), 3,
+                           m_host, Facade());
+    int finished = 0;
+    connect(&dialog, &QDialog::finished, this, [&] { ++finished; });
+    dialog.show();
+    QPushButton *ok = Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+
+    bool heldWhileSilent = false;
+    CSilenceProber prober(silent->silence, kAnswersWanted, true, [&](int answered) {
+        if (answered == kAnswersWanted / 2) {
+            ok->click();
+            QMetaObject::invokeMethod(&dialog, "on_okbtn_clicked", Qt::DirectConnection);
+            dialog.reject();
+            dialog.close();
+            heldWhileSilent = dialog.isVisible() && !ok->isEnabled() && finished == 0;
+        }
+    });
+
+    ok->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs.boxes.isEmpty(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QCoreApplication::sendPostedEvents();
+
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the dialog answered %1 events while the agent was silent")
+                            .arg(prober.Answered())));
+    QVERIFY(heldWhileSilent);
+    QCOMPARE(silent->silence.Asked(), 1);
+    QCOMPARE(m_dialogs.boxes, QStringList{box});
+    QCOMPARE(m_host.log.join(QLatin1Char(' ')), log);
+    QCOMPARE(finished, facadeCode == 0 ? 1 : 0);
+    QCOMPARE(dialog.isVisible(), facadeCode != 0);
+    // A refusal gives the dialog back as it was: it can be sent again or cancelled.
+    QCOMPARE(ok->isEnabled(), true);
+    if (facadeCode != 0) {
+        dialog.reject();
+        QCOMPARE(finished, 1);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    } else {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
 }
 
 void TestAgentsDialogs::ipDialogScreenshot()

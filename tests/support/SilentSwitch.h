@@ -5,13 +5,16 @@
 // waits on the switch answers none of them.
 
 #include <QObject>
+#include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CSwitchSilence
 {
@@ -57,8 +60,9 @@ private:
 };
 
 // Posts an event to the GUI thread every few milliseconds; each one handled while the
-// switch keeps a request waiting counts (and runs whileSilent with its count). Once
-// `wanted` were counted the switch is let answer, unless answerAfter is false.
+// switch keeps a request waiting counts (and runs whileSilent with its count), and the
+// time it waited to be handled is kept. Once `wanted` were counted the switch is let
+// answer, unless answerAfter is false.
 class CSilenceProber
 {
 public:
@@ -76,14 +80,37 @@ public:
             m_thread.join();
     }
     int Answered() const { return m_answered.load(); }
+    // "<n> events, p99 <t> ms, max <t> ms" of the events counted.
+    QString AnswerTimes()
+    {
+        std::vector<qint64> sorted;
+        {
+            std::lock_guard<std::mutex> lock(m_waitsLock);
+            sorted = m_waits;
+        }
+        if (sorted.empty())
+            return QStringLiteral("no events");
+        std::sort(sorted.begin(), sorted.end());
+        const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
+        return QStringLiteral("%1 events, p99 %2 ms, max %3 ms")
+            .arg(sorted.size())
+            .arg(sorted[p99] / 1000.0, 0, 'f', 1)
+            .arg(sorted.back() / 1000.0, 0, 'f', 1);
+    }
 
 private:
     void Run()
     {
         while (m_probing.load()) {
-            QMetaObject::invokeMethod(&m_window, [this] {
+            const auto posted = std::chrono::steady_clock::now();
+            QMetaObject::invokeMethod(&m_window, [this, posted] {
                 if (!m_silence.Waiting())
                     return;
+                {
+                    const auto waited = std::chrono::steady_clock::now() - posted;
+                    std::lock_guard<std::mutex> lock(m_waitsLock);
+                    m_waits.push_back(std::chrono::duration_cast<std::chrono::microseconds>(waited).count());
+                }
                 const int count = ++m_answered;
                 if (m_whileSilent)
                     m_whileSilent(count);
@@ -100,6 +127,8 @@ private:
     std::function<void(int)> m_whileSilent;
     QObject m_window;
     std::atomic<int> m_answered{0};
+    std::mutex m_waitsLock;
+    std::vector<qint64> m_waits; // microseconds
     std::atomic<bool> m_probing{true};
     std::thread m_thread;
 };

@@ -9,6 +9,7 @@
 
 #include "views/KeepAliveCells.h"
 #include "support/OwnTestHome.h"
+#include "support/SilentSwitch.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,37 +64,8 @@ private:
 class CSilentPoeFacade : public FakeNetworkController
 {
 public:
-    static constexpr int kHangMs = 20000;
-
-    quint32 SetPoeSupply(const unsigned char *, int, int) override
-    {
-        std::unique_lock<std::mutex> lock(m_silenceLock);
-        ++m_waiting;
-        const bool answered =
-            m_silenceEnd.wait_for(lock, std::chrono::milliseconds(kHangMs), [this] { return m_answering; });
-        --m_waiting;
-        return answered ? 0 : 0x50000002;
-    }
-    void Answer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_silenceLock);
-            m_answering = true;
-        }
-        m_silenceEnd.notify_all();
-    }
-    // A request is waiting for the switch.
-    bool Waiting()
-    {
-        std::lock_guard<std::mutex> lock(m_silenceLock);
-        return m_waiting > 0;
-    }
-
-private:
-    std::mutex m_silenceLock;
-    std::condition_variable m_silenceEnd;
-    bool m_answering = false;
-    int m_waiting = 0;
+    quint32 SetPoeSupply(const unsigned char *, int, int) override { return silence.Hold() ? 0 : 0x50000002; }
+    CSwitchSilence silence;
 };
 
 // S1 with the terminal A on port 5 and B on port 6.
@@ -313,54 +285,18 @@ void TestViewsPoePause::windowAnswersWhileTheSwitchIsSilent()
     CPauseHost host(f, &facade);
     host.seconds = 1;
 
-    QObject window;
-    std::atomic<int> answeredWhileSilent{0};
-    std::atomic<bool> probing{true};
-    std::mutex latencyLock;
-    std::vector<qint64> latencies; // microseconds, of the events posted while it was silent
-    QElapsedTimer clock;
-    clock.start();
-    std::thread prober([&] {
-        while (probing.load()) {
-            const qint64 posted = clock.nsecsElapsed();
-            const bool silent = facade.Waiting();
-            QMetaObject::invokeMethod(&window, [&, posted, silent] {
-                const qint64 waited = (clock.nsecsElapsed() - posted) / 1000;
-                if (silent) {
-                    std::lock_guard<std::mutex> lock(latencyLock);
-                    latencies.push_back(waited);
-                }
-                if (facade.Waiting())
-                    ++answeredWhileSilent;
-            }, Qt::QueuedConnection);
-            if (answeredWhileSilent.load() >= kAnswersWanted)
-                facade.Answer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-
+    CSilenceProber prober(facade.silence, kAnswersWanted);
     host.pause.poeTemporaryPause(M("S1"), 5, M("A"));
-    QTRY_VERIFY_WITH_TIMEOUT(host.steps.size() >= 1, 2 * CSilentPoeFacade::kHangMs);
-    facade.Answer();
+    QTRY_VERIFY_WITH_TIMEOUT(host.steps.size() >= 1, 2 * CSwitchSilence::kHangMs);
+    facade.silence.Answer();
     QTRY_VERIFY_WITH_TIMEOUT(host.pause.PoePauseInfoList().isEmpty() && host.pause.RequestsOut() == 0, 30000);
-    probing = false;
-    prober.join();
+    prober.Stop();
     QCoreApplication::sendPostedEvents();
 
-    std::vector<qint64> sorted;
-    {
-        std::lock_guard<std::mutex> lock(latencyLock);
-        sorted = latencies;
-    }
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
-        qInfo("window answer while the switch is silent: %d events, p99 %.1f ms, max %.1f ms", int(sorted.size()),
-              sorted[p99] / 1000.0, sorted.back() / 1000.0);
-    }
-    QVERIFY2(answeredWhileSilent.load() >= kAnswersWanted,
+    qInfo("window answer while the switch is silent: %s", qPrintable(prober.AnswerTimes()));
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
              qPrintable(QStringLiteral("the window answered %1 events while the switch was silent")
-                            .arg(answeredWhileSilent.load())));
+                            .arg(prober.Answered())));
     QCOMPARE(Events(f), (QList<unsigned>{58, 59}));
 }
 
