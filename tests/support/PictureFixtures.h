@@ -54,24 +54,45 @@ inline QByteArray Chunk(const char *type, const QByteArray &data)
     return out;
 }
 
+// Bits of a deflate stream, least significant first; a Huffman code goes in with its
+// most significant bit first.
+class CDeflateBits
+{
+public:
+    explicit CDeflateBits(QByteArray &out) : m_out(out) {}
+    void Put(quint32 value, int length, bool huffman)
+    {
+        for (int i = 0; i < length; ++i) {
+            const int shift = huffman ? length - 1 - i : i;
+            m_bits |= ((value >> shift) & 1u) << m_used;
+            if (++m_used == 8) {
+                m_out.append(char(m_bits));
+                m_bits = 0;
+                m_used = 0;
+            }
+        }
+    }
+    void Flush()
+    {
+        if (m_used > 0)
+            m_out.append(char(m_bits));
+        m_bits = 0;
+        m_used = 0;
+    }
+
+private:
+    QByteArray &m_out;
+    quint32 m_bits = 0;
+    int m_used = 0;
+};
+
 // A zlib stream of `count` zero bytes: one block of fixed codes, a literal zero and
 // then matches of 258 bytes at distance 1 (13 bits each).
 inline QByteArray ZeroZlib(qint64 count)
 {
     QByteArray out("\x78\x01", 2);
-    quint32 bits = 0;
-    int used = 0;
-    auto put = [&](quint32 value, int length, bool huffman) {
-        for (int i = 0; i < length; ++i) {
-            const int shift = huffman ? length - 1 - i : i;
-            bits |= ((value >> shift) & 1u) << used;
-            if (++used == 8) {
-                out.append(char(bits));
-                bits = 0;
-                used = 0;
-            }
-        }
-    };
+    CDeflateBits bits(out);
+    auto put = [&](quint32 value, int length, bool huffman) { bits.Put(value, length, huffman); };
     put(1, 1, false); // the last block
     put(1, 2, false); // fixed codes
     qint64 left = count;
@@ -86,8 +107,7 @@ inline QByteArray ZeroZlib(qint64 count)
     for (; left > 0; --left)
         put(0x30, 8, true);
     put(0, 7, true); // end of block
-    if (used > 0)
-        out.append(char(bits));
+    bits.Flush();
     // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
     AppendBe32(out, (quint32(count % 65521) << 16) | 1u);
     return out;
@@ -108,19 +128,8 @@ inline QByteArray Ihdr(quint32 width, quint32 height, int depth = 8, int colourT
 inline QByteArray ZeroZlibBlocks(qint64 count, int blocks)
 {
     QByteArray out("\x78\x01", 2);
-    quint32 bits = 0;
-    int used = 0;
-    auto put = [&](quint32 value, int length, bool huffman) {
-        for (int i = 0; i < length; ++i) {
-            const int shift = huffman ? length - 1 - i : i;
-            bits |= ((value >> shift) & 1u) << used;
-            if (++used == 8) {
-                out.append(char(bits));
-                bits = 0;
-                used = 0;
-            }
-        }
-    };
+    CDeflateBits bits(out);
+    auto put = [&](quint32 value, int length, bool huffman) { bits.Put(value, length, huffman); };
     for (int b = 0; b < blocks; ++b) {
         qint64 left = count / blocks + (b < count % blocks ? 1 : 0);
         put(b == blocks - 1 ? 1 : 0, 1, false);
@@ -129,8 +138,7 @@ inline QByteArray ZeroZlibBlocks(qint64 count, int blocks)
             put(0x30, 8, true);
         put(0, 7, true);
     }
-    if (used > 0)
-        out.append(char(bits));
+    bits.Flush();
     AppendBe32(out, (quint32(count % 65521) << 16) | 1u);
     return out;
 }
