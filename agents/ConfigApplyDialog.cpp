@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
 namespace {
@@ -150,40 +152,62 @@ void configapplydialog::on_pushButtonFileSelect_clicked()
 
 void configapplydialog::on_pushButtonExecute_clicked()
 {
+    if (ImportOut())
+        return;
     label_3->hide();
     groupBoxFirmware->hide();
     pushButtonCancel->hide();
     pushButtonExecute->hide();
-    repaint();
     label_title->setText(tr("CONFIGのインポート"));
     label_detail->setText(tr("CONFIGをインポート中です。"));
     label_title->show();
     label_detail->show();
     FixHeightWithout(label_3, groupBoxFirmware);
-    repaint();
 
-    QString outcome;
     if (m_length == 0) {
-        outcome = tr("CONFIGのインポートに失敗しました。");
+        label_detail->setText(tr("CONFIGのインポートに失敗しました。"));
+        pushButtonOK->show();
+        FixHeightWithout(label_3, groupBoxFirmware);
+        return;
+    }
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray mac = m_mac;
+    const QByteArray data = m_data;
+    auto result = std::make_shared<StQvzRetWithSwitchResult>();
+    m_requests.Send(
+        [facade, mac, data, result] {
+            *result = facade->SetConfigFile(reinterpret_cast<const unsigned char *>(mac.constData()),
+                                            reinterpret_cast<const unsigned char *>(data.constData()), data.size());
+            return quint32(0);
+        },
+        [this, result](quint32) { ImportEnded(*result); });
+}
+
+void configapplydialog::ImportEnded(const StQvzRetWithSwitchResult &result)
+{
+    QString outcome;
+    if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT) {
+        outcome = tr("タイムアウトが発生したため、CONFIGのインポートに失敗しました。");
+    } else if (result.eQvzRet == QVZ_SUCCESS) {
+        outcome = tr("CONFIGのインポートが完了しました。");
+        m_host.ChangeConfigApplyInfo(m_mac, QDateTime::currentDateTime().toString(tr("yyyy/MM/dd hh:mm:ss")),
+                                     m_path);
+    } else if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS) {
+        outcome = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのインポートに失敗しました。");
     } else {
-        const StQvzRetWithSwitchResult result =
-            m_facade.SetConfigFile(reinterpret_cast<const unsigned char *>(m_mac.constData()),
-                                   reinterpret_cast<const unsigned char *>(m_data.constData()), m_length);
-        if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT) {
-            outcome = tr("タイムアウトが発生したため、CONFIGのインポートに失敗しました。");
-        } else if (result.eQvzRet == QVZ_SUCCESS) {
-            outcome = tr("CONFIGのインポートが完了しました。");
-            m_host.ChangeConfigApplyInfo(m_mac, QDateTime::currentDateTime().toString(tr("yyyy/MM/dd hh:mm:ss")),
-                                         m_path);
-        } else if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS) {
-            outcome = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのインポートに失敗しました。");
-        } else {
-            outcome = tr("CONFIGのインポートに失敗しました。");
-        }
+        outcome = tr("CONFIGのインポートに失敗しました。");
     }
     label_detail->setText(outcome);
     pushButtonOK->show();
     FixHeightWithout(label_3, groupBoxFirmware);
+}
+
+void configapplydialog::done(int result)
+{
+    // The agent may take the CONFIG even so: the dialog stays until it has answered.
+    if (ImportOut())
+        return;
+    QDialog::done(result);
 }
 
 void configapplydialog::on_pushButtonCancel_clicked()

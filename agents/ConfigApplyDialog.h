@@ -4,7 +4,12 @@
 // successful import is recorded in the agent's label (file and local time). The
 // agent restarts by itself afterwards.
 //
-// GUI thread only; the transfer blocks it (no progress is shown).
+// GUI thread only. The transfer goes out from a worker, so an agent slow to answer
+// never holds the window (no progress is shown); the dialog stays until the agent has
+// answered, since the agent may take the CONFIG even so.
+
+#include "common/QvzRequestSender.h"
+#include "common/QvzResult.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,6 +34,11 @@ public:
     void SetPathElided();
     QString FilePath() const { return m_path; }
     int DataLength() const { return m_length; }
+    // True while the transfer is out: the dialog does not close until it has ended.
+    bool ImportOut() const { return m_requests.Pending() > 0; }
+
+public slots:
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -45,6 +55,7 @@ private:
     void BuildForm();
     // Fixes the height to the form's full height less the two widgets hidden.
     void FixHeightWithout(const QWidget *first, const QWidget *second);
+    void ImportEnded(const StQvzRetWithSwitchResult &result);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
@@ -52,6 +63,7 @@ private:
     QByteArray m_data;
     int m_length = 0;
     QString m_path;
+    CQvzRequestSender m_requests;
 
     QLabel *label_3 = nullptr;
     QGroupBox *groupBoxFirmware = nullptr;

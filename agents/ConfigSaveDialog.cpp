@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
 ConfiglSaveDialog::ConfiglSaveDialog(const unsigned char *mac, IQvzAgentDialogsHost &host,
@@ -79,15 +81,34 @@ void ConfiglSaveDialog::BuildForm()
     connect(pushButtonOK, &QPushButton::clicked, this, &ConfiglSaveDialog::on_pushButtonOK_clicked);
 }
 
-bool ConfiglSaveDialog::SaveWhole(const QString &path, const QByteArray &data)
+ConfiglSaveDialog::EExportOutcome ConfiglSaveDialog::Export(IQvzNetworkController *facade, const QByteArray &mac,
+                                                           const QString &path)
 {
-    // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
-    // destroys the file that was there.
-    return QvzSaveWholeFile(path, data);
+    QByteArray data;
+    const StQvzRetWithSwitchResult result =
+        facade->GetConfigFile(reinterpret_cast<const unsigned char *>(mac.constData()), &data);
+    if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT)
+        return EExportOutcome::TimedOut;
+    if (result.eQvzRet == QVZ_SUCCESS) {
+        // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
+        // destroys the file that was there.
+        if (QvzSaveWholeFile(path, data))
+            return EExportOutcome::Saved;
+        qCDebug(lcAgentDialogs).noquote()
+            << QStringLiteral("[ERR][%1][%2] Unable to open file. ").arg(QVZ_HERE).arg(__LINE__);
+        return EExportOutcome::NotSaved;
+    }
+    if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS)
+        return EExportOutcome::NoAccess;
+    if (result.eSwitchResult == SWITCH_RESULT_NO_CONFIG)
+        return EExportOutcome::NoConfig;
+    return EExportOutcome::Failed;
 }
 
 void ConfiglSaveDialog::on_pushButtonExecute_clicked()
 {
+    if (ExportOut())
+        return;
     const QString filter = QvzFileFilter(FILESELECT_FILTER_CONFIG);
     const QString caption =
         CStringResorceCommon::getMsgString(QVariant::fromValue(CANCEL_MSG_EXPORT_TITLE));
@@ -107,33 +128,51 @@ void ConfiglSaveDialog::on_pushButtonExecute_clicked()
     label_detail->setText(tr("CONFIGをエクスポート中です。"));
     pushButtonCancel->hide();
     pushButtonExecute->hide();
-    repaint();
     m_lastFolder = QFileInfo(chosen).absolutePath();
 
-    QByteArray data;
-    const StQvzRetWithSwitchResult result =
-        m_facade.GetConfigFile(reinterpret_cast<const unsigned char *>(m_mac.constData()), &data);
-    QString outcome;
-    if (result.eQvzRet == QVZ_ERR_NTWK_TIMEOUT) {
-        outcome = tr("タイムアウトが発生したため、CONFIGのエクスポートに失敗しました。");
-    } else if (result.eQvzRet == QVZ_SUCCESS) {
-        if (SaveWhole(chosen, data)) {
-            outcome = tr("CONFIGのエクスポートが完了しました。");
-        } else {
-            qCDebug(lcAgentDialogs).noquote()
-                << QStringLiteral("[ERR][%1][%2] Unable to open file. ").arg(QVZ_HERE).arg(__LINE__);
-            outcome = tr("CONFIGのエクスポートに失敗しました。");
-        }
-    } else if (result.eSwitchResult == SWITCH_RESULT_ACCESS_RIGHTS) {
-        outcome = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのエクスポートに失敗しました。");
-    } else if (result.eSwitchResult == SWITCH_RESULT_NO_CONFIG) {
-        outcome = tr("CONFIGファイルが存在しないため、CONFIGのエクスポートに失敗しました。");
-    } else {
-        outcome = tr("CONFIGのエクスポートに失敗しました。");
+    IQvzNetworkController *facade = &m_facade;
+    const QByteArray mac = m_mac;
+    auto outcome = std::make_shared<EExportOutcome>(EExportOutcome::Failed);
+    m_requests.Send(
+        [facade, mac, chosen, outcome] {
+            *outcome = Export(facade, mac, chosen);
+            return quint32(0);
+        },
+        [this, outcome](quint32) { ExportEnded(*outcome); });
+}
+
+void ConfiglSaveDialog::ExportEnded(EExportOutcome outcome)
+{
+    QString text;
+    switch (outcome) {
+    case EExportOutcome::Saved:
+        text = tr("CONFIGのエクスポートが完了しました。");
+        break;
+    case EExportOutcome::TimedOut:
+        text = tr("タイムアウトが発生したため、CONFIGのエクスポートに失敗しました。");
+        break;
+    case EExportOutcome::NoAccess:
+        text = tr("DANTEモードを使用中またはアクセス権限が無いため、CONFIGのエクスポートに失敗しました。");
+        break;
+    case EExportOutcome::NoConfig:
+        text = tr("CONFIGファイルが存在しないため、CONFIGのエクスポートに失敗しました。");
+        break;
+    case EExportOutcome::NotSaved:
+    case EExportOutcome::Failed:
+        text = tr("CONFIGのエクスポートに失敗しました。");
+        break;
     }
-    label_detail->setText(outcome);
+    label_detail->setText(text);
     pushButtonOK->show();
     QvzFitDialog(this, 400, 108);
+}
+
+void ConfiglSaveDialog::done(int result)
+{
+    // The agent's answer is still to be saved: the dialog stays until it has.
+    if (ExportOut())
+        return;
+    QDialog::done(result);
 }
 
 void ConfiglSaveDialog::on_pushButtonCancel_clicked()

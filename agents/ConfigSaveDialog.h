@@ -3,7 +3,11 @@
 // agent's CONFIG through the facade and saves it there byte for byte. The file is
 // written whole or not at all; nothing is written unless the read succeeded.
 //
-// GUI thread only; the read blocks it (no progress is shown).
+// GUI thread only. The read and the save go out from a worker, so an agent slow to
+// answer never holds the window (no progress is shown); the dialog stays until the
+// export has ended, since the file is written as soon as the agent answers.
+
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -23,6 +27,11 @@ public:
                       QWidget *parent = nullptr);
 
     QString LastFolder() const { return m_lastFolder; }
+    // True while the export is out: the dialog does not close until it has ended.
+    bool ExportOut() const { return m_requests.Pending() > 0; }
+
+public slots:
+    void done(int result) override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -36,13 +45,17 @@ private slots:
 
 private:
     void BuildForm();
-    // Writes `data` whole to `path`; false when it could not be saved.
-    static bool SaveWhole(const QString &path, const QByteArray &data);
+    // The export's outcome as the worker found it.
+    enum class EExportOutcome { Saved, NotSaved, TimedOut, NoAccess, NoConfig, Failed };
+    // Reads the agent's CONFIG and saves it whole to `path`. Runs on the worker.
+    static EExportOutcome Export(IQvzNetworkController *facade, const QByteArray &mac, const QString &path);
+    void ExportEnded(EExportOutcome outcome);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
     QByteArray m_mac;
     QString m_lastFolder;
+    CQvzRequestSender m_requests;
 
     QLabel *label_title = nullptr;
     QLabel *label_detail = nullptr;

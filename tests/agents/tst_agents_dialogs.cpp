@@ -90,6 +90,26 @@ public:
     CSwitchSilence silence;
 };
 
+// An agent that keeps a CONFIG transfer (export or import) waiting while the test
+// holds it; a hold that runs out is a time-out.
+class CSilentConfigFacade : public FakeNetworkController
+{
+public:
+    StQvzRetWithSwitchResult GetConfigFile(const unsigned char *mac, QByteArray *out) override
+    {
+        if (!silence.Hold())
+            return {QVZ_ERR_NTWK_TIMEOUT, SWITCH_RESULT_NONE, GENERAL_ERROR_NONE};
+        return FakeNetworkController::GetConfigFile(mac, out);
+    }
+    StQvzRetWithSwitchResult SetConfigFile(const unsigned char *mac, const unsigned char *data, int length) override
+    {
+        if (!silence.Hold())
+            return {QVZ_ERR_NTWK_TIMEOUT, SWITCH_RESULT_NONE, GENERAL_ERROR_NONE};
+        return FakeNetworkController::SetConfigFile(mac, data, length);
+    }
+    CSwitchSilence silence;
+};
+
 template <typename T>
 T *Child(QWidget *parent, const char *name)
 {
@@ -200,6 +220,8 @@ private slots:
     void configExportCancelledChoiceStaysReady();
     void configExportStartsInAnExistingFolder_data();
     void configExportStartsInAnExistingFolder();
+    void configTransferAnswersWhileTheAgentIsSilent_data();
+    void configTransferAnswersWhileTheAgentIsSilent();
 
     void settingsGroups_data();
     void settingsGroups();
@@ -788,7 +810,8 @@ void TestAgentsDialogs::configImport()
     execute->click();
 
     QCOMPARE(Child<QLabel>(&dialog, "label_title")->text(), QStringLiteral("CONFIGのインポート"));
-    QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), detail);
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&dialog, "label_detail")->text(), detail, 30000);
+    QCOMPARE(dialog.ImportOut(), false);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
     QVERIFY(!execute->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonCancel")->isVisible());
@@ -866,7 +889,8 @@ void TestAgentsDialogs::configExport()
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
     QCOMPARE(m_dialogs.fileAsks.size(), 1);
-    QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), detail);
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&dialog, "label_detail")->text(), detail, 30000);
+    QCOMPARE(dialog.ExportOut(), false);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonExecute")->isVisible());
     QFile file(old);
@@ -889,6 +913,8 @@ void TestAgentsDialogs::configExportCutShortKeepsTheOldFile()
         CFileSizeLimit limit(22); // the CONFIG is 23 bytes
         QVERIFY(limit.IsSet());
         Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+        // The save runs on the worker: the limit holds until it has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.ExportOut(), 30000);
     }
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("CONFIGのエクスポートに失敗しました。"));
     QFile file(old);
@@ -933,6 +959,84 @@ void TestAgentsDialogs::configExportStartsInAnExistingFolder()
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
     QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())});
     QVERIFY(QDir(documents).removeRecursively());
+}
+
+// An agent slow to answer a CONFIG transfer never holds the window: the dialog answers
+// events while the transfer waits, and it stays (Escape, close, reject and accept all
+// held) until the agent has answered; an export's file is written only then.
+void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("export") << false;
+    QTest::newRow("import") << true;
+}
+
+void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent()
+{
+    QFETCH(bool, import);
+    constexpr int kAnswersWanted = 20;
+    const QByteArray config("hostname sw\r\nvlan 1\r\n\x00\xff", 23);
+    auto *silent = new CSilentConfigFacade;
+    FakeNetworkController::Device device;
+    device.configFile = config;
+    silent->SetDevice(kMac, device);
+    m_fake.reset(silent);
+    const QString file = WriteFile(import ? QStringLiteral("silent-in.conf") : QStringLiteral("silent-out.conf"),
+                                   import ? QByteArray(40, 'c') : QByteArray("old export"));
+    m_dialogs.fileAnswers.append(file);
+    std::unique_ptr<QDialog> dialog;
+    if (import) {
+        auto *importDialog = new configapplydialog(Raw(kMac), m_host, Facade());
+        dialog.reset(importDialog);
+        Child<QPushButton>(importDialog, "pushButtonFileSelect")->click();
+    } else {
+        dialog.reset(new ConfiglSaveDialog(Raw(kMac), m_host, Facade()));
+    }
+    int finished = 0;
+    connect(dialog.get(), &QDialog::finished, this, [&] { ++finished; });
+    dialog->show();
+    auto *detail = Child<QLabel>(dialog.get(), "label_detail");
+    const QString busy = import ? QStringLiteral("CONFIGをインポート中です。") : QStringLiteral("CONFIGをエクスポート中です。");
+
+    bool heldWhileSilent = false;
+    QByteArray fileWhileSilent;
+    CSilenceProber prober(silent->silence, kAnswersWanted, true, [&](int answered) {
+        if (answered != kAnswersWanted / 2)
+            return;
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        dialog->reject();
+        dialog->close();
+        dialog->accept();
+        heldWhileSilent = dialog->isVisible() && finished == 0 && detail->text() == busy;
+        QFile written(file);
+        if (written.open(QIODevice::ReadOnly))
+            fileWhileSilent = written.readAll();
+    });
+    Child<QPushButton>(dialog.get(), "pushButtonExecute")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Asked() == 1 && !silent->silence.Waiting(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the dialog answered %1 events while the agent was silent (%2)")
+                            .arg(prober.Answered())
+                            .arg(prober.AnswerTimes())));
+    const QString done = import ? QStringLiteral("CONFIGのインポートが完了しました。")
+                                : QStringLiteral("CONFIGのエクスポートが完了しました。");
+    QTRY_COMPARE_WITH_TIMEOUT(detail->text(), done, 30000);
+    QVERIFY(heldWhileSilent);
+    QCOMPARE(silent->silence.Asked(), 1);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    if (import) {
+        QCOMPARE(silent->written(QStringLiteral("SetConfigFile")).toByteArray(), QByteArray(40, 'c'));
+        QCOMPARE(m_host.log.size(), 1);
+    } else {
+        QCOMPARE(fileWhileSilent, QByteArray("old export"));
+        QCOMPARE(written.readAll(), config);
+    }
+    // Once the agent has answered, the dialog closes as before.
+    Child<QPushButton>(dialog.get(), "pushButtonOK")->click();
+    QCOMPARE(finished, 1);
+    QVERIFY(!dialog->isVisible());
 }
 
 // ---- Agent settings dialog ----

@@ -192,8 +192,9 @@ void TestAgentsDialogsE2e::configExportedAndImportedBack()
         ConfiglSaveDialog save(Raw(m_switch), m_dialogHost, *m_facade);
         save.show();
         save.findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
-        QCOMPARE(save.findChild<QLabel *>(QStringLiteral("label_detail"))->text(),
-                 QStringLiteral("CONFIGのエクスポートが完了しました。"));
+        // The transfer runs on a worker; the bound only shows a hang.
+        QTRY_COMPARE_WITH_TIMEOUT(save.findChild<QLabel *>(QStringLiteral("label_detail"))->text(),
+                                  QStringLiteral("CONFIGのエクスポートが完了しました。"), 120000);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -208,8 +209,8 @@ void TestAgentsDialogsE2e::configExportedAndImportedBack()
         apply.findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
         apply.show();
         apply.findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
-        QCOMPARE(apply.findChild<QLabel *>(QStringLiteral("label_detail"))->text(),
-                 QStringLiteral("CONFIGのインポートが完了しました。"));
+        QTRY_COMPARE_WITH_TIMEOUT(apply.findChild<QLabel *>(QStringLiteral("label_detail"))->text(),
+                                  QStringLiteral("CONFIGのインポートが完了しました。"), 120000);
     }
     QVERIFY(m_peer->WaitFor([&](const QJsonObject &e) {
         return e.value("event").toString() == "config" && e.value("accepted").toBool()
