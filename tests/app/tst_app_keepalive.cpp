@@ -492,11 +492,18 @@ void TestAppKeepAlive::downTerminalIsPausedThroughTheWindow()
                                  && CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox")->isChecked(),
                              5000);
     QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
-    QVERIFY(m_facade->requests().isEmpty());
+    QCOMPARE(RequestsSentBeforeNow(), QStringList());
+    // The requests of port 3 (the fence paused port 4).
+    const auto port3 = [&] {
+        QStringList requests = m_facade->requests();
+        requests.removeAll(Request(s, 4, kStop));
+        requests.removeAll(Request(s, 4, kStart));
+        return requests;
+    };
 
     m_pings.answering = false;
-    QTRY_COMPARE_WITH_TIMEOUT(m_facade->requests().size(), 2, 30000);
-    QCOMPARE(m_facade->requests(), (QStringList{Request(s, 3, kStop), Request(s, 3, kStart)}));
+    QTRY_COMPARE_WITH_TIMEOUT(port3().size(), 2, 30000);
+    QCOMPARE(port3(), (QStringList{Request(s, 3, kStop), Request(s, 3, kStart)}));
     QCOMPARE(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_DOWN));
 }
 
