@@ -4,8 +4,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cstring>
-#include <memory>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcCommon, "meshlook.common")
@@ -30,7 +32,8 @@ namespace {
 
 // The debug file is shared by every thread that logs; one lock keeps each line whole.
 QMutex g_fileLock;
-std::unique_ptr<QFile> g_file;
+int g_fileFd = -1;
+QString g_filePath;
 
 void WriteAll(int fd, const QByteArray &bytes)
 {
@@ -45,6 +48,61 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
+// Every byte or a failure, as the program's files are written (QvzWholeFile): a write
+// that takes fewer bytes than asked is asked again for the rest, and the system's
+// refusal of the rest (ENOSPC, or EFBIG under a file-size limit) is the failure. QFile
+// would report such a cut write as whole.
+bool WriteEvery(int fd, const QByteArray &bytes, qint64 *written, int *error)
+{
+    const char *p = bytes.constData();
+    qint64 left = bytes.size();
+    *written = 0;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= n;
+        *written += n;
+    }
+    return true;
+}
+
+// Appends the line to the debug file whole, or stops the file: a line cut short is
+// taken back (the file is cut to where the line began) and nothing more is written to
+// it, so the file never holds a cut line with others after it. Where the line cannot
+// be taken back it stays the file's last, ended with a line break if one still fits.
+// Called with g_fileLock held; the reason the file stopped goes to stderr, once.
+void AppendToDebugFile(const QByteArray &line)
+{
+    if (g_fileFd < 0)
+        return;
+    qint64 written = 0;
+    int error = 0;
+    if (WriteEvery(g_fileFd, line, &written, &error))
+        return;
+    if (written > 0) {
+        const off_t end = ::lseek(g_fileFd, 0, SEEK_CUR);
+        const bool takenBack = end >= written && ::ftruncate(g_fileFd, end - written) == 0;
+        if (!takenBack) {
+            qint64 ignored = 0;
+            int ignoredError = 0;
+            WriteEvery(g_fileFd, QByteArrayLiteral("\n"), &ignored, &ignoredError);
+        }
+    }
+    ::close(g_fileFd);
+    g_fileFd = -1;
+    QMessageLogContext context(nullptr, 0, nullptr, "meshlook.common");
+    const QString text = QStringLiteral("the debug log %1 stopped: cannot write to it: %2")
+                             .arg(g_filePath, QString::fromLocal8Bit(std::strerror(error)));
+    g_filePath.clear();
+    WriteAll(STDERR_FILENO, QvzLog::FormatLine(context, text));
+}
+
 void Handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     const QByteArray line = QvzLog::FormatLine(context, message);
@@ -52,10 +110,7 @@ void Handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     WriteAll(STDERR_FILENO, line);
     {
         QMutexLocker lock(&g_fileLock);
-        if (g_file) {
-            g_file->write(line);
-            g_file->flush();
-        }
+        AppendToDebugFile(line);
     }
     if (type == QtFatalMsg)
         abort();
@@ -73,13 +128,17 @@ void InstallMessageHandler()
 bool SetDebugFile(const QString &path)
 {
     QMutexLocker lock(&g_fileLock);
-    g_file.reset();
+    if (g_fileFd >= 0)
+        ::close(g_fileFd);
+    g_fileFd = -1;
+    g_filePath.clear();
     if (path.isEmpty())
         return true;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
-    g_file = std::move(file);
+    g_fileFd = fd;
+    g_filePath = path;
     return true;
 }
 

@@ -39,7 +39,9 @@ namespace QvzLog {
 // Makes our handler the process's message handler. Safe to call more than once.
 void InstallMessageHandler();
 // Appends every following line to this file as well; an empty path stops that.
-// False (and no file) when it cannot be opened for appending.
+// False (and no file) when it cannot be opened for appending. Each line goes to the
+// file whole: one the disk cuts short (full, or a file-size limit) is taken back, and
+// the file is closed and written no more; stderr says once why it stopped.
 bool SetDebugFile(const QString &path);
 // The bytes one message becomes: "<category>: <text>\n" (the category is left
 // out for Qt's "default"), UTF-8, one line: line breaks inside the text become

@@ -92,16 +92,27 @@ QByteArray RecordKey(const StQvzStagedFile &file, const QByteArray &path)
         + ' ' + QByteArray::number(file.bornNsec) + ' ' + path.toPercentEncoding();
 }
 
+// A line of the record goes in whole or not at all: one the disk cuts short is taken
+// back, so the next line does not run on from it and lose its key.
+void AppendRecordLine(int fd, const QByteArray &line)
+{
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    int error = 0;
+    if (WriteEvery(fd, line.constData(), line.size(), &error, false))
+        return;
+    qCDebug(lcCommon) << "the record of temporaries cannot be written:" << ErrorText(error);
+    if (!sized || ::ftruncate(fd, st.st_size) != 0)
+        qCDebug(lcCommon) << "the record of temporaries cannot be cut back to its last whole line";
+}
+
 void RecordOpened(const QByteArray &key)
 {
     StagingRecord &record = Record();
     QMutexLocker lock(&record.mutex);
     if (record.fd < 0)
         return;
-    int error = 0;
-    const QByteArray line = "+ " + key + '\n';
-    if (!WriteEvery(record.fd, line.constData(), line.size(), &error, false))
-        qCDebug(lcCommon) << "the record of temporaries cannot be written:" << ErrorText(error);
+    AppendRecordLine(record.fd, "+ " + key + '\n');
     record.open.insert(key);
 }
 
@@ -115,10 +126,7 @@ void RecordClosed(const QByteArray &key)
         if (::ftruncate(record.fd, 0) == 0)
             return;
     }
-    int error = 0;
-    const QByteArray line = "- " + key + '\n';
-    if (!WriteEvery(record.fd, line.constData(), line.size(), &error, false))
-        qCDebug(lcCommon) << "the record of temporaries cannot be written:" << ErrorText(error);
+    AppendRecordLine(record.fd, "- " + key + '\n');
 }
 
 // The file a save replaces: a link is followed as far as it goes (QSaveFile's rule), so

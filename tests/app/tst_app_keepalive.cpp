@@ -24,7 +24,6 @@
 #include <QMutex>
 #include <QNetworkInterface>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -156,6 +155,8 @@ private:
     void Watch(const QByteArray &mac);
     // The keep-alive targets, as "switch:port:terminal" in hex.
     QStringList Targets();
+    // The PoE requests the window sent before now, once every one of them has gone out.
+    QStringList RequestsSentBeforeNow();
 
     std::unique_ptr<StListNetwork> m_net;
     std::unique_ptr<CPoeFacade> m_facade;
@@ -244,6 +245,24 @@ _PingThreadInfo *TestAppKeepAlive::Entry(const QByteArray &mac, unsigned port)
     return nullptr;
 }
 
+// The stop and start requests go out one after another from the pause's worker, later
+// than the call that asks for them: a request wrongly asked may not have gone out yet.
+// A fence goes after them through the same worker, a stop of terminal 1 on port 4 of
+// switch 0 (the tree shows it there), and is waited for; what went out before it is
+// everything asked before now.
+QStringList TestAppKeepAlive::RequestsSentBeforeNow()
+{
+    const QByteArray s = m_switches.first();
+    const QString fence = Request(s, 4, kStop);
+    if (m_facade->requests().contains(fence))
+        return {QStringLiteral("the fence was sent before")};
+    m_window->poeTemporaryPause(s, 4, MacOf(0x7e, 1));
+    if (!QTest::qWaitFor([&] { return m_facade->requests().contains(fence); }, 30000))
+        return {QStringLiteral("the fence never went out")};
+    const QStringList sent = m_facade->requests();
+    return sent.mid(0, sent.indexOf(fence));
+}
+
 void TestAppKeepAlive::Watch(const QByteArray &mac)
 {
     QCheckBox *box = CellChild<QCheckBox>(mac, 11, "ConfirmExistCheckbox");
@@ -314,11 +333,7 @@ void TestAppKeepAlive::autoBoxArmsAndDisarms()
         _PingThreadInfo *entry = Entry(t0, 3);
         QVERIFY(entry);
         emit entry->PingThread->PingDownStateUpdate(s, 3, t0);
-        // The stop goes out from a worker: waited for where it is asked.
-        if (flag)
-            QTRY_VERIFY_WITH_TIMEOUT(!m_facade->requests().filter(QRegularExpression(":1$")).isEmpty(), 30000);
-        QCOMPARE(m_facade->requests().filter(QRegularExpression(":1$")),
-                 flag ? QStringList{Request(s, 3, kStop)} : QStringList());
+        QCOMPARE(RequestsSentBeforeNow(), flag ? QStringList{Request(s, 3, kStop)} : QStringList());
     }
     // Another terminal's row is left alone.
     QCOMPARE(int(Poe(MacOf(0x7e, 1), 4).GetAutoPausePoeEnable()), int(AUTO_PAUSE_POE_UNCHECKED_DISABLED));
@@ -419,12 +434,7 @@ void TestAppKeepAlive::armingTakesTheTerminalsOwnPing()
     // port has its supply stopped.
     for (_PingThreadInfo *entry : qAsConst(m_window->PingThreadInfoList))
         emit entry->PingThread->PingDownStateUpdate(s, 3, t0);
-    QCoreApplication::processEvents();
-    // The stop goes out from a worker: waited for where it is asked.
-    if (armed)
-        QTRY_VERIFY_WITH_TIMEOUT(!m_facade->requests().filter(QRegularExpression(":1$")).isEmpty(), 30000);
-    QCOMPARE(m_facade->requests().filter(QRegularExpression(":1$")),
-             armed ? QStringList{Request(s, 3, kStop)} : QStringList());
+    QCOMPARE(RequestsSentBeforeNow(), armed ? QStringList{Request(s, 3, kStop)} : QStringList());
 }
 
 // The "手動実行" button pauses the port of its own row: the stop request, the
@@ -482,11 +492,18 @@ void TestAppKeepAlive::downTerminalIsPausedThroughTheWindow()
                                  && CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox")->isChecked(),
                              5000);
     QTRY_COMPARE_WITH_TIMEOUT(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_UP), 30000);
-    QVERIFY(m_facade->requests().isEmpty());
+    QCOMPARE(RequestsSentBeforeNow(), QStringList());
+    // The requests of port 3 (the fence paused port 4).
+    const auto port3 = [&] {
+        QStringList requests = m_facade->requests();
+        requests.removeAll(Request(s, 4, kStop));
+        requests.removeAll(Request(s, 4, kStart));
+        return requests;
+    };
 
     m_pings.answering = false;
-    QTRY_COMPARE_WITH_TIMEOUT(m_facade->requests().size(), 2, 30000);
-    QCOMPARE(m_facade->requests(), (QStringList{Request(s, 3, kStop), Request(s, 3, kStart)}));
+    QTRY_COMPARE_WITH_TIMEOUT(port3().size(), 2, 30000);
+    QCOMPARE(port3(), (QStringList{Request(s, 3, kStop), Request(s, 3, kStart)}));
     QCOMPARE(int(Poe(t0, 3).GetConfirmationSurvivalState()), int(PING_RESULT_DOWN));
 }
 

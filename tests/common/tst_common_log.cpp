@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "common/QvzLog.h"
+#include "support/FileSizeLimit.h"
 #include "support/Latin1Locale.h"
 
 #include <QDirIterator>
@@ -46,6 +47,57 @@ private:
     int m_saved = -1;
 };
 
+// Points fd 2 at a pipe for the life of the object: unlike a file, it is under no
+// file-size limit the test sets. Holds up to a pipe's buffer, plenty for a few lines.
+class StderrPipe
+{
+public:
+    StderrPipe()
+    {
+        fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        m_read = ends[0];
+        dup2(ends[1], STDERR_FILENO);
+        close(ends[1]);
+    }
+    ~StderrPipe()
+    {
+        restore();
+        if (m_read >= 0)
+            close(m_read);
+    }
+    StderrPipe(const StderrPipe &) = delete;
+    StderrPipe &operator=(const StderrPipe &) = delete;
+    bool IsSet() const { return m_read >= 0; }
+    // Gives fd 2 back and returns what was written meanwhile.
+    QByteArray Take()
+    {
+        restore();
+        QByteArray bytes;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (m_read >= 0 && (n = read(m_read, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<int>(n));
+        return bytes;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    int m_saved = -1;
+    int m_read = -1;
+};
+
 } // namespace
 
 class TestCommonLog : public QObject
@@ -59,6 +111,8 @@ private slots:
     void categoryRulesSilenceOneLayer();
     void lineBreaksCannotForgeLines();
     void unwritableDebugFileIsRefused();
+    void debugFileCutShortStops_data();
+    void debugFileCutShortStops();
     void programRuleQuietensEveryLayer_data();
     void programRuleQuietensEveryLayer();
     void productCodeLogsThroughItsLayer();
@@ -122,6 +176,89 @@ void TestCommonLog::unwritableDebugFileIsRefused()
     // Logging goes on to stderr alone.
     StderrCapture capture(m_dir.filePath(QStringLiteral("alone.txt")));
     qCDebug(lcFacade) << "still here";
+}
+
+void TestCommonLog::debugFileCutShortStops_data()
+{
+    QTest::addColumn<bool>("laterRun");
+    // Room comes back while the program still runs: the file stays stopped.
+    QTest::newRow("room again in the same run") << false;
+    // The file is closed while the disk is still full, and a later run (room again)
+    // appends to it: its lines start a line of their own.
+    QTest::newRow("a later run appends") << true;
+}
+
+// A disk that cuts a line short (here a file-size limit, with SIGXFSZ ignored so write()
+// fails with EFBIG) leaves the debug file with whole lines only: the cut line is taken
+// back and nothing is written after it while the program runs. The program goes on
+// logging to stderr, which says once why the file stopped.
+void TestCommonLog::debugFileCutShortStops()
+{
+    QFETCH(bool, laterRun);
+    const QString file = m_dir.filePath(QStringLiteral("cut.log"));
+    QByteArray old;
+    for (int i = 0; i < 40; ++i)
+        old += "meshlook.app: from an earlier run " + QByteArray::number(i) + '\n';
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    QVERIFY(QvzLog::SetDebugFile(file));
+    QList<QByteArray> lines;
+    QByteArray err;
+    {
+        StderrPipe capture;
+        QVERIFY(capture.IsSet());
+        {
+            // Room for about two and a half lines after what the file holds.
+            CFileSizeLimit limit(static_cast<rlim_t>(old.size() + 100));
+            QVERIFY(limit.IsSet());
+            for (int i = 0; i < 8; ++i) {
+                qCDebug(lcNetwork).noquote() << QStringLiteral("line %1 of the run").arg(i) << QByteArray(20, 'x');
+                lines << "meshlook.network: line " + QByteArray::number(i) + " of the run " + QByteArray(20, 'x') + '\n';
+            }
+            if (laterRun)
+                QVERIFY(QvzLog::SetDebugFile(QString()));
+        }
+        if (laterRun) {
+            QVERIFY(QvzLog::SetDebugFile(file));
+            qCDebug(lcNetwork) << "a later run";
+        } else {
+            qCDebug(lcNetwork) << "room again";
+        }
+        err = capture.Take();
+    }
+    const QByteArray bytes = ReadFile(file);
+    QVERIFY2(bytes.startsWith(old), bytes.constData());
+    QByteArray added = bytes.mid(old.size());
+    QVERIFY2(!added.contains("room again"), added.constData());
+    if (laterRun) {
+        const QByteArray later("meshlook.network: a later run\n");
+        QVERIFY2(added.endsWith(later), added.constData());
+        added.chop(later.size());
+    }
+    // The lines written, each whole and in order, and at most one line cut short: the
+    // last, and ended with a line break where the break still fitted.
+    QByteArray whole;
+    int taken = 0;
+    while (taken < lines.size() && added.startsWith(whole + lines.at(taken)))
+        whole += lines.at(taken++);
+    QVERIFY2(taken < lines.size(), "the limit cut no line");
+    const QByteArray rest = added.mid(whole.size());
+    const QByteArray cut = rest.endsWith('\n') ? rest.chopped(1) : rest;
+    QVERIFY2(!cut.contains('\n') && lines.at(taken).startsWith(cut), added.constData());
+    // A line after a cut one would run on from it.
+    if (laterRun)
+        QVERIFY2(rest.isEmpty() || rest.endsWith('\n'), added.constData());
+
+    // Every line still reached stderr, and the stop was said there once, with its reason.
+    for (const QByteArray &line : qAsConst(lines))
+        QVERIFY2(err.contains(line), err.constData());
+    QVERIFY2(err.contains(laterRun ? "meshlook.network: a later run\n" : "meshlook.network: room again\n"),
+             err.constData());
+    QCOMPARE(err.count("the debug log"), 1);
+    QVERIFY2(err.contains("the debug log " + QFile::encodeName(file) + " stopped"), err.constData());
+    QVERIFY2(err.contains(std::strerror(EFBIG)), err.constData());
 }
 
 void TestCommonLog::programRuleQuietensEveryLayer_data()

@@ -7,6 +7,7 @@
 #include "common/QvzSavedFiles.h"
 #include "common/QvzWholeFile.h"
 #include "support/FifoTrap.h"
+#include "support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -54,6 +55,7 @@ private slots:
     void usersFilesAreKept_data();
     void usersFilesAreKept();
     void onlyTheVeryFileMadeIsRemoved();
+    void recordLineCutShortIsTakenBack();
     void keepFileAsBad_data();
     void keepFileAsBad();
     void keptCopyOutlivesTheNextSave();
@@ -162,6 +164,47 @@ void TestCommonSavedFiles::onlyTheVeryFileMadeIsRemoved()
     }
     QCOMPARE(Entries(dir.path()), (QStringList{left.first(), QStringLiteral("history.csv")}));
     QCOMPARE(QFileInfo(QvzStagingRecordPath(dir.path())).size(), qint64(0));
+    QvzStartStagingRecord(QString());
+}
+
+// A line of the record the disk cuts short is taken back: the next save's line starts a
+// line of its own, so a kill still leaves that save's temporary to the sweep. (Only the
+// save whose line was cut is unknown to the record, and its temporary stays.)
+void TestCommonSavedFiles::recordLineCutShortIsTakenBack()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        QvzRemoveSaveLeftovers(folder);
+        QvzWholeFile before(QDir(folder).filePath(QStringLiteral("snapshot.nms")));
+        QvzWholeFile cut(QDir(folder).filePath(QStringLiteral("label_setting.nml")));
+        QvzWholeFile after(QDir(folder).filePath(QStringLiteral("history.csv")));
+        if (!before.open() || !before.write(QByteArray(5000, 'x')))
+            ::_exit(1);
+        {
+            // Room for the start of one more line of the record.
+            CFileSizeLimit limit(static_cast<rlim_t>(QFileInfo(QvzStagingRecordPath(folder)).size() + 20));
+            if (!limit.IsSet() || !cut.open())
+                ::_exit(2);
+        }
+        if (!after.open() || !after.write(QByteArray(5000, 'x')))
+            ::_exit(3);
+        ::_exit(0); // killed: no save ends
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(Entries(folder).size(), 3);
+
+    const QStringList removed = QvzRemoveSaveLeftovers(folder);
+    QCOMPARE(removed.size(), 2);
+    const QStringList left = Entries(folder);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(QLatin1String(".label_setting.nml.")), qPrintable(left.first()));
     QvzStartStagingRecord(QString());
 }
 
