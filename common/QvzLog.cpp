@@ -1,10 +1,11 @@
 #include "QvzLog.h"
 
+#include "common/QvzWholeFile.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -48,30 +49,6 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
-// Every byte or a failure, as the program's files are written (QvzWholeFile): a write
-// that takes fewer bytes than asked is asked again for the rest, and the system's
-// refusal of the rest (ENOSPC, or EFBIG under a file-size limit) is the failure. QFile
-// would report such a cut write as whole.
-bool WriteEvery(int fd, const QByteArray &bytes, qint64 *written, int *error)
-{
-    const char *p = bytes.constData();
-    qint64 left = bytes.size();
-    *written = 0;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *error = n < 0 ? errno : ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-        *written += n;
-    }
-    return true;
-}
-
 // Appends the line to the debug file whole, or stops the file: a line cut short is
 // taken back (the file is cut to where the line began) and nothing more is written to
 // it, so the file never holds a cut line with others after it. Where the line cannot
@@ -81,19 +58,12 @@ void AppendToDebugFile(const QByteArray &line)
 {
     if (g_fileFd < 0)
         return;
-    qint64 written = 0;
     int error = 0;
-    if (WriteEvery(g_fileFd, line, &written, &error))
+    bool takenBack = true;
+    if (QvzAppendWholeToFd(g_fileFd, line, &error, &takenBack))
         return;
-    if (written > 0) {
-        const off_t end = ::lseek(g_fileFd, 0, SEEK_CUR);
-        const bool takenBack = end >= written && ::ftruncate(g_fileFd, end - written) == 0;
-        if (!takenBack) {
-            qint64 ignored = 0;
-            int ignoredError = 0;
-            WriteEvery(g_fileFd, QByteArrayLiteral("\n"), &ignored, &ignoredError);
-        }
-    }
+    if (!takenBack)
+        QvzAppendWholeToFd(g_fileFd, QByteArrayLiteral("\n"));
     ::close(g_fileFd);
     g_fileFd = -1;
     QMessageLogContext context(nullptr, 0, nullptr, "meshlook.common");

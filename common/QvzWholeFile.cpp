@@ -54,6 +54,23 @@ bool WriteEvery(int fd, const char *data, qint64 size, int *error, bool seam = t
     return true;
 }
 
+// All of `size` bytes appended to `fd`, or none: a write cut short is undone by cutting
+// the file back to the length it had. `*cutBack` says whether that undo held.
+bool AppendWhole(int fd, const char *data, qint64 size, int *error, bool *cutBack, bool seam)
+{
+    struct stat st {};
+    const bool sized = ::fstat(fd, &st) == 0;
+    if (WriteEvery(fd, data, size, error, seam)) {
+        if (cutBack)
+            *cutBack = true;
+        return true;
+    }
+    const bool cut = sized && ::ftruncate(fd, st.st_size) == 0;
+    if (cutBack)
+        *cutBack = cut;
+    return false;
+}
+
 // The record of the temporaries this run has made and not yet renamed or removed. It is
 // cut back to nothing whenever none is open, so it never grows with the run's length.
 struct StagingRecord {
@@ -96,13 +113,12 @@ QByteArray RecordKey(const StQvzStagedFile &file, const QByteArray &path)
 // back, so the next line does not run on from it and lose its key.
 void AppendRecordLine(int fd, const QByteArray &line)
 {
-    struct stat st {};
-    const bool sized = ::fstat(fd, &st) == 0;
     int error = 0;
-    if (WriteEvery(fd, line.constData(), line.size(), &error, false))
+    bool cutBack = false;
+    if (QvzAppendWholeToFd(fd, line, &error, &cutBack))
         return;
     qCDebug(lcCommon) << "the record of temporaries cannot be written:" << ErrorText(error);
-    if (!sized || ::ftruncate(fd, st.st_size) != 0)
+    if (!cutBack)
         qCDebug(lcCommon) << "the record of temporaries cannot be cut back to its last whole line";
 }
 
@@ -359,14 +375,24 @@ bool QvzAppendWholeFile(const QString &path, const QByteArray &bytes, QString *e
         return failed(EINVAL, "not a regular file:");
     }
     int code = 0;
-    bool written = WriteEvery(fd, bytes.constData(), bytes.size(), &code);
-    if (!written && ::ftruncate(fd, st.st_size) != 0)
+    bool cutBack = true;
+    bool written = AppendWhole(fd, bytes.constData(), bytes.size(), &code, &cutBack, true);
+    if (!cutBack)
         qCDebug(lcCommon).noquote() << "cannot cut" << path << "back to" << st.st_size << "bytes";
     if (::close(fd) != 0 && written) {
         written = false;
         code = errno;
     }
     return written || failed(code, "cannot append to");
+}
+
+bool QvzAppendWholeToFd(int fd, const QByteArray &bytes, int *error, bool *cutBack)
+{
+    int code = 0;
+    const bool written = AppendWhole(fd, bytes.constData(), bytes.size(), &code, cutBack, false);
+    if (error)
+        *error = code;
+    return written;
 }
 
 QList<StQvzStagedFile> QvzStartStagingRecord(const QString &recordPath)

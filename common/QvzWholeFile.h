@@ -81,6 +81,12 @@ bool QvzSaveWholeFile(const QString &path, const QByteArray &bytes, QString *err
 // left behind. Anything but a regular file is refused without waiting on it.
 bool QvzAppendWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+// The same on a file already open for appending: every byte of `bytes` or none, the file
+// cut back to the length it had when a write is cut short (`*cutBack` false when even
+// that failed), `*error` the system's error. It logs nothing, so the log's own file can
+// use it.
+bool QvzAppendWholeToFd(int fd, const QByteArray &bytes, int *error = nullptr, bool *cutBack = nullptr);
+
 // A temporary the record names: made by a save or copy that never ended.
 // Its identity is its device, its inode and its birth time: an inode freed and given to
 // a file made since under the same name has a later birth.
