@@ -44,6 +44,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -325,7 +326,24 @@ public:
     // The computation on the given lists; the caller holds what they need.
     unsigned UpdateNetworkInfo(SlaveList *agents, LinkList *links, TermList *terminals, MatchList *tree,
                                StSearchReply *reply);
+    // The replies one drain of the queue takes: each is merged into the lists as it
+    // comes, and the tree is compared once with them all (CompareMergedReplies at the
+    // drain's end), not once a reply. A switch's second reply in one drain first has
+    // its first compared, so every state a switch reported meets the snapshot.
+    struct StReplyDrain {
+        unsigned change = 0;
+        bool merged = false;
+        QSet<QByteArray> switches;
+    };
+    // The change bits of a comparison this reply made due; the merge's own are kept
+    // for the drain's comparison.
+    unsigned MergeSearchReply(StSearchReply *reply, StReplyDrain *drain);
+    unsigned CompareMergedReplies(StReplyDrain *drain);
     unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    // The tree compared after the lists changed by `change` (the terminal passes'
+    // waiting change and the keep-alive's taken with it); the change bits.
+    unsigned CompareAfterReplies(unsigned change, LinkList *links, TermList *terminals, MatchList *tree,
+                                 QList<CSnapConnectInfo> *snapshot);
     unsigned UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
     unsigned UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
     unsigned UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);

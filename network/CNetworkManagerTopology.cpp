@@ -179,17 +179,53 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
                                             StSearchReply *reply)
 {
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
+    const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
+    return CompareAfterReplies(change, links, terminals, tree, &snapshot);
+}
+
+unsigned CNetworkManager::CompareAfterReplies(unsigned change, LinkList *links, TermList *terminals, MatchList *tree,
+                                              QList<CSnapConnectInfo> *snapshot)
+{
     if (tree == &CompareMatchInfoList)
         change |= TakeTerminalTreeChange(); // this recompute serves the terminal passes waiting for one
     if (CKeepAliveStateManager *keepAlive = KeepAlive()) {
         if (keepAlive->isInformationUpdate())
             change |= kNetworkState;
     }
-    change |= UpdateLatestNetwork(change, links, terminals, &snapshot, tree);
+    change |= UpdateLatestNetwork(change, links, terminals, snapshot, tree);
     if (tree == &CompareMatchInfoList)
         m_matchIndex.Invalidate();
     return change;
+}
+
+unsigned CNetworkManager::MergeSearchReply(StSearchReply *reply, StReplyDrain *drain)
+{
+    const QByteArray mac = ReplyKey(reply);
+    const unsigned bits = drain->switches.contains(mac) ? CompareMergedReplies(drain) : 0u;
+    // Each merge holds the lists as one update does; they are free between replies,
+    // so a reader meets the lists of a drain under way, never half a reply.
+    QMutexLocker agents(&m_slaveMutex);
+    QMutexLocker links(&m_connectMutex);
+    QMutexLocker terminals(&m_termMutex);
+    QMutexLocker tree(&m_matchMutex);
+    drain->change |= AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList);
+    drain->switches.insert(mac);
+    drain->merged = true;
+    return bits;
+}
+
+unsigned CNetworkManager::CompareMergedReplies(StReplyDrain *drain)
+{
+    if (!drain->merged)
+        return 0;
+    const unsigned change = drain->change;
+    *drain = StReplyDrain();
+    QMutexLocker agents(&m_slaveMutex);
+    QMutexLocker links(&m_connectMutex);
+    QMutexLocker terminals(&m_termMutex);
+    QMutexLocker tree(&m_matchMutex);
+    QList<CSnapConnectInfo> snapshot = SnapConnectList();
+    return CompareAfterReplies(change, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList, &snapshot);
 }
 
 unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,

@@ -218,7 +218,11 @@ unsigned CNetworkMonitorThread::TakeSearchReplies(unsigned *taken)
         return 0;
     // Drained while the facade hands out an entry; any other answer (none left, or a
     // fault) ends the drain, so a faulty facade cannot hold the thread here.
+    // A segment answers a search at once: the tree is compared once the drain has
+    // merged them all, not once a reply (which costs the square of the segment, and
+    // meets the snapshot with the replies still queued missing).
     unsigned bits = 0;
+    CNetworkManager::StReplyDrain drain;
     for (;;) {
         StSearchReply reply;
         memset(&reply, 0, sizeof reply);
@@ -228,9 +232,9 @@ unsigned CNetworkMonitorThread::TakeSearchReplies(unsigned *taken)
             ++*taken;
         qCDebug(lcNetwork, "<- [Recv] NetworkSearch Replay Mac:%s -----------",
                 qPrintable(QVZCMN_ConvertMACAddress4Display(QByteArray(reinterpret_cast<const char *>(reply.mac), 6))));
-        bits |= m_owner->UpdateNetworkInfo(&reply);
+        bits |= m_owner->MergeSearchReply(&reply, &drain);
     }
-    return bits;
+    return bits | m_owner->CompareMergedReplies(&drain);
 }
 
 int CNetworkMonitorThread::RecvNetworkCtrlReply()

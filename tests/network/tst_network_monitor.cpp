@@ -85,6 +85,8 @@ private slots:
     void unsentSearchGoesOutWhenTheInterfaceOpens_data();
     void unsentSearchGoesOutWhenTheInterfaceOpens();
     void openingSendsOneSearch();
+    void segmentAnsweringAtOnceIsComparedAsAWhole_data();
+    void segmentAnsweringAtOnceIsComparedAsAWhole();
 };
 
 void TestNetworkMonitor::initTestCase()
@@ -559,6 +561,82 @@ void TestNetworkMonitor::openingSendsOneSearch()
     facade.QueueSenders({});
     QTest::qWait(300);
     QCOMPARE(facade.tries.load(), 2);
+}
+
+void TestNetworkMonitor::segmentAnsweringAtOnceIsComparedAsAWhole_data()
+{
+    QTest::addColumn<bool>("answersTwice");
+    QTest::addColumn<QList<int>>("events");
+    // The whole segment as its snapshot has it: nothing to report, not even for the
+    // moment before the last switch's reply was read.
+    QTest::newRow("one reply a switch") << false << QList<int>{};
+    // The first switch answers again at the end of the drain, without the device it
+    // had on port 3: that device was there and went, and the history says both.
+    QTest::newRow("a switch answers twice") << true
+                                            << QList<int>{ENetworkEventNum::SnapMatchUnknow,
+                                                          ENetworkEventNum::SnapMatchOk};
+}
+
+// A segment answers one search at once and the monitor takes the replies in one
+// drain: the tree is compared with the snapshot as the drain leaves it (again before
+// a switch that answers a second time is merged), so switches whose replies are still
+// queued are never reported missing in between.
+void TestNetworkMonitor::segmentAnsweringAtOnceIsComparedAsAWhole()
+{
+    QFETCH(bool, answersTwice);
+    QFETCH(QList<int>, events);
+    constexpr int kSwitches = 12;
+    Fixture f;
+    f.host.searchSeconds = 600; // no second search, so no switch is lost meanwhile
+    f.host.lossCount = 10;
+    f.host.SetOwnInterface(M("PC"));
+    // A chain: C0 - C1 - ... - C11, port 1 up and port 2 down.
+    QList<CSnapConnectInfo> snapshot;
+    QVector<StSearchReply> replies;
+    for (int i = 0; i < kSwitches; ++i) {
+        const QByteArray mac = M(QStringLiteral("C%1").arg(i));
+        QMap<int, QByteArray> ports;
+        if (i > 0)
+            ports.insert(1, M(QStringLiteral("C%1").arg(i - 1)));
+        if (i + 1 < kSwitches)
+            ports.insert(2, M(QStringLiteral("C%1").arg(i + 1)));
+        for (auto it = ports.constBegin(); it != ports.constEnd(); ++it)
+            snapshot.append(CSnapConnectInfo(mac, static_cast<quint32>(it.key()), it.value()));
+        if (answersTwice && i == 0)
+            ports.insert(3, M("X"));
+        replies.append(Reply(mac, ports, 8, "JXQ4710-8G"));
+    }
+    if (answersTwice)
+        replies.append(Reply(M("C0"), {{2, M("C1")}}, 8, "JXQ4710-8G"));
+    f.snapshot->SetSnapshotInfoList(snapshot);
+    for (const StSearchReply &reply : qAsConst(replies))
+        f.facade.QueueSearchReply(reply);
+    f.network->Start();
+    auto settled = [&f] {
+        const QList<CCompareMatchInfo> tree = f.Tree();
+        if (tree.size() < kSwitches)
+            return false;
+        for (const CCompareMatchInfo &row : tree) {
+            if (row.GetStatusFlg() != NETWORK_STATUS_OK)
+                return false;
+        }
+        return f.facade.count(QStringLiteral("GetSearchReply")) > 0 && CQvzWorkerPool::Shared().PendingCount() == 0 &&
+               CQvzWorkerPool::Shared().RunningCount() == 0;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(settled(), qPrintable(RowTexts(f.Tree()).join(QLatin1String("; "))), 60000);
+    QVERIFY(f.Cautions().isEmpty());
+    static const QSet<int> snapshotEvents{ENetworkEventNum::SnapMatchOk, ENetworkEventNum::SnapMatchPortUnMatch,
+                                          ENetworkEventNum::SnapMatchModelUnMatch, ENetworkEventNum::SnapMatchUnknow,
+                                          ENetworkEventNum::SnapMathcLack};
+    QStringList told;
+    for (const CNetworkEventInfo &event : f.Events()) {
+        if (snapshotEvents.contains(static_cast<int>(event.GetEventNum())))
+            told.append(QString::number(event.GetEventNum()));
+    }
+    QStringList expected;
+    for (int number : qAsConst(events))
+        expected.append(QString::number(number));
+    QCOMPARE(told.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkMonitor)
