@@ -23,26 +23,34 @@ bool QvzRouteKeys(const QStringList &routes, QStringList *keys)
             const int at = route.indexOf(QLatin1String("PC-"));
             rest = at < 0 ? QStringRef(&route) : route.midRef(at + 3);
         }
-        QString key;
-        key.reserve(depth * 3);
+        // Three digits a level, written in place; a port beyond three hex digits (none
+        // the parser accepts) would take more, and is appended as it is.
+        QString key(depth * 3, QLatin1Char('0'));
+        QChar *out = key.data();
+        int written = 0;
         int pos = 0;
         for (int level = 0; level < depth; ++level) {
             quint32 port = 0;
             if (pos < rest.size()) {
                 const int dash = rest.indexOf(QLatin1Char('-'), pos);
                 const QStringRef text = dash < 0 ? rest.mid(pos) : rest.mid(pos, dash - pos);
-                if (!QVZCMN_PortStrToNum(text.toString(), &port))
+                if (!QVZCMN_PortStrToNum(text, &port))
                     return false;
                 pos = dash < 0 ? rest.size() : dash + 1;
             }
-            if (port < 0x1000) {
-                key.append(QLatin1Char(kHex[(port >> 8) & 0xF]));
-                key.append(QLatin1Char(kHex[(port >> 4) & 0xF]));
-                key.append(QLatin1Char(kHex[port & 0xF]));
+            if (port < 0x1000 && written + 3 <= key.size()) {
+                out[written++] = QLatin1Char(kHex[(port >> 8) & 0xF]);
+                out[written++] = QLatin1Char(kHex[(port >> 4) & 0xF]);
+                out[written++] = QLatin1Char(kHex[port & 0xF]);
             } else {
+                key.truncate(written);
                 key.append(QString::number(port, 16));
+                written = key.size();
+                key.append(QString((depth - level - 1) * 3, QLatin1Char('0')));
+                out = key.data();
             }
         }
+        key.truncate(written);
         made.append(key);
     }
     *keys = made;

@@ -45,8 +45,32 @@ QString QVZCMN_PortNumToStr(IQvzModelRegistry *registry, const QByteArray &mac, 
 
 bool QVZCMN_PortStrToNum(const QString &text, quint32 *number)
 {
+    return QVZCMN_PortStrToNum(QStringRef(&text), number);
+}
+
+bool QVZCMN_PortStrToNum(const QStringRef &text, quint32 *number)
+{
     if (!number)
         return false;
+    // Plain digits, as nearly every port text is, are read in place: a route walks a
+    // port a level, and the sort of a deep network reads hundreds of thousands.
+    if (!text.isEmpty() && text.size() <= 3) {
+        qint64 value = 0;
+        bool digits = true;
+        for (const QChar c : text) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                digits = false;
+                break;
+            }
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (digits) {
+            if (value > kPortNumberMax)
+                return false;
+            *number = static_cast<quint32>(value);
+            return true;
+        }
+    }
     const int dot = text.indexOf(QLatin1Char('.'));
     qint64 value = 0;
     bool ok = false;

@@ -39,3 +39,4 @@ QString QVZCMN_PortNumToStr(IQvzModelRegistry *registry, const QByteArray &mac, 
 // number, or "<unit>.<port>" with a unit of 1 or more, and the result is a port
 // number 0 to 800; false (nothing written) otherwise.
 bool QVZCMN_PortStrToNum(const QString &text, quint32 *number);
+bool QVZCMN_PortStrToNum(const QStringRef &text, quint32 *number);

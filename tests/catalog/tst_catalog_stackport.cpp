@@ -186,6 +186,11 @@ void TestCatalogStackPort::parse_data()
     QTest::newRow("801") << "801" << false << 0u;
     QTest::newRow("negative") << "-3" << false << 0u;
     QTest::newRow("a unit that would overflow") << "21474837.5" << false << 0u;
+    QTest::newRow("leading zeros") << "007" << true << 7u;
+    QTest::newRow("0") << "0" << true << 0u;
+    QTest::newRow("a sign, as a number reads") << "+5" << true << 5u;
+    QTest::newRow("8000") << "8000" << false << 0u;
+    QTest::newRow("a letter") << "5a" << false << 0u;
 }
 
 void TestCatalogStackPort::parse()
@@ -195,6 +200,11 @@ void TestCatalogStackPort::parse()
     QFETCH(quint32, number);
     quint32 out = 4242;
     QCOMPARE(QVZCMN_PortStrToNum(text, &out), ok);
+    QCOMPARE(out, ok ? number : 4242u);
+    // The same text read in place inside a route, as the route sort reads it.
+    const QString route = QStringLiteral("PC-3-") + text + QStringLiteral("-9");
+    out = 4242;
+    QCOMPARE(QVZCMN_PortStrToNum(route.midRef(5, text.size()), &out), ok);
     QCOMPARE(out, ok ? number : 4242u);
 }
 
