@@ -175,6 +175,11 @@ public:
     // ---- Reads: copies taken under the list's mutex. 0 ----
     int GetSlaveConnectInfoList(SlaveList &list);
     int GetConnectInfoList(LinkList &list) override;
+    // The links a terminal pass of `mac` reads (those on its ports and the one to it),
+    // in list order, copied apart from the live list. A pass holds them while its
+    // requests run; a copy of the whole list would stay shared with the live one that
+    // long, and each reply merged meanwhile would copy every link of the network.
+    LinkList LinksOfSwitch(const QByteArray &mac);
     int GetTermConnectInfoList(TermList &list);
     int GetCompareMatchInfoList(MatchList &list) override;
     // The tree, only when a row holds the computer's own interface; else list untouched.

@@ -15,6 +15,7 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -119,6 +120,24 @@ QSet<quint32> LinkPortsOf(const QList<CConnectInfo> &links, const QByteArray &ma
 
 } // namespace
 
+CNetworkManager::LinkList CNetworkManager::LinksOfSwitch(const QByteArray &mac)
+{
+    QMutexLocker lock(&m_connectMutex);
+    QVector<int> positions;
+    if (const QVector<int> *own = m_linkIndex.PositionsOf(ConnectInfoList, mac))
+        positions = *own;
+    for (int i = 0; i < ConnectInfoList.size(); ++i) {
+        if (ConnectInfoList.at(i).GetMacAddr() == mac && ConnectInfoList.at(i).GetParentMacAddr() != mac)
+            positions.append(i);
+    }
+    std::sort(positions.begin(), positions.end());
+    LinkList links;
+    links.reserve(positions.size());
+    for (int i : qAsConst(positions))
+        links.append(ConnectInfoList.at(i));
+    return links;
+}
+
 int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const std::atomic<bool> *force,
                                            QByteArray mac)
 {
@@ -172,8 +191,7 @@ int CNetworkManager::UpdateTermConnectInfo(const std::atomic<bool> *stop, const 
     }
     // 2.-4. Stack facts, then the read on a copy of the links.
     registry->SetModelDataInfoList_Stack(mac);
-    LinkList links;
-    GetConnectInfoList(links);
+    LinkList links = LinksOfSwitch(mac);
     TermList found;
     int read = 0;
     const EModelType kind = registry->GetModelType(mac);
@@ -503,8 +521,7 @@ int CNetworkManager::UpdateTermConnectInfo_UpdateMacAddr(const std::atomic<bool>
     CModelInfo *registry = Registry();
     if (!registry || registry->GetModelType(mac) != MODELTYPE_SWITCH)
         return 0;
-    LinkList links;
-    GetConnectInfoList(links);
+    LinkList links = LinksOfSwitch(mac);
     TermList learned;
     UpdateTermConnectInfoSW_UpdateMacAddr(stop, force, mac, &links, &learned);
     return 0;

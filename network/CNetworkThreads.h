@@ -158,7 +158,7 @@ public:
     // that reads the switch gives up and a new pass follows it after the delay.
     int ForceUpdateRequest(unsigned delayMs);
     bool IsActive() const { return m_active.load(); }
-    QByteArray GetSearchReplyMacAddr() const { return m_mac; }
+    const QByteArray &GetSearchReplyMacAddr() const { return m_mac; }
     StSearchReply GetSearchReply() const;
     int SetSearchReply(const StSearchReply &reply);
     static int GetUpdateInterval() { return 3000; }
@@ -177,7 +177,7 @@ private:
     // bytes back.
     QByteArray m_reply;
     quint32 m_replyPortCount = 0;
-    QByteArray m_mac;
+    const QByteArray m_mac;
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_force{false};
     std::atomic<unsigned> m_delayMs{0};

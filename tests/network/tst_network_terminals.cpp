@@ -43,6 +43,7 @@ private slots:
     void serialNumberIsStoredOnceGiven();
     void failedReadLeavesTheTerminalsAlone();
     void accessPointTerminalsAreItsWirelessClients();
+    void passReadsItsOwnLinksApart();
     void newTerminalsRebuildTheTreeAndAreTold();
     void forceDuringTheDelayIsServedByThatPass();
     void forceDuringTheReadCutsThePassShort();
@@ -185,6 +186,47 @@ void TestNetworkTerminals::accessPointTerminalsAreItsWirelessClients()
     f.facade.Edit(M("S1"), [](FakeNetworkController::Device &d) { d.learned[2].append(M("S2")); });
     QCOMPARE(Pass(f, M("W")), 0);
     QVERIFY(TermTexts(*f.network).isEmpty());
+}
+
+// A pass reads the links on its switch's ports and the one to it, in the live list's
+// order, from a copy of its own: a pass under way never holds the live list shared.
+void TestNetworkTerminals::passReadsItsOwnLinksApart()
+{
+    Fixture f;
+    f.Switch(M("S1"));
+    f.Switch(M("S2"));
+    f.Switch(M("W"), "JQZ502", 1);
+    StSearchReply s1 = Reply(M("S1"), {{1, M("S2")}, {2, M("W")}}, 8);
+    StSearchReply s2 = Reply(M("S2"), {{3, M("S3")}, {5, M("S1")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    f.network->UpdateNetworkInfo(&s2);
+    QList<CConnectInfo> all;
+    f.network->GetConnectInfoList(all);
+    QVERIFY(all.size() >= 3);
+    const auto texts = [](const QList<CConnectInfo> &links) {
+        QStringList out;
+        for (const CConnectInfo &link : links)
+            out << QStringLiteral("%1.%2 %3").arg(N(link.GetParentMacAddr())).arg(link.GetPortNum()).arg(N(link.GetMacAddr()));
+        return out;
+    };
+    for (const char *name : {"S1", "S2", "S3", "W", "Z"}) {
+        const QByteArray mac = M(name);
+        QList<CConnectInfo> expected;
+        for (const CConnectInfo &link : qAsConst(all)) {
+            if (link.GetParentMacAddr() == mac || link.GetMacAddr() == mac)
+                expected.append(link);
+        }
+        const QList<CConnectInfo> own = f.network->LinksOfSwitch(mac);
+        QCOMPARE(texts(own), texts(expected));
+    }
+    // The access point's pass still finds the port it hangs from.
+    FakeNetworkController::Device device;
+    device.portSpeed = {{2, 5}};
+    device.learned = {{2, {M("W"), M("X")}}};
+    f.facade.SetDevice(M("S1"), device);
+    f.facade.SetDevice(M("W"), FakeNetworkController::Device());
+    QCOMPARE(Pass(f, M("W")), 0);
+    QCOMPARE(TermTexts(*f.network), QStringList{"W.w X #1"});
 }
 
 void TestNetworkTerminals::newTerminalsRebuildTheTreeAndAreTold()
