@@ -257,10 +257,11 @@ void CModelCmnInfoUpdateThread::RunLoop()
                 std::stable_sort(records.begin(), records.end(), [](const CModelDataInfo &a, const CModelDataInfo &b) {
                     return a.GetMacAddr() < b.GetMacAddr();
                 });
+                StTreeView view;
                 for (const CModelDataInfo &record : qAsConst(records)) {
                     if (m_stop.load())
                         break;
-                    if (IsConnectedMac(record.GetMacAddr()))
+                    if (IsConnectedMac(record.GetMacAddr(), &view))
                         GetCmnInfo1st(record.GetMacAddr());
                 }
             } else if (timer.elapsed() >= period) {
@@ -287,27 +288,33 @@ void CModelCmnInfoUpdateThread::RunLoop()
     }
 }
 
-bool CModelCmnInfoUpdateThread::IsConnectedMac(const QByteArray &mac)
+bool CModelCmnInfoUpdateThread::IsConnectedMac(const QByteArray &mac, StTreeView *view)
 {
     IQvzRegistryHost *host = m_owner->Host();
-    if (host) {
-        const QByteArray nearest = host->GetMACAddressNearestDeviceOwn();
-        if (!nearest.isEmpty() && nearest == mac)
-            return true;
-    }
     IQvzRegistryNetworkManager *network = m_owner->Network();
-    if (!network)
-        return false;
     QList<CCompareMatchInfo> rows;
-    network->GetCompareMatchInfoList(rows);
-    const bool takesPart = m_owner->GetSnapShotEnable(mac);
-    for (const CCompareMatchInfo &row : qAsConst(rows)) {
-        if (row.GetMacAddr() != mac)
-            continue;
-        if (!takesPart || row.GetStatusFlg() != NETWORK_STATUS_LACK)
-            return true;
+    if (network)
+        network->GetCompareMatchInfoList(rows);
+    // The held copy shares its nodes with the tree's list until the tree changes.
+    const bool same = rows.size() == view->rows.size()
+        && (rows.isEmpty() || &rows.at(0) == &view->rows.at(0));
+    if (!view->read || !same) {
+        view->read = true;
+        view->rows = rows;
+        view->nearest = host ? host->GetMACAddressNearestDeviceOwn() : QByteArray();
+        view->present.clear();
+        view->present.reserve(rows.size());
+        for (const CCompareMatchInfo &row : qAsConst(rows)) {
+            bool &notLacking = view->present[row.GetMacAddr()];
+            notLacking = notLacking || row.GetStatusFlg() != NETWORK_STATUS_LACK;
+        }
     }
-    return false;
+    if (!view->nearest.isEmpty() && view->nearest == mac)
+        return true;
+    const auto it = view->present.constFind(mac);
+    if (it == view->present.constEnd())
+        return false;
+    return !m_owner->GetSnapShotEnable(mac) || it.value();
 }
 
 int CModelCmnInfoUpdateThread::GetCmnInfo1st(const QByteArray &mac)

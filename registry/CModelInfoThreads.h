@@ -34,6 +34,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 
@@ -112,8 +113,18 @@ public:
     int StartRequest();
     int StopRequest() override;
     int ForceExec();
+    // What a forced pass asks of the tree for every record: read again only when the
+    // tree is another one (each change to it leaves a held copy with nodes of its own),
+    // so a pass over every record costs the tree once a change, not once a record.
+    struct StTreeView {
+        bool read = false;
+        QList<CCompareMatchInfo> rows;
+        QByteArray nearest;
+        // Each MAC with a row: whether one of its rows is other than lacking.
+        QHash<QByteArray, bool> present;
+    };
     // Whether a device counts as connected for a forced pass.
-    bool IsConnectedMac(const QByteArray &mac);
+    bool IsConnectedMac(const QByteArray &mac, StTreeView *view);
     int GetCmnInfo1st(const QByteArray &mac);
 
 protected:

@@ -101,6 +101,7 @@ private slots:
     void heldPollersSleepUntilTheHoldEnds();
     void functionStatusOffSuppressesPolls();
     void forcedCommonPassTakesConnectedDevicesInMacOrder();
+    void forcedCommonPassReadsTheTreeOnceAChange();
     void forceDuringAForcedPassGetsAPassOfItsOwn_data();
     void forceDuringAForcedPassGetsAPassOfItsOwn();
     void commonPollerSleepsWithNothingSelected_data();
@@ -453,6 +454,41 @@ void TestRegistryLifecycle::forcedCommonPassTakesConnectedDevicesInMacOrder()
     // Polled: the connected devices, in ascending MAC order; not the lacking one.
     const QList<QByteArray> polled = m_f->facade.macsOf(QStringLiteral("GetSystemName"));
     QCOMPARE(polled, QList<QByteArray>({present, optOut, nearest}));
+}
+
+// A forced pass over many records reads the tree once, and again only when it changed:
+// a device that joins the tree while the pass runs is still polled by it.
+void TestRegistryLifecycle::forcedCommonPassReadsTheTreeOnceAChange()
+{
+    constexpr int kSwitches = 24;
+    CModelInfo &r = *m_f->registry;
+    const QByteArray late = Mac(0x7f); // joins the tree during the pass, polled last
+    QList<CCompareMatchInfo> rows;
+    for (int i = 0; i < kSwitches; ++i) {
+        const QByteArray mac = Mac(0x40 + i);
+        r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+        m_f->facade.SetDevice(mac, Switch(mac.toHex()));
+        rows.append(CCompareMatchInfo(Mac(0x30), static_cast<quint32>(i + 1), mac, NETWORK_STATUS_OK));
+    }
+    r.SetModelDataModelName(late, QStringLiteral("JXQ4700-8G"));
+    m_f->facade.SetDevice(late, Switch(late.toHex()));
+    m_f->host.nearest = Mac(0x30);
+    m_f->host.network.set([&] { m_f->host.network.rows = rows; });
+    std::atomic<bool> joined{false};
+    m_f->facade.SetOnCall([&](const QString &call) {
+        if (call == QLatin1String("GetSystemName") && !joined.exchange(true)) {
+            m_f->host.network.set([&] {
+                m_f->host.network.rows.append(CCompareMatchInfo(Mac(0x30), 99, late, NETWORK_STATUS_OK));
+            });
+        }
+    });
+    const int before = m_f->host.nearestReads.load();
+    QCOMPARE(r.ForceExecModelCmnInfoUpdateThread(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_f->facade.count(QStringLiteral("GetSystemName")), kSwitches + 1, 10000);
+    m_f->facade.SetOnCall(nullptr);
+    QCOMPARE(m_f->facade.macsOf(QStringLiteral("GetSystemName")).last(), late);
+    // Once for the tree the pass began with, once for the tree with the late device.
+    QCOMPARE(m_f->host.nearestReads.load() - before, 2);
 }
 
 // A force asked while a forced pass runs is served by a pass of its own after it: the

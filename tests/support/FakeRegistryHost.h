@@ -229,6 +229,7 @@ public:
     }
     QByteArray GetMACAddressNearestDeviceOwn() override
     {
+        ++nearestReads;
         QMutexLocker lock(&m_lock);
         return nearest;
     }
@@ -356,6 +357,7 @@ public:
 
     QByteArray selected;
     QByteArray nearest;
+    std::atomic<int> nearestReads{0};
     QByteArray ownInterface;
     std::atomic<int> funcStatusSeconds{0};
     std::atomic<int> terminalInfoSeconds{1800};
