@@ -15,7 +15,6 @@
 #include <QMutexLocker>
 #include <QSet>
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -123,18 +122,11 @@ QSet<quint32> LinkPortsOf(const QList<CConnectInfo> &links, const QByteArray &ma
 CNetworkManager::LinkList CNetworkManager::LinksOfSwitch(const QByteArray &mac)
 {
     QMutexLocker lock(&m_connectMutex);
-    QVector<int> positions;
-    if (const QVector<int> *own = m_linkIndex.PositionsOf(ConnectInfoList, mac))
-        positions = *own;
-    for (int i = 0; i < ConnectInfoList.size(); ++i) {
-        if (ConnectInfoList.at(i).GetMacAddr() == mac && ConnectInfoList.at(i).GetParentMacAddr() != mac)
-            positions.append(i);
-    }
-    std::sort(positions.begin(), positions.end());
     LinkList links;
-    links.reserve(positions.size());
-    for (int i : qAsConst(positions))
-        links.append(ConnectInfoList.at(i));
+    for (const CConnectInfo &link : qAsConst(ConnectInfoList)) {
+        if (link.GetParentMacAddr() == mac || link.GetMacAddr() == mac)
+            links.append(link);
+    }
     return links;
 }
 
