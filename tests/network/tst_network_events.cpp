@@ -125,10 +125,17 @@ void TestNetworkEvents::guiPathBesideATreeLockingWorker()
     constexpr int kRounds = 3000;
     std::atomic<bool> stop{false};
     std::atomic<int> workerRounds{0};
+    std::atomic<int> guiRounds{0};
     // As the topology update does: the tree mutex held while cautions and events are
-    // registered.
+    // registered. It keeps within a few rounds of the GUI thread's: a mutex is no
+    // queue, and a worker that took it back at once after every round could hold the
+    // GUI thread off for minutes on a busy machine.
     QThread *worker = QThread::create([&] {
         while (!stop.load()) {
+            if (workerRounds.load() > guiRounds.load() + 4) {
+                QThread::yieldCurrentThread();
+                continue;
+            }
             f.network->LockCompareMatchInfoList(QString(), 0);
             f.network->RegistNetworkCautionInfoListCmn(M("S2"), ENetworkEventNum::SnapMatchUnknow, 3, 0, 0);
             f.network->RegistNetworkEventInfoListCmn(M("S2"), ENetworkEventNum::SnapMatchUnknow, 3, 0, 0);
@@ -147,6 +154,7 @@ void TestNetworkEvents::guiPathBesideATreeLockingWorker()
         f.network->UpdateEventInfo(M("S1"), ENetworkEventNum::PingDetectedUp, 5, 11, event, M("A"));
         if (i % 100 == 0)
             f.network->UpdateEventInfo();
+        guiRounds.fetch_add(1);
     }
     stop = true;
     QVERIFY2(worker->wait(60000), "the tree-locking worker did not end: a lock-order deadlock");
