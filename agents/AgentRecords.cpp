@@ -6,55 +6,55 @@
 #include <QDebug>
 #include <QMutexLocker>
 
-bool QvzRouteKeys(const QStringList &routes, QStringList *keys)
+#include <cstring>
+
+bool QvzRouteKeys(const QStringList &routes, std::vector<QByteArray> *keys)
 {
     keys->clear();
-    int depth = 0;
-    for (const QString &route : routes)
-        depth = qMax(depth, static_cast<int>(route.count(QLatin1Char('-'))));
-    static const char kHex[] = "0123456789abcdef";
-    QStringList made;
-    made.reserve(routes.size());
+    std::vector<QByteArray> made;
+    made.reserve(static_cast<size_t>(routes.size()));
     for (const QString &route : routes) {
         // The port texts are walked in place: a chain a thousand switches deep must not
-        // copy the rest of its route at every level.
+        // copy the rest of its route at every level. Its key is as deep as it is, not
+        // as the deepest route: the keys of such a chain would otherwise grow with the
+        // square of its length.
         QStringRef rest;
         if (route != QLatin1String("PC") && route != QvzNoRoute()) {
             const int at = route.indexOf(QLatin1String("PC-"));
             rest = at < 0 ? QStringRef(&route) : route.midRef(at + 3);
         }
-        // Three digits a level, written in place; a port beyond three hex digits (none
-        // the parser accepts) would take more, and is appended as it is.
-        QString key(depth * 3, QLatin1Char('0'));
-        QChar *out = key.data();
-        int written = 0;
+        QByteArray key;
+        key.reserve(2 * (static_cast<int>(rest.count(QLatin1Char('-'))) + 1));
         int pos = 0;
-        for (int level = 0; level < depth; ++level) {
+        while (pos < rest.size()) {
+            const int dash = rest.indexOf(QLatin1Char('-'), pos);
+            const QStringRef text = dash < 0 ? rest.mid(pos) : rest.mid(pos, dash - pos);
             quint32 port = 0;
-            if (pos < rest.size()) {
-                const int dash = rest.indexOf(QLatin1Char('-'), pos);
-                const QStringRef text = dash < 0 ? rest.mid(pos) : rest.mid(pos, dash - pos);
-                if (!QVZCMN_PortStrToNum(text, &port))
-                    return false;
-                pos = dash < 0 ? rest.size() : dash + 1;
-            }
-            if (port < 0x1000 && written + 3 <= key.size()) {
-                out[written++] = QLatin1Char(kHex[(port >> 8) & 0xF]);
-                out[written++] = QLatin1Char(kHex[(port >> 4) & 0xF]);
-                out[written++] = QLatin1Char(kHex[port & 0xF]);
-            } else {
-                key.truncate(written);
-                key.append(QString::number(port, 16));
-                written = key.size();
-                key.append(QString((depth - level - 1) * 3, QLatin1Char('0')));
-                out = key.data();
-            }
+            if (!QVZCMN_PortStrToNum(text, &port) || port > 0xFFFF)
+                return false;
+            key.append(static_cast<char>((port >> 8) & 0xFF));
+            key.append(static_cast<char>(port & 0xFF));
+            pos = dash < 0 ? rest.size() : dash + 1;
         }
-        key.truncate(written);
-        made.append(key);
+        made.push_back(key);
     }
-    *keys = made;
+    *keys = std::move(made);
     return true;
+}
+
+int QvzCompareRouteKeys(const QByteArray &a, const QByteArray &b)
+{
+    const int common = qMin(a.size(), b.size());
+    const int compared = common > 0 ? std::memcmp(a.constData(), b.constData(), static_cast<size_t>(common)) : 0;
+    if (compared != 0)
+        return compared;
+    // The deeper route's further levels against port 0.
+    const QByteArray &longer = a.size() > b.size() ? a : b;
+    for (int i = common; i < longer.size(); ++i) {
+        if (longer.at(i) != 0)
+            return &longer == &a ? 1 : -1;
+    }
+    return 0;
 }
 
 QList<_SlavesInfo> SortRoute(QList<_SlavesInfo> list, _SortOrder order)

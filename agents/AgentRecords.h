@@ -49,9 +49,14 @@ inline QString QvzNoRoute() { return QStringLiteral("-"); }
 
 enum _SortOrder : int { SORT_ORDER_ASCENDING = 0, SORT_ORDER_DESCENDING = 1 };
 
-// The sort key of every route, all of one depth (three hex digits per level): false
-// when a port text of any route is no port number, and then `keys` is left empty.
-bool QvzRouteKeys(const QStringList &routes, QStringList *keys);
+// The sort key of every route: its port numbers, two bytes a level, the most
+// significant byte first, as deep as the route itself. False when a port text of any
+// route is no port number, and then `keys` is left empty.
+bool QvzRouteKeys(const QStringList &routes, std::vector<QByteArray> *keys);
+
+// Compares two route keys as though both were filled with port 0 to one depth:
+// below zero when `a` comes first, zero when neither does.
+int QvzCompareRouteKeys(const QByteArray &a, const QByteArray &b);
 
 // Orders rows by their route text: ascending puts each agent before the agents
 // behind it, ports in numeric order; descending is the reverse. Rows with equal keys
@@ -66,13 +71,14 @@ QList<Row> QvzSortByRoute(QList<Row> list, int order, RouteOf routeOf)
     routes.reserve(list.size());
     for (const Row &row : qAsConst(list))
         routes.append(routeOf(row));
-    QStringList keys;
+    std::vector<QByteArray> keys;
     if (!QvzRouteKeys(routes, &keys))
         return list;
     std::vector<int> index(static_cast<size_t>(list.size()));
     std::iota(index.begin(), index.end(), 0);
     std::stable_sort(index.begin(), index.end(), [&keys, order](int a, int b) {
-        return order == SORT_ORDER_ASCENDING ? keys.at(a) < keys.at(b) : keys.at(b) < keys.at(a);
+        const int compared = QvzCompareRouteKeys(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)]);
+        return order == SORT_ORDER_ASCENDING ? compared < 0 : compared > 0;
     });
     QList<Row> sorted;
     sorted.reserve(list.size());

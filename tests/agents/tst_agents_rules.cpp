@@ -107,6 +107,8 @@ private slots:
     void routeOrderKeptAsAFreshSort();
     void routeKeys_data();
     void routeKeys();
+    void routeKeysCompare_data();
+    void routeKeysCompare();
     void agentList();
     void batchResults();
     void batchResultsFromWorkers();
@@ -299,18 +301,17 @@ void TestAgentsRules::routeKeys_data()
 {
     QTest::addColumn<QStringList>("routes");
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("depth 2") << QStringList{"PC", "-", "PC-3", "PC-3-1.5", "PC-10"}
-                             << QStringList{"000000", "000000", "003000", "003005", "00a000"};
-    QTest::newRow("depth 1 by a lone -") << QStringList{"PC", "-"} << QStringList{"000", "000"};
-    QTest::newRow("depth 0") << QStringList{"PC"} << QStringList{""};
+    QTest::newRow("two levels") << QStringList{"PC", "-", "PC-3", "PC-3-1.5", "PC-10"}
+                                << QStringList{"", "", "0003", "00030005", "000a"};
     QTest::newRow("trailing dash ends the route") << QStringList{"PC-2-", "PC-800-1"}
-                                                  << QStringList{"002000", "320001"};
+                                                  << QStringList{"0002", "03200001"};
+    // Each key as deep as its own route: a long chain's keys do not all take its depth.
     QStringList chain{QStringLiteral("PC")};
     for (int level = 1; level < 600; ++level)
         chain.append(chain.last() + QStringLiteral("-1"));
     QStringList chainKeys;
     for (int level = 0; level < 600; ++level)
-        chainKeys.append(QString(QStringLiteral("001")).repeated(level) + QString(QStringLiteral("000")).repeated(599 - level));
+        chainKeys.append(QString(QStringLiteral("0001")).repeated(level));
     QTest::newRow("a chain 600 switches deep") << chain << chainKeys;
 }
 
@@ -318,9 +319,44 @@ void TestAgentsRules::routeKeys()
 {
     QFETCH(QStringList, routes);
     QFETCH(QStringList, keys);
-    QStringList made;
+    std::vector<QByteArray> made;
     QVERIFY(QvzRouteKeys(routes, &made));
-    QCOMPARE(made, keys);
+    QStringList hex;
+    for (const QByteArray &key : made)
+        hex.append(QString::fromLatin1(key.toHex()));
+    QCOMPARE(hex, keys);
+    // A port text that is no port leaves no keys at all.
+    QVERIFY(!QvzRouteKeys(routes + QStringList{"PC-3-x"}, &made));
+    QVERIFY(made.empty());
+}
+
+// Keys compare as though every route were filled to one depth with port 0, as the
+// sort has always ordered them: a parent before what hangs from it, a port 0 below
+// it level with the parent.
+void TestAgentsRules::routeKeysCompare_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("parent before child") << "PC-3" << "PC-3-1" << -1;
+    QTest::newRow("child after parent") << "PC-3-1" << "PC-3" << 1;
+    QTest::newRow("port 0 below level with parent") << "PC-3-0-0" << "PC-3" << 0;
+    QTest::newRow("numeric, not textual") << "PC-10" << "PC-9-24" << 1;
+    QTest::newRow("unit ports by number") << "PC-1.5" << "PC-2.1" << -1;
+    QTest::newRow("the computer first") << "PC" << "PC-1" << -1;
+    QTest::newRow("missing level with the computer") << "-" << "PC" << 0;
+    QTest::newRow("past the first byte") << "PC-1-256" << "PC-1-255" << 1;
+}
+
+void TestAgentsRules::routeKeysCompare()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, expected);
+    std::vector<QByteArray> keys;
+    QVERIFY(QvzRouteKeys({a, b}, &keys));
+    const int compared = QvzCompareRouteKeys(keys[0], keys[1]);
+    QCOMPARE((compared > 0) - (compared < 0), expected);
 }
 
 void TestAgentsRules::agentList()
