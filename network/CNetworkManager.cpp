@@ -8,6 +8,7 @@
 #include "CSnapshot.h"
 #include "NeighbourListing.h"
 
+#include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
@@ -123,6 +124,10 @@ CNetworkManager::~CNetworkManager()
             DestroyHeldThread(thread, line);
     };
     destroyList(VlanInfoUpdateThreadList, m_vlanThreadMutex, __LINE__);
+    {
+        QMutexLocker lock(&m_termThreadMutex);
+        m_termThreadByMac.clear();
+    }
     destroyList(TermConnectUpdateThreadList, m_termThreadMutex, __LINE__);
     destroyList(IpAddrUpdateThreadList, m_ipThreadMutex, __LINE__);
     destroyList(PortInfoUpdateThreadList, m_portUpdateThreadMutex, __LINE__);
@@ -420,7 +425,12 @@ bool CNetworkManager::IsFinishVlanInfoUpdateThread(bool stop)
 bool CNetworkManager::IsFinishTermConnectUpdateThread()
 {
     QMutexLocker lock(&m_termThreadMutex);
-    return ReapList(TermConnectUpdateThreadList, true);
+    const bool noneRunning = ReapList(TermConnectUpdateThreadList, true);
+    // The index keeps only the workers still listed.
+    m_termThreadByMac.clear();
+    for (CTermConnectUpdateThread *thread : qAsConst(TermConnectUpdateThreadList))
+        m_termThreadByMac.insert(thread->GetSearchReplyMacAddr(), thread);
+    return noneRunning;
 }
 
 bool CNetworkManager::IsFinishIpAddrUpdateThread()
@@ -855,7 +865,7 @@ unsigned CNetworkManager::UpdateSearchRequestRcvNotification(QList<QByteArray> *
                 continue;
             }
             qCDebug(lcNetwork, "(%s)SearchReqRecived Add(%s) %lld",
-                    qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)),
+                    qPrintable(QvzCurrentDateTime().toString(Qt::ISODateWithMs)),
                     qPrintable(QVZCMN_ConvertMACAddress4Display(mac)), static_cast<long long>(clock.msecsSinceReference()));
             SearchReqRcvNoticeInfoList.insert(mac, clock);
             bits |= UpdateRcvSerchRequestNotice(mac);
@@ -868,7 +878,7 @@ unsigned CNetworkManager::UpdateSearchRequestRcvNotification(QList<QByteArray> *
             continue;
         }
         qCDebug(lcNetwork, "(%s)SearchReqRecived Del(%s) %lld",
-                qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)),
+                qPrintable(QvzCurrentDateTime().toString(Qt::ISODateWithMs)),
                 qPrintable(QVZCMN_ConvertMACAddress4Display(it.key())),
                 static_cast<long long>(it.value().msecsSinceReference()));
         bits |= DeleteRcvSerchRequestNotice(it.key());

@@ -40,6 +40,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -429,8 +430,8 @@ public:
     int UpdateTermConnectUpdateThread(StSearchReply *reply);
     int NotifyTermConnectInfoForceUpdateRequest(QByteArray mac, unsigned delayMs) override;
     int StopRequestTermConnectUpdateThread(QByteArray mac);
-    static bool SearchTermConnectUpdateThreadList(const QByteArray &mac, QList<CTermConnectUpdateThread *> *list,
-                                                  QList<CTermConnectUpdateThread *>::iterator *it);
+    // The switch's worker, or null; the caller holds m_termThreadMutex.
+    CTermConnectUpdateThread *TermConnectUpdateThreadOf(const QByteArray &mac) const;
 
     // ---- IP addresses ----
     QString GetIpAddr(QByteArray mac);
@@ -649,6 +650,8 @@ private:
     QList<CVlanInfoUpdateThread *> VlanInfoUpdateThreadList;
     QMutex m_termThreadMutex;
     QList<CTermConnectUpdateThread *> TermConnectUpdateThreadList;
+    // The same workers by their switch's MAC; changed with the list, under its mutex.
+    QHash<QByteArray, CTermConnectUpdateThread *> m_termThreadByMac;
     QMutex m_ipThreadMutex;
     QList<CIpAddrUpdateThread *> IpAddrUpdateThreadList;
     QMutex m_portUpdateThreadMutex;

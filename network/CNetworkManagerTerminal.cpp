@@ -601,17 +601,11 @@ unsigned CNetworkManager::DeleteTermConnectInfo(TermList *list, QByteArray paren
 
 // ---- The thread per agent ----
 
-bool CNetworkManager::SearchTermConnectUpdateThreadList(const QByteArray &mac, QList<CTermConnectUpdateThread *> *list,
-                                                        QList<CTermConnectUpdateThread *>::iterator *it)
+CTermConnectUpdateThread *CNetworkManager::TermConnectUpdateThreadOf(const QByteArray &mac) const
 {
-    for (auto i = list->begin(); i != list->end(); ++i) {
-        if ((*i)->GetSearchReplyMacAddr() == mac) {
-            if (it)
-                *it = i;
-            return true;
-        }
-    }
-    return false;
+    // By the index, not by a walk of the list: every switch that answers a search
+    // looks for its worker, and a walk would cost the square of the network's size.
+    return m_termThreadByMac.value(mac, nullptr);
 }
 
 int CNetworkManager::UpdateTermConnectUpdateThread(StSearchReply *reply)
@@ -620,26 +614,25 @@ int CNetworkManager::UpdateTermConnectUpdateThread(StSearchReply *reply)
         return 0;
     const QByteArray mac(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
     QMutexLocker lock(&m_termThreadMutex);
-    QList<CTermConnectUpdateThread *>::iterator it;
-    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it)) {
-        if ((*it)->IsActive())
-            (*it)->ForceUpdateRequest(0);
+    if (CTermConnectUpdateThread *thread = TermConnectUpdateThreadOf(mac)) {
+        if (thread->IsActive())
+            thread->ForceUpdateRequest(0);
         else
-            (*it)->StartRequest();
+            thread->StartRequest();
         return 0;
     }
     auto *thread = new CTermConnectUpdateThread(this, *reply);
     thread->StartRequest();
     TermConnectUpdateThreadList.append(thread);
+    m_termThreadByMac.insert(mac, thread);
     return 0;
 }
 
 int CNetworkManager::NotifyTermConnectInfoForceUpdateRequest(QByteArray mac, unsigned delayMs)
 {
     QMutexLocker lock(&m_termThreadMutex);
-    QList<CTermConnectUpdateThread *>::iterator it;
-    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it))
-        (*it)->ForceUpdateRequest(delayMs);
+    if (CTermConnectUpdateThread *thread = TermConnectUpdateThreadOf(mac))
+        thread->ForceUpdateRequest(delayMs);
     return 0;
 }
 
@@ -647,8 +640,7 @@ int CNetworkManager::StopRequestTermConnectUpdateThread(QByteArray mac)
 {
     // Its callers hold the four topology mutexes; the thread-list mutex is a leaf.
     QMutexLocker lock(&m_termThreadMutex);
-    QList<CTermConnectUpdateThread *>::iterator it;
-    if (SearchTermConnectUpdateThreadList(mac, &TermConnectUpdateThreadList, &it))
-        (*it)->StopRequest();
+    if (CTermConnectUpdateThread *thread = TermConnectUpdateThreadOf(mac))
+        thread->StopRequest();
     return 0;
 }
