@@ -2,6 +2,7 @@
 
 #include "HistoryFileFormat.h"
 
+#include "common/QvzLocalTime.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
@@ -224,7 +225,7 @@ QString CNetworkEventStore::ChildIpAddr(const QByteArray &mac)
 CNetworkCautionInfo CNetworkEventStore::NewCaution(const QByteArray &mac, quint32 number, quint32 port,
                                                    quint32 queueNum)
 {
-    return CNetworkCautionInfo(QDateTime::currentDateTime(), number, mac, mac, QList<quint32>{port},
+    return CNetworkCautionInfo(QvzCurrentDateTime(), number, mac, mac, QList<quint32>{port},
                                CCorrectRouteInfo(mac, port), true, QList<quint32>{port}, queueNum);
 }
 
@@ -241,7 +242,7 @@ quint32 CNetworkEventStore::RegistCautionPorts(const QByteArray &mac, quint32 nu
         }
         CNetworkCautionInfo copy = *it;
         copy.AddCautionPortInfo(port);
-        copy.SetDate(QDateTime::currentDateTime());
+        copy.SetDate(QvzCurrentDateTime());
         m_cautionList.erase(it);
         AppendCautionInfoList(&m_cautionList, copy);
         return kCautionsChanged;
@@ -263,7 +264,7 @@ quint32 CNetworkEventStore::RegistNetworkCautionInfoListCmn(const QByteArray &ma
     if (SearchNetworkCautionInfo(mac, number, &m_cautionList, &it, event.detail))
         return 0;
     AppendCautionInfoList(&m_cautionList,
-                          CNetworkCautionInfo(QDateTime::currentDateTime(), number, mac, mac, true, event.detail));
+                          CNetworkCautionInfo(QvzCurrentDateTime(), number, mac, mac, true, event.detail));
     return kCautionsChanged;
 }
 
@@ -294,7 +295,7 @@ quint32 CNetworkEventStore::RegistNetworkCautionInfoListCmn1PortQueue(const QByt
             return 0;
         // High and over-limit are one condition of the queue: renumbered in place.
         it->SetCautionNum(number);
-        it->SetDate(QDateTime::currentDateTime());
+        it->SetDate(QvzCurrentDateTime());
         return kCautionsChanged;
     }
     AppendCautionInfoList(&m_cautionList, NewCaution(mac, number, port, queueNum));
@@ -320,7 +321,7 @@ quint32 CNetworkEventStore::RegistNetworkCautionInfoList1Port1Row(const QByteArr
             it->AddRecvLoopPortNum(port);
         return 0;
     }
-    CNetworkCautionInfo caution(QDateTime::currentDateTime(), number, mac, child, QList<quint32>{port},
+    CNetworkCautionInfo caution(QvzCurrentDateTime(), number, mac, child, QList<quint32>{port},
                                 CCorrectRouteInfo(mac, port), true, QList<quint32>{port}, queueNum, childIp);
     caution.SetDisplayOff(displayOff);
     AppendCautionInfoList(&m_cautionList, caution);
@@ -342,7 +343,7 @@ quint32 CNetworkEventStore::RegistNetworkCautionInfoListVrmpMasterDuplicate(cons
         return 0;
     }
     AppendCautionInfoList(&m_cautionList,
-                          CNetworkCautionInfo(QDateTime::currentDateTime(), number, mac, otherMac, QList<quint32>{port},
+                          CNetworkCautionInfo(QvzCurrentDateTime(), number, mac, otherMac, QList<quint32>{port},
                                               CCorrectRouteInfo(mac, port), true, QList<quint32>{port}, queueNum,
                                               childIp));
     return kCautionsChanged;
@@ -363,7 +364,7 @@ quint32 RemovePortFromCaution(CNetworkEventStore *store, CNetworkEventStore::Cau
     }
     CNetworkCautionInfo copy = *it;
     copy.DelCautionPortInfo(port);
-    copy.SetDate(QDateTime::currentDateTime());
+    copy.SetDate(QvzCurrentDateTime());
     list->erase(it);
     store->AppendCautionInfoList(list, copy);
     return kCautionsChanged;
@@ -465,7 +466,7 @@ quint32 CNetworkEventStore::GetQosSendPortStatus(const QByteArray &mac, quint32 
 quint32 CNetworkEventStore::RegistNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, quint32 port,
                                                           quint32 /*value*/, quint32 queueNum)
 {
-    const CNetworkEventInfo event(QDateTime::currentDateTime(), number, mac, mac, QList<quint32>{port},
+    const CNetworkEventInfo event(QvzCurrentDateTime(), number, mac, mac, QList<quint32>{port},
                                   CCorrectRouteInfo(mac, port), queueNum, QString(), 0);
     QMutexLocker lock(&m_eventMutex);
     AppendEventInfoList(&m_eventList, event);
@@ -474,7 +475,7 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoListCmn(const QByteArray &mac,
 
 quint32 CNetworkEventStore::RegistNetworkEventInfoListCmn(const QByteArray &mac, quint32 number, StEventData event)
 {
-    const CNetworkEventInfo record(QDateTime::currentDateTime(), number, mac, mac, event.detail, QString(), 0);
+    const CNetworkEventInfo record(QvzCurrentDateTime(), number, mac, mac, event.detail, QString(), 0);
     QMutexLocker lock(&m_eventMutex);
     AppendEventInfoList(&m_eventList, record);
     return kEventsChanged;
@@ -489,11 +490,11 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoListLoopTrap(const QByteArray 
             return 0;
         CNetworkEventInfo copy = *it;
         copy.AddEventPortInfo(port);
-        copy.SetDate(QDateTime::currentDateTime());
+        copy.SetDate(QvzCurrentDateTime());
         AppendEventInfoList(&m_eventList, copy);
         return kEventsChanged;
     }
-    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QDateTime::currentDateTime(), number, mac, mac,
+    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QvzCurrentDateTime(), number, mac, mac,
                                                         QList<quint32>{port}, CCorrectRouteInfo(), 0, QString(), 0));
     return kEventsChanged;
 }
@@ -529,7 +530,7 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoList1Port1Row(const QByteArray
     if (SearchNetworkEventInfoPort(mac, number, &m_eventList, &it, port) && ListsPort(it->GetPortNum(), port))
         return 0;
     AppendEventInfoList(&m_eventList,
-                        CNetworkEventInfo(QDateTime::currentDateTime(), number, mac, mac, QList<quint32>{port},
+                        CNetworkEventInfo(QvzCurrentDateTime(), number, mac, mac, QList<quint32>{port},
                                           CCorrectRouteInfo(), 0, QString::number(port), port));
     return kEventsChanged;
 }
@@ -537,7 +538,7 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoList1Port1Row(const QByteArray
 quint32 CNetworkEventStore::RegistNetworkEventInfoListSafemode(const QByteArray &mac, quint32 number, quint32 port,
                                                                quint32 /*value*/, const QString &deviceName)
 {
-    const CNetworkEventInfo event(QDateTime::currentDateTime(), number, mac, mac, QList<quint32>{port},
+    const CNetworkEventInfo event(QvzCurrentDateTime(), number, mac, mac, QList<quint32>{port},
                                   CCorrectRouteInfo(), 0, deviceName, 0);
     QMutexLocker lock(&m_eventMutex);
     AppendEventInfoList(&m_eventList, event);
@@ -553,7 +554,7 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoListPoeStartStop(const QByteAr
     QByteArray child;
     if (childMac.isEmpty() || !FindTreeChild(mac, port, childMac, &child))
         return 0;
-    const CNetworkEventInfo event(QDateTime::currentDateTime(), number, mac, childMac, QList<quint32>{port},
+    const CNetworkEventInfo event(QvzCurrentDateTime(), number, mac, childMac, QList<quint32>{port},
                                   CCorrectRouteInfo(mac, port), queueNum, QString(), 0, 0, ChildIpAddr(childMac));
     QMutexLocker lock(&m_eventMutex);
     AppendEventInfoList(&m_eventList, event);
@@ -564,7 +565,7 @@ quint32 CNetworkEventStore::RegistNetworkEventInfoListVrmpMasterDuplicate(const 
                                                                           quint32 port, quint32 queueNum,
                                                                           const QByteArray &otherMac)
 {
-    CNetworkEventInfo event(QDateTime::currentDateTime(), number, mac, mac, QList<quint32>{port},
+    CNetworkEventInfo event(QvzCurrentDateTime(), number, mac, mac, QList<quint32>{port},
                             CCorrectRouteInfo(mac, port), queueNum, QString(), 0);
     event.SetChildMacAddr(otherMac);
     QMutexLocker lock(&m_eventMutex);
@@ -581,7 +582,7 @@ quint32 CNetworkEventStore::RegistNetworkStatusPoeSupplyLevel(const QByteArray &
                                                                                : supplyLevel != 0;
     if (!changed)
         return 0;
-    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QDateTime::currentDateTime(), number, mac, mac,
+    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QvzCurrentDateTime(), number, mac, mac,
                                                         QList<quint32>{port}, CCorrectRouteInfo(), 0, QString(), 0,
                                                         supplyLevel));
     return kEventsChanged;
@@ -597,7 +598,7 @@ quint32 CNetworkEventStore::RegistNetworkStatusPoeMaxSupplyLevel(const QByteArra
         : maxSupplyLevel != 0;
     if (!changed)
         return 0;
-    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QDateTime::currentDateTime(), number, mac, mac,
+    AppendEventInfoList(&m_eventList, CNetworkEventInfo(QvzCurrentDateTime(), number, mac, mac,
                                                         QList<quint32>{port}, CCorrectRouteInfo(), 0, QString(), 0, 0,
                                                         QString(), maxSupplyLevel));
     return kEventsChanged;
@@ -611,7 +612,7 @@ quint32 CNetworkEventStore::DeleteNetworkEventInfoListLoopTrap(const QByteArray 
         return 0;
     CNetworkEventInfo copy = *it;
     copy.DelEventPortInfo(port);
-    copy.SetDate(QDateTime::currentDateTime());
+    copy.SetDate(QvzCurrentDateTime());
     AppendEventInfoList(&m_eventList, copy);
     return kEventsChanged;
 }
@@ -647,7 +648,7 @@ quint32 CNetworkEventStore::DeleteNetworkEventInfoList1Port1Row(const QByteArray
         return 0;
     CNetworkEventInfo copy = *it;
     copy.DelEventPortInfo(port);
-    copy.SetDate(QDateTime::currentDateTime());
+    copy.SetDate(QvzCurrentDateTime());
     AppendEventInfoList(&m_eventList, copy);
     return kEventsChanged;
 }
@@ -843,7 +844,7 @@ quint32 CNetworkEventStore::ReadHistoryFile()
         DeleteAllNetworkEventInfo();
         QMutexLocker lock(&m_eventMutex);
         AppendEventInfoList(&m_eventList,
-                            CNetworkEventInfo(QDateTime::currentDateTime(), ENetworkEventNum::HistoryFileInvalid));
+                            CNetworkEventInfo(QvzCurrentDateTime(), ENetworkEventNum::HistoryFileInvalid));
     }
     m_writer->Request(HistoryTextPath());
     qCDebug(lcEvents) << "CNetworkManager::ReadHistoryFile Finish";

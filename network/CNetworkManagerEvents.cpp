@@ -8,6 +8,7 @@
 
 #include "CSnapshot.h"
 
+#include "common/QvzLocalTime.h"
 #include "common/QvzLog.h"
 #include "events/ENetworkEventNum.h"
 
@@ -164,7 +165,7 @@ unsigned CNetworkManager::UpdateNetworkEventInfo(const MatchList &tree, const QV
         }
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QvzCurrentDateTime();
     QList<CNetworkCautionInfo> cautions;
     for (int i : notOk) {
         // A row that matches raises nothing; on a large network nearly all do, and

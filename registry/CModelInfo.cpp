@@ -3,6 +3,7 @@
 #include "CModelInfo.h"
 
 #include "CModelInfoThreads.h"
+#include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
@@ -1014,7 +1015,7 @@ int CModelInfo::SetModelDataModelName(const QByteArray &mac, const QString &name
         CModelDataInfo record;
         record.SetMacAddr(mac);
         record.SetModelName(name);
-        record.SetUpdateTime(QDateTime::currentDateTime());
+        record.SetUpdateTime(QvzCurrentDateTime());
         ModelDataInfoList.append(record);
     }
     return 0;
@@ -1026,7 +1027,7 @@ int CModelInfo::SetModelUpdateTime(const QByteArray &mac)
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         if (FindModelDataInfo(mac, &it))
-            it->SetUpdateTime(QDateTime::currentDateTime());
+            it->SetUpdateTime(QvzCurrentDateTime());
     }
     if (IsSelected(mac)) {
         qCDebug(lcRegistry, "** [Emit] NotifyListUpdateRequest  Func:%s *****", __func__);

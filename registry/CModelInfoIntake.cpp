@@ -4,6 +4,7 @@
 
 #include "CModelInfo.h"
 #include "CModelInfoThreads.h"
+#include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 
@@ -109,7 +110,7 @@ int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
         } else {
             CModelDataInfo record;
             record.SetMacAddr(key);
-            record.SetUpdateTime(QDateTime::currentDateTime());
+            record.SetUpdateTime(QvzCurrentDateTime());
             TakeIdentity(&record, reply);
             defaultName = CreateLabelSettingDefaultModelName(record);
             record.SetDefaultName(defaultName);
@@ -133,7 +134,7 @@ int CModelInfo::SetModelDataInfoList(const QByteArray &parentMac, unsigned port,
 {
     QList<CTermConnectInfo> one;
     one.append(CTermConnectInfo(parentMac, port, mac, 0));
-    return SetTerminalRecords(one, QDateTime::currentDateTime());
+    return SetTerminalRecords(one, QvzCurrentDateTime());
 }
 
 int CModelInfo::SetModelDataInfoList(CTermConnectInfo terminal)
@@ -149,7 +150,7 @@ int CModelInfo::SetModelDataInfoList(const QList<CTermConnectInfo> &terminals)
         if (IsDanteDevice(terminal.GetMacAddr()) == 0)
             dante.append(terminal.GetMacAddr());
     }
-    SetTerminalRecords(terminals, QDateTime::currentDateTime());
+    SetTerminalRecords(terminals, QvzCurrentDateTime());
     for (const QByteArray &mac : qAsConst(dante))
         StartDanteDevNameUpdateThread(mac);
     return 0;
@@ -187,7 +188,7 @@ int CModelInfo::SetModelDataColorModelName(const QByteArray &mac, const QString 
     } else {
         CModelDataInfo record;
         record.SetMacAddr(mac);
-        record.SetUpdateTime(QDateTime::currentDateTime());
+        record.SetUpdateTime(QvzCurrentDateTime());
         record.SetColorModelName(colorModelName);
         ModelDataInfoList.append(record);
     }
@@ -204,7 +205,7 @@ int CModelInfo::SetModelDataSystemName(const QByteArray &mac, const QString &sys
     } else {
         CModelDataInfo record;
         record.SetMacAddr(mac);
-        record.SetUpdateTime(QDateTime::currentDateTime());
+        record.SetUpdateTime(QvzCurrentDateTime());
         record.SetSysName(systemName);
         ModelDataInfoList.append(record);
     }
@@ -227,7 +228,7 @@ int CModelInfo::SetModelDataIpAddr(const QByteArray &mac, const QString &ip)
         } else {
             CModelDataInfo record;
             record.SetMacAddr(mac);
-            record.SetUpdateTime(QDateTime::currentDateTime());
+            record.SetUpdateTime(QvzCurrentDateTime());
             CModelDetailInfo detail;
             detail.SetIpAddr(ip);
             record.SetModelDetailInfo(detail);

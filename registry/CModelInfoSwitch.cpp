@@ -4,6 +4,7 @@
 #include "CModelInfo.h"
 #include "CModelInfoIntake.h"
 
+#include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
@@ -258,13 +259,13 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
                 changed = true;
             }
             if (changed)
-                it->SetUpdateTime(QDateTime::currentDateTime());
+                it->SetUpdateTime(QvzCurrentDateTime());
             if (syncLabel)
                 copy = *it;
         } else {
             CModelDataInfo record;
             record.SetMacAddr(mac);
-            record.SetUpdateTime(QDateTime::currentDateTime());
+            record.SetUpdateTime(QvzCurrentDateTime());
             record.SetSysName(systemName);
             CModelDetailInfo detail;
             detail.SetIpAddr(ip);

@@ -1,6 +1,9 @@
 #include <QtTest>
 
+#include <ctime>
+
 #include "common/QvzConvert.h"
+#include "common/QvzLocalTime.h"
 #include "support/FakeHost.h"
 
 namespace {
@@ -38,6 +41,7 @@ private slots:
     void ipDisplay();
     void escape_data();
     void escape();
+    void localTimeNow();
     void decodeOnly_data();
     void decodeOnly();
     void cutBothEnds_data();
@@ -384,6 +388,33 @@ void TestCommonConvert::ctrlcode()
     QFETCH(QString, input);
     QFETCH(QString, output);
     QCOMPARE(QVZCMN_ChangeCtrlcodeString(input), output);
+}
+
+// The stamp read once a millisecond is the local time now, in the zone of the
+// moment, and moves on with the clock.
+void TestCommonConvert::localTimeNow()
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Asia/Tokyo");
+    tzset();
+    for (int i = 0; i < 2000; ++i) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const QDateTime now = QvzCurrentDateTime();
+        const QDateTime after = QDateTime::currentDateTime();
+        QCOMPARE(now.timeSpec(), Qt::LocalTime);
+        QVERIFY(before <= now && now <= after);
+        QCOMPARE(now.offsetFromUtc(), 9 * 3600);
+        if (before == after)
+            QCOMPARE(now.toString(Qt::ISODateWithMs), before.toString(Qt::ISODateWithMs));
+    }
+    const QDateTime first = QvzCurrentDateTime();
+    QTest::qSleep(3);
+    QVERIFY(QvzCurrentDateTime() > first);
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 QTEST_GUILESS_MAIN(TestCommonConvert)

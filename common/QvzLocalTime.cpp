@@ -1,0 +1,15 @@
+#include "QvzLocalTime.h"
+
+#include <limits>
+
+QDateTime QvzCurrentDateTime()
+{
+    thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
+    thread_local QDateTime made;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != madeAt) {
+        made = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime);
+        madeAt = now;
+    }
+    return made;
+}
