@@ -228,8 +228,11 @@ bool CAgentListPane::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
         for (int kind = 0; kind < 3; ++kind) {
-            if (m_tabs[kind].table->viewport() == watched)
-                MakeVisibleCells(kind);
+            if (m_tabs[kind].table->viewport() != watched)
+                continue;
+            if (event->type() == QEvent::Show && m_tabs[kind].stale)
+                Redraw(kind);
+            MakeVisibleCells(kind);
         }
     }
     return QObject::eventFilter(watched, event);
@@ -705,6 +708,7 @@ void CAgentListPane::RemoveRowWidgets(int kind, int row)
 int CAgentListPane::Redraw(int kind)
 {
     StTab &tab = m_tabs[kind];
+    tab.stale = false;
     QList<_SlavesInfo> list;
     m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
     const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
@@ -989,6 +993,21 @@ int CAgentListPane::DispSlaves(bool stamp)
     if (stamp)
         ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
     return DispList_Slaves();
+}
+
+void CAgentListPane::RefreshAfterTree()
+{
+    // The tables out of view are not drawn at every change of the network: at a large
+    // network's first appearance the three cost more than the tree itself, and at
+    // most one of them is seen at a time.
+    UpdateSlavesInfo();
+    ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+    for (int kind : {SLAVES_TAB_LIST, SLAVES_TAB_CONFIG, SLAVES_TAB_FWUP}) {
+        if (m_tabs[kind].table->isVisible())
+            Redraw(kind);
+        else
+            m_tabs[kind].stale = true;
+    }
 }
 
 void CAgentListPane::UpdateSlaveList()

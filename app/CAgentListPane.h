@@ -100,6 +100,9 @@ public:
     void on_pushButton_Search_Del_FwUp();
     void on_pushButton_Search_Del_Config();
     int DispSlaves(bool stamp);
+    // After a redraw of the tree: the list rebuilt, and each table drawn at once when
+    // it is in view, else when it comes into view.
+    void RefreshAfterTree();
     int DispSlaves_FwUp() { return DispList_Slaves_FwUp(); }
     int DispSlaves_Config() { return DispList_Slaves_Config(); }
     void UpdateSlaveList();
@@ -168,6 +171,9 @@ private:
         // The last full draw's search word and shown columns, and the plans the rows
         // now show; drawn is false once the table was emptied.
         bool drawn = false;
+        // The list changed since the table was last drawn: it is drawn when it comes
+        // into view.
+        bool stale = false;
         QString drawnWord;
         QvzAgentColumnsShown drawnColumns{};
         std::vector<StRowPlan> plans;

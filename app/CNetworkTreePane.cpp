@@ -14,6 +14,8 @@
 #include "views/QvzPictureReader.h"
 #include "views/ViewShared.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -214,10 +216,33 @@ void CNetworkTreePane::updateNetworkState()
     SetReferenceNodeComboBox(UpdateReferenceNodeList(rows));
     const QByteArray reference = GetMACAddressReferenceNode(ui.comboBoxReferenceNode->currentIndex());
     ProcTreeDisp(reference, rows, selected);
-    m_host.AgentsUpdateSlavesInfo();
-    m_host.AgentsDispSlaves(true);
-    m_host.AgentsDispList_Slaves_Config();
-    m_host.AgentsDispList_Slaves_FwUp();
+    RefreshAgentsAfterTree();
+}
+
+namespace {
+const QEvent::Type kAgentsRefreshEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
+void CNetworkTreePane::RefreshAgentsAfterTree()
+{
+    // The agent lists are redrawn in an event of their own, of the paint's low
+    // priority and posted after it: the tree the user watches is painted first, and
+    // whatever waits meanwhile (input, a paint) is served between the two. When a
+    // large network first appears the three lists cost more than the tree.
+    if (m_agentsRefreshAsked)
+        return;
+    m_agentsRefreshAsked = true;
+    QCoreApplication::postEvent(this, new QEvent(kAgentsRefreshEvent), Qt::LowEventPriority);
+}
+
+bool CNetworkTreePane::event(QEvent *event)
+{
+    if (event->type() != kAgentsRefreshEvent)
+        return QObject::event(event);
+    m_agentsRefreshAsked = false;
+    QMutexLocker view(&m_host.DisplayMutex());
+    m_host.AgentsRefreshAfterTree();
+    return true;
 }
 
 void CNetworkTreePane::UpdateDanteClockStatus()

@@ -76,11 +76,8 @@ public:
     virtual int DispConnectDevice(const QByteArray &mac) = 0;
     virtual int ClearConnectDevice() = 0;
     virtual int ClearList() = 0;
-    // The agent lists.
-    virtual int AgentsUpdateSlavesInfo() = 0;
-    virtual int AgentsDispSlaves(bool stamp) = 0;
-    virtual int AgentsDispList_Slaves_Config() = 0;
-    virtual int AgentsDispList_Slaves_FwUp() = 0;
+    // The agent lists, after a redraw of the tree.
+    virtual void AgentsRefreshAfterTree() = 0;
     virtual void AgentsJxq4700SeriesListUpdate() = 0;
     // The window's UpdateFuncStatus signal.
     virtual void EmitUpdateFuncStatus() = 0;
@@ -104,7 +101,8 @@ public:
 
     int InitTree();
 
-    // The redraws and the tree they build.
+    // The redraws and the tree they build. The agent lists follow the tree's redraw
+    // in an event of their own (RefreshAgentsAfterTree).
     void updateNetworkState();
     void UpdateDanteClockStatus();
     void completeConnectDeviceDetailInfoGet();
@@ -171,7 +169,15 @@ public:
     // The tree's items for the test harness: depth, MAC, texts, mark, gray, selected.
     QJsonArray TreeHookItems();
 
+protected:
+    bool event(QEvent *event) override;
+
 private:
+    // Asks for one refresh of the agent lists after the tree has been painted; asks
+    // made before it runs are served by it.
+    void RefreshAgentsAfterTree();
+    bool m_agentsRefreshAsked = false;
+
     // One item as a redraw wants it: what a fresh item of the device gets.
     struct StTreeLook {
         QByteArray mac;

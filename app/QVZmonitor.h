@@ -471,9 +471,7 @@ private:
     int PanelClearFormatDetailImageDevice4Slave(int tab) override { return ClearFormatDetailImageDevice4Slave(tab); }
     int PanelHidePortIcon() override { return HidePortIcon(); }
     int AgentsUpdateSlavesInfo() override { return UpdateSlavesInfo(); }
-    int AgentsDispSlaves(bool stamp) override { return DispSlaves(stamp); }
-    int AgentsDispList_Slaves_Config() override { return DispList_Slaves_Config(); }
-    int AgentsDispList_Slaves_FwUp() override { return DispList_Slaves_FwUp(); }
+    void AgentsRefreshAfterTree() override { m_agentPane->RefreshAfterTree(); }
     void AgentsJxq4700SeriesListUpdate() override { jxq4700SeriesListUpdate(); }
     void EmitUpdateFuncStatus() override { emit UpdateFuncStatus(); }
     void SelectedTreeDeviceChanged(const QByteArray &mac) override

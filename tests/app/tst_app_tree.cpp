@@ -88,6 +88,7 @@ private slots:
     void settingsListFollowsNamesAndItsSwitch();
     void referenceNodeFromTheNetworkModel();
     void stateCountsTheTreeWidgetsOwnSwitchRows();
+    void agentListsFollowTheTreesPaint();
     void slotRedrawsReadTheirOwnSlot();
     void unknownSeriesDeselects();
     void listCellKeptOverAClear();
@@ -462,6 +463,74 @@ void TestAppTree::stateCountsTheTreeWidgetsOwnSwitchRows()
     QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
     state = hooks.HookWindowState();
     QCOMPARE(state.value(QStringLiteral("treeSwitchRows")).toInt(), 3);
+}
+
+// The agent lists are rebuilt after the tree has been painted, once for the redraws
+// asked before they run: at a large network's first appearance they cost more than
+// the tree the user waits for. A table out of view is drawn when it comes into view.
+void TestAppTree::agentListsFollowTheTreesPaint()
+{
+    FeedChainOfThree();
+    m_window->resize(1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTreeWidget *tree = m_window->Form().treeWidget;
+    QTableWidget *agents = m_window->Form().tableWidget_Slaves;
+    QTableWidget *config = m_window->Form().tableWidget_Slaves_Config;
+    QStringList order;
+    struct CPaintWatch : QObject {
+        QStringList *order = nullptr;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && (order->isEmpty() || order->last() != QLatin1String("tree painted")))
+                order->append(QStringLiteral("tree painted"));
+            return false;
+        }
+    } watch;
+    watch.order = &order;
+    tree->viewport()->installEventFilter(&watch);
+    const auto record = [&] {
+        QList<_SlavesInfo> list;
+        m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+        return list.size();
+    };
+
+    // The map in view: the tree at once, the agent list after its paint, its tables
+    // out of view not drawn.
+    QVERIFY(!agents->isVisible());
+    m_window->updateNetworkState();
+    m_window->updateNetworkState();
+    QCOMPARE(Outline(), (QStringList{"S1 [2] plain", "-S2 [3] plain", "--S3 [1] plain"}));
+    QCOMPARE(record(), 0);
+    QTRY_COMPARE(record(), 3);
+    QCOMPARE(order.value(0), QStringLiteral("tree painted"));
+    QCOMPARE(agents->rowCount(), 0);
+
+    // The list in view: its table drawn as it shows; the CONFIG tab's when it does.
+    m_window->Form().pushButton_Slaves->click();
+    QTRY_VERIFY(agents->isVisible());
+    QCOMPARE(agents->rowCount(), 3);
+    QCOMPARE(config->rowCount(), 0);
+    m_window->Form().tabWidget_Slaves->setCurrentIndex(SLAVES_TAB_CONFIG);
+    QCOMPARE(config->rowCount(), 3);
+    m_window->Form().tabWidget_Slaves->setCurrentIndex(SLAVES_TAB_LIST);
+
+    // Shown again later, the map's changes reach the list (S4 joins behind S3); in
+    // view, the table follows each change.
+    m_window->Form().pushButton_Map->click();
+    for (StSearchReply reply : {Reply(M("S3"), {{1, M("S2")}, {2, M("S4")}}), Reply(M("S4"), {{1, M("S3")}})})
+        m_f->network->UpdateNetworkInfo(&reply);
+    m_window->updateNetworkState();
+    QTRY_COMPARE(record(), 4);
+    QCOMPARE(agents->rowCount(), 3);
+    m_window->Form().pushButton_Slaves->click();
+    QCOMPARE(agents->rowCount(), 4);
+    for (StSearchReply reply : {Reply(M("S4"), {{1, M("S3")}, {2, M("S5")}}), Reply(M("S5"), {{1, M("S4")}})})
+        m_f->network->UpdateNetworkInfo(&reply);
+    m_window->updateNetworkState();
+    QCOMPARE(agents->rowCount(), 4);
+    QTRY_COMPARE(agents->rowCount(), 5);
+    tree->viewport()->removeEventFilter(&watch);
 }
 
 void TestAppTree::unknownSeriesDeselects()
