@@ -991,8 +991,13 @@ void CAgentListPane::on_pushButton_Search_Del_Config()
 int CAgentListPane::DispSlaves(bool stamp)
 {
     if (stamp)
-        ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+        StampRetrieved();
     return DispList_Slaves();
+}
+
+void CAgentListPane::StampRetrieved()
+{
+    ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
 }
 
 void CAgentListPane::RefreshAfterTree()
@@ -1001,7 +1006,7 @@ void CAgentListPane::RefreshAfterTree()
     // network's first appearance the three cost more than the tree itself, and at
     // most one of them is seen at a time.
     UpdateSlavesInfo();
-    ui.labelGetDateTime_Slaves->setText(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
+    StampRetrieved();
     for (int kind : {SLAVES_TAB_LIST, SLAVES_TAB_CONFIG, SLAVES_TAB_FWUP}) {
         if (m_tabs[kind].table->isVisible())
             Redraw(kind);

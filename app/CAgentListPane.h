@@ -103,6 +103,8 @@ public:
     // After a redraw of the tree: the list rebuilt, and each table drawn at once when
     // it is in view, else when it comes into view.
     void RefreshAfterTree();
+    // The list tab's time of retrieval: now.
+    void StampRetrieved();
     int DispSlaves_FwUp() { return DispList_Slaves_FwUp(); }
     int DispSlaves_Config() { return DispList_Slaves_Config(); }
     void UpdateSlaveList();
