@@ -448,6 +448,7 @@ void CWinPcapNIF::AddWaiter(CWinPcapWaiter &waiter)
     waiter.m_received = false;
     waiter.m_sent = false;
     waiter.m_seeking = false;
+    waiter.m_turnGiven = false;
     waiter.m_owner = std::this_thread::get_id();
     waiter.m_registered = true;
     m_waiters.push_back(&waiter);
@@ -514,13 +515,18 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
     // stop condition stands, so a stop that comes between the look and the read is
     // never lost to a read that another thread broke off or that had not begun yet.
     // Requests to several switches wait at once: each sleeps on its own condition, so
-    // a reply wakes only its requester, and a reader that lets go of the capture hands
-    // it to one request that found it taken. A request that leaves hands the capture
-    // on too, since the turn it was given may be one it never took.
+    // a reply wakes only its requester. A reader keeps the capture from one read to the
+    // next until it leaves or cannot read; only then is the capture handed to one
+    // request that found it taken. A request that leaves with a turn handed to it and
+    // not yet tried hands it on too.
     ReaderSeat seat(*this);
     std::unique_lock<std::mutex> lock(m_waitLock);
+    bool reading = false; // this request's last try was a read: it holds the turn
     const auto leave = [&](WaitEnd end) {
-        HandCaptureOnLocked();
+        if (reading || waiter.m_turnGiven) {
+            waiter.m_turnGiven = false;
+            HandCaptureOnLocked();
+        }
         return end;
     };
     for (;;) {
@@ -537,11 +543,15 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
             continue;
         }
         const quint64 turn = m_readerTurn;
+        waiter.m_turnGiven = false;
         lock.unlock();
         const ReadTry tried = ReadWhileWaiting(seat, deadline, generation);
         lock.lock();
-        if (tried == ReadTry::Busy && m_readerTurn == turn && m_wakeGeneration.load() == generation
-            && !waiter.m_received) {
+        reading = tried == ReadTry::Read;
+        if (tried == ReadTry::Unusable) {
+            HandCaptureOnLocked(); // this request reads no more: another may
+        } else if (tried == ReadTry::Busy && m_readerTurn == turn && m_wakeGeneration.load() == generation
+                   && !waiter.m_received) {
             waiter.m_seeking = true;
             waiter.m_wake.wait_until(lock, deadline);
             waiter.m_seeking = false;
@@ -568,7 +578,6 @@ CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono
             result = capture->Read(&CWinPcapNIF::RouteCapturedFrame, this, timeoutMs);
         }
     }
-    LetGoOfCapture();
     FlushSearchWake();
     if (woken)
         return ReadTry::Read; // the stop condition is looked at again before any read
@@ -600,17 +609,19 @@ void CWinPcapNIF::LetGoOfCapture()
     if (m_readers.load() == 0)
         return;
     std::lock_guard<std::mutex> lock(m_waitLock);
-    ++m_readerTurn;
     HandCaptureOnLocked();
 }
 
 void CWinPcapNIF::HandCaptureOnLocked()
 {
-    // One is enough: the one woken reads, or finds the capture taken again and sleeps
-    // until its reader lets go, or leaves and hands it on in turn.
+    // A request that found the capture taken and looks at the turn after this sees it
+    // raised and tries again. One woken is enough: it reads, or finds the capture taken
+    // again and sleeps until that reader stops, or leaves and hands it on in turn.
+    ++m_readerTurn;
     for (CWinPcapWaiter *waiter : m_waiters) {
         if (waiter->m_seeking) {
             waiter->m_seeking = false;
+            waiter->m_turnGiven = true;
             waiter->m_wake.notify_one();
             return;
         }

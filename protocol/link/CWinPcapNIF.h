@@ -108,6 +108,8 @@ private:
     bool m_sent = false;
     // Found the capture taken and sleeps until a reader hands it on.
     bool m_seeking = false;
+    // Was handed the capture and has not tried it since: passes it on if it leaves.
+    bool m_turnGiven = false;
     // This waiter's own: a reply, a turn at the capture or a stop wakes the one
     // request it concerns, not every request waiting beside it. Notified under the
     // wait-table lock, while the waiter is known to be registered and so alive.
@@ -252,10 +254,10 @@ private:
     // One read of the capture by a waiting request, until its deadline at most.
     ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline, quint64 generation);
     void JoinReaders();
-    // After a read: one request that found the capture taken tries again.
+    // The receive thread after a read: one request that found the capture taken tries again.
     void LetGoOfCapture();
-    // Under the wait-table lock: the first request that found the capture taken is
-    // woken to read (m_readerTurn raised by the caller where a reader let go).
+    // Under the wait-table lock, by a reader that stops reading: the reader turn is
+    // raised and the first request that found the capture taken is woken to read.
     void HandCaptureOnLocked();
     // After an open: requests that found the capture lock taken try again.
     void CaptureChanged();
@@ -343,7 +345,7 @@ private:
     quint64 m_deviceChanges = 0;
     // Woken when a waiter is answered or removed, a reopen ends, or the link ends.
     std::condition_variable m_reopenCond;
-    // Counts each time a reader let go of the capture while requests wanted to read.
+    // Counts each time a reader stopped reading (let go for good, not between reads).
     quint64 m_readerTurn = 0;
     // Raised (under the wait-table lock) by each WakeWaiters.
     std::atomic<quint64> m_wakeGeneration{0};

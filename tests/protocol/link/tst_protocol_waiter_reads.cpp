@@ -74,6 +74,7 @@ class TestProtocolWaiterReads : public QObject
 private slots:
     void replyReachesItsRequestWithoutTheReceiveThread();
     void requestsWaitingTogetherEachGetTheirReply();
+    void readerKeepsTheCaptureBetweenItsReads();
     void receiveThreadReadsAgainAfterTheRequests();
     void readingWaitEnds_data();
     void readingWaitEnds();
@@ -134,6 +135,49 @@ void TestProtocolWaiterReads::requestsWaitingTogetherEachGetTheirReply()
         QCOMPARE(NameOf(replyB), QByteArray("b"));
     }
     link.Terminate();
+}
+
+void TestProtocolWaiterReads::readerKeepsTheCaptureBetweenItsReads()
+{
+    // Two requests wait; one reads, frame after frame, none of them its reply. The
+    // other is not woken for each read: it sleeps until its own reply is routed to it
+    // or the reader leaves. Each request looks at its stop condition once a round of
+    // its wait, so the looks count the rounds: about one a read, and a few more.
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend); // no receive thread: only the requests read
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    StWPCSwitchPacket replyA{};
+    StWPCSwitchPacket replyB{};
+    CWinPcapWaiter a(301, Bytes(kSwitchA), &replyA);
+    CWinPcapWaiter b(302, Bytes(kSwitchB), &replyB);
+    link.AddWaiter(a);
+    link.AddWaiter(b);
+    std::atomic<int> looks{0};
+    const auto look = [&looks] {
+        ++looks;
+        return false;
+    };
+    CWinPcapNIF::WaitEnd endA = CWinPcapNIF::WaitEnd::Stopped;
+    CWinPcapNIF::WaitEnd endB = CWinPcapNIF::WaitEnd::Stopped;
+    std::thread requesterA([&] { endA = link.WaitForReply(a, In(kHangMs), look); });
+    QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kHangMs);
+    std::thread requesterB([&] { endB = link.WaitForReply(b, In(kHangMs), look); });
+    constexpr int kFrames = 40;
+    for (int i = 0; i < kFrames; ++i) {
+        QVERIFY(backend.Receive(NameReply(kSwitchA, 900 + i, "not asked")));
+        QVERIFY(backend.WaitIdle(kHangMs));
+    }
+    QVERIFY(backend.Receive(QList<QByteArray>{NameReply(kSwitchB, 302, "b"), NameReply(kSwitchA, 301, "a")}));
+    requesterA.join();
+    requesterB.join();
+    link.RemoveWaiter(a);
+    link.RemoveWaiter(b);
+    QCOMPARE(endA, CWinPcapNIF::WaitEnd::Received);
+    QCOMPARE(endB, CWinPcapNIF::WaitEnd::Received);
+    QCOMPARE(NameOf(replyA), QByteArray("a"));
+    QCOMPARE(NameOf(replyB), QByteArray("b"));
+    qInfo("%d looks for %d reads", looks.load(), kFrames + 1);
+    QVERIFY2(looks.load() <= kFrames + 10, qPrintable(QStringLiteral("%1 looks").arg(looks.load())));
 }
 
 void TestProtocolWaiterReads::receiveThreadReadsAgainAfterTheRequests()
