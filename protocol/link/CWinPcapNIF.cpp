@@ -70,6 +70,12 @@ CWinPcapWaiter::CWinPcapWaiter(qint32 id, const quint8 *targetMac, StWPCSwitchPa
         memcpy(m_target.data(), targetMac, WPC_MAC_LEN);
 }
 
+CWinPcapWaiter::~CWinPcapWaiter()
+{
+    while (m_pins.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
 CWinPcapNIF::CWinPcapNIF(IWinPcapBackend *backend)
     : m_backend(backend ? backend : GetWinPcapBackend()), m_scratch(new StWPCSwitchPacket)
 {
@@ -666,8 +672,9 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
     // Only the switch that was asked can answer: a reply with a matching id from any
     // other sender, and a further reply to a waiter already answered, are dropped
     // without being decoded. The first waiter registered with the id is served first.
-    // The waiter is woken under the lock: its condition lives on its requester's
-    // stack, and the requester may leave as soon as the lock is free.
+    // The waiter is woken after the lock is let go, so that it does not wake only to
+    // wait for the lock; its condition lives on its requester's stack, and the
+    // requester may leave as soon as the lock is free, so it is pinned until then.
     std::unique_lock<std::mutex> lock(m_waitLock);
     for (CWinPcapWaiter *waiter : m_waiters) {
         if (waiter->m_id != head.messageId || waiter->m_received
@@ -677,8 +684,10 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
             return -1;
         if (!waiter->m_collector || waiter->m_collector->Collect(*waiter->m_record)) {
             waiter->m_received = true;
-            waiter->m_wake.notify_one();
+            waiter->m_pins.fetch_add(1, std::memory_order_relaxed);
             lock.unlock();
+            waiter->m_wake.notify_one();
+            waiter->m_pins.fetch_sub(1, std::memory_order_release);
             m_reopenCond.notify_all();
         }
         return 0;

@@ -89,6 +89,8 @@ class CWinPcapWaiter
 public:
     CWinPcapWaiter(qint32 id, const quint8 *targetMac, StWPCSwitchPacket *record,
                    IWPCReplyCollector *collector = nullptr);
+    // Waits for a wake still being given to it (a few microseconds at most).
+    ~CWinPcapWaiter();
     CWinPcapWaiter(const CWinPcapWaiter &) = delete;
     CWinPcapWaiter &operator=(const CWinPcapWaiter &) = delete;
 
@@ -112,8 +114,11 @@ private:
     bool m_turnGiven = false;
     // This waiter's own: a reply, a turn at the capture or a stop wakes the one
     // request it concerns, not every request waiting beside it. Notified under the
-    // wait-table lock, while the waiter is known to be registered and so alive.
+    // wait-table lock, while the waiter is known to be registered and so alive; or,
+    // for a reply, just after it, the waiter pinned meanwhile so that it outlives the
+    // notify (the requester then finds the lock free when it wakes).
     std::condition_variable m_wake;
+    std::atomic<int> m_pins{0};
 };
 
 class CWinPcapNIF
