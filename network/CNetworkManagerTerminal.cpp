@@ -15,7 +15,9 @@
 #include <QMutexLocker>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -121,12 +123,20 @@ QSet<quint32> LinkPortsOf(const QList<CConnectInfo> &links, const QByteArray &ma
 
 CNetworkManager::LinkList CNetworkManager::LinksOfSwitch(const QByteArray &mac)
 {
+    // The links from or to the switch, in list order, through the link index.
     QMutexLocker lock(&m_connectMutex);
+    static const QVector<int> none;
+    const QVector<int> *from = m_linkIndex.PositionsOf(ConnectInfoList, mac);
+    const QVector<int> *to = m_linkIndex.PositionsOfMac(ConnectInfoList, mac);
+    from = from ? from : &none;
+    to = to ? to : &none;
+    QVector<int> rows;
+    rows.reserve(from->size() + to->size());
+    std::set_union(from->cbegin(), from->cend(), to->cbegin(), to->cend(), std::back_inserter(rows));
     LinkList links;
-    for (const CConnectInfo &link : qAsConst(ConnectInfoList)) {
-        if (link.GetParentMacAddr() == mac || link.GetMacAddr() == mac)
-            links.append(link);
-    }
+    links.reserve(rows.size());
+    for (int row : qAsConst(rows))
+        links.append(ConnectInfoList.at(row));
     return links;
 }
 

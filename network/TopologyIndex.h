@@ -14,8 +14,9 @@
 #include <QList>
 #include <QVector>
 
-// (parent, port) -> the MACs recorded there, in list order; and, built only when
-// asked, parent -> the positions of its records in the list.
+// (parent, port) -> the MACs recorded there, in list order; and, each built only
+// when asked, parent -> the positions of its records in the list, and MAC -> the
+// positions of the records naming it.
 template <typename Record>
 class CPlaceIndex
 {
@@ -27,6 +28,8 @@ public:
         m_byPort.clear();
         m_parentsValid = false;
         m_byParent.clear();
+        m_macsValid = false;
+        m_byMac.clear();
     }
     // The record was appended to the list.
     void Added(const Record &record)
@@ -35,7 +38,10 @@ public:
         if (m_valid)
             m_byPort[StPortKey{record.GetParentMacAddr(), record.GetPortNum()}].append(record.GetMacAddr());
         if (m_parentsValid)
-            m_byParent[record.GetParentMacAddr()].append(m_listSize++);
+            m_byParent[record.GetParentMacAddr()].append(m_listSize);
+        if (m_macsValid)
+            m_byMac[record.GetMacAddr()].append(m_listSize);
+        ++m_listSize;
     }
     // The MACs under (parent, port); null when there are none.
     const QVector<QByteArray> *At(const QList<Record> &list, const QByteArray &parent, quint32 port)
@@ -59,6 +65,20 @@ public:
         auto it = m_byParent.constFind(parent);
         return it == m_byParent.constEnd() ? nullptr : &it.value();
     }
+    // The positions of the records whose own MAC is `mac`, ascending; null when none.
+    const QVector<int> *PositionsOfMac(const QList<Record> &list, const QByteArray &mac)
+    {
+        if (!m_macsValid) {
+            m_byMac.clear();
+            m_byMac.reserve(list.size());
+            for (int i = 0; i < list.size(); ++i)
+                m_byMac[list.at(i).GetMacAddr()].append(i);
+            m_listSize = list.size();
+            m_macsValid = true;
+        }
+        auto it = m_byMac.constFind(mac);
+        return it == m_byMac.constEnd() ? nullptr : &it.value();
+    }
 
     // The changes of the list the index was told of, counted: the same count, the
     // same list.
@@ -80,8 +100,10 @@ private:
     bool m_valid = false;
     QHash<StPortKey, QVector<QByteArray>> m_byPort;
     bool m_parentsValid = false;
-    int m_listSize = 0;
+    int m_listSize = 0; // while either position map is valid: the list's size
     QHash<QByteArray, QVector<int>> m_byParent;
+    bool m_macsValid = false;
+    QHash<QByteArray, QVector<int>> m_byMac;
 };
 
 // MAC -> position of the first agent with that MAC.

@@ -200,25 +200,35 @@ void TestNetworkTerminals::passReadsItsOwnLinksApart()
     StSearchReply s2 = Reply(M("S2"), {{3, M("S3")}, {5, M("S1")}}, 8);
     f.network->UpdateNetworkInfo(&s1);
     f.network->UpdateNetworkInfo(&s2);
-    QList<CConnectInfo> all;
-    f.network->GetConnectInfoList(all);
-    QVERIFY(all.size() >= 3);
     const auto texts = [](const QList<CConnectInfo> &links) {
         QStringList out;
         for (const CConnectInfo &link : links)
             out << QStringLiteral("%1.%2 %3").arg(N(link.GetParentMacAddr())).arg(link.GetPortNum()).arg(N(link.GetMacAddr()));
         return out;
     };
-    for (const char *name : {"S1", "S2", "S3", "W", "Z"}) {
-        const QByteArray mac = M(name);
-        QList<CConnectInfo> expected;
-        for (const CConnectInfo &link : qAsConst(all)) {
-            if (link.GetParentMacAddr() == mac || link.GetMacAddr() == mac)
-                expected.append(link);
+    const auto sameAsTheWholeList = [&] {
+        QList<CConnectInfo> all;
+        f.network->GetConnectInfoList(all);
+        QVERIFY(all.size() >= 3);
+        for (const char *name : {"S1", "S2", "S3", "S4", "W", "Z"}) {
+            const QByteArray mac = M(name);
+            QList<CConnectInfo> expected;
+            for (const CConnectInfo &link : qAsConst(all)) {
+                if (link.GetParentMacAddr() == mac || link.GetMacAddr() == mac)
+                    expected.append(link);
+            }
+            const QList<CConnectInfo> own = f.network->LinksOfSwitch(mac);
+            QCOMPARE(texts(own), texts(expected));
         }
-        const QList<CConnectInfo> own = f.network->LinksOfSwitch(mac);
-        QCOMPARE(texts(own), texts(expected));
-    }
+    };
+    sameAsTheWholeList();
+    // Links added after the look-ups, and links dropped from the list, are followed.
+    f.Switch(M("S3"));
+    StSearchReply s3 = Reply(M("S3"), {{1, M("S2")}, {4, M("S4")}}, 8);
+    f.network->UpdateNetworkInfo(&s3);
+    sameAsTheWholeList();
+    f.network->DeleteConnectInfoListLostCntOver();
+    sameAsTheWholeList();
     // The access point's pass still finds the port it hangs from.
     FakeNetworkController::Device device;
     device.portSpeed = {{2, 5}};
