@@ -54,30 +54,12 @@ public:
     // over one switch's records costs what that switch has, not the whole list.
     const QVector<int> *PositionsOf(const QList<Record> &list, const QByteArray &parent)
     {
-        if (!m_parentsValid) {
-            m_byParent.clear();
-            m_byParent.reserve(list.size() / 8 + 1);
-            for (int i = 0; i < list.size(); ++i)
-                m_byParent[list.at(i).GetParentMacAddr()].append(i);
-            m_listSize = list.size();
-            m_parentsValid = true;
-        }
-        auto it = m_byParent.constFind(parent);
-        return it == m_byParent.constEnd() ? nullptr : &it.value();
+        return Positions(list, parent, &Record::GetParentMacAddr, m_parentsValid, m_byParent);
     }
     // The positions of the records whose own MAC is `mac`, ascending; null when none.
     const QVector<int> *PositionsOfMac(const QList<Record> &list, const QByteArray &mac)
     {
-        if (!m_macsValid) {
-            m_byMac.clear();
-            m_byMac.reserve(list.size());
-            for (int i = 0; i < list.size(); ++i)
-                m_byMac[list.at(i).GetMacAddr()].append(i);
-            m_listSize = list.size();
-            m_macsValid = true;
-        }
-        auto it = m_byMac.constFind(mac);
-        return it == m_byMac.constEnd() ? nullptr : &it.value();
+        return Positions(list, mac, &Record::GetMacAddr, m_macsValid, m_byMac);
     }
 
     // The changes of the list the index was told of, counted: the same count, the
@@ -85,6 +67,23 @@ public:
     quint64 Changes() const { return m_changes; }
 
 private:
+    // The positions under `key` in a map by `keyOf`, the map built in one walk when invalid.
+    template <typename KeyOf>
+    const QVector<int> *Positions(const QList<Record> &list, const QByteArray &key, KeyOf keyOf, bool &valid,
+                                  QHash<QByteArray, QVector<int>> &byKey)
+    {
+        if (!valid) {
+            byKey.clear();
+            byKey.reserve(list.size() / 8 + 1);
+            for (int i = 0; i < list.size(); ++i)
+                byKey[(list.at(i).*keyOf)()].append(i);
+            m_listSize = list.size();
+            valid = true;
+        }
+        auto it = byKey.constFind(key);
+        return it == byKey.constEnd() ? nullptr : &it.value();
+    }
+
     void Build(const QList<Record> &list)
     {
         if (m_valid)

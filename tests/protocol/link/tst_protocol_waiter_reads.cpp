@@ -16,6 +16,7 @@
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -63,6 +64,18 @@ QByteArray NameOf(const StWPCSwitchPacket &reply)
 Clock::time_point In(int ms)
 {
     return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+// Two requests' waits, ended: each received its own reply ("a", "b"); both waiters removed.
+void BothAnswered(CWinPcapNIF &link, CWinPcapWaiter &a, CWinPcapWaiter &b, std::array<CWinPcapNIF::WaitEnd, 2> ends,
+                  std::array<const StWPCSwitchPacket *, 2> replies)
+{
+    link.RemoveWaiter(a);
+    link.RemoveWaiter(b);
+    QCOMPARE(ends[0], CWinPcapNIF::WaitEnd::Received);
+    QCOMPARE(ends[1], CWinPcapNIF::WaitEnd::Received);
+    QCOMPARE(NameOf(*replies[0]), QByteArray("a"));
+    QCOMPARE(NameOf(*replies[1]), QByteArray("b"));
 }
 
 } // namespace
@@ -127,12 +140,7 @@ void TestProtocolWaiterReads::requestsWaitingTogetherEachGetTheirReply()
         QVERIFY(backend.Receive(second));
         const CWinPcapNIF::WaitEnd endA = link.WaitForReply(a, In(kHangMs), {});
         other.join();
-        link.RemoveWaiter(a);
-        link.RemoveWaiter(b);
-        QCOMPARE(endA, CWinPcapNIF::WaitEnd::Received);
-        QCOMPARE(endB, CWinPcapNIF::WaitEnd::Received);
-        QCOMPARE(NameOf(replyA), QByteArray("a"));
-        QCOMPARE(NameOf(replyB), QByteArray("b"));
+        BothAnswered(link, a, b, {endA, endB}, {&replyA, &replyB});
     }
     link.Terminate();
 }
@@ -170,12 +178,7 @@ void TestProtocolWaiterReads::readerKeepsTheCaptureBetweenItsReads()
     QVERIFY(backend.Receive(QList<QByteArray>{NameReply(kSwitchB, 302, "b"), NameReply(kSwitchA, 301, "a")}));
     requesterA.join();
     requesterB.join();
-    link.RemoveWaiter(a);
-    link.RemoveWaiter(b);
-    QCOMPARE(endA, CWinPcapNIF::WaitEnd::Received);
-    QCOMPARE(endB, CWinPcapNIF::WaitEnd::Received);
-    QCOMPARE(NameOf(replyA), QByteArray("a"));
-    QCOMPARE(NameOf(replyB), QByteArray("b"));
+    BothAnswered(link, a, b, {endA, endB}, {&replyA, &replyB});
     qInfo("%d looks for %d reads", looks.load(), kFrames + 1);
     QVERIFY2(looks.load() <= kFrames + 10, qPrintable(QStringLiteral("%1 looks").arg(looks.load())));
 }
