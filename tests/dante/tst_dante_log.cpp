@@ -1,11 +1,19 @@
 // The levelled log: thresholds per sink, timestamps, the format buffer, level
 // names, and the network sink's datagrams and failures on loopback.
+//
+// The process runs in a network namespace of its own with only loopback up (where the
+// system grants one), so what the network sink meets is the same wherever the test
+// runs: in a namespace of a container, or one whose loopback is down, as well as on a
+// desktop. Every address it sends to is on loopback.
 
 #include "DanteCapture.h"
+#include "LoopbackOnly.h"
 
 #include "dante/platform_shared/aud_log.h"
 #include "dante/platform_shared/aud_socket.h"
 #include "dante/platform_shared/aud_time.h"
+
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -70,6 +78,7 @@ class TestDanteLog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init() { g_custom.clear(); }
     void newLogIsSilent();
     void levelZeroPassesEveryThreshold();
@@ -87,6 +96,13 @@ private slots:
     void networkNotSocketDisablesEndpoint();
     void networkSendFailureIsLogged();
 };
+
+void TestDanteLog::initTestCase()
+{
+    const std::string whyNot = LoopbackOnly::WhyNotUsable();
+    if (!whyNot.empty())
+        MESHLOOK_SKIP_NEEDS_ROOT(whyNot.c_str());
+}
 
 void TestDanteLog::newLogIsSilent()
 {
@@ -380,9 +396,10 @@ void TestDanteLog::networkSendFailureIsLogged()
 {
     LogHolder holder;
     aud_log_t *log = holder.log;
-    // Broadcast without permission: the system refuses the send.
+    // Loopback's broadcast address without permission to broadcast: the system
+    // refuses the send (EACCES) wherever loopback is up, and nothing leaves the machine.
     aud_sockaddr_t broadcast;
-    aud_sockaddr_init_inet(&broadcast, INADDR_BROADCAST, 9);
+    aud_sockaddr_init_inet(&broadcast, LoopbackOnly::Broadcast(), 9);
     aud_log_set_sockaddr(log, &broadcast);
     const aud_socket_t socket = log->endpoints[0].socket;
     aud_log_set_custom_fn(log, customSink);
@@ -393,7 +410,7 @@ void TestDanteLog::networkSendFailureIsLogged()
     QCOMPARE(g_custom.size(), 2);
     QCOMPARE(g_custom[1].text, QByteArray("refused"));
     QCOMPARE(g_custom[0].level, 4u);
-    QCOMPARE(g_custom[0].text, QStringLiteral("aud_log: network logging to 255.255.255.255:9 (len=16) (fd %1) "
+    QCOMPARE(g_custom[0].text, QStringLiteral("aud_log: network logging to 127.255.255.255:9 (len=16) (fd %1) "
                                               "failed: ACCES (16)")
                                    .arg(socket)
                                    .toLatin1());
@@ -401,5 +418,11 @@ void TestDanteLog::networkSendFailureIsLogged()
     QCOMPARE(log->endpoints[0].socket, socket);
 }
 
-QTEST_APPLESS_MAIN(TestDanteLog)
+int main(int argc, char **argv)
+{
+    // Before any thread exists, so the whole process moves.
+    LoopbackOnly::Enter();
+    TestDanteLog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dante_log.moc"

@@ -1,12 +1,19 @@
 // The tool log: its initial settings, output forms, thresholds, the network
 // output on loopback, and the segmented send.
+//
+// The process runs in a network namespace of its own with only loopback up (where the
+// system grants one), so what the network output meets is the same wherever the test
+// runs. Every address it sends to is on loopback.
 
 #include "DanteCapture.h"
+#include "LoopbackOnly.h"
 
 #include "dante/src/tools/dt_log.h"
 #include "dante/src/tools/dt_stringbuf.h"
 
 #include "dante/platform_shared/aud_socket.h"
+
+#include "support/RootTests.h"
 
 #include <QtTest>
 
@@ -52,6 +59,7 @@ class TestDanteToolLog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void initialSettings();
     void lowLevelsAreNotFormatted();
@@ -63,6 +71,13 @@ private slots:
     void networkFailureIsLogged();
     void segmentedSend();
 };
+
+void TestDanteToolLog::initTestCase()
+{
+    const std::string whyNot = LoopbackOnly::WhyNotUsable();
+    if (!whyNot.empty())
+        MESHLOOK_SKIP_NEEDS_ROOT(whyNot.c_str());
+}
 
 void TestDanteToolLog::cleanup()
 {
@@ -218,7 +233,7 @@ void TestDanteToolLog::networkOutput()
 void TestDanteToolLog::networkFailureIsLogged()
 {
     aud_sockaddr_t broadcast;
-    aud_sockaddr_init_inet(&broadcast, INADDR_BROADCAST, 9);
+    aud_sockaddr_init_inet(&broadcast, LoopbackOnly::Broadcast(), 9);
     dt_log_set_socket_addr(&broadcast);
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -249,12 +264,18 @@ void TestDanteToolLog::segmentedSend()
     QCOMPARE(dt_sendto_segments(socket, data.constData(), &length, &receiver.address, 0), AUD_ERR_INVALIDPARAMETER);
 
     aud_sockaddr_t broadcast;
-    aud_sockaddr_init_inet(&broadcast, INADDR_BROADCAST, 9);
+    aud_sockaddr_init_inet(&broadcast, LoopbackOnly::Broadcast(), 9);
     length = size_t(data.size());
     QCOMPARE(dt_sendto_segments(socket, data.constData(), &length, &broadcast, 300), AUD_ERR_ACCES);
     QCOMPARE(length, size_t(0));
     aud_socket_close(&socket);
 }
 
-QTEST_APPLESS_MAIN(TestDanteToolLog)
+int main(int argc, char **argv)
+{
+    // Before any thread exists, so the whole process moves.
+    LoopbackOnly::Enter();
+    TestDanteToolLog test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_dante_tool_log.moc"
