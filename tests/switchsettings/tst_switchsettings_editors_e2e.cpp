@@ -321,9 +321,12 @@ void TestSwitchSettingsEditorsE2e::tagVlanDialogWritesPortThreeOnce()
     // Port, mode (trunk), native VLAN, pair count, then (VLAN, joined) per VLAN of the list.
     QCOMPARE(Values(writes.first()), (QJsonArray{3, 1, 1, 4, 1, 0, 10, 1, 20, 1, 30, 0}));
 
-    QCOMPARE(ShownValues(window.PortTable(), PORT_ROW_TAG_VLAN, PORT_ROW_TRUNK_LAST),
-             (QStringList{QStringLiteral("トランクポート"), QStringLiteral("1(default)"), QStringLiteral("10(ten)"),
-                          QStringLiteral("20(twenty)")}));
+    // "Done" comes from the command; the port tab shows the working data only at the
+    // window's next refresh tick, which a loaded machine may run well after it.
+    QTRY_COMPARE_WITH_TIMEOUT(ShownValues(window.PortTable(), PORT_ROW_TAG_VLAN, PORT_ROW_TRUNK_LAST),
+                              (QStringList{QStringLiteral("トランクポート"), QStringLiteral("1(default)"),
+                                           QStringLiteral("10(ten)"), QStringLiteral("20(twenty)")}),
+                              30000);
     window.grab().save(Artefact(QStringLiteral("editors_e2e_window_port3.png")));
     m_boxes->whileOpen = nullptr;
 
