@@ -55,8 +55,7 @@ CNetworkController::~CNetworkController()
     // before the event queue they write to (see the member order). A firmware transfer
     // sees the engine ending and stops at its next step.
     End();
-    if (m_fwUpdateWorker.joinable())
-        m_fwUpdateWorker.join();
+    EndFwUpdateWorker();
     ReapDanteManagerJobs(true);
 }
 

@@ -41,6 +41,7 @@
 #include <string>
 #include <thread>
 
+class CQvzWorkerThread;
 class IWinPcapBackend;
 
 // What the facade is built with. Every seam may be left out: without a selected
@@ -425,15 +426,18 @@ private:
 
     // ---- Switch reads and settings ----
     int ModelNameType(const unsigned char *mac);
-    // File transfers; the worker is joined before the next one starts and in the destructor.
+    // File transfers; the firmware worker (a CQvzWorkerThread) is retired before the
+    // next one starts and waited for in the destructor, since it works on this object.
     IQvzModelRegistry *m_modelRegistry = nullptr;
     IQvzSettings *m_settings;
     CTransferReport m_transferReport;
     std::atomic<bool> m_fwUpdateRunning{false};
-    std::thread m_fwUpdateWorker;
+    CQvzWorkerThread *m_fwUpdateWorker = nullptr;
+    void EndFwUpdateWorker();
 
-    // The ConMon manager's workers that outlived their caller's wait; each is joined
-    // once done (at the next operation or in the destructor, with a bound there).
+    // The ConMon manager's workers that outlived their caller's wait; each is deleted
+    // once done (at the next operation), and in the destructor after a bounded wait or,
+    // still running, once it finishes.
     struct StDanteManagerJob;
     quint32 RunDanteManagerJob(const std::function<quint32()> &work);
     void ReapDanteManagerJobs(bool finalWait);

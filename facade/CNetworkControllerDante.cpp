@@ -7,6 +7,7 @@
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWorkerThread.h"
 #include "dante/layer/cmm_interfaces.h"
 
 #include <QtGlobal>
@@ -132,27 +133,48 @@ bool CNetworkController::IsDanteAlive(const unsigned char *mac)
 
 // ---- The ConMon manager's interfaces ----
 
-// A manager operation on a worker of its own: the caller waits a bounded time, and a
-// worker still talking to a silent manager outlives that wait with its own copies.
+// A manager operation on a worker thread of its own: the caller waits a bounded time,
+// and a worker still talking to a silent manager outlives that wait with its own copies.
+// The job (its result and end) is shared by the caller and the worker; the worker object
+// is the controller's to delete, never while it runs.
 struct CNetworkController::StDanteManagerJob {
     std::mutex lock;
     std::condition_variable done;
     bool finished = false;
     quint32 result = 0;
-    std::thread worker;
+    CQvzWorkerThread *worker = nullptr; // the controller's
 };
+
+namespace {
+
+// Runs one manager operation. The manager's calls have their own bound
+// (DanteManagerConnect): the stop flag has nothing to cut short.
+class CDanteManagerWorker : public CQvzWorkerThread
+{
+public:
+    explicit CDanteManagerWorker(std::function<void()> operation) : m_operation(std::move(operation)) {}
+
+protected:
+    void run() override { m_operation(); }
+
+private:
+    const std::function<void()> m_operation;
+};
+
+} // namespace
 
 quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &work)
 {
     ReapDanteManagerJobs(false);
     auto job = std::make_shared<StDanteManagerJob>();
-    job->worker = std::thread([job, work] {
+    job->worker = new CDanteManagerWorker([job, work] {
         const quint32 result = work();
         std::lock_guard<std::mutex> lock(job->lock);
         job->result = result;
         job->finished = true;
         job->done.notify_all();
     });
+    job->worker->start();
     bool finished = false;
     quint32 result = QVZ_ERR_NTWK_TIMEOUT;
     {
@@ -163,7 +185,8 @@ quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &w
             result = job->result;
     }
     if (finished) {
-        job->worker.join();
+        // Its run has returned its result: the thread is at most returning.
+        QvzRetireWorker(job->worker, QvzTiming::Ms(QvzTiming::ThreadStopWait));
     } else {
         qCDebug(lcFacade, "[%s][%d] the ConMon manager did not answer in time; its worker goes on", __func__, __LINE__);
         std::lock_guard<std::mutex> lock(m_danteManagerJobsLock);
@@ -190,11 +213,12 @@ void CNetworkController::ReapDanteManagerJobs(bool finalWait)
                                  : job->finished;
         }
         if (finished) {
-            job->worker.join();
+            QvzRetireWorker(job->worker, QvzTiming::Ms(QvzTiming::ThreadStopWait));
         } else if (finalWait) {
-            // The worker holds only its own copies; it ends within the manager's bound.
+            // The worker holds only its own copies and the job; it ends within the
+            // manager's bound and is deleted then.
             qCDebug(lcFacade, "[%s][%d] a ConMon manager worker still runs; left to end alone", __func__, __LINE__);
-            job->worker.detach();
+            QvzRetireWorker(job->worker, 0);
         } else {
             running.push_back(job);
         }

@@ -10,11 +10,36 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
+#include "common/QvzWorkerThread.h"
 
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// The firmware transfer on a worker thread of its own: it owns its copies, since the
+// dialog that asked may close before the end. The transfer ends on the controller's
+// cancel or the engine's end (each request is bounded), not on the worker's stop flag.
+class CFwUpdateWorker : public CQvzWorkerThread
+{
+public:
+    CFwUpdateWorker(CNetworkController *controller, std::vector<unsigned char> mac, std::vector<unsigned char> image)
+        : m_controller(controller), m_mac(std::move(mac)), m_image(std::move(image))
+    {
+    }
+
+protected:
+    void run() override
+    {
+        CNetworkController::ExecuteFwUpdate(m_controller, m_mac.data(), m_image.data(),
+                                            static_cast<int>(m_image.size()));
+    }
+
+private:
+    CNetworkController *const m_controller;
+    const std::vector<unsigned char> m_mac;
+    const std::vector<unsigned char> m_image;
+};
 
 StQvzRetWithSwitchResult Result(quint32 code, int status, int general)
 {
@@ -101,16 +126,15 @@ StQvzRetWithSwitchResult CNetworkController::UpdateFirmware(const unsigned char 
         return Result(QVZ_ERR_GENERAL, 0, GENERAL_ERROR_9);
     if (!mac || !image || length <= 0)
         return Result(QVZ_ERR_PARAM, 0, 0);
-    if (m_fwUpdateWorker.joinable())
-        m_fwUpdateWorker.join();
-    // The worker owns its copies: the dialog that asked may close before the end.
-    std::vector<unsigned char> macCopy(mac, mac + WPC_MAC_LEN);
-    std::vector<unsigned char> imageCopy(image, image + length);
+    // The last transfer has ended (the flag is cleared as its last step): its thread is
+    // at most returning. One that has not finished within the bound deletes itself when
+    // it does; it no longer touches this controller.
+    QvzRetireWorker(m_fwUpdateWorker, QvzTiming::Ms(QvzTiming::ThreadStopWait));
     // Set here as well as in the worker, so a second call right after this one is refused.
     m_fwUpdateRunning.store(true);
-    m_fwUpdateWorker = std::thread([this, macCopy = std::move(macCopy), imageCopy = std::move(imageCopy)] {
-        ExecuteFwUpdate(this, macCopy.data(), imageCopy.data(), static_cast<int>(imageCopy.size()));
-    });
+    m_fwUpdateWorker = new CFwUpdateWorker(this, std::vector<unsigned char>(mac, mac + WPC_MAC_LEN),
+                                           std::vector<unsigned char>(image, image + length));
+    m_fwUpdateWorker->start();
     return Result(0, 0, 0);
 }
 
@@ -166,6 +190,22 @@ StQvzRetWithSwitchResult CNetworkController::ExecuteFwUpdate(void *controller, c
     engine.SetFwUpdateCancel(false);
     self->m_fwUpdateRunning.store(false);
     return result;
+}
+
+void CNetworkController::EndFwUpdateWorker()
+{
+    if (!m_fwUpdateWorker)
+        return;
+    // The worker works on this controller, so it must end before the controller does:
+    // the transfer is cancelled and the engine has ended, so its next step returns.
+    if (m_fwUpdateRunning.load())
+        m_winPcapController.SetFwUpdateCancel(true);
+    if (!m_fwUpdateWorker->StopAndWait(QvzTiming::Ms(QvzTiming::ThreadStopWait))) {
+        qCDebug(lcFacade, "[%s][%d] the firmware transfer is still ending; waiting for it", __func__, __LINE__);
+        m_fwUpdateWorker->wait();
+    }
+    delete m_fwUpdateWorker;
+    m_fwUpdateWorker = nullptr;
 }
 
 quint32 CNetworkController::CancelUpdateFirmware(const unsigned char *mac)

@@ -9,6 +9,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
+#include "common/QvzWorkerThread.h"
 #include "support/FakeHost.h"
 #include "support/FakeTransferSwitch.h"
 
@@ -112,6 +113,7 @@ private slots:
     void readyRefusalSkipsTheDataPhase();
     void busyBlockIsSentAgain();
     void updateFirmwareCopiesAndRefusesASecond();
+    void updateFirmwareRunsOnAWorkerThread();
     void cancelStopsBeforeTheNextBlock();
 
     void bulkWrite_data();
@@ -316,6 +318,30 @@ void TestFacadeTransfer::updateFirmwareCopiesAndRefusesASecond()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
     QCOMPARE(rig.sw->image, original);
     QCOMPARE(rig.registry.Progress().last(), original.size());
+}
+
+// The transfer runs on a worker of the program's own kind (a bounded stop, never
+// deleted while it runs), one transfer after another.
+void TestFacadeTransfer::updateFirmwareRunsOnAWorkerThread()
+{
+    Rig rig(kModelFwUpFamily);
+    const QByteArray image = Image(1500);
+    std::atomic<int> onWorker{0};
+    std::atomic<int> elsewhere{0};
+    rig.sw->onBlock = [&](int) {
+        if (qobject_cast<CQvzWorkerThread *>(QThread::currentThread()))
+            ++onWorker;
+        else
+            ++elsewhere;
+    };
+    for (int round = 0; round < 2; ++round) {
+        rig.sw->image.clear();
+        VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+        QCOMPARE(rig.sw->image, image);
+    }
+    QVERIFY(onWorker.load() >= 2);
+    QCOMPARE(elsewhere.load(), 0);
 }
 
 void TestFacadeTransfer::cancelStopsBeforeTheNextBlock()

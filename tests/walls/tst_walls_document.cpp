@@ -2,6 +2,10 @@
 // sources really include is read here and held against it: a folder whose sources
 // include a header of a folder its row does not name, or a row that names a folder
 // none of its sources includes, makes the document untrue.
+//
+// Its rule for workers is read the same way: every thread of the product is a
+// CQvzWorkerThread or a pass on the CQvzWorkerPool (common/QvzWorker*), so a product
+// source that starts a thread of any other kind makes the document untrue.
 
 #include <QtTest>
 
@@ -77,6 +81,7 @@ class TestWallsDocument : public QObject
 
 private slots:
     void everyIncludeIsOneTheTableAllows();
+    void everyThreadIsAWorker();
 };
 
 void TestWallsDocument::everyIncludeIsOneTheTableAllows()
@@ -158,6 +163,87 @@ void TestWallsDocument::everyIncludeIsOneTheTableAllows()
     QVERIFY2(files > 100, qPrintable(QString::number(files)));
     wrong.removeDuplicates();
     // One line each: a failure's own message is cut short.
+    for (const QString &line : qAsConst(wrong))
+        qWarning("%s", qPrintable(line));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 untrue, the first: %2").arg(wrong.size()).arg(wrong.value(0))));
+}
+
+namespace {
+
+// Threads started outside the worker base before the rule held, each in the file
+// named, as ARCHITECTURE.md's "Workers" says; each owner joins or waits for its own.
+// An entry may only go: a file here that no longer starts one fails the check too, so
+// the list stays what the sources are.
+const char *const kThreadsNotYetWorkers[] = {
+    "agents/ConfigTransferThreads.h",    // CConfigTransferThread: a plain QThread
+    "agents/FwupThread.h",               // CFwupThread: a plain QThread
+    "dante/layer/CDanteAudinateListener.cpp",
+    "dante/layer/CDanteBrowse.cpp",
+    "dante/layer/CDanteClient.cpp",
+    "dante/layer/CDanteController.cpp",  // the late starter
+    "dante/layer/CDanteRouting.cpp",
+    "protocol/engine/CWinPcapController.cpp", // the watch thread
+    "protocol/link/CWinPcapNIF.cpp",     // the receive thread
+};
+
+// The ways C++, POSIX and Qt start a thread other than the worker base: a std::thread
+// (or jthread) made with a function, std::async, pthread_create, QThread::create,
+// QtConcurrent, a thread pool of Qt's, and a class of its own derived from QThread.
+const QRegularExpression &BareThreadStart()
+{
+    static const QRegularExpression start(QStringLiteral(
+        "\\bstd::j?thread\\s*[({]|\\bstd::j?thread\\s+\\w+\\s*[({]|\\bstd::async\\s*\\(|\\bpthread_create\\s*\\("
+        "|\\bQThread::create\\b|\\bQtConcurrent::|\\bQThreadPool\\b|:\\s*public\\s+QThread\\b"));
+    return start;
+}
+
+} // namespace
+
+void TestWallsDocument::everyThreadIsAWorker()
+{
+    const QDir root(QStringLiteral(MESHLOOK_SOURCE_DIR));
+    QString error;
+    const QList<StRow> rows = ReadTable(root.filePath(QStringLiteral("ARCHITECTURE.md")), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QSet<QString> allowed;
+    for (const char *path : kThreadsNotYetWorkers)
+        allowed.insert(QLatin1String(path));
+    QStringList wrong;
+    QSet<QString> starting;
+    int files = 0;
+    for (const StRow &row : rows) {
+        for (const QString &folder : row.folders) {
+            QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = root.relativeFilePath(it.next());
+                if (path.startsWith(QLatin1String("common/QvzWorker")))
+                    continue; // the worker base and pool themselves
+                QFile file(root.filePath(path));
+                QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+                ++files;
+                const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+                for (int i = 0; i < lines.size(); ++i) {
+                    // What a comment says starts nothing.
+                    const QString code = lines.at(i).section(QStringLiteral("//"), 0, 0);
+                    if (!BareThreadStart().match(code).hasMatch())
+                        continue;
+                    starting.insert(path);
+                    if (!allowed.contains(path))
+                        wrong << QStringLiteral("%1:%2 starts a thread that is not a CQvzWorkerThread: %3")
+                                     .arg(path)
+                                     .arg(i + 1)
+                                     .arg(lines.at(i).trimmed());
+                }
+            }
+        }
+    }
+    QVERIFY2(files > 100, qPrintable(QString::number(files)));
+    for (const QString &path : qAsConst(allowed)) {
+        if (!starting.contains(path))
+            wrong << QStringLiteral("%1 starts no bare thread any more: take it off the list").arg(path);
+    }
+    wrong.sort();
     for (const QString &line : qAsConst(wrong))
         qWarning("%s", qPrintable(line));
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 untrue, the first: %2").arg(wrong.size()).arg(wrong.value(0))));
