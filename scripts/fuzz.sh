@@ -58,6 +58,21 @@ fi
 if [ "$seconds" -lt 1 ] || ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
   usage
 fi
+# Every argument is checked before anything is installed or built: the targets are
+# the ones the source tree declares (meshlook_add_fuzz_target), so a misspelt name
+# or an option fails at once, not after the whole configure.
+declared=$(grep -rhoE --include=CMakeLists.txt 'meshlook_add_fuzz_target\([A-Za-z0-9_]+' "$root/tests" 2>/dev/null |
+  sed -E 's/.*\(//' | sort -u || true)
+for t in "$@"; do
+  if [[ $t == -* ]]; then
+    echo "fuzz.sh: unknown option '$t'" >&2
+    usage
+  fi
+  if ! grep -qxF -- "$t" <<<"$declared"; then
+    echo "fuzz.sh: no fuzz target '$t'; there are: $(tr '\n' ' ' <<<"$declared")" >&2
+    exit 2
+  fi
+done
 
 "$root/scripts/install-deps.sh"
 

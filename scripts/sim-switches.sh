@@ -114,7 +114,7 @@ teardown() {
 cmd_up() {
   local count=${1:-5}
   if ! [[ "$count" =~ ^[0-9]+$ ]] || [ "$count" -lt 1 ] || [ "$count" -gt 200 ]; then
-    die "the number of switches must be 1 to 200"
+    usage "the number of switches must be 1 to 200"
   fi
   need_root
   if ns_exists || ip link show "$near" >/dev/null 2>&1 || [ -e "$state" ]; then
@@ -195,14 +195,20 @@ up, down and send need root. tests/protocol/peer/README.md lists the commands.
 EOF
 }
 
-case "${1:-}" in
--h | --help) cmd_help ;;
-up) shift; cmd_up "$@" ;;
-down) cmd_down ;;
-send) shift; cmd_send "$@" ;;
-status) cmd_status ;;
-*)
+usage() {
+  [ $# -eq 0 ] || echo "sim-switches: $*" >&2
   echo "usage: $0 up [N] | down | send JSON | status | --help" >&2
   exit 2
-  ;;
+}
+
+# Every argument is checked before anything is built, started or removed.
+for argument in "$@"; do
+  case "$argument" in -h | --help) cmd_help; exit 0 ;; esac
+done
+case "${1:-}" in
+up) [ $# -le 2 ] || usage "up takes at most one argument, the number of switches"; shift; cmd_up "$@" ;;
+down) [ $# -eq 1 ] || usage "down takes no argument"; cmd_down ;;
+send) shift; cmd_send "$@" ;;
+status) [ $# -eq 1 ] || usage "status takes no argument"; cmd_status ;;
+*) usage ;;
 esac

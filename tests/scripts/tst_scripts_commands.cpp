@@ -74,10 +74,13 @@ struct Run
     QString err;
 };
 
-Run runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+Run runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+               const QString &workingDirectory = QString())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(program, arguments);
     Run run;
     if (!process.waitForStarted(kScriptTimeoutMs) || !process.waitForFinished(kScriptTimeoutMs)) {
@@ -214,6 +217,11 @@ private slots:
 
     void everyScriptAnswersHelp_data();
     void everyScriptAnswersHelp();
+    void everyScriptRefusesUnknownArgumentsFirst_data();
+    void everyScriptRefusesUnknownArgumentsFirst();
+    void runStartsTheProgramOnlyWithASnapshotFile_data();
+    void runStartsTheProgramOnlyWithASnapshotFile();
+    void testPassesCtestOptionsOn();
 
     void simSwitchesUpAndDown();
     void simSwitchesOfTwoUsers();
@@ -228,6 +236,8 @@ private:
     Run sim(const QString &user, const QStringList &arguments, QProcessEnvironment env = {}) const;
     QStringList calls() const;
     static QString whyNoSwitches();
+    // Puts the real script (below the top of the tree) in place of its copy or stand-in.
+    bool placeRealScript(const QString &script) const;
 
     std::unique_ptr<QTemporaryDir> m_tree;
     QStringList m_simUsers;
@@ -477,11 +487,7 @@ void TestScriptsCommands::everyScriptAnswersHelp()
     // The real script in place of its stand-in or copy; the tools it would call log.
     const QString root = m_tree->path();
     const QString path = root + QLatin1Char('/') + script;
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile source(QStringLiteral(MESHLOOK_SOURCE_DIR "/") + script);
-    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
-    QFile::remove(path);
-    QVERIFY(writeFile(path, source.readAll(), true));
+    QVERIFY2(placeRealScript(script), qPrintable(script));
     const QStringList before = TreeEntries(root);
 
     QProcessEnvironment env = environment();
@@ -498,6 +504,146 @@ void TestScriptsCommands::everyScriptAnswersHelp()
     QVERIFY2(lines.size() >= 5, qPrintable(run.out));
     QVERIFY2(calls().isEmpty(), qPrintable(calls().join(QLatin1Char('\n'))));
     QCOMPARE(TreeEntries(root), before);
+}
+
+bool TestScriptsCommands::placeRealScript(const QString &script) const
+{
+    const QString path = m_tree->path() + QLatin1Char('/') + script;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile source(QStringLiteral(MESHLOOK_SOURCE_DIR "/") + script);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    QFile::remove(path);
+    return writeFile(path, source.readAll(), true);
+}
+
+// An argument a command does not know is refused before anything is installed, built,
+// started or removed: with its reason and the usage, exit status 2, the tree as it was.
+void TestScriptsCommands::everyScriptRefusesUnknownArgumentsFirst_data()
+{
+    QTest::addColumn<QString>("script"); // below the top of the tree
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("fuzz.sh, an option") << QStringLiteral("scripts/fuzz.sh") << QStringList{"--bogus"}
+                                        << QStringLiteral("unknown option '--bogus'");
+    QTest::newRow("fuzz.sh, an option after the time")
+        << QStringLiteral("scripts/fuzz.sh") << QStringList{"30", "-x"} << QStringLiteral("unknown option '-x'");
+    QTest::newRow("fuzz.sh, no such target") << QStringLiteral("scripts/fuzz.sh") << QStringList{"fuzz_nowhere"}
+                                             << QStringLiteral("no fuzz target 'fuzz_nowhere'");
+    QTest::newRow("fuzz.sh, no time") << QStringLiteral("scripts/fuzz.sh") << QStringList{"0"}
+                                      << QStringLiteral("usage: ");
+    QTest::newRow("bench.sh") << QStringLiteral("scripts/bench.sh") << QStringList{"--bogus"}
+                              << QStringLiteral("takes no arguments");
+    QTest::newRow("install-deps.sh") << QStringLiteral("scripts/install-deps.sh") << QStringList{"all"}
+                                     << QStringLiteral("takes no arguments");
+    QTest::newRow("meshlook, no command") << QStringLiteral("scripts/meshlook") << QStringList{"--bogus"}
+                                          << QStringLiteral("usage: ");
+    QTest::newRow("meshlook run, an option") << QStringLiteral("scripts/meshlook") << QStringList{"run", "--bogus"}
+                                             << QStringLiteral("unknown option '--bogus'");
+    QTest::newRow("meshlook run, no such file")
+        << QStringLiteral("scripts/meshlook") << QStringList{"run", "no-such-snapshot.nms"}
+        << QStringLiteral("no snapshot file 'no-such-snapshot.nms'");
+    QTest::newRow("meshlook run, two files") << QStringLiteral("scripts/meshlook")
+                                             << QStringList{"run", "scripts/meshlook", "scripts/meshlook"}
+                                             << QStringLiteral("at most one argument");
+    QTest::newRow("meshlook test, an unknown option")
+        << QStringLiteral("scripts/meshlook") << QStringList{"test", "--bogus"}
+        << QStringLiteral("'--bogus' is not a ctest option");
+    QTest::newRow("meshlook test, a word") << QStringLiteral("scripts/meshlook") << QStringList{"test", "dante"}
+                                           << QStringLiteral("'dante' is not a ctest option");
+    QTest::newRow("meshlook test, an option without its value")
+        << QStringLiteral("scripts/meshlook") << QStringList{"test", "-R"} << QStringLiteral("-R needs a value");
+    QTest::newRow("sim-switches.sh up, two counts")
+        << QStringLiteral("scripts/sim-switches.sh") << QStringList{"up", "2", "3"} << QStringLiteral("at most one");
+    QTest::newRow("sim-switches.sh up, a word") << QStringLiteral("scripts/sim-switches.sh")
+                                                << QStringList{"up", "many"} << QStringLiteral("must be 1 to 200");
+    QTest::newRow("sim-switches.sh down, more") << QStringLiteral("scripts/sim-switches.sh")
+                                                << QStringList{"down", "now"} << QStringLiteral("takes no argument");
+    QTest::newRow("sim-switches.sh status, more")
+        << QStringLiteral("scripts/sim-switches.sh") << QStringList{"status", "-v"} << QStringLiteral("takes no argument");
+    QTest::newRow("sim-switches.sh, no command") << QStringLiteral("scripts/sim-switches.sh")
+                                                 << QStringList{"start"} << QStringLiteral("usage: ");
+}
+
+void TestScriptsCommands::everyScriptRefusesUnknownArgumentsFirst()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+
+    QVERIFY(placeRealScript(script));
+    const QString root = m_tree->path();
+    const QStringList before = TreeEntries(root);
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    const Run run = runProgram(root + QLatin1Char('/') + script, arguments, env, root);
+    QVERIFY2(run.exitCode == 2, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("usage: ")) || run.err.contains(QStringLiteral("there are:")),
+             qPrintable(run.err));
+    QVERIFY2(calls().isEmpty(), qPrintable(calls().join(QLatin1Char('\n'))));
+    QCOMPARE(TreeEntries(root), before);
+}
+
+// The program takes one argument, the snapshot file it starts from (app/main.cpp hands
+// it to the window, which copies it over its own snapshot): the run command starts it
+// with such a file or with nothing, and asked for help prints it instead of starting.
+void TestScriptsCommands::runStartsTheProgramOnlyWithASnapshotFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("nothing") << QStringList{"run"} << true;
+    QTest::newRow("a snapshot file") << QStringList{"run", "@SNAPSHOT@"} << true;
+    QTest::newRow("--help") << QStringList{"run", "--help"} << false;
+    QTest::newRow("-h") << QStringList{"run", "-h"} << false;
+    QTest::newRow("a snapshot file, then --help") << QStringList{"run", "@SNAPSHOT@", "--help"} << false;
+    QTest::newRow("test --help") << QStringList{"test", "--help"} << false;
+}
+
+void TestScriptsCommands::runStartsTheProgramOnlyWithASnapshotFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, starts);
+
+    const QString root = m_tree->path();
+    const QString snapshot = root + QStringLiteral("/show.nms");
+    QVERIFY(writeFile(snapshot, "[CONNECTION]\n", false));
+    arguments.replaceInStrings(QStringLiteral("@SNAPSHOT@"), snapshot);
+    // Where the build puts the program: a stand-in that writes down how it was started.
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/build/bin")));
+    QVERIFY(writeFile(root + QStringLiteral("/build/bin/Meshlook"),
+                      "#!/usr/bin/env bash\nprintf '%s\\n' \"Meshlook $*\" >>\"$STAND_IN_LOG\"\n", true));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    const Run run = meshlook(arguments, env);
+    const QStringList log = calls();
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit %1: %2").arg(run.exitCode).arg(run.err)));
+    if (!starts) {
+        QVERIFY2(run.out.startsWith(QStringLiteral("usage: scripts/meshlook run [SNAPSHOT-FILE]")), qPrintable(run.out));
+        QVERIFY2(log.isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+        return;
+    }
+    QVERIFY2(log.contains(QStringLiteral("install-deps.sh ")), qPrintable(log.join(QLatin1Char('\n'))));
+    const QStringList started = log.filter(QRegularExpression(QStringLiteral("^Meshlook")));
+    const QString expected = arguments.size() > 1 ? QStringLiteral("Meshlook ") + snapshot : QStringLiteral("Meshlook ");
+    QCOMPARE(started, QStringList{expected});
+}
+
+// What the test command passes on reaches ctest as given, after its own options.
+void TestScriptsCommands::testPassesCtestOptionsOn()
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("MESHLOOK_JOBS"), QStringLiteral("2"));
+    const QStringList options{"-R", "dante_log", "-E", "e2e", "--repeat", "until-fail:3", "-j3", "-VV",
+                              "--timeout=60", "--no-tests=error", "--output-on-failure"};
+    const Run run = meshlook(QStringList{"test"} + options, env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QStringList log = calls();
+    QVERIFY2(log.contains(QStringLiteral("ctest --output-on-failure -j 2 ") + options.join(QLatin1Char(' '))),
+             qPrintable(log.join(QLatin1Char('\n'))));
 }
 
 void TestScriptsCommands::simSwitchesUpAndDown()
