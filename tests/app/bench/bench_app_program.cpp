@@ -25,6 +25,10 @@
 // in switches, and what replies that take milliseconds cost beside replies at once:
 // the CPU of a size with delayed replies beside the same size answering at once (the
 // goal: 1.3 times at most), and every terminal in the tree within 15 s of the window.
+// That ratio compares two figures that each swing by a third from run to run on a busy
+// machine: each side is measured MESHLOOK_BENCH_RATIO_RUNS times (3 by default; the
+// size's own run is the first), the two sides taking turns, and the ratio is the one
+// of their medians.
 // Where Xvfb is installed the program draws on an X server of the benchmark's own
 // (the platform users have, with what it loads); elsewhere offscreen.
 //
@@ -45,6 +49,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -171,6 +176,31 @@ int RestSeconds()
     return ok && v > 0 ? v : 60;
 }
 
+// Runs of each side of a delayed-against-instant ratio, the size's own run included.
+int RatioRuns()
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("MESHLOOK_BENCH_RATIO_RUNS", &ok);
+    return ok && v > 0 ? qMin(v, 9) : 3;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
+}
+
+QByteArray Figures(const QList<double> &values)
+{
+    QByteArray text;
+    for (const double v : values)
+        text += (text.isEmpty() ? "" : " ") + QByteArray::number(v, 'f', 0);
+    return text;
+}
+
 // An X server of our own, on the first free display, for as long as the benchmark runs.
 class CXServer
 {
@@ -234,6 +264,14 @@ private slots:
     void cleanupTestCase();
 
 private:
+    // Starts the simulated network of `size` and the program on it, in Japanese on the
+    // benchmark's X server: false (the failure or skip recorded) when either did not.
+    bool StartNetwork(EndToEnd::CMeshlookOnSimulatedNetwork &e2e, const StSize &size);
+    // A run of its own of `size` up to its first appearance: the program's CPU (ms) from
+    // its start until every switch and terminal is in the tree, less its answers to the
+    // polls; negative when it did not get there.
+    double AppearanceCpuMs(const StSize &size, int run);
+
     CXServer m_x;
     QString m_display;
     // The first appearance's CPU (ms) of each size with terminals measured: from the
@@ -245,6 +283,79 @@ private:
     };
     QList<StMeasured> m_withTerminals;
 };
+
+bool BenchAppProgram::StartNetwork(EndToEnd::CMeshlookOnSimulatedNetwork &e2e, const StSize &size)
+{
+    const int switches = size.switches;
+    const int terminals = size.terminals;
+    const int replyDelayMs = size.replyDelayMs;
+    const bool eachReply = size.eachReply;
+    if (!e2e.SetUp())
+        return false;
+    // Each chain's base differs in its third octet, and so do its terminals.
+    const auto chainBase = [](int k) {
+        return QByteArray::fromHex("025c4a000001").replace(2, 1, QByteArray(1, char(0x4a + k)));
+    };
+    const int chains = (switches + kSwitchesPerPeer - 1) / kSwitchesPerPeer;
+    for (int first = 0, k = 0; first < switches; first += kSwitchesPerPeer, ++k) {
+        const int count = qMin(kSwitchesPerPeer, switches - first);
+        QStringList arguments{QStringLiteral("--chain"), QString::number(count), QStringLiteral("--base-mac"),
+                              VrmpTestNetwork::MacText(chainBase(k))};
+        // One network, as the user's is: each further chain hangs from the first switch
+        // of the one before, so the tree reaches every switch from the computer's.
+        if (k > 0)
+            arguments << QStringLiteral("--uplink-mac") << VrmpTestNetwork::MacText(chainBase(k - 1));
+        if (k + 1 < chains)
+            arguments << QStringLiteral("--branch-mac") << VrmpTestNetwork::MacText(chainBase(k + 1));
+        if (terminals > 0)
+            arguments << QStringLiteral("--terminals") << QString::number(terminals);
+        if (replyDelayMs > 0)
+            arguments << QStringLiteral("--function-delay-us") << QString::number(replyDelayMs * 1000);
+        if (replyDelayMs > 0 && eachReply)
+            arguments << QStringLiteral("--function-delay-each-reply");
+        // The whole segment answers over 100 us a switch, however many processes play it.
+        arguments << QStringLiteral("--search-spread-us") << QString::number(100LL * switches)
+                  << QStringLiteral("--seed") << QString::number(k + 1);
+        QString error;
+        if (!e2e.Net().StartPeer(arguments, 0, &error)) {
+            QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+            return false;
+        }
+    }
+    // Japanese, as users run it: its own texts, no English translation loaded, the CJK fonts.
+    QStringList environment{QStringLiteral("LC_ALL=ja_JP.UTF-8"), QStringLiteral("LANG=ja_JP.UTF-8"),
+                            QStringLiteral("LANGUAGE=ja")};
+    if (!m_display.isEmpty())
+        environment << QStringLiteral("QT_QPA_PLATFORM=xcb") << QStringLiteral("DISPLAY=") + m_display;
+    return e2e.StartMeshlook(environment);
+}
+
+double BenchAppProgram::AppearanceCpuMs(const StSize &size, int run)
+{
+    EndToEnd::CMeshlookOnSimulatedNetwork e2e(
+        QStringLiteral("r%1t%2n%3").arg(size.switches).arg(size.terminals).arg(run));
+    if (!StartNetwork(e2e, size))
+        return -1;
+    AppTest::CMeshlookProcess &app = e2e.App();
+    const qint64 pid = app.Pid();
+    const int allTerminals = size.switches * size.terminals;
+    double pollsCpuMs = 0;
+    bool appeared = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!appeared && pid > 0 && clock.elapsed() < kAppearanceBoundMs) {
+        const QJsonObject state = app.State(30000);
+        pollsCpuMs = state.value(QStringLiteral("hookCpuMs")).toDouble();
+        appeared = SwitchesInTree(state) >= size.switches
+            && state.value(QStringLiteral("terminalRows")).toInt() >= allTerminals;
+        if (!appeared)
+            QTest::qWait(20);
+    }
+    const double cpuMs = Read(pid).cpuMs - pollsCpuMs;
+    app.Send("close");
+    app.WaitForExit(60000);
+    return appeared ? cpuMs : -1;
+}
 
 void BenchAppProgram::initTestCase()
 {
@@ -275,42 +386,7 @@ void BenchAppProgram::program()
     const StSize size{switches, terminals, replyDelayMs, eachReply};
     const int allTerminals = switches * terminals;
     EndToEnd::CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b%1t%2").arg(switches).arg(terminals));
-    if (!e2e.SetUp())
-        return;
-    // Each chain's base differs in its third octet, and so do its terminals.
-    const auto chainBase = [](int k) {
-        return QByteArray::fromHex("025c4a000001").replace(2, 1, QByteArray(1, char(0x4a + k)));
-    };
-    const int chains = (switches + kSwitchesPerPeer - 1) / kSwitchesPerPeer;
-    for (int first = 0, k = 0; first < switches; first += kSwitchesPerPeer, ++k) {
-        const int count = qMin(kSwitchesPerPeer, switches - first);
-        QStringList arguments{QStringLiteral("--chain"), QString::number(count), QStringLiteral("--base-mac"),
-                              VrmpTestNetwork::MacText(chainBase(k))};
-        // One network, as the user's is: each further chain hangs from the first switch
-        // of the one before, so the tree reaches every switch from the computer's.
-        if (k > 0)
-            arguments << QStringLiteral("--uplink-mac") << VrmpTestNetwork::MacText(chainBase(k - 1));
-        if (k + 1 < chains)
-            arguments << QStringLiteral("--branch-mac") << VrmpTestNetwork::MacText(chainBase(k + 1));
-        if (terminals > 0)
-            arguments << QStringLiteral("--terminals") << QString::number(terminals);
-        if (replyDelayMs > 0)
-            arguments << QStringLiteral("--function-delay-us") << QString::number(replyDelayMs * 1000);
-        if (replyDelayMs > 0 && eachReply)
-            arguments << QStringLiteral("--function-delay-each-reply");
-        // The whole segment answers over 100 us a switch, however many processes play it.
-        arguments << QStringLiteral("--search-spread-us") << QString::number(100LL * switches)
-                  << QStringLiteral("--seed") << QString::number(k + 1);
-        QString error;
-        SimSwitchProcess *peer = e2e.Net().StartPeer(arguments, 0, &error);
-        QVERIFY2(peer, qPrintable(error));
-    }
-    // Japanese, as users run it: its own texts, no English translation loaded, the CJK fonts.
-    QStringList environment{QStringLiteral("LC_ALL=ja_JP.UTF-8"), QStringLiteral("LANG=ja_JP.UTF-8"),
-                            QStringLiteral("LANGUAGE=ja")};
-    if (!m_display.isEmpty())
-        environment << QStringLiteral("QT_QPA_PLATFORM=xcb") << QStringLiteral("DISPLAY=") + m_display;
-    if (!e2e.StartMeshlook(environment))
+    if (!StartNetwork(e2e, size))
         return;
     AppTest::CMeshlookProcess &app = e2e.App();
     const qint64 pid = app.Pid();
@@ -472,7 +548,10 @@ void BenchAppProgram::cleanupTestCase()
         }
     }
     // Replies that take milliseconds beside the same network answering at once: the
-    // time the switches take to answer is spent waiting, not working.
+    // time the switches take to answer is spent waiting, not working. Each side's figure
+    // swings from run to run with the machine's load, so both are measured again, taking
+    // turns, and the medians are compared.
+    const int runs = RatioRuns();
     for (const StMeasured &delayed : qAsConst(m_withTerminals)) {
         if (delayed.size.replyDelayMs == 0)
             continue;
@@ -480,11 +559,26 @@ void BenchAppProgram::cleanupTestCase()
             if (instant.size.replyDelayMs != 0 || instant.size.switches != delayed.size.switches
                 || instant.size.terminals != delayed.size.terminals || instant.fromStartCpuMs <= 0)
                 continue;
-            const double ratio = delayed.fromStartCpuMs / instant.fromStartCpuMs;
-            std::printf("first appearance CPU %s against %s: %.2f times (goal %.1f)\n", delayed.size.Name().constData(),
-                        instant.size.Name().constData(), ratio, kDelayedCpuGoal);
+            QList<double> instantRuns{instant.fromStartCpuMs};
+            QList<double> delayedRuns{delayed.fromStartCpuMs};
+            for (int run = 1; run < runs; ++run) {
+                const double i = AppearanceCpuMs(instant.size, run);
+                const double d = AppearanceCpuMs(delayed.size, run);
+                if (i > 0)
+                    instantRuns << i;
+                if (d > 0)
+                    delayedRuns << d;
+            }
+            const double ratio = Median(delayedRuns) / Median(instantRuns);
+            std::printf("first appearance CPU from the start, runs taking turns: %s %s ms (median %.0f), %s %s ms "
+                        "(median %.0f)\n",
+                        instant.size.Name().constData(), Figures(instantRuns).constData(), Median(instantRuns),
+                        delayed.size.Name().constData(), Figures(delayedRuns).constData(), Median(delayedRuns));
+            std::printf("first appearance CPU %s against %s: %.2f times, medians of %d and %d runs (goal %.1f)\n",
+                        delayed.size.Name().constData(), instant.size.Name().constData(), ratio,
+                        int(delayedRuns.size()), int(instantRuns.size()), kDelayedCpuGoal);
             BenchFigures::GoalRow(("program, first appearance CPU from the start " + delayed.size.Name() + " vs "
-                                   + instant.size.Name() + ": times vs goal")
+                                   + instant.size.Name() + ": times (medians of runs taking turns) vs goal")
                                       .constData(),
                                   ratio, kDelayedCpuGoal, "x");
         }
