@@ -230,12 +230,26 @@ bool CAgentListPane::eventFilter(QObject *watched, QEvent *event)
         for (int kind = 0; kind < 3; ++kind) {
             if (m_tabs[kind].table->viewport() != watched)
                 continue;
-            if (event->type() == QEvent::Show && m_tabs[kind].stale)
-                Redraw(kind);
+            if (event->type() == QEvent::Show)
+                DrawComingIntoView(kind);
             MakeVisibleCells(kind);
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void CAgentListPane::DrawComingIntoView(int kind)
+{
+    // A table out of view is not drawn at the network's changes, and the agent list is
+    // only a copy of the tree and the registry as they were at its last rebuild: facts
+    // the registry has read since (a firmware revision, a name) reach no table drawn
+    // from it. A table coming into view is therefore drawn from the list rebuilt now,
+    // never from one taken at another time.
+    if (m_tabs[kind].filling)
+        return;
+    UpdateSlavesInfo();
+    StampRetrieved();
+    Redraw(kind);
 }
 
 CAgentListPane::StTab &CAgentListPane::Tab(int kind)
@@ -708,7 +722,6 @@ void CAgentListPane::RemoveRowWidgets(int kind, int row)
 int CAgentListPane::Redraw(int kind)
 {
     StTab &tab = m_tabs[kind];
-    tab.stale = false;
     QList<_SlavesInfo> list;
     m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &list);
     const QvzAgentColumnsShown shown = m_host.AgentColumnsShown();
@@ -1004,14 +1017,13 @@ void CAgentListPane::RefreshAfterTree()
 {
     // The tables out of view are not drawn at every change of the network: at a large
     // network's first appearance the three cost more than the tree itself, and at
-    // most one of them is seen at a time.
+    // most one of them is seen at a time. Each is drawn from the model of the moment
+    // it comes into view (DrawComingIntoView).
     UpdateSlavesInfo();
     StampRetrieved();
     for (int kind : {SLAVES_TAB_LIST, SLAVES_TAB_CONFIG, SLAVES_TAB_FWUP}) {
         if (m_tabs[kind].table->isVisible())
             Redraw(kind);
-        else
-            m_tabs[kind].stale = true;
     }
 }
 
@@ -1158,6 +1170,10 @@ void CAgentListPane::on_tabWidget_Slaves_currentChanged(int index)
         const QSignalBlocker block(edit);
         edit->setText(QString());
     }
+    // The tab is drawn from the tree and the registry as they are now (a window not
+    // on screen gets no show event, and its tab comes into view here all the same).
+    UpdateSlavesInfo();
+    StampRetrieved();
     SetSearchWordSlaves(index);
     if (index == SLAVES_TAB_LIST) {
         DispList_Slaves();

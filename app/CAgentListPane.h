@@ -101,7 +101,7 @@ public:
     void on_pushButton_Search_Del_Config();
     int DispSlaves(bool stamp);
     // After a redraw of the tree: the list rebuilt, and each table drawn at once when
-    // it is in view, else when it comes into view.
+    // it is in view, else when it comes into view, from the model of that moment.
     void RefreshAfterTree();
     // The list tab's time of retrieval: now.
     void StampRetrieved();
@@ -173,9 +173,6 @@ private:
         // The last full draw's search word and shown columns, and the plans the rows
         // now show; drawn is false once the table was emptied.
         bool drawn = false;
-        // The list changed since the table was last drawn: it is drawn when it comes
-        // into view.
-        bool stale = false;
         QString drawnWord;
         QvzAgentColumnsShown drawnColumns{};
         std::vector<StRowPlan> plans;
@@ -191,6 +188,9 @@ private:
     void RefillRow(int kind, QTableWidgetItem *anchor, int index, const StRowPlan &plan);
     void RemoveRowWidgets(int kind, int row);
     int Redraw(int kind);
+    // A table coming into view: the list rebuilt from the tree and the registry of
+    // this moment, and the table drawn from it.
+    void DrawComingIntoView(int kind);
     void UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans);
     int KindOf(const QTableWidget *table) const;
     int InitTable(int kind);

@@ -423,6 +423,9 @@ void CJXQ4700SettingDisplay::initialize(const QByteArray &mac)
     form.tabWidget->setCurrentIndex(0);
     form.tableWidget_switch->scrollToTop();
     form.tableWidget_port->scrollToTop();
+    // The window shows this opening's values from the start, never an earlier
+    // opening's until the refresh's first round.
+    drawCurrentTab();
 
     settingThread->startRequest(this);
     connect(this, &CJXQ4700SettingDisplay::execCommand_Switch, settingThread,
@@ -562,6 +565,11 @@ void CJXQ4700SettingDisplay::setRowShown(QTableWidget *table, int row, bool show
 
 void CJXQ4700SettingDisplay::timeout_JXQ4700Config()
 {
+    drawCurrentTab();
+}
+
+void CJXQ4700SettingDisplay::drawCurrentTab()
+{
     if (form.tabWidget->currentIndex() == 0) {
         for (int row = 0; row < SETTINGS_SWITCH_GRID_ROWS; ++row) {
             createNowStatusCell_Switch(row);
@@ -581,6 +589,9 @@ void CJXQ4700SettingDisplay::tabChanged(int currentIdx)
         form.tableWidget_port->hide();
         portTableHidePending = false;
     }
+    // The refresh draws the tab in view only: the tab coming into view is drawn from
+    // the values read until now, not shown as it was when it was last in view.
+    drawCurrentTab();
 }
 
 int CJXQ4700SettingDisplay::messageLabelWidth(const QString &message) const

@@ -168,7 +168,9 @@ signals:
     void execCommand_Port(int rowIdx, QVariant value, bool usePortIndex, int portIndex);
 
 public slots:
+    // The refresh: the tab in view drawn from the values read so far.
     void timeout_JXQ4700Config();
+    // A tab coming into view is drawn at once.
     void tabChanged(int currentIdx);
     void updateMessage(QString message);
 
@@ -256,6 +258,8 @@ private:
     void buildForm();
     void buildGrid(QTableWidget *table, int rows, bool switchGrid);
     void initSetting();
+    // The cells and buttons of the tab in view, from the values read until now.
+    void drawCurrentTab();
     // Ends the reading pass of the last opening and waits for it (bounded); a pass that
     // does not end in time is left to end on its own and deleted then.
     void retireReader();

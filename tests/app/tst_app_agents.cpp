@@ -1,7 +1,7 @@
 // The agent view of the main window, built without components and handed a real
 // registry, network model and snapshot store over a scripted facade: twenty switches
-// around the one the computer hangs on. Its three tabs in route order, the search per
-// tab and shown column, the marks across rebuilds and tab switches, check all and
+// around the one the computer hangs on. Its three tabs in route order, each drawn from
+// the model of the moment it comes into view, the search per tab and shown column, the marks across rebuilds and tab switches, check all and
 // release all over rows whose widgets are not made yet, the count texts, the restored
 // current cell, the display settings, the CSV export and its failures, the hook rows,
 // and screenshots of the three tabs with a search in force.
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSettings>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -103,6 +104,8 @@ private slots:
     void marksAcrossRebuildsAndTabSwitches();
     void checkAllReachesRowsNotMadeYet();
     void tablesBehindTabsWaitForTheirView();
+    void tabsComeIntoViewDrawnFromTheModelOfThatMoment_data();
+    void tabsComeIntoViewDrawnFromTheModelOfThatMoment();
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
     void updateRedrawsOnlyTheRowsThatChanged();
@@ -228,6 +231,39 @@ private:
     bool Mark(const QByteArray &mac, int kind)
     {
         return m_window->GetChkState_Slaves(mac, static_cast<_SLAVES_TAB_KIND>(kind));
+    }
+    QLabel *CountLabel(int kind)
+    {
+        Ui::QVZmonitorClass &ui = m_window->Form();
+        return kind == 1 ? ui.labelDispSlaveNum : kind == 2 ? ui.labelDispSlaveNum_Config : ui.labelDispSlaveNum_List;
+    }
+    // The MACs of a tab's rows, in row order.
+    QList<QByteArray> RowMacs(int kind)
+    {
+        QList<QByteArray> macs;
+        QTableWidget *table = Table(kind);
+        for (int row = 0; row < table->rowCount(); ++row)
+            macs.append(table->item(row, 2) ? table->item(row, 2)->data(Qt::UserRole).toByteArray() : QByteArray());
+        return macs;
+    }
+    // What the registry learns of every agent in one round of reads, with no redraw of
+    // the tree of its own (the list's refresh reads and the switches' polling bring
+    // such facts in): a name and a firmware revision of that round.
+    void LearnAgents(int round)
+    {
+        for (int i = 0; i < m_switches.size(); ++i) {
+            m_net->facade.Edit(m_switches.at(i), [i, round](FakeNetworkController::Device &device) {
+                device.systemName = "agent-" + QByteArray::number(i) + "-r" + QByteArray::number(round);
+                device.revision = "Rev.1.0" + QByteArray::number(round) + ".00";
+            });
+            QCOMPARE(m_net->registry->GetSlaveInfoData(m_switches.at(i)), 0);
+        }
+    }
+    // Every event posted so far served, the agent lists' refresh after the tree among them.
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     CAnsweringDialogs m_dialogs;
@@ -452,6 +488,152 @@ void TestAppAgents::tablesBehindTabsWaitForTheirView()
         QVERIFY(Box(kind, top));
         QVERIFY(Table(kind)->cellWidget(top, 2));
     }
+}
+
+void TestAppAgents::tabsComeIntoViewDrawnFromTheModelOfThatMoment_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("timing");
+    const char *tabs[3] = {"list", "firmware", "CONFIG"};
+    // When the model changes, and when the tab comes into view after it.
+    const QStringList timings{"learned without an update, then shown", "update, shown at once",
+                              "update processed, then shown", "several updates, shown at once",
+                              "several updates processed, then shown", "update while shown"};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const QString &timing : timings)
+            QTest::newRow(qPrintable(QStringLiteral("%1 tab: %2").arg(QLatin1String(tabs[kind]), timing)))
+                << kind << timing;
+    }
+}
+
+// A tab drawn when it comes into view draws the model as it is at that moment, never a
+// copy of it taken earlier: the list was built while the registry knew no firmware
+// revision (no agent qualified for the firmware tab), the registry then learns names
+// and revisions, with or without network updates, and the tab brought into view (by a
+// click on its tab) shows what a fresh draw of the same model shows, row for row, and
+// still does once every posted event has run. Check all on the firmware and CONFIG tabs
+// then marks every agent that qualifies.
+void TestAppAgents::tabsComeIntoViewDrawnFromTheModelOfThatMoment()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, timing);
+    Build(12);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    m_window->resize(1350, 700);
+    m_window->show();
+    ui.pushButton_Slaves->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // Another tab in view; the list built while the registry has read no revision.
+    ui.tabWidget_Slaves->setCurrentIndex(kind == 0 ? 1 : 0);
+    for (const QByteArray &mac : qAsConst(m_switches)) {
+        m_net->facade.Edit(mac, [](FakeNetworkController::Device &device) { device.revision.clear(); });
+        QCOMPARE(m_net->registry->GetSlaveInfoData(mac), 0);
+    }
+    m_window->updateNetworkState();
+    Settle();
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    QCOMPARE(list.size(), 12);
+    QVERIFY(list.first().fwRev.isEmpty());
+
+    QTabBar *bar = ui.tabWidget_Slaves->tabBar();
+    const auto bringIntoView = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kind).center());
+        QCOMPARE(ui.tabWidget_Slaves->currentIndex(), kind);
+        QVERIFY(Table(kind)->isVisible());
+    };
+    if (timing == QLatin1String("learned without an update, then shown")) {
+        LearnAgents(1);
+        bringIntoView();
+    } else if (timing == QLatin1String("update, shown at once")) {
+        LearnAgents(1);
+        m_window->updateNetworkState();
+        bringIntoView();
+    } else if (timing == QLatin1String("update processed, then shown")) {
+        LearnAgents(1);
+        m_window->updateNetworkState();
+        Settle();
+        LearnAgents(2);
+        bringIntoView();
+    } else if (timing == QLatin1String("several updates, shown at once")) {
+        for (int round = 1; round <= 3; ++round) {
+            LearnAgents(round);
+            m_window->updateNetworkState();
+        }
+        bringIntoView();
+    } else if (timing == QLatin1String("several updates processed, then shown")) {
+        for (int round = 1; round <= 3; ++round) {
+            LearnAgents(round);
+            m_window->updateNetworkState();
+            Settle();
+        }
+        bringIntoView();
+    } else {
+        bringIntoView();
+        LearnAgents(1);
+        m_window->updateNetworkState();
+        Settle();
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    // What the tab shows as it comes into view, and once every posted event has run.
+    const QStringList shown = Drawn(kind);
+    const QString count = CountLabel(kind)->text();
+    if (kind == 1 && timing == QLatin1String("learned without an update, then shown")) {
+        const QString path = ArtefactFolder() + QStringLiteral("/agents_firmware_tab_into_view.png");
+        QVERIFY(m_window->grab().toImage().save(path));
+        qInfo().noquote() << "screenshot of the firmware tab as it comes into view:" << path;
+    }
+    Settle();
+    const QStringList settled = Drawn(kind);
+    const QString settledCount = CountLabel(kind)->text();
+
+    // Check all marks every row the tab shows.
+    QSet<QByteArray> marked;
+    if (kind != 0) {
+        (kind == 1 ? ui.pushButton_AllChk : ui.pushButton_AllChk_Config)->click();
+        for (const QByteArray &mac : qAsConst(m_switches)) {
+            if (Mark(mac, kind))
+                marked.insert(mac);
+        }
+        (kind == 1 ? ui.pushButton_AllRelease : ui.pushButton_AllRelease_Config)->click();
+    }
+
+    // A fresh draw of the same model: the list rebuilt, the table emptied and drawn.
+    m_window->UpdateSlavesInfo();
+    if (kind == 0) {
+        m_window->ClearList_Slaves();
+        m_window->DispList_Slaves();
+    } else if (kind == 1) {
+        m_window->ClearList_Slaves_FwUp();
+        m_window->DispList_Slaves_FwUp();
+    } else {
+        m_window->ClearList_Slaves_Config();
+        m_window->DispList_Slaves_Config();
+    }
+    const QStringList fresh = Drawn(kind);
+    const QList<QByteArray> qualifying = RowMacs(kind);
+    QCOMPARE(qualifying.size(), 12);
+    const auto firstDifference = [&fresh](const QStringList &drawn) {
+        for (int i = 0; i < qMax(drawn.size(), fresh.size()); ++i) {
+            if (drawn.value(i) != fresh.value(i))
+                return QStringLiteral("drawn '%1', fresh '%2'").arg(drawn.value(i), fresh.value(i));
+        }
+        return QString();
+    };
+    QVERIFY2(shown == fresh, qPrintable(QStringLiteral("in view at once: %1 (count '%2'); %3")
+                                            .arg(shown.size())
+                                            .arg(count)
+                                            .arg(firstDifference(shown))));
+    QCOMPARE(count, CountLabel(kind)->text());
+    QVERIFY2(settled == fresh, qPrintable(QStringLiteral("in view, settled: %1 (count '%2'); %3")
+                                              .arg(settled.size())
+                                              .arg(settledCount)
+                                              .arg(firstDifference(settled))));
+    QCOMPARE(settledCount, CountLabel(kind)->text());
+    if (kind != 0)
+        QCOMPARE(marked, QSet<QByteArray>(qualifying.cbegin(), qualifying.cend()));
 }
 
 void TestAppAgents::hiddenMarkedAgentStillCounts()

@@ -1,7 +1,7 @@
 // The settings window's frame and switch tab over the fake facade and a fake host:
 // rows per family, values replacing "取得中" as the reading pass delivers them, the
-// buttons that follow, the message box, closing, the switch tab's actions, and the
-// reading threads of many openings.
+// buttons that follow, each tab drawn at once as it comes into view, the message box,
+// closing, the switch tab's actions, and the reading threads of many openings.
 
 #include <QtTest>
 
@@ -103,6 +103,8 @@ private slots:
     void resultClosesTheWindow_data();
     void resultClosesTheWindow();
     void portGridHiddenUntilAPortIsChosen();
+    void tabComingIntoViewShowsTheValuesOfThatMoment_data();
+    void tabComingIntoViewShowsTheValuesOfThatMoment();
     void otherSwitches();
     void otherSwitchVlansKeptByAFactoryReset();
 
@@ -552,6 +554,60 @@ void TestSwitchSettingsWindow::portGridHiddenUntilAPortIsChosen()
     QVERIFY(!window.PortTable()->isHidden());
     window.Tabs()->setCurrentIndex(1);
     QVERIFY(window.PortTable()->isHidden());
+}
+
+void TestSwitchSettingsWindow::tabComingIntoViewShowsTheValuesOfThatMoment_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("switch tab") << 0 << false;
+    QTest::newRow("port tab") << 1 << false;
+    QTest::newRow("switch tab of a window opened again for another switch") << 0 << true;
+}
+
+// The refresh redraws the tab in view only. A tab coming into view shows the values
+// read until that moment, as a fresh draw of them does, at once: not what it showed
+// when it was last in view (nor, for a window opened again, what the last opening
+// showed) until the refresh's next round.
+void TestSwitchSettingsWindow::tabComingIntoViewShowsTheValuesOfThatMoment()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, reopened);
+    CJXQ4700SettingDisplay &window = open(kJxq4610);
+    finishReading();
+    // A port chosen, so that the port tab shows its grid.
+    window.Tabs()->setCurrentIndex(1);
+    window.PortList()->setCurrentRow(0);
+    // Another tab in view; a window opened again shows the switch tab all along.
+    window.Tabs()->setCurrentIndex(reopened ? 0 : 1 - tab);
+    QTableWidget *table = tab == 0 ? window.SwitchTable() : window.PortTable();
+    const auto texts = [table] {
+        QStringList cells;
+        for (int row = 0; row < table->rowCount(); ++row)
+            cells.append(cellText(table, row));
+        return cells;
+    };
+    const QStringList before = texts();
+    if (reopened) {
+        window.close();
+        open(kJxq4610P);
+    } else {
+        // Values that change while the tab is out of view.
+        int &led = window.WorkingData().nowDataSwitch().ledMode;
+        led = led == 1 ? 0 : 1;
+        int &use = window.WorkingData().nowDataPort().portUse[0];
+        use = use == 1 ? 2 : 1;
+        window.Tabs()->setCurrentIndex(tab);
+    }
+    QCOMPARE(window.Tabs()->currentIndex(), tab);
+    const QStringList shown = texts();
+    window.timeout_JXQ4700Config();
+    const QStringList fresh = texts();
+    QVERIFY(fresh != before);
+    for (int row = 0; row < fresh.size(); ++row)
+        QVERIFY2(shown.at(row) == fresh.at(row), qPrintable(QStringLiteral("row %1: shown '%2', fresh '%3'")
+                                                                .arg(row)
+                                                                .arg(shown.at(row), fresh.at(row))));
 }
 
 void TestSwitchSettingsWindow::otherSwitches()
