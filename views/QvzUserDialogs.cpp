@@ -262,7 +262,9 @@ bool QvzGuardFileDialogState()
 {
     const QString folder = QvzFileDialogStateFolder();
     const QString path = folder + QLatin1Char('/') + kStateFileName;
-    if (QDir().mkpath(folder) && QFileInfo(folder).isDir() && GuardLockFile(path + QStringLiteral(".lock"))
+    // A folder not made yet holds nothing; QSettings makes it at the dialog's first save.
+    const QFileInfo info(folder);
+    if ((info.isDir() || (!info.exists() && !info.isSymLink())) && GuardLockFile(path + QStringLiteral(".lock"))
         && GuardStateFile(path)) {
         PointQtSettingsAt(folder);
         return true;
