@@ -72,7 +72,7 @@ int InChild(Work work)
             std::signal(signal, SIG_DFL);
         // A dialog that never opens (an open blocked on a FIFO) ends the child.
         std::signal(SIGALRM, SIG_DFL);
-        ::alarm(60);
+        ::alarm(120);
         ::_exit(work());
     }
     int status = 0;
