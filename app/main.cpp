@@ -8,6 +8,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "views/QvzTestHooks.h"
+#include "views/QvzUserDialogs.h"
 
 #include <QDebug>
 #include <QDir>
@@ -38,6 +39,9 @@ int main(int argc, char *argv[])
     // these rules, turns it on again, e.g. "meshlook.*.debug=true". Warnings and
     // errors are never filtered.
     QLoggingCategory::setFilterRules(QStringLiteral("meshlook.*.debug=false"));
+    // Qt's KDE theme reads the desktop's kdeglobals through Qt's own INI reader as the
+    // application is built; one it must not read makes the program take the generic theme.
+    QvzAvoidUnsafeThemeFiles();
     QvzSingleApplication app(argc, argv);
     if (app.isStarted())
         return 0;
@@ -57,6 +61,9 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QVZmonitor window(options);
+        // Qt's file dialogs, the print dialog's own included, keep their state in the
+        // program's folder (the application's names are set by now).
+        QvzGuardFileDialogState();
         QObject::connect(&window, &QVZmonitor::quit, &app, &QApplication::quit);
         std::unique_ptr<CQvzTestHooks> testHooks;
         if (hooks) {

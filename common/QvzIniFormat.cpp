@@ -87,7 +87,7 @@ void AppendEscapedKey(const QString &key, QByteArray &out)
 }
 
 // A key as QSettings looks keys up: no empty part between, before or after its
-// slashes. Empty when nothing is left (an empty section is the top level).
+// slashes.
 QString NormalisedKey(const QString &key)
 {
     return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
@@ -286,8 +286,12 @@ void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QString
                 prefix = UnescapedKey(line.key) + QLatin1Char('/');
             continue;
         }
-        const QString key = NormalisedKey(prefix + UnescapedKey(line.key));
-        if (line.key.isEmpty() || key.isEmpty())
+        // QSettings looks a key up by its normal form and keeps a key read as it was
+        // spelled: one that is not in that form (under an empty section, a doubled or
+        // a trailing slash) is read by nobody, and is left out here as well.
+        const QString spelled = prefix + UnescapedKey(line.key);
+        const QString key = NormalisedKey(spelled);
+        if (line.key.isEmpty() || key.isEmpty() || key != spelled)
             continue;
         const QStringList elements = QvzIniValueElements(line.value, EQvzIniText::kUtf8);
         const QStringList latin1 = QvzIniValueElements(line.value, EQvzIniText::kLatin1);

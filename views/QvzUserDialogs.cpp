@@ -1,9 +1,16 @@
 #include "views/QvzUserDialogs.h"
+#include "common/QvzFolders.h"
+#include "common/QvzIniFormat.h"
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
+#include "common/QvzSavedFiles.h"
+#include "common/QvzWholeFile.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -12,6 +19,8 @@
 #include <QMetaEnum>
 #include <QPushButton>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -82,7 +91,190 @@ private:
     QMessageBox *m_box;
 };
 
+// A file dialog's whole state is a few folder names and numbers: a file larger than
+// this is not one a dialog wrote.
+constexpr qint64 kMaxFileDialogStateBytes = 256 * 1024;
+// QLockFile writes a process id, a program name and a host name.
+constexpr qint64 kMaxLockFileBytes = 4096;
+const QLatin1String kStateFileName("QtProject.conf");
+
+// The keys a dialog's state is kept by, each a text or a list of texts. Left out: the
+// header's state and the old form of the whole state ("Qt/filedialog"), byte arrays Qt
+// reads back through QDataStream into its widgets.
+const char *const kKeptStateKeys[] = {"FileDialog/history",   "FileDialog/lastVisited",  "FileDialog/qtVersion",
+                                      "FileDialog/shortcuts", "FileDialog/sidebarWidth", "FileDialog/viewMode"};
+
+void PointQtSettingsAt(const QString &folder)
+{
+    // The system scope too: QSettings reads it behind the user's file (fallbacks).
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, folder);
+    }
+}
+
+// Anything but a regular file of a lock's size in place of the lock file is moved
+// aside: QLockFile would open and read it whole at the dialog's save.
+bool GuardLockFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (QvzIsRegularFile(path) && info.size() <= kMaxLockFileBytes)
+        return true;
+    if (QvzMoveFileAsBad(path)) {
+        qCWarning(lcViews).noquote() << "file dialog lock file" << path << "is no lock file, moved aside as .bad";
+        return true;
+    }
+    qCWarning(lcViews).noquote() << "file dialog lock file" << path << "is no lock file and cannot be moved aside";
+    return false;
+}
+
+// Leaves at `path` nothing, or what the kept keys of the file there read as, written by
+// our writer. False when that cannot be done.
+bool GuardStateFile(const QString &path)
+{
+    QFile file(path);
+    if (!QvzOpenRegularFile(file)) {
+        const bool regular = QvzIsRegularFile(path);
+        if (!regular && QvzIsRegularFileOrAbsent(path))
+            return true;
+        if (!regular && QvzMoveFileAsBad(path)) {
+            qCWarning(lcViews).noquote() << "file dialog state" << path << "is not a regular file, moved aside as .bad";
+            return true;
+        }
+        qCWarning(lcViews).noquote() << "file dialog state" << path << "can be neither read nor moved aside";
+        return false;
+    }
+    if (file.size() > kMaxFileDialogStateBytes) {
+        const qint64 size = file.size();
+        file.close();
+        if (QvzMoveFileAsBad(path)) {
+            qCWarning(lcViews).noquote() << "file dialog state" << path << "of" << size
+                                         << "bytes, more than a dialog writes, moved aside as .bad";
+            return true;
+        }
+        qCWarning(lcViews).noquote() << "file dialog state" << path << "of" << size
+                                     << "bytes cannot be moved aside";
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxFileDialogStateBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileDialogStateBytes) {
+        qCWarning(lcViews).noquote() << "file dialog state" << path << "cannot be read";
+        return false;
+    }
+    file.close();
+    QSettings::SettingsMap read;
+    QStringList dropped;
+    QvzIniReadMap(bytes, &read, &dropped);
+    QSettings::SettingsMap kept;
+    for (const char *key : kKeptStateKeys) {
+        const QVariant value = read.value(QLatin1String(key));
+        if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)
+            kept.insert(QLatin1String(key), value);
+    }
+    QByteArray text;
+    if (!QvzIniWriteMap(kept, &text))
+        return false;
+    if (text == bytes)
+        return true;
+    if (!dropped.isEmpty()) {
+        qCWarning(lcViews).noquote() << "file dialog state" << path << "holds values written as objects, left out:"
+                                     << dropped.join(QStringLiteral(", "));
+        if (!QvzKeepFileAsBad(path)) {
+            qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be kept as .bad";
+            return false;
+        }
+    }
+    QString error;
+    if (!QvzSaveWholeFile(path, text, &error)) {
+        qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be written:" << error;
+        return false;
+    }
+    return true;
+}
+
+// The largest kdeglobals taken as one: a desktop's settings are a few kilobytes.
+constexpr qint64 kMaxThemeFileBytes = 1024 * 1024;
+
+// The kdeglobals files Qt's KDE theme may read: each configuration folder's (Plasma
+// 5 and later), and each KDE 4 prefix's share/config.
+QStringList ThemeFiles()
+{
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    QStringList prefixes;
+    if (qEnvironmentVariableIsSet("KDEHOME"))
+        prefixes << qEnvironmentVariable("KDEHOME");
+    prefixes << QDir::homePath() + QStringLiteral("/.kde4") << QDir::homePath() + QStringLiteral("/.kde");
+    prefixes << qEnvironmentVariable("KDEDIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &prefix : qAsConst(prefixes))
+        folders << prefix + QStringLiteral("/share/config");
+    QStringList files;
+    for (const QString &folder : qAsConst(folders))
+        files << folder + QStringLiteral("/kdeglobals");
+    files.removeDuplicates();
+    return files;
+}
+
+// Why Qt's INI reader must not read `path`; empty when it may (or there is no file).
+QString ThemeFileFault(const QString &path)
+{
+    QFile file(path);
+    // A regular file that cannot be opened reads as nothing to Qt too.
+    if (!QvzOpenRegularFile(file))
+        return QvzIsRegularFileOrAbsent(path) ? QString() : QStringLiteral("is not a regular file");
+    if (file.size() > kMaxThemeFileBytes)
+        return QStringLiteral("is larger than a desktop's settings are");
+    const QByteArray bytes = file.read(kMaxThemeFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxThemeFileBytes)
+        return QStringLiteral("cannot be read");
+    QSettings::SettingsMap read;
+    QStringList dropped;
+    QvzIniReadMap(bytes, &read, &dropped);
+    return dropped.isEmpty() ? QString()
+                             : QStringLiteral("holds values written as objects: ") + dropped.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QStringList QvzAvoidUnsafeThemeFiles()
+{
+    QStringList unsafe;
+    for (const QString &path : ThemeFiles()) {
+        const QString fault = ThemeFileFault(path);
+        if (fault.isEmpty())
+            continue;
+        unsafe << path;
+        qCWarning(lcViews).noquote() << "desktop settings" << path << fault
+                                     << "- Qt's generic theme taken, which does not read it";
+    }
+    if (!unsafe.isEmpty())
+        qputenv("QT_QPA_PLATFORMTHEME", QByteArrayLiteral("generic"));
+    return unsafe;
+}
+
+QString QvzFileDialogStateFolder()
+{
+    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/filedialog");
+}
+
+bool QvzGuardFileDialogState()
+{
+    const QString folder = QvzFileDialogStateFolder();
+    const QString path = folder + QLatin1Char('/') + kStateFileName;
+    // A folder not made yet holds nothing; QSettings makes it at the dialog's first save.
+    const QFileInfo info(folder);
+    if ((info.isDir() || (!info.exists() && !info.isSymLink())) && GuardLockFile(path + QStringLiteral(".lock"))
+        && GuardStateFile(path)) {
+        PointQtSettingsAt(folder);
+        return true;
+    }
+    qCWarning(lcViews).noquote() << "file dialog state folder" << folder
+                                 << "cannot hold a safe state; file dialogs open without their history";
+    // "/dev/null" is no folder: no file below it can be read or made.
+    PointQtSettingsAt(QStringLiteral("/dev/null"));
+    return false;
+}
 
 QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box)
 {
@@ -136,6 +328,7 @@ void CQvzUserDialogs::ShowAbout(QWidget *parent, const QString &title, const QSt
 QString CQvzUserDialogs::GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                                          const QString &filter)
 {
+    QvzGuardFileDialogState();
     QString selected;
     return QFileDialog::getOpenFileName(parent, caption, folder, filter, &selected);
 }
@@ -143,6 +336,7 @@ QString CQvzUserDialogs::GetOpenFileName(QWidget *parent, const QString &caption
 QString CQvzUserDialogs::GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                          const QString &filter)
 {
+    QvzGuardFileDialogState();
     QString selected;
     return QFileDialog::getSaveFileName(parent, caption, folder, filter, &selected);
 }
@@ -166,6 +360,7 @@ bool CQvzUserDialogs::OpenUrlInBrowser(const QUrl &url)
 
 QString CQvzUserDialogs::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
 {
+    QvzGuardFileDialogState();
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -71,6 +72,34 @@ QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box);
 // focus is (Qt would hand them to the button that has the focus). Exec() and
 // ShowMessageBox() do it for every box they run; idempotent.
 void QvzKeepReturnOnDefault(QMessageBox *box);
+
+// Qt's file dialogs (the program's, and the one Qt's print dialog opens for a file to
+// print to) restore and save their state through QSettings(UserScope, "QtProject"):
+// Qt's own INI reader, which streams a value spelled "@Variant(...)" into whatever type
+// it names (a garbled one crashes the process), over ~/.config/QtProject.conf and
+// /etc/xdg/QtProject.conf, read whole, whatever they are. QvzGuardFileDialogState()
+// points every scope of QSettings' INI and native forms at a folder of the program's own
+// (QvzFileDialogStateFolder()) and leaves there only what its own INI reader read and
+// its own writer wrote: the plain texts a dialog keeps (last folder, history, side
+// bar); nothing Qt would stream into an object (a header's state) is kept. A file that
+// is not a regular file, is larger than a dialog's state can be, or holds values
+// written as objects is kept as ".bad" (or moved aside) first; its lock file likewise.
+// Where the folder cannot be made safe, QSettings is pointed where no file can be: the
+// dialogs open without their history. Called at start (after the application's names
+// are set) and before each real file dialog; false when the fallback was taken. GUI
+// thread only.
+QString QvzFileDialogStateFolder();
+bool QvzGuardFileDialogState();
+
+// Qt's KDE platform theme (taken on a KDE desktop, or for QT_QPA_PLATFORMTHEME=kde,
+// where KDE's own theme plugin is not installed) reads "kdeglobals" of each
+// configuration folder through QSettings' INI reader while the application object is
+// built: a garbled object there crashes the program at start. Called before the
+// application object is built: when a kdeglobals that theme would read is not a
+// regular file, is larger than any such file, or holds a value written as an object,
+// the program takes Qt's generic theme (QT_QPA_PLATFORMTHEME=generic) and says so; the
+// desktop's file is not the program's and is left as it is. The files found unsafe.
+QStringList QvzAvoidUnsafeThemeFiles();
 
 // The installed service; the real boxes and dialogs while none is installed.
 IQvzUserDialogs &QvzUserDialogs();

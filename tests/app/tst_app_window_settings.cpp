@@ -226,8 +226,14 @@ void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
     settings.writeSettings();
 
     const QString path = WindowSettingsStorePath();
-    QSettings ours(path, QvzIniFormat());
-    QSettings qt(path, QSettings::IniFormat);
+    // Each reader parses a copy of its own: QSettings keeps one parse per path and
+    // hands it to every later reader of that path, whatever its format.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::copy(path, dir.filePath(QStringLiteral("ours.conf"))));
+    QVERIFY(QFile::copy(path, dir.filePath(QStringLiteral("qt-read.conf"))));
+    QSettings ours(dir.filePath(QStringLiteral("ours.conf")), QvzIniFormat());
+    QSettings qt(dir.filePath(QStringLiteral("qt-read.conf")), QSettings::IniFormat);
     QStringList keys = ours.allKeys();
     QCOMPARE(keys.size(), 7 + 13 + LISTDISP_COUNT);
     QCOMPARE(keys, qt.allKeys());
@@ -240,8 +246,6 @@ void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
     QCOMPARE(ours.value(QStringLiteral("NetworkIF")).toByteArray(), mac);
     QCOMPARE(ours.value(QStringLiteral("geometry")).toByteArray(), window.saveGeometry());
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     {
         QSettings qtWritten(dir.filePath(QStringLiteral("qt.conf")), QSettings::IniFormat);
         for (auto it = read.cbegin(); it != read.cend(); ++it)

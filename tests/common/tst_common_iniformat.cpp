@@ -7,6 +7,7 @@
 
 #include "common/QvzIniFormat.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/VariantStreamTrap.h"
 
 #include <QBuffer>
@@ -109,12 +110,35 @@ private slots:
     void objectsAreNeverWritten();
     void shortWriteIsRefused_data();
     void shortWriteIsRefused();
+    void saveCutByTheSizeLimitKeepsTheOldFile_data();
     void saveCutByTheSizeLimitKeepsTheOldFile();
 
 private:
     QTemporaryDir m_dir;
     int m_serial = 0;
     QString NewPath() { return m_dir.filePath(QStringLiteral("f%1.conf").arg(++m_serial)); }
+    // `bytes` read by each reader from a file of its own, never opened before. Ours
+    // reads every file without a format error (Qt's reports one for some it reads).
+    QSettings::SettingsMap ReadAsQt(const QByteArray &bytes) { return ReadCopy(bytes, QSettings::IniFormat); }
+    QSettings::SettingsMap ReadAsOurs(const QByteArray &bytes) { return ReadCopy(bytes, QvzIniFormat()); }
+    QSettings::SettingsMap ReadCopy(const QByteArray &bytes, QSettings::Format format)
+    {
+        const QString path = NewPath();
+        if (!WriteFile(path, bytes))
+            return {{QStringLiteral("<not written>"), path}};
+        QSettings store(path, format);
+        QSettings::SettingsMap map = ReadAll(store);
+        if (format != QSettings::IniFormat && store.status() != QSettings::NoError)
+            map.insert(QStringLiteral("<status>"), int(store.status()));
+        // Qt lists a key as it was spelled, and looks keys up by their normal form:
+        // one spelled otherwise (under an empty section, a doubled slash) no lookup
+        // reaches, and it is absent to every reader of a value.
+        for (const QString &key : map.keys()) {
+            if (key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/')) != key)
+                map.remove(key);
+        }
+        return map;
+    }
 };
 
 void TestCommonIniFormat::initTestCase()
@@ -159,6 +183,39 @@ void TestCommonIniFormat::writtenAsQtWritesAndReadBack_data()
     QTest::newRow("group General") << "General/k" << QVariant(1);
     QTest::newRow("group general") << "general/k" << QVariant(1);
     QTest::newRow("group with blanks") << "my group/k" << QVariant(1);
+    // Each form Qt's writer quotes or escapes, one at a time: a value quoted for one
+    // reason alone shows whether that reason alone is seen.
+    QTest::newRow("trailing blank alone") << "g/k" << QVariant(QStringLiteral("office "));
+    QTest::newRow("leading blank alone") << "g/k" << QVariant(QStringLiteral(" office"));
+    QTest::newRow("one blank") << "g/k" << QVariant(QStringLiteral(" "));
+    QTest::newRow("blanks inside only") << "g/k" << QVariant(QStringLiteral("stage  left"));
+    QTest::newRow("trailing tab") << "g/k" << QVariant(QStringLiteral("office\t"));
+    QTest::newRow("leading tab") << "g/k" << QVariant(QStringLiteral("\toffice"));
+    QTest::newRow("blank after an escape") << "g/k" << QVariant(QStringLiteral("a\t "));
+    QTest::newRow("trailing blank, not ASCII") << "g/k" << QVariant(QStringLiteral("B\u00fchne "));
+    QTest::newRow("no-break space at the end") << "g/k" << QVariant(QStringLiteral("a\u00a0"));
+    QTest::newRow("semicolon alone") << "g/k" << QVariant(QStringLiteral("a;b"));
+    QTest::newRow("comma alone") << "g/k" << QVariant(QStringLiteral("101,office,2"));
+    QTest::newRow("equals alone") << "g/k" << QVariant(QStringLiteral("a=b"));
+    QTest::newRow("hash") << "g/k" << QVariant(QStringLiteral("#1 ring"));
+    QTest::newRow("hash after text") << "g/k" << QVariant(QStringLiteral("a #b"));
+    QTest::newRow("quotes at both ends") << "g/k" << QVariant(QStringLiteral("\"office\""));
+    QTest::newRow("quote and blank at the end") << "g/k" << QVariant(QStringLiteral("say \" "));
+    QTest::newRow("backslash last") << "g/k" << QVariant(QStringLiteral("a\\"));
+    QTest::newRow("backslash and blank last") << "g/k" << QVariant(QStringLiteral("a\\ "));
+    QTest::newRow("at sign alone") << "g/k" << QVariant(QStringLiteral("@"));
+    QTest::newRow("two at signs") << "g/k" << QVariant(QStringLiteral("@@x"));
+    QTest::newRow("byte array spelling as text") << "g/k" << QVariant(QStringLiteral("@ByteArray(x)"));
+    QTest::newRow("invalid spelling as text") << "g/k" << QVariant(QStringLiteral("@Invalid()"));
+    QTest::newRow("size spelling as text") << "g/k" << QVariant(QStringLiteral("@Size(1 2)"));
+    QTest::newRow("at sign and blank at the end") << "g/k" << QVariant(QStringLiteral("@home "));
+    QTest::newRow("byte array, blanks at the ends") << "g/k" << QVariant(QByteArray(" x "));
+    QTest::newRow("byte array, comma") << "g/k" << QVariant(QByteArray("a,b"));
+    QTest::newRow("string list, blanks at the ends") << "g/k" << QVariant(QStringList{"office ", " stage", " "});
+    QTest::newRow("string list, quotes and commas") << "g/k" << QVariant(QStringList{"\"", ",", ";", "=", "#"});
+    QTest::newRow("string list, at signs") << "g/k" << QVariant(QStringList{"@", "@@", "@Invalid()", "@Size(1 2)"});
+    QTest::newRow("string list of one") << "g/k" << QVariant(QStringList{"office "});
+    QTest::newRow("string list of empties") << "g/k" << QVariant(QStringList{"", ""});
 }
 
 // One value beside the keys the window writes: Qt's writer and ours give the same
@@ -179,15 +236,24 @@ void TestCommonIniFormat::writtenAsQtWritesAndReadBack()
     }
     QCOMPARE(ReadFile(ourPath), ReadFile(qtPath));
 
-    QSettings qt(qtPath, QSettings::IniFormat);
-    QSettings ours(qtPath, QvzIniFormat());
-    QCOMPARE(ours.allKeys(), qt.allKeys());
-    const QSettings::SettingsMap read = ReadAll(ours);
-    const QSettings::SettingsMap expected = ReadAll(qt);
+    // Each reader parses a copy of its own: QSettings keeps one parse per path, which
+    // a second reader of the same path would be handed.
+    const QByteArray written = ReadFile(ourPath);
+    const QSettings::SettingsMap read = ReadAsOurs(written);
+    const QSettings::SettingsMap expected = ReadAsQt(written);
+    QCOMPARE(read.keys(), expected.keys());
     for (const QString &k : read.keys()) {
         QCOMPARE(read.value(k).userType(), expected.value(k).userType());
         QCOMPARE(read.value(k), expected.value(k));
     }
+    // Text and bytes come back exactly, blanks and all (a list of one as its one string).
+    const int type = value.userType();
+    if (type == QMetaType::QString || type == QMetaType::QByteArray)
+        QCOMPARE(read.value(key), value);
+    if (type == QMetaType::QStringList && value.toStringList().size() != 1)
+        QCOMPARE(read.value(key).toStringList(), value.toStringList());
+    if (type == QMetaType::QStringList && value.toStringList().size() == 1)
+        QCOMPARE(read.value(key), QVariant(value.toStringList().constFirst()));
 }
 
 void TestCommonIniFormat::readAsQtReads_data()
@@ -212,18 +278,17 @@ void TestCommonIniFormat::readAsQtReads_data()
     QTest::newRow("section written twice") << QByteArray("[g]\nk=1\n[h]\nj=2\n[g]\ni=3\n");
     QTest::newRow("lines without equals") << QByteArray("[g]\nnothing\nk=1\n[\nj=2\n");
     QTest::newRow("backslash last") << QByteArray("[g]\nk=a \\");
+    QTest::newRow("keys no lookup reaches") << QByteArray("[]\na=1\n[g]\nb\\\\c=2\nd\\=3\n\\e=4\n[h\\]\nf=5\n[i]\ng=6\n");
+    QTest::newRow("quoted blanks kept, plain ones dropped")
+        << QByteArray("[g]\na=\"office \"\nb= office \nc=\" \"\nd=\"\\toffice\\t\"\ne=\\t x \\t\n");
+    QTest::newRow("hash is no comment") << QByteArray("[g]\n#k=1\nj=a #b\n");
 }
 
 void TestCommonIniFormat::readAsQtReads()
 {
     QFETCH(QByteArray, file);
-    const QString path = NewPath();
-    QVERIFY(WriteFile(path, file));
-    QSettings qt(path, QSettings::IniFormat);
-    QSettings ours(path, QvzIniFormat());
-    QCOMPARE(ours.status(), QSettings::NoError);
-    const QSettings::SettingsMap expected = ReadAll(qt);
-    const QSettings::SettingsMap read = ReadAll(ours);
+    const QSettings::SettingsMap expected = ReadAsQt(file);
+    const QSettings::SettingsMap read = ReadAsOurs(file);
     QCOMPARE(read.keys(), expected.keys());
     for (const QString &key : read.keys()) {
         QCOMPARE(read.value(key).userType(), expected.value(key).userType());
@@ -338,20 +403,32 @@ void TestCommonIniFormat::shortWriteIsRefused()
     QCOMPARE(roomy.data(), whole);
 }
 
+void TestCommonIniFormat::saveCutByTheSizeLimitKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("valueBytes");
+    QTest::addColumn<int>("limit");
+    // Larger than the file's buffer: the write itself is cut.
+    QTest::newRow("large store, cut at the write") << 20000 << 4096;
+    // Within the buffer: every write is taken, and only the flush meets the limit.
+    QTest::newRow("small store, cut only at the flush") << 300 << 128;
+}
+
 // A save that meets the file-size limit: QSettings keeps the old file, byte for byte,
 // and says so.
 void TestCommonIniFormat::saveCutByTheSizeLimitKeepsTheOldFile()
 {
+    QFETCH(int, valueBytes);
+    QFETCH(int, limit);
     const QString path = NewPath();
     QByteArray before = "[General]\ngeometry=@ByteArray(old)\n[BasicConfigInfo]\nMoniTimeStopPoe=12\n";
     QVERIFY(WriteFile(path, before));
+    // In a child that ends at once: the store, once gone, would save again.
     const int code = InChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        const CFileSizeLimit cut(rlim_t(limit), CFileSizeLimit::IgnoredHere);
+        if (!cut.IsSet())
             return 3;
         QSettings store(path, QvzIniFormat());
-        store.setValue(QStringLiteral("geometry"), QByteArray(20000, 'g'));
+        store.setValue(QStringLiteral("geometry"), QByteArray(valueBytes, 'g'));
         store.sync();
         return store.status() == QSettings::AccessError ? 0 : 2;
     });
