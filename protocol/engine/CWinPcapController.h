@@ -97,18 +97,8 @@ public:
     static constexpr int kBulkReadWindowMax = 100;
     static constexpr int kSearchRequestValue = 30;
 
-    // While one lives on a thread, the exchanges that thread starts are the user's: they
-    // are served before the monitor's polls waiting for the same switch (see above).
-    // Scopes nest; they belong to the thread, not to an engine.
-    class UserRequestScope
-    {
-    public:
-        UserRequestScope();
-        ~UserRequestScope();
-        UserRequestScope(const UserRequestScope &) = delete;
-        UserRequestScope &operator=(const UserRequestScope &) = delete;
-    };
-    static bool IsUserRequestThread();
+    // The exchanges a thread starts while it holds one are the user's (see above).
+    using UserRequestScope = CWPCUserRequestScope;
 
     explicit CWinPcapController(IWinPcapBackend *backend = nullptr, IWinPcapRequestPolicy *policy = nullptr);
     ~CWinPcapController();

@@ -29,17 +29,17 @@ quint64 SwitchKey(const quint8 *mac)
 
 } // namespace
 
-CWinPcapController::UserRequestScope::UserRequestScope()
+CWPCUserRequestScope::CWPCUserRequestScope()
 {
     ++t_userRequestScopes;
 }
 
-CWinPcapController::UserRequestScope::~UserRequestScope()
+CWPCUserRequestScope::~CWPCUserRequestScope()
 {
     --t_userRequestScopes;
 }
 
-bool CWinPcapController::IsUserRequestThread()
+bool CWPCUserRequestScope::IsOpen()
 {
     return t_userRequestScopes > 0;
 }
@@ -95,7 +95,7 @@ bool CWinPcapController::UserWaitsLocked(quint64 sw) const
 }
 
 CWinPcapController::RequestLockHold::RequestLockHold(CWinPcapController &owner, const quint8 *mac)
-    : m_owner(owner), m_switch(SwitchKey(mac)), m_user(IsUserRequestThread())
+    : m_owner(owner), m_switch(SwitchKey(mac)), m_user(CWPCUserRequestScope::IsOpen())
 {
     // A second exchange from the thread that holds one would wait for itself, or hold
     // two switches in an order another thread may take the other way; say where instead.
