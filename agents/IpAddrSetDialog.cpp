@@ -292,6 +292,7 @@ void ipaddrsetdialog::SetIpAddr()
     buttonBox->setEnabled(false);
     m_requests.Send(
         [facade, mac, addressText, maskText, vlanNumber, dhcp] {
+            const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
             return facade->SetIPAddress(reinterpret_cast<const unsigned char *>(mac.constData()), addressText,
                                         maskText, vlanNumber, dhcp);
         },

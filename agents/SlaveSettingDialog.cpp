@@ -240,6 +240,7 @@ void SlaveSettingDialog::lineEditIPAddress_SetIpAddr(bool store)
     const auto read = std::make_shared<std::string>();
     m_requests.Send(
         [facade, target, read] {
+            const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
             return facade->GetIPAddress(reinterpret_cast<const unsigned char *>(target.constData()), read.get());
         },
         [this, store, read](quint32 rc) { IpAddrAnswered(store, rc, QString::fromStdString(*read)); });
@@ -297,6 +298,7 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
     if (!pushButtonDispIPSetting->isEnabled())
         return;
     pushButtonDispIPSetting->setEnabled(false);
+    m_ipSettingAbandoned = false;
     struct StSetting {
         std::string address;
         std::string mask;
@@ -309,12 +311,27 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
     const auto read = std::make_shared<StSetting>();
     m_requests.Send(
         [facade, target, read] {
+            const CQvzUserRequest user; // the user waits for it: before the monitor's polls
             return facade->GetIPAddressSetting(reinterpret_cast<const unsigned char *>(target.constData()),
                                                &read->address, &read->mask, &read->dhcp, &read->vlanNumber);
         },
-        [this, read](quint32) {
+        [this, read](quint32 rc) {
             pushButtonDispIPSetting->setEnabled(true);
-            // A failed read leaves the dialog to open with empty texts and a fixed address.
+            // Closed while the agent was asked: the user no longer waits for its dialog.
+            if (m_ipSettingAbandoned) {
+                m_ipSettingAbandoned = false;
+                return;
+            }
+            // A setting that was not read is not offered for editing: the dialog would
+            // show empty fields and a fixed address the agent may not have, and OK would
+            // write them.
+            if (rc != 0) {
+                qCDebug(lcAgentDialogs, "[ERR][%s][%d] GetIPAddressSetting failed (code:0x%08X)",
+                        "on_pushButtonIPSetting_clicked", __LINE__, rc);
+                QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, tr("警告"),
+                                                tr("IPアドレス設定の取得に失敗しました。"), QMessageBox::Ok);
+                return;
+            }
             QPointer<ipaddrsetdialog> dialog =
                 new ipaddrsetdialog(RawMac(), read->dhcp, QString::fromStdString(read->address),
                                     QString::fromStdString(read->mask), read->vlanNumber, m_host, m_facade, this);
@@ -323,6 +340,15 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
             delete dialog.data();
             lineEditIPAddress_SetIpAddr(true);
         });
+}
+
+void SlaveSettingDialog::reject()
+{
+    // Close and Escape end the wait for the address setting behind the IP button: its
+    // dialog does not open after the settings were closed.
+    if (!pushButtonDispIPSetting->isEnabled() && m_requests.Pending() > 0)
+        m_ipSettingAbandoned = true;
+    QDialog::reject();
 }
 
 void SlaveSettingDialog::on_pushButtonUpdate_clicked()

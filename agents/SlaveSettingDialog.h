@@ -62,6 +62,8 @@ signals:
 
 public slots:
     void UpdateStatusFW(int TransferredFWSize);
+    // Also ends the wait for the address setting behind the IP button.
+    void reject() override;
     // The switch settings window's firmware update of `macAddr` over `parent`; the
     // same firmware dialog runs again on the next request.
     void on_pushButtonUpdate_clicked_JXQ4700(QPointer<QWidget> parent, QByteArray macAddr);
@@ -92,6 +94,8 @@ private:
     QPointer<firmupdatedialog> m_fwDialog;
     QString m_formTitle;
     bool m_snapshotUse;
+    // The settings were closed while the address setting behind the IP button was asked.
+    bool m_ipSettingAbandoned = false;
 
     QCheckBox *checkBoxSnapshotUse = nullptr;
     QLabel *label = nullptr;

@@ -17,7 +17,11 @@
 // 2 for a null argument, a port outside 1 to 800, a text buffer of 64 bytes or less
 // or an argument the switch calls bad, 0x50000003 or 0x50000004 for unexpected or
 // refused replies, and another non-zero code when the request fails on the network.
-// The requests of all threads are serialised inside the facade.
+// The requests of all threads to one switch are served one at a time, in the order they
+// came, a user's before the monitor's: a request made for the user (a dialog's read or
+// setting, a user's action) is made inside a CQvzUserRequest on the thread that sends
+// it, and then never waits for the monitor's polls queued for that switch, nor for more
+// than one attempt of a poll retrying against a silent switch.
 //
 // The extended-function records (requests, replies and the helpers that read and make
 // their values) are the protocol's own (protocol/codec/WinPcapExtendedRecords.h): the
@@ -72,6 +76,9 @@ public:
                                                    std::list<stStatusPortAllV2AttributeId4Rep> *list,
                                                    StatusPortAllV2AttrbuteID4Req request) = 0;
 };
+
+// Marks the requests of this thread as the user's while it lives (see above).
+using CQvzUserRequest = CWPCUserRequestScope;
 
 class IQvzNetworkController : public IQvzExtendedFunctions
 {

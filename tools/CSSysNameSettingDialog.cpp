@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -125,9 +126,13 @@ void CSSysNameSettingDialog::Finish(bool succeeded)
 
 void CSSysNameSettingDialog::reject()
 {
-    // The switch may take the name even so: the dialog stays until it has said.
-    if (ChangeOut())
-        return;
+    // Cancel and Escape end the wait for a switch that does not answer: the user is not
+    // held for the request's every attempt. The switch may still take the name; the
+    // monitor shows the name it reports, and the answer that comes is not shown.
+    if (ChangeOut()) {
+        m_abandoned = true;
+        qCWarning(lcTools, "[%s][%d] ChangeSwitchName: the wait for the switch was cancelled", "reject", __LINE__);
+    }
     QDialog::reject();
 }
 
@@ -151,9 +156,12 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
     const QByteArray target(reinterpret_cast<const char *>(mac), sizeof mac);
     // Written by the worker, read here once its answer has arrived.
     const auto readBack = std::make_shared<QByteArray>(kNameBuffer, '\0');
-    ui.buttonBox->setEnabled(false);
+    // OK is off until the switch answers, so one OK sends once; Cancel stays on.
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    m_abandoned = false;
     m_requests.Send(
         [facade, name, target, readBack] {
+            const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
             const auto *raw = reinterpret_cast<const unsigned char *>(target.constData());
             quint32 result = facade->ChangeSwitchName(name, raw);
             if (result != 0) {
@@ -172,7 +180,14 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
 
 void CSSysNameSettingDialog::ChangeAnswered(const QString &name, quint32 result, const QByteArray &readBack)
 {
-    ui.buttonBox->setEnabled(true);
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    if (m_abandoned) {
+        // The user cancelled the wait: the dialog is closed, and no box comes after it.
+        m_abandoned = false;
+        qCWarning(lcTools, "[%s][%d] ChangeSwitchName answered after the wait was cancelled (code:0x%08X)",
+                  "ChangeAnswered", __LINE__, result);
+        return;
+    }
     if (result != 0) {
         Finish(false);
         return;

@@ -3,9 +3,10 @@
 // (model name and serial number joined by "_") or any text of up to 63 printable
 // ASCII characters without "?". The name is written through the facade, read back to
 // confirm it, and the outcome shown in a box; the opener reads GetSysName afterwards.
-// The write and its read-back go out from a worker: the dialog keeps answering while
-// the switch is silent, and holds (its buttons off, closing refused) until the switch
-// answered, so a change is never left half told.
+// The write and its read-back go out from a worker, as the user's requests (before the
+// monitor's polls of the switch): the dialog keeps answering while the switch is
+// silent, OK off until the switch answered, so one OK sends once. Cancel and Escape end
+// the wait: the dialog closes rejected, and a late answer shows nothing.
 
 #include "common/QvzRequestSender.h"
 
@@ -71,6 +72,8 @@ private:
     CModelInfo *m_registry;
     QByteArray m_mac;
     QString m_sysName;
+    // The user cancelled the wait for the change sent last.
+    bool m_abandoned = false;
     // Last member: it goes first, so no answer arrives to a dialog being taken down.
     CQvzRequestSender m_requests;
 };

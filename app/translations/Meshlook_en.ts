@@ -3303,6 +3303,14 @@ Check the file used for the import and the connection to the agents.</translatio
 <context>
     <name>SlaveSettingDialog</name>
     <message>
+        <source>IPアドレス設定の取得に失敗しました。</source>
+        <translation>Could not read the IP address setting.</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
         <source>機器設定</source>
         <translation>Device settings</translation>
     </message>

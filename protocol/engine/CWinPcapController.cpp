@@ -43,6 +43,12 @@ int CWinPcapController::Terminate()
     m_terminate.store(true);
     m_link.Terminate(); // also wakes every waiting request
     {
+        // Exchanges waiting for their switch give up: nothing is sent any more.
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        for (StRequestTicket *ticket : m_requestQueue)
+            ticket->wake.notify_one();
+    }
+    {
         std::lock_guard<std::mutex> lock(m_stopLock);
     }
     m_stopCond.notify_all();
@@ -176,8 +182,11 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange.timeoutMs);
         const CWinPcapNIF::WaitEnd end = m_link.WaitForReply(waiter, deadline, stop);
         // A reply that arrives after this is dropped by the receive thread: nobody waits.
-        if (m_link.RemoveWaiter(waiter))
+        if (m_link.RemoveWaiter(waiter)) {
+            if (RequestLockHold *hold = HoldOfThisThread())
+                hold->NoteReply();
             return 0;
+        }
         if (end == CWinPcapNIF::WaitEnd::Stopped)
             return QVZ_ERR_GENERAL;
 
@@ -188,6 +197,12 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
             SendPacketData(abort, targetMac, WPC_KIND_BASIC);
             if (sequenceIndex != 0)
                 return QVZ_ERR_NTWK_TIMEOUT; // a later page is not asked for again
+        }
+        // A user waiting for this switch is not kept for this exchange's every attempt.
+        if (attempt < exchange.retries) {
+            RequestLockHold *hold = HoldOfThisThread();
+            if (hold && !hold->LetUserGoFirst())
+                return QVZ_ERR_GENERAL;
         }
     }
     return QVZ_ERR_NTWK_TIMEOUT;

@@ -19,6 +19,15 @@
 // each switch answers on its own, and a segment of a thousand switches waiting for
 // one another's answers would take minutes to read.
 //
+// The exchanges waiting for one switch are served in order, by ticket, in two classes:
+// a request made for the user (a dialog's read or setting, a user's action: its
+// thread holds a UserRequestScope) goes before the monitor's polls that wait with it,
+// and a poll that has had no reply yet gives the switch up between two attempts when
+// a user's request waits for it, and goes on after that request, before the other
+// polls. So a user waits for at most one attempt of a poll, never for a poll's every
+// attempt nor for the polls queued before it, and no request waits behind ones that
+// came after it in its own class.
+//
 // Threads and locks are the standard library's. Locks, outermost first: request
 // lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
 // the link itself; the engine holds no lock of its own around them, so a change of
@@ -87,6 +96,9 @@ public:
     // init accepts).
     static constexpr int kBulkReadWindowMax = 100;
     static constexpr int kSearchRequestValue = 30;
+
+    // The exchanges a thread starts while it holds one are the user's (see above).
+    using UserRequestScope = CWPCUserRequestScope;
 
     explicit CWinPcapController(IWinPcapBackend *backend = nullptr, IWinPcapRequestPolicy *policy = nullptr);
     ~CWinPcapController();
@@ -468,6 +480,8 @@ public:
     // Debug builds: whether this thread holds a request lock of this engine (a request
     // from it could wait for itself for ever).
     bool IsRequestLockHeldByThisThread() const;
+    // Test seam: exchanges waiting for their turn with the switch with this MAC.
+    int RequestsWaitingFor(const quint8 *mac);
 
 private:
     static void Execute(CWinPcapController *self);
@@ -511,12 +525,28 @@ private:
     CWinPcapNIF m_link;
     IWinPcapRequestPolicy *m_policy;
     std::atomic<bool> m_fwUpdateCancel{false};
-    // The request lock of each switch: the switches with an exchange under way. Few at
-    // a time (the callers are bounded), so a list; every exchange that ends wakes those
-    // waiting for a switch, and only another exchange with the same switch waits.
+    // The request lock of each switch: the switches with an exchange under way, and the
+    // tickets of the exchanges waiting for one, in order of arrival. Few at a time (the
+    // callers are bounded), so lists. An exchange that ends hands its switch straight
+    // to the next ticket (the first user's, else the first poll that gave the switch up,
+    // else the first) and wakes that one alone; only another exchange with the same
+    // switch waits.
+    struct StRequestTicket {
+        quint64 sw = 0;
+        bool user = false;
+        bool resumed = false; // a poll that gave the switch up to a user's request
+        bool granted = false;
+        std::condition_variable wake;
+    };
     std::mutex m_requestLock;
-    std::condition_variable m_requestFree;
     std::vector<quint64> m_requestsUnderWay;
+    std::list<StRequestTicket *> m_requestQueue;
+    // Under m_requestLock: waits for the switch unless it is free and nobody queues for
+    // it; false when the engine terminated first (the switch is not held then).
+    bool TakeSwitchLocked(std::unique_lock<std::mutex> &lock, StRequestTicket &ticket);
+    // Under m_requestLock: the switch is given to its next ticket, or freed.
+    void HandSwitchOnLocked(quint64 sw);
+    bool UserWaitsLocked(quint64 sw) const;
     std::thread m_watchThread;
     std::atomic<bool> m_watchRunning{false};
     std::atomic<bool> m_suspend{false};
@@ -540,10 +570,24 @@ private:
         RequestLockHold(const RequestLockHold &) = delete;
         RequestLockHold &operator=(const RequestLockHold &) = delete;
 
+        const CWinPcapController &Owner() const { return m_owner; }
+        // A reply came in under this hold: from now on the exchange keeps the switch
+        // to its end (its pages and tables belong together).
+        void NoteReply() { m_replied = true; }
+        // Between two attempts: a poll that has had no reply yet lets a user's request
+        // waiting for its switch go first, then takes the switch back. False when the
+        // engine terminated meanwhile (the switch is not held any more).
+        bool LetUserGoFirst();
+
     private:
         CWinPcapController &m_owner;
         quint64 m_switch;
+        bool m_user;
+        bool m_held = false;
+        bool m_replied = false;
     };
+    // The hold of this engine's this thread has, or null.
+    RequestLockHold *HoldOfThisThread() const;
     // One page of a request by key while the caller holds the request lock: the
     // sequence index is the caller's, the rest as FunctionRequestByKey.
     quint32 FunctionRequestPageLocked(const unsigned char *mac, const StWPCFunctionInfo &row, eSwitchAccess access,

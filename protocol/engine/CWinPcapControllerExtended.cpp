@@ -132,10 +132,14 @@ quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCE
                         __LINE__, request.functionId, restartsInAll);
                 return QVZ_ERR_NTWK_TIMEOUT;
             }
-            // Pages already read may be stale by now: start again from the first.
+            // Pages already read may be stale by now: start again from the first. An
+            // exchange that has had no reply yet lets a user's request waiting for the
+            // switch go first (one that has keeps its switch: its pages belong together).
             ++restartsInRow;
             ++restartsInAll;
             sequenceIndex = 0;
+            if (!hold.LetUserGoFirst())
+                return QVZ_ERR_GENERAL;
             if (paging.restart)
                 paging.restart();
             continue;

@@ -13,9 +13,11 @@
 
 namespace {
 
-// The engine whose request lock this thread holds: one at most, as a thread holding
-// one sends nothing else.
-thread_local const CWinPcapController *t_requestLockHeld = nullptr;
+// The hold of a request lock this thread has: one at most, as a thread holding one
+// sends nothing else.
+thread_local void *t_requestLockHeld = nullptr;
+// The user request scopes open on this thread.
+thread_local int t_userRequestScopes = 0;
 
 quint64 SwitchKey(const quint8 *mac)
 {
@@ -27,34 +29,131 @@ quint64 SwitchKey(const quint8 *mac)
 
 } // namespace
 
+CWPCUserRequestScope::CWPCUserRequestScope()
+{
+    ++t_userRequestScopes;
+}
+
+CWPCUserRequestScope::~CWPCUserRequestScope()
+{
+    --t_userRequestScopes;
+}
+
+bool CWPCUserRequestScope::IsOpen()
+{
+    return t_userRequestScopes > 0;
+}
+
+bool CWinPcapController::TakeSwitchLocked(std::unique_lock<std::mutex> &lock, StRequestTicket &ticket)
+{
+    const bool busy = std::find(m_requestsUnderWay.begin(), m_requestsUnderWay.end(), ticket.sw)
+        != m_requestsUnderWay.end();
+    const bool queued = std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                                    [&ticket](const StRequestTicket *t) { return t->sw == ticket.sw; });
+    if (!busy && !queued) {
+        m_requestsUnderWay.push_back(ticket.sw);
+        return true;
+    }
+    // The switch is handed over by whoever ends its exchange: no one overtakes a ticket
+    // between the release and the wake.
+    m_requestQueue.push_back(&ticket);
+    ticket.wake.wait(lock, [&] { return ticket.granted || m_terminate.load(); });
+    if (!ticket.granted)
+        m_requestQueue.remove(&ticket);
+    return ticket.granted;
+}
+
+void CWinPcapController::HandSwitchOnLocked(quint64 sw)
+{
+    m_requestsUnderWay.erase(std::find(m_requestsUnderWay.begin(), m_requestsUnderWay.end(), sw));
+    StRequestTicket *next = nullptr;
+    int rank = 0; // 3 a user's, 2 a poll going on after one, 1 any other
+    for (StRequestTicket *t : m_requestQueue) {
+        if (t->sw != sw)
+            continue;
+        const int r = t->user ? 3 : t->resumed ? 2 : 1;
+        if (r > rank) {
+            next = t;
+            rank = r;
+        }
+        if (rank == 3)
+            break;
+    }
+    if (!next)
+        return;
+    m_requestQueue.remove(next);
+    m_requestsUnderWay.push_back(sw);
+    next->granted = true;
+    // Under the lock: the ticket lives on its requester's stack until it has seen this.
+    next->wake.notify_one();
+}
+
+bool CWinPcapController::UserWaitsLocked(quint64 sw) const
+{
+    return std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
+                       [sw](const StRequestTicket *t) { return t->sw == sw && t->user; });
+}
+
 CWinPcapController::RequestLockHold::RequestLockHold(CWinPcapController &owner, const quint8 *mac)
-    : m_owner(owner), m_switch(SwitchKey(mac))
+    : m_owner(owner), m_switch(SwitchKey(mac)), m_user(CWPCUserRequestScope::IsOpen())
 {
     // A second exchange from the thread that holds one would wait for itself, or hold
     // two switches in an order another thread may take the other way; say where instead.
     Q_ASSERT_X(!owner.IsRequestLockHeldByThisThread(), "CWinPcapController",
                "a request was started by the thread that holds the request lock");
+    StRequestTicket ticket;
+    ticket.sw = m_switch;
+    ticket.user = m_user;
     std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
-    std::vector<quint64> &underWay = m_owner.m_requestsUnderWay;
-    m_owner.m_requestFree.wait(lock, [&] { return std::find(underWay.begin(), underWay.end(), m_switch) == underWay.end(); });
-    underWay.push_back(m_switch);
-    t_requestLockHeld = &m_owner;
+    m_held = m_owner.TakeSwitchLocked(lock, ticket);
+    t_requestLockHeld = this;
 }
 
 CWinPcapController::RequestLockHold::~RequestLockHold()
 {
     t_requestLockHeld = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_owner.m_requestLock);
-        std::vector<quint64> &underWay = m_owner.m_requestsUnderWay;
-        underWay.erase(std::find(underWay.begin(), underWay.end(), m_switch));
-    }
-    m_owner.m_requestFree.notify_all();
+    if (!m_held)
+        return;
+    std::lock_guard<std::mutex> lock(m_owner.m_requestLock);
+    m_owner.HandSwitchOnLocked(m_switch);
+}
+
+bool CWinPcapController::RequestLockHold::LetUserGoFirst()
+{
+    if (!m_held)
+        return false;
+    // A user's exchange is never put behind another, and one that has had a reply
+    // keeps its switch: its pages and tables belong together.
+    if (m_user || m_replied)
+        return true;
+    std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
+    if (!m_owner.UserWaitsLocked(m_switch))
+        return true;
+    m_owner.HandSwitchOnLocked(m_switch);
+    StRequestTicket ticket;
+    ticket.sw = m_switch;
+    ticket.resumed = true;
+    m_held = m_owner.TakeSwitchLocked(lock, ticket);
+    return m_held;
+}
+
+CWinPcapController::RequestLockHold *CWinPcapController::HoldOfThisThread() const
+{
+    auto *hold = static_cast<RequestLockHold *>(t_requestLockHeld);
+    return hold && &hold->Owner() == this ? hold : nullptr;
 }
 
 bool CWinPcapController::IsRequestLockHeldByThisThread() const
 {
-    return t_requestLockHeld == this;
+    return HoldOfThisThread() != nullptr;
+}
+
+int CWinPcapController::RequestsWaitingFor(const quint8 *mac)
+{
+    const quint64 sw = SwitchKey(mac);
+    std::lock_guard<std::mutex> lock(m_requestLock);
+    return static_cast<int>(std::count_if(m_requestQueue.begin(), m_requestQueue.end(),
+                                          [sw](const StRequestTicket *t) { return t->sw == sw; }));
 }
 
 quint32 CWinPcapController::FunctionRequestPageLocked(const unsigned char *mac, const StWPCFunctionInfo &row,

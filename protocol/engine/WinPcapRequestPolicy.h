@@ -28,3 +28,17 @@ public:
     // the catalogue index).
     virtual int GetCommandSet(const quint8 *mac) = 0;
 };
+
+// While one lives on a thread, the switch requests that thread makes are the user's (a
+// dialog's read or setting, a user's action): the engine serves them before the
+// monitor's polls waiting for the same switch. Scopes nest; they belong to the thread.
+class CWPCUserRequestScope
+{
+public:
+    CWPCUserRequestScope();
+    ~CWPCUserRequestScope();
+    CWPCUserRequestScope(const CWPCUserRequestScope &) = delete;
+    CWPCUserRequestScope &operator=(const CWPCUserRequestScope &) = delete;
+    // Whether a scope is open on this thread.
+    static bool IsOpen();
+};

@@ -257,10 +257,7 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
     // Sends go out on the interface only once its capture is open: a request sent
     // before would have its replies go by unread. The interface left meanwhile is
     // sent on no more.
-    {
-        std::lock_guard<std::mutex> lock(m_identityLock);
-        m_identity = StWPCLinkIdentity();
-    }
+    ForgetIdentityAndCloseSend();
     m_reopenPending.store(false);
     const int rc = OpenCapture(identity.deviceName, true);
     {
@@ -274,14 +271,25 @@ int CWinPcapNIF::CloseDevice()
 {
     NoteDeviceChange();
     std::lock_guard<std::mutex> open(m_openLock);
+    // The identity goes before the handles, under the send lock: a send reads the
+    // identity under that lock and opens the send handle from it, so one that began
+    // before the close has gone out by the time the lock is had, and every later one
+    // finds no interface. Closing the handle first would let a racing send open it
+    // again on the interface being left, and send after the close returned.
+    ForgetIdentityAndCloseSend();
     CloseCapture();
-    CloseSend();
+    m_reopenPending.store(false);
+    return 0;
+}
+
+void CWinPcapNIF::ForgetIdentityAndCloseSend()
+{
+    std::lock_guard<std::mutex> send(m_sendLock);
     {
         std::lock_guard<std::mutex> lock(m_identityLock);
         m_identity = StWPCLinkIdentity();
     }
-    m_reopenPending.store(false);
-    return 0;
+    m_send.reset();
 }
 
 int CWinPcapNIF::ReopenDevice()
@@ -348,6 +356,13 @@ int CWinPcapNIF::ReopensHoldingSends() const
 {
     std::lock_guard<std::mutex> lock(m_waitLock);
     return m_reopening;
+}
+
+int CWinPcapNIF::WaitersSeekingCapture() const
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return static_cast<int>(std::count_if(m_waiters.begin(), m_waiters.end(),
+                                          [](const CWinPcapWaiter *w) { return w->m_seeking; }));
 }
 
 void CWinPcapNIF::EndReopen()

@@ -244,6 +244,8 @@ public:
     // Reopens that hold sends: waiting for replies in flight, or opening. One seen here
     // is in its wait or past it.
     int ReopensHoldingSends() const;
+    // Waiting requests that found the capture taken and sleep until it is handed on.
+    int WaitersSeekingCapture() const;
 
 private:
     // What the routing needs of a message before its body is decoded.
@@ -309,6 +311,8 @@ private:
     std::shared_ptr<IWinPcapHandle> CurrentCapture() const;
     void CloseCapture();
     void CloseSend();
+    // Under the send lock: no send can open a handle from the identity forgotten here.
+    void ForgetIdentityAndCloseSend();
     qint64 Now() const;
 
     IWinPcapBackend *m_backend;

@@ -231,6 +231,8 @@ private slots:
     void settingsAddressAfterIpDialog();
     void settingsAnswersWhileTheAgentIsSilent_data();
     void settingsAnswersWhileTheAgentIsSilent();
+    void settingsIpButtonSaysWhenTheReadFails();
+    void settingsClosedEndTheWaitForTheIpSetting();
     void settingsSystemName();
     void settingsFirmwareOwnButton();
     void settingsFirmwareOfTheSettingsWindow();
@@ -1233,6 +1235,54 @@ void TestAgentsDialogs::settingsAnswersWhileTheAgentIsSilent()
         QTRY_COMPARE(opened, QStringLiteral("192"));
     QTRY_COMPARE(dialog.RequestsOut(), 0);
     QCOMPARE(Child<QLineEdit>(&dialog, "lineEditIPAddress")->text(), QStringLiteral("192.168.0.10"));
+}
+
+// The address setting behind the IP button could not be read: a warning says so, and
+// no dialog opens with empty fields and a fixed address that OK would write. The read
+// is made as the user's, before the monitor's polls of the agent.
+void TestAgentsDialogs::settingsIpButtonSaysWhenTheReadFails()
+{
+    Facade().Fail(QStringLiteral("GetIPAddressSetting"), 0x50000002u);
+    bool opened = false;
+    m_dialogs.onExec = [&](QDialog *run) -> int {
+        opened = opened || qobject_cast<ipaddrsetdialog *>(run);
+        return int(QDialog::Rejected);
+    };
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
+    QVERIFY(!opened);
+    QCOMPARE(m_dialogs.boxes, QStringList{QStringLiteral("警告:IPアドレス設定の取得に失敗しました。")});
+    QVERIFY(Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->isEnabled());
+    QCOMPARE(Facade().userCount(QStringLiteral("GetIPAddressSetting")), 1);
+}
+
+// Closing the settings (Close, Escape) while the agent is asked for the address setting
+// ends the wait: its dialog does not open afterwards.
+void TestAgentsDialogs::settingsClosedEndTheWaitForTheIpSetting()
+{
+    auto *silent = new CSilentAddressFacade(true);
+    FakeNetworkController::Device device;
+    device.ip = "192.168.0.10";
+    silent->SetDevice(kMac, device);
+    m_fake.reset(silent);
+    bool opened = false;
+    m_dialogs.onExec = [&](QDialog *run) -> int {
+        opened = opened || qobject_cast<ipaddrsetdialog *>(run);
+        return int(QDialog::Rejected);
+    };
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Waiting(), CSwitchSilence::kHangMs);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    silent->silence.Answer();
+    QTRY_COMPARE(dialog.RequestsOut(), 0);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!opened);
+    QVERIFY(m_dialogs.boxes.isEmpty());
 }
 
 void TestAgentsDialogs::settingsSystemName()

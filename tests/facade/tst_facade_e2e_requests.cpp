@@ -15,12 +15,16 @@
 #include "support/OwnTestHome.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -60,6 +64,7 @@ private slots:
     void learnedMacsSurviveADroppedPage();
     void managementAddressSetAndReadBack();
     void capabilityFollowsTheSwitchesFirmware();
+    void userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch();
 
 private:
     // The segment, the facade on link 0, and one simulated switch process with these
@@ -363,6 +368,62 @@ void TestFacadeE2eRequests::capabilityFollowsTheSwitchesFirmware()
     m_models.SetRecord(older, {QStringLiteral("JXQ4800-16G"), QStringLiteral("S1"), QStringLiteral("Rev.2.01.0")});
     QVERIFY(m_facade->isEnableExtendedFuncton(older, "vlan-port-vlan-all", SWITCH_ACCESS_GET));
     QCOMPARE(FunctionRequests(peer, 0x0102).size(), 2);
+}
+
+void TestFacadeE2eRequests::userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch()
+{
+    // The switch has fallen silent to the monitor's port reads (each poll waits out both
+    // its attempts), and three monitor threads poll it back to back. A dialog's read of
+    // its name, which it still answers, goes before the polls queued for the switch and
+    // between two attempts of the poll under way: it is answered within its own bound
+    // (two attempts), however many polls wait.
+    const QByteArray a = SwitchMac(7);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+        {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", "core-sw"}}}},
+        {"rules", QJsonArray{QJsonObject{{"function", "status-port-speed"}, {"access", "get"}, {"silent", true}}}}}});
+    if (!peer)
+        return;
+    const int attemptMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
+    std::atomic<bool> polling{true};
+    std::atomic<int> polls{0};
+    std::vector<std::thread> pollers;
+    for (int i = 0; i < 3; ++i) {
+        pollers.emplace_back([&] {
+            while (polling.load()) {
+                int speed = 0;
+                m_facade->GetPortSpeed(Raw(a), 3, &speed);
+                ++polls;
+            }
+        });
+    }
+    const auto stopPolling = qScopeGuard([&] {
+        polling = false;
+        for (std::thread &t : pollers)
+            t.join();
+    });
+    // A poll is under way and the two others queue behind it.
+    QTRY_VERIFY_WITH_TIMEOUT(!FunctionRequests(peer, 0x0206).isEmpty(), 10000);
+    for (int round = 0; round < 3; ++round) {
+        char name[65] = {};
+        QElapsedTimer clock;
+        clock.start();
+        quint32 rc = 0;
+        {
+            const CQvzUserRequest user;
+            rc = m_facade->GetSystemName(Raw(a), name, sizeof name);
+        }
+        const qint64 tookMs = clock.elapsed();
+        QCOMPARE(rc, 0u);
+        QCOMPARE(QByteArray(name), QByteArray("core-sw"));
+        QVERIFY2(tookMs < 2 * attemptMs,
+                 qPrintable(QStringLiteral("round %1: the user's read took %2 ms; its bound is %3 ms")
+                                .arg(round)
+                                .arg(tookMs)
+                                .arg(2 * attemptMs)));
+    }
+    QVERIFY(FunctionRequests(peer, 0x0206).size() >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eRequests)

@@ -217,6 +217,15 @@ public:
         }
         return macs;
     }
+    // The calls of one operation made as the user's (inside a CQvzUserRequest).
+    int userCount(const QString &call) const
+    {
+        QMutexLocker lock(&m_lock);
+        int n = 0;
+        for (int i = 0; i < m_calls.size(); ++i)
+            n += m_calls.at(i) == call && m_callUser.at(i) ? 1 : 0;
+        return n;
+    }
     int count(const QString &call) const
     {
         QMutexLocker lock(&m_lock);
@@ -228,6 +237,7 @@ public:
         m_calls.clear();
         m_callMacs.clear();
         m_callThreads.clear();
+        m_callUser.clear();
     }
     // Runs inside every call, before it answers (without the fake's lock; the hook
     // in force when the call began runs, even when another is set meanwhile).
@@ -1215,6 +1225,7 @@ private:
             m_calls.append(call);
             m_callMacs.append(mac ? QByteArray(reinterpret_cast<const char *>(mac), 6) : QByteArray());
             m_callThreads.append(QThread::currentThreadId());
+            m_callUser.append(CQvzUserRequest::IsOpen());
             hook = m_onCall;
         }
         if (hook)
@@ -1275,6 +1286,7 @@ private:
     QStringList m_calls;
     QList<QByteArray> m_callMacs;
     QList<Qt::HANDLE> m_callThreads;
+    QList<bool> m_callUser; // made inside a CQvzUserRequest
     std::function<void(const QString &)> m_onCall;
     bool m_lastClearErrors = false;
     QList<StSearchReply> m_replies;

@@ -86,6 +86,8 @@ private slots:
     void changeAndReadBack();
     void cancelSendsNothing();
     void answersWhileTheSwitchIsSilent();
+    void cancelEndsTheWaitForASilentSwitch_data();
+    void cancelEndsTheWaitForASilentSwitch();
     void nameValidator_data();
     void nameValidator();
     void withoutRegistry();
@@ -246,8 +248,8 @@ void TestToolsSysName::cancelSendsNothing()
 }
 
 // Events posted to the dialog's thread while the switch keeps the new name waiting are
-// answered; meanwhile the dialog holds (buttons off, closing refused), and the switch's
-// answer is told once it arrives.
+// answered; meanwhile OK is off and Cancel on, and the switch's answer is told once it
+// arrives. The change is made as the user's, before the monitor's polls of the switch.
 void TestToolsSysName::answersWhileTheSwitchIsSilent()
 {
     constexpr int kAnswersWanted = 20;
@@ -262,8 +264,9 @@ void TestToolsSysName::answersWhileTheSwitchIsSilent()
     bool heldWhileSilent = false;
     CSilenceProber prober(facade.silence, kAnswersWanted, true, [&](int answered) {
         if (answered == kAnswersWanted / 2) {
-            dialog.reject();
-            heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->isEnabled();
+            dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+            heldWhileSilent = dialog.isVisible() && !dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->isEnabled()
+                && dialog.Form().buttonBox->button(QDialogButtonBox::Cancel)->isEnabled();
         }
     });
 
@@ -282,6 +285,44 @@ void TestToolsSysName::answersWhileTheSwitchIsSilent()
     QCOMPARE(dialog.GetSysName(), QStringLiteral("new-name"));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
+    QCOMPARE(facade.count(QStringLiteral("ChangeSwitchName")), 1);
+    QCOMPARE(facade.userCount(QStringLiteral("ChangeSwitchName")), 1);
+}
+
+void TestToolsSysName::cancelEndsTheWaitForASilentSwitch_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// A switch that fell silent keeps the new name waiting: Cancel or Escape ends the wait
+// at once, the dialog closes rejected, and the answer that comes later shows no box.
+void TestToolsSysName::cancelEndsTheWaitForASilentSwitch()
+{
+    QFETCH(bool, escape);
+    CSilentNameFacade facade;
+    FakeNetworkController::Device device;
+    device.systemName = "old-name";
+    facade.SetDevice(m_mac, device);
+    CSSysNameSettingDialog dialog(facade, m_mac, nullptr);
+    const QString before = dialog.GetSysName();
+    dialog.Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(facade.silence.Waiting(), CSwitchSilence::kHangMs);
+    if (escape)
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else
+        dialog.Form().buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    facade.silence.Answer();
+    QTRY_VERIFY(!dialog.ChangeOut());
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(m_boxes.boxes.isEmpty());
+    QCOMPARE(dialog.GetSysName(), before);
 }
 
 void TestToolsSysName::nameValidator_data()

@@ -170,6 +170,7 @@ private slots:
     void terminateDuringAnOpenEndsTheReceiveThread();
     void nothingSentBeforeTheCaptureIsOpen_data();
     void nothingSentBeforeTheCaptureIsOpen();
+    void nothingSentAfterTheCloseReturns();
     void waiterThatCannotReadGetsItsReplyRouted();
     void errorSeenByARequestReopensTheDevice();
     void requestTakesTheReadOverFromTheReceiveThread();
@@ -425,6 +426,54 @@ void TestProtocolCaptureEdges::nothingSentBeforeTheCaptureIsOpen()
     QCOMPARE(sendSearch(), 0);
     QCOMPARE(backend.Sent().size(), 1);
     QCOMPARE(backend.Records().last().deviceName, QStringLiteral("fake0"));
+}
+
+void TestProtocolCaptureEdges::nothingSentAfterTheCloseReturns()
+{
+    // A send racing a close goes out before the close returns or not at all: once the
+    // close has returned no send handle is open, and none is opened again, and no frame
+    // leaves on the interface the user has left.
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    const QByteArray payload = Payload(0, 1, kOwnMac, kSwitchA, App(WPC_OP_SEARCH_REQUEST, Int(0)));
+    std::atomic<bool> sending{true};
+    std::atomic<quint64> tries{0};
+    Joined sender{std::thread([&] {
+        while (sending.load()) {
+            link.SendData(Bytes(payload), payload.size(), WPC_KIND_BASIC, Bytes(QByteArray::fromHex("034b7c00e812")));
+            tries.fetch_add(1);
+        }
+    })};
+    // The sender's next try that began after now has ended.
+    const auto nextTryEnded = [&] {
+        const quint64 from = tries.load();
+        const auto until = Clock::now() + std::chrono::milliseconds(kPromptMs);
+        while (tries.load() < from + 2 && Clock::now() < until)
+            std::this_thread::yield();
+        return tries.load() >= from + 2;
+    };
+    constexpr int kRounds = 2000;
+    int handlesLeft = 0;
+    int framesAfter = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+        QVERIFY(nextTryEnded()); // a send is under way as the close begins
+        QCOMPARE(link.CloseDevice(), 0);
+        const int liveAtReturn = backend.LiveHandles();
+        const int sentAtReturn = backend.Sent().size();
+        QVERIFY(nextTryEnded());
+        if (liveAtReturn != 0 || backend.LiveHandles() != 0)
+            ++handlesLeft;
+        if (backend.Sent().size() != sentAtReturn)
+            ++framesAfter;
+    }
+    sending = false;
+    sender.thread.join();
+    QVERIFY2(handlesLeft == 0 && framesAfter == 0,
+             qPrintable(QStringLiteral("in %1 rounds: a handle open after the close %2 times, a frame sent after it %3 times")
+                            .arg(kRounds)
+                            .arg(handlesLeft)
+                            .arg(framesAfter)));
 }
 
 void TestProtocolCaptureEdges::waiterThatCannotReadGetsItsReplyRouted()

@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 const QByteArray kOwnMac = QByteArray::fromHex("02aa00000001");
 const QByteArray kSwitchA = QByteArray::fromHex("00a0de000001");
 const QByteArray kSwitchB = QByteArray::fromHex("00a0de000002");
+const QByteArray kSwitchC = QByteArray::fromHex("00a0de000003");
 const QByteArray kGroup13 = QByteArray::fromHex("034b7c00e813");
 
 // Far longer than any test waits: only a hang reaches it.
@@ -88,6 +89,8 @@ private slots:
     void replyReachesItsRequestWithoutTheReceiveThread();
     void requestsWaitingTogetherEachGetTheirReply();
     void readerKeepsTheCaptureBetweenItsReads();
+    void captureHandedOnReachesTheThirdWaiter_data();
+    void captureHandedOnReachesTheThirdWaiter();
     void receiveThreadReadsAgainAfterTheRequests();
     void readingWaitEnds_data();
     void readingWaitEnds();
@@ -181,6 +184,80 @@ void TestProtocolWaiterReads::readerKeepsTheCaptureBetweenItsReads()
     BothAnswered(link, a, b, {endA, endB}, {&replyA, &replyB});
     qInfo("%d looks for %d reads", looks.load(), kFrames + 1);
     QVERIFY2(looks.load() <= kFrames + 10, qPrintable(QStringLiteral("%1 looks").arg(looks.load())));
+}
+
+void TestProtocolWaiterReads::captureHandedOnReachesTheThirdWaiter_data()
+{
+    QTest::addColumn<bool>("secondStops");
+    // The reader's last read brings its own reply and the second's: the second may be
+    // handed the capture as it leaves with its reply, and must hand it on.
+    QTest::newRow("two replies in one read") << false;
+    // The second is handed the capture and leaves at once, stopped, without reading.
+    QTest::newRow("the waiter handed the capture stops") << true;
+}
+
+void TestProtocolWaiterReads::captureHandedOnReachesTheThirdWaiter()
+{
+    // Three requests wait: the first reads, the other two sleep until it leaves. When
+    // the first leaves it hands the capture to the second; the second leaves without
+    // reading, and the third, whose reply then comes, must be the one that reads it.
+    // No receive thread: a capture handed to nobody is read by nobody, and the third
+    // request would wait out its deadline with its reply in the capture.
+    QFETCH(bool, secondStops);
+    FakeWinPcapBackend backend;
+    CWinPcapNIF link(&backend);
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    for (int round = 0; round < 20; ++round) {
+        const int id = 1000 + 10 * round;
+        StWPCSwitchPacket replyA{};
+        StWPCSwitchPacket replyB{};
+        StWPCSwitchPacket replyC{};
+        CWinPcapWaiter a(id, Bytes(kSwitchA), &replyA);
+        CWinPcapWaiter b(id + 1, Bytes(kSwitchB), &replyB);
+        CWinPcapWaiter c(id + 2, Bytes(kSwitchC), &replyC);
+        link.AddWaiter(a);
+        link.AddWaiter(b);
+        link.AddWaiter(c);
+        std::atomic<bool> stopB{false};
+        std::atomic<bool> stopC{false};
+        std::atomic<bool> endedC{false};
+        CWinPcapNIF::WaitEnd endA = CWinPcapNIF::WaitEnd::Stopped;
+        CWinPcapNIF::WaitEnd endB = CWinPcapNIF::WaitEnd::Stopped;
+        CWinPcapNIF::WaitEnd endC = CWinPcapNIF::WaitEnd::Stopped;
+        std::thread requesterA([&] { endA = link.WaitForReply(a, In(kHangMs), {}); });
+        QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kHangMs);
+        std::thread requesterB([&] { endB = link.WaitForReply(b, In(kHangMs), [&stopB] { return stopB.load(); }); });
+        std::thread requesterC([&] {
+            endC = link.WaitForReply(c, In(kHangMs), [&stopC] { return stopC.load(); });
+            endedC = true;
+        });
+        const bool bothSleep = QTest::qWaitFor([&] { return link.WaitersSeekingCapture() == 2; }, kHangMs);
+        if (secondStops) {
+            stopB = true; // looked at when it is woken: by the capture handed to it
+            QVERIFY(backend.Receive(NameReply(kSwitchA, id, "a")));
+        } else {
+            QVERIFY(backend.Receive(QList<QByteArray>{NameReply(kSwitchB, id + 1, "b"), NameReply(kSwitchA, id, "a")}));
+        }
+        requesterA.join();
+        requesterB.join();
+        QVERIFY(backend.Receive(NameReply(kSwitchC, id + 2, "c")));
+        const bool answered = QTest::qWaitFor([&] { return endedC.load(); }, kHangMs / 2);
+        if (!answered) {
+            stopC = true;
+            link.WakeWaiters();
+        }
+        requesterC.join();
+        link.RemoveWaiter(a);
+        link.RemoveWaiter(b);
+        link.RemoveWaiter(c);
+        QVERIFY(bothSleep);
+        QVERIFY2(answered, qPrintable(QStringLiteral("round %1: the third request's reply lay unread in the capture")
+                                          .arg(round)));
+        QCOMPARE(endA, CWinPcapNIF::WaitEnd::Received);
+        QCOMPARE(endB, secondStops ? CWinPcapNIF::WaitEnd::Stopped : CWinPcapNIF::WaitEnd::Received);
+        QCOMPARE(endC, CWinPcapNIF::WaitEnd::Received);
+        QCOMPARE(NameOf(replyC), QByteArray("c"));
+    }
 }
 
 void TestProtocolWaiterReads::receiveThreadReadsAgainAfterTheRequests()
