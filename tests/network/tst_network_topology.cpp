@@ -427,9 +427,10 @@ void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
 
     // Back, with the serial number of the unit now behind that MAC.
     f.facade.Edit(f1, [](FakeNetworkController::Device &d) { d.serial = "NEW-SERIAL"; });
-    const int asked = f.facade.macsOf(QStringLiteral("GetSerialNumber")).count(f1);
+    auto serialReadsOfF1 = [&] { return f.facade.macsOf(QStringLiteral("GetSerialNumber")).count(f1); };
+    const int asked = serialReadsOfF1();
     drain({&r1, &r2, &r3}, true);
-    QTRY_VERIFY_WITH_TIMEOUT(f.facade.macsOf(QStringLiteral("GetSerialNumber")).count(f1) > asked, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(serialReadsOfF1() > asked, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("NEW-SERIAL"), 20000);
 }
 
@@ -507,6 +508,8 @@ void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange()
     agents.removeFirst();
     agentIndex.Invalidate();
     check("after a loss");
+    if (QTest::currentTestFailed())
+        return;
 
     // Appended after a rebuild, then replaced whole.
     build();
@@ -515,6 +518,8 @@ void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange()
     agents.append(CSlaveConnectInfo(d, 0, true));
     agentIndex.Added(agents.last(), agents.size() - 1);
     check("after an append");
+    if (QTest::currentTestFailed())
+        return;
     build();
     links = {CConnectInfo(ap, 1, s), CConnectInfo(s, 2, ap)};
     index.Invalidate();
