@@ -339,12 +339,18 @@ public:
     struct StReplyDrain {
         unsigned change = 0;
         bool merged = false;
+        // A merged reply found or changed a switch: its details are asked for once
+        // the drain's comparison has put it in the tree.
+        bool detailsDue = false;
         QSet<QByteArray> switches;
     };
     // The change bits of a comparison this reply made due; the merge's own are kept
     // for the drain's comparison.
     unsigned MergeSearchReply(StSearchReply *reply, StReplyDrain *drain);
     unsigned CompareMergedReplies(StReplyDrain *drain);
+    // Asks the registry to read again the details of the switches the tree shows
+    // connected; called after a comparison that took a switch found or changed.
+    void RequestDetailsOfFound();
     unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
     // The tree compared after the lists changed by `change` (the terminal passes'
     // waiting change and the keep-alive's taken with it); the change bits.

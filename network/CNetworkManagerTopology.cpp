@@ -180,7 +180,10 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
 {
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
     const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
-    return CompareAfterReplies(change, links, terminals, tree, &snapshot);
+    const unsigned bits = CompareAfterReplies(change, links, terminals, tree, &snapshot);
+    if (reply && (change & kNetworkState))
+        RequestDetailsOfFound();
+    return bits;
 }
 
 unsigned CNetworkManager::CompareAfterReplies(unsigned change, LinkList *links, TermList *terminals, MatchList *tree,
@@ -208,7 +211,9 @@ unsigned CNetworkManager::MergeSearchReply(StSearchReply *reply, StReplyDrain *d
     QMutexLocker links(&m_connectMutex);
     QMutexLocker terminals(&m_termMutex);
     QMutexLocker tree(&m_matchMutex);
-    drain->change |= AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList);
+    const unsigned change = AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList);
+    drain->change |= change;
+    drain->detailsDue = drain->detailsDue || (change & kNetworkState);
     drain->switches.insert(mac);
     drain->merged = true;
     return bits;
@@ -219,13 +224,29 @@ unsigned CNetworkManager::CompareMergedReplies(StReplyDrain *drain)
     if (!drain->merged)
         return 0;
     const unsigned change = drain->change;
+    const bool detailsDue = drain->detailsDue;
     *drain = StReplyDrain();
     QMutexLocker agents(&m_slaveMutex);
     QMutexLocker links(&m_connectMutex);
     QMutexLocker terminals(&m_termMutex);
     QMutexLocker tree(&m_matchMutex);
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    return CompareAfterReplies(change, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList, &snapshot);
+    const unsigned bits =
+        CompareAfterReplies(change, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList, &snapshot);
+    if (detailsDue)
+        RequestDetailsOfFound();
+    return bits;
+}
+
+void CNetworkManager::RequestDetailsOfFound()
+{
+    // Asked only once the tree has been compared with what the replies found: the
+    // registry's pass reads the details of the switches the tree shows connected, and
+    // a pass that met a tree still without a switch found again (emptied when it was
+    // lost) would skip it, and its old serial number, name and firmware would stay.
+    // Asked under the lists' locks, so that pass reads the tree as compared here.
+    if (CModelInfo *registry = Registry())
+        registry->UpdateRequestModelDetailInfo();
 }
 
 unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,
@@ -234,10 +255,9 @@ unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *a
     CModelInfo *registry = Registry();
     if (registry)
         registry->SetModelDataInfoList(reply);
-    const unsigned bits = UpdateConnectInfoList(reply, agents, links, terminals);
-    if ((bits & kNetworkState) && registry)
-        registry->UpdateRequestModelDetailInfo();
-    return bits;
+    // The details of a switch found or changed are asked for by the caller once it has
+    // compared the tree (RequestDetailsOfFound), never from here.
+    return UpdateConnectInfoList(reply, agents, links, terminals);
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links,

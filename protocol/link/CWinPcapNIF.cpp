@@ -99,6 +99,7 @@ int CWinPcapNIF::Initialize()
     {
         std::lock_guard<std::mutex> lock(m_searchReplyLock);
         m_searchReplies.clear();
+        m_sentSearches.clear();
     }
     // Waiters belong to the requests that wait on them; a request in progress keeps its own.
     return 0;
@@ -441,6 +442,7 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
     f[13] = static_cast<quint8>(etherType);
     memcpy(f + WPC_HEADER_LEN, payload, static_cast<size_t>(length));
     m_lastSource.store(kSourceSet | PackMac(f + WPC_MAC_LEN));
+    NoteSentSearch(payload, length, identity.mac);
 
     if (!m_send) {
         QString error;
@@ -1017,15 +1019,42 @@ int CWinPcapNIF::AppendSearchReply(const quint8 *payload, int length)
 
 // ---- Search queues ------------------------------------------------------------
 
+void CWinPcapNIF::NoteSentSearch(const quint8 *payload, int length, const QByteArray &interfaceMac)
+{
+    Envelope head;
+    if (PeekEnvelope(payload, length, head) != 0
+        || CWinPcapBer::GetRoute(head.kind, head.operation) != WPC_ROUTE_SEARCH_REQUEST)
+        return;
+    std::lock_guard<std::mutex> lock(m_searchReplyLock);
+    if (static_cast<int>(m_sentSearches.size()) >= kSearchIdsKept)
+        m_sentSearches.pop_front();
+    m_sentSearches.push_back(StSentSearch{head.messageId, interfaceMac});
+}
+
 std::unique_ptr<StWPCSwitchPacket> CWinPcapNIF::TakeSearchReply(qint32 id)
 {
-    // Replies to older requests met on the way are discarded. Ids never go below 0:
-    // before the first request (id -1) every reply goes, also one that carries -1.
+    // A reply answers the latest request, or one of the last few this link sent from
+    // the interface it has now: every switch answers a search within moments, and a
+    // second search sent meanwhile (the start's and the open notice's, one after the
+    // other) must not throw away the replies to the first still on their way. Replies
+    // to anything else (another interface's requests, another manager's) met on the way
+    // are discarded. Ids never go below 0: before the first request (id -1) every
+    // reply goes, also one that carries -1.
+    const QByteArray own = Identity().mac;
     std::lock_guard<std::mutex> lock(m_searchReplyLock);
+    auto answersOurs = [&](qint32 replyId) {
+        if (id >= 0 && replyId == id)
+            return true;
+        for (const StSentSearch &sent : m_sentSearches) {
+            if (sent.id == replyId && sent.id >= 0 && !own.isEmpty() && sent.interfaceMac == own)
+                return true;
+        }
+        return false;
+    };
     while (!m_searchReplies.empty()) {
         std::unique_ptr<StWPCSwitchPacket> front = std::move(m_searchReplies.front());
         m_searchReplies.pop_front();
-        if (id >= 0 && front->messageId == id)
+        if (answersOurs(front->messageId))
             return front;
     }
     return nullptr;

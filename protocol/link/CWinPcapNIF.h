@@ -132,6 +132,10 @@ public:
     // switches' answers should it be late: its bound only stops a flood (some 40 MiB
     // of decoded replies); beyond it the oldest entry is dropped and that is logged.
     static constexpr int kSearchReplyQueueMax = 8192;
+    // The search requests sent whose replies are still taken: a search sent while the
+    // replies to the one before are on their way (a start, a reopen, a new interval)
+    // does not throw those replies away.
+    static constexpr int kSearchIdsKept = 4;
     // Other managers' search requests: only their senders are kept.
     static constexpr int kSearchRequestQueueMax = 1024;
     // The consumer's tries for the search-request lock before it gives up this tick.
@@ -215,7 +219,9 @@ public:
     // by the address filter or the decoder.
     int ProcessFrame(const quint8 *frame, int length);
 
-    // The oldest reply to search request id (older ones are discarded), or null.
+    // The oldest reply to search request id, or to another of the last search
+    // requests this link sent from the interface it has now (kSearchIdsKept of them),
+    // or null; replies to any other request met on the way are discarded.
     std::unique_ptr<StWPCSwitchPacket> TakeSearchReply(qint32 id);
     // 0x50030000 and that reply copied into packet, or 0x50030001 when there is none.
     quint32 GetSearchReplyData(StWPCSwitchPacket &packet, qint32 id);
@@ -343,6 +349,14 @@ private:
     std::deque<std::array<quint8, WPC_MAC_LEN>> m_searchRequests;
     std::mutex m_searchReplyLock;
     std::deque<std::unique_ptr<StWPCSwitchPacket>> m_searchReplies;
+    // Under m_searchReplyLock: the ids of the last search requests sent, each with the
+    // MAC of the interface it went out from, the newest last.
+    struct StSentSearch {
+        qint32 id = 0;
+        QByteArray interfaceMac;
+    };
+    std::deque<StSentSearch> m_sentSearches;
+    void NoteSentSearch(const quint8 *payload, int length, const QByteArray &interfaceMac);
 
     mutable std::mutex m_waitLock;
     // Waiting requests in the order they registered: one at most per switch, and as

@@ -73,6 +73,21 @@ public:
         m_f.network->Start();
         return taken;
     }
+    // The interface taken again, as the window does when one is chosen: the capture
+    // closed and opened, the model emptied and its search sent, then the open notice.
+    // False when the interface could not be taken.
+    bool Reopen(SimSwitchProcess &peer)
+    {
+        const int searches = peer.Count(SimSwitchProcess::Request(WPC_OP_SEARCH_REQUEST));
+        if (m_facade->NotifyNetworkIFChange() != 0)
+            return false;
+        m_f.network->NotifyNetworkIFChange();
+        // The notice follows the search the change sent, as the window's does.
+        if (!peer.WaitFor(SimSwitchProcess::Request(WPC_OP_SEARCH_REQUEST), searches + 1, 10000))
+            return false;
+        m_f.network->NotifyNetworkIFOpen();
+        return true;
+    }
 
 private:
     Fixture &m_f;
@@ -90,6 +105,8 @@ private slots:
     void initTestCase();
     void monitorThreadFollowsTheSimulatedNetwork();
     void trapsBecomeCautionsAndHistory();
+    void repliesToTheFirstSearchReachTheModel_data();
+    void repliesToTheFirstSearchReachTheModel();
 };
 
 void TestNetworkE2e::initTestCase()
@@ -296,6 +313,80 @@ void TestNetworkE2e::trapsBecomeCautionsAndHistory()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(historyHas("27") && historyHas("2"), 30000);
+}
+
+void TestNetworkE2e::repliesToTheFirstSearchReachTheModel_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("at start") << false;
+    QTest::newRow("after the interface is taken again") << true;
+}
+
+void TestNetworkE2e::repliesToTheFirstSearchReachTheModel()
+{
+    // Independent switches that answer one search only, and late: the open notice's
+    // search goes out while the replies to the search before it are on their way.
+    // Those replies are the only ones there are, and they must reach the model.
+    QFETCH(bool, reopen);
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
+    constexpr int kSwitches = 40;
+    QStringList args;
+    for (int i = 0; i < kSwitches; ++i) {
+        const QJsonObject sw{{"mac", VrmpTestNetwork::MacText(VrmpTestNetwork::UniqueMac(reopen ? 0x4c : 0x4d, i + 1))},
+                             {"model", "JXQ4710-8G"},
+                             {"ports", 8},
+                             {"portMacs", QJsonObject{{"1", "manager"}}},
+                             {"searchDelayMs", 1500},
+                             {"searchAnswers", reopen ? 0 : 1}};
+        args << QStringLiteral("--switch") << Json(sw);
+    }
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    Fixture f;
+    CRealFacadeRun run(net, f);
+    // No search after the first two, and nobody lost meanwhile.
+    f.host.searchSeconds = 3000;
+    f.host.lossCount = 100;
+    auto agentCount = [&f] {
+        QList<CSlaveConnectInfo> agents;
+        f.network->GetSlaveConnectInfoList(agents);
+        return agents.size();
+    };
+    QVERIFY(run.Start());
+    // The start's search, then the open notice's, as the window sends them.
+    QVERIFY(peer->WaitFor(SimSwitchProcess::Request(WPC_OP_SEARCH_REQUEST), 1, 10000));
+    f.network->NotifyNetworkIFOpen();
+    QVERIFY(peer->WaitFor(SimSwitchProcess::Request(WPC_OP_SEARCH_REQUEST), 2, 10000));
+    if (reopen) {
+        // Silent so far; each answers the next search once.
+        for (int i = 0; i < kSwitches; ++i) {
+            const QString mac = VrmpTestNetwork::MacText(VrmpTestNetwork::UniqueMac(0x4c, i + 1));
+            QCOMPARE(peer->Command({{"cmd", "update"}, {"mac", mac}, {"switch", QJsonObject{{"searchAnswers", 1}}}})
+                         .value("event")
+                         .toString(),
+                     QStringLiteral("ack"));
+        }
+        QCOMPARE(agentCount(), 0);
+        QVERIFY(run.Reopen(*peer));
+    }
+    QVERIFY(peer->WaitFor(SimSwitchProcess::Sent(QStringLiteral("searchReply")), kSwitches, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(agentCount(), kSwitches, 20000);
+    // Every reply answered the first of the last two searches.
+    QList<int> searchIds;
+    QSet<int> replyIds;
+    for (const QJsonObject &event : peer->Events()) {
+        if (SimSwitchProcess::Request(WPC_OP_SEARCH_REQUEST)(event))
+            searchIds.append(event.value("id").toInt());
+        if (SimSwitchProcess::Sent(QStringLiteral("searchReply"))(event))
+            replyIds.insert(event.value("id").toInt());
+    }
+    QVERIFY(searchIds.size() >= 2);
+    QCOMPARE(replyIds, QSet<int>{searchIds.at(searchIds.size() - 2)});
 }
 
 QTEST_GUILESS_MAIN(TestNetworkE2e)

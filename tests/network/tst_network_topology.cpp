@@ -4,6 +4,8 @@
 
 #include "NetworkFixture.h"
 
+#include "network/TopologyIndex.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -83,6 +85,10 @@ private slots:
     void switchIsLostAfterTheSetNumberOfSilentCycles();
     void sameReplyAfterALossMendsTheLinks_data();
     void sameReplyAfterALossMendsTheLinks();
+    void switchFoundAgainIsReadAgainOnceInTheTree();
+    void indexesAgreeWithTheirListAfterAChange_data();
+    void indexesAgreeWithTheirListAfterAChange();
+    void accessPointKeepsItsUplinkAfterAnotherSwitchIsLost();
     void lostSwitchTakesItsFaultCautions_data();
     void lostSwitchTakesItsFaultCautions();
     void emptyNetworkRecomputesOnce();
@@ -356,6 +362,215 @@ void TestNetworkTopology::sameReplyAfterALossMendsTheLinks()
     QCOMPARE(LinkTexts(*f.network), (QStringList{"S1.5 A", "S1.1 S2"}));
     QCOMPARE(RowTexts(f.Tree()), (QStringList{"S1.5 A 0 0", "S1.1 S2 0 0"}));
     QCOMPARE(f.network->UpdateNetworkInfo(&s1), 0u);
+}
+
+void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
+{
+    // A switch lost and found again (its adapter pulled and plugged in) is read as a
+    // new switch: its details are asked for again, and only once the tree shows it,
+    // since the registry's pass reads only the switches the tree shows connected. The
+    // loss and the finding run back to back, within the same stamp of the local time.
+    // F1 is the switch swapped; F2 and F3 stay, linked to each other, and the pass's
+    // reads of them show it has run.
+    Fixture f;
+    f.host.lossCount = 1;
+    const QByteArray f1 = M("F1"), f2 = M("F2"), f3 = M("F3");
+    FakeNetworkController::Device device;
+    device.serial = "OLD-SERIAL";
+    f.facade.SetDevice(f1, device);
+    f.facade.SetDevice(f2, FakeNetworkController::Device());
+    f.facade.SetDevice(f3, FakeNetworkController::Device());
+    StSearchReply r1 = Reply(f1, {{1, f2}}, 10, kTenPorts);
+    StSearchReply r2 = Reply(f2, {{2, f1}, {3, f3}}, 10, kTenPorts);
+    StSearchReply r2Alone = Reply(f2, {{3, f3}}, 10, kTenPorts);
+    StSearchReply r3 = Reply(f3, {{3, f2}}, 10, kTenPorts);
+    auto drain = [&](const QList<StSearchReply *> &replies, bool letPassRun) {
+        CNetworkManager::StReplyDrain d;
+        const int before = f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3);
+        for (StSearchReply *reply : replies)
+            f.network->MergeSearchReply(reply, &d);
+        // A pass asked while the replies were merged reads the tree before they are
+        // compared into it: let it run to its end (its last read is of F3), as a busy
+        // machine lets it.
+        // With the request asked only after the comparison, no pass runs here and the
+        // wait ends unmet.
+        if (letPassRun)
+            (void)QTest::qWaitFor([&] { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3) > before; },
+                                  3000);
+        f.network->CompareMergedReplies(&d);
+    };
+    auto serialOf = [&](const QByteArray &mac) {
+        CModelDetailInfo detail;
+        f.registry->GetModelDetailInfo(mac, detail);
+        return detail.GetSerialNumber();
+    };
+
+    // Each drain that changed the network has the registry's pass read F2 and F3 at
+    // its end; it is waited for, so no pass runs on into the next step.
+    auto readsOfF3 = [&] { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3); };
+    int before = readsOfF3();
+    drain({&r1, &r2, &r3}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("OLD-SERIAL"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readsOfF3() > before, 20000);
+
+    // F1 silent for a cycle: lost, and gone from the tree.
+    f.network->DeleteConnectInfoListLostCntOver();
+    before = readsOfF3();
+    drain({&r2Alone, &r3}, false);
+    QTRY_VERIFY_WITH_TIMEOUT(readsOfF3() > before, 20000);
+    f.network->DeleteConnectInfoListLostCntOver();
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 2);
+    for (const CCompareMatchInfo &row : f.Tree())
+        QVERIFY(row.GetMacAddr() != f1 && row.GetParentMacAddr() != f1);
+
+    // Back, with the serial number of the unit now behind that MAC.
+    f.facade.Edit(f1, [](FakeNetworkController::Device &d) { d.serial = "NEW-SERIAL"; });
+    auto serialReadsOfF1 = [&] { return f.facade.macsOf(QStringLiteral("GetSerialNumber")).count(f1); };
+    const int asked = serialReadsOfF1();
+    drain({&r1, &r2, &r3}, true);
+    QTRY_VERIFY_WITH_TIMEOUT(serialReadsOfF1() > asked, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("NEW-SERIAL"), 20000);
+}
+
+void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange_data()
+{
+    // Which look-up is made (so its map is built) before the list changes; after the
+    // change and Invalidate(), every look-up answers as a walk of the list does.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("MACs at a port") << QStringLiteral("at");
+    QTest::newRow("positions of a parent") << QStringLiteral("parent");
+    QTest::newRow("positions of a MAC") << QStringLiteral("mac");
+    QTest::newRow("every map") << QStringLiteral("all");
+}
+
+void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange()
+{
+    QFETCH(QString, before);
+    const QByteArray x = M("IX"), s = M("IS"), ap = M("IAP"), d = M("ID");
+    QList<CConnectInfo> links{CConnectInfo(x, 1, s), CConnectInfo(s, 1, x), CConnectInfo(s, 2, ap),
+                              CConnectInfo(ap, 1, s), CConnectInfo(ap, 2, d), CConnectInfo(ap, 3, x)};
+    CPlaceIndex<CConnectInfo> index;
+    QList<CSlaveConnectInfo> agents{CSlaveConnectInfo(x, 0, true), CSlaveConnectInfo(s, 0, true),
+                                    CSlaveConnectInfo(ap, 0, true)};
+    CAgentIndex agentIndex;
+    const QList<QByteArray> keys{x, s, ap, d};
+    auto build = [&] {
+        for (const QByteArray &key : keys) {
+            if (before == "at" || before == "all")
+                index.At(links, key, 1);
+            if (before == "parent" || before == "all")
+                index.PositionsOf(links, key);
+            if (before == "mac" || before == "all")
+                index.PositionsOfMac(links, key);
+            agentIndex.Find(agents, key);
+        }
+    };
+    auto walked = [&](auto keyOf, const QByteArray &key) {
+        QVector<int> positions;
+        for (int i = 0; i < links.size(); ++i) {
+            if ((links.at(i).*keyOf)() == key)
+                positions.append(i);
+        }
+        return positions;
+    };
+    auto check = [&](const char *when) {
+        for (const QByteArray &key : keys) {
+            const QVector<int> *parent = index.PositionsOf(links, key);
+            const QVector<int> *mac = index.PositionsOfMac(links, key);
+            QVERIFY2((parent ? *parent : QVector<int>()) == walked(&CConnectInfo::GetParentMacAddr, key),
+                     qPrintable(QStringLiteral("%1: positions of parent %2").arg(when, N(key))));
+            QVERIFY2((mac ? *mac : QVector<int>()) == walked(&CConnectInfo::GetMacAddr, key),
+                     qPrintable(QStringLiteral("%1: positions of MAC %2").arg(when, N(key))));
+            for (quint32 port = 1; port <= 3; ++port) {
+                QVector<QByteArray> there;
+                for (const CConnectInfo &link : qAsConst(links)) {
+                    if (link.GetParentMacAddr() == key && link.GetPortNum() == port)
+                        there.append(link.GetMacAddr());
+                }
+                const QVector<QByteArray> *at = index.At(links, key, port);
+                QVERIFY2((at ? *at : QVector<QByteArray>()) == there,
+                         qPrintable(QStringLiteral("%1: MACs at %2.%3").arg(when, N(key)).arg(port)));
+            }
+            int first = -1;
+            for (int i = 0; i < agents.size() && first < 0; ++i)
+                first = agents.at(i).GetParentMacAddr() == key ? i : -1;
+            QVERIFY2(agentIndex.Find(agents, key) == first, qPrintable(QStringLiteral("%1: agent %2").arg(when, N(key))));
+        }
+    };
+
+    // X is lost: its links, and those to it, go (as the lost detection removes them).
+    build();
+    for (auto it = links.begin(); it != links.end();)
+        it = it->GetParentMacAddr() == x || it->GetMacAddr() == x ? links.erase(it) : it + 1;
+    index.Invalidate();
+    agents.removeFirst();
+    agentIndex.Invalidate();
+    check("after a loss");
+    if (QTest::currentTestFailed())
+        return;
+
+    // Appended after a rebuild, then replaced whole.
+    build();
+    links.append(CConnectInfo(s, 3, d));
+    index.Added(links.last());
+    agents.append(CSlaveConnectInfo(d, 0, true));
+    agentIndex.Added(agents.last(), agents.size() - 1);
+    check("after an append");
+    if (QTest::currentTestFailed())
+        return;
+    build();
+    links = {CConnectInfo(ap, 1, s), CConnectInfo(s, 2, ap)};
+    index.Invalidate();
+    agents = {CSlaveConnectInfo(ap, 0, true)};
+    agentIndex.Invalidate();
+    check("after a replacement");
+}
+
+void TestNetworkTopology::accessPointKeepsItsUplinkAfterAnotherSwitchIsLost()
+{
+    // An access point's pass takes its switch's links through the link index: from it
+    // (by parent) and to it (by MAC). After another switch is lost, the list is
+    // shorter and both must be read from it anew, or the uplink is not found.
+    Fixture f;
+    f.host.lossCount = 1;
+    const QByteArray x = M("LX"), s = M("LS"), ap = M("LAP"), d1 = M("LD1"), d2 = M("LD2");
+    StSearchReply rx = Reply(x, {{1, s}}, 10, kTenPorts);
+    StSearchReply rs = Reply(s, {{1, x}, {2, ap}}, 10, kTenPorts);
+    StSearchReply rap = Reply(ap, {{1, s}, {2, d1}, {3, d2}}, 10, kTenPorts);
+    for (StSearchReply *reply : {&rx, &rs, &rap})
+        f.network->UpdateNetworkInfo(reply);
+    auto texts = [](const QList<CConnectInfo> &links) {
+        QStringList out;
+        for (const CConnectInfo &link : links)
+            out.append(QStringLiteral("%1.%2 %3").arg(N(link.GetParentMacAddr())).arg(link.GetPortNum()).arg(N(link.GetMacAddr())));
+        return out;
+    };
+    auto walked = [&] {
+        QList<CConnectInfo> all;
+        f.network->GetConnectInfoList(all);
+        QList<CConnectInfo> mine;
+        for (const CConnectInfo &link : qAsConst(all)) {
+            if (link.GetParentMacAddr() == ap || link.GetMacAddr() == ap)
+                mine.append(link);
+        }
+        return texts(mine);
+    };
+    QCOMPARE(texts(f.network->LinksOfSwitch(ap)), walked());
+    QVERIFY(texts(f.network->LinksOfSwitch(ap)).contains(QStringLiteral("LS.2 LAP")));
+
+    // X falls silent and is lost; S and the access point still answer.
+    f.network->DeleteConnectInfoListLostCntOver();
+    f.network->UpdateNetworkInfo(&rap);
+    StSearchReply rsAlone = Reply(s, {{2, ap}}, 10, kTenPorts);
+    f.network->UpdateNetworkInfo(&rsAlone);
+    f.network->DeleteConnectInfoListLostCntOver();
+    QList<CSlaveConnectInfo> agents;
+    f.network->GetSlaveConnectInfoList(agents);
+    QCOMPARE(agents.size(), 2);
+    QCOMPARE(texts(f.network->LinksOfSwitch(ap)), walked());
+    QVERIFY(texts(f.network->LinksOfSwitch(ap)).contains(QStringLiteral("LS.2 LAP")));
 }
 
 void TestNetworkTopology::lostSwitchTakesItsFaultCautions_data()

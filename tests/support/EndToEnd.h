@@ -146,6 +146,8 @@ public:
     }
 
     VrmpTestNetwork &Net() { return m_net; }
+    // The program's own namespace, which holds the segment's near end.
+    QString AppNamespace() const { return m_netns.Name(); }
 
 private:
     // Declared in the order of their making: the program ends first, then its home and

@@ -181,7 +181,7 @@ private slots:
     void messageIdsWrap();
     void receiveFilter_data();
     void receiveFilter();
-    void searchRepliesMatchLatestRequest();
+    void searchRepliesAnswerTheRecentRequestsOfTheInterface();
     void repliesBeforeTheFirstSearchAreDropped();
     void foreignSearchRequestSenders();
     void searchQueuesAreCapped();
@@ -594,7 +594,10 @@ void TestProtocolEngine::receiveFilter()
     QCOMPARE(l.Feed(frame), routed ? 0 : -1);
 }
 
-void TestProtocolEngine::searchRepliesMatchLatestRequest()
+// The replies to a search still on their way when the next search goes out (the
+// start's and the open notice's, moments apart) are handed out with the next one's;
+// a reply to an id never sent as a search, or sent from another interface, is not.
+void TestProtocolEngine::searchRepliesAnswerTheRecentRequestsOfTheInterface()
 {
     Engine e;
     QCOMPARE(e.ctl->SearchRequest(StWPCSearchRequest{}), 0u);
@@ -608,7 +611,9 @@ void TestProtocolEngine::searchRepliesMatchLatestRequest()
     QCOMPARE(Mac(second.packet.targetMac), kGroup12);
     QCOMPARE(sent[1].size(), 60); // 46-byte padded payload: no agents listed
 
+    const qint32 neverSearched = second.packet.messageId + 1000;
     for (const QByteArray &f : {SearchReply(first.packet.messageId, kSwitchMac),
+                                SearchReply(neverSearched, kSwitchMac),
                                 SearchReply(second.packet.messageId, kSwitchMac),
                                 SearchReply(second.packet.messageId, kOtherMac)})
         QVERIFY(e.backend.Receive(f));
@@ -616,10 +621,20 @@ void TestProtocolEngine::searchRepliesMatchLatestRequest()
     StWPCSwitchPacket p{};
     QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_EXIST));
     QCOMPARE(Mac(p.senderMac), kSwitchMac);
+    QCOMPARE(p.messageId, first.packet.messageId);
+    QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_EXIST));
+    QCOMPARE(Mac(p.senderMac), kSwitchMac);
     QCOMPARE(p.messageId, second.packet.messageId);
     const std::unique_ptr<StWPCSwitchPacket> next = e.ctl->TakeSearchReply();
     QVERIFY(next);
     QCOMPARE(Mac(next->senderMac), kOtherMac);
+    QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_NONE));
+
+    // Another interface: the first request went out from the one before.
+    e.ctl->CloseDevice();
+    e.ctl->OpenDevice(QStringLiteral("fake1"), QByteArray::fromHex("02bb00000001"));
+    QVERIFY(e.backend.Receive(SearchReply(first.packet.messageId, kSwitchMac)));
+    QVERIFY(e.backend.WaitIdle());
     QCOMPARE(e.ctl->GetSearchReplyData(p), quint32(QVZ_NTWK_SEARCHREP_NONE));
 }
 

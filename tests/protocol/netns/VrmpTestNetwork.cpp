@@ -349,6 +349,54 @@ SimSwitchProcess *VrmpTestNetwork::StartPeer(const QStringList &arguments, int l
     return nullptr;
 }
 
+bool VrmpTestNetwork::PullLink(int link, const QString &holder, QString *error)
+{
+    if (link < 0 || link >= m_links.size()) {
+        *error = QStringLiteral("no link %1").arg(link);
+        return false;
+    }
+    for (auto &peer : m_peers)
+        peer->Stop();
+    m_peers.clear();
+    QStringList args;
+    if (!holder.isEmpty())
+        args << QStringLiteral("-n") << holder;
+    args << QStringLiteral("link") << QStringLiteral("del") << m_links.at(link).near;
+    return RunIp(args, error);
+}
+
+bool VrmpTestNetwork::PlugLink(int link, const QString &holder, QString *error)
+{
+    if (link < 0 || link >= m_links.size()) {
+        *error = QStringLiteral("no link %1").arg(link);
+        return false;
+    }
+    const Link &l = m_links.at(link);
+    auto inHolder = [&holder](QStringList args) {
+        if (!holder.isEmpty())
+            args = QStringList{QStringLiteral("-n"), holder} + args;
+        return args;
+    };
+    const QString ns = m_namespace;
+    return RunIp({QStringLiteral("link"), QStringLiteral("add"), l.near, QStringLiteral("address"), MacText(l.nearMac),
+                  QStringLiteral("mtu"), kMtu, QStringLiteral("type"), QStringLiteral("veth"), QStringLiteral("peer"),
+                  QStringLiteral("name"), l.far, QStringLiteral("address"), MacText(l.farMac), QStringLiteral("mtu"),
+                  kMtu},
+                 error)
+        && RunIp({QStringLiteral("link"), QStringLiteral("set"), l.far, QStringLiteral("netns"), ns}, error)
+        && RunIp({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), l.far,
+                  QStringLiteral("addrgenmode"), QStringLiteral("none")},
+                 error)
+        && RunIp({QStringLiteral("-n"), ns, QStringLiteral("link"), QStringLiteral("set"), l.far, QStringLiteral("up")},
+                 error)
+        && (holder.isEmpty()
+            || RunIp({QStringLiteral("link"), QStringLiteral("set"), l.near, QStringLiteral("netns"), holder}, error))
+        && RunIp(inHolder({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), l.near,
+                           QStringLiteral("addrgenmode"), QStringLiteral("none")}),
+                 error)
+        && RunIp(inHolder({QStringLiteral("link"), QStringLiteral("set"), l.near, QStringLiteral("up")}), error);
+}
+
 void VrmpTestNetwork::TearDown()
 {
     for (auto &peer : m_peers)

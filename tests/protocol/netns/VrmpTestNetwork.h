@@ -91,6 +91,15 @@ public:
     // arguments and waits until it serves; null with the reason otherwise.
     SimSwitchProcess *StartPeer(const QStringList &arguments, int link = 0, QString *error = nullptr);
 
+    // The adapter pulled out: every peer stopped and the link's veth pair deleted, its
+    // near end in the namespace `holder` (this process's when empty). false with the
+    // reason when it could not be deleted.
+    bool PullLink(int link, const QString &holder, QString *error);
+    // The adapter plugged in again: the pair made anew with the same names and MACs, its
+    // far end in the segment's namespace and its near end in `holder`, both up. The
+    // peers are started again by the caller. false with the reason.
+    bool PlugLink(int link, const QString &holder, QString *error);
+
     // The vrmp_sim_switch program (MESHLOOK_SIM_SWITCH overrides the built one).
     static QString PeerProgram();
     // A locally administered MAC unique to this process: 02:<tag>:<pid>:<n>.

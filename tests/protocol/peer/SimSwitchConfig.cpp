@@ -299,6 +299,8 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
         sw->answerInit = o.value(QStringLiteral("answerInit")).toBool();
     if (ParseNumber(o.value(QStringLiteral("searchDelayMs")), &n))
         sw->searchDelayMs = static_cast<int>(qBound<qint64>(0, n, 600000));
+    if (ParseNumber(o.value(QStringLiteral("searchAnswers")), &n))
+        sw->searchAnswers = qMax<qint64>(-1, n);
     if (o.contains(QStringLiteral("initStatus"))) {
         sw->initHasStatus = !o.value(QStringLiteral("initStatus")).isNull();
         ParseNumber(o.value(QStringLiteral("initStatus")), &sw->initStatus);

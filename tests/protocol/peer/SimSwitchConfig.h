@@ -153,6 +153,9 @@ struct SimSwitch
     bool answerFunctions = true;
     bool answerInit = true;
     int searchDelayMs = 0;
+    // The searches still answered; -1 answers every one (a switch that answers only
+    // the first search shows whether its replies to that one are kept).
+    qint64 searchAnswers = -1;
     qint64 initStatus = 0;
     bool initHasStatus = true;
     QList<SimFunctionRule> rules;

@@ -209,14 +209,16 @@ void SimSwitchServer::AnswerSearch(const SimWire::Request &request)
     // then are they reported.
     int answering = 0;
     for (const SimSwitch &sw : qAsConst(m_switches))
-        answering += sw.answerSearch && sw.searchDelayMs <= 0 ? 1 : 0;
+        answering += sw.answerSearch && sw.searchAnswers != 0 && sw.searchDelayMs <= 0 ? 1 : 0;
     const qint64 spreadUs = m_searchSpreadUs >= 0 ? m_searchSpreadUs : kSpreadUsPerSwitch * answering;
     QList<SimPacedSender::StItem> paced;
     QList<QByteArray> burst;
     QList<QJsonObject> burstEvents;
-    for (const SimSwitch &sw : qAsConst(m_switches)) {
-        if (!sw.answerSearch)
+    for (SimSwitch &sw : m_switches) {
+        if (!sw.answerSearch || sw.searchAnswers == 0)
             continue;
+        if (sw.searchAnswers > 0)
+            --sw.searchAnswers;
         QList<QByteArray> ports = sw.portMacs;
         for (int port : sw.managerPorts) {
             if (port >= 1 && port <= ports.size())

@@ -1,0 +1,184 @@
+// End to end: the Meshlook executable, offscreen in a network namespace with one end
+// of a veth pair, against one simulated switch. The adapter is pulled out (the pair
+// deleted) for longer than the program takes to lose the switch, and plugged in again
+// (the pair made anew) with another unit behind it under the same MAC, which reports a
+// new serial number. The switch found again is read as a new switch: the requests for
+// its serial number, system name and firmware revision reach it again. Run quiet, and
+// with the program pinned to one or two cores that busy loops keep occupied.
+// Needs root; elsewhere it skips with the reason.
+
+#include "support/EndToEnd.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QtTest>
+
+#include <atomic>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <vector>
+
+using namespace AppTest;
+using namespace EndToEnd;
+
+namespace {
+
+constexpr int kFirmwareRevision = 0x0102;
+constexpr int kSerialNumber = 0x0103;
+constexpr int kSystemName = 0x0106;
+
+cpu_set_t Cores(int count)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int i = 0; i < count; ++i)
+        CPU_SET(i, &set);
+    return set;
+}
+
+// Every thread of the process on the first `cores` cores; the threads it makes later
+// inherit it.
+bool PinProcess(qint64 pid, int cores)
+{
+    const cpu_set_t set = Cores(cores);
+    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    bool all = !tasks.isEmpty();
+    for (const QString &task : tasks)
+        all = sched_setaffinity(static_cast<pid_t>(task.toLongLong()), sizeof set, &set) == 0 && all;
+    return all;
+}
+
+// A busy loop on each of the first `cores` cores while it lives.
+class CBusyCores
+{
+public:
+    explicit CBusyCores(int cores)
+    {
+        for (int core = 0; core < cores; ++core) {
+            m_threads.emplace_back([this, core] {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(core, &set);
+                pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+        }
+    }
+    ~CBusyCores()
+    {
+        m_stop.store(true);
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+QJsonObject Switch(const QByteArray &mac, const QString &serial)
+{
+    return QJsonObject{{"mac", VrmpTestNetwork::MacText(mac)},
+                       {"model", "JXQ4710-8G"},
+                       {"ports", 8},
+                       {"systemName", "R"},
+                       {"portMacs", QJsonObject{{"1", "manager"}}},
+                       {"firmwareRevision", "1.02.03"},
+                       {"ip", QJsonObject{{"address", "10.30.0.1"}}},
+                       {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", "R"}},
+                                             QJsonObject{{"function", "serial-number"}, {"text", serial}}}}};
+}
+
+SimSwitchProcess::Match Read(const QByteArray &mac, int function)
+{
+    const QString target = VrmpTestNetwork::MacText(mac);
+    return [target, function](const QJsonObject &e) {
+        return SimSwitchProcess::Request(8)(e) && e.value(QStringLiteral("function")).toInt(-1) == function
+            && e.value(QStringLiteral("target")).toString().compare(target, Qt::CaseInsensitive) == 0;
+    };
+}
+
+} // namespace
+
+class TestAppReconnectE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void switchFoundAgainIsReadAgain_data();
+    void switchFoundAgainIsReadAgain();
+};
+
+void TestAppReconnectE2e::switchFoundAgainIsReadAgain_data()
+{
+    QTest::addColumn<int>("outageMs");
+    QTest::addColumn<int>("cores"); // the program pinned to these many cores, each kept busy; 0: neither
+    QTest::newRow("12 s out, quiet") << 12000 << 0;
+    QTest::newRow("12 s out, one busy core") << 12000 << 1;
+    QTest::newRow("12 s out, two busy cores") << 12000 << 2;
+    QTest::newRow("25 s out, two busy cores") << 25000 << 2;
+}
+
+void TestAppReconnectE2e::switchFoundAgainIsReadAgain()
+{
+    QFETCH(int, outageMs);
+    QFETCH(int, cores);
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("r"));
+    if (!e2e.SetUp())
+        return;
+    const QByteArray mac = VrmpTestNetwork::UniqueMac(0x52, 1);
+    SimSwitchProcess *peer = e2e.StartSwitches({Switch(mac, QStringLiteral("SER-OLD"))});
+    if (!peer)
+        return;
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookOnSimulatedNetwork *run = &e2e;
+    CMeshlookProcess &app = e2e.App();
+    std::unique_ptr<CBusyCores> busy;
+    if (cores > 0) {
+        QVERIFY(PinProcess(app.Pid(), cores));
+        busy.reset(new CBusyCores(cores));
+    }
+    auto inTree = [run, &mac] {
+        const QString wanted = QString::fromLatin1(mac.toHex());
+        for (const QJsonValue &item : run->Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("mac")).toString() == wanted)
+                return true;
+        }
+        return false;
+    };
+
+    QVERIFY2(e2e.WaitInTree(mac), app.StandardError().right(3000).constData());
+    QVERIFY(peer->WaitFor(Read(mac, kSerialNumber), 1, 90000));
+
+    // The adapter pulled out: the switch is lost and the tree empties.
+    QElapsedTimer outage;
+    outage.start();
+    QString error;
+    QVERIFY2(e2e.Net().PullLink(0, e2e.AppNamespace(), &error), qPrintable(error));
+    QVERIFY2(QTest::qWaitFor([&] { return !inTree(); }, 90000), "the switch was never lost");
+    // The rest of the outage is the scenario's own length.
+    QTest::qWait(static_cast<int>(qMax<qint64>(0, outageMs - outage.elapsed())));
+
+    // Plugged in again, another unit behind the same MAC.
+    QVERIFY2(e2e.Net().PlugLink(0, e2e.AppNamespace(), &error), qPrintable(error));
+    peer = e2e.StartSwitches({Switch(mac, QStringLiteral("SER-NEW"))});
+    if (!peer)
+        return;
+    QVERIFY2(e2e.WaitInTree(mac), app.StandardError().right(3000).constData());
+    for (int function : {kSerialNumber, kSystemName, kFirmwareRevision})
+        QVERIFY2(peer->WaitFor(Read(mac, function), 1, 60000),
+                 qPrintable(QStringLiteral("no read of function 0x%1 reached the switch found again").arg(function, 4, 16,
+                                                                                                   QLatin1Char('0'))));
+
+    busy.reset();
+    app.Send("close");
+    QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAppReconnectE2e)
+#include "tst_app_reconnect_e2e.moc"
