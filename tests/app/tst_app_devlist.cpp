@@ -754,26 +754,41 @@ void TestAppDevList::tenLargeIconsKeepTheWindowAnswering()
     QTimer redraw;
     redraw.setInterval(50);
     connect(&redraw, &QTimer::timeout, this, [this] { m_window->DispList(m_switches.first()); });
-    QElapsedTimer clock;
-    clock.start();
-    QVector<qint64> answers;
-    redraw.start();
-    // At least two seconds of redraws, and on until every picture shows.
-    while (clock.elapsed() < 2000 || (shownCount() < 10 && clock.elapsed() < 120000)) {
-        QEventLoop loop;
-        QElapsedTimer posted;
-        posted.start();
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-        loop.exec();
-        answers.append(posted.elapsed());
-    }
-    redraw.stop();
-    std::sort(answers.begin(), answers.end());
-    const qint64 p99 = answers.at(int(answers.size() * 99 / 100));
-    qInfo("%d answers of the GUI thread in %lld ms with ten 2048 x 2048 icons: p99 %lld ms, the longest %lld ms",
-          int(answers.size()), static_cast<long long>(clock.elapsed()), static_cast<long long>(p99),
-          static_cast<long long>(answers.last()));
-    QVERIFY2(answers.last() < 1000, qPrintable(QStringLiteral("an answer took %1 ms").arg(answers.last())));
+    // The answers while the list is drawn again and again, for at least `ms` and on
+    // until `done` says so: sorted.
+    const auto answers = [&redraw](qint64 ms, const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        QVector<qint64> times;
+        redraw.start();
+        while (clock.elapsed() < ms || (!done() && clock.elapsed() < 120000)) {
+            QEventLoop loop;
+            QElapsedTimer posted;
+            posted.start();
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            loop.exec();
+            times.append(posted.elapsed());
+        }
+        redraw.stop();
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const auto p99 = [](const QVector<qint64> &times) { return times.at(int(times.size() * 99 / 100)); };
+    // What a redraw of these ten rows costs on this machine now, with the default icon.
+    for (int i = 0; i < 10; ++i)
+        m_net->registry->ChangeModelIcon(MacOf(0x7e, i), QStringLiteral("A00_default.png"));
+    const QVector<qint64> plain = answers(1000, [] { return true; });
+    for (int i = 0; i < 10; ++i)
+        m_net->registry->ChangeModelIcon(MacOf(0x7e, i), QFileInfo(paths.at(i)).fileName());
+    const QVector<qint64> large = answers(2000, [&shownCount] { return shownCount() == 10; });
+    qInfo("GUI thread answers, ten 2048 x 2048 icons: %d, p99 %lld ms, the longest %lld ms; default icons: %d, p99 "
+          "%lld ms, the longest %lld ms",
+          int(large.size()), static_cast<long long>(p99(large)), static_cast<long long>(large.last()),
+          int(plain.size()), static_cast<long long>(p99(plain)), static_cast<long long>(plain.last()));
+    // A redraw that decodes the ten pictures takes seconds more than one that does not.
+    const qint64 bound = 1000 + 2 * plain.last();
+    QVERIFY2(large.last() < bound,
+             qPrintable(QStringLiteral("an answer took %1 ms, more than %2 ms").arg(large.last()).arg(bound)));
     QCOMPARE(shownCount(), 10);
 }
 

@@ -146,7 +146,7 @@ private slots:
         QTest::newRow("a 16 x 16 bitmap") << SmallPicture("BMP") << false;
         QTest::newRow("a PNG of 16,000 x 16,000") << BlackPng(16000, 16000) << true;
         QTest::newRow("a PNG of many empty tRNS")
-            << BeforeImageData(SmallPicture("PNG"), Repeated(Chunk("tRNS", QByteArray()), 5543)) << true;
+            << BeforeImageData(SmallPicture("PNG"), Repeated(Chunk("tRNS", QByteArray()), 5541)) << true;
     }
 
     void refusedWarnedOncePerVersion()

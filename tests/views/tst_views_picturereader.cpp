@@ -349,7 +349,7 @@ QList<ChunkCase> ChunkCases()
     storedZlib.resize(int(storedSize));
     return {
         {"a Qt-written 16 x 16 RGBA PNG loads", rgba, QSize(16, 16), ""},
-        {"5,543 empty tRNS in an RGBA PNG are refused", BeforeImageData(rgba, Repeated(emptyTrns, 5543)), QSize(),
+        {"5,541 empty tRNS in an RGBA PNG are refused", BeforeImageData(rgba, Repeated(emptyTrns, 5541)), QSize(),
          "tRNS"},
         {"an empty tRNS in a grey PNG is refused", GreyPng(ZeroZlib(272), emptyTrns), QSize(), "transparency of 0"},
         {"a grey PNG's tRNS of its two bytes loads", GreyPng(ZeroZlib(272), Chunk("tRNS", greyKey)), QSize(16, 16),
@@ -613,9 +613,9 @@ private slots:
             QBuffer buffer(&copy);
             buffer.open(QIODevice::ReadOnly);
             const double start = cpuMs();
-            const QImage read = QvzReadPicture(&buffer, QStringLiteral("buffer"));
+            const QImage picture = QvzReadPicture(&buffer, QStringLiteral("buffer"));
             times.push_back(cpuMs() - start);
-            return read.size();
+            return picture.size();
         };
         std::vector<double> paethTimes;
         std::vector<double> ordinaryTimes;
