@@ -286,7 +286,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    // The refused files each say why as a warning: a table row says it once.
+    // The refused files each say why as a warning, round after round: the table is
+    // what this run is for.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nmeshlook.views.warning=false"));
     QCommandLineParser parser;
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("rounds per figure"), QStringLiteral("n"),
