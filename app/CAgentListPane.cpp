@@ -13,7 +13,7 @@
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
-#include "views/QvzPictureReader.h"
+#include "views/QvzPictureCache.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzUserDialogs.h"
 #include "views/SortTableItems.h"
@@ -185,13 +185,11 @@ QWidget *CellContainer(QWidget *parent, const QColor &colour)
     return container;
 }
 
+// Through the program's one picture cache: read once for each version of the file.
 QPixmap CachedPicture(const QString &path)
 {
-    static QHash<QString, QPixmap> cache;
-    auto it = cache.constFind(path);
-    if (it == cache.constEnd())
-        it = cache.insert(path, QvzReadPixmapFile(path));
-    return *it;
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    return pictures ? pictures->Pixmap(path) : QPixmap();
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
-#include "views/QvzPictureReader.h"
+#include "views/QvzPictureCache.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
@@ -88,6 +88,28 @@ bool FindPoeRecord(const CModelDataInfo &record, unsigned port, CModelPoeInfo *o
 CDeviceListPane::CDeviceListPane(Ui::QVZmonitorClass &form, IDeviceListPaneHost &host, QObject *parent)
     : QObject(parent), ui(form), m_host(host)
 {
+    // A large picture is decoded off this thread and shown when it is there.
+    if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
+        connect(pictures, &CQvzPictureCache::Ready, this, &CDeviceListPane::PictureReady);
+}
+
+void CDeviceListPane::PictureReady(const QString &file)
+{
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    if (!pictures)
+        return;
+    QTableWidget *table = ui.tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *portItem = table->item(row, kListColumnPort);
+        bool ok = false;
+        const int index = portItem ? portItem->data(kRoleListCells).toInt(&ok) : -1;
+        if (!ok || index < 0 || index >= m_listCells.size() || m_listCells.at(index).pictureFile != file)
+            continue;
+        StListRowCells &cells = m_listCells[index];
+        cells.picture = pictures->Pixmap(file, QSize(kQvzIconPictureWidth, kQvzIconPictureHeight));
+        if (auto *kind = qobject_cast<QLabel *>(table->cellWidget(row, kListColumnKind)))
+            kind->setPixmap(cells.picture);
+    }
 }
 
 // ---- The table ----
@@ -211,7 +233,10 @@ int CDeviceListPane::DispList(const QByteArray &mac)
     const bool listedIsAp = typeOf(mac) == MODELTYPE_ACCESS_POINT;
     const QByteArray ownInterface = m_host.GetSelectIFMacAddr();
     const QvzPingAddresses pings = PingAddresses();
-    QHash<QString, QPixmap> pictures;
+    // Every picture is read once per file version, not once per redraw; a large one
+    // is decoded off this thread and shows when it is there (PictureReady).
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    const QString applicationFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION);
     QHash<QString, QString> chosenIcons;
 
     table->blockSignals(true);
@@ -290,12 +315,10 @@ int CDeviceListPane::DispList(const QByteArray &mac)
                 chosen = chosenIcons.insert(iconFile, QvzChosenIconPath(IconFolder(), iconFile));
             picture = *chosen;
         }
-        auto pictureIt = pictures.constFind(picture);
-        if (pictureIt == pictures.constEnd())
-            pictureIt = pictures.insert(
-                picture,
-                QvzReadPixmapFile(QvzIconPicturePath(picture, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))));
-        cells.picture = *pictureIt;
+        cells.pictureFile = QvzIconPicturePath(picture, applicationFolder);
+        if (pictures)
+            cells.picture =
+                pictures->Pixmap(cells.pictureFile, QSize(kQvzIconPictureWidth, kQvzIconPictureHeight));
         cells.picturePath = picture;
         auto *kindItem = new QDataSortTableWidgetItem();
         kindItem->setData(kRoleDeviceMac, child);
@@ -462,7 +485,8 @@ bool CDeviceListPane::SameListRows(const QVector<QVector<QTableWidgetItem *>> &b
         const StListRowCells &a = m_listCells.at(i);
         const StListRowCells &b = cells.at(i);
         if (a.child != b.child || a.port != b.port || a.snapshot != b.snapshot || a.snapshotUse != b.snapshotUse
-            || a.picturePath != b.picturePath || a.coloured != b.coloured || a.colour != b.colour
+            || a.picturePath != b.picturePath || a.picture.cacheKey() != b.picture.cacheKey()
+            || a.coloured != b.coloured || a.colour != b.colour
             || a.address != b.address || a.keepAlive != b.keepAlive || a.pause != b.pause || !SamePoe(a.poe, b.poe))
             return false;
     }

@@ -140,6 +140,8 @@ private:
     // The keep-alive pings' addresses, by terminal.
     QvzPingAddresses PingAddresses();
     QString BrowseAddress(const QByteArray &mac);
+    // A picture decoded off the GUI thread is there: the rows that show it get it.
+    void PictureReady(const QString &file);
     // What a row's cell widgets are made from. A long list makes them only for the
     // rows near the view (MakeVisibleListCells): thousands of widgets under one
     // viewport would cost seconds to place and to paint.
@@ -151,6 +153,7 @@ private:
         bool snapshotUse = true;
         QPixmap picture;
         QString picturePath;
+        QString pictureFile; // the file picturePath names, as the picture cache knows it
         bool coloured = false;
         QColor colour;
         QString address;

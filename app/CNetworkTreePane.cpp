@@ -11,7 +11,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzFolders.h"
 #include "views/DeviceListRules.h"
-#include "views/QvzPictureReader.h"
+#include "views/QvzPictureCache.h"
 #include "views/ViewShared.h"
 
 #include <QCoreApplication>
@@ -177,6 +177,14 @@ private:
 CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHost &host, QObject *parent)
     : QObject(parent), ui(form), m_host(host), m_applicationFolder(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))
 {
+    // A large picture is decoded off this thread: once it is there, the icons made
+    // without it are made again at the tree's next redraw.
+    if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
+        connect(pictures, &CQvzPictureCache::Ready, this, [this] {
+            m_treeImages.clear();
+            m_treeIcons.clear();
+            m_lookIcons.clear();
+        });
 }
 
 CNetworkTreePane::~CNetworkTreePane() = default;
@@ -419,7 +427,9 @@ QIcon CNetworkTreePane::LookIcon(const CModelInfo::StTreeDeviceRead &read, int k
     } else if (bare) {
         auto plain = m_treeIcons.constFind(path);
         if (plain == m_treeIcons.constEnd())
-            plain = m_treeIcons.insert(path, QvzReadIconFile(QvzIconPicturePath(path, m_applicationFolder)));
+            plain = m_treeIcons.insert(path, CQvzPictureCache::Shared()->Icon(
+                                                 QvzIconPicturePath(path, m_applicationFolder),
+                                                 QSize(kQvzIconPictureWidth, kQvzIconPictureHeight)));
         icon = *plain;
     } else {
         QList<QImage> images;
@@ -1121,7 +1131,9 @@ QImage CNetworkTreePane::TreeImage(const QString &path)
         return QImage();
     auto it = m_treeImages.constFind(path);
     if (it == m_treeImages.constEnd())
-        it = m_treeImages.insert(path, QvzReadPictureFile(QvzIconPicturePath(path, m_applicationFolder)));
+        it = m_treeImages.insert(path, CQvzPictureCache::Shared()->Image(
+                                           QvzIconPicturePath(path, m_applicationFolder),
+                                           QSize(kQvzIconPictureWidth, kQvzIconPictureHeight)));
     return *it;
 }
 

@@ -10,6 +10,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "views/QvzPictureCache.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -487,16 +488,15 @@ QIcon CWholeMap::createTerminalIcon(const QByteArray &mac)
 {
     CModelLabelInfo label;
     m_host.ToolsModelLabel(mac, label);
-    const QImage picture = QvzWholeMap::ReadPictureFile(
-        QvzWholeMap::TerminalIconPath(label.GetModelIconFile(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)));
-    if (picture.isNull())
+    // A user's picture, through the program's one picture cache: read once for each
+    // version of the file, decoded at what the label shows (not the whole picture),
+    // and a large one off this thread (none until it is there).
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    if (!pictures)
         return QIcon();
-    // The icon keeps only what the label shows, not the whole picture.
-    const QSize shown(65, 50);
-    const QImage fitted = picture.width() > shown.width() || picture.height() > shown.height()
-        ? picture.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        : picture;
-    return QIcon(QPixmap::fromImage(fitted));
+    return pictures->Icon(
+        QvzWholeMap::TerminalIconPath(label.GetModelIconFile(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)),
+        QSize(65, 50));
 }
 
 void CWholeMap::createTreeLine()

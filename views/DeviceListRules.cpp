@@ -1,6 +1,6 @@
 #include "views/DeviceListRules.h"
 
-#include "views/QvzPictureReader.h"
+#include "views/QvzPictureCache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,18 +124,30 @@ QStringList FolderPictures(const QDir &dir, const QString &folder)
 
 } // namespace
 
+namespace {
+
+// Through the program's one picture cache, at the size the list shows an icon: each
+// file read once for each version of it, a large one off this thread.
+QIcon ListIcon(const QString &path)
+{
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    return pictures ? pictures->Icon(path, QSize(kQvzIconPictureWidth, kQvzIconPictureHeight)) : QIcon();
+}
+
+} // namespace
+
 QList<CIconItem> QvzIconList(const QString &folder, const QString &selected)
 {
     QList<CIconItem> items;
     const QDir dir(folder);
     for (const QString &file : FolderPictures(dir, folder)) {
         const QString path = dir.filePath(file);
-        CIconItem item(QvzReadIconFile(path), path);
+        CIconItem item(ListIcon(path), path);
         item.setSelected(file == selected);
         items.append(item);
     }
     const QString othersPath = QLatin1String(kOthersIcon);
-    CIconItem others{QvzReadIconFile(othersPath), othersPath};
+    CIconItem others{ListIcon(othersPath), othersPath};
     others.setSelected(selected == QLatin1String("others.png"));
     items.append(others);
     return items;

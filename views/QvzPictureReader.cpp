@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QList>
 
 #include <zlib.h>
 
@@ -174,6 +175,46 @@ private:
     qint64 m_bytes = 0;
 };
 
+// What the format lets a file hold beside its rows, counted the way its bytes are: every
+// chunk costs the decoder its walk, its checksum and, for some, a line on standard error,
+// however few bytes it holds. Image editors write a dozen ancillary chunks at most
+// (texts, a colour profile, a resolution); the format needs no empty image data chunk at
+// all, and an encoder that flushes writes one or two.
+constexpr int kMaxAncillaryChunks = 64;
+constexpr int kMaxEmptyImageChunks = 4;
+// Image data chunks: encoders write 8 KiB and more each (libpng 8,192 bytes), so one per
+// kilobyte of rows, and a few more for a small picture, is room for any of them.
+constexpr qint64 kRowBytesPerImageChunk = 1024;
+constexpr qint64 kSpareImageChunks = 16;
+
+// A chunk's type: four letters; the first one's case says whether a decoder may pass
+// over the chunk (lower case) or must know it (upper case).
+bool ChunkTypeValid(const QByteArray &type)
+{
+    for (const char c : type) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
+bool Ancillary(const QByteArray &type)
+{
+    return (type.at(0) & 0x20) != 0;
+}
+
+// The ancillary chunks the format allows once in a file.
+bool OnceOnly(const QByteArray &type)
+{
+    static const char *const kOnce[] = {"cHRM", "gAMA", "iCCP", "sBIT", "sRGB", "bKGD",
+                                        "hIST", "pHYs", "tIME", "eXIf", "cICP", "acTL"};
+    for (const char *once : kOnce) {
+        if (type == once)
+            return true;
+    }
+    return false;
+}
+
 // The chunks the pixels are made of. The decoder also unpacks texts and colour
 // profiles, megabytes from a few kilobytes, and reads every other chunk it knows: none
 // of that changes a pixel the views draw, so none of it reaches the decoder.
@@ -219,7 +260,26 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
                            .arg(size)
                            .arg(maxFileBytes));
 
+    const int colourType = ihdr[9];
+    const int depth = ihdr[8];
     qint64 blocksLeft = rowBytes / kRowBytesPerBlock + kSpareBlocks;
+    // The chunks as the format orders and counts them: the header first and once; a
+    // palette at most once, before the image data, where the colour type has one; the
+    // transparency at most once, after the palette and before the image data, of the
+    // length its colour type gives it; the image data chunks one run, none of them empty
+    // but a few; the end last. What a decoder must know and does not is refused.
+    const qint64 maxImageChunks = rowBytes / kRowBytesPerImageChunk + kSpareImageChunks;
+    qint64 imageChunks = 0;
+    int emptyImageChunks = 0;
+    int ancillaryChunks = 0;
+    int paletteEntries = 0;
+    bool palette = false;
+    bool transparency = false;
+    bool imageRunOver = false;
+    QList<QByteArray> onceSeen;
+    const auto chunkRefused = [](const QByteArray &type, const QString &why) {
+        return Refused(QStringLiteral("PNG chunk %1: %2").arg(QString::fromLatin1(type), why));
+    };
     CBoundedInflate image;
     if (pixels) {
         pixels->clear();
@@ -240,6 +300,68 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
                                .arg(length)
                                .arg(at)
                                .arg(size));
+        if (!ChunkTypeValid(type))
+            return Refused(QStringLiteral("PNG chunk of type %1 at %2, no chunk type")
+                               .arg(QString::fromLatin1(type.toHex()))
+                               .arg(at));
+        const bool inImage = imageChunks > 0;
+        if (inImage && type != "IDAT")
+            imageRunOver = true;
+        if (type == "IHDR") {
+            if (at != kPngSignatureBytes)
+                return chunkRefused(type, QStringLiteral("a second header"));
+        } else if (type == "PLTE") {
+            if (palette)
+                return chunkRefused(type, QStringLiteral("a second palette"));
+            if (colourType == 0 || colourType == 4)
+                return chunkRefused(type, QStringLiteral("a palette in a grey picture"));
+            if (inImage || transparency)
+                return chunkRefused(type, QStringLiteral("a palette after the image data or transparency"));
+            paletteEntries = int(length / 3);
+            if (length % 3 != 0 || paletteEntries < 1 || paletteEntries > 256
+                || (colourType == 3 && paletteEntries > (1 << depth)))
+                return chunkRefused(type, QStringLiteral("a palette of %1 bytes").arg(length));
+            palette = true;
+        } else if (type == "tRNS") {
+            if (transparency)
+                return chunkRefused(type, QStringLiteral("a second transparency"));
+            if (colourType == 4 || colourType == 6)
+                return chunkRefused(type, QStringLiteral("transparency in a picture of an alpha channel"));
+            if (inImage)
+                return chunkRefused(type, QStringLiteral("transparency after the image data"));
+            if (colourType == 3 && !palette)
+                return chunkRefused(type, QStringLiteral("transparency before the palette"));
+            const bool fits = colourType == 0 ? length == 2
+                : colourType == 2             ? length == 6
+                                              : length >= 1 && length <= paletteEntries;
+            if (!fits)
+                return chunkRefused(type, QStringLiteral("transparency of %1 bytes").arg(length));
+            transparency = true;
+        } else if (type == "IDAT") {
+            if (imageRunOver)
+                return chunkRefused(type, QStringLiteral("image data after other chunks that followed image data"));
+            if (colourType == 3 && !palette)
+                return chunkRefused(type, QStringLiteral("image data of a palette picture without its palette"));
+            if (++imageChunks > maxImageChunks)
+                return chunkRefused(type, QStringLiteral("more than %1 image data chunks").arg(maxImageChunks));
+            if (length == 0 && ++emptyImageChunks > kMaxEmptyImageChunks)
+                return chunkRefused(type,
+                                    QStringLiteral("more than %1 empty image data chunks").arg(kMaxEmptyImageChunks));
+        } else if (type == "IEND") {
+            if (length != 0)
+                return chunkRefused(type, QStringLiteral("an end of %1 bytes").arg(length));
+        } else if (!Ancillary(type)) {
+            return chunkRefused(type, QStringLiteral("a chunk the picture cannot be drawn without, unknown"));
+        } else {
+            if (++ancillaryChunks > kMaxAncillaryChunks)
+                return chunkRefused(type,
+                                    QStringLiteral("more than %1 chunks beside the pixels").arg(kMaxAncillaryChunks));
+            if (OnceOnly(type)) {
+                if (onceSeen.contains(type))
+                    return chunkRefused(type, QStringLiteral("a second one"));
+                onceSeen.append(type);
+            }
+        }
         const qint64 start = at;
         at = data + length + kChunkCrcBytes;
         if (pixels && PixelChunk(type))
@@ -251,6 +373,8 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
     }
     if (at != size)
         return Refused(QStringLiteral("PNG with %1 bytes after its end").arg(size - at));
+    if (imageChunks == 0)
+        return Refused(QStringLiteral("PNG without image data"));
     if (!image.Ended() || image.Bytes() != rowBytes)
         return Refused(QStringLiteral("PNG whose image data yields %1 of its %2 bytes")
                            .arg(image.Bytes())
@@ -265,7 +389,7 @@ StQvzPictureHeader PngHeader(const QByteArray &bytes, QByteArray *pixels)
 
 void LogRefused(const QString &name, const QString &reason)
 {
-    qCDebug(lcViews).noquote() << QStringLiteral("picture %1 not shown: %2").arg(name, reason);
+    qCWarning(lcViews).noquote() << QStringLiteral("picture %1 not shown: %2").arg(name, reason);
 }
 
 QImage Decode(const QByteArray &bytes, const QString &name)

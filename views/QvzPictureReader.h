@@ -14,7 +14,14 @@
 // stopped at the first byte or block past what those rows need: it must yield exactly
 // the rows. The file may hold no more than its rows stored without compression and
 // kPngMetadataBytes beside them, and the decoder gets only the chunks the pixels are
-// made of. A refused picture is logged and shown as no picture.
+// made of. A chunk costs the decoder its walk however few bytes it holds (a 2048 x 2048
+// file's bytes hold millions of empty ones), so the chunks are bounded as the bytes
+// are: in the order the format gives them, each the format allows once at most once,
+// the image data one run of a bounded count with a few empty chunks at most, the chunks
+// beside the pixels counted and capped, and none the picture cannot be drawn without
+// that the reader does not know. A refused picture is logged as a warning of the views
+// (callers that show a user's file go through views/QvzPictureCache.h, which reads each
+// version of it once, so it is said once) and shown as no picture.
 //
 // Qt 5.15's QImageReader has no allocation limit of its own; these bounds are it.
 

@@ -18,6 +18,7 @@
 #include "support/PictureFixtures.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
+#include "views/QvzPictureCache.h"
 #include "views/PingRunner.h"
 #include "views/ViewShared.h"
 
@@ -30,6 +31,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
@@ -41,6 +43,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -141,6 +144,8 @@ private slots:
     void terminalKindShowsItsPicture();
     void terminalKindPictureBounds_data();
     void terminalKindPictureBounds();
+    void iconReadOnceAcrossRedraws();
+    void tenLargeIconsKeepTheWindowAnswering();
     void cancelStoresNothing();
     void editTitles();
     void editsCreateTheMissingLabelEntry_data();
@@ -643,12 +648,148 @@ void TestAppDevList::terminalKindPictureBounds()
     QVERIFY(label);
     const QPixmap picture = label->pixmap(Qt::ReturnByValue);
     QCOMPARE(picture.isNull(), !shown.isValid());
+    // Decoded at the size the cell shows: a larger picture fitted within it.
+    const QSize cell(kQvzIconPictureWidth, kQvzIconPictureHeight);
     if (shown.isValid())
-        QCOMPARE(picture.size(), shown);
+        QCOMPARE(picture.size(), shown.boundedTo(cell) == shown
+                                     ? shown
+                                     : shown.scaled(cell, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QCOMPARE(Table()->item(RowOf(t0), 3)->data(kRoleSortKey).toString(), name);
     // A 16,000 x 16,000 grey picture takes 250 MB decoded.
     QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
+}
+
+// The kind cell's picture is read once for each version of its file, however often the
+// list is drawn again (as it is while a device is selected); a changed file is read
+// again and shows as it is now.
+void TestAppDevList::iconReadOnceAcrossRedraws()
+{
+    const QString name = QStringLiteral("zz_once_%1.png").arg(QCoreApplication::applicationPid());
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/") + name;
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
+    const auto write = [&path](const QColor &colour, const QDateTime &modified) {
+        QImage image(QSize(16, 16), QImage::Format_ARGB32);
+        image.fill(colour);
+        const QByteArray bytes = PictureFixtures::Encoded(image, "PNG");
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+            && file.setFileTime(modified, QFileDevice::FileModificationTime);
+    };
+    const QDateTime first = QDateTime::currentDateTime().addSecs(-100);
+    QVERIFY(write(Qt::red, first));
+
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("PC-0"));
+    m_net->registry->ChangeModelIcon(t0, name);
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    QVERIFY(pictures);
+    const int before = pictures->Reads();
+    const auto shownColour = [this, &t0]() {
+        auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
+        return label ? label->pixmap(Qt::ReturnByValue).toImage().pixel(0, 0) : QRgb(0);
+    };
+    for (int i = 0; i < 20; ++i)
+        m_window->DispList(m_switches.first());
+    QCOMPARE(shownColour(), QColor(Qt::red).rgb());
+    QCOMPARE(pictures->Reads() - before, 1);
+
+    // The same bytes' length, a new time: read again, and shown.
+    QVERIFY(write(Qt::blue, first.addSecs(50)));
+    for (int i = 0; i < 20; ++i)
+        m_window->DispList(m_switches.first());
+    QCOMPARE(shownColour(), QColor(Qt::blue).rgb());
+    QCOMPARE(pictures->Reads() - before, 2);
+}
+
+// Ten ordinary 2048 x 2048 pictures as terminals' icons, the list drawn again every
+// 50 ms as while a device is selected: the window keeps answering. Each picture is
+// decoded once, off the GUI thread, and shows fitted in its cell once it is there.
+// What is measured is the round trip of an event posted to the GUI thread; the bound
+// shows a hang (seconds a redraw when the pictures were decoded in it), not speed.
+void TestAppDevList::tenLargeIconsKeepTheWindowAnswering()
+{
+    QImage image(QSize(2048, 2048), QImage::Format_ARGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255, (x + y) & 255,
+                            255);
+    }
+    const QByteArray bytes = PictureFixtures::Encoded(image, "PNG");
+    QStringList paths;
+    struct Remove {
+        QStringList *paths;
+        ~Remove()
+        {
+            for (const QString &path : *paths)
+                QFile::remove(path);
+        }
+    } remove{&paths};
+    Build({10});
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("zz_large_%1_%2.png").arg(QCoreApplication::applicationPid()).arg(i);
+        paths.append(QCoreApplication::applicationDirPath() + QStringLiteral("/icon/") + name);
+        QFile file(paths.last());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        const QByteArray t = MacOf(0x7e, i);
+        m_net->registry->ChangeModelName(t, QStringLiteral("PC-%1").arg(i));
+        m_net->registry->ChangeModelIcon(t, name);
+    }
+    const auto shownCount = [this]() {
+        int shown = 0;
+        for (int i = 0; i < 10; ++i) {
+            auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(MacOf(0x7e, i)), 3));
+            shown += label && label->pixmap(Qt::ReturnByValue).size() == QSize(32, 32);
+        }
+        return shown;
+    };
+
+    QTimer redraw;
+    redraw.setInterval(50);
+    connect(&redraw, &QTimer::timeout, this, [this] { m_window->DispList(m_switches.first()); });
+    // The answers while the list is drawn again and again, for at least `ms` and on
+    // until `done` says so: sorted.
+    const auto answers = [&redraw](qint64 ms, const std::function<bool()> &done) {
+        QElapsedTimer clock;
+        clock.start();
+        QVector<qint64> times;
+        redraw.start();
+        while (clock.elapsed() < ms || (!done() && clock.elapsed() < 120000)) {
+            QEventLoop loop;
+            QElapsedTimer posted;
+            posted.start();
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            loop.exec();
+            times.append(posted.elapsed());
+        }
+        redraw.stop();
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const auto p99 = [](const QVector<qint64> &times) { return times.at(int(times.size() * 99 / 100)); };
+    // What a redraw of these ten rows costs on this machine now, with the default icon.
+    for (int i = 0; i < 10; ++i)
+        m_net->registry->ChangeModelIcon(MacOf(0x7e, i), QStringLiteral("A00_default.png"));
+    const QVector<qint64> plain = answers(1000, [] { return true; });
+    for (int i = 0; i < 10; ++i)
+        m_net->registry->ChangeModelIcon(MacOf(0x7e, i), QFileInfo(paths.at(i)).fileName());
+    const QVector<qint64> large = answers(2000, [&shownCount] { return shownCount() == 10; });
+    qInfo("GUI thread answers, ten 2048 x 2048 icons: %d, p99 %lld ms, the longest %lld ms; default icons: %d, p99 "
+          "%lld ms, the longest %lld ms",
+          int(large.size()), static_cast<long long>(p99(large)), static_cast<long long>(large.last()),
+          int(plain.size()), static_cast<long long>(p99(plain)), static_cast<long long>(plain.last()));
+    // A redraw that decodes the ten pictures takes seconds more than one that does not.
+    const qint64 bound = 1000 + 2 * plain.last();
+    QVERIFY2(large.last() < bound,
+             qPrintable(QStringLiteral("an answer took %1 ms, more than %2 ms").arg(large.last()).arg(bound)));
+    QCOMPARE(shownCount(), 10);
 }
 
 void TestAppDevList::cancelStoresNothing()

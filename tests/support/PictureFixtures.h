@@ -161,6 +161,47 @@ inline QByteArray PngOf(const QByteArray &ihdr, const QByteArray &zlib, const QB
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + ihdr + before + Chunk("IDAT", zlib) + Chunk("IEND", QByteArray());
 }
 
+// `png` with `extra` (whole chunks) put before its first image data chunk.
+inline QByteArray BeforeImageData(const QByteArray &png, const QByteArray &extra)
+{
+    int at = 8;
+    while (at + 8 <= png.size()) {
+        const quint32 length = (quint32(quint8(png.at(at))) << 24) | (quint32(quint8(png.at(at + 1))) << 16)
+            | (quint32(quint8(png.at(at + 2))) << 8) | quint32(quint8(png.at(at + 3)));
+        if (png.mid(at + 4, 4) == "IDAT")
+            return png.left(at) + extra + png.mid(at);
+        at += 12 + int(length);
+    }
+    return QByteArray();
+}
+
+// `count` copies of one chunk.
+inline QByteArray Repeated(const QByteArray &chunk, int count)
+{
+    QByteArray out;
+    out.reserve(chunk.size() * count);
+    for (int i = 0; i < count; ++i)
+        out += chunk;
+    return out;
+}
+
+// A 16-bit RGBA PNG of this size whose every row is of filter type 4 (Paeth), the
+// costliest to undo, its filtered bytes varied as a photograph's are.
+inline QByteArray PaethRgba16(int width, int height)
+{
+    QByteArray rows;
+    rows.reserve(height * (1 + width * 8));
+    quint32 seed = 7;
+    for (int y = 0; y < height; ++y) {
+        rows.append('\x04');
+        for (int x = 0; x < width * 8; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            rows.append(char((seed >> 16) & 0x0f));
+        }
+    }
+    return PngOf(Ihdr(quint32(width), quint32(height), 16, 6), Zlib(rows));
+}
+
 // A whole, decodable black grey PNG of this size.
 inline QByteArray BlackPng(quint32 width, quint32 height)
 {

@@ -6,6 +6,7 @@
 #include "support/PictureFixtures.h"
 #include "views/DeviceListCells.h"
 #include "views/DeviceListRules.h"
+#include "views/QvzPictureCache.h"
 #include "views/ViewShared.h"
 
 #include <QAction>
@@ -186,8 +187,13 @@ private slots:
         QCOMPARE(icons.size(), 2);
         QCOMPARE(icons.first().getIconName(), QStringLiteral("picture.png"));
         QCOMPARE(icons.first().getIcon().isNull(), !shown.isValid());
+        // Decoded at the size the list shows an icon: a larger picture fitted within it.
+        const QSize cell(kQvzIconPictureWidth, kQvzIconPictureHeight);
+        const QSize fitted = shown.boundedTo(cell) == shown
+            ? shown
+            : shown.scaled(cell, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
         if (shown.isValid())
-            QCOMPARE(icons.first().getIcon().availableSizes(), QList<QSize>{shown});
+            QCOMPARE(icons.first().getIcon().availableSizes(), QList<QSize>{fitted});
         // A 16,000 x 16,000 grey picture takes 250 MB decoded.
         QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -19,6 +20,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace PictureFixtures;
@@ -302,6 +305,112 @@ QList<Case> ReaderCases()
     };
 }
 
+// PNGs whose chunks the format orders and counts: each is refused for what its chunks
+// break (with the reason said), or loads. A chunk costs the decoder its walk however
+// few bytes it holds, so the files of many empty chunks cost hundreds of times an
+// ordinary picture where they are decoded.
+struct ChunkCase {
+    const char *name;
+    QByteArray bytes;
+    QSize shown;      // invalid: refused
+    const char *why;  // what the refusal says
+};
+
+QList<ChunkCase> ChunkCases()
+{
+    const QByteArray rgba = SmallPicture("PNG");
+    const QByteArray plain = GreyPng(ZeroZlib(272));
+    const QByteArray rgbRows = Zlib(QByteArray(16 * (1 + 16 * 3), '\0'));
+    const QByteArray rgb = PngOf(Ihdr(16, 16, 8, 2), rgbRows);
+    const QByteArray greyKey("\0\x10", 2);
+    const QByteArray rgbKey("\0\1\0\2\0\3", 6);
+    const QByteArray twoColours = Chunk("PLTE", QByteArray("\0\0\0\xff\xff\xff", 6));
+    const QByteArray paletteRows = ZeroZlib(16 * 3);
+    const QByteArray emptyTrns = Chunk("tRNS", QByteArray());
+    const QByteArray emptyIdat = Chunk("IDAT", QByteArray());
+    const QByteArray text = Chunk("tEXt", QByteArray("Title\0x", 7));
+    QByteArray gamma;
+    AppendBe32(gamma, 45455);
+    // The image data of a grey 16 x 16 in chunks of `size` bytes.
+    const auto split = [](const QByteArray &zlib, int size) {
+        QByteArray out;
+        for (int at = 0; at < zlib.size(); at += size)
+            out += Chunk("IDAT", zlib.mid(at, size));
+        return out;
+    };
+    const QByteArray head = QByteArray("\x89PNG\r\n\x1a\n", 8) + Ihdr(16, 16);
+    const QByteArray end = Chunk("IEND", QByteArray());
+    const QByteArray greyZlib = Zlib(QByteArray(272, '\0'));
+    // The same rows stored without compression: 283 bytes to share out among chunks.
+    QByteArray storedZlib(int(compressBound(272)), '\0');
+    uLongf storedSize = uLongf(storedZlib.size());
+    compress2(reinterpret_cast<Bytef *>(storedZlib.data()), &storedSize,
+              reinterpret_cast<const Bytef *>(QByteArray(272, '\0').constData()), 272, 0);
+    storedZlib.resize(int(storedSize));
+    return {
+        {"a Qt-written 16 x 16 RGBA PNG loads", rgba, QSize(16, 16), ""},
+        {"5,541 empty tRNS in an RGBA PNG are refused", BeforeImageData(rgba, Repeated(emptyTrns, 5541)), QSize(),
+         "tRNS"},
+        {"an empty tRNS in a grey PNG is refused", GreyPng(ZeroZlib(272), emptyTrns), QSize(), "transparency of 0"},
+        {"a grey PNG's tRNS of its two bytes loads", GreyPng(ZeroZlib(272), Chunk("tRNS", greyKey)), QSize(16, 16),
+         ""},
+        {"a grey PNG's second tRNS is refused", GreyPng(ZeroZlib(272), Repeated(Chunk("tRNS", greyKey), 2)), QSize(),
+         "a second transparency"},
+        {"an RGB PNG's tRNS of its six bytes loads", BeforeImageData(rgb, Chunk("tRNS", rgbKey)), QSize(16, 16), ""},
+        {"an RGB PNG's duplicate tRNS is refused", BeforeImageData(rgb, Repeated(Chunk("tRNS", rgbKey), 2)), QSize(),
+         "a second transparency"},
+        {"a tRNS in an RGBA PNG is refused", BeforeImageData(rgba, Chunk("tRNS", QByteArray(1, '\0'))), QSize(),
+         "alpha channel"},
+        {"a palette PNG's tRNS after its palette loads",
+         PngOf(Ihdr(16, 16, 1, 3), paletteRows, twoColours + Chunk("tRNS", QByteArray(1, '\0'))), QSize(16, 16), ""},
+        {"a palette PNG's tRNS longer than its palette is refused",
+         PngOf(Ihdr(16, 16, 1, 3), paletteRows, twoColours + Chunk("tRNS", QByteArray(3, '\0'))), QSize(),
+         "transparency of 3"},
+        {"a palette PNG's tRNS before its palette is refused",
+         PngOf(Ihdr(16, 16, 1, 3), paletteRows, Chunk("tRNS", QByteArray(1, '\0')) + twoColours), QSize(),
+         "before the palette"},
+        {"a palette PNG without its palette is refused", PngOf(Ihdr(16, 16, 1, 3), paletteRows), QSize(),
+         "without its palette"},
+        {"a palette PNG's second palette is refused", PngOf(Ihdr(16, 16, 1, 3), paletteRows, twoColours + twoColours),
+         QSize(), "a second palette"},
+        {"a one-bit palette of three colours is refused",
+         PngOf(Ihdr(16, 16, 1, 3), paletteRows, Chunk("PLTE", QByteArray(9, '\0'))), QSize(), "palette of 9"},
+        {"a palette in a grey PNG is refused", GreyPng(ZeroZlib(272), twoColours), QSize(), "grey picture"},
+        {"a palette after the image data is refused",
+         head.left(8) + Ihdr(16, 16, 8, 2) + Chunk("IDAT", rgbRows) + twoColours + end, QSize(), "after the image"},
+        {"a tRNS after the image data is refused", head + Chunk("IDAT", greyZlib) + Chunk("tRNS", greyKey) + end,
+         QSize(), "after the image data"},
+        {"four empty IDAT load", head + Repeated(emptyIdat, 4) + Chunk("IDAT", greyZlib) + end, QSize(16, 16), ""},
+        {"five empty IDAT are refused", head + Repeated(emptyIdat, 5) + Chunk("IDAT", greyZlib) + end, QSize(),
+         "empty image data"},
+        {"5,000 empty IDAT are refused", head + Repeated(emptyIdat, 5000) + Chunk("IDAT", greyZlib) + end, QSize(),
+         "image data chunks"},
+        {"the image data in 16 chunks loads", head + split(storedZlib, (storedZlib.size() + 15) / 16) + end,
+         QSize(16, 16), ""},
+        {"the image data in 17 chunks is refused", head + split(storedZlib, (storedZlib.size() + 16) / 17) + end,
+         QSize(), "more than 16 image data chunks"},
+        {"the image data in a chunk a byte each is refused", head + split(storedZlib, 1) + end, QSize(),
+         "more than 16 image data chunks"},
+        {"image data split by a text is refused",
+         head + Chunk("IDAT", greyZlib.left(4)) + text + Chunk("IDAT", greyZlib.mid(4)) + end, QSize(),
+         "after other chunks"},
+        {"a text after the image data loads", head + Chunk("IDAT", greyZlib) + text + end, QSize(16, 16), ""},
+        {"64 texts load", GreyPng(ZeroZlib(272), Repeated(text, 64)), QSize(16, 16), ""},
+        {"65 texts are refused", GreyPng(ZeroZlib(272), Repeated(text, 65)), QSize(), "more than 64 chunks"},
+        {"a second gAMA is refused", GreyPng(ZeroZlib(272), Repeated(Chunk("gAMA", gamma), 2)), QSize(),
+         "a second one"},
+        {"a second header is refused", GreyPng(ZeroZlib(272), Ihdr(16, 16)), QSize(), "a second header"},
+        {"an unknown chunk the picture needs is refused", GreyPng(ZeroZlib(272), Chunk("ZZZZ", "x")), QSize(),
+         "unknown"},
+        {"a private chunk beside the picture loads", GreyPng(ZeroZlib(272), Chunk("zzZz", "x")), QSize(16, 16), ""},
+        {"a chunk type of no letters is refused", GreyPng(ZeroZlib(272), Chunk("t\x01NS", "x")), QSize(),
+         "no chunk type"},
+        {"an end chunk of a byte is refused", head + Chunk("IDAT", greyZlib) + Chunk("IEND", "x"), QSize(),
+         "an end of 1"},
+        {"a 64 x 64 16-bit RGBA PNG of Paeth rows loads", PaethRgba16(64, 64), QSize(64, 64), ""},
+    };
+}
+
 } // namespace
 
 class TestPictureReader : public QObject {
@@ -445,6 +554,86 @@ private slots:
             const StQvzPictureHeader header = QvzPictureHeader(PngOf(parts.first, ZeroZlib(wrong), palette));
             QVERIFY2(!header.accepted, qPrintable(QStringLiteral("%1 bytes of rows for %2").arg(wrong).arg(rows)));
         }
+    }
+
+    void pngChunks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("why");
+        for (const ChunkCase &c : ChunkCases())
+            QTest::newRow(c.name) << c.bytes << c.shown << QString::fromLatin1(c.why);
+    }
+
+    // The chunks are held to what the format allows, counted the way the bytes are: a
+    // file the format does not allow is refused before it is decoded, with its reason
+    // said as a warning of the views; one it allows loads.
+    void pngChunks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, shown);
+        QFETCH(QString, why);
+        const StQvzPictureHeader header = QvzPictureHeader(bytes);
+        QVERIFY2(header.accepted == shown.isValid(), qPrintable(header.reason));
+        QVERIFY2(header.reason.contains(why), qPrintable(header.reason));
+        if (!shown.isValid())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("picture buffer not shown: ") + header.reason));
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QCOMPARE(QvzReadPicture(&buffer, QStringLiteral("buffer")).size(), shown.isValid() ? shown : QSize(0, 0));
+    }
+
+    // The costliest rows the format allows (16-bit RGBA, every row of the Paeth filter)
+    // cost about what the ordinary picture of the same size, depth and colour type does
+    // (as Qt writes it): the thread CPU time's medians, the two read in turns so that a
+    // busy machine weighs on both alike. Twice is what it measures; three times is room
+    // for noise, far below what a trick costs (36 times, refused above).
+    void costlyRowsNearTheOrdinary()
+    {
+        const QSize size(256, 256);
+        // Varied pixels, a gradient with noise, as a photograph or a shaded icon.
+        QImage image(size, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y,
+                               qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255,
+                                     (x + y) & 255, 200 + int(random.bounded(56))));
+        }
+        const QByteArray ordinary = Encoded(image.convertToFormat(QImage::Format_RGBA64), "PNG");
+        const QByteArray paeth = PaethRgba16(size.width(), size.height());
+        const auto cpuMs = [] {
+            timespec now{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+            return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+        };
+        const auto read = [&cpuMs](const QByteArray &bytes, std::vector<double> &times) {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            const double start = cpuMs();
+            const QImage picture = QvzReadPicture(&buffer, QStringLiteral("buffer"));
+            times.push_back(cpuMs() - start);
+            return picture.size();
+        };
+        std::vector<double> paethTimes;
+        std::vector<double> ordinaryTimes;
+        for (int round = 0; round < 9; ++round) {
+            if (round % 2 == 0) {
+                QCOMPARE(read(paeth, paethTimes), size);
+                QCOMPARE(read(ordinary, ordinaryTimes), size);
+            } else {
+                QCOMPARE(read(ordinary, ordinaryTimes), size);
+                QCOMPARE(read(paeth, paethTimes), size);
+            }
+        }
+        std::sort(paethTimes.begin(), paethTimes.end());
+        std::sort(ordinaryTimes.begin(), ordinaryTimes.end());
+        const double ratio = paethTimes[paethTimes.size() / 2] / ordinaryTimes[ordinaryTimes.size() / 2];
+        qInfo("16-bit RGBA 256 x 256, Paeth rows %.2f ms, Qt-written %.2f ms: %.2f times",
+              paethTimes[paethTimes.size() / 2], ordinaryTimes[ordinaryTimes.size() / 2], ratio);
+        QVERIFY2(ratio < 3.0, qPrintable(QString::number(ratio)));
     }
 
     // The decoder sees only the chunks of the pixels: what Qt reads of the texts beside

@@ -1,11 +1,15 @@
 // What the picture reader's worst accepted file costs beside an ordinary picture of the
-// same size: for each size, a PNG as Qt writes it (8-bit RGBA of varied pixels, the
-// ordinary picture) and the costliest PNGs the reader still accepts (8 or 16 bits a
-// channel, interlaced or not, its stream cut into as many blocks as it may hold, its
-// 64 KiB beside the rows filled with a compressed text); the row shows the costliest. Each is read through the reader, bytes in
-// memory to a decoded picture, on this thread; the figure is the median of the rounds'
-// CPU time. Then files of the other formats the reader refuses, each beside the same
-// ordinary PNG: the cost of refusing them.
+// same size, depth and colour type: for each size, the PNGs Qt writes of it (RGBA of
+// varied pixels at 8 and at 16 bits a channel, the ordinary pictures) and the costliest
+// PNGs the reader still accepts (its stream cut into as many blocks as it may hold, its
+// 64 KiB beside the rows filled with a compressed text, interlaced or not); a row shows
+// the costliest of each depth. Then files of the other formats the reader refuses,
+// beside the ordinary PNG: the cost of refusing them. Then the chunks a PNG may hold
+// too many of (empty or repeated transparency, empty image data) and 16-bit rows all
+// of the costliest filter, each beside the Qt-written picture of the same size, depth
+// and colour type. Each is read through the reader, bytes in memory to a decoded
+// picture, on this thread, in turns with its reference; a figure is the median of the
+// rounds' thread CPU time, so the ratio holds on a busy machine.
 //
 //   bench_views_pictures [--rounds 7] [--sides 16,256,2048]
 //
@@ -31,24 +35,6 @@ using namespace PictureFixtures;
 namespace {
 
 int g_rounds = 7;
-
-// Median CPU ms of reading `bytes` through the reader; -1 when the size read is not
-// `expected` (an invalid size: refused).
-double ReadCost(const QByteArray &bytes, const QSize &expected)
-{
-    BenchFigures::StTimes times;
-    bool right = true;
-    for (int r = 0; r < g_rounds; ++r) {
-        BenchFigures::Time(times, [&] {
-            QByteArray copy = bytes;
-            QBuffer buffer(&copy);
-            buffer.open(QIODevice::ReadOnly);
-            const QImage image = QvzReadPicture(&buffer, QStringLiteral("bench"));
-            right = right && (expected.isValid() ? image.size() == expected : image.isNull());
-        });
-    }
-    return right ? BenchFigures::Median(times.cpu) : -1;
-}
 
 // Varied pixels: a gradient with noise, as a photograph or a drawn icon with shading.
 QImage Varied(const QSize &size)
@@ -145,13 +131,45 @@ void Row(const QByteArray &what, double figure, double reference)
     BenchFigures::TableRow(what.constData(), figure, reference, "ms");
 }
 
+// The median thread CPU ms of reading `subject` and of reading `reference`, their
+// rounds taken in turns (the subject first in even rounds, the reference first in odd
+// ones), so that whatever else the machine does weighs on both alike; -1 for a side
+// that does not read as its expected size (an invalid size: refused).
+QPair<double, double> PairCost(const QByteArray &subject, const QSize &subjectShown, const QByteArray &reference,
+                               const QSize &referenceShown)
+{
+    BenchFigures::StTimes subjectTimes;
+    BenchFigures::StTimes referenceTimes;
+    bool subjectRight = true;
+    bool referenceRight = true;
+    const auto read = [](const QByteArray &bytes, const QSize &expected, BenchFigures::StTimes &times, bool &right) {
+        BenchFigures::Time(times, [&] {
+            QByteArray copy = bytes;
+            QBuffer buffer(&copy);
+            buffer.open(QIODevice::ReadOnly);
+            const QImage image = QvzReadPicture(&buffer, QStringLiteral("bench"));
+            right = right && (expected.isValid() ? image.size() == expected : image.isNull());
+        });
+    };
+    for (int r = 0; r < g_rounds; ++r) {
+        if (r % 2 == 0) {
+            read(subject, subjectShown, subjectTimes, subjectRight);
+            read(reference, referenceShown, referenceTimes, referenceRight);
+        } else {
+            read(reference, referenceShown, referenceTimes, referenceRight);
+            read(subject, subjectShown, subjectTimes, subjectRight);
+        }
+    }
+    return qMakePair(subjectRight ? BenchFigures::Median(subjectTimes.cpu) : -1.0,
+                     referenceRight ? BenchFigures::Median(referenceTimes.cpu) : -1.0);
+}
+
 void Size(const QSize &size)
 {
     const QImage image = Varied(size);
-    const QByteArray ordinary = Encoded(image, "PNG");
-    const double reference = ReadCost(ordinary, size);
     const QByteArray side = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
-    std::printf("%s: ordinary PNG %d bytes, %.3f ms\n", side.constData(), int(ordinary.size()), reference);
+    const QByteArray ordinary = Encoded(image, "PNG");
+    const QByteArray ordinary16 = Encoded(image.convertToFormat(QImage::Format_RGBA64), "PNG");
 
     struct Variant {
         const char *name;
@@ -160,7 +178,9 @@ void Size(const QSize &size)
         bool text;
         bool most;
     };
-    double worst = 0;
+    // The worst of each depth, beside the Qt-written picture of that depth.
+    double worst[2] = {0, 0};
+    double reference[2] = {0, 0};
     for (const Variant &v : {Variant{"8-bit RGBA, most blocks", false, false, false, true},
                              Variant{"8-bit RGBA, interlaced, most blocks, 64 KiB text", false, true, true, true},
                              Variant{"16-bit RGBA, one block", true, false, false, false},
@@ -168,16 +188,27 @@ void Size(const QSize &size)
                              Variant{"16-bit RGBA, interlaced, most blocks, 64 KiB text", true, true, true, true}}) {
         qint64 blocks = 0;
         const QByteArray png = Worst(image, v.sixteen, v.interlaced, v.text, v.most, &blocks);
-        const double cost = png.isEmpty() ? -1 : ReadCost(png, size);
-        std::printf("%s %s: %d bytes in %lld blocks, %.3f ms\n", side.constData(), v.name, int(png.size()),
-                    static_cast<long long>(blocks), cost);
-        worst = qMax(worst, cost);
+        const QByteArray &plain = v.sixteen ? ordinary16 : ordinary;
+        const QPair<double, double> cost = png.isEmpty() ? qMakePair(-1.0, 0.0) : PairCost(png, size, plain, size);
+        std::printf("%s %s: %d bytes in %lld blocks, %.3f ms; Qt-written %d bytes, %.3f ms\n", side.constData(),
+                    v.name, int(png.size()), static_cast<long long>(blocks), cost.first, int(plain.size()),
+                    cost.second);
+        const int depth = v.sixteen ? 1 : 0;
+        if (cost.first < 0 || reference[depth] == 0 || cost.first / cost.second > worst[depth] / reference[depth]) {
+            worst[depth] = cost.first;
+            reference[depth] = cost.second;
+        }
     }
-    Row("picture reader, worst accepted PNG " + side + " (CPU; ref. Qt-written PNG of the same size)", worst,
-        reference);
+    Row("picture reader, worst accepted 8-bit RGBA PNG " + side
+            + " (CPU; ref. Qt-written 8-bit RGBA PNG of the same size, read in turns)",
+        worst[0], reference[0]);
+    Row("picture reader, worst accepted 16-bit RGBA PNG " + side
+            + " (CPU; ref. Qt-written 16-bit RGBA PNG of the same size, read in turns)",
+        worst[1], reference[1]);
 
     // The refused formats: what refusing them costs beside the ordinary picture.
     double refusing = 0;
+    double refusingReference = 0;
     for (const char *format : {"JPEG", "BMP", "PPM", "XPM"}) {
         QByteArray bytes;
         if (format == QByteArray("JPEG")) {
@@ -189,12 +220,64 @@ void Size(const QSize &size)
         } else {
             bytes = Encoded(image, format);
         }
-        const double cost = ReadCost(bytes, QSize());
-        std::printf("%s %s refused: %d bytes, %.3f ms\n", side.constData(), format, int(bytes.size()), cost);
-        refusing = qMax(refusing, cost);
+        const QPair<double, double> cost = PairCost(bytes, QSize(), ordinary, size);
+        std::printf("%s %s refused: %d bytes, %.3f ms\n", side.constData(), format, int(bytes.size()), cost.first);
+        if (cost.first < 0 || refusingReference == 0 || cost.first / cost.second > refusing / refusingReference) {
+            refusing = cost.first;
+            refusingReference = cost.second;
+        }
     }
-    Row("picture reader, refusing a JPEG, BMP, PPM or XPM " + side + " (CPU; ref. Qt-written PNG)", refusing,
-        reference);
+    Row("picture reader, refusing a JPEG, BMP, PPM or XPM " + side + " (CPU; ref. Qt-written PNG, read in turns)",
+        refusing, refusingReference);
+}
+
+// The most copies of `chunk` the file's bytes may hold beside the rows of `ordinary`,
+// put before its image data.
+QByteArray Stuffed(const QByteArray &ordinary, const QSize &size, int bytesPerPixel, const QByteArray &chunk)
+{
+    const qint64 rows = qint64(size.height()) * (1 + qint64(size.width()) * bytesPerPixel);
+    const qint64 room = 8 + rows + rows / 64 + kPngMetadataBytes - ordinary.size();
+    return BeforeImageData(ordinary, Repeated(chunk, int(qMax<qint64>(2, room / chunk.size()))));
+}
+
+// The files the chunks of a PNG once made costly, and the costly rows the format allows,
+// each beside the ordinary picture of its size, depth and colour type (Qt-written).
+void Kinds(const QSize &size)
+{
+    const QImage image = Varied(size);
+    const QByteArray side = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+    const QByteArray rgba8 = Encoded(image, "PNG");
+    const QByteArray rgb8 = Encoded(image.convertToFormat(QImage::Format_RGB32), "PNG");
+    const QByteArray rgba16 = Encoded(image.convertToFormat(QImage::Format_RGBA64), "PNG");
+    QByteArray transparentRgb;
+    AppendBe32(transparentRgb, 0x00010002);
+    AppendBe32(transparentRgb, 0x00030004);
+    transparentRgb.truncate(6);
+    const QByteArray empty = Chunk("tRNS", QByteArray());
+
+    struct Kind {
+        const char *name;
+        QByteArray subject;
+        QSize shown; // invalid where the reader refuses the file
+        QByteArray reference;
+    };
+    const QList<Kind> kinds{
+        {"many empty tRNS, 8-bit RGBA", Stuffed(rgba8, size, 4, empty), QSize(), rgba8},
+        {"many empty tRNS, 16-bit RGBA", Stuffed(rgba16, size, 8, empty), QSize(), rgba16},
+        {"duplicate tRNS, 8-bit RGB", BeforeImageData(rgb8, Repeated(Chunk("tRNS", transparentRgb), 2)), QSize(),
+         rgb8},
+        {"many empty IDAT, 8-bit RGBA", Stuffed(rgba8, size, 4, Chunk("IDAT", QByteArray())), QSize(), rgba8},
+        {"Paeth rows, 16-bit RGBA", PaethRgba16(size.width(), size.height()), size, rgba16},
+    };
+    for (const Kind &kind : kinds) {
+        const QPair<double, double> cost = PairCost(kind.subject, kind.shown, kind.reference, size);
+        std::printf("%s %s: %d bytes, %s, %.3f ms; ordinary %d bytes, %.3f ms\n", side.constData(), kind.name,
+                    int(kind.subject.size()), kind.shown.isValid() ? "accepted" : "refused", cost.first,
+                    int(kind.reference.size()), cost.second);
+        Row(QByteArray("picture reader, ") + kind.name + " " + side
+                + " (CPU; ref. Qt-written PNG of the same size, depth and colour type, read in turns)",
+            cost.first, cost.second);
+    }
 }
 
 } // namespace
@@ -203,7 +286,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The refused files each say why as a warning, round after round: the table is
+    // what this run is for.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nmeshlook.views.warning=false"));
     QCommandLineParser parser;
     const QCommandLineOption rounds(QStringLiteral("rounds"), QStringLiteral("rounds per figure"), QStringLiteral("n"),
                                     QStringLiteral("7"));
@@ -216,6 +301,7 @@ int main(int argc, char **argv)
     for (const QString &side : parser.value(sides).split(QLatin1Char(','))) {
         const int n = qBound(1, side.toInt(), 2048);
         Size(QSize(n, n));
+        Kinds(QSize(n, n));
     }
     return 0;
 }

@@ -1,0 +1,98 @@
+#pragma once
+// The one cache of the pictures of files the views show: the icon folder's, which a
+// user may fill and a label file may name. A file is read once for each version of it
+// (its size and modification time) and each size it is shown at, and decoded at that
+// size: a redraw finds it here. An icon is decoded where it is asked for; a larger
+// picture (by its header, or by its file's size) is decoded on the cache's own worker,
+// and shows as no picture until it is there (Ready then says so, queued to the
+// thread the cache lives on). A picture the reader refuses is logged once for each
+// version of its file, as a warning, and shows as no picture until the file changes.
+//
+// Lives on the GUI thread: its pixmaps are made there, and its calls come from there.
+
+#include <QDateTime>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class CQvzPictureDecoder;
+
+// The size the device list's kind cell and the network tree draw a device's icon at:
+// the icons the program ships are drawn at it, and a larger picture is fitted within it.
+constexpr int kQvzIconPictureWidth = 65;
+constexpr int kQvzIconPictureHeight = 32;
+
+class CQvzPictureCache : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a picture may take to be decoded where it is asked: an icon's area, in a
+    // file of an icon's bytes. Beyond either it goes to the worker.
+    static constexpr qint64 kInlinePixels = qint64(128) * 128;
+    static constexpr qint64 kInlineFileBytes = qint64(64) * 1024;
+
+    explicit CQvzPictureCache(QObject *parent = nullptr);
+    // Waits for a decode at work no longer than the timing table's bound on a worker's
+    // stop; one still at work then is left to end on its own, its result dropped.
+    ~CQvzPictureCache() override;
+    CQvzPictureCache(const CQvzPictureCache &) = delete;
+    CQvzPictureCache &operator=(const CQvzPictureCache &) = delete;
+
+    // The program's cache, made on first use as a child of the application (so it ends
+    // with it, before its pixmaps could outlive it). Null without an application.
+    static CQvzPictureCache *Shared();
+
+    // The picture of `path` (a resource ":/..." or a regular file), fitted within
+    // `shown` keeping its proportions and never enlarged (an invalid size: as it is).
+    // Null while it is decoded on the worker, and for a refused or missing file.
+    QPixmap Pixmap(const QString &path, const QSize &shown = QSize());
+    QImage Image(const QString &path, const QSize &shown = QSize());
+    // An icon of that picture; a null icon where Pixmap gives none.
+    QIcon Icon(const QString &path, const QSize &shown = QSize());
+
+    // Files read so far (each decode, accepted or refused): a redraw adds none.
+    int Reads() const { return m_reads; }
+    // Decodes handed to the worker and not yet back.
+    int Pending() const { return m_pending; }
+
+signals:
+    // The picture of `path` has been decoded on the worker (or refused there): a view
+    // that showed it as none may ask again.
+    void Ready(const QString &path);
+
+private:
+    struct StVersion {
+        qint64 bytes = -1;
+        qint64 modified = -1;
+        bool operator==(const StVersion &o) const { return bytes == o.bytes && modified == o.modified; }
+    };
+    enum EState { Decoded, Decoding, Refused };
+    struct StEntry {
+        StVersion version;
+        EState state = Refused;
+        QImage image;
+        QPixmap pixmap;
+    };
+
+    // The entry of the file's current version at that size, read or handed to the
+    // worker as needed.
+    const StEntry &Find(const QString &path, const QSize &shown);
+    void TakeDecoded(const QString &key, const QString &path, qint64 bytes, qint64 modified, const QImage &image);
+    static QString Key(const QString &path, const QSize &shown);
+
+    QHash<QString, StEntry> m_entries;
+    CQvzPictureDecoder *m_decoder = nullptr;
+    int m_reads = 0;
+    int m_pending = 0;
+
+    friend class CQvzPictureDecoder;
+};
+
+// Reads `path` through the picture reader and fits it within `shown` (an invalid size:
+// as it is), never enlarging it. Any thread.
+QImage QvzReadFittedPicture(const QString &path, const QSize &shown);
