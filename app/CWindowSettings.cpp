@@ -51,12 +51,14 @@ std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore()
     // A FIFO in its place, or a file of a size the window never writes, is set aside as
     // ".bad" (a copy of its bytes) and the window starts from its defaults.
     if (store->load() < 0) {
-        // Nothing is written over it: the user's file stays as it is, and what could be
-        // read of it is used.
+        // Nothing of it is read, and nothing is written over it: the user's file stays
+        // as it is.
         m_storeUsable = false;
         qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
-                                   << "could not be read whole or set aside: the window keeps its settings in memory only"
-                                   << (m_storeRead ? "from now on" : "");
+                                   << "could not be read whole, set aside or mended: the window keeps its settings in"
+                                      " memory only"
+                                   << (m_storeRead ? "from now on" : "and starts from the defaults");
+        return nullptr;
     }
     return store;
 }

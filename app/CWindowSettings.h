@@ -137,9 +137,8 @@ public:
 private:
     // The window's frame moved, and made smaller where it must, into the available screen.
     void KeepInsideScreen();
-    // The window's own store, read; null once it could be neither read whole nor set
-    // aside (from then on it is neither read nor written for the rest of the run; the
-    // store returned that time holds what could be read, and is not written).
+    // The window's own store, read; null when it could be neither read whole, set aside
+    // nor mended (then it is neither read nor written for the rest of the run).
     std::unique_ptr<QvzIniStore> OpenStore();
     void WriteLayoutSettings(QvzIniStore &store);
     void WriteInterfaceSetting(QvzIniStore &store);

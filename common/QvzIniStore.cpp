@@ -4,6 +4,9 @@
 #include "QvzIniGuard.h"
 #include "QvzLog.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 // A key as QSettings takes it: no empty part before, between or after its parts.
@@ -47,17 +50,22 @@ int QvzIniStore::load(ELoad mode)
     QvzIniReadMap(bytes, &m_map, &dropped);
     if (dropped.isEmpty())
         return 0;
-    qCWarning(lcCommon).noquote() << "settings file" << path << "holds values no setting is, left out:"
+    // The lines that read as objects to Qt's own reader too are kept in a copy of the
+    // file, and the file saved without them, every other byte as it was; any other
+    // value read as an object only once decoded is read as absent.
+    QStringList lines;
+    const QByteArray mended = QvzIniWithoutStreamedValues(bytes, &lines);
+    qCWarning(lcCommon).noquote() << "settings file" << path << "holds values written as objects, read as absent:"
                                   << dropped.join(QStringLiteral(", "));
+    if (lines.isEmpty())
+        return 0;
     if (mode == ELoad::kReadOnly) {
         // A save would lose those lines: the file is only read.
         m_writable = false;
         return 0;
     }
-    // The lines are kept in a copy of the file, and the file saved without them, every
-    // other byte as it was.
     QString error;
-    if (!m_file.keepAsBad() || !m_file.saveWhole(QvzIniWithoutStreamedValues(bytes), &error)) {
+    if (!m_file.keepAsBad() || !m_file.saveWhole(mended, &error)) {
         qCWarning(lcCommon).noquote() << "settings file" << path << "could not be mended, left as it is:" << error;
         m_writable = false;
         return -1;
@@ -119,6 +127,8 @@ bool QvzIniStore::sync(QString *error)
     QByteArray bytes;
     if (!QvzIniWriteMap(m_map, &bytes))
         return refuse(QStringLiteral("settings file %1 not written: a value has no INI form").arg(m_file.path()));
+    // The folder is made for a first store, as QSettings made it.
+    QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
     QString why;
     if (!m_file.saveWhole(bytes, &why))
         return refuse(QStringLiteral("settings file %1 not written, the old one kept: %2").arg(m_file.path(), why));

@@ -38,8 +38,9 @@ public:
     //  0 read, or there is no file (no values);
     //  1 (kMend) what stood there was no store of ours (not a regular file, larger than
     //    the bound): kept as ".bad" and removed, the store starts empty; or it held
-    //    values written as objects (QvzIniGuard.h): kept as ".bad" and saved whole
-    //    again without those lines, its other values read;
+    //    lines Qt's reader would read as objects (QvzIniGuard.h): kept as ".bad" and
+    //    saved whole again without those lines, its other values read (a value that
+    //    reads as an object only once decoded is read as absent, the file left as it is);
     // -1 it could be neither read nor set aside or mended (a folder, a full disk), or
     //    (kReadOnly) could not be read: the file stays as it was and the store never
     //    writes it; the values are those that could be read.

@@ -654,7 +654,8 @@ void TestAppIniStreamed::lockFileIsNeitherTakenNorChecked()
     } else if (what == QLatin1String("owner")) {
         // Held by a process that lives (init), owned by nobody and readable by no one else.
         QVERIFY(ToFile(lock, "1\nMeshlook\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
-        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        if (::chown(name.constData(), 65534, 65534) != 0)
+            QSKIP("a file of another user can be made only by root");
         QCOMPARE(::chmod(name.constData(), 0600), 0);
     } else if (what == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(name.constData(), 0600), 0);

@@ -581,7 +581,9 @@ void TestEventHistory::linkedHistoryIsKeptAsACopy()
     QFETCH(QString, reason);
     const QString user = m_dir->filePath(QStringLiteral("kept-by-the-user.csv"));
     const QByteArray line = "20240101000000,3,02000000000a,,1,,0,0,,0,0,,0,0\n";
-    const QByteArray bytes = reason == QLatin1String("data") ? QByteArray("\xEF\xBB\xBF" + line + "not a history line\n")
+    // Sixteen fields on a line that is not the last: a file the reader refuses.
+    const QByteArray sixteen = "20240101000009,3,02000000000a,,1,,0,0,,0,0,,0,0,x,y\n";
+    const QByteArray bytes = reason == QLatin1String("data") ? QByteArray("\xEF\xBB\xBF" + sixteen + line)
                                                              : QByteArray("\xEF\xBB\xBF" + line);
     WriteAll(user, bytes);
     if (reason == QLatin1String("size"))
