@@ -2,8 +2,7 @@
 
 #include "MonitoringSettingsStore.h"
 #include "common/QvzFileLimits.h"
-#include "common/QvzIniFormat.h"
-#include "common/QvzIniGuard.h"
+#include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
 #include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
@@ -21,7 +20,6 @@
 #include <QMainWindow>
 #include <QMutexLocker>
 #include <QScreen>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -41,34 +39,33 @@ QString WindowSettingsStorePath()
 
 // Only the window's own file: QSettings of an organisation and an application reads,
 // for every key that file lacks, "Korvane.conf" beside it and the copies under
-// XDG_CONFIG_DIRS too, files the program never writes and so never checks, each
-// loaded whole (a garbled "@Variant(...)" in any of them crashes the open).
-std::unique_ptr<QSettings> CWindowSettings::OpenStore()
+// XDG_CONFIG_DIRS too, files the program never writes. The store reads the file once
+// through the bounded reader and our own INI reader, which never streams an object
+// (common/QvzIniStore.h), and takes no lock file: whatever stands at "<file>.lock" is
+// never looked at.
+std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore()
 {
     if (!m_storeUsable)
         return nullptr;
-    const QString path = WindowSettingsStorePath();
-    // The store is loaded whole as soon as it is opened, at every open, and its lock
-    // file taken at every write. A FIFO in the place of either would block that open
-    // for ever, a file of a size the window never writes would hold it for minutes.
-    // The window writes neither: such a file is set aside as ".bad" before the store
-    // is opened. Its values are read by our own INI reader, which never streams an
-    // object (common/QvzIniFormat.h).
-    if (QvzMendIniFile(path, kMaxWindowSettingsFileBytes) < 0) {
-        // Nothing of it is read, and nothing is written over it: the user's file
-        // stays as it is.
+    auto store = std::make_unique<QvzIniStore>(WindowSettingsStorePath(), kMaxWindowSettingsFileBytes);
+    // A FIFO in its place, or a file of a size the window never writes, is set aside as
+    // ".bad" (a copy of its bytes) and the window starts from its defaults.
+    if (store->load() < 0) {
+        // Nothing of it is read, and nothing is written over it: the user's file stays
+        // as it is.
         m_storeUsable = false;
-        qCWarning(lcApp).noquote() << "the window's settings file" << path
-                                   << "could not be checked or set aside: the window keeps its settings in memory only"
+        qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
+                                   << "could not be read whole, set aside or mended: the window keeps its settings in"
+                                      " memory only"
                                    << (m_storeRead ? "from now on" : "and starts from the defaults");
         return nullptr;
     }
-    return std::make_unique<QSettings>(path, QvzIniFormat());
+    return store;
 }
 
 int CWindowSettings::readSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
+    const std::unique_ptr<QvzIniStore> store = OpenStore();
     m_storeRead = true;
     // Without a store every value takes its default, as from an empty one.
     const auto value = [&store](const QString &key, const QVariant &fallback) {
@@ -98,16 +95,18 @@ int CWindowSettings::readSettings()
 
 void CWindowSettings::writeSettings()
 {
-    const std::unique_ptr<QSettings> store = OpenStore();
-    if (!store)
+    const std::unique_ptr<QvzIniStore> store = OpenStore();
+    if (!store || !store->writable())
         return;
     WriteLayoutSettings(*store);
     WriteInterfaceSetting(*store);
     WriteMonitoringSettings(*store, m_settings);
     WriteListDisplaySettings(*store, m_listDisp);
+    if (!store->sync())
+        qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
 }
 
-void CWindowSettings::WriteLayoutSettings(QSettings &store)
+void CWindowSettings::WriteLayoutSettings(QvzIniStore &store)
 {
     store.setValue(QStringLiteral("geometry"), m_window.saveGeometry());
     store.setValue(QStringLiteral("windowState"), m_window.saveState(0));
@@ -119,7 +118,7 @@ void CWindowSettings::WriteLayoutSettings(QSettings &store)
     store.setValue(QStringLiteral("splitter4"), sizes2.value(1));
 }
 
-void CWindowSettings::WriteInterfaceSetting(QSettings &store)
+void CWindowSettings::WriteInterfaceSetting(QvzIniStore &store)
 {
     // The interface chosen, not the one in use: with the adapter unplugged another, or
     // none, is used in its place until it is back.
@@ -132,8 +131,8 @@ void CWindowSettings::SaveChangedSettings(unsigned which)
 {
     if (!m_writable)
         return;
-    const std::unique_ptr<QSettings> store = OpenStore();
-    if (!store)
+    const std::unique_ptr<QvzIniStore> store = OpenStore();
+    if (!store || !store->writable())
         return;
     if (which & kSettingsLayout)
         WriteLayoutSettings(*store);
@@ -141,8 +140,7 @@ void CWindowSettings::SaveChangedSettings(unsigned which)
         WriteInterfaceSetting(*store);
     if (which & kSettingsMonitoring)
         WriteMonitoringSettings(*store, m_settings);
-    store->sync();
-    if (store->status() != QSettings::NoError)
+    if (!store->sync())
         qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
 }
 

@@ -11,11 +11,11 @@
 // executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
 // Only that file is read: none of the files QSettings would fall back on for a key
 // it lacks ("Korvane.conf", the copies under XDG_CONFIG_DIRS), through the program's
-// own INI format (common/QvzIniFormat.h), which never streams an object. It and its
-// lock file are checked before each open (common/QvzIniGuard.h): what the window
+// own store (common/QvzIniStore.h): read bounded by our own INI reader, which never
+// streams an object, written whole, no lock file taken or looked at. What the window
 // never writes is set aside as ".bad" and the window starts from its defaults; one
-// that can be neither read safely nor set aside is neither read nor written, and the
-// window keeps its settings in memory.
+// that can be neither read whole nor set aside is not written, and the window keeps
+// its settings in memory.
 //
 // Threads: the GUI thread, except the registered VLAN list, the monitoring values and
 // the "setting.ini" values, which the components read at any time (the list and the
@@ -41,7 +41,7 @@ class CModelInfo;
 class CNetworkManager;
 class IQvzUserDialogs;
 class QMainWindow;
-class QSettings;
+class QvzIniStore;
 
 // The file of the window's own store (where QSettings of "Korvane" and the
 // application name in effect keeps it), found without opening it.
@@ -137,11 +137,11 @@ public:
 private:
     // The window's frame moved, and made smaller where it must, into the available screen.
     void KeepInsideScreen();
-    // The window's own store, checked first; null when it could not be checked or set
-    // aside (then it is neither read nor written for the rest of the run).
-    std::unique_ptr<QSettings> OpenStore();
-    void WriteLayoutSettings(QSettings &store);
-    void WriteInterfaceSetting(QSettings &store);
+    // The window's own store, read; null when it could be neither read whole, set aside
+    // nor mended (then it is neither read nor written for the rest of the run).
+    std::unique_ptr<QvzIniStore> OpenStore();
+    void WriteLayoutSettings(QvzIniStore &store);
+    void WriteInterfaceSetting(QvzIniStore &store);
 
     Ui::QVZmonitorClass &ui;
     QMainWindow &m_window;

@@ -1,19 +1,13 @@
 #include "MonitoringSettingsStore.h"
 
-#include "WindowSettingFiles.h"
-
 #include "common/QvzFileLimits.h"
-#include "common/QvzIniFormat.h"
-#include "common/QvzIniGuard.h"
+#include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
-
-#include <QSettings>
-#include <QTemporaryFile>
 
 namespace {
 
 // An integer key outside [low, high] (or not a number, which reads as 0) takes its default.
-int ReadChecked(QSettings &store, const char *key, int fallback, int low, int high)
+int ReadChecked(QvzIniStore &store, const char *key, int fallback, int low, int high)
 {
     const int value = store.value(QLatin1String(key), fallback).toInt();
     return (value < low || value > high) ? fallback : value;
@@ -65,7 +59,7 @@ bool StMonitoringSettings::operator==(const StMonitoringSettings &o) const
         && CompTargetDevice == o.CompTargetDevice && WholeMapPrintSize == o.WholeMapPrintSize;
 }
 
-StMonitoringSettings ReadMonitoringSettings(QSettings &store)
+StMonitoringSettings ReadMonitoringSettings(QvzIniStore &store)
 {
     const StMonitoringSettings d;
     StMonitoringSettings s;
@@ -93,7 +87,7 @@ StMonitoringSettings ReadMonitoringSettings(QSettings &store)
     return s;
 }
 
-void WriteMonitoringSettings(QSettings &store, const StMonitoringSettings &s)
+void WriteMonitoringSettings(QvzIniStore &store, const StMonitoringSettings &s)
 {
     store.beginGroup(QStringLiteral("BasicConfigInfo"));
     store.setValue(QStringLiteral("MoniTimeIntSlave"), s.MoniTimeIntSlave);
@@ -112,7 +106,7 @@ void WriteMonitoringSettings(QSettings &store, const StMonitoringSettings &s)
     store.endGroup();
 }
 
-void ReadListDisplaySettings(QSettings &store, bool (&flags)[LISTDISP_COUNT])
+void ReadListDisplaySettings(QvzIniStore &store, bool (&flags)[LISTDISP_COUNT])
 {
     store.beginGroup(QStringLiteral("ListDisplaySetting"));
     for (const StListKey &k : kListKeys)
@@ -120,7 +114,7 @@ void ReadListDisplaySettings(QSettings &store, bool (&flags)[LISTDISP_COUNT])
     store.endGroup();
 }
 
-void WriteListDisplaySettings(QSettings &store, const bool (&flags)[LISTDISP_COUNT])
+void WriteListDisplaySettings(QvzIniStore &store, const bool (&flags)[LISTDISP_COUNT])
 {
     store.beginGroup(QStringLiteral("ListDisplaySetting"));
     for (const StListKey &k : kListKeys)
@@ -154,25 +148,18 @@ int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
             }
         }
     };
-    // A FIFO or a device would block the INI reader for ever, at start, and a file of a
-    // size the system never writes would hold it for minutes: the reader is given a
-    // copy taken within the bound. Otherwise its values are the defaults, and nothing
-    // is written over it.
-    QTemporaryFile copy;
-    const int copied = CopyIniFileBounded(path, kMaxSettingIniFileBytes, copy);
-    if (copied < 0) {
+    // Only a regular file within the bound is read: a FIFO or a device would block the
+    // reader for ever, at start, and a file of a size the system never writes would
+    // hold it for minutes. Otherwise its values are the defaults, and nothing is written
+    // over it.
+    QvzIniStore ini(path, kMaxSettingIniFileBytes);
+    if (ini.load(QvzIniStore::ELoad::kReadOnly) < 0) {
         qCWarning(lcApp) << "setting file is not a regular file of a setting file's size, not read:" << path;
         takeDefaults();
         return -1;
     }
     // A file that is not there is written with the defaults; one that is, only read.
-    const bool existed = copied == 0;
-    // The defaults go through a lock file beside it, which gets the file's own rule.
-    if (!existed && QvzMendIniFile(path, kMaxSettingIniFileBytes) < 0) {
-        takeDefaults();
-        return -1;
-    }
-    QSettings ini(existed ? copy.fileName() : path, QvzIniFormat());
+    const bool existed = ini.found();
     for (const StIniGroup &group : IniKeyTable()) {
         ini.beginGroup(QLatin1String(group.group));
         for (const StIniEntry &entry : group.entries) {
@@ -184,5 +171,7 @@ int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
         }
         ini.endGroup();
     }
+    if (!existed && !ini.sync())
+        qCWarning(lcApp) << "setting file could not be written with its defaults:" << path;
     return 0;
 }

@@ -1,16 +1,16 @@
 #pragma once
-// The monitoring settings and list-column choice the main window keeps in the
-// native settings store, with their defaults and accepted ranges, and the values
-// of "setting.ini". The window holds one StMonitoringSettings; readSettings and
-// writeSettings move it through these functions, so the rules are tested on a
-// QSettings of their own.
+// The monitoring settings and list-column choice the main window keeps in its
+// settings store, with their defaults and accepted ranges, and the values of
+// "setting.ini". The window holds one StMonitoringSettings; readSettings and
+// writeSettings move it through these functions, so the rules are tested on a store
+// of their own (common/QvzIniStore.h).
 
 #include "common/QvzSeams.h"
 
 #include <QMap>
 #include <QString>
 
-class QSettings;
+class QvzIniStore;
 
 // Paper of the whole-map print preview.
 enum _eWHOLEMAPPRINTSIZE : int {
@@ -64,17 +64,17 @@ struct StSlavesColumn {
 };
 
 // Reads group BasicConfigInfo; values outside their range take their default.
-StMonitoringSettings ReadMonitoringSettings(QSettings &store);
-void WriteMonitoringSettings(QSettings &store, const StMonitoringSettings &settings);
+StMonitoringSettings ReadMonitoringSettings(QvzIniStore &store);
+void WriteMonitoringSettings(QvzIniStore &store, const StMonitoringSettings &settings);
 // Group ListDisplaySetting, every flag true by default.
-void ReadListDisplaySettings(QSettings &store, bool (&flags)[LISTDISP_COUNT]);
-void WriteListDisplaySettings(QSettings &store, const bool (&flags)[LISTDISP_COUNT]);
+void ReadListDisplaySettings(QvzIniStore &store, bool (&flags)[LISTDISP_COUNT]);
+void WriteListDisplaySettings(QvzIniStore &store, const bool (&flags)[LISTDISP_COUNT]);
 // The thirteen agent-list columns, the governed ones shown as their flag says.
 void FillSlavesColumnTable(const bool (&flags)[LISTDISP_COUNT], StSlavesColumn (&table)[13]);
 
 // Fills `map` from the INI file at `path`, writing the defaults first when the file
 // does not exist; a key read as empty stays out of the map. 0. A path that names
-// anything but a regular file (a FIFO would block the reader), or a missing one whose
-// lock file is no lock file and cannot be moved aside, is neither read nor written:
-// -1, with the defaults in the map.
+// anything but a regular file (a FIFO would block the reader), or a file larger than
+// kMaxSettingIniFileBytes, is neither read nor written: -1, with the defaults in the
+// map.
 int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map);

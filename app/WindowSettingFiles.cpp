@@ -1,11 +1,9 @@
 #include "WindowSettingFiles.h"
 
 #include "common/QvzFileLimits.h"
-#include "common/QvzIniFormat.h"
-#include "common/QvzIniGuard.h"
+#include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
-#include "common/QvzWholeFile.h"
 #include "common/QvzWholeFile.h"
 #include "network/SnapshotFileFormat.h"
 #include "registry/LabelSettingFile.h"
@@ -14,56 +12,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <cstdio>
 
 #include <sys/stat.h>
 
-int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &copy)
-{
-    QFile file(path);
-    if (!QvzOpenRegularFile(file))
-        return QvzIsRegularFileOrAbsent(path) && !QvzIsRegularFile(path) ? 1 : -1;
-    if (file.size() > maxBytes) {
-        qCWarning(lcApp) << "INI file of" << file.size() << "bytes, more than it can be, not read:" << path;
-        return -1;
-    }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
-        return -1;
-    // The INI reader would read a value spelled "@Variant(...)" through QDataStream as
-    // any registered type, and a garbled one crashes it. No value read from these
-    // files is such an object: its line is left out of the copy, the rest read as it is.
-    QStringList dropped;
-    bytes = QvzIniWithoutStreamedValues(bytes, &dropped);
-    if (!dropped.isEmpty())
-        qCWarning(lcApp).noquote() << "INI file" << path << "holds values that are no setting, left out:"
-                                   << dropped.join(QStringLiteral(", "));
-    if (!copy.open() || copy.write(bytes) != bytes.size() || !copy.flush())
-        return -1;
-    copy.close();
-    return 0;
-}
-
 int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
 {
     list.clear();
     list.append({1, 1, QStringLiteral("default"), 0});
     // A FIFO or a device would block the INI reader for ever, at start, and one of a
-    // size no VLAN list has would hold it for minutes: the reader is given a copy of
-    // the file, taken within its bound.
-    QTemporaryFile copy;
-    const int copied = CopyIniFileBounded(path, kMaxSettingIniFileBytes, copy);
-    if (copied < 0) {
+    // size no VLAN list has would hold it for minutes: only a regular file within the
+    // bound is read, and nothing is written.
+    QvzIniStore ini(path, kMaxSettingIniFileBytes);
+    if (ini.load(QvzIniStore::ELoad::kReadOnly) < 0) {
         qCWarning(lcApp) << "VLAN list file is not a regular file of a VLAN list's size, not read:" << path;
         return -1;
     }
-    if (copied > 0)
-        return 0;
-    QSettings ini(copy.fileName(), QvzIniFormat());
     ini.beginGroup(QStringLiteral("VLAN_LIST"));
     const QString end = QStringLiteral("NoVlanId");
     for (int n = 2; n <= 33; ++n) {

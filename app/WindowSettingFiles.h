@@ -7,17 +7,6 @@
 #include <QList>
 #include <QString>
 
-class QTemporaryFile;
-
-// Copies the INI file at `path` into `copy` for an INI reader (QSettings reads a file
-// whole, and would block for ever on a FIFO): the path is opened only as a regular
-// file and only when it is no larger than `maxBytes`, and nothing opens it again.
-// 0 copied (`copy` holds the bytes, closed); 1 there is no file; -1 anything else (not
-// a regular file, larger than the bound, unreadable). A line whose value that reader
-// would read as an object ("@Variant(...)", see common/QvzIniGuard.h) is left out of
-// the copy and logged with its key.
-int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &copy);
-
 // Replaces `list` with the "default" VLAN and the entries of group VLAN_LIST of the
 // INI file at `path` (keys VLAN2 up to VLAN33, until the first missing key or
 // "NoVlanId"), sorted by registration number. 0. A row whose VLAN ID lies outside
@@ -25,7 +14,8 @@ int CopyIniFileBounded(const QString &path, qint64 maxBytes, QTemporaryFile &cop
 // kVlanRegistNumFirst-kVlanRegistNumLast (not a number reads as 0) is logged and left
 // out. A path that names anything but a regular file (a FIFO would block the reader),
 // or a file larger than kMaxSettingIniFileBytes (common/QvzFileLimits.h), is not read:
-// -1, with the "default" VLAN alone.
+// -1, with the "default" VLAN alone. The file is only read (common/QvzIniStore.h):
+// a line whose value the INI reader would read as an object is left out and logged.
 int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list);
 // Ascending by registration number (a selection sort: of equal numbers, the first
 // found moves forward).

@@ -124,3 +124,10 @@ constexpr long long kMaxSettingIniFileBytes = 64 * 1024;
 // larger than that is no store of ours, and the INI reader, which reads it whole at
 // every open, would take minutes over one of a few hundred megabytes.
 constexpr long long kMaxWindowSettingsFileBytes = 64 * 1024;
+
+// ---- "oui.txt" ----
+
+// The IEEE's list of OUI assignments (Debian's ieee-data), copied next to the
+// executable: about 5 MB for some 35,000 assignments of six lines each. 64 MiB leaves
+// room for the list to grow tenfold; a file larger than that is no such list.
+constexpr long long kMaxOuiFileBytes = 64LL * 1024 * 1024;

@@ -1,15 +1,7 @@
 #include "QvzIniGuard.h"
 
 #include "QvzConvert.h"
-#include "QvzLog.h"
-#include "QvzRegularFile.h"
-#include "QvzSavedFiles.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <cstdio>
+#include "QvzIniStore.h"
 
 namespace {
 
@@ -275,89 +267,9 @@ QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *dro
     return kept;
 }
 
-namespace {
-
-// QLockFile writes its process id, application name and host name, a line each.
-constexpr qint64 kMaxLockFileBytes = 4096;
-
-// QSettings takes "<path>.lock" through QLockFile at each write of the file: one that
-// is there is opened to read whose lock it is (a FIFO blocks that open for ever, a
-// sparse giant is read whole as one line), and one it can neither read nor remove (a
-// folder) has it retry without end. It gets the rule the file has: anything but a
-// regular file of a lock's size is moved aside, never opened. False when it stands
-// there still.
-bool SetAsideForeignLockFile(const QString &path)
-{
-    const QString lock = path + QStringLiteral(".lock");
-    const QFileInfo info(lock);
-    const bool regular = QvzIsRegularFile(lock);
-    if (QvzIsRegularFileOrAbsent(lock) && (!regular || info.size() <= kMaxLockFileBytes))
-        return true;
-    // A rename costs nothing whatever the size.
-    const bool moved = regular ? QvzMoveFileAsBad(lock) : QvzKeepFileAsBad(lock);
-    if (moved && QvzIsRegularFileOrAbsent(lock) && !QvzIsRegularFile(lock)) {
-        qCWarning(lcCommon).noquote() << "lock file" << lock << "is not a lock file of ours, kept as .bad";
-        return true;
-    }
-    qCWarning(lcCommon).noquote() << "lock file" << lock << "is not a lock file of ours and cannot be moved aside";
-    return false;
-}
-
-} // namespace
-
 int QvzMendIniFile(const QString &path, qint64 maxBytes)
 {
-    if (!SetAsideForeignLockFile(path))
-        return -1;
-    QFile file(path);
-    if (!QvzOpenRegularFile(file)) {
-        const bool regular = QvzIsRegularFile(path);
-        if (!regular && QvzIsRegularFileOrAbsent(path))
-            return 0;
-        // A FIFO would block the INI reader's open for ever; a device, a socket or a
-        // folder holds nothing of ours. It is moved aside, never opened.
-        if (!regular && QvzKeepFileAsBad(path) && QvzIsRegularFileOrAbsent(path) && !QvzIsRegularFile(path)) {
-            qCWarning(lcCommon).noquote() << "settings file" << path << "is not a regular file, kept as .bad";
-            return 1;
-        }
-        qCWarning(lcCommon).noquote() << "settings file" << path << "can be neither read nor moved aside";
-        return -1;
-    }
-    const qint64 size = file.size();
-    if (size > maxBytes) {
-        // Larger than anything the program writes: the reader would take minutes over
-        // it. A rename costs nothing whatever the size, and leaves no file to read
-        // (under a free name: an older copy is never replaced).
-        file.close();
-        if (!QvzMoveFileAsBad(path)) {
-            qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
-                                          << "bytes, more than it can be, cannot be moved aside";
-            return -1;
-        }
-        qCWarning(lcCommon).noquote() << "settings file" << path << "of" << size
-                                      << "bytes, more than it can be, kept as .bad";
-        return 1;
-    }
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes) {
-        qCWarning(lcCommon).noquote() << "settings file" << path << "cannot be read";
-        return -1;
-    }
-    file.close();
-    QStringList dropped;
-    const QByteArray mended = QvzIniWithoutStreamedValues(bytes, &dropped);
-    if (dropped.isEmpty())
-        return 0;
-    qCWarning(lcCommon).noquote() << "settings file" << path << "holds values no setting is, left out:"
-                                  << dropped.join(QStringLiteral(", "));
-    if (!QvzKeepFileAsBad(path)) {
-        qCWarning(lcCommon).noquote() << "settings file" << path << "could not be kept as .bad, not mended";
-        return -1;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(mended) != mended.size() || !out.commit()) {
-        qCWarning(lcCommon).noquote() << "settings file" << path << "could not be mended";
-        return -1;
-    }
-    return 1;
+    // The store's own load: read bounded, set aside as a copy, written whole.
+    QvzIniStore store(path, maxBytes);
+    return store.load(QvzIniStore::ELoad::kMend);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Values of an INI file that Qt's INI reader would turn into objects, and the check of
-// a settings file (and its lock file) before QSettings opens it.
+// a settings file before it is read.
 //
 // The program reads and writes its INI files through a format of its own
 // (QvzIniFormat.h), which never streams an object whatever the spelling; the lines
@@ -64,14 +64,13 @@ bool QvzIniIsStreamedValue(const QString &element);
 // `droppedKeys`. Everything else is kept byte for byte.
 QByteArray QvzIniWithoutStreamedValues(const QByteArray &bytes, QStringList *droppedKeys = nullptr);
 
-// Checks the program's own settings file `path` before anything reads it, so that
-// QSettings may open it: only a regular file of at most `maxBytes` bytes holding no
-// such lines is left as it is. Its lock file "<path>.lock", which QSettings opens at
-// each write, gets the same rule first: anything but a regular file of a lock's size
-// is moved aside as "<path>.lock.bad" (-1 when it cannot be). One that is not a regular file (a FIFO would block the
-// reader's open for ever) or is larger is moved aside as "<path>.bad", leaving no file;
-// one that holds such lines is kept as "<path>.bad" and saved whole again without them
-// (the lines left out logged with their keys). 0 nothing to change or no file; 1 the
-// file was moved aside or mended; -1 it could not be read, moved aside or mended: it
-// is left as it was, and nothing may open it with QSettings.
+// Checks the program's own settings file `path` before anything reads it, as a store
+// loads it (QvzIniStore::load): only a regular file of at most `maxBytes` bytes holding
+// no such lines is left as it is. One that is not a regular file (a FIFO would block the
+// reader's open for ever) or is larger is kept as "<path>.bad" (a copy of its bytes) and
+// removed; one that holds such lines is kept as "<path>.bad" and saved whole again
+// without them (the lines left out logged with their keys). No lock file is looked at.
+// 0 nothing to change or no file; 1 the file was set aside or mended; -1 it could not
+// be read, set aside or mended (a full disk): it is left as it was, and nothing may
+// write over it.
 int QvzMendIniFile(const QString &path, qint64 maxBytes);

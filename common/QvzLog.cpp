@@ -104,7 +104,7 @@ bool SetDebugFile(const QString &path)
     g_filePath.clear();
     if (path.isEmpty())
         return true;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = QvzOpenAppendFd(path);
     if (fd < 0)
         return false;
     g_fileFd = fd;

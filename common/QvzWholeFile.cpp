@@ -386,6 +386,32 @@ bool QvzAppendWholeFile(const QString &path, const QByteArray &bytes, QString *e
     return written || failed(code, "cannot append to");
 }
 
+int QvzOpenAppendFd(const QString &path, int *error)
+{
+    // O_NONBLOCK: a FIFO put in the file's place must not hold the open.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK,
+                          0666);
+    struct stat st {};
+    int code = 0;
+    if (fd < 0)
+        code = errno;
+    else if (::fstat(fd, &st) != 0)
+        code = errno;
+    else if (!S_ISREG(st.st_mode))
+        code = EINVAL;
+    if (code == 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        *error = code;
+    return -1;
+}
+
 bool QvzAppendWholeToFd(int fd, const QByteArray &bytes, int *error, bool *cutBack)
 {
     int code = 0;

@@ -87,6 +87,12 @@ bool QvzAppendWholeFile(const QString &path, const QByteArray &bytes, QString *e
 // use it.
 bool QvzAppendWholeToFd(int fd, const QByteArray &bytes, int *error = nullptr, bool *cutBack = nullptr);
 
+// Opens `path` (created when absent, mode 0666 less the umask) for appends made through
+// QvzAppendWholeToFd, for a file that stays open for a run (the log's). The descriptor,
+// or -1 with `*error` the system's error; anything but a regular file is refused
+// without waiting on it.
+int QvzOpenAppendFd(const QString &path, int *error = nullptr);
+
 // A temporary the record names: made by a save or copy that never ended.
 // Its identity is its device, its inode and its birth time: an inode freed and given to
 // a file made since under the same name has a later birth.

@@ -6,17 +6,14 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
 #include "common/QvzResult.h"
-#include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
+#include "common/QvzUserFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMutexLocker>
 
-#include <cstdio>
-#include <sys/stat.h>
 
 namespace {
 
@@ -33,18 +30,15 @@ bool ListsPort(const QList<quint32> &ports, quint32 port)
     return ports.contains(port);
 }
 
-// Moves a file that is about to be discarded to "<name>.bad", or the next free name
-// after it: an earlier copy is never replaced. A rename needs no room on the disk,
-// leaves no half copy and never opens the file (a FIFO in its place would block a copy
-// for ever).
-void KeepAside(const QString &path)
+// Sets a file that is about to be discarded aside: its bytes kept as "<name>.bad", or
+// the next free name after it (an earlier copy is never replaced), then its name
+// removed. A copy, never a rename: a linked history's ".bad" would be the link, a
+// hard-linked one would share the user's inode, and a later save would reach either.
+// (A FIFO in its place, which a copy would block on, is moved aside unopened; a
+// folder is left where it is: nothing is written over it.)
+void KeepAside(const QString &path, qint64 maxBytes)
 {
-    const QByteArray from = QFile::encodeName(path);
-    struct stat st {};
-    // (A folder in its place is left where it is: nothing is written over it.)
-    if (::lstat(from.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return;
-    if (!QvzMoveFileAsBad(path))
+    if (!QvzUserFile(path, maxBytes).setAside())
         qCDebug(lcEvents) << "could not keep" << path << "aside";
 }
 
@@ -792,37 +786,38 @@ quint32 CNetworkEventStore::ReadHistoryFile()
 {
     qCDebug(lcEvents) << "CNetworkManager::ReadHistoryFile Start";
     m_writer->SetExecRead(true);
-    QFile file(HistoryCsvPath());
-    if (!file.exists()) {
+    QFile file;
+    // Only a regular file is opened: a FIFO in its place would block the start for ever.
+    // One larger than the writer ever writes is not ours: not a line of it is read.
+    const EQvzUserFileRead opened = QvzUserFile(HistoryCsvPath(), kMaxHistoryFileBytes).open(file);
+    if (opened == EQvzUserFileRead::kAbsent) {
         qCDebug(lcEvents) << "ReadHistoryFile:HistoryFileNotExist";
         m_writer->SetExecRead(false);
         return QVZ_SUCCESS;
     }
-    // Only a regular file is opened: a FIFO in its place would block the start for ever.
-    if (!QvzOpenRegularFile(file)) {
+    if (opened == EQvzUserFileRead::kUnreadable) {
         qCDebug(lcEvents) << "ReadHistoryFile:HistoryFileOpenError";
         // Kept as it is before the next event writes a history in its place.
-        KeepAside(HistoryCsvPath());
+        KeepAside(HistoryCsvPath(), kMaxHistoryFileBytes);
         m_writer->SetExecRead(false);
         return QVZ_ERR_HISTORY_OPEN;
     }
     quint32 result = QVZ_ERR_HISTORY_DATA;
-    // One larger than the writer ever writes is not ours: not a line of it is read.
-    if (file.size() <= kMaxHistoryFileBytes) {
+    if (opened == EQvzUserFileRead::kRead) {
         result = QvzHistoryFile::ParseHistory(file, [this](const CNetworkEventInfo &event) {
             QMutexLocker lock(&m_eventMutex);
             AppendEventInfoList(&m_eventList, event);
         });
     } else {
-        qCDebug(lcEvents) << "ReadHistoryFile: history file of" << file.size() << "bytes, more than it can be";
+        qCDebug(lcEvents) << "ReadHistoryFile: history file larger than it can be";
     }
     file.close();
 
     if (result == QVZ_SUCCESS) {
-        QFile text(HistoryTextPath());
+        QFile text;
         bool whole = false;
         QStringList lines;
-        if (QvzOpenRegularFile(text) && text.size() <= kMaxHistoryTextFileBytes)
+        if (QvzUserFile(HistoryTextPath(), kMaxHistoryTextFileBytes).open(text) == EQvzUserFileRead::kRead)
             lines = QvzHistoryFile::ReadDisplayLines(text, kMaxListCount, &whole);
         text.close();
         if (whole) {
@@ -831,7 +826,7 @@ quint32 CNetworkEventStore::ReadHistoryFile()
         } else {
             // Its texts are made anew from the history just read, written in its
             // place: what stands there now is kept aside first.
-            KeepAside(HistoryTextPath());
+            KeepAside(HistoryTextPath(), kMaxHistoryTextFileBytes);
         }
     }
     m_writer->SetExecRead(false);
@@ -839,8 +834,8 @@ quint32 CNetworkEventStore::ReadHistoryFile()
     if (result == QVZ_ERR_HISTORY_DATA) {
         qCDebug(lcEvents) << "ReadHistoryFile: history file invalid, discarded";
         // The user's history is not ours to destroy: both files are kept aside.
-        KeepAside(HistoryCsvPath());
-        KeepAside(HistoryTextPath());
+        KeepAside(HistoryCsvPath(), kMaxHistoryFileBytes);
+        KeepAside(HistoryTextPath(), kMaxHistoryTextFileBytes);
         DeleteAllNetworkEventInfo();
         QMutexLocker lock(&m_eventMutex);
         AppendEventInfoList(&m_eventList,

@@ -3,7 +3,9 @@
 #include "CModelInfo.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzUserFile.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/OuiFile.h"
 
@@ -21,8 +23,13 @@ const char *const kOwnOuis[] = {"024b7c", "064b7c", "0a4b7c"};
 
 quint32 CModelInfo::ReadOuiFile()
 {
-    QFile file(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator() + QStringLiteral("oui.txt"));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file within the list's bound: a FIFO in its place would block the
+    // reader for ever, a giant hold it for minutes.
+    QFile file;
+    const QvzUserFile list(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
+                               + QStringLiteral("oui.txt"),
+                           kMaxOuiFileBytes);
+    if (list.open(file) != EQvzUserFileRead::kRead)
         return OuiFile::kErrOpen;
     QTextStream in(&file);
     in.setCodec("UTF-8");

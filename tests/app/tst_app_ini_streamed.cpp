@@ -8,7 +8,7 @@
 // the reader and a FIFO blocks it, so each start, and the writes of the window's end,
 // run in a child process of this binary: a crash or a hang is a failed row. The child
 // dies the moment anything enters QVariant's stream reader, whatever it would have
-// decoded. The lock file QSettings takes beside a file it writes gets the file's rule.
+// decoded. No lock file is taken or looked at beside any of them.
 
 #include "app/CWindowSettings.h"
 #include "common/QvzFileLimits.h"
@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,8 +229,8 @@ private slots:
     void fallbackFilesAreNeverRead();
     void storeAtItsBoundIsKept_data();
     void storeAtItsBoundIsKept();
-    void lockFileThatIsNoLockIsSetAside_data();
-    void lockFileThatIsNoLockIsSetAside();
+    void lockFileIsNeitherTakenNorChecked_data();
+    void lockFileIsNeitherTakenNorChecked();
 };
 
 void TestAppIniStreamed::initTestCase()
@@ -565,29 +566,72 @@ void TestAppIniStreamed::storeAtItsBoundIsKept()
         QCOMPARE(FromFile(storePath + QStringLiteral(".bad")), bytes);
 }
 
-// QSettings takes "<file>.lock" at each write of a file. One that no lock file is (a
-// FIFO would block the open that reads whose lock it is, a folder has the lock retried
-// without end, a sparse giant is read whole) gets the rule of the file itself: moved
-// aside as ".lock.bad", never opened, and the write goes on (the store's changes and
-// the first start's "setting.ini" are written); a folder, which is never moved aside,
-// leaves the file neither read nor written, and the window starts from the defaults.
-void TestAppIniStreamed::lockFileThatIsNoLockIsSetAside_data()
+// The names created in `folder` while it was watched, as inotify reported them.
+struct StCreatedNames {
+    int fd = -1;
+    QHash<int, QString> folders;
+    ~StCreatedNames()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool Watch(const QString &folder)
+    {
+        if (fd < 0)
+            fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        const int wd = fd < 0 ? -1
+                              : ::inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                                                    IN_CREATE | IN_MOVED_TO);
+        if (wd < 0)
+            return false;
+        folders.insert(wd, folder);
+        return true;
+    }
+    QStringList Names()
+    {
+        QStringList names;
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    names << folders.value(event->wd) + QLatin1Char('/') + QFile::decodeName(event->name);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names;
+    }
+};
+
+// The settings files are read and written whole by the program alone (a single
+// instance): no lock file is taken beside them, and whatever stands at "<file>.lock"
+// (left by a kill, by another user, another host, or no lock file at all) is neither
+// opened, waited for, moved nor removed. The start reads the user's values, the
+// window's end writes the store and the first start writes "setting.ini", and nothing
+// named "*.lock" is ever made beside them.
+void TestAppIniStreamed::lockFileIsNeitherTakenNorChecked_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("what");
-    QTest::addColumn<bool>("setAside");
     for (const char *file : {"store", "setting.ini"}) {
-        QTest::addRow("%s, FIFO", file) << file << "fifo" << true;
-        QTest::addRow("%s, sparse 64 MiB", file) << file << "sparse 67108864" << true;
-        QTest::addRow("%s, folder", file) << file << "folder" << false;
+        QTest::addRow("%s, no lock file", file) << file << "none";
+        QTest::addRow("%s, link to nothing", file) << file << "dangling";
+        QTest::addRow("%s, empty (a kill during a save)", file) << file << "empty";
+        QTest::addRow("%s, another host's lock", file) << file << "host";
+        QTest::addRow("%s, a live lock of another user", file) << file << "owner";
+        QTest::addRow("%s, FIFO", file) << file << "fifo";
+        QTest::addRow("%s, sparse 64 MiB", file) << file << "sparse 67108864";
+        QTest::addRow("%s, folder", file) << file << "folder";
     }
 }
 
-void TestAppIniStreamed::lockFileThatIsNoLockIsSetAside()
+void TestAppIniStreamed::lockFileIsNeitherTakenNorChecked()
 {
     QFETCH(QString, file);
     QFETCH(QString, what);
-    QFETCH(bool, setAside);
     QTemporaryDir home;
     QTemporaryDir data;
     QVERIFY(home.isValid() && data.isValid());
@@ -600,45 +644,65 @@ void TestAppIniStreamed::lockFileThatIsNoLockIsSetAside()
     if (store)
         QVERIFY(ToFile(settingIni, kSettingIni));
     const QString lock = (store ? storePath : settingIni) + QStringLiteral(".lock");
-    if (what == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    const QByteArray name = QFile::encodeName(lock);
+    if (what == QLatin1String("dangling")) {
+        QCOMPARE(::symlink("/nonexistent/meshlook-lock", name.constData()), 0);
+    } else if (what == QLatin1String("empty")) {
+        QVERIFY(ToFile(lock, QByteArray()));
+    } else if (what == QLatin1String("host")) {
+        QVERIFY(ToFile(lock, "4242\nMeshlook\nanother-host.example\n"));
+    } else if (what == QLatin1String("owner")) {
+        // Held by a process that lives (init), owned by nobody and readable by no one else.
+        QVERIFY(ToFile(lock, "1\nMeshlook\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+        if (::chown(name.constData(), 65534, 65534) != 0)
+            QSKIP("a file of another user can be made only by root");
+        QCOMPARE(::chmod(name.constData(), 0600), 0);
+    } else if (what == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
     } else if (what == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(lock + QStringLiteral("/inside")));
-    } else {
+    } else if (what.startsWith(QLatin1String("sparse "))) {
         QFile sparse(lock);
         QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(what.mid(7).toLongLong()));
     }
     const QString kind = FileKindAt(lock);
+    struct stat before {};
+    const bool there = ::lstat(name.constData(), &before) == 0;
 
+    StCreatedNames created;
+    QVERIFY(created.Watch(QFileInfo(storePath).absolutePath()) && created.Watch(data.path()));
     QStringList lines;
     QString failure;
     if (!RunChild(home.path(), data.path(), {}, &lines, &failure))
         QFAIL(qPrintable(failure));
-    const bool storeRead = !store || setAside;
-    const QString missing = Missing({storeRead ? QStringLiteral("poe=12") : QStringLiteral("poe=5"),
+    const QString missing = Missing({QStringLiteral("poe=12"),
                                      store ? QStringLiteral("bundle=250") : QStringLiteral("bundle=100")},
                                     lines);
     if (!missing.isEmpty())
         QFAIL(qPrintable(missing));
-    if (!setAside) {
-        QCOMPARE(FileKindAt(lock), kind);
-        QCOMPARE(FileKindAt(lock + QStringLiteral(".bad")), QStringLiteral("none"));
-        if (store)
-            QCOMPARE(FromFile(storePath), kStore);
-        else
-            QCOMPARE(FileKindAt(settingIni), QStringLiteral("none"));
-        return;
+
+    // What stood there stands there still, the very same entry, untouched.
+    QCOMPARE(FileKindAt(lock), kind);
+    QCOMPARE(FileKindAt(lock + QStringLiteral(".bad")), QStringLiteral("none"));
+    if (there) {
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+        QCOMPARE(qint64(after.st_size), qint64(before.st_size));
+        QCOMPARE(qint64(after.st_mtim.tv_sec), qint64(before.st_mtim.tv_sec));
+        QCOMPARE(qint64(after.st_mtim.tv_nsec), qint64(before.st_mtim.tv_nsec));
     }
-    QCOMPARE(FileKindAt(lock + QStringLiteral(".bad")), kind);
-    QCOMPARE(FileKindAt(lock), QStringLiteral("none"));
+    const QStringList names = created.Names();
+    for (const QString &made : names)
+        QVERIFY2(!made.endsWith(QLatin1String(".lock")), qPrintable(QStringLiteral("a lock file was made: ") + made));
+
     if (store) {
         // The window's end wrote the store.
-        QSettings written(storePath, QvzIniFormat());
-        QCOMPARE(written.value(QStringLiteral("splitter1")).isValid(), true);
-        QCOMPARE(written.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 12);
+        const QByteArray written = FromFile(storePath);
+        QVERIFY2(written.contains("splitter1="), written.constData());
+        QVERIFY2(written.contains("MoniTimeStopPoe=12"), written.constData());
     } else {
-        QSettings written(settingIni, QvzIniFormat());
-        QCOMPARE(written.value(QStringLiteral("FileTransfer/BundleSize")).toString(), QStringLiteral("100"));
+        QCOMPARE(FromFile(settingIni), QByteArray("[FileTransfer]\nBundleSize=100\n"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/WindowSettingFiles.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniFormat.h"
+#include "common/QvzIniStore.h"
 
 #include "facade/CNetworkController.h"
 #include "support/OwnTestHome.h"
@@ -151,11 +152,19 @@ void TestAppSettings::monitoringSettingsRead()
     QFETCH(QVariantMap, stored);
     QFETCH(StMonitoringSettings, expected);
     const QString path = m_dir.filePath(QStringLiteral("%1.conf").arg(QTest::currentDataTag()));
-    QSettings store(path, QvzIniFormat());
-    store.beginGroup(QStringLiteral("BasicConfigInfo"));
-    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
-        store.setValue(it.key(), it.value());
-    store.endGroup();
+    {
+        QvzIniStore store(path, kMaxWindowSettingsFileBytes);
+        QCOMPARE(store.load(), 0);
+        store.beginGroup(QStringLiteral("BasicConfigInfo"));
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            store.setValue(it.key(), it.value());
+        store.endGroup();
+        QVERIFY(store.sync());
+        QVERIFY(ReadMonitoringSettings(store) == expected);
+    }
+    // As the next start reads them from the file.
+    QvzIniStore store(path, kMaxWindowSettingsFileBytes);
+    QCOMPARE(store.load(), 0);
     QVERIFY(ReadMonitoringSettings(store) == expected);
 }
 
@@ -168,15 +177,24 @@ void TestAppSettings::monitoringSettingsWrittenReadBack()
     s.MoniTimeIntExecution = 1800;
     s.MoniTimeWaitResponse = 60;
     s.WholeMapPrintSize = 1;
-    QSettings store(m_dir.filePath(QStringLiteral("roundtrip.conf")), QvzIniFormat());
-    WriteMonitoringSettings(store, s);
+    const QString path = m_dir.filePath(QStringLiteral("roundtrip.conf"));
+    {
+        QvzIniStore store(path, kMaxWindowSettingsFileBytes);
+        QCOMPARE(store.load(), 0);
+        WriteMonitoringSettings(store, s);
+        QVERIFY(ReadMonitoringSettings(store) == s);
+        QVERIFY(store.sync());
+    }
+    QvzIniStore store(path, kMaxWindowSettingsFileBytes);
+    QCOMPARE(store.load(), 0);
     QVERIFY(ReadMonitoringSettings(store) == s);
     QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeIntFuncStatus")).toInt(), 0);
 }
 
 void TestAppSettings::listDisplayFlagsGovernColumns()
 {
-    QSettings store(m_dir.filePath(QStringLiteral("columns.conf")), QvzIniFormat());
+    QvzIniStore store(m_dir.filePath(QStringLiteral("columns.conf")), kMaxWindowSettingsFileBytes);
+    QCOMPARE(store.load(), 0);
     bool flags[LISTDISP_COUNT];
     ReadListDisplaySettings(store, flags);
     StSlavesColumn table[13];

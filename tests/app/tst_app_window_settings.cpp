@@ -10,6 +10,7 @@
 
 #include "support/OwnTestHome.h"
 
+#include <QDir>
 #include <QMainWindow>
 #include <QSettings>
 #include <QtTest>
@@ -95,6 +96,7 @@ private slots:
     void vlanListHoldsWhatTheWindowsShow();
     void storeAsWrittenIsFarWithinItsBound();
     void everyKeyWrittenReadsBackAsQtReadsIt();
+    void storeAtItsBoundIsNeverWrittenPastIt();
 };
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
@@ -262,6 +264,53 @@ void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
     QCOMPARE(again.SavedNetworkIF(), mac);
     for (int i = 0; i < LISTDISP_COUNT; ++i)
         QCOMPARE(again.ListDisplayFlags()[i], flags[i]);
+}
+
+// A store at the reader's bound holding a key the window does not know, whose text Qt's
+// writer spells longer than the user did (a raw UTF-8 letter becomes a four-byte
+// escape): a change is not written past the bound, where the next start would set the
+// store aside. The save is refused and the user's store kept byte for byte; the
+// values read stay in use.
+void TestAppWindowSettings::storeAtItsBoundIsNeverWrittenPastIt()
+{
+    const QString path = WindowSettingsStorePath();
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".bad"));
+    QByteArray bytes = "[BasicConfigInfo]\nMoniTimeStopPoe=12\n\n[Other]\nunknown=";
+    const QByteArray letter = "\xc3\xa9"; // U+00E9, written back as "\\xe9"
+    while (bytes.size() + letter.size() + 1 <= kMaxWindowSettingsFileBytes)
+        bytes += letter;
+    bytes += QByteArray(int(kMaxWindowSettingsFileBytes - 1 - bytes.size()), 'a') + "\n";
+    QCOMPARE(bytes.size(), int(kMaxWindowSettingsFileBytes));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    QCOMPARE(settings.readSettings(), 0);
+    QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
+    settings.SetWritable();
+    StMonitoringSettings changed = settings.Monitoring();
+    changed.MoniTimeIntSlave = 7;
+    settings.ApplyMonitoringSettings(changed);
+    settings.writeSettings();
+
+    const QFileInfo after(path);
+    QVERIFY2(after.size() <= kMaxWindowSettingsFileBytes, qPrintable(QStringLiteral("the store was written at %1 bytes, over its bound of %2")
+                                                                          .arg(after.size())
+                                                                          .arg(kMaxWindowSettingsFileBytes)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
+    QCOMPARE(settings.Monitoring().MoniTimeIntSlave, 7);
 }
 
 QTEST_MAIN(TestAppWindowSettings)

@@ -7,9 +7,11 @@
 #include "common/QvzIniGuard.h"
 #include "common/QvzSavedFiles.h"
 
+#include "support/CutWrites.h"
 #include "support/FifoTrap.h"
 #include "support/FileKind.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +84,8 @@ private slots:
     void streamedValuesAreLeftOut_data();
     void streamedValuesAreLeftOut();
     void storeIsKeptAndMended();
+    void mendOnAFullDiskKeepsTheStoreWhole_data();
+    void mendOnAFullDiskKeepsTheStoreWhole();
     void storeWithoutSuchValuesIsLeftAlone();
     void storeThatIsNoStoreIsSetAside_data();
     void storeThatIsNoStoreIsSetAside();
@@ -316,6 +320,39 @@ void TestCommonIniGuard::storeIsKeptAndMended()
     QCOMPARE(store.value(QStringLiteral("splitter1")).toInt(), 300);
     QCOMPARE(store.value(QStringLiteral("BasicConfigInfo/MoniTimeStopPoe")).toInt(), 12);
     QVERIFY(!store.contains(QStringLiteral("BasicConfigInfo/MoniTimeIntTermInfo")));
+}
+
+void TestCommonIniGuard::mendOnAFullDiskKeepsTheStoreWhole_data()
+{
+    QTest::addColumn<qint64>("free"); // bytes the disk takes in all, the ".bad" copy first
+    QTest::newRow("20 KiB free") << qint64(20 * 1024);
+    QTest::newRow("room for the copy alone") << qint64(-1);
+    QTest::newRow("nothing free") << qint64(0);
+}
+
+// A store of some 11 KiB with one garbled value, mended on a disk that fills up: the
+// user's store stays whole, byte for byte (every setting at its value), and the mend
+// does not report success: nothing may then write over it.
+void TestCommonIniGuard::mendOnAFullDiskKeepsTheStoreWhole()
+{
+    QFETCH(qint64, free);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Meshlook.conf"));
+    QByteArray before = "[General]\nsplitter1=300\n[BasicConfigInfo]\nMoniTimeIntSlave=7\n"
+                        "MoniTimeIntTermInfo=" + kGarbled + "\n[ListDisplaySetting]\nFwRev=false\n[Notes]\n";
+    for (int n = 0; before.size() < 11745 - 40; ++n)
+        before += "note" + QByteArray::number(n) + "=" + QByteArray(24, 'n') + "\n";
+    WriteFile(path, before);
+    int mended = 0;
+    {
+        CDiskFull disk(free < 0 ? before.size() : free);
+        mended = QvzMendIniFile(path, kMaxWindowSettingsFileBytes);
+    }
+    QCOMPARE(mended, -1);
+    QCOMPARE(ReadFile(path), before);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QVERIFY2(name == QLatin1String("Meshlook.conf") || name == QLatin1String("Meshlook.conf.bad"),
+                 qPrintable(QStringLiteral("left behind: ") + name));
 }
 
 void TestCommonIniGuard::storeWithoutSuchValuesIsLeftAlone()

@@ -20,6 +20,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using Ports = QList<quint32>;
 
 namespace {
@@ -144,6 +147,8 @@ private slots:
     void invalidFileLeavesOneEvent61InBothFiles();
     void invalidFileIsKeptAside_data();
     void invalidFileIsKeptAside();
+    void linkedHistoryIsKeptAsACopy_data();
+    void linkedHistoryIsKeptAsACopy();
     void restartKeepsTheStoredTexts_data();
     void restartKeepsTheStoredTexts();
     void byteErrorMutation();
@@ -554,6 +559,62 @@ void TestEventHistory::missingFileStartsEmptyAndWritesNothing()
     Drain(m_store->GetHistoryFileWriteThread());
     QVERIFY(!QFile::exists(Csv()));
     QVERIFY(!QFile::exists(Txt()));
+}
+
+void TestEventHistory::linkedHistoryIsKeptAsACopy_data()
+{
+    QTest::addColumn<QString>("link"); // how history.csv names the user's file
+    QTest::addColumn<QString>("reason"); // "data" (a line the reader refuses) or "size" (over the bound)
+    for (const char *link : {"symbolic", "hard"}) {
+        QTest::addRow("%s link, a line refused", link) << link << "data";
+        QTest::addRow("%s link, over the bound", link) << link << "size";
+    }
+}
+
+// A history the reader refuses is set aside as a copy of its bytes: when history.csv
+// is a link to the user's own file (symbolic, or a second name of it), ".bad" is a
+// file of its own holding those bytes, never the link and never the user's inode, and
+// the user's file keeps its bytes and its inode; only the name history.csv goes.
+void TestEventHistory::linkedHistoryIsKeptAsACopy()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, reason);
+    const QString user = m_dir->filePath(QStringLiteral("kept-by-the-user.csv"));
+    const QByteArray line = "20240101000000,3,02000000000a,,1,,0,0,,0,0,,0,0\n";
+    // Sixteen fields on a line that is not the last: a file the reader refuses.
+    const QByteArray sixteen = "20240101000009,3,02000000000a,,1,,0,0,,0,0,,0,0,x,y\n";
+    const QByteArray bytes = reason == QLatin1String("data") ? QByteArray("\xEF\xBB\xBF" + sixteen + line)
+                                                             : QByteArray("\xEF\xBB\xBF" + line);
+    WriteAll(user, bytes);
+    if (reason == QLatin1String("size"))
+        QVERIFY(QFile::resize(user, kMaxHistoryFileBytes + 1));
+    const QByteArray userName = QFile::encodeName(user);
+    const QByteArray csvName = QFile::encodeName(Csv());
+    if (link == QLatin1String("symbolic"))
+        QCOMPARE(::symlink(userName.constData(), csvName.constData()), 0);
+    else
+        QCOMPARE(::link(userName.constData(), csvName.constData()), 0);
+    struct stat before {};
+    QCOMPARE(::stat(userName.constData(), &before), 0);
+    const QByteArray userBytes = ReadAll(user);
+
+    QCOMPARE(m_store->ReadHistoryFile(), quint32(QVZ_ERR_HISTORY_DATA));
+
+    // The user's file: the same inode, the same bytes, one name fewer at most.
+    struct stat after {};
+    QCOMPARE(::stat(userName.constData(), &after), 0);
+    QCOMPARE(quint64(after.st_ino), quint64(before.st_ino));
+    QCOMPARE(ReadAll(user), userBytes);
+    // ".bad": a regular file of its own with the bytes.
+    const QString bad = Csv() + QStringLiteral(".bad");
+    struct stat kept {};
+    QCOMPARE(::lstat(QFile::encodeName(bad).constData(), &kept), 0);
+    QVERIFY2(S_ISREG(kept.st_mode), "the .bad is not a file of its own (a link?)");
+    QVERIFY2(kept.st_ino != before.st_ino, "the .bad is the user's own file under another name");
+    QCOMPARE(qint64(kept.st_size), qint64(before.st_size));
+    QCOMPARE(ReadAll(bad), userBytes);
+    struct stat gone {};
+    QVERIFY(::lstat(csvName.constData(), &gone) != 0);
 }
 
 void TestEventHistory::fileThatCannotBeReadLetsTheStartGoOn_data()

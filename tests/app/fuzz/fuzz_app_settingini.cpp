@@ -3,10 +3,9 @@
 // file of the same format the user may edit): its monitoring values and the agent
 // list's display flags, with the columns they show.
 //
-// The readers go through QSettings with the program's own INI format, which reads
-// only files: each input is written to a file of a name of its own first (QSettings
-// keeps what it read in a cache by file name), and read both ways, the store checked
-// first as at start. The process dies the moment anything enters QVariant's stream
+// The readers go through the program's own store (common/QvzIniStore.h), which reads
+// only files: each input is written to a file of a name of its own first, and read
+// both ways, the store checked first as at start. The process dies the moment anything enters QVariant's stream
 // reader; every value read is a plain one, and written by the format and read again
 // gives the same keys and values. Beyond not crashing it checks what
 // the readers promise: only values that are not empty, and a file that exists is
@@ -19,6 +18,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
+#include "common/QvzIniStore.h"
 #include "support/FuzzChecks.h"
 #include "support/VariantStreamTrap.h"
 
@@ -119,7 +119,8 @@ void WindowStore(const QByteArray &bytes)
     StMonitoringSettings settings;
     bool flags[LISTDISP_COUNT];
     {
-        QSettings store(path, QvzIniFormat());
+        QvzIniStore store(path, kMaxWindowSettingsFileBytes);
+        Fuzz::Check(store.load() == 0);
         settings = ReadMonitoringSettings(store);
         ReadListDisplaySettings(store, flags);
     }
@@ -129,14 +130,15 @@ void WindowStore(const QByteArray &bytes)
     // Written at the window's end and read at the next start: the same values.
     const QString copy = IniFuzzInput::Write(QByteArray(), "written");
     {
-        QSettings store(copy, QvzIniFormat());
+        QvzIniStore store(copy, kMaxWindowSettingsFileBytes);
+        Fuzz::Check(store.load() == 0);
         WriteMonitoringSettings(store, settings);
         WriteListDisplaySettings(store, flags);
-        store.sync();
-        Fuzz::Check(store.status() == QSettings::NoError);
+        Fuzz::Check(store.sync());
     }
     {
-        QSettings store(copy, QvzIniFormat());
+        QvzIniStore store(copy, kMaxWindowSettingsFileBytes);
+        Fuzz::Check(store.load() == 0);
         Fuzz::Check(ReadMonitoringSettings(store) == settings);
         bool again[LISTDISP_COUNT];
         ReadListDisplaySettings(store, again);

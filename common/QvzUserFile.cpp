@@ -1,0 +1,94 @@
+#include "QvzUserFile.h"
+
+#include "QvzLog.h"
+#include "QvzRegularFile.h"
+#include "QvzSavedFiles.h"
+#include "QvzWholeFile.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+EQvzUserFileRead QvzUserFile::open(QFile &file, QIODevice::OpenMode mode) const
+{
+    if (file.isOpen())
+        file.close();
+    file.setFileName(m_path);
+    if (!QvzOpenRegularFile(file, mode)) {
+        // A link to nothing is nothing to read: a save makes the file it names.
+        struct stat st {};
+        if (::stat(QFile::encodeName(m_path).constData(), &st) != 0 && errno == ENOENT)
+            return EQvzUserFileRead::kAbsent;
+        qCDebug(lcCommon).noquote() << m_path << "is not a regular file that can be read";
+        return EQvzUserFileRead::kUnreadable;
+    }
+    if (file.size() > m_maxBytes) {
+        qCDebug(lcCommon).noquote() << m_path << "of" << file.size() << "bytes is larger than such a file can be";
+        file.close();
+        return EQvzUserFileRead::kTooLarge;
+    }
+    return EQvzUserFileRead::kRead;
+}
+
+EQvzUserFileRead QvzUserFile::read(QByteArray *bytes) const
+{
+    bytes->clear();
+    QFile file;
+    const EQvzUserFileRead opened = open(file);
+    if (opened != EQvzUserFileRead::kRead)
+        return opened;
+    // Read to its end, never past the bound: the file may grow while it is read.
+    QByteArray taken = file.read(m_maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        qCDebug(lcCommon).noquote() << m_path << "cannot be read:" << file.errorString();
+        return EQvzUserFileRead::kUnreadable;
+    }
+    if (taken.size() > m_maxBytes) {
+        qCDebug(lcCommon).noquote() << m_path << "grew past its bound while it was read";
+        return EQvzUserFileRead::kTooLarge;
+    }
+    *bytes = taken;
+    return EQvzUserFileRead::kRead;
+}
+
+bool QvzUserFile::keepAsBad() const
+{
+    return QvzKeepFileAsBad(m_path);
+}
+
+bool QvzUserFile::setAside() const
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode) || !keepAsBad())
+        return false;
+    // A FIFO or a device was moved aside by keepAsBad; a file's copy is kept, and only
+    // the name goes: a link's target and a hard link's other names keep their inode.
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (::unlink(name.constData()) != 0) {
+        qCDebug(lcCommon).noquote() << "cannot remove" << m_path << "after keeping its copy";
+        return false;
+    }
+    return true;
+}
+
+bool QvzUserFile::saveWhole(const QByteArray &bytes, QString *error) const
+{
+    if (bytes.size() > m_maxBytes) {
+        const QString text = QStringLiteral("%1 bytes for %2, more than its reader takes (%3): not written")
+                                 .arg(bytes.size())
+                                 .arg(m_path)
+                                 .arg(m_maxBytes);
+        qCDebug(lcCommon).noquote() << text;
+        if (error)
+            *error = text;
+        return false;
+    }
+    return QvzSaveWholeFile(m_path, bytes, error);
+}
