@@ -11,6 +11,7 @@
 #include "network/NetworkFixture.h"
 #include "support/PictureFixtures.h"
 #include "views/DeviceListRules.h"
+#include "views/QvzPictureCache.h"
 #include "views/TreeRules.h"
 
 #include "common/QvzFolders.h"
@@ -1085,12 +1086,16 @@ void TestAppTree::terminalPictureBounds()
     pane->SetApplicationFolder(dir.path());
     FeedChainOfThree();
     const long peakBefore = PictureFixtures::PeakResidentKb();
-    const QImage drawn = IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1));
-
-    // The mark, a gap of 2, then the picture: nothing where it is refused.
+    // The mark, a gap of 2, then the picture fitted within its cell: nothing where it is
+    // refused. A large picture is decoded off the GUI thread and drawn once it is there.
     const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
     QVERIFY(!mark.isNull());
-    QCOMPARE(drawn.width(), mark.width() + 2 + (shown.isValid() ? shown.width() : 0));
+    const QSize cell(kQvzIconPictureWidth, kQvzIconPictureHeight);
+    const QSize fitted = !shown.isValid() || shown.boundedTo(cell) == shown
+        ? shown
+        : shown.scaled(cell, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QTRY_COMPARE_WITH_TIMEOUT(IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1)).width(),
+                              mark.width() + 2 + (fitted.isValid() ? fitted.width() : 0), 30000);
     // A 16,000 x 16,000 grey picture takes 250 MB decoded.
     QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));

@@ -10,6 +10,7 @@
 #include "support/VrmpTestFrames.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
+#include "protocol/link/CWinPcapNIF.h"
 
 #include <cstring>
 #include <memory>
@@ -281,16 +282,23 @@ void TestFacadeController::searchReplyNamesTheStack()
     QCOMPARE(f->GetSearchReply(nullptr), quint32(QVZ_ERR_PARAM));
 }
 
+// A search sent while the replies to the one before are on their way keeps those
+// replies; a reply to a search older than the last few the interface sent is dropped.
 void TestFacadeController::searchReplyOfAnOlderRequestIsDropped()
 {
     Facade f(true);
     QCOMPARE(f->SendSearchRequest(), 0u);
     const qint32 old = Parse(f.backend.Sent().last()).packet.messageId;
-    QCOMPARE(f->SendSearchRequest(), 0u);
-    QVERIFY(f.backend.Receive(
-        FromSwitch(0, old, App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("X") + Oct("s") + Seq({})))));
+    for (int i = 0; i < CWinPcapNIF::kSearchIdsKept; ++i)
+        QCOMPARE(f->SendSearchRequest(), 0u);
+    const QList<QByteArray> sent = f.backend.Sent();
+    const qint32 previous = Parse(sent.at(sent.size() - 2)).packet.messageId;
+    const QByteArray body = App(WPC_OP_SEARCH_REPLY, Int(1) + Oct(kSwitchMac) + Int(2) + Oct("X") + Oct("s") + Seq({}));
+    QVERIFY(f.backend.Receive(FromSwitch(0, old, body)));
+    QVERIFY(f.backend.Receive(FromSwitch(0, previous, body)));
     QVERIFY(f.backend.WaitIdle());
     StSearchReply reply;
+    QCOMPARE(f->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_EXIST));
     QCOMPARE(f->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
 
     QList<QByteArray> senders;
