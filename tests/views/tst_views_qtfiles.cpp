@@ -9,6 +9,7 @@
 
 #include "common/QvzIniFormat.h"
 
+#include "support/OwnXServer.h"
 #include "support/OwnTestHome.h"
 
 #include <QApplication>
@@ -95,47 +96,6 @@ int StartAsProgram(int argc, char **argv)
     QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return app.exec();
 }
-
-// An X server of the test's own, on the first free display: Qt takes a desktop's
-// theme only under a real window system.
-class CXServer
-{
-public:
-    ~CXServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // The display (":N"), or empty where Xvfb is missing or did not start.
-    QString Start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return QString();
-        // -displayfd: the server picks a free display and writes its number.
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("800x600x24")});
-        if (!m_process.waitForStarted(10000))
-            return QString();
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 30000 && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(500);
-            number += m_process.readAllStandardOutput();
-        }
-        number = number.trimmed();
-        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -321,7 +281,7 @@ void TestViewsQtFiles::desktopThemeFileNeverStopsTheStart()
     QFETCH(QByteArray, settings);
     QFETCH(bool, avoided);
     if (m_display.isEmpty())
-        m_display = m_x.Start();
+        m_display = m_x.Start(QStringLiteral("800x600x24"), 30000);
     if (m_display.isEmpty())
         QSKIP("no X server (Xvfb) to start under: Qt takes a desktop's theme only under a window system");
     const QString config = QDir::homePath() + QStringLiteral("/.config");

@@ -38,6 +38,7 @@
 //
 // Needs root (namespaces, raw sockets). Not part of the test run.
 
+#include "support/OwnXServer.h"
 #include "support/BenchFigures.h"
 #include "support/EndToEnd.h"
 
@@ -201,46 +202,6 @@ QByteArray Figures(const QList<double> &values)
     return text;
 }
 
-// An X server of our own, on the first free display, for as long as the benchmark runs.
-class CXServer
-{
-public:
-    ~CXServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    // The display (":N"), or empty where Xvfb is missing or did not start.
-    QString Start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return QString();
-        // -displayfd: the server picks a free display and writes its number.
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1920x1080x24")});
-        if (!m_process.waitForStarted(10000))
-            return QString();
-        QByteArray number;
-        QElapsedTimer clock;
-        clock.start();
-        while (!number.contains('\n') && clock.elapsed() < 20000 && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(500);
-            number += m_process.readAllStandardOutput();
-        }
-        number = number.trimmed();
-        return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 
@@ -362,7 +323,7 @@ void BenchAppProgram::initTestCase()
     // The program beside the benchmark, as both are built into bin/.
     if (qEnvironmentVariableIsEmpty("MESHLOOK_BIN_DIR"))
         qputenv("MESHLOOK_BIN_DIR", QFile::encodeName(QCoreApplication::applicationDirPath()));
-    m_display = m_x.Start();
+    m_display = m_x.Start(QStringLiteral("1920x1080x24"), 20000);
     std::printf("platform: %s\n", m_display.isEmpty() ? "offscreen (no Xvfb)" : qPrintable("xcb on Xvfb " + m_display));
 }
 
