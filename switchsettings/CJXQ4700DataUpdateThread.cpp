@@ -94,6 +94,9 @@ bool CJXQ4700DataUpdateThread::step()
 
 void CJXQ4700DataUpdateThread::run()
 {
+    // The settings window the user opened shows what this pass reads: its requests go
+    // before the monitor's polls to the same switch.
+    const CQvzUserRequest user;
     const bool abandoned = m_dispModelType == 0 ? getJXQ4700Setting() : getJXQ4610Setting();
     emit PassFinished(abandoned);
 }

@@ -100,6 +100,7 @@ bool CJXQ4700SettingThread::failed(const char *operation, int line, quint32 code
 
 void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
 {
+    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     m_slot = "execVRMPMessage_Switch";
     unsigned char mac[6];
     if (!ready(mac)) {
@@ -401,6 +402,7 @@ bool CJXQ4700SettingThread::factoryReset(const InitReqSetval_t &value, const uns
 
 void CJXQ4700SettingThread::retryName()
 {
+    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     m_slot = "execVRMPMessage_Switch";
     unsigned char mac[6];
     // A retry for a switch the window no longer edits is dropped.
@@ -476,6 +478,7 @@ void CJXQ4700SettingThread::finishFactoryReset()
 
 void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool SelPort, int SelPortIdx)
 {
+    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     m_slot = "execVRMPMessage_Port";
     unsigned char mac[6];
     if (!ready(mac)) {

@@ -694,6 +694,9 @@ void TestSwitchSettingsCommands::commands()
     QTEST(calls, "calls");
     QTEST(message, "message");
     check(f);
+    // The window's user waits for each of them: every one goes before the monitor's polls.
+    for (const QString &call : calls)
+        QVERIFY2(f.facade.userCount(call) == f.facade.count(call), qPrintable(call + " not made as the user's"));
 }
 
 void TestSwitchSettingsCommands::factoryResetOfAJXQ4610()

@@ -114,6 +114,12 @@ void TestSwitchSettingsReader::jxq4700Pass()
     QCOMPARE(f.port().poeSupply[0], -1); // not a JXQ4700 setting
     QCOMPARE(f.facade.count("GetTxFrameCounter:1,4"), 0);
     QCOMPARE(f.facade.count("GetVlanPortVlanAll"), 0);
+    // The window the user opened waits for the pass: every read goes before the
+    // monitor's polls to the switch.
+    const QStringList calls = f.facade.calls();
+    QVERIFY(!calls.isEmpty());
+    for (const QString &call : calls)
+        QVERIFY2(f.facade.userCount(call) == f.facade.count(call), qPrintable(call + " not read as the user's"));
 }
 
 void TestSwitchSettingsReader::failedSpeedUnitMarksShapingAndPolicing()
