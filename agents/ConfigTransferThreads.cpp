@@ -82,6 +82,7 @@ int CConfigTransferThread::StopRequest()
 
 void CConfigTransferThread::run()
 {
+    const CQvzUserRequest user; // the user waits for the batch: before the monitor's polls
     if (stopRequested.load())
         return;
     // A MAC of another length than six names no agent: nothing is sent anywhere.

@@ -135,6 +135,7 @@ void CFwupThread::Pause(int ms)
 
 void CFwupThread::run()
 {
+    const CQvzUserRequest user; // the user waits for the batch: before the monitor's polls
     QElapsedTimer timer;
     qint64 elapsed = 0;
     bool done = false;

@@ -1,6 +1,7 @@
 #include "CFactoryTest.h"
 
 #include "common/QvzConvert.h"
+#include "facade/IQvzNetworkController.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -96,6 +97,7 @@ void CFactoryTest::SetPattern(int pattern)
     const QByteArray target = GetTargetMacAddr();
     m_requests.Send(
         [facade, target, pattern] {
+            const CQvzUserRequest user; // the user waits for it: before the monitor's polls
             return facade->SetJXQ4610FactoryLED(static_cast<eFactTest_LedPattern>(pattern),
                                                 reinterpret_cast<const unsigned char *>(target.constData()));
         },

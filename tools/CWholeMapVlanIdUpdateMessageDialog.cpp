@@ -5,6 +5,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
+#include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,7 @@ void CWholeMapVlanIdUpdateConfirmThread::Get()
 
 void CWholeMapVlanIdUpdateConfirmThread::run()
 {
+    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     if (IsStopRequested()) {
         emit CancelCompleted();
         return;

@@ -433,6 +433,8 @@ void TestAgentsBatchConfig::exportWorker()
     QCOMPARE(int(results.first().result.eGeneralError), error);
     QCOMPARE(results.first().status, code == 0 ? 1 : 4);
     QCOMPARE(m_host->facade.count(QStringLiteral("GetConfigFile")), asked ? 1 : 0);
+    // The user waits for the batch: its transfer goes before the monitor's polls.
+    QCOMPARE(m_host->facade.userCount(QStringLiteral("GetConfigFile")), asked ? 1 : 0);
     if (code == 0)
         QCOMPARE(ReadAll(path), QByteArray("config of 02a0de000001\n\x01\xff"));
     if (room >= 0) {
@@ -509,6 +511,7 @@ void TestAgentsBatchConfig::importWorker()
         QCOMPARE(QvzConfigFailureReason(results.first().result), reason);
     const bool asked = error == 0;
     QCOMPARE(m_host->facade.count(QStringLiteral("SetConfigFile")), asked ? 1 : 0);
+    QCOMPARE(m_host->facade.userCount(QStringLiteral("SetConfigFile")), asked ? 1 : 0);
     if (code == 0)
         QCOMPARE(m_host->facade.written(QStringLiteral("SetConfigFile")).toByteArray(), bytes);
 }

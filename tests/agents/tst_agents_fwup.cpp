@@ -299,6 +299,8 @@ void TestAgentsFwup::oneAgent()
     QCOMPARE(transfers, transfer.isEmpty() ? 0 : 1);
     if (!transfer.isEmpty()) {
         QCOMPARE(calls.count(transfer), 1);
+        // The user waits for the batch: its transfer goes before the monitor's polls.
+        QCOMPARE(m_facade.userCount(transfer), 1);
         QCOMPARE(m_facade.written(transfer).toByteArray(), FwTestFile(3000));
     }
     const _FwupDispInfo &agent = m_recorder->list->at(0);

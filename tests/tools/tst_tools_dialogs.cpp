@@ -165,6 +165,7 @@ private slots:
         QCOMPARE(panel.GetTargetMacAddr(), target);
         panel.findChild<QPushButton *>(button)->click();
         QTRY_COMPARE(facade.macsOf(QStringLiteral("SetJXQ4610FactoryLED")), QList<QByteArray>{target});
+        QCOMPARE(facade.userCount(QStringLiteral("SetJXQ4610FactoryLED")), 1);
         QCOMPARE(facade.written(QStringLiteral("SetJXQ4610FactoryLED")), QVariant(pattern));
         QCOMPARE(panel.LastResult(), 0u);
     }
