@@ -10,6 +10,7 @@
 #include "views/QvzTestHooks.h"
 #include "views/QvzUserDialogs.h"
 
+#include <QCommandLineParser>
 #include <QDebug>
 #include <QDir>
 #include <QLocale>
@@ -18,7 +19,47 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
+
+namespace {
+
+// What the command line may name: nothing, or the snapshot file to start from. Qt's
+// own options (-platform, -style, ...) are taken by the application object before.
+// Help goes to standard output (0); anything else, a word too many or an option not
+// known, is refused with the usage on standard error (2), before a window opens.
+QString HelpText()
+{
+    return QCoreApplication::translate("main", "使い方: %1 [SNAPSHOT-FILE]\n"
+                                               "ネットワークのスイッチとアクセスポイントを監視し、管理します。\n\n"
+                                               "  SNAPSHOT-FILE  起動時に読み込むスナップショットファイル\n"
+                                               "  -h, --help     この説明を表示して終了します\n")
+        .arg(QCoreApplication::applicationName());
+}
+
+int ReadCommandLine(const QStringList &arguments, QString *snapshotFile)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    parser.addOption(help);
+    QString error;
+    if (!parser.parse(arguments))
+        error = parser.errorText();
+    else if (parser.isSet(help)) {
+        std::fputs(qUtf8Printable(HelpText()), stdout);
+        return -1;
+    } else if (parser.positionalArguments().size() > 1)
+        error = QCoreApplication::translate("main", "スナップショットファイルは1つだけ指定できます。");
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qUtf8Printable(error), qUtf8Printable(HelpText()));
+        return 2;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        *snapshotFile = parser.positionalArguments().constFirst();
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,19 +84,28 @@ int main(int argc, char *argv[])
     // application is built; one it must not read makes the program take the generic theme.
     QvzAvoidUnsafeThemeFiles();
     QvzSingleApplication app(argc, argv);
-    if (app.isStarted())
-        return 0;
-
     CQvzTranslations translations;
     translations.Install(app, QLocale::system(),
                          QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
                              + QCoreApplication::applicationName() + QStringLiteral("_en"));
+    // The command line is read before the running instance is asked, so help and a
+    // refused argument answer even while another window is open.
+    QString snapshotFile;
+    // -1: help was asked for and given.
+    if (const int done = ReadCommandLine(QCoreApplication::arguments(), &snapshotFile))
+        return done < 0 ? 0 : done;
+    if (app.isStarted())
+        return 0;
 
     // A harness driving the program (MESHLOOK_TEST_HOOKS=1) answers its boxes and
     // dialogs itself, over standard input and output.
     const bool hooks = qEnvironmentVariable("MESHLOOK_TEST_HOOKS") == QLatin1String("1");
     CQvzScriptedUserDialogs scripted;
     StQvzMonitorOptions options;
+    options.useArguments = true;
+    options.arguments = QStringList{QCoreApplication::applicationFilePath()};
+    if (!snapshotFile.isNull())
+        options.arguments << snapshotFile;
     if (hooks)
         options.dialogs = &scripted;
     int result = 0;

@@ -3676,4 +3676,25 @@ This may take a few minutes.</translation>
         <translation>The IP address has been set.</translation>
     </message>
 </context>
+<context>
+    <name>main</name>
+    <message>
+        <source>使い方: %1 [SNAPSHOT-FILE]
+ネットワークのスイッチとアクセスポイントを監視し、管理します。
+
+  SNAPSHOT-FILE  起動時に読み込むスナップショットファイル
+  -h, --help     この説明を表示して終了します
+</source>
+        <translation>Usage: %1 [SNAPSHOT-FILE]
+Monitors and manages the switches and access points of a network.
+
+  SNAPSHOT-FILE  the snapshot file to start from
+  -h, --help     shows this text and ends
+</translation>
+    </message>
+    <message>
+        <source>スナップショットファイルは1つだけ指定できます。</source>
+        <translation>Only one snapshot file can be named.</translation>
+    </message>
+</context>
 </TS>

@@ -117,8 +117,8 @@ public:
         }
     }
 
-    // Starts it in the namespace (empty: this one).
-    bool Start(const QString &netns, const QStringList &extraEnvironment = {})
+    // Starts it in the namespace (empty: this one), with the command line's arguments.
+    bool Start(const QString &netns, const QStringList &extraEnvironment = {}, const QStringList &arguments = {})
     {
         QDir().mkpath(m_home);
         QDir().mkpath(m_runtime);
@@ -136,9 +136,10 @@ public:
         m_process.setProcessEnvironment(env);
         m_clock.start();
         if (netns.isEmpty())
-            m_process.start(MeshlookProgram(), QStringList());
+            m_process.start(MeshlookProgram(), arguments);
         else
-            m_process.start(IpProgram(), {QStringLiteral("netns"), QStringLiteral("exec"), netns, MeshlookProgram()});
+            m_process.start(IpProgram(),
+                            QStringList{QStringLiteral("netns"), QStringLiteral("exec"), netns, MeshlookProgram()} + arguments);
         return m_process.waitForStarted(10000);
     }
 
@@ -184,13 +185,17 @@ public:
     qint64 Pid() const { return m_process.processId(); }
     const QList<QJsonObject> &Events() const { return m_events; }
     QByteArray StandardError() const { return m_stderr; }
+    // Everything written to standard output, the harness's events included.
+    QByteArray StandardOutput() const { return m_stdout; }
     // Milliseconds from the start to each event's arrival.
     QList<qint64> Arrivals() const { return m_arrivals; }
 
 private:
     void Read()
     {
-        m_buffer.append(m_process.readAllStandardOutput());
+        const QByteArray chunk = m_process.readAllStandardOutput();
+        m_stdout.append(chunk);
+        m_buffer.append(chunk);
         int end;
         while ((end = m_buffer.indexOf('\n')) >= 0) {
             const QByteArray line = m_buffer.left(end);
@@ -208,6 +213,7 @@ private:
     QProcess m_process;
     QByteArray m_buffer;
     QByteArray m_stderr;
+    QByteArray m_stdout;
     QList<QJsonObject> m_events;
     QList<qint64> m_arrivals;
     QElapsedTimer m_clock;

@@ -54,6 +54,9 @@ private slots:
     void closeEndsTheProgramWithOtherWindowsOpen();
     void aDialogWaitsForTheHarness();
     void startUpTime();
+    void commandLine_data();
+    void commandLine();
+    void snapshotFileNamedReachesTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -218,3 +221,58 @@ void TestAppSingle::startUpTime()
 
 QTEST_GUILESS_MAIN(TestAppSingle)
 #include "tst_app_single.moc"
+
+void TestAppSingle::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // what standard output says (exit 0) or standard error (2)
+
+    QTest::newRow("--help prints the usage") << QStringList{QStringLiteral("--help")} << 0 << QByteArray("[SNAPSHOT-FILE]");
+    QTest::newRow("-h prints the usage") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("[SNAPSHOT-FILE]");
+    QTest::newRow("help after a file name") << QStringList{QStringLiteral("a.nms"), QStringLiteral("--help")} << 0
+                                            << QByteArray("[SNAPSHOT-FILE]");
+    QTest::newRow("an option not known is refused") << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray("bogus");
+    QTest::newRow("two files are refused") << QStringList{QStringLiteral("a.nms"), QStringLiteral("b.nms")} << 2
+                                           << QByteArray("[SNAPSHOT-FILE]");
+}
+
+// Help and refusals answer at once, with no window and nothing read: before, any one
+// word (--help too) was taken as the name of the snapshot file to start from.
+void TestAppSingle::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    const QString home = m_dir.filePath(QStringLiteral("command-line-%1").arg(QTest::currentDataTag()));
+    CMeshlookProcess program(home, home + QStringLiteral("/run"));
+    QVERIFY(program.Start(m_netns->Name(), {}, arguments));
+    QVERIFY2(program.WaitForExit(30000), "the program did not end: it took the arguments for a snapshot file");
+    QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.Events().isEmpty(), program.StandardOutput().constData()); // no window, no box
+    QCOMPARE(program.ExitCode(), exitCode);
+    const QByteArray said = exitCode == 0 ? program.StandardOutput() : program.StandardError();
+    QVERIFY2(said.contains(output), said.constData());
+    // Nothing was made in the user's folders.
+    const QStringList made = QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(made, QStringList{QStringLiteral("run")});
+}
+
+// The one file named is the one the window starts from (here one that is not there,
+// which the window says at once).
+void TestAppSingle::snapshotFileNamedReachesTheWindow()
+{
+    const QString home = m_dir.filePath(QStringLiteral("named-snapshot"));
+    CMeshlookProcess program(home, home + QStringLiteral("/run"));
+    QVERIFY(program.Start(m_netns->Name(), {}, {home + QStringLiteral("/none.nms")}));
+    const QJsonObject box = program.WaitFor(
+        [](const QJsonObject &e) {
+            const QString text = e.value(QStringLiteral("text")).toString();
+            return text == QStringLiteral("指定されたスナップショットファイルからの起動に失敗しました。")
+                || text.contains(QStringLiteral("snapshot file"), Qt::CaseInsensitive);
+        },
+        60000);
+    QVERIFY2(!box.isEmpty(), program.StandardOutput().constData());
+    program.Send("close");
+    QVERIFY(program.WaitForExit(30000));
+}
