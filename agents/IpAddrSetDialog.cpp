@@ -261,9 +261,13 @@ void ipaddrsetdialog::on_okbtn_clicked()
 
 void ipaddrsetdialog::reject()
 {
-    // The agent may take the setting even so: the dialog stays until it has said.
-    if (ChangeOut())
-        return;
+    // Cancel and Escape end the wait for an agent that does not answer: the user is not
+    // held for the request's every attempt. The agent may still take the setting; the
+    // monitor shows the address it reports, and the answer that comes is not shown.
+    if (ChangeOut()) {
+        m_abandoned = true;
+        qCDebug(lcAgentDialogs, "[%s][%d] SetIPAddress: the wait for the agent was cancelled", "reject", __LINE__);
+    }
     QDialog::reject();
 }
 
@@ -289,7 +293,9 @@ void ipaddrsetdialog::SetIpAddr()
     const int vlanNumber = m_vlanNumber;
     const std::string addressText = address.toStdString();
     const std::string maskText = mask.toStdString();
-    buttonBox->setEnabled(false);
+    // OK is off until the agent answers, so one OK sends once; Cancel stays on.
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    m_abandoned = false;
     m_requests.Send(
         [facade, mac, addressText, maskText, vlanNumber, dhcp] {
             const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
@@ -301,7 +307,14 @@ void ipaddrsetdialog::SetIpAddr()
 
 void ipaddrsetdialog::ChangeAnswered(const QString &address, quint32 result)
 {
-    buttonBox->setEnabled(true);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    if (m_abandoned) {
+        // The user cancelled the wait: the dialog is closed, and no box comes after it.
+        m_abandoned = false;
+        qCDebug(lcAgentDialogs, "[%s][%d] SetIPAddress answered after the wait was cancelled (code:0x%08X)",
+                  "ChangeAnswered", __LINE__, result);
+        return;
+    }
     if (result != 0) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("[%1][%2] SetIPAddress 0x%3")
                                                  .arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(result, 0, 16);

@@ -4,9 +4,11 @@
 // the facade and reports the outcome in a box; a failure keeps the dialog open with
 // what was typed. The VLAN number the setting belongs to goes back unchanged.
 //
-// GUI thread only. The setting goes out from a pooled worker; while the agent has not
-// answered the dialog holds: OK and Cancel off and closing refused, so one OK sends
-// once.
+// GUI thread only. The setting goes out from a pooled worker, as the user's request
+// (before the monitor's polls of the agent): the dialog keeps answering while the agent
+// is silent, OK off until the agent answered, so one OK sends once. Cancel and Escape
+// end the wait: the dialog closes rejected, and a late answer shows nothing and
+// announces nothing (the monitor shows the address the agent reports).
 
 #include "common/QvzRequestSender.h"
 
@@ -69,6 +71,8 @@ private:
     IQvzNetworkController &m_facade;
     QByteArray m_mac;
     int m_vlanNumber;
+    // The user cancelled the wait for the setting sent last.
+    bool m_abandoned = false;
 
     QGroupBox *groupBoxIPAddressSet = nullptr;
     QRadioButton *radioButtonDHCP = nullptr;

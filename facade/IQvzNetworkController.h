@@ -20,8 +20,8 @@
 // The requests of all threads to one switch are served one at a time, in the order they
 // came, a user's before the monitor's: a request made for the user (a dialog's read or
 // setting, a user's action) is made inside a CQvzUserRequest on the thread that sends
-// it, and then never waits for the monitor's polls queued for that switch, nor for more
-// than one attempt of a poll retrying against a silent switch.
+// it, and then never waits for the monitor's polls queued for that switch, nor for the
+// attempt of a poll waiting for a silent switch (that attempt is sent again after it).
 //
 // The extended-function records (requests, replies and the helpers that read and make
 // their values) are the protocol's own (protocol/codec/WinPcapExtendedRecords.h): the

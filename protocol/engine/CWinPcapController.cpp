@@ -170,10 +170,21 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         return rc;
 
     CWinPcapWaiter waiter(id, targetMac, &packet, exchange.collector);
-    const auto stop = [this] { return Stopping(); };
-    for (int attempt = 0; attempt <= exchange.retries; ++attempt) {
+    // A poll ends its wait when a user's request queues for the switch (the ticket that
+    // queues wakes it): that attempt gives the switch to the user and is sent again
+    // after, without counting as one.
+    RequestLockHold *const hold = HoldOfThisThread();
+    bool givingWay = false;
+    const auto stop = [this, hold, &givingWay] {
+        if (Stopping())
+            return true;
+        givingWay = hold && hold->ShouldGiveWay();
+        return givingWay;
+    };
+    for (int attempt = 0; attempt <= exchange.retries;) {
         if (exchange.collector)
             exchange.collector->Restart();
+        givingWay = false;
         m_link.AddWaiter(waiter);
         if (m_link.SendData(encoded.payload, encoded.length, exchange.kind, targetMac) != 0) {
             m_link.RemoveWaiter(waiter);
@@ -183,11 +194,11 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         const CWinPcapNIF::WaitEnd end = m_link.WaitForReply(waiter, deadline, stop);
         // A reply that arrives after this is dropped by the receive thread: nobody waits.
         if (m_link.RemoveWaiter(waiter)) {
-            if (RequestLockHold *hold = HoldOfThisThread())
+            if (hold)
                 hold->NoteReply();
             return 0;
         }
-        if (end == CWinPcapNIF::WaitEnd::Stopped)
+        if (end == CWinPcapNIF::WaitEnd::Stopped && (!givingWay || Stopping()))
             return QVZ_ERR_GENERAL;
 
         if (isFunctionRequest) {
@@ -195,15 +206,19 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
             StWPCSwitchPacket abort{};
             abort.operation = WPC_OP_ABORT_REQUEST;
             SendPacketData(abort, targetMac, WPC_KIND_BASIC);
-            if (sequenceIndex != 0)
+            if (sequenceIndex != 0 && !givingWay)
                 return QVZ_ERR_NTWK_TIMEOUT; // a later page is not asked for again
         }
-        // A user waiting for this switch is not kept for this exchange's every attempt.
-        if (attempt < exchange.retries) {
-            RequestLockHold *hold = HoldOfThisThread();
-            if (hold && !hold->LetUserGoFirst())
+        if (end == CWinPcapNIF::WaitEnd::Stopped) {
+            // Cut short for the user: the same attempt again once the user's is done.
+            if (!hold->GiveWayInAttempt())
                 return QVZ_ERR_GENERAL;
+            continue;
         }
+        ++attempt;
+        // A user waiting for this switch is not kept for this exchange's every attempt.
+        if (attempt <= exchange.retries && hold && !hold->LetUserGoFirst())
+            return QVZ_ERR_GENERAL;
     }
     return QVZ_ERR_NTWK_TIMEOUT;
 }

@@ -24,9 +24,14 @@
 // thread holds a UserRequestScope) goes before the monitor's polls that wait with it,
 // and a poll that has had no reply yet gives the switch up between two attempts when
 // a user's request waits for it, and goes on after that request, before the other
-// polls. So a user waits for at most one attempt of a poll, never for a poll's every
-// attempt nor for the polls queued before it, and no request waits behind ones that
-// came after it in its own class.
+// polls. A poll that is waiting for its reply when a user's request queues for the
+// switch is woken at once: the attempt it was waiting for ends without counting as one
+// (the switch is not taken for lost, nor the reading for failed), the switch goes to
+// the user, and the poll then sends that attempt again; a late reply to it is dropped
+// while the user's exchange runs, or completes the attempt sent again (it carries the
+// same id). So a user waits for no attempt of a poll that has had no reply, nor for
+// the polls queued before it, and no request waits behind ones that came after it in
+// its own class. A poll that has had a reply keeps the switch to its end.
 //
 // Threads and locks are the standard library's. Locks, outermost first: request
 // lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
@@ -525,21 +530,29 @@ private:
     CWinPcapNIF m_link;
     IWinPcapRequestPolicy *m_policy;
     std::atomic<bool> m_fwUpdateCancel{false};
-    // The request lock of each switch: the switches with an exchange under way, and the
-    // tickets of the exchanges waiting for one, in order of arrival. Few at a time (the
-    // callers are bounded), so lists. An exchange that ends hands its switch straight
-    // to the next ticket (the first user's, else the first poll that gave the switch up,
-    // else the first) and wakes that one alone; only another exchange with the same
-    // switch waits.
+    // The request lock of each switch: the switches with an exchange under way (each
+    // with the hold of that exchange), and the tickets of the exchanges waiting for
+    // one, in order of arrival. Few at a time (the callers are bounded), so lists. An
+    // exchange that ends hands its switch straight to the next ticket (the first
+    // user's, else the first poll that gave the switch up, else the first) and wakes
+    // that one alone; only another exchange with the same switch waits. A user's
+    // ticket that queues behind a poll asks that poll to give the switch up and wakes
+    // its wait for a reply.
+    class RequestLockHold;
     struct StRequestTicket {
         quint64 sw = 0;
+        RequestLockHold *hold = nullptr; // the exchange the ticket takes the switch for
         bool user = false;
         bool resumed = false; // a poll that gave the switch up to a user's request
         bool granted = false;
         std::condition_variable wake;
     };
+    struct StSwitchUnderWay {
+        quint64 sw = 0;
+        RequestLockHold *hold = nullptr;
+    };
     std::mutex m_requestLock;
-    std::vector<quint64> m_requestsUnderWay;
+    std::vector<StSwitchUnderWay> m_requestsUnderWay;
     std::list<StRequestTicket *> m_requestQueue;
     // Under m_requestLock: waits for the switch unless it is free and nobody queues for
     // it; false when the engine terminated first (the switch is not held then).
@@ -547,6 +560,9 @@ private:
     // Under m_requestLock: the switch is given to its next ticket, or freed.
     void HandSwitchOnLocked(quint64 sw);
     bool UserWaitsLocked(quint64 sw) const;
+    // Under m_requestLock, by a user's ticket that queues: the poll under way with the
+    // switch is asked to give it up, and its wait for a reply is woken.
+    void AskPollToGiveWayLocked(quint64 sw);
     std::thread m_watchThread;
     std::atomic<bool> m_watchRunning{false};
     std::atomic<bool> m_suspend{false};
@@ -565,26 +581,49 @@ private:
     class RequestLockHold
     {
     public:
+        // An exchange gives the switch up in the middle of an attempt at most this many
+        // times; after that it lets a user's request go only between its attempts, so
+        // that requests of the user's that follow one another without end cannot keep
+        // it sending the same attempt again for ever.
+        static constexpr int kGiveWayInAttemptMax = 16;
+
         RequestLockHold(CWinPcapController &owner, const quint8 *mac);
         ~RequestLockHold();
         RequestLockHold(const RequestLockHold &) = delete;
         RequestLockHold &operator=(const RequestLockHold &) = delete;
 
         const CWinPcapController &Owner() const { return m_owner; }
+        bool IsUser() const { return m_user; }
         // A reply came in under this hold: from now on the exchange keeps the switch
         // to its end (its pages and tables belong together).
-        void NoteReply() { m_replied = true; }
+        void NoteReply() { m_replied.store(true); }
+        bool HasReply() const { return m_replied.load(); }
+        // Under m_requestLock: a user's request queued for the switch (set), or the
+        // switch was given to this exchange (cleared).
+        void SetUserWaits(bool waits) { m_userWaits.store(waits); }
+        // On the exchange's own thread, while it waits for a reply (also under the
+        // link's wait-table lock): whether it is to end that wait now and give the
+        // switch to the user's request that queued for it.
+        bool ShouldGiveWay() const
+        {
+            return !m_user && !m_replied.load() && m_userWaits.load() && m_givenWayInAttempt < kGiveWayInAttemptMax;
+        }
         // Between two attempts: a poll that has had no reply yet lets a user's request
         // waiting for its switch go first, then takes the switch back. False when the
         // engine terminated meanwhile (the switch is not held any more).
         bool LetUserGoFirst();
+        // The same in the middle of an attempt, whose wait ShouldGiveWay ended: the
+        // attempt is then sent again.
+        bool GiveWayInAttempt();
 
     private:
         CWinPcapController &m_owner;
         quint64 m_switch;
         bool m_user;
         bool m_held = false;
-        bool m_replied = false;
+        std::atomic<bool> m_replied{false};
+        std::atomic<bool> m_userWaits{false};
+        int m_givenWayInAttempt = 0;
     };
     // The hold of this engine's this thread has, or null.
     RequestLockHold *HoldOfThisThread() const;

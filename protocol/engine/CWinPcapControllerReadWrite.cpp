@@ -46,26 +46,49 @@ bool CWPCUserRequestScope::IsOpen()
 
 bool CWinPcapController::TakeSwitchLocked(std::unique_lock<std::mutex> &lock, StRequestTicket &ticket)
 {
-    const bool busy = std::find(m_requestsUnderWay.begin(), m_requestsUnderWay.end(), ticket.sw)
-        != m_requestsUnderWay.end();
+    const bool busy = std::any_of(m_requestsUnderWay.begin(), m_requestsUnderWay.end(),
+                                  [&ticket](const StSwitchUnderWay &u) { return u.sw == ticket.sw; });
     const bool queued = std::any_of(m_requestQueue.begin(), m_requestQueue.end(),
                                     [&ticket](const StRequestTicket *t) { return t->sw == ticket.sw; });
     if (!busy && !queued) {
-        m_requestsUnderWay.push_back(ticket.sw);
+        m_requestsUnderWay.push_back(StSwitchUnderWay{ticket.sw, ticket.hold});
+        if (ticket.hold)
+            ticket.hold->SetUserWaits(false);
         return true;
     }
     // The switch is handed over by whoever ends its exchange: no one overtakes a ticket
     // between the release and the wake.
     m_requestQueue.push_back(&ticket);
+    if (ticket.user)
+        AskPollToGiveWayLocked(ticket.sw);
     ticket.wake.wait(lock, [&] { return ticket.granted || m_terminate.load(); });
     if (!ticket.granted)
         m_requestQueue.remove(&ticket);
     return ticket.granted;
 }
 
+void CWinPcapController::AskPollToGiveWayLocked(quint64 sw)
+{
+    const auto underWay = std::find_if(m_requestsUnderWay.begin(), m_requestsUnderWay.end(),
+                                       [sw](const StSwitchUnderWay &u) { return u.sw == sw; });
+    // The hold is alive while it has the switch: it gives the switch up under this lock.
+    RequestLockHold *hold = underWay != m_requestsUnderWay.end() ? underWay->hold : nullptr;
+    if (!hold || hold->IsUser() || hold->HasReply())
+        return;
+    hold->SetUserWaits(true);
+    // The poll's wait for its reply looks at ShouldGiveWay again, under the link's
+    // wait-table lock: set before, it is seen, so the wake is never lost to a wait
+    // that has not begun yet.
+    quint8 mac[WPC_MAC_LEN];
+    for (int i = WPC_MAC_LEN - 1; i >= 0; --i, sw >>= 8)
+        mac[i] = static_cast<quint8>(sw);
+    m_link.WakeWaiterOf(mac);
+}
+
 void CWinPcapController::HandSwitchOnLocked(quint64 sw)
 {
-    m_requestsUnderWay.erase(std::find(m_requestsUnderWay.begin(), m_requestsUnderWay.end(), sw));
+    m_requestsUnderWay.erase(std::find_if(m_requestsUnderWay.begin(), m_requestsUnderWay.end(),
+                                          [sw](const StSwitchUnderWay &u) { return u.sw == sw; }));
     StRequestTicket *next = nullptr;
     int rank = 0; // 3 a user's, 2 a poll going on after one, 1 any other
     for (StRequestTicket *t : m_requestQueue) {
@@ -82,7 +105,11 @@ void CWinPcapController::HandSwitchOnLocked(quint64 sw)
     if (!next)
         return;
     m_requestQueue.remove(next);
-    m_requestsUnderWay.push_back(sw);
+    m_requestsUnderWay.push_back(StSwitchUnderWay{sw, next->hold});
+    // Given the switch, the exchange owes no one a turn: every user's ticket queued for
+    // it went first, and one that queues from now on asks again.
+    if (next->hold)
+        next->hold->SetUserWaits(false);
     next->granted = true;
     // Under the lock: the ticket lives on its requester's stack until it has seen this.
     next->wake.notify_one();
@@ -103,6 +130,7 @@ CWinPcapController::RequestLockHold::RequestLockHold(CWinPcapController &owner, 
                "a request was started by the thread that holds the request lock");
     StRequestTicket ticket;
     ticket.sw = m_switch;
+    ticket.hold = this;
     ticket.user = m_user;
     std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
     m_held = m_owner.TakeSwitchLocked(lock, ticket);
@@ -124,17 +152,26 @@ bool CWinPcapController::RequestLockHold::LetUserGoFirst()
         return false;
     // A user's exchange is never put behind another, and one that has had a reply
     // keeps its switch: its pages and tables belong together.
-    if (m_user || m_replied)
+    if (m_user || m_replied.load())
         return true;
     std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
-    if (!m_owner.UserWaitsLocked(m_switch))
+    if (!m_owner.UserWaitsLocked(m_switch)) {
+        m_userWaits.store(false);
         return true;
+    }
     m_owner.HandSwitchOnLocked(m_switch);
     StRequestTicket ticket;
     ticket.sw = m_switch;
+    ticket.hold = this;
     ticket.resumed = true;
     m_held = m_owner.TakeSwitchLocked(lock, ticket);
     return m_held;
+}
+
+bool CWinPcapController::RequestLockHold::GiveWayInAttempt()
+{
+    ++m_givenWayInAttempt;
+    return LetUserGoFirst();
 }
 
 CWinPcapController::RequestLockHold *CWinPcapController::HoldOfThisThread() const

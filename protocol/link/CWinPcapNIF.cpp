@@ -678,6 +678,35 @@ void CWinPcapNIF::WakeWaiters()
         capture->Interrupt();
 }
 
+void CWinPcapNIF::WakeWaiterOf(const quint8 *targetMac)
+{
+    if (!targetMac)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        bool found = false;
+        for (CWinPcapWaiter *waiter : m_waiters) {
+            if (!SameMac(waiter->m_target.data(), targetMac))
+                continue;
+            if (!found) {
+                // As for a stop: the generation is raised first, so a read about to
+                // begin looks at its stop condition, whichever request it belongs to.
+                m_wakeGeneration.fetch_add(1);
+                found = true;
+            }
+            waiter->m_wake.notify_one();
+        }
+        if (!found)
+            return;
+    }
+    // The request may be the one reading the capture; any other reader reads again.
+    if (m_readers.load() == 0)
+        return;
+    const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
+    if (capture)
+        capture->Interrupt();
+}
+
 int CWinPcapNIF::WaiterCount() const
 {
     std::lock_guard<std::mutex> lock(m_waitLock);

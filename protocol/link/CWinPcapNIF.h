@@ -207,6 +207,11 @@ public:
                          const std::function<bool()> &stop);
     // Makes every waiting request look at its stop condition again.
     void WakeWaiters();
+    // Makes the requests waiting for a reply from the switch with this MAC look at
+    // their stop conditions again; a read of the capture under way is broken off, and
+    // a reader whose condition still holds reads on. Nothing when no request waits for
+    // that switch.
+    void WakeWaiterOf(const quint8 *targetMac);
     int WaiterCount() const;
     // The passes the receive thread has made (each a wake of it, at most).
     quint64 ReceivePasses() const { return m_receivePasses.load(std::memory_order_relaxed); }

@@ -31,6 +31,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -201,6 +203,8 @@ private slots:
     void ipDialogSends();
     void ipDialogAnswersWhileTheAgentIsSilent_data();
     void ipDialogAnswersWhileTheAgentIsSilent();
+    void ipDialogCancelEndsTheWaitForASilentAgent_data();
+    void ipDialogCancelEndsTheWaitForASilentAgent();
     void ipDialogScreenshot();
 
     void firmwareStates_data();
@@ -483,7 +487,8 @@ void TestAgentsDialogs::ipDialogSends()
 }
 
 // The dialog keeps answering while the agent keeps the change waiting, and holds
-// meanwhile: a second OK sends nothing and a cancel does not close it.
+// meanwhile: a second OK sends nothing, and Cancel stays on (it ends the wait: see
+// ipDialogCancelEndsTheWaitForASilentAgent).
 void TestAgentsDialogs::ipDialogAnswersWhileTheAgentIsSilent_data()
 {
     QTest::addColumn<quint32>("facadeCode");
@@ -511,15 +516,14 @@ void TestAgentsDialogs::ipDialogAnswersWhileTheAgentIsSilent()
     connect(&dialog, &QDialog::finished, this, [&] { ++finished; });
     dialog.show();
     QPushButton *ok = Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+    QPushButton *cancel = Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Cancel);
 
     bool heldWhileSilent = false;
     CSilenceProber prober(silent->silence, kAnswersWanted, true, [&](int answered) {
         if (answered == kAnswersWanted / 2) {
             ok->click();
             QMetaObject::invokeMethod(&dialog, "on_okbtn_clicked", Qt::DirectConnection);
-            dialog.reject();
-            dialog.close();
-            heldWhileSilent = dialog.isVisible() && !ok->isEnabled() && finished == 0;
+            heldWhileSilent = dialog.isVisible() && !ok->isEnabled() && cancel->isEnabled() && finished == 0;
         }
     });
 
@@ -546,6 +550,55 @@ void TestAgentsDialogs::ipDialogAnswersWhileTheAgentIsSilent()
     } else {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
+}
+
+void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("deleted"); // the dialog is gone before the agent answers, as its opener deletes it
+    QTest::newRow("Cancel") << false << false;
+    QTest::newRow("Escape") << true << false;
+    QTest::newRow("Cancel, the dialog deleted") << false << true;
+}
+
+// An agent that fell silent keeps the new address waiting: Cancel or Escape ends the
+// wait at once, the dialog closes rejected, and the answer that comes later shows no
+// box and announces nothing, whether the dialog is still there or gone.
+void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, deleted);
+    auto *silent = new CSilentSetAddressFacade;
+    silent->SetDevice(kMac, FakeNetworkController::Device());
+    m_fake.reset(silent);
+    QPointer<ipaddrsetdialog> dialog = new ipaddrsetdialog(Raw(kMac), false, QStringLiteral("192.168.1.20"),
+                                                           QStringLiteral("255.255.255.0"), 3, m_host, Facade());
+    const auto deleteDialog = qScopeGuard([&] { delete dialog.data(); });
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    auto *buttons = Child<QDialogButtonBox>(dialog.data(), "buttonBox");
+    buttons->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Waiting(), CSwitchSilence::kHangMs);
+    if (escape)
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    else
+        buttons->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY2(!dialog->isVisible(), "the dialog is still open while the agent is silent");
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    if (deleted)
+        delete dialog.data();
+    silent->silence.Answer();
+    // The agent took the setting after all; its answer is dropped.
+    QTRY_COMPARE_WITH_TIMEOUT(silent->written(QStringLiteral("SetIPAddress")).toString(),
+                              QStringLiteral("192.168.1.20/255.255.255.0/3/0"), CSwitchSilence::kHangMs);
+    QCOMPARE(silent->count(QStringLiteral("SetIPAddress")), 1);
+    if (dialog)
+        QTRY_VERIFY(!dialog->ChangeOut());
+    else
+        QTest::qWait(QvzTiming::Ms(QvzTiming::ThreadStopWait)); // an answer to nobody would arrive meanwhile
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(m_dialogs.boxes, QStringList());
+    QCOMPARE(m_host.log, QStringList());
 }
 
 void TestAgentsDialogs::ipDialogScreenshot()

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -64,6 +65,7 @@ private slots:
     void learnedMacsSurviveADroppedPage();
     void managementAddressSetAndReadBack();
     void capabilityFollowsTheSwitchesFirmware();
+    void userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch_data();
     void userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch();
 
 private:
@@ -370,13 +372,26 @@ void TestFacadeE2eRequests::capabilityFollowsTheSwitchesFirmware()
     QCOMPARE(FunctionRequests(peer, 0x0102).size(), 2);
 }
 
+void TestFacadeE2eRequests::userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch_data()
+{
+    QTest::addColumn<bool>("answered");    // the user reads the name the switch answers, else a port it is silent about
+    QTest::addColumn<int>("boundAttempts"); // the user's own bound, in attempts
+    QTest::newRow("answered name read") << true << 0;
+    QTest::newRow("silent port read") << false << 2;
+}
+
 void TestFacadeE2eRequests::userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch()
 {
     // The switch has fallen silent to the monitor's port reads (each poll waits out both
-    // its attempts), and three monitor threads poll it back to back. A dialog's read of
-    // its name, which it still answers, goes before the polls queued for the switch and
-    // between two attempts of the poll under way: it is answered within its own bound
-    // (two attempts), however many polls wait.
+    // its attempts), and three monitor threads poll it back to back. A dialog's read
+    // comes just after a poll's attempt went out: it goes before the polls queued for
+    // the switch, and the attempt under way ends at once for it. So the read ends
+    // within its own bound (its reply, or its own two attempts) and a small margin,
+    // never after the rest of the poll's attempt, however many polls wait. A poll cut
+    // short sends that attempt again: each still ends as it would have, timed out after
+    // both its own attempts.
+    QFETCH(bool, answered);
+    QFETCH(int, boundAttempts);
     const QByteArray a = SwitchMac(7);
     m_models.SetModel(a, kJxq4700_8Poe);
     SimSwitchProcess *peer = Bring({QJsonObject{
@@ -385,45 +400,85 @@ void TestFacadeE2eRequests::userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch
         {"rules", QJsonArray{QJsonObject{{"function", "status-port-speed"}, {"access", "get"}, {"silent", true}}}}}});
     if (!peer)
         return;
+    constexpr int kPollPort = 3;
+    constexpr int kUserPort = 4;
+    constexpr quint32 kPortSpeed = 0x0206;
     const int attemptMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
     std::atomic<bool> polling{true};
-    std::atomic<int> polls{0};
+    std::mutex resultsLock;
+    QList<quint32> pollResults;
     std::vector<std::thread> pollers;
     for (int i = 0; i < 3; ++i) {
         pollers.emplace_back([&] {
             while (polling.load()) {
                 int speed = 0;
-                m_facade->GetPortSpeed(Raw(a), 3, &speed);
-                ++polls;
+                const quint32 rc = m_facade->GetPortSpeed(Raw(a), kPollPort, &speed);
+                std::lock_guard<std::mutex> lock(resultsLock);
+                pollResults.append(rc);
             }
         });
     }
-    const auto stopPolling = qScopeGuard([&] {
+    auto stopPolling = qScopeGuard([&] {
         polling = false;
         for (std::thread &t : pollers)
             t.join();
     });
-    // A poll is under way and the two others queue behind it.
-    QTRY_VERIFY_WITH_TIMEOUT(!FunctionRequests(peer, 0x0206).isEmpty(), 10000);
-    for (int round = 0; round < 3; ++round) {
-        char name[65] = {};
+    const auto pollAttempt = [](const QJsonObject &e) {
+        return SimSwitchProcess::Request(8)(e) && e.value("function").toInt() == int(kPortSpeed)
+            && e.value("index").toArray().first().toInt() == kPollPort;
+    };
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        // Just after a poll's attempt went out: the most of an attempt is left to wait.
+        QVERIFY(peer->WaitFor(pollAttempt, peer->Count(pollAttempt) + 1, 10000));
         QElapsedTimer clock;
         clock.start();
+        char name[65] = {};
+        int speed = -7;
         quint32 rc = 0;
         {
             const CQvzUserRequest user;
-            rc = m_facade->GetSystemName(Raw(a), name, sizeof name);
+            rc = answered ? m_facade->GetSystemName(Raw(a), name, sizeof name)
+                          : m_facade->GetPortSpeed(Raw(a), kUserPort, &speed);
         }
         const qint64 tookMs = clock.elapsed();
-        QCOMPARE(rc, 0u);
-        QCOMPARE(QByteArray(name), QByteArray("core-sw"));
-        QVERIFY2(tookMs < 2 * attemptMs,
-                 qPrintable(QStringLiteral("round %1: the user's read took %2 ms; its bound is %3 ms")
+        const qint64 boundMs = boundAttempts * attemptMs + attemptMs / 2;
+        QVERIFY2(tookMs < boundMs,
+                 qPrintable(QStringLiteral("round %1: the user's read took %2 ms; its own bound and a margin are "
+                                           "%3 ms, one attempt %4 ms")
                                 .arg(round)
                                 .arg(tookMs)
-                                .arg(2 * attemptMs)));
+                                .arg(boundMs)
+                                .arg(attemptMs)));
+        if (answered) {
+            QCOMPARE(rc, 0u);
+            QCOMPARE(QByteArray(name), QByteArray("core-sw"));
+        } else {
+            QCOMPARE(rc, quint32(QVZ_ERR_NTWK_TIMEOUT));
+        }
     }
-    QVERIFY(FunctionRequests(peer, 0x0206).size() >= 2);
+    stopPolling.dismiss();
+    polling = false;
+    for (std::thread &t : pollers)
+        t.join();
+
+    // Every poll timed out after both its attempts (one id each); those cut short sent
+    // an attempt more, one for each user's read at least.
+    QVERIFY(!pollResults.isEmpty());
+    for (quint32 rc : qAsConst(pollResults))
+        QCOMPARE(rc, quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QHash<int, int> sendsOfPoll;
+    for (const QJsonObject &e : FunctionRequests(peer, kPortSpeed)) {
+        if (pollAttempt(e))
+            ++sendsOfPoll[e.value("id").toInt()];
+    }
+    QCOMPARE(sendsOfPoll.size(), pollResults.size());
+    int sentAgain = 0;
+    for (auto it = sendsOfPoll.cbegin(); it != sendsOfPoll.cend(); ++it) {
+        QVERIFY2(it.value() >= 2, qPrintable(QStringLiteral("poll %1 was sent %2 times").arg(it.key()).arg(it.value())));
+        sentAgain += it.value() - 2;
+    }
+    QVERIFY2(sentAgain >= kRounds, qPrintable(QStringLiteral("%1 attempts of polls were sent again").arg(sentAgain)));
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eRequests)

@@ -1,12 +1,14 @@
 // The order of the exchanges with one switch: one at a time, served in the order they
 // came, a user's request before the monitor's polls waiting with it, and a poll that
-// retries against a silent switch letting a waiting user's request go between its
-// attempts. Against a switch played over the fake capture backend: a request the
-// test holds stays unanswered until the test answers it, every other is answered at
-// once, and the switch's log of requests is the order in which they were served.
+// waits for a reply ending that wait when a user's request queues, giving the switch to
+// it and sending its attempt again after, without counting the attempt cut short.
+// Against a switch played over the fake capture backend: a request the test holds
+// stays unanswered until the test answers it, every other is answered at once, and
+// the switch's log of requests is the order in which they were served.
 //
-// Every wait below is bounded only to show a hang; none measures speed, but the last
-// test's, which shows that a user waits for one attempt of a poll, not for all of them.
+// Every wait below is bounded only to show a hang; none measures speed, but
+// userDoesNotWaitForTheAttemptOfAPoll's, which shows that a user does not wait for the
+// rest of a poll's attempt.
 
 #include <QtTest>
 
@@ -53,18 +55,29 @@ struct HeldSwitch {
         });
     }
     // Answers the held read.
-    void Release()
+    void Release() { Answer(Held().last(), 5); }
+    // Answers one request with this speed value.
+    void Answer(const FakeRequest &r, qint64 speed)
     {
-        FakeRequest r;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            r = held.last();
-        }
-        const QByteArray body = VrmpTest::Int(0) + VrmpTest::Int(0) + VrmpTest::Int(5);
+        const QByteArray body = VrmpTest::Int(0) + VrmpTest::Int(0) + VrmpTest::Int(speed);
         engine.backend.Receive(VrmpTest::Frame(QByteArray(reinterpret_cast<const char *>(WPC_GROUP_MAC_13), 6),
                                                r.target, WPC_ETHERTYPE_VRMP,
                                                VrmpTest::Payload(0, r.id, r.target, r.sender,
                                                                  VrmpTest::App(WPC_OP_FUNCTION_REPLY, body))));
+    }
+    // The reads of kHeldPort the switch was sent, each attempt once.
+    QList<FakeRequest> Held()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return held;
+    }
+    // PortsAsked as a text, for a failure message.
+    QString PortsAskedText() const
+    {
+        QStringList ports;
+        for (int port : PortsAsked())
+            ports << QString::number(port);
+        return ports.join(QLatin1Char(' '));
     }
     // The ports read, in the order the switch was asked (each attempt once).
     QList<int> PortsAsked() const
@@ -85,23 +98,30 @@ struct Requesters {
     HeldSwitch &sw;
     std::vector<std::thread> threads;
     std::vector<std::unique_ptr<std::atomic<quint32>>> results;
+    std::vector<std::unique_ptr<std::atomic<int>>> speeds;
 
     // port read by a request of the user's or of the monitor's; its index.
     int Start(int port, bool user)
     {
         results.push_back(std::make_unique<std::atomic<quint32>>(0xFFFFFFFFu));
+        speeds.push_back(std::make_unique<std::atomic<int>>(-1));
         std::atomic<quint32> *result = results.back().get();
+        std::atomic<int> *speed = speeds.back().get();
         CWinPcapController *ctl = sw.engine.ctl.get();
-        threads.emplace_back([ctl, port, user, result] {
+        threads.emplace_back([ctl, port, user, result, speed] {
             std::unique_ptr<CWinPcapController::UserRequestScope> scope;
             if (user)
                 scope = std::make_unique<CWinPcapController::UserRequestScope>();
             int out = 0;
-            *result = ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), port, &out);
+            const quint32 rc = ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), port, &out);
+            *speed = out;
+            *result = rc;
         });
         return int(results.size()) - 1;
     }
     bool Ended(int i) const { return *results[size_t(i)] != 0xFFFFFFFFu; }
+    quint32 Result(int i) const { return *results[size_t(i)]; }
+    int Speed(int i) const { return *speeds[size_t(i)]; }
     bool AllEnded() const
     {
         for (size_t i = 0; i < results.size(); ++i) {
@@ -130,7 +150,10 @@ private slots:
     void oneExchangeWithASwitchAtATime();
     void requestsToOneSwitchServedInTheOrderTheyCame();
     void userRequestGoesBeforeTheQueuedPolls();
-    void retryingPollLetsTheUserGoBetweenItsAttempts();
+    void userDoesNotWaitForTheAttemptOfAPoll_data();
+    void userDoesNotWaitForTheAttemptOfAPoll();
+    void pollCutShortByUsersKeepsItsAttempts();
+    void lateReplyToAnAttemptCutShortIsDropped();
 };
 
 void TestProtocolRequestOrder::oneExchangeWithASwitchAtATime()
@@ -193,13 +216,27 @@ void TestProtocolRequestOrder::userRequestGoesBeforeTheQueuedPolls()
     QCOMPARE(sw.PortsAsked(), (QList<int>{kHeldPort, 20, 11, 12}));
 }
 
-void TestProtocolRequestOrder::retryingPollLetsTheUserGoBetweenItsAttempts()
+void TestProtocolRequestOrder::userDoesNotWaitForTheAttemptOfAPoll_data()
+{
+    QTest::addColumn<int>("port");            // the user's read; 20 answered, 31 silent
+    QTest::addColumn<quint32>("result");      // the user's
+    QTest::addColumn<int>("boundAttempts");   // the user's own bound, in attempts
+    QTest::addColumn<QList<int>>("asked");
+    // The poll's attempt cut short is sent again: it still has both of its own.
+    QTest::newRow("answered read") << 20 << 0u << 0 << QList<int>{30, 20, 30, 30};
+    QTest::newRow("silent read") << 31 << quint32(QVZ_ERR_NTWK_TIMEOUT) << 2 << QList<int>{30, 31, 31, 30, 30};
+}
+
+void TestProtocolRequestOrder::userDoesNotWaitForTheAttemptOfAPoll()
 {
     // A poll reads a port the switch is silent about: two attempts, each its whole
-    // time-out. A dialog's read comes during the first attempt: it goes out after that
-    // attempt, before the poll's second, and is answered within one attempt of the poll
-    // and its own reply, well inside its own bound (two attempts). The poll then goes
-    // on and times out as it would have.
+    // time-out. A dialog's read comes just after the poll's first attempt went out:
+    // the poll's wait ends at once, the user's read goes out and ends within its own
+    // bound (its reply, or its own two attempts), not after the rest of the poll's
+    // attempt. The poll then sends that attempt again and times out as it would have,
+    // after both its attempts.
+    QFETCH(int, port);
+    QFETCH(int, boundAttempts);
     QvzTiming::SetScalePercent(20);
     const int attemptMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
     HeldSwitch sw;
@@ -209,16 +246,82 @@ void TestProtocolRequestOrder::retryingPollLetsTheUserGoBetweenItsAttempts()
     QTRY_COMPARE_WITH_TIMEOUT(sw.PortsAsked(), QList<int>{30}, kHangMs);
     QElapsedTimer clock;
     clock.start();
-    const int user = requests.Start(20, true);
+    const int user = requests.Start(port, true);
     QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(user), kHangMs);
     const qint64 userMs = clock.elapsed();
+    const qint64 boundMs = boundAttempts * attemptMs + attemptMs / 2;
+    QVERIFY2(userMs < boundMs, qPrintable(QStringLiteral("the user's read took %1 ms; its own bound and a margin "
+                                                         "are %2 ms, one attempt of the poll %3 ms")
+                                              .arg(userMs)
+                                              .arg(boundMs)
+                                              .arg(attemptMs)));
+    QTEST(requests.Result(user), "result");
     QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(poll), kHangMs);
-    QCOMPARE(sw.PortsAsked(), (QList<int>{30, 20, 30}));
-    QCOMPARE(quint32(*requests.results[size_t(user)]), 0u);
-    QCOMPARE(quint32(*requests.results[size_t(poll)]), quint32(QVZ_ERR_NTWK_TIMEOUT));
-    QVERIFY2(userMs < 2 * attemptMs, qPrintable(QStringLiteral("the user's read took %1 ms; one attempt is %2 ms")
-                                                     .arg(userMs)
-                                                     .arg(attemptMs)));
+    QTEST(sw.PortsAsked(), "asked");
+    QCOMPARE(requests.Result(poll), quint32(QVZ_ERR_NTWK_TIMEOUT));
+}
+
+void TestProtocolRequestOrder::pollCutShortByUsersKeepsItsAttempts()
+{
+    // A poll of two attempts waits for the switch to answer; three dialog reads come
+    // one after another, each while the poll waits, more than the poll has attempts.
+    // Each one cuts the poll's attempt short, and none of those counts: the switch then
+    // answers the poll, and the poll ends with its reading, as without the users.
+    HeldSwitch sw;
+    Requesters requests{sw, {}, {}};
+    const int poll = requests.Start(kHeldPort, false);
+    QList<int> asked{kHeldPort};
+    QTRY_COMPARE_WITH_TIMEOUT(sw.PortsAsked(), asked, kHangMs);
+    for (int port = 21; port <= 23; ++port) {
+        const int user = requests.Start(port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(user), kHangMs);
+        QCOMPARE(requests.Result(user), 0u);
+        QVERIFY2(!requests.Ended(poll), qPrintable(QStringLiteral("the poll ended with 0x%1 after the user's read "
+                                                                  "of port %2; asked %3")
+                                                       .arg(requests.Result(poll), 0, 16)
+                                                       .arg(port)
+                                                       .arg(sw.PortsAskedText())));
+        asked << port << kHeldPort;
+        QTRY_COMPARE_WITH_TIMEOUT(sw.PortsAsked(), asked, kHangMs);
+    }
+    sw.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(poll), kHangMs);
+    QCOMPARE(requests.Result(poll), 0u);
+    QCOMPARE(requests.Speed(poll), 5);
+    QCOMPARE(sw.PortsAsked(), asked);
+    // Every attempt of the poll carried its one id.
+    const QList<FakeRequest> held = sw.Held();
+    QCOMPARE(held.size(), 4);
+    for (const FakeRequest &r : held)
+        QCOMPARE(r.id, held.first().id);
+}
+
+void TestProtocolRequestOrder::lateReplyToAnAttemptCutShortIsDropped()
+{
+    // A poll's attempt is cut short by a dialog's read of the same port, and the
+    // switch answers the poll's attempt while the user's read waits: that reply is
+    // dropped (the user's read is no longer waiting for it), the user's read ends with
+    // its own reply, and the poll, sent again with the same id, with the reply to it.
+    HeldSwitch sw;
+    Requesters requests{sw, {}, {}};
+    const int poll = requests.Start(kHeldPort, false);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Held().size(), 1, kHangMs);
+    const int user = requests.Start(kHeldPort, true);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Held().size(), 2, kHangMs);
+    const QList<FakeRequest> out = sw.Held();
+    QVERIFY(out[1].id != out[0].id);
+    sw.Answer(out[0], 6);  // late, to the attempt cut short
+    sw.Answer(out[1], 10); // the user's
+    QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(user), kHangMs);
+    QCOMPARE(requests.Result(user), 0u);
+    QCOMPARE(requests.Speed(user), 10);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Held().size(), 3, kHangMs);
+    QCOMPARE(sw.Held()[2].id, out[0].id);
+    QVERIFY(!requests.Ended(poll));
+    sw.Answer(sw.Held()[2], 6);
+    QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(poll), kHangMs);
+    QCOMPARE(requests.Result(poll), 0u);
+    QCOMPARE(requests.Speed(poll), 6);
 }
 
 QTEST_GUILESS_MAIN(TestProtocolRequestOrder)
