@@ -9,6 +9,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzTiming.h"
 #include "common/QvzWholeFile.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
@@ -39,6 +40,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -212,6 +214,10 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
         // And when a table behind another tab comes into view.
         table->viewport()->installEventFilter(this);
     }
+    m_switchedTab = ui.tabWidget_Slaves->currentIndex();
+    m_factsTimer = new QTimer(this);
+    m_factsTimer->setSingleShot(true);
+    connect(m_factsTimer, &QTimer::timeout, this, &CAgentListPane::DrawFactsInView);
     // The form's fixed 50 pixels were drawn for a smaller font: the label under each
     // icon is given the room this font and language need, never less than the form's.
     for (QToolButton *button : {ui.toolButtonRefresh_Slaves, ui.toolButton_DispSetting, ui.toolButton_ExportCsv,
@@ -228,8 +234,21 @@ bool CAgentListPane::eventFilter(QObject *watched, QEvent *event)
         for (int kind = 0; kind < 3; ++kind) {
             if (m_tabs[kind].table->viewport() != watched)
                 continue;
-            if (event->type() == QEvent::Show)
-                DrawComingIntoView(kind);
+            if (event->type() == QEvent::Show) {
+                if (kind == m_switchedTab) {
+                    DrawComingIntoView(kind);
+                } else {
+                    // A tab switched to shows its page before the tab widget tells of
+                    // the switch, whose handler draws it right after: drawn here too,
+                    // the list would be rebuilt twice for one click, the first time
+                    // with the search word of the tab left. Should no switch follow,
+                    // the table is drawn once this pass's events are served.
+                    QTimer::singleShot(0, this, [this, kind] {
+                        if (m_switchedTab != kind && m_tabs[kind].table->isVisible())
+                            DrawComingIntoView(kind);
+                    });
+                }
+            }
             MakeVisibleCells(kind);
         }
     }
@@ -273,6 +292,7 @@ int CAgentListPane::KindOf(const QTableWidget *table) const
 
 int CAgentListPane::UpdateSlavesInfo()
 {
+    ++m_rebuilds;
     QList<_SlavesInfo> old;
     m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &old);
     m_fwupMarks.clear();
@@ -1025,6 +1045,40 @@ void CAgentListPane::RefreshAfterTree()
     }
 }
 
+void CAgentListPane::RegistryFactsChanged()
+{
+    if (!m_factsTimer->isActive())
+        m_factsTimer->start(QvzTiming::Ms(QvzTiming::AgentFactsRedraw));
+}
+
+void CAgentListPane::DrawFactsInView()
+{
+    // The agent list is a copy of the registry taken at its last rebuild, and the
+    // network may not change again for long after the registry has read a switch's
+    // name or firmware revision: without this, a table in view would go on showing
+    // the copy (a firmware tab without the agents whose revision came later).
+    QList<int> inView;
+    for (int kind : {SLAVES_TAB_LIST, SLAVES_TAB_FWUP, SLAVES_TAB_CONFIG}) {
+        if (m_tabs[kind].table->isVisible() && !m_tabs[kind].filling)
+            inView.append(kind);
+    }
+    if (inView.isEmpty())
+        return;
+    QList<_SlavesInfo> before;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &before);
+    UpdateSlavesInfo();
+    QList<_SlavesInfo> after;
+    m_host.GetSlavesInfoList(QVZ_WHERE, __LINE__, &after);
+    const bool same = std::equal(before.cbegin(), before.cend(), after.cbegin(), after.cend(),
+                                 [](const _SlavesInfo &a, const _SlavesInfo &b) { return Fields(a) == Fields(b); });
+    if (!same)
+        StampRetrieved();
+    // Each table compares what it would draw with what it shows, and draws the rows
+    // that differ only.
+    for (int kind : qAsConst(inView))
+        Redraw(kind);
+}
+
 void CAgentListPane::UpdateSlaveList()
 {
     UpdateSlavesInfo();
@@ -1164,6 +1218,7 @@ void CAgentListPane::on_pushButton_AllRelease_Config_clicked()
 
 void CAgentListPane::on_tabWidget_Slaves_currentChanged(int index)
 {
+    m_switchedTab = index;
     for (QLineEdit *edit : {ui.lineEdit_Search, ui.lineEdit_Search_FwUp, ui.lineEdit_Search_Config}) {
         const QSignalBlocker block(edit);
         edit->setText(QString());
@@ -1329,6 +1384,8 @@ QJsonArray CAgentListPane::SlaveHookRows()
                            {"name", text(row, 3)},
                            {"mac", QString::fromLatin1(mac.toHex())},
                            {"colour", colour.isValid() ? colour.value<QColor>().name() : QString()}};
+        if (kind != SLAVES_TAB_CONFIG)
+            object.insert(QStringLiteral("revision"), text(row, kind == SLAVES_TAB_LIST ? 9 : 5));
         if (kind != SLAVES_TAB_LIST)
             object.insert(QStringLiteral("checked"), RowBoxChecked(kind, row));
         rows.append(object);

@@ -34,6 +34,7 @@ class IQvzUserDialogs;
 class QEvent;
 class QTableWidget;
 class QTableWidgetItem;
+class QTimer;
 class QWidget;
 struct _PingThreadInfo;
 
@@ -103,6 +104,12 @@ public:
     // After a redraw of the tree: the list rebuilt, and each table drawn at once when
     // it is in view, else when it comes into view, from the model of that moment.
     void RefreshAfterTree();
+    // The registry learned a fact the agent list shows (a name, a firmware revision):
+    // the list is rebuilt and the tables in view drawn again, once for all the facts
+    // learned within AgentFactsRedraw; tables out of view wait for their view.
+    void RegistryFactsChanged();
+    // The agent list's rebuilds from the tree and the registry so far.
+    int ListRebuilds() const { return m_rebuilds; }
     // The list tab's time of retrieval: now.
     void StampRetrieved();
     int DispSlaves_FwUp() { return DispList_Slaves_FwUp(); }
@@ -139,7 +146,8 @@ public:
     void on_pushButton_DispSetting();
     void on_pushButton_ExportCsv();
 
-    // The current tab's rows for the test harness: route, name, MAC text, colour, mark.
+    // The current tab's rows for the test harness: route, name, MAC text, colour,
+    // firmware revision (list and firmware tabs), mark.
     QJsonArray SlaveHookRows();
 
 protected:
@@ -191,6 +199,8 @@ private:
     // A table coming into view: the list rebuilt from the tree and the registry of
     // this moment, and the table drawn from it.
     void DrawComingIntoView(int kind);
+    // The registry's facts of the last AgentFactsRedraw, drawn into the tables in view.
+    void DrawFactsInView();
     void UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans);
     int KindOf(const QTableWidget *table) const;
     int InitTable(int kind);
@@ -217,4 +227,9 @@ private:
     // The marks of the list a rebuild replaces, by MAC; used inside one rebuild only.
     QMap<QByteArray, bool> m_fwupMarks;
     QMap<QByteArray, bool> m_configMarks;
+    QTimer *m_factsTimer = nullptr;
+    int m_rebuilds = 0;
+    // The tab the last tab switch drew; a tab coming into view before its switch is
+    // drawn by the switch, right after.
+    int m_switchedTab = 0;
 };

@@ -1041,6 +1041,7 @@ private:
         QList<QByteArray> filled;
     } m_otherSwitchesFill;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
+    std::atomic<bool> m_agentFactsPosted{false}; // a call to the agent view waits on the GUI thread
 
     // ---- The settings' host (the rest it asks is answered above) ----
     void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
@@ -1181,6 +1182,10 @@ public:
     void GetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *out) override;
     void SetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *in) override;
     int UpdateSlavesInfo() { return m_agentPane->UpdateSlavesInfo(); }
+    int AgentListRebuilds() const { return m_agentPane->ListRebuilds(); }
+    // From any thread: the agent view is told on the GUI thread, one call waiting at a
+    // time however fast the registry learns (app/QVZmonitorAgents.cpp).
+    void NotifyAgentFactsChange() override;
     void SearchBaseDevice(QList<SlavesInfo> *list) { m_agentPane->SearchBaseDevice(list); }
     void CreateDispListSlaves(QList<SlavesInfo> *list, QByteArray mac, eNetWorkStatus status, QString route)
     {

@@ -22,6 +22,19 @@ QWidget *QVZmonitor::AddSlavesChkBoxCell(QByteArray mac, QWidget *table, _SLAVES
     return tableWidget ? m_agentPane->AddSlavesChkBoxCell(mac, tableWidget, kind, colour) : nullptr;
 }
 
+void QVZmonitor::NotifyAgentFactsChange()
+{
+    if (m_agentFactsPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_agentFactsPosted = false;
+            m_agentPane->RegistryFactsChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void QVZmonitor::SetDispSettingSlavesItem(bool *flags)
 {
     if (flags)

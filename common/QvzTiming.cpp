@@ -64,6 +64,8 @@ constexpr int kBase[] = {
     100,   // WindowEndPoll
     3000,  // WindowEndLimit: the end never holds the window longer than 3 s
     30000, // ActivationReadLimit
+    // The agent view
+    250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
 };
 // One value for every entry, in the order of the names: an entry added to one list
 // and not the other would shift every value after it.

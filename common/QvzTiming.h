@@ -67,6 +67,8 @@ enum Id {
     WindowEndPoll,          // the window's end: its pause between two looks at whether every component has ended
     WindowEndLimit,         // the window's end: how long it waits for the components before it goes on without them
     ActivationReadLimit,    // a connection on the window's socket that has not sent its whole message by then is dropped
+    // The agent view
+    AgentFactsRedraw,       // the tables in view are drawn again this long after the registry learned a fact they show
 
     IdCount
 };

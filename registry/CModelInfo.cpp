@@ -662,17 +662,35 @@ bool CModelInfo::GetModelFwUpdateExec(const unsigned char *mac)
 
 int CModelInfo::SetModelDetailInfo(const QByteArray &mac, const CModelDetailInfo &detail)
 {
-    QMutexLocker lock(&m_dataListMutex);
-    QList<CModelDataInfo>::iterator it;
-    if (FindModelDataInfo(mac, &it)) {
-        it->SetModelDetailInfo(detail);
-    } else {
-        CModelDataInfo record;
-        record.SetMacAddr(mac);
-        record.SetModelDetailInfo(detail);
-        ModelDataInfoList.append(record);
+    bool shownChanged = true;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (FindModelDataInfo(mac, &it)) {
+            shownChanged = !SameShownDetail(it->GetModelDetailInfo(), detail);
+            it->SetModelDetailInfo(detail);
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetModelDetailInfo(detail);
+            ModelDataInfoList.append(record);
+        }
     }
+    if (shownChanged)
+        NotifyAgentFacts();
     return 0;
+}
+
+bool CModelInfo::SameShownDetail(const CModelDetailInfo &a, const CModelDetailInfo &b)
+{
+    return a.GetIpAddr() == b.GetIpAddr() && a.GetSerialNumber() == b.GetSerialNumber()
+        && a.GetFirmwareRevision() == b.GetFirmwareRevision();
+}
+
+void CModelInfo::NotifyAgentFacts()
+{
+    if (m_host)
+        m_host->NotifyAgentFactsChange();
 }
 
 int CModelInfo::SetModelStatusPortAll(const QByteArray &mac, const StatusPortAll *const attributes[3])
@@ -1006,18 +1024,24 @@ int CModelInfo::SetModelFwUpdateExec(const unsigned char *mac, bool exec)
 
 int CModelInfo::SetModelDataModelName(const QByteArray &mac, const QString &name)
 {
-    QMutexLocker lock(&m_dataListMutex);
-    QList<CModelDataInfo>::iterator it;
-    if (FindModelDataInfo(mac, &it)) {
-        if (it->GetModelName() != name)
-            it->SetModelName(name);
-    } else {
-        CModelDataInfo record;
-        record.SetMacAddr(mac);
-        record.SetModelName(name);
-        record.SetUpdateTime(QvzCurrentDateTime());
-        ModelDataInfoList.append(record);
+    bool changed = true;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (FindModelDataInfo(mac, &it)) {
+            changed = it->GetModelName() != name;
+            if (changed)
+                it->SetModelName(name);
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetModelName(name);
+            record.SetUpdateTime(QvzCurrentDateTime());
+            ModelDataInfoList.append(record);
+        }
     }
+    if (changed)
+        NotifyAgentFacts();
     return 0;
 }
 

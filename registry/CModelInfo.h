@@ -358,6 +358,11 @@ private:
     // The record of mac in the device list, through the list's index (the caller
     // holds the device-list mutex): true and *it on it, else false and *it at the end.
     bool FindModelDataInfo(const QByteArray &mac, QList<CModelDataInfo>::iterator *it);
+    // The agent list's facts of a record's detail (address, serial number, revision)
+    // are the same in both.
+    static bool SameShownDetail(const CModelDetailInfo &a, const CModelDetailInfo &b);
+    // Tells the host that a fact the agent list shows changed; never under a list mutex.
+    void NotifyAgentFacts();
     // A record holding only what a device's kind is judged by (model name, Dante mark).
     CModelDataInfo KindFacts(const QByteArray &mac);
     // The same for the label list (the caller holds the label-list mutex).

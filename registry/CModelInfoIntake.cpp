@@ -127,6 +127,8 @@ int CModelInfo::SetModelDataInfoList(const StSearchReply *reply)
         poe->StartRequest();
     }
     SetLabelSettingDefaultModelName(mac, defaultName);
+    // A new model or name (or a new switch) the agent list shows.
+    NotifyAgentFacts();
     return 0;
 }
 
@@ -197,18 +199,24 @@ int CModelInfo::SetModelDataColorModelName(const QByteArray &mac, const QString 
 
 int CModelInfo::SetModelDataSystemName(const QByteArray &mac, const QString &systemName)
 {
-    QMutexLocker lock(&m_dataListMutex);
-    QList<CModelDataInfo>::iterator it;
-    if (FindModelDataInfo(mac, &it)) {
-        if (it->GetSysName() != systemName)
-            it->SetSysName(systemName);
-    } else {
-        CModelDataInfo record;
-        record.SetMacAddr(mac);
-        record.SetUpdateTime(QvzCurrentDateTime());
-        record.SetSysName(systemName);
-        ModelDataInfoList.append(record);
+    bool changed = true;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (FindModelDataInfo(mac, &it)) {
+            changed = it->GetSysName() != systemName;
+            if (changed)
+                it->SetSysName(systemName);
+        } else {
+            CModelDataInfo record;
+            record.SetMacAddr(mac);
+            record.SetUpdateTime(QvzCurrentDateTime());
+            record.SetSysName(systemName);
+            ModelDataInfoList.append(record);
+        }
     }
+    if (changed)
+        NotifyAgentFacts();
     return 0;
 }
 
@@ -236,8 +244,10 @@ int CModelInfo::SetModelDataIpAddr(const QByteArray &mac, const QString &ip)
         }
     }
     // After the release: the window's slot may read the registry when it runs at once.
-    if (changed && m_host)
+    if (changed && m_host) {
         m_host->NotifyIpAddrSettingChange(mac, ip);
+        NotifyAgentFacts();
+    }
     return 0;
 }
 

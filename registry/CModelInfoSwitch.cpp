@@ -226,13 +226,15 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
 
     bool ipChanged = false;
     bool syncLabel = false;
+    bool shownChanged = true;
     CModelDataInfo copy;
     {
         QMutexLocker lock(&m_dataListMutex);
         QList<CModelDataInfo>::iterator it;
         if (FindModelDataInfo(mac, &it)) {
+            const bool nameChanged = it->GetSysName() != systemName;
             bool changed = false;
-            if (it->GetSysName() != systemName) {
+            if (nameChanged) {
                 it->SetSysName(systemName);
                 changed = true;
             }
@@ -262,6 +264,7 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
                 it->SetUpdateTime(QvzCurrentDateTime());
             if (syncLabel)
                 copy = *it;
+            shownChanged = nameChanged || !SameShownDetail(stored, candidate);
         } else {
             CModelDataInfo record;
             record.SetMacAddr(mac);
@@ -287,6 +290,8 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
     }
     if (syncLabel)
         syncColorModelNameInfo(mac, copy);
+    if (shownChanged)
+        NotifyAgentFacts();
     return 0;
 }
 
@@ -735,15 +740,25 @@ int CModelInfo::GetSlaveInfoData(const QByteArray &mac)
         return -1;
     }
 
-    QMutexLocker lock(&m_dataListMutex);
-    QList<CModelDataInfo>::iterator it;
-    if (FindModelDataInfo(mac, &it)) {
-        it->SetSysName(BufferText(systemName));
-        CModelDetailInfo detail = it->GetModelDetailInfo();
-        detail.SetIpAddr(QString::fromStdString(ip));
-        detail.SetSerialNumber(BufferText(serial));
-        detail.SetFirmwareRevision(BufferText(revision));
-        it->SetModelDetailInfo(detail);
+    bool shownChanged = false;
+    {
+        QMutexLocker lock(&m_dataListMutex);
+        QList<CModelDataInfo>::iterator it;
+        if (FindModelDataInfo(mac, &it)) {
+            const QString name = BufferText(systemName);
+            const CModelDetailInfo stored = it->GetModelDetailInfo();
+            CModelDetailInfo detail = stored;
+            detail.SetIpAddr(QString::fromStdString(ip));
+            detail.SetSerialNumber(BufferText(serial));
+            detail.SetFirmwareRevision(BufferText(revision));
+            shownChanged = it->GetSysName() != name || !SameShownDetail(stored, detail);
+            it->SetSysName(name);
+            it->SetModelDetailInfo(detail);
+        }
     }
+    // The tables of the agent view in sight show what was read, without waiting for
+    // the next change of the network.
+    if (shownChanged)
+        NotifyAgentFacts();
     return 0;
 }

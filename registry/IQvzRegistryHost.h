@@ -138,6 +138,10 @@ public:
     virtual void NotifyDanteClockStatus() = 0;
     virtual void NotifyWirelessAPInfoUpdate() = 0;
     virtual void NotifyIpAddrSettingChange(QByteArray mac, QString ip) = 0;
+    // A fact the agent list shows of a device changed: its system name, address, serial
+    // number, firmware revision or model. Called as often as such facts change, for any
+    // device: the window coalesces the redraws it makes of them.
+    virtual void NotifyAgentFactsChange() = 0;
     // Emit the transfer progress on the open device-settings dialog / batch firmware
     // dialog; false (nothing emitted) when that dialog is not open.
     virtual bool NotifyStatusFWUpdate(int transferredSize) = 0;

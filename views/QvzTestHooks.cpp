@@ -6,6 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
@@ -167,6 +172,10 @@ void CQvzTestHooks::Command(const QByteArray &text)
         if (button)
             button->click();
         m_write({{"event", "click"}, {"found", button != nullptr}});
+    } else if (command.startsWith("tab ")) {
+        ClickTab(command.mid(4).trimmed());
+    } else if (command.startsWith("text ")) {
+        Text(command.mid(5).trimmed());
     } else if (command.startsWith("grab ")) {
         Grab(command.mid(5).trimmed());
     } else if (command.startsWith("answer ")) {
@@ -211,6 +220,58 @@ void CQvzTestHooks::Grab(const QByteArray &arguments)
     QWidget *widget = FindWidget(name);
     const bool saved = widget && !path.isEmpty() && SavePng(widget, path);
     m_write({{"event", "grab"}, {"object", name}, {"path", path}, {"found", widget != nullptr}, {"saved", saved}});
+}
+
+void CQvzTestHooks::ClickTab(const QByteArray &arguments)
+{
+    const QList<QByteArray> names = arguments.simplified().split(' ');
+    const QString tabsName = QString::fromLatin1(names.value(0));
+    const QString pageName = QString::fromLatin1(names.value(1));
+    auto *tabs = qobject_cast<QTabWidget *>(FindWidget(tabsName));
+    int index = -1;
+    if (tabs && !pageName.isEmpty()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->objectName() == pageName)
+                index = i;
+        }
+    }
+    // A press and a release on the tab, as the mouse gives them: the tab bar switches
+    // on the press, and every handler of the switch runs before the answer. A tab bar
+    // not on screen takes no click, as a user could give it none.
+    QTabBar *bar = tabs ? tabs->tabBar() : nullptr;
+    const bool clickable = bar && index >= 0 && bar->isVisible() && bar->isTabEnabled(index);
+    if (clickable) {
+        const QPoint at = bar->tabRect(index).center();
+        const QPoint global = bar->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &release);
+    }
+    m_write({{"event", "tab"},
+             {"object", tabsName},
+             {"page", pageName},
+             {"found", index >= 0},
+             {"clicked", clickable},
+             {"current", tabs ? tabs->currentIndex() : -1},
+             {"index", index}});
+}
+
+void CQvzTestHooks::Text(const QByteArray &arguments)
+{
+    const QString name = QString::fromLatin1(arguments.trimmed());
+    QWidget *widget = FindWidget(name);
+    QString text;
+    bool found = true;
+    if (const auto *label = qobject_cast<QLabel *>(widget))
+        text = label->text();
+    else if (const auto *button = qobject_cast<QAbstractButton *>(widget))
+        text = button->text();
+    else if (const auto *edit = qobject_cast<QLineEdit *>(widget))
+        text = edit->text();
+    else
+        found = false;
+    m_write({{"event", "text"}, {"object", name}, {"found", found}, {"text", text}});
 }
 
 void CQvzTestHooks::Answer(const QByteArray &arguments)

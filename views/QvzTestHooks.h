@@ -15,6 +15,10 @@
 //   screenshot <path>      saves the main window as drawn, PNG [screenshot]
 //   click <object>         clicks the button of that name in any top-level window,
 //                          the main window's first [click, once the click's handler returns]
+//   tab <tabs> <page>      brings the page of that name into view by a click on its tab
+//                          in the tab widget named <tabs>, as a user's click does
+//                          [tab, once the switch's handlers return]
+//   text <object>          the text of the label, button or line edit of that name [text]
 //   grab <object> <path>   saves the top-level window, or the widget in one, of that
 //                          name as drawn, PNG [grab]
 //   answer box <button>    queues a box's answer (Yes, No, Ok, Cancel, …) [answer]
@@ -77,6 +81,8 @@ private:
     void RunNextLine();
     void StopReading();
     void Grab(const QByteArray &arguments);
+    void ClickTab(const QByteArray &arguments);
+    void Text(const QByteArray &arguments);
     void Answer(const QByteArray &arguments);
     QList<QWidget *> TopLevelsInOrder() const;
 

@@ -106,6 +106,10 @@ private slots:
     void tablesBehindTabsWaitForTheirView();
     void tabsComeIntoViewDrawnFromTheModelOfThatMoment_data();
     void tabsComeIntoViewDrawnFromTheModelOfThatMoment();
+    void tableInViewFollowsTheRegistry_data();
+    void tableInViewFollowsTheRegistry();
+    void tabClickRebuildsTheListOnce_data();
+    void tabClickRebuildsTheListOnce();
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
     void updateRedrawsOnlyTheRowsThatChanged();
@@ -258,6 +262,42 @@ private:
             });
             QCOMPARE(m_net->registry->GetSlaveInfoData(m_switches.at(i)), 0);
         }
+    }
+    // What a fresh draw of the model shows on a tab: the list rebuilt, the table emptied
+    // and drawn; and its count line.
+    QStringList DrawnFresh(int kind, QString *count)
+    {
+        m_window->UpdateSlavesInfo();
+        if (kind == 0) {
+            m_window->ClearList_Slaves();
+            m_window->DispList_Slaves();
+        } else if (kind == 1) {
+            m_window->ClearList_Slaves_FwUp();
+            m_window->DispList_Slaves_FwUp();
+        } else {
+            m_window->ClearList_Slaves_Config();
+            m_window->DispList_Slaves_Config();
+        }
+        *count = CountLabel(kind)->text();
+        return Drawn(kind);
+    }
+    // The window shown with the agent view, on a tab other than `kind`'s.
+    void ShowAgentsBeside(int kind)
+    {
+        Ui::QVZmonitorClass &ui = m_window->Form();
+        m_window->resize(1350, 700);
+        m_window->show();
+        ui.pushButton_Slaves->click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        ui.tabWidget_Slaves->setCurrentIndex(kind == 0 ? 1 : 0);
+    }
+    // A click on the tab of `kind`, as a user gives it.
+    void ClickTab(int kind)
+    {
+        QTabBar *bar = m_window->Form().tabWidget_Slaves->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kind).center());
+        QCOMPARE(m_window->Form().tabWidget_Slaves->currentIndex(), kind);
+        QVERIFY(Table(kind)->isVisible());
     }
     // Every event posted so far served, the agent lists' refresh after the tree among them.
     static void Settle()
@@ -634,6 +674,114 @@ void TestAppAgents::tabsComeIntoViewDrawnFromTheModelOfThatMoment()
     QCOMPARE(settledCount, CountLabel(kind)->text());
     if (kind != 0)
         QCOMPARE(marked, QSet<QByteArray>(qualifying.cbegin(), qualifying.cend()));
+}
+
+void TestAppAgents::tableInViewFollowsTheRegistry_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("firmware tab: revisions read as it comes into view") << 1 << 0;
+    QTest::newRow("firmware tab: revisions read 0.5 s after") << 1 << 500;
+    QTest::newRow("firmware tab: revisions read 2 s after") << 1 << 2000;
+    QTest::newRow("list tab: names read as it comes into view") << 0 << 0;
+    QTest::newRow("CONFIG tab: names read 0.5 s after") << 2 << 500;
+}
+
+// A table in view follows what the registry learns with no change of the network: the
+// list was built while the registry knew no firmware revision (no agent qualified for
+// the firmware tab, which shows "表示件数:0件"), the tab is clicked into view, and the
+// registry reads every agent's name and revision at once or later. Within a bounded
+// wait the tab shows what a fresh draw of the same model shows, row for row, and the
+// twelve reads are drawn with one rebuild of the list, not twelve.
+void TestAppAgents::tableInViewFollowsTheRegistry()
+{
+    QFETCH(int, kind);
+    QFETCH(int, afterMs);
+    Build(12);
+    // The registry's notices reach the window, as the core wires them in the program.
+    QVZmonitor *window = m_window.get();
+    m_net->host.SetOnAgentFacts([window] { window->NotifyAgentFactsChange(); });
+    ShowAgentsBeside(kind);
+    for (const QByteArray &mac : qAsConst(m_switches)) {
+        m_net->facade.Edit(mac, [](FakeNetworkController::Device &device) { device.revision.clear(); });
+        QCOMPARE(m_net->registry->GetSlaveInfoData(mac), 0);
+    }
+    m_window->updateNetworkState();
+    Settle();
+    ClickTab(kind);
+    if (QTest::currentTestFailed())
+        return;
+    if (kind == 1)
+        QCOMPARE(CountLabel(kind)->text(), QStringLiteral("表示件数:0件"));
+    if (afterMs > 0)
+        QTest::qWait(afterMs);
+
+    const int rebuilds = m_window->AgentListRebuilds();
+    LearnAgents(1);
+    const auto learned = [&] {
+        if (kind == 1)
+            return RowMacs(kind).size() == m_switches.size();
+        return Column(kind, 3).filter(QStringLiteral("-r1")).size() == m_switches.size();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(learned(), qPrintable(QStringLiteral("in view: %1 rows, '%2', names %3")
+                                                        .arg(Table(kind)->rowCount())
+                                                        .arg(CountLabel(kind)->text(),
+                                                             Column(kind, 3).join(QLatin1Char(',')))),
+                              10000);
+    Settle();
+    QCOMPARE(m_window->AgentListRebuilds() - rebuilds, 1);
+    const QStringList shown = Drawn(kind);
+    const QString count = CountLabel(kind)->text();
+    QString freshCount;
+    const QStringList fresh = DrawnFresh(kind, &freshCount);
+    QCOMPARE(RowMacs(kind).size(), m_switches.size());
+    QCOMPARE(shown, fresh);
+    QCOMPARE(count, freshCount);
+}
+
+void TestAppAgents::tabClickRebuildsTheListOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("list tab clicked") << 0 << true;
+    QTest::newRow("firmware tab clicked") << 1 << true;
+    QTest::newRow("CONFIG tab clicked") << 2 << true;
+    QTest::newRow("firmware tab of a window not on screen") << 1 << false;
+}
+
+// A tab switched to rebuilds the agent list once: its page is shown (a table coming
+// into view) and then the tab widget tells of the switch, and only one of the two
+// rebuilds the list; nothing rebuilds it again once the posted events are served. The
+// tab then shows what a fresh draw shows.
+void TestAppAgents::tabClickRebuildsTheListOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, onScreen);
+    Build(12);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    if (onScreen) {
+        ShowAgentsBeside(kind);
+    } else {
+        ui.pushButton_Slaves->click();
+        ui.tabWidget_Slaves->setCurrentIndex(kind == 0 ? 1 : 0);
+    }
+    Settle();
+    const int before = m_window->AgentListRebuilds();
+    if (onScreen)
+        ClickTab(kind);
+    else
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_window->AgentListRebuilds() - before, 1);
+    Settle();
+    QCOMPARE(m_window->AgentListRebuilds() - before, 1);
+    const QStringList shown = Drawn(kind);
+    const QString count = CountLabel(kind)->text();
+    QString freshCount;
+    QCOMPARE(DrawnFresh(kind, &freshCount), shown);
+    QCOMPARE(count, freshCount);
+    QCOMPARE(count, QStringLiteral("表示件数:12件"));
 }
 
 void TestAppAgents::hiddenMarkedAgentStillCounts()
@@ -1120,10 +1268,12 @@ void TestAppAgents::hookRows()
     QCOMPARE(rows.size(), 3);
     QCOMPARE(rows.at(0).toObject().value(QStringLiteral("route")).toString(), QStringLiteral("PC"));
     QCOMPARE(rows.at(2).toObject().value(QStringLiteral("mac")).toString(), QString::fromLatin1(m_switches.at(2).toHex()));
+    QCOMPARE(rows.at(0).toObject().value(QStringLiteral("revision")).toString(), QStringLiteral("Rev.1.00.00"));
     ui.tabWidget_Slaves->setCurrentIndex(1);
     QTest::mouseClick(Box(1, 1), Qt::LeftButton, {}, Box(1, 1)->rect().center());
     rows = m_window->SlaveHookRows();
     QCOMPARE(rows.at(1).toObject().value(QStringLiteral("tab")).toInt(), 1);
+    QCOMPARE(rows.at(1).toObject().value(QStringLiteral("revision")).toString(), QStringLiteral("Rev.1.00.00"));
     QVERIFY(rows.at(1).toObject().value(QStringLiteral("checked")).toBool());
     QVERIFY(!rows.at(0).toObject().value(QStringLiteral("checked")).toBool());
 }

@@ -3,12 +3,17 @@
 // with B on its port 6 and C on its port 4. The agent view lists them in route order
 // (A, then C, then B), and after a switch is renamed in the simulator, the refresh
 // button of the list brings the new name into the list. A screenshot of the agent
-// view is written under the build folder.
+// view is written under the build folder. The firmware tab, clicked as the switches
+// appear in the list and 2 s after, comes to show every agent the list tab shows
+// with a firmware revision, its count line saying so, and check all marks them all.
 // Needs root; elsewhere it skips with the reason.
 
 #include "support/EndToEnd.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 using namespace AppTest;
@@ -20,6 +25,8 @@ class TestAppAgentsE2e : public QObject
 
 private slots:
     void listInRouteOrderAndRefreshed();
+    void firmwareTabShowsTheQualifyingAgents_data();
+    void firmwareTabShowsTheQualifyingAgents();
 };
 
 void TestAppAgentsE2e::listInRouteOrderAndRefreshed()
@@ -92,6 +99,128 @@ void TestAppAgentsE2e::listInRouteOrderAndRefreshed()
     QFile::remove(path);
     QVERIFY(e2e.Ask(QByteArray("screenshot ") + path.toUtf8(), QStringLiteral("screenshot"), 10000).value("saved").toBool());
     qInfo().noquote() << "screenshot of the agent view:" << path;
+
+    app.Send("close");
+    QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+void TestAppAgentsE2e::firmwareTabShowsTheQualifyingAgents_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("clicked as the switches appear") << 0;
+    QTest::newRow("clicked 2 s after the switches appear") << 2000;
+}
+
+void TestAppAgentsE2e::firmwareTabShowsTheQualifyingAgents()
+{
+    QFETCH(int, afterMs);
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("f"));
+    if (!e2e.SetUp())
+        return;
+
+    // A, which the computer hangs on, with B, C and D on its ports 2 to 4.
+    QList<QByteArray> macs;
+    for (int n = 1; n <= 4; ++n)
+        macs.append(VrmpTestNetwork::UniqueMac(0x56, n));
+    auto text = [](const QByteArray &mac) { return VrmpTestNetwork::MacText(mac); };
+    const auto sw = [&](int n, const QJsonObject &ports) {
+        const QString name = QStringLiteral("S%1").arg(n);
+        return QJsonObject{{"mac", text(macs.at(n))},
+                           {"model", "JXQ4710-8G"},
+                           {"ports", 8},
+                           {"systemName", name},
+                           {"portMacs", ports},
+                           {"firmwareRevision", "1.02.03"},
+                           {"ip", QJsonObject{{"address", QStringLiteral("10.21.0.%1").arg(n + 1)}}},
+                           {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", name}},
+                                                 QJsonObject{{"function", "serial-number"},
+                                                             {"text", QStringLiteral("SER%1").arg(n)}}}}};
+    };
+    QList<QJsonObject> switches{
+        sw(0, QJsonObject{{"1", "manager"}, {"2", text(macs.at(1))}, {"3", text(macs.at(2))}, {"4", text(macs.at(3))}})};
+    for (int n = 1; n < macs.size(); ++n)
+        switches.append(sw(n, QJsonObject{{"1", text(macs.at(0))}}));
+    if (!e2e.StartSwitches(switches))
+        return;
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
+    QVERIFY(e2e.Ask("click pushButton_Slaves", QStringLiteral("click")).value("found").toBool());
+
+    const auto rows = [&] { return e2e.Ask("slaves", QStringLiteral("slaves")).value(QStringLiteral("rows")).toArray(); };
+    const auto macsOf = [](const QJsonArray &shown) {
+        QSet<QString> set;
+        for (const QJsonValue &row : shown)
+            set.insert(row.toObject().value(QStringLiteral("mac")).toString());
+        return set;
+    };
+    // The count line's numbers, in the language the program shows ("表示件数:4件 4台を
+    // 選択中", "Shown: 4 4 selected"): the rows shown, then the rows marked if any.
+    QString countText;
+    const auto counts = [&] {
+        countText = e2e.Ask("text labelDispSlaveNum", QStringLiteral("text")).value(QStringLiteral("text")).toString();
+        QList<int> numbers;
+        QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("\\d+")).globalMatch(countText);
+        while (it.hasNext())
+            numbers.append(it.next().captured().toInt());
+        return numbers;
+    };
+    const auto clickTab = [&](const char *page, int index) {
+        const QJsonObject answer = e2e.Ask(QByteArray("tab tabWidget_Slaves ") + page, QStringLiteral("tab"));
+        QVERIFY2(answer.value(QStringLiteral("clicked")).toBool(), qPrintable(QJsonDocument(answer).toJson()));
+        QCOMPARE(answer.value(QStringLiteral("current")).toInt(), index);
+    };
+
+    // The switches appear in the list tab.
+    QJsonArray listed;
+    QVERIFY2(QTest::qWaitFor([&] { return (listed = rows()).size() == macs.size(); }, 90000),
+             qPrintable(QJsonDocument(listed).toJson() + app.StandardError().right(3000)));
+    if (afterMs > 0)
+        QTest::qWait(afterMs);
+    clickTab("tab_fwup", 1);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Within a bounded wait the tab shows every switch, each with its revision, and
+    // its count line says how many; whatever the registry reads after the click.
+    QJsonArray firmware;
+    const auto complete = [&] {
+        firmware = rows();
+        if (firmware.size() != macs.size())
+            return false;
+        for (const QJsonValue &row : qAsConst(firmware)) {
+            if (row.toObject().value(QStringLiteral("revision")).toString().isEmpty())
+                return false;
+        }
+        return counts() == QList<int>{firmware.size()};
+    };
+    QVERIFY2(QTest::qWaitFor(complete, 60000),
+             qPrintable(countText + QLatin1Char(' ') + QJsonDocument(firmware).toJson()
+                        + app.StandardError().right(3000)));
+
+    // Check all marks every row, and the count line says so.
+    QVERIFY(e2e.Ask("click pushButton_AllChk", QStringLiteral("click")).value("found").toBool());
+    QCOMPARE(counts(), (QList<int>{firmware.size(), firmware.size()}));
+    for (const QJsonValue &row : rows())
+        QVERIFY(row.toObject().value(QStringLiteral("checked")).toBool());
+    QVERIFY(e2e.Ask("click pushButton_AllRelease", QStringLiteral("click")).value("found").toBool());
+    QCOMPARE(counts(), QList<int>{firmware.size()});
+
+    // The list tab, drawn as it comes into view: the agents it shows with a route and a
+    // revision are the firmware tab's.
+    clickTab("tab_Sw", 0);
+    if (QTest::currentTestFailed())
+        return;
+    QJsonArray qualifying;
+    for (const QJsonValue &row : rows()) {
+        const QJsonObject object = row.toObject();
+        const QString revision = object.value(QStringLiteral("revision")).toString();
+        if (object.value(QStringLiteral("route")).toString() != QLatin1String("-") && !revision.isEmpty()
+            && revision != QLatin1String("-"))
+            qualifying.append(object);
+    }
+    QCOMPARE(macsOf(firmware), macsOf(qualifying));
 
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));

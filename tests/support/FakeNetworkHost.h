@@ -126,6 +126,19 @@ public:
     void NotifyDanteClockStatus() override { Signal(QStringLiteral("NotifyDanteClockStatus")); }
     void NotifyWirelessAPInfoUpdate() override { Signal(QStringLiteral("NotifyWirelessAPInfoUpdate")); }
     void NotifyIpAddrSettingChange(QByteArray, QString) override { Signal(QStringLiteral("NotifyIpAddrSettingChange")); }
+    // Counted apart from the signals recorded by name (it comes with most reads), and
+    // handed to the hook set with SetOnAgentFacts: a test passes it on to its window.
+    void NotifyAgentFactsChange() override
+    {
+        ++agentFactsChanges;
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&m_lock);
+            hook = m_onAgentFacts;
+        }
+        if (hook)
+            hook();
+    }
     bool NotifyStatusFWUpdate(int) override { return false; }
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void UpdateFuncStatus() override { Signal(QStringLiteral("UpdateFuncStatus")); }
@@ -242,6 +255,11 @@ public:
         QMutexLocker lock(&m_lock);
         m_onSignal = hook;
     }
+    void SetOnAgentFacts(const std::function<void()> &hook)
+    {
+        QMutexLocker lock(&m_lock);
+        m_onAgentFacts = hook;
+    }
 
     IQvzNetworkController *controller = nullptr;
     CNetworkManager *network = nullptr;
@@ -258,6 +276,7 @@ public:
     std::atomic<bool> danteEnabled{false};
     std::atomic<bool> idle{false};
     std::atomic<int> dispStatus{0};
+    std::atomic<int> agentFactsChanges{0};
     // How often the workers looked: a turn of a loop reads these.
     std::atomic<int> selectionReads{0};
     std::atomic<int> idleReads{0};
@@ -286,6 +305,7 @@ private:
     QStringList m_signals;
     QList<ConfirmMove> moves;
     std::function<void(const QString &)> m_onSignal;
+    std::function<void()> m_onAgentFacts;
     QHash<const QThread *, int> m_funcStatusReadsBy;
     QHash<QByteArray, int> m_selectionReadsOn;
     QHash<QByteArray, int> m_idleReadsOn;

@@ -277,6 +277,8 @@ public:
     void NotifyDANTEInfoUpdate() override { Signal("NotifyDANTEInfoUpdate", danteInfoUpdates); }
     void NotifyDanteClockStatus() override { Signal("NotifyDanteClockStatus", danteClockUpdates); }
     void NotifyWirelessAPInfoUpdate() override { Signal("NotifyWirelessAPInfoUpdate", wirelessUpdates); }
+    // Counted only: it comes with most reads, and the hooks follow the other signals.
+    void NotifyAgentFactsChange() override { ++agentFactsChanges; }
     void NotifyIpAddrSettingChange(QByteArray mac, QString ip) override
     {
         {
@@ -374,6 +376,7 @@ public:
     QList<QPair<int, QVariant>> batchProgress;
 
     std::atomic<int> connectPortInfoUpdates{0};
+    std::atomic<int> agentFactsChanges{0};
     std::atomic<int> listUpdates{0};
     std::atomic<int> detailUpdates{0};
     std::atomic<int> danteInfoUpdates{0};

@@ -20,6 +20,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -133,6 +135,8 @@ private slots:
     void commandsQueuedBehindAClickReachItsDialog();
     void grabFindsEveryTopLevel_data();
     void grabFindsEveryTopLevel();
+    void tabIsClickedAsAUserClicksIt_data();
+    void tabIsClickedAsAUserClicksIt();
 
 private:
     // Sends a command line down the pipe, as a harness writes to standard input.
@@ -679,6 +683,71 @@ void TestViewsDialogs::grabFindsEveryTopLevel()
     const QImage image(png);
     QCOMPARE(image.size(), size);
     QVERIFY(Drawn(image));
+}
+
+void TestViewsDialogs::tabIsClickedAsAUserClicksIt_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("current");
+    QTest::newRow("a page behind another tab") << QByteArray("tab probeTabs pageTwo") << true << true << 1;
+    QTest::newRow("the page in view already") << QByteArray("tab probeTabs pageOne") << true << true << 0;
+    QTest::newRow("a tab widget not on screen takes no click")
+        << QByteArray("tab probeTabs pageTwo") << false << true << 0;
+    QTest::newRow("no such page") << QByteArray("tab probeTabs pageNine") << true << false << 0;
+    QTest::newRow("no such tab widget") << QByteArray("tab noTabs pageTwo") << true << false << -1;
+}
+
+// The tab hook clicks the tab on the tab bar: the bar reports a click and the tab
+// widget its switch, the same signals a user's click gives, before the answer; the
+// text hook reads a label.
+void TestViewsDialogs::tabIsClickedAsAUserClicksIt()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, shown);
+    QFETCH(bool, found);
+    QFETCH(int, current);
+    auto *tabs = new QTabWidget(&m_window->main);
+    tabs->setObjectName(QStringLiteral("probeTabs"));
+    for (const char *name : {"pageOne", "pageTwo"}) {
+        auto *page = new QLabel(QString::fromLatin1(name));
+        page->setObjectName(QString::fromLatin1(name));
+        tabs->addTab(page, QString::fromLatin1(name));
+    }
+    tabs->resize(280, 160);
+    auto *count = new QLabel(QStringLiteral("表示件数:3件"), &m_window->main);
+    count->setObjectName(QStringLiteral("probeCount"));
+    if (shown) {
+        m_window->main.resize(300, 200);
+        m_window->main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window->main));
+    }
+    QSignalSpy clicks(tabs->tabBar(), &QTabBar::tabBarClicked);
+    QSignalSpy switches(tabs, &QTabWidget::currentChanged);
+    QList<int> seenAtAnswer;
+    m_onLine = [&](const QJsonObject &line) {
+        if (line.value(QStringLiteral("event")).toString() == QLatin1String("tab"))
+            seenAtAnswer = {clicks.count(), switches.count()};
+    };
+    Send(command);
+    QTRY_COMPARE(Named(m_lines, QStringLiteral("tab")).size(), 1);
+    const QJsonObject answer = Named(m_lines, QStringLiteral("tab")).first();
+    QCOMPARE(answer.value(QStringLiteral("found")).toBool(), found);
+    QCOMPARE(answer.value(QStringLiteral("clicked")).toBool(), shown && found);
+    QCOMPARE(answer.value(QStringLiteral("current")).toInt(), current);
+    QCOMPARE(tabs->currentIndex(), qMax(current, 0));
+    const int clicked = shown && found ? 1 : 0;
+    const int switched = current == 1 ? 1 : 0;
+    QCOMPARE(seenAtAnswer, (QList<int>{clicked, switched}));
+    QCOMPARE(clicks.count(), clicked);
+    QCOMPARE(switches.count(), switched);
+
+    Send("text probeCount");
+    QTRY_COMPARE(Named(m_lines, QStringLiteral("text")).size(), 1);
+    QCOMPARE(Named(m_lines, QStringLiteral("text")).first().value(QStringLiteral("text")).toString(),
+             QStringLiteral("表示件数:3件"));
+    QVERIFY(Named(m_lines, QStringLiteral("text")).first().value(QStringLiteral("found")).toBool());
 }
 
 QTEST_MAIN(TestViewsDialogs)
