@@ -280,7 +280,7 @@ void TestWallsFileWrites::userFilesGoThroughOneFace()
     const QString root = QStringLiteral(MESHLOOK_SOURCE_DIR);
     const QStringList files = ProductSources(root);
     QVERIFY2(files.contains(QLatin1String("common/QvzUserFile.cpp")), "the sources were not found");
-    const QRegularExpression lower(QLatin1String(kLowerRules));
+    const QRegularExpression lower(QString::fromLatin1(kLowerRules));
     QVector<int> allowedUsed(int(sizeof kLowerRulesAllowed / sizeof kLowerRulesAllowed[0]), 0);
     QStringList found;
     for (const QString &relative : files) {
