@@ -4,7 +4,7 @@
 #include "IQvzAgentDialogsHost.h"
 
 #include "common/QvzFolders.h"
-#include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -131,10 +131,10 @@ void configapplydialog::on_pushButtonFileSelect_clicked()
         QvzUserDialogs().GetOpenFileName(this, tr("開く"), start, QvzFileFilter(FILESELECT_FILTER_CONFIG));
     if (chosen.isEmpty())
         return;
-    QFile file(chosen);
+    QFile file;
     // A file whose length does not fit the transfer, or that is no regular file (a
     // FIFO would block the window for ever), is as unreadable as one that does not open.
-    if (!QvzOpenRegularFile(file) || file.size() > kQvzAgentFileMax) {
+    if (QvzUserFile(chosen, kQvzAgentFileMax).open(file) != EQvzUserFileRead::kRead) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
         return;
     }

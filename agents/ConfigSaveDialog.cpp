@@ -5,7 +5,7 @@
 
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -92,7 +92,8 @@ ConfiglSaveDialog::EExportOutcome ConfiglSaveDialog::Export(IQvzNetworkControlle
     if (result.eQvzRet == QVZ_SUCCESS) {
         // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
         // destroys the file that was there.
-        if (QvzSaveWholeFile(path, data))
+        // Never more than the CONFIG readers take back (kQvzAgentFileMax).
+        if (QvzUserFile(path, kQvzAgentFileMax).saveWhole(data))
             return EExportOutcome::Saved;
         qCDebug(lcAgentDialogs).noquote()
             << QStringLiteral("[ERR][%1][%2] Unable to open file. ").arg(QVZ_HERE).arg(__LINE__);

@@ -3,11 +3,11 @@
 #include "AgentDialogShared.h"
 #include "IQvzBatchConfigHost.h"
 
-#include "common/QvzRegularFile.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
@@ -32,20 +32,21 @@ const unsigned char *Raw(const QByteArray &mac)
 _eGeneralError QvzReadConfigFile(const QString &path, QByteArray *data)
 {
     data->clear();
-    QFile file(path);
+    QFile file;
     // Only a regular file: a FIFO or a device would hold the worker for ever.
-    if (!QvzOpenRegularFile(file)) {
+    const EQvzUserFileRead opened = QvzUserFile(path, kQvzAgentFileMax).open(file);
+    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
         qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGファイル読み込みに失敗").arg(QVZ_HERE).arg(__LINE__);
         return GENERAL_ERROR_3;
     }
     // An empty file, and one larger than the transfer can hold, are refused before a
     // byte of them is read, each with its own reason.
-    const qint64 size = file.size();
+    const qint64 size = opened == EQvzUserFileRead::kTooLarge ? QFileInfo(path).size() : file.size();
     if (size == 0) {
         qCWarning(lcAgentDialogs).noquote() << QStringLiteral("%1:L%2: CONFIGインポート失敗").arg(QVZ_HERE).arg(__LINE__);
         return GENERAL_ERROR_5;
     }
-    if (size > kQvzAgentFileMax) {
+    if (opened == EQvzUserFileRead::kTooLarge) {
         qCWarning(lcAgentDialogs).noquote()
             << QStringLiteral("%1:L%2: CONFIGインポート失敗 (size=%3)").arg(QVZ_HERE).arg(__LINE__).arg(size);
         return GENERAL_ERROR_FILE_TOO_LARGE;
@@ -115,7 +116,8 @@ StQvzRetWithSwitchResult CSlavesOperateThread::ConfigSave(QByteArray mac, QStrin
                   static_cast<unsigned>(got.eQvzRet));
         return got;
     }
-    if (!QvzSaveWholeFile(path, data)) {
+    // Never more than the CONFIG readers take back (kQvzAgentFileMax).
+    if (!QvzUserFile(path, kQvzAgentFileMax).saveWhole(data)) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] Unable to open file. ", "ConfigSave", __LINE__);
         return ProgramError(GENERAL_ERROR_4, got.eSwitchResult);
     }

@@ -5,7 +5,8 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzFileLimits.h"
+#include "common/QvzUserFile.h"
 #include "common/QvzProduct.h"
 #include "views/QvzUserDialogs.h"
 
@@ -65,7 +66,9 @@ bool WriteReport(E_ExecutionType type, const QString &path, QWidget *parent, con
                  bool byteOrderMark)
 {
     QString error;
-    const bool written = QvzSaveWholeFile(path, ExecutionResultReportBytes(type, info, byteOrderMark), &error);
+    // Whole or not at all, and refused when larger than any report the program makes.
+    const bool written = QvzUserFile(path, kMaxExecutionReportFileBytes)
+                             .saveWhole(ExecutionResultReportBytes(type, info, byteOrderMark), &error);
     if (!written) {
         qCWarning(lcAgentDialogs).noquote() << QStringLiteral("report not written: %1 (%2)").arg(path, error);
         QvzUserDialogs().ShowMessageBox(parent, QMessageBox::Information, QStringLiteral("Unable to open file"), error,

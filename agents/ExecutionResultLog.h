@@ -8,7 +8,8 @@
 // fields (control characters blanked, quoted when they hold a comma or a quote), so a
 // device name cannot shift a column or add a line. The automatic report is UTF-8
 // without a byte-order mark whatever the locale; the one the user saves starts with
-// the mark. Both are written whole through QvzWholeFile.
+// the mark. Both are written whole through QvzUserFile, never more than a report can
+// be (kMaxExecutionReportFileBytes).
 //
 // GUI thread: the run dialogs call these from their slots.
 

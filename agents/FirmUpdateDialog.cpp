@@ -4,7 +4,7 @@
 #include "IQvzAgentDialogsHost.h"
 
 #include "common/QvzFolders.h"
-#include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
@@ -149,15 +149,17 @@ void firmupdatedialog::on_pushButtonFileSelect_clicked()
     if (chosen.isEmpty())
         return;
 
-    QFile file(chosen);
-    // Only a regular file: a FIFO or a device would block the window for ever.
-    if (!QvzOpenRegularFile(file)) {
+    QFile file;
+    // Only a regular file: a FIFO or a device would block the window for ever. The
+    // transfer's length is a signed 32-bit number: a larger file cannot be sent.
+    const EQvzUserFileRead opened = QvzUserFile(chosen, kQvzAgentFileMax).open(file);
+    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 FW読み込みに失敗").arg(QVZ_HERE);
         return;
     }
-    // The transfer's length is a signed 32-bit number: a larger file cannot be sent.
-    if (file.size() > kQvzAgentFileMax) {
-        qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 size=%2 too large").arg(QVZ_HERE).arg(file.size());
+    if (opened == EQvzUserFileRead::kTooLarge) {
+        qCDebug(lcAgentDialogs).noquote()
+            << QStringLiteral("%1 size=%2 too large").arg(QVZ_HERE).arg(QFileInfo(chosen).size());
         OutputFwUpdateFailMessage();
         return;
     }

@@ -6,12 +6,13 @@
 #include "SlavesFwupDialog.h"
 
 #include "common/QvzFolders.h"
-#include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -294,9 +295,10 @@ FwSelFileDialog::EFileTaken FwSelFileDialog::TakeFile(const QString &model, cons
 {
     const CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     const EModelNameType type = catalogue ? catalogue->getModelNameType(model) : MODELNAME_TERMINAL;
-    QFile file(path);
+    QFile file;
     // Not a regular file (a FIFO would block the window for ever): as one that does not open.
-    if (!QvzOpenRegularFile(file)) {
+    const EQvzUserFileRead opened = QvzUserFile(path, kQvzAgentFileMax).open(file);
+    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] ファイル読み込みに失敗", __func__, __LINE__);
         return EFileTaken::Unreadable;
     }
@@ -307,9 +309,9 @@ FwSelFileDialog::EFileTaken FwSelFileDialog::TakeFile(const QString &model, cons
             break;
         }
     }
-    if (file.size() > kQvzAgentFileMax) {
+    if (opened == EQvzUserFileRead::kTooLarge) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] file too large: %lld bytes", __func__, __LINE__,
-                  static_cast<long long>(file.size()));
+                  static_cast<long long>(QFileInfo(path).size()));
         if (row) {
             row->filePath.clear();
             row->revisionText = tr("-");

@@ -5,8 +5,8 @@
 #include "IQvzBatchFwHost.h"
 
 #include "common/CStringResorceCommon.h"
-#include "common/QvzRegularFile.h"
 #include "common/QvzTiming.h"
+#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QDebug>
@@ -345,14 +345,15 @@ bool CFwupThread::ExecFwUpdate(Iterator agent)
         info.result.eGeneralError = static_cast<_eGeneralError>(1);
         return false;
     }
-    QFile file(info.filePath);
+    QFile file;
     // The file may have been replaced since it was chosen: a FIFO would hold the
     // batch in open() for ever, and the abort with it. As a file that cannot be opened.
-    if (!QvzOpenRegularFile(file)) {
+    const EQvzUserFileRead opened = QvzUserFile(info.filePath, kQvzAgentFileMax).open(file);
+    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
         info.result.eGeneralError = static_cast<_eGeneralError>(3);
         return false;
     }
-    if (file.size() < 1 || file.size() > kQvzAgentFileMax) {
+    if (opened == EQvzUserFileRead::kTooLarge || file.size() < 1) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] FW更新に失敗 (size %lld)", __func__, __LINE__,
                   static_cast<long long>(file.size()));
         info.result.eGeneralError = static_cast<_eGeneralError>(1);

@@ -9,8 +9,9 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzTiming.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
@@ -1345,16 +1346,10 @@ void CAgentListPane::on_pushButton_ExportCsv()
         dialogs.GetSaveFileName(parent, title, proposal, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSV (*.csv);;All Files (*)")));
     if (path.isEmpty())
         return;
-    QvzWholeFile file(path);
-    if (!file.open()) {
-        dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
-                               file.errorString(), QMessageBox::Ok);
-        return;
-    }
-    // A failed write or commit leaves the old file whole and says so instead of the
-    // completion box.
-    if (!file.write(bytes) || !file.commit()) {
-        const QString error = file.errorString();
+    // A failed write or commit, or more than an agent list can be, leaves the old file
+    // whole and says so instead of the completion box.
+    QString error;
+    if (!QvzUserFile(path, kMaxAgentListCsvFileBytes).saveWhole(bytes, &error)) {
         qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
         dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
                                error, QMessageBox::Ok);

@@ -152,7 +152,8 @@ void CWindowCommands::SaveAsClicked()
         TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(stored, file) == 0)
+    // Never more than File > Open takes back.
+    if (ReplaceFileWithCopy(stored, file, kMaxSnapshotFileBytes) == 0)
         m_lastFolder = QFileInfo(file).absolutePath();
     else
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
@@ -187,7 +188,7 @@ void CWindowCommands::ExportClicked()
         StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file) == 0)
+    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file, kMaxLabelFileBytes) == 0)
         m_lastFolder = QFileInfo(file).absolutePath();
     else
         m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),

@@ -3,8 +3,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "network/SnapshotFileFormat.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
@@ -15,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -95,40 +95,34 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination, qint6
         return -1;
     if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
         return 0;
-    QFile in(source);
     // (Checked again as it is opened: a FIFO put there since would block the copy.)
-    if (!QvzOpenRegularFile(in))
+    const qint64 bound = maxBytes >= 0 ? maxBytes : std::numeric_limits<qint64>::max();
+    QFile in;
+    switch (QvzUserFile(source, bound).open(in)) {
+    case EQvzUserFileRead::kRead:
+        break;
+    case EQvzUserFileRead::kTooLarge:
+        qCWarning(lcApp).noquote() << source << "is larger than such a file can be:" << from.size() << "bytes";
         return -1;
-    if (maxBytes >= 0 && in.size() > maxBytes) {
-        qCWarning(lcApp).noquote() << source << "is larger than such a file can be:" << in.size() << "bytes";
+    default:
         return -1;
-    }
-    // Staged beside the destination and renamed over it only when every byte is there.
-    QvzWholeFile out(destination);
-    if (!out.open())
-        return -1;
-    char buffer[65536];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        if (!out.write(buffer, n))
-            return -1;
     }
     // The source's permissions, writable by its owner and by no one else.
+    int mode = -1;
     struct stat st {};
-    if (::stat(QFile::encodeName(source).constData(), &st) == 0)
-        out.setMode((st.st_mode | S_IWUSR) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) & 0777);
-    return out.commit() ? 0 : -1;
+    if (::fstat(in.handle(), &st) == 0)
+        mode = static_cast<int>((st.st_mode | S_IWUSR) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) & 0777);
+    // Staged beside the destination and renamed over it only when every byte is there,
+    // and never more than the bound: a source that grows while it is copied is refused.
+    return QvzUserFile(destination, bound).saveCopyOf(in, mode) ? 0 : -1;
 }
 
 bool IsSnapshotFileToTake(const QString &path)
 {
     // Opened and bounded as the snapshot store opens its own file; nothing is kept.
-    QFile file(path);
-    if (!QvzOpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxSnapshotFileBytes)
+    QFile file;
+    if (QvzUserFile(path, kMaxSnapshotFileBytes).open(file, QIODevice::ReadOnly | QIODevice::Text)
+        != EQvzUserFileRead::kRead)
         return false;
     QTextStream in(&file);
     in.setCodec("UTF-8");

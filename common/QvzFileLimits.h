@@ -131,3 +131,33 @@ constexpr long long kMaxWindowSettingsFileBytes = 64 * 1024;
 // executable: about 5 MB for some 35,000 assignments of six lines each. 64 MiB leaves
 // room for the list to grow tenfold; a file larger than that is no such list.
 constexpr long long kMaxOuiFileBytes = 64LL * 1024 * 1024;
+
+// The longest line of "oui.txt" taken: an assignment's lines are under 100 characters
+// (an OUI, its marker and a maker's name), its address lines a little longer. A longer
+// line is no line of such a list: it is skipped, never held whole, and the reading
+// goes on with the next.
+constexpr int kMaxOuiLineChars = 4096;
+
+// ---- "/etc/os-release" ----
+
+// The system's description of itself: a few hundred bytes of KEY=value lines. The
+// Dante library reads one field of it; a file larger than this is no such description.
+constexpr long long kMaxOsReleaseFileBytes = 64 * 1024;
+
+// ---- The batch runs' result reports (per-agent CSV) ----
+
+// A report holds a head of a dozen short lines and one line per agent of the run: at
+// most every switch of the largest network served (2,000). Its longest line is a
+// firmware update's: a result text and a route (under 512 bytes), the model and the
+// device name (128 characters of three bytes each, twice once quoted: 1,536), the file
+// used (a path of at most 4,096 bytes, twice once quoted: 8,192) and three revisions
+// (under 64 bytes each): under 10,500 bytes. 2,000 such lines come to 21 MB; no reader
+// of ours reads a report, and one of more than this is no report the program makes.
+constexpr long long kMaxExecutionReportFileBytes = 32LL * 1024 * 1024;
+
+// ---- The agent list's CSV export ----
+
+// One line per agent (at most 2,000 switches) of thirteen columns, each a name or a
+// number of at most 128 characters of three bytes, twice once quoted: under 10,000
+// bytes a line, 20 MB in all.
+constexpr long long kMaxAgentListCsvFileBytes = 32LL * 1024 * 1024;

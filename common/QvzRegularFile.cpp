@@ -1,4 +1,5 @@
 #include "QvzRegularFile.h"
+#include "QvzRegularFd.h"
 
 #include <QTextStream>
 
@@ -6,6 +7,49 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The descriptor of a regular file at `path` open for reading, or -1 (errno set).
+int OpenRegular(const char *path)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    const bool stated = ::fstat(fd, &st) == 0;
+    const int error = stated ? EINVAL : errno;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+int QvzOpenRegularFd(const char *path, long long maxBytes)
+{
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    const int fd = OpenRegular(path);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size > maxBytes) {
+        ::close(fd);
+        errno = EFBIG;
+        return -1;
+    }
+    return fd;
+}
 
 bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode)
 {
@@ -18,18 +62,9 @@ bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode)
     const QByteArray path = QFile::encodeName(file.fileName());
     if (path.isEmpty())
         return false;
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = OpenRegular(path.constData());
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (!file.open(fd, mode | QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;

@@ -78,6 +78,49 @@ bool QvzUserFile::setAside() const
     return true;
 }
 
+bool QvzUserFile::moveAside() const
+{
+    return QvzMoveFileAsBad(m_path);
+}
+
+bool QvzUserFile::saveCopyOf(QIODevice &source, int mode, QString *error) const
+{
+    const auto fail = [&](const QString &text) {
+        qCDebug(lcCommon).noquote() << text;
+        if (error)
+            *error = text;
+        return false;
+    };
+    QvzWholeFile out(m_path);
+    if (!out.open())
+        return fail(out.errorString());
+    char buffer[65536];
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = source.read(buffer, sizeof buffer);
+        if (n < 0) {
+            out.cancel();
+            return fail(QStringLiteral("%1 not written: its source cannot be read").arg(m_path));
+        }
+        if (n == 0)
+            break;
+        total += n;
+        if (total > m_maxBytes) {
+            out.cancel();
+            return fail(QStringLiteral("more than %1 bytes for %2, more than its reader takes: not written")
+                            .arg(m_maxBytes)
+                            .arg(m_path));
+        }
+        if (!out.write(buffer, n))
+            break;
+    }
+    if (mode >= 0)
+        out.setMode(static_cast<unsigned>(mode));
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}
+
 bool QvzUserFile::saveWhole(const QByteArray &bytes, QString *error) const
 {
     if (bytes.size() > m_maxBytes) {

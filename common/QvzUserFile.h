@@ -17,6 +17,7 @@
 //   written and set aside at the next start.
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QFile>
 #include <QString>
 
@@ -51,10 +52,21 @@ public:
     // keepAsBad(), then the path's name removed: what the user's file was (a link's
     // target, a hard link's inode) stays as it was. True when nothing stands at the path.
     bool setAside() const;
+    // Moves what stands at the path aside, as it is, to "<path>.bad" (or the next free
+    // name) without reading a byte of it: for a file of the program's own making (a
+    // file dialog's state or lock) that is no longer of its kind, whose bytes are
+    // nobody's work and may be too many to copy. True when moved, or when nothing is
+    // there; false leaves it where it is.
+    bool moveAside() const;
 
     // Replaces the file with `bytes`, whole. Refused, with the old file kept, when they
     // are more than the bound or cannot all be written; `error` then says why.
     bool saveWhole(const QByteArray &bytes, QString *error = nullptr) const;
+    // The same with what `source` holds from where it stands to its end, copied a piece
+    // at a time: refused, the old file kept, as soon as it holds more than the bound.
+    // `mode` gives the file's permission bits (as chmod takes them); negative keeps
+    // those of the file replaced, or what the umask leaves for a new one.
+    bool saveCopyOf(QIODevice &source, int mode = -1, QString *error = nullptr) const;
 
 private:
     QString m_path;

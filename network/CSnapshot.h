@@ -13,7 +13,7 @@
 //
 // A save either writes the network model as it stands, or first re-reads the
 // terminals behind every switch on its own thread (caution 31 while it runs); the
-// file itself is always written and read on the GUI thread, whole, through QvzWholeFile.
+// file itself is always written and read on the GUI thread, whole, through QvzUserFile.
 // Events: 29 save started, 30 written, 32 cancelled by the user, 33 failed or stopped;
 // cautions 28, 34, 35, 36 for a file that could not be read as a whole.
 //

@@ -1,7 +1,7 @@
 // The two ends of "snapshot.nms": the reader fills the store and tells the registry
 // the model types and system names; the writer writes the file whole through
-// QvzWholeFile, so a crash, a kill or a full disk during a save leaves the old file or
-// the new one.
+// QvzUserFile, so a crash, a kill or a full disk during a save leaves the old file or
+// the new one, and a save of more than its reader takes is refused.
 
 #include "CSnapshot.h"
 
@@ -12,12 +12,11 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
-#include "common/QvzSavedFiles.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "registry/CModelInfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QBuffer>
 
@@ -43,6 +42,28 @@ bool PlaceLess(const Record &a, const Record &b)
 QString FieldText(const QString &text)
 {
     return QVZCMN_ChangeCtrlcodeString(text);
+}
+
+// The most rows one section of the file as written holds (each section is written
+// once, and no row begins with '[').
+int MostSectionRows(const QByteArray &bytes)
+{
+    int most = 0;
+    int rows = 0;
+    int from = 0;
+    while (from < bytes.size()) {
+        int end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        if (end > from) {
+            if (bytes.at(from) == '[')
+                rows = 0;
+            else
+                most = qMax(most, ++rows);
+        }
+        from = end + 1;
+    }
+    return most;
 }
 
 } // namespace
@@ -138,8 +159,13 @@ quint32 CSnapshot::ReloadSnapshotFile()
 
 quint32 CSnapshot::ReadSnapshotFileData()
 {
-    QFile file(SnapshotFilePath());
-    if (!file.exists()) {
+    // Only a regular file within a snapshot's bound is read: a FIFO in its place would
+    // block the start for ever, and one larger than the system could write is no
+    // snapshot of ours. A file that cannot be read as a whole leaves the snapshot in
+    // memory as it was.
+    QFile file;
+    switch (QvzUserFile(SnapshotFilePath(), kMaxSnapshotFileBytes).open(file, QIODevice::ReadOnly | QIODevice::Text)) {
+    case EQvzUserFileRead::kAbsent: {
         // No file, no snapshot.
         QMutexLocker snapLock(&m_snapMutex);
         QMutexLocker commentLock(&m_commentMutex);
@@ -149,19 +175,17 @@ quint32 CSnapshot::ReadSnapshotFileData()
         m_commentMacValuesValid = false;
         return QvzSnapshotFile::kNone;
     }
-    // A file that cannot be read as a whole leaves the snapshot in memory as it was.
-    // Only a regular file is opened: a FIFO in its place would block the start for ever.
-    if (!QvzOpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Text)) {
+    case EQvzUserFileRead::kUnreadable:
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
-                qPrintable(file.fileName()));
+                qPrintable(SnapshotFilePath()));
         return QvzSnapshotFile::kOpen;
-    }
-    // One larger than any the system could write is not read at all.
-    if (file.size() > kMaxSnapshotFileBytes) {
+    case EQvzUserFileRead::kTooLarge:
         qCDebug(lcNetwork, "[CSnapshot] %s is %lld bytes, more than a snapshot can be; refused, the snapshot in memory "
                            "is kept",
-                qPrintable(file.fileName()), static_cast<long long>(file.size()));
+                qPrintable(SnapshotFilePath()), static_cast<long long>(QFileInfo(SnapshotFilePath()).size()));
         return QvzSnapshotFile::kFormat;
+    case EQvzUserFileRead::kRead:
+        break;
     }
     QTextStream in(&file);
     in.setCodec("UTF-8");
@@ -186,7 +210,8 @@ quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
 {
     // What the file holds beyond the store is kept before anything replaces it; if it
     // cannot be, the file stays as it is.
-    if (m_fileUnheld && !QvzKeepFileAsBad(SnapshotFilePath())) {
+    const QvzUserFile snapshot(SnapshotFilePath(), kMaxSnapshotFileBytes);
+    if (m_fileUnheld && !snapshot.keepAsBad()) {
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be kept aside; it is not written over",
                 qPrintable(SnapshotFilePath()));
         return QvzSnapshotFile::kNone;
@@ -207,8 +232,16 @@ quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
         SaveSnapshotFileSystemNameSection(out);
         out.flush();
     }
+    // Its reader refuses a section of more rows than a snapshot can hold: such a file
+    // is not written, and the one there stays.
+    if (MostSectionRows(bytes) > kMaxSnapshotRows) {
+        qCDebug(lcNetwork, "[CSnapshot] %s not saved: a section would hold more than %d rows, more than its reader "
+                           "takes",
+                qPrintable(SnapshotFilePath()), kMaxSnapshotRows);
+        return QvzSnapshotFile::kNone;
+    }
     QString error;
-    if (!QvzSaveWholeFile(SnapshotFilePath(), bytes, &error)) {
+    if (!snapshot.saveWhole(bytes, &error)) {
         qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(SnapshotFilePath()),
                 qPrintable(error));
         return QvzSnapshotFile::kNone;

@@ -1,5 +1,7 @@
 #include "NeighbourListing.h"
 
+#include "common/QvzUserFile.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -129,8 +131,9 @@ bool ArpListing(QStringList *lines, const QString &procNetArpPath)
 {
     if (!lines)
         return false;
-    QFile file(procNetArpPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO in its place would block the monitor for ever.
+    QFile file;
+    if (QvzUserFile(procNetArpPath, kMaxArpBytes).open(file) != EQvzUserFileRead::kRead)
         return false;
     // A file under /proc reports size 0: read until the end, bounded.
     const QByteArray text = file.read(kMaxArpBytes);

@@ -35,7 +35,9 @@ QStringList FormatInterfaceListing(const QList<StInterfaceFacts> &interfaces);
 // The lines for the text of /proc/net/arp; malformed rows are left out.
 QStringList FormatArpListing(const QByteArray &procNetArp);
 
-// From the system. false (lines untouched) when the facts cannot be read.
+// From the system. false (lines untouched) when the facts cannot be read (for the ARP
+// table: anything but a regular file is not opened, and no more than a table's size
+// is read).
 bool InterfaceListing(QStringList *lines);
 bool ArpListing(QStringList *lines, const QString &procNetArpPath = QStringLiteral("/proc/net/arp"));
 

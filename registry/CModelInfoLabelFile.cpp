@@ -5,9 +5,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
-#include "common/QvzSavedFiles.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 #include "registry/LabelSettingFile.h"
 
 #include <QDir>
@@ -144,21 +142,29 @@ quint32 CModelInfo::SaveLabelSettingFile()
     QList<vlanData_t> vlans;
     if (m_host)
         m_host->GetLabelSettingVlanList(&vlans);
-    const QByteArray bytes = LabelSettingFile::Write(labels, vlans,
-                                                     [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); });
+    int labelRows = 0;
+    const QByteArray bytes = LabelSettingFile::Write(
+        labels, vlans, [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, &labelRows);
 
-    const QString path = LabelSettingFilePath();
+    // Never more than its reader takes: a file it would refuse whole is not written,
+    // and the one there stays.
+    if (labelRows > kMaxLabelRows || bytes.count('\n') > kMaxLabelFileLines) {
+        qCDebug(lcRegistry) << "label-setting file not saved:" << labelRows << "label rows, more than its reader takes ("
+                            << kMaxLabelRows << ")";
+        return LabelSettingFile::kErrWrite;
+    }
+    const QvzUserFile file(LabelSettingFilePath(), kMaxLabelFileBytes);
     // The rows a faulty file held beyond what was read would be lost with this save:
     // the file is kept aside first, once.
     // (A second name for the same bytes: nothing is read, whatever the file's size.)
-    if (m_labelFileFaulty.exchange(false) && !QvzKeepFileAsBad(path)) {
+    if (m_labelFileFaulty.exchange(false) && !file.keepAsBad()) {
         qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside; not written over";
         m_labelFileFaulty.store(true);
         return LabelSettingFile::kErrWrite;
     }
 
     QString error;
-    if (!QvzSaveWholeFile(path, bytes, &error)) {
+    if (!file.saveWhole(bytes, &error)) {
         qCDebug(lcRegistry).noquote() << "label-setting file not saved:" << error;
         return LabelSettingFile::kErrWrite;
     }

@@ -5,6 +5,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzLog.h"
 #include "common/QvzUserFile.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/OuiFile.h"
@@ -44,7 +45,11 @@ quint32 CModelInfo::SetOuiFileData(QTextStream &in)
 {
     // A file read again replaces what the last reading left, not adds to it.
     COuiInfo table;
-    const quint32 code = OuiFile::Parse(in, &table);
+    int skipped = 0;
+    const quint32 code = OuiFile::Parse(in, &table, &skipped);
+    if (skipped > 0)
+        qCDebug(lcRegistry) << "OUI list:" << skipped << "lines longer than" << kMaxOuiLineChars
+                            << "characters skipped";
     QHash<QByteArray, QString> index;
     const QList<COuiMakerInfo> entries = table.GetOuiMakerInfoList();
     for (const COuiMakerInfo &entry : entries) {

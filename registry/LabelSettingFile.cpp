@@ -6,9 +6,11 @@
 #include "common/QvzFlatHash.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 #include "registry/RegisteredVlanBounds.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -499,15 +501,19 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
 quint32 OpenFile(QFile &file, bool *endsWithLineFeed)
 {
     *endsWithLineFeed = true;
-    // A FIFO in its place would block the reader for ever: only a regular file is read.
-    if (!QvzOpenRegularFile(file))
+    // A FIFO in its place would block the reader for ever: only a regular file is read,
+    // and one larger than the system ever writes is not read at all.
+    const QString path = file.fileName();
+    switch (QvzUserFile(path, kMaxLabelFileBytes).open(file)) {
+    case EQvzUserFileRead::kAbsent:
+    case EQvzUserFileRead::kUnreadable:
         return kErrOpen;
-    // One larger than the system ever writes is not read at all.
-    if (file.size() > kMaxLabelFileBytes) {
-        qCDebug(lcRegistry) << "label-setting file of" << file.size() << "bytes, more than it can be; refused:"
-                            << file.fileName();
-        file.close();
+    case EQvzUserFileRead::kTooLarge:
+        qCDebug(lcRegistry) << "label-setting file of" << QFileInfo(path).size() << "bytes, more than it can be; refused:"
+                            << path;
         return kErrFormat;
+    case EQvzUserFileRead::kRead:
+        break;
     }
     // The writer ends the file with a line feed; without one the last row may be cut.
     char last = '\n';
@@ -548,8 +554,10 @@ void SortByMac(QList<CModelLabelInfo> &labels)
     std::stable_sort(labels.begin(), labels.end(), byMac);
 }
 
-QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker)
+QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker,
+                 int *labelRows)
 {
+    int rows = 0;
     // Row by row into the UTF-8 bytes: a large list never holds its whole text twice.
     QByteArray bytes("\xEF\xBB\xBF", 3);
     bytes.reserve(256 + labels.size() * 128);
@@ -610,7 +618,10 @@ QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &
         }
         text += QLatin1Char('\n');
         bytes += text.toUtf8();
+        ++rows;
     }
+    if (labelRows)
+        *labelRows = rows;
     text.clear();
     text += QStringLiteral("\n");
     text += QStringLiteral("[VLAN_LIST]\n");

@@ -103,8 +103,10 @@ quint32 CheckFile(const QString &path, const MakerLookup &maker = {});
 
 // The bytes of a whole file. `labels` must be sorted by MAC already. A label or VLAN
 // its reader would refuse, or whose row would be longer than kMaxLabelLineChars, is
-// left out (a debug line names it).
-QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker);
+// left out (a debug line names it). `labelRows`, when given, is told the label rows
+// written.
+QByteArray Write(const QList<CModelLabelInfo> &labels, const QList<vlanData_t> &vlans, const MakerLookup &maker,
+                 int *labelRows = nullptr);
 
 // Sorts by MAC in ascending byte order (stable).
 void SortByMac(QList<CModelLabelInfo> &labels);

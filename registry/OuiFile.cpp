@@ -1,6 +1,7 @@
 #include "OuiFile.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzFileLimits.h"
 
 namespace OuiFile {
 
@@ -16,6 +17,28 @@ bool HexPair(const QStringRef &text, int at, char *out)
     if (hi < 0 || lo < 0)
         return false;
     *out = static_cast<char>(hi * 16 + lo);
+    return true;
+}
+
+// The next line of at most kMaxOuiLineChars characters into `line`. False at the end
+// of the input. A longer line is read past in pieces of the bound, never held whole;
+// `line` is then empty and `*tooLong` set: the reading goes on after it.
+bool ReadLine(QTextStream &in, QString *line, bool *tooLong)
+{
+    *tooLong = false;
+    if (in.atEnd())
+        return false;
+    // The stream counts a line's end within the length it is asked for: a piece that
+    // fills it has consumed no line end, one shorter has (or the input ended). A line
+    // of the bound and its CR LF takes the bound and two.
+    constexpr int kPiece = kMaxOuiLineChars + 2;
+    *line = in.readLine(kPiece);
+    if (line->size() <= kMaxOuiLineChars)
+        return true;
+    while (line->size() == kPiece && !in.atEnd())
+        *line = in.readLine(kPiece);
+    line->clear();
+    *tooLong = true;
     return true;
 }
 } // namespace
@@ -41,16 +64,25 @@ quint32 ParseLine(const QString &line, COuiInfo *table)
     return 0;
 }
 
-quint32 Parse(QTextStream &in, COuiInfo *table)
+quint32 Parse(QTextStream &in, COuiInfo *table, int *skipped)
 {
-    if (in.atEnd())
+    if (skipped)
+        *skipped = 0;
+    QString line;
+    bool tooLong = false;
+    if (!ReadLine(in, &line, &tooLong))
         return 0;
-    table->SetFileGanerate(in.readLine());
+    if (tooLong && skipped)
+        ++*skipped;
+    table->SetFileGanerate(line);
     // The list has some 200000 lines, most of them address lines of no interest: one
     // buffer serves them all instead of a fresh string per line.
-    QString line;
-    while (!in.atEnd()) {
-        in.readLineInto(&line);
+    while (ReadLine(in, &line, &tooLong)) {
+        if (tooLong) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
         const quint32 rc = ParseLine(line, table);
         if (rc != 0)
             return rc;

@@ -18,6 +18,8 @@ constexpr quint32 kErrPrefix = 0x20000003;
 // kErrPrefix when its OUI part is not three hex pairs.
 quint32 ParseLine(const QString &line, COuiInfo *table);
 // The generation note and every entry line up to the first faulty one: 0 or kErrPrefix.
-quint32 Parse(QTextStream &in, COuiInfo *table);
+// A line longer than kMaxOuiLineChars (common/QvzFileLimits.h) is no line of the list:
+// it is skipped without being held whole, counted in `skipped`, and the reading goes on.
+quint32 Parse(QTextStream &in, COuiInfo *table, int *skipped = nullptr);
 
 } // namespace OuiFile

@@ -9,7 +9,7 @@
 #include "catalog/CModelPortInfo.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 #include "views/QvzPictureCache.h"
 #include "views/QvzUserDialogs.h"
 
@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -618,8 +619,10 @@ bool CWholeMap::IsWholePdf(const QString &path)
     // A PDF ends with "startxref", the offset of its cross-reference table and
     // "%%EOF", and the table starts where that offset says. A write that failed
     // part-way leaves the end missing, or a stretch missing so that the offset misses.
-    QFile file(path);
-    if (!QvzOpenRegularFile(file))
+    // Only its last bytes and the four its offset names are read: a printout of any size
+    // can be checked, and only a regular file is opened.
+    QFile file;
+    if (QvzUserFile(path, std::numeric_limits<qint64>::max()).open(file) != EQvzUserFileRead::kRead)
         return false;
     const qint64 size = file.size();
     const qint64 tailSize = qMin<qint64>(size, 64);

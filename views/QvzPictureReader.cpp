@@ -1,10 +1,11 @@
 #include "QvzPictureReader.h"
 
 #include "common/QvzLog.h"
-#include "common/QvzRegularFile.h"
+#include "common/QvzUserFile.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QList>
 
@@ -470,8 +471,22 @@ QImage QvzReadPictureFile(const QString &path)
     if (path.isEmpty())
         return QImage();
     QFile file(path);
-    const bool open = path.startsWith(QLatin1Char(':')) ? file.open(QIODevice::ReadOnly) : QvzOpenRegularFile(file);
-    if (!open) {
+    // A picture of the program's own is compiled in; any other is a regular file of a
+    // picture's size, opened without waiting on whatever else stands there.
+    if (path.startsWith(QLatin1Char(':'))) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            LogRefused(path, QStringLiteral("no regular file"));
+            return QImage();
+        }
+        return QvzReadPicture(&file, path);
+    }
+    switch (QvzUserFile(path, kMaxPictureFileBytes).open(file)) {
+    case EQvzUserFileRead::kRead:
+        break;
+    case EQvzUserFileRead::kTooLarge:
+        LogRefused(path, QStringLiteral("file of %1 bytes").arg(QFileInfo(path).size()));
+        return QImage();
+    default:
         LogRefused(path, QStringLiteral("no regular file"));
         return QImage();
     }

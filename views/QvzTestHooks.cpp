@@ -1,6 +1,6 @@
 #include "views/QvzTestHooks.h"
 #include "common/QvzLog.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 
 #include <ctime>
 
@@ -44,12 +44,18 @@ private:
     QvzHookWriter m_write;
 };
 
+// A screenshot of a window of up to 8,192 x 8,192 pixels stored without compression
+// (four bytes a pixel, a filter byte a row and the format's headers) is under 257 MiB:
+// a larger one is no screenshot of a window.
+constexpr qint64 kMaxScreenshotFileBytes = qint64(260) * 1024 * 1024;
+
 bool SavePng(QWidget *widget, const QString &path)
 {
     // Encoded in memory first: the picture's writer would not show a write the disk cut.
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && widget->grab().save(&buffer, "PNG") && QvzSaveWholeFile(path, bytes);
+    return buffer.open(QIODevice::WriteOnly) && widget->grab().save(&buffer, "PNG")
+        && QvzUserFile(path, kMaxScreenshotFileBytes).saveWhole(bytes);
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "common/QvzIniFormat.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
-#include "common/QvzSavedFiles.h"
-#include "common/QvzWholeFile.h"
+#include "common/QvzUserFile.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -122,7 +121,7 @@ bool GuardLockFile(const QString &path)
         return true;
     if (QvzIsRegularFile(path) && info.size() <= kMaxLockFileBytes)
         return true;
-    if (QvzMoveFileAsBad(path)) {
+    if (QvzUserFile(path, kMaxLockFileBytes).moveAside()) {
         qCWarning(lcViews).noquote() << "file dialog lock file" << path << "is no lock file, moved aside as .bad";
         return true;
     }
@@ -134,22 +133,25 @@ bool GuardLockFile(const QString &path)
 // our writer. False when that cannot be done.
 bool GuardStateFile(const QString &path)
 {
-    QFile file(path);
-    if (!QvzOpenRegularFile(file)) {
-        const bool regular = QvzIsRegularFile(path);
-        if (!regular && QvzIsRegularFileOrAbsent(path))
-            return true;
-        if (!regular && QvzMoveFileAsBad(path)) {
+    const QvzUserFile state(path, kMaxFileDialogStateBytes);
+    QByteArray bytes;
+    switch (state.read(&bytes)) {
+    case EQvzUserFileRead::kAbsent:
+        return true;
+    case EQvzUserFileRead::kUnreadable:
+        if (QvzIsRegularFile(path)) {
+            qCWarning(lcViews).noquote() << "file dialog state" << path << "cannot be read";
+            return false;
+        }
+        if (state.moveAside()) {
             qCWarning(lcViews).noquote() << "file dialog state" << path << "is not a regular file, moved aside as .bad";
             return true;
         }
         qCWarning(lcViews).noquote() << "file dialog state" << path << "can be neither read nor moved aside";
         return false;
-    }
-    if (file.size() > kMaxFileDialogStateBytes) {
-        const qint64 size = file.size();
-        file.close();
-        if (QvzMoveFileAsBad(path)) {
+    case EQvzUserFileRead::kTooLarge: {
+        const qint64 size = QFileInfo(path).size();
+        if (state.moveAside()) {
             qCWarning(lcViews).noquote() << "file dialog state" << path << "of" << size
                                          << "bytes, more than a dialog writes, moved aside as .bad";
             return true;
@@ -158,12 +160,9 @@ bool GuardStateFile(const QString &path)
                                      << "bytes cannot be moved aside";
         return false;
     }
-    const QByteArray bytes = file.read(kMaxFileDialogStateBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxFileDialogStateBytes) {
-        qCWarning(lcViews).noquote() << "file dialog state" << path << "cannot be read";
-        return false;
+    case EQvzUserFileRead::kRead:
+        break;
     }
-    file.close();
     QSettings::SettingsMap read;
     QStringList dropped;
     QvzIniReadMap(bytes, &read, &dropped);
@@ -181,13 +180,13 @@ bool GuardStateFile(const QString &path)
     if (!dropped.isEmpty()) {
         qCWarning(lcViews).noquote() << "file dialog state" << path << "holds values written as objects, left out:"
                                      << dropped.join(QStringLiteral(", "));
-        if (!QvzKeepFileAsBad(path)) {
+        if (!state.keepAsBad()) {
             qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be kept as .bad";
             return false;
         }
     }
     QString error;
-    if (!QvzSaveWholeFile(path, text, &error)) {
+    if (!state.saveWhole(text, &error)) {
         qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be written:" << error;
         return false;
     }
@@ -219,12 +218,18 @@ QStringList ThemeFiles()
 // Why Qt's INI reader must not read `path`; empty when it may (or there is no file).
 QString ThemeFileFault(const QString &path)
 {
-    QFile file(path);
-    // A regular file that cannot be opened reads as nothing to Qt too.
-    if (!QvzOpenRegularFile(file))
+    QFile file;
+    switch (QvzUserFile(path, kMaxThemeFileBytes).open(file)) {
+    case EQvzUserFileRead::kAbsent:
+        return QString();
+    case EQvzUserFileRead::kUnreadable:
+        // A regular file that cannot be opened reads as nothing to Qt too.
         return QvzIsRegularFileOrAbsent(path) ? QString() : QStringLiteral("is not a regular file");
-    if (file.size() > kMaxThemeFileBytes)
+    case EQvzUserFileRead::kTooLarge:
         return QStringLiteral("is larger than a desktop's settings are");
+    case EQvzUserFileRead::kRead:
+        break;
+    }
     const QByteArray bytes = file.read(kMaxThemeFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxThemeFileBytes)
         return QStringLiteral("cannot be read");

@@ -2,6 +2,9 @@
 
 #include "aud_string.h"
 
+#include "common/QvzFileLimits.h"
+#include "common/QvzRegularFd.h"
+
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -44,19 +47,43 @@ aud_error_t copyText(char *buffer, size_t size, const char *text)
     return AUD_SUCCESS;
 }
 
+// The system's description of itself, opened only as a regular file of such a
+// description's size: a FIFO in its place would block the caller for ever.
+FILE *openOsRelease()
+{
+    static const char *const kPaths[] = {"/etc/os-release", "/usr/lib/os-release"};
+    for (const char *path : kPaths) {
+        const int fd = QvzOpenRegularFd(path, kMaxOsReleaseFileBytes);
+        if (fd < 0)
+            continue;
+        FILE *file = fdopen(fd, "r");
+        if (file)
+            return file;
+        close(fd);
+    }
+    return nullptr;
+}
+
 // One field of os-release ("NAME", "ID", ...), quotes removed; false when the
-// file or the field is missing.
+// file or the field is missing. No more than the file's bound is read, however it
+// grows meanwhile; a line longer than the buffer is passed over whole.
 bool readOsRelease(const char *key, char *value, size_t size)
 {
-    FILE *file = fopen("/etc/os-release", "re");
-    if (!file)
-        file = fopen("/usr/lib/os-release", "re");
+    FILE *file = openOsRelease();
     if (!file)
         return false;
     const size_t keyLength = strlen(key);
     char line[512];
     bool found = false;
-    while (!found && fgets(line, sizeof line, file)) {
+    bool lineStart = true;
+    long long taken = 0;
+    while (!found && taken < kMaxOsReleaseFileBytes && fgets(line, sizeof line, file)) {
+        const size_t got = strlen(line);
+        taken += static_cast<long long>(got);
+        const bool wasLineStart = lineStart;
+        lineStart = (got > 0 && line[got - 1] == '\n') || feof(file);
+        if (!wasLineStart || !lineStart)
+            continue;
         if (strncmp(line, key, keyLength) != 0 || line[keyLength] != '=')
             continue;
         char *text = line + keyLength + 1;

@@ -7,6 +7,7 @@
 #include "agents/CancelMsgDialog.h"
 #include "agents/ExecutionResultLog.h"
 #include "common/CStringResorceCommon.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzProduct.h"
 #include "common/QvzTiming.h"
@@ -142,6 +143,8 @@ private slots:
     void autoReportSameSecondReplaces();
     void failedWriteKeepsOldFileAndSaysSo();
     void cutReportKeepsTheOldFileAndSaysSo();
+    void reportLargerThanAnyRunMakesKeepsTheOldFile_data();
+    void reportLargerThanAnyRunMakesKeepsTheOldFile();
     void manualSaveStartsWithMark();
     void manualSaveCancelledWritesNothing();
     void textLogRecordsEachCarryAMark();
@@ -328,6 +331,43 @@ void TestAgentsBatchReports::cutReportKeepsTheOldFileAndSaysSo()
     QCOMPARE(m_dialogs.boxes.size(), 1);
     QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("Unable to open file:")), qPrintable(m_dialogs.boxes.first()));
     QCOMPARE(ReadAll(path), QByteArray("old report\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.csv")});
+}
+
+void TestAgentsBatchReports::reportLargerThanAnyRunMakesKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("agents"); // each with a file name of 16,000 characters
+    QTest::addColumn<bool>("written");
+    QTest::newRow("2,000 agents: within a report's bound") << 2000 << true;
+    QTest::newRow("2,100 agents: more than a report can be") << 2100 << false;
+}
+
+// A report of more than the largest run makes is not written: the box says so, and
+// the older report stays byte for byte.
+void TestAgentsBatchReports::reportLargerThanAnyRunMakesKeepsTheOldFile()
+{
+    QFETCH(int, agents);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/report.csv");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old report\n");
+    old.close();
+    ST_ExecutionLogInfo run = TwoAgentRun(EXECUTION_TYPE_CONFIG_IMPORT);
+    ST_ExecutionLogDetail detail = run.details.first();
+    detail.importFile = QString(16000, QLatin1Char('f'));
+    run.details.clear();
+    for (int i = 0; i < agents; ++i)
+        run.details.append(detail);
+    const qint64 size = ExecutionResultReportBytes(EXECUTION_TYPE_CONFIG_IMPORT, run, false).size();
+    QCOMPARE(size > kMaxExecutionReportFileBytes, !written);
+    QCOMPARE(WriteLog(EXECUTION_TYPE_CONFIG_IMPORT, path, nullptr, run), written);
+    QCOMPARE(QFileInfo(path).size(), written ? size : qint64(11));
+    QCOMPARE(m_dialogs.boxes.size(), written ? 0 : 1);
+    if (!written)
+        QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("Unable to open file:")),
+                 qPrintable(m_dialogs.boxes.first()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.csv")});
 }
 

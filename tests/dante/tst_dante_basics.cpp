@@ -5,11 +5,21 @@
 #include "dante/platform_shared/aud_string.h"
 #include "dante/platform_shared/aud_time.h"
 
+#include "common/QvzFileLimits.h"
+#include "support/FifoTrap.h"
+#include "support/RootTests.h"
+
 #include <QtTest>
 
 #include <clocale>
 #include <cstring>
 #include <ctime>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +88,8 @@ private slots:
     void basename_data();
     void basename();
     void osFacts();
+    void osReleaseIsReadBoundedAndOnlyAsARegularFile_data();
+    void osReleaseIsReadBoundedAndOnlyAsARegularFile();
 
     void listInsertAndMove();
     void listInsertBeforeAndAfter();
@@ -334,6 +346,101 @@ void TestDanteBasics::basename()
     QFETCH(QByteArray, path);
     QTEST(QByteArray(aud_basename(path.constData())), "base");
     QVERIFY(!aud_basename(nullptr));
+}
+
+namespace {
+
+// The vendor a child of our own reads with `replacement` mounted over the system's
+// os-release, in a mount namespace of its own so nothing outside sees it. "hang" when
+// it is still reading after the bound (a FIFO left waiting for a writer is then let
+// go, so the child ends); "no namespace" when the child cannot make one.
+QByteArray VendorWith(const QString &replacement, bool fifo)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        char target[PATH_MAX];
+        const QByteArray from = QFile::encodeName(replacement);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || !::realpath("/etc/os-release", target)
+            || ::mount(from.constData(), target, nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        if (::realpath("/usr/lib/os-release", target))
+            ::mount(from.constData(), target, nullptr, MS_BIND, nullptr);
+        char vendor[128] = {};
+        aud_os_get_vendor(vendor, sizeof vendor);
+        const ssize_t written = ::write(out[1], vendor, strlen(vendor));
+        ::_exit(written >= 0 ? 0 : 1);
+    }
+    ::close(out[1]);
+    if (child < 0) {
+        ::close(out[0]);
+        return "no child";
+    }
+    // A bound that shows a hang, not a slow machine.
+    struct pollfd ready = {out[0], POLLIN, 0};
+    const bool inTime = ::poll(&ready, 1, 20000) == 1;
+    if (!inTime && fifo) {
+        for (int i = 0; i < 500 && ::waitpid(child, nullptr, WNOHANG) == 0; ++i) {
+            FifoTrap::LetGo({replacement});
+            QThread::msleep(20);
+        }
+    }
+    QByteArray vendor;
+    char buffer[128];
+    ssize_t n = 0;
+    while (inTime && (n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        vendor.append(buffer, int(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        return "no namespace";
+    return inTime ? vendor : QByteArray("hang");
+}
+
+} // namespace
+
+// The system's description is read only as a regular file of a description's size,
+// and a line longer than the reader's buffer is passed over whole: anything else gives
+// the kernel's name, never a hang or a field from the middle of a line.
+void TestDanteBasics::osReleaseIsReadBoundedAndOnlyAsARegularFile_data()
+{
+    QTest::addColumn<QString>("kind"); // "fifo", or "file"
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("named"); // the NAME line's "Meshdist" is read, or the kernel's name
+    QTest::newRow("a description") << "file" << QByteArray("ID=x\nNAME=\"Meshdist GNU/Linux\"\n") << true;
+    QTest::newRow("the last line without its line end") << "file" << QByteArray("ID=x\nNAME=Meshdist") << true;
+    QTest::newRow("a FIFO in its place") << "fifo" << QByteArray() << false;
+    QTest::newRow("larger than a description can be")
+        << "file" << "NAME=Meshdist\n" + QByteArray(kMaxOsReleaseFileBytes, '#') << false;
+    QTest::newRow("a NAME inside a long line")
+        << "file" << "X=" + QByteArray(509, 'x') + "NAME=Inside\n" << false;
+}
+
+void TestDanteBasics::osReleaseIsReadBoundedAndOnlyAsARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, named);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("os-release"));
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(FifoTrap::Make(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    const QByteArray vendor = VendorWith(path, kind == QLatin1String("fifo"));
+    if (vendor == "no namespace")
+        MESHLOOK_SKIP_NEEDS_ROOT("a mount namespace needs root");
+    struct utsname system;
+    QCOMPARE(uname(&system), 0);
+    QCOMPARE(vendor, named ? QByteArray("Meshdist") : QByteArray(system.sysname));
 }
 
 void TestDanteBasics::osFacts()

@@ -5,8 +5,10 @@
 #include "NetworkFixture.h"
 
 #include "network/NeighbourListing.h"
+#include "support/FifoTrap.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace NetworkTest;
 
@@ -21,6 +23,7 @@ private slots:
     void addressFromTheArpTable_data();
     void addressFromTheArpTable();
     void kernelArpTableBecomesTheArpListing();
+    void arpTableOtherThanARegularFileIsNotWaitedOn();
     void interfaceFactsBecomeAListingTheParserReads();
     void systemListingsAreRead();
     void listingsAreReadOncePerClearing();
@@ -102,6 +105,22 @@ void TestNetworkIpAddr::kernelArpTableBecomesTheArpListing()
     QStringList untouched{"x"};
     QVERIFY(!QvzNeighbourListing::ArpListing(&untouched, QStringLiteral("/nonexistent/arp")));
     QCOMPARE(untouched, QStringList{"x"});
+}
+
+// A FIFO in place of the kernel's table would block the monitor in open() for ever:
+// it is refused at once, the lines left as they were.
+void TestNetworkIpAddr::arpTableOtherThanARegularFileIsNotWaitedOn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("arp"));
+    QVERIFY(FifoTrap::Make(fifo));
+    QStringList lines{"x"};
+    bool read = true;
+    QVERIFY2(FifoTrap::RunsWithin([&] { read = QvzNeighbourListing::ArpListing(&lines, fifo); }, 20000, {fifo}),
+             "the ARP listing waited on a FIFO");
+    QVERIFY(!read);
+    QCOMPARE(lines, QStringList{"x"});
 }
 
 void TestNetworkIpAddr::interfaceFactsBecomeAListingTheParserReads()

@@ -165,6 +165,8 @@ private slots:
     void fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver();
     void saveCutShortKeepsTheOldFile_data();
     void saveCutShortKeepsTheOldFile();
+    void saveOfMoreThanTheReaderTakesKeepsTheOldFile_data();
+    void saveOfMoreThanTheReaderTakesKeepsTheOldFile();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
     void saveWithRereadRegistersCautionWhileRunning();
@@ -627,6 +629,44 @@ void TestNetworkSnapshot::saveCutShortKeepsTheOldFile()
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     QCOMPARE(ReadAll(path), whole);
+}
+
+void TestNetworkSnapshot::saveOfMoreThanTheReaderTakesKeepsTheOldFile_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("as many connections as the reader takes: written") << kMaxSnapshotRows << true;
+    QTest::newRow("one connection more: refused, the old file kept") << kMaxSnapshotRows + 1 << false;
+}
+
+// A store holding more rows of a section than the reader takes is not written: the
+// file would be refused whole at the next start.
+void TestNetworkSnapshot::saveOfMoreThanTheReaderTakesKeepsTheOldFile()
+{
+    QFETCH(int, connections);
+    QFETCH(bool, saved);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QByteArray old = kHead + "\n[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
+    QVERIFY(WriteAll(path, old));
+    QList<CSnapConnectInfo> entries;
+    entries.reserve(connections);
+    for (int i = 0; i < connections; ++i) {
+        QByteArray mac = Hex("020000000000");
+        mac[3] = static_cast<char>(i >> 16);
+        mac[4] = static_cast<char>(i >> 8);
+        mac[5] = static_cast<char>(i & 0xff);
+        entries.append(CSnapConnectInfo(Hex("00a0de000001"), static_cast<quint32>(1 + i % 48), mac));
+    }
+    f.snapshot->SetSnapshotInfoList(entries);
+    const QStringList before = QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), saved ? 0u : QvzSnapshotFile::kNone);
+    if (saved) {
+        QVERIFY(ReadAll(path) != old);
+        return;
+    }
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 void TestNetworkSnapshot::fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOver()

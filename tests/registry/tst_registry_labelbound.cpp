@@ -55,6 +55,7 @@ private slots:
     void fileThatCannotBeReadLetsTheStartGoOn_data();
     void fileThatCannotBeReadLetsTheStartGoOn();
     void longestRowTheWriterWritesIsReadBack();
+    void saveOfMoreLabelsThanTheReaderTakesKeepsTheFile();
 
 private:
     std::unique_ptr<Fixture> m_f;
@@ -246,6 +247,23 @@ void TestRegistryLabelBound::longestRowTheWriterWritesIsReadBack()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.at(0).GetConfigApplyFile(), longest.GetConfigApplyFile());
     QCOMPARE(labels.at(0).GetModelIconFile(), longest.GetModelIconFile());
+}
+
+// A label list grown past what the reader takes is not written: the file would be
+// refused whole at the next start. The file there stays as it was.
+void TestRegistryLabelBound::saveOfMoreLabelsThanTheReaderTakesKeepsTheFile()
+{
+    CModelInfo &r = *m_f->registry;
+    const QString path = CModelInfo::LabelSettingFilePath();
+    QVERIFY(WriteAll(path, LargeFile(kMaxLabelRows, 0)));
+    QCOMPARE(r.Initialize(), static_cast<int>(m_ouiCode));
+    QCOMPARE(r.GetModelLabelInfoList().size(), kMaxLabelRows);
+    const QByteArray before = ReadAll(path);
+    r.ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
+    QCOMPARE(r.GetModelLabelInfoList().size(), kMaxLabelRows + 1);
+    QCOMPARE(r.SaveLabelSettingFile(), LabelSettingFile::kErrWrite);
+    QCOMPARE(ReadAll(path), before);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
 }
 
 int main(int argc, char **argv)

@@ -1,6 +1,7 @@
 // The OUI maker list: the reader of "oui.txt" and the maker look-up.
 
 #include "RegistryFixture.h"
+#include "common/QvzFileLimits.h"
 #include "registry/OuiFile.h"
 
 #include <QCoreApplication>
@@ -31,6 +32,8 @@ private slots:
     void entryLines_data();
     void entryLines();
     void faultyLineStopsTheReading();
+    void overlongLineIsSkippedAndTheReadingGoesOn_data();
+    void overlongLineIsSkippedAndTheReadingGoesOn();
     void firstEntryOfAnOuiWins();
     void readingAgainReplacesTheList();
     void ownOuisAndShortMacs();
@@ -113,6 +116,41 @@ void TestRegistryOui::faultyLineStopsTheReading()
     QCOMPARE(r.SetOuiFileDataMakerInfo(QStringLiteral("no marker here")), 0u);
     QCOMPARE(r.SetOuiFileDataMakerInfo(QStringLiteral("333333 (base 16) Later")), 0u);
     QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("333333000000")), QStringLiteral("Later"));
+}
+
+void TestRegistryOui::overlongLineIsSkippedAndTheReadingGoesOn_data()
+{
+    QTest::addColumn<QByteArray>("line"); // between "0A0B0C ... Before" and "0A0B0C ... Later"
+    QTest::addColumn<QString>("maker");   // of 0A0B0C
+    const QByteArray entry("0A0B0C     (base 16)\t\t");
+    // The whole file within the list's own bound: only the line is over its bound.
+    const int huge = int(kMaxOuiFileBytes) - 1024 - entry.size();
+    QTest::newRow("an entry line of 64 MiB") << entry + QByteArray(huge, 'x') + "\n" << QStringLiteral("Later");
+    QTest::newRow("one character over the line bound")
+        << entry + QByteArray(kMaxOuiLineChars + 1 - entry.size(), 'x') + "\n" << QStringLiteral("Later");
+    QTest::newRow("one character over it, with CR LF")
+        << entry + QByteArray(kMaxOuiLineChars + 1 - entry.size(), 'x') + "\r\n" << QStringLiteral("Later");
+    QTest::newRow("at the line bound, with CR LF: read")
+        << entry + QByteArray(kMaxOuiLineChars - entry.size(), 'x') + "\r\n"
+        << QString(kMaxOuiLineChars - entry.size(), QLatin1Char('x'));
+}
+
+// A line longer than any line of the list is skipped, never held whole: the entries
+// before and after it are read, and the one it holds is not taken.
+void TestRegistryOui::overlongLineIsSkippedAndTheReadingGoesOn()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, maker);
+    CModelInfo &r = *m_f->registry;
+    QByteArray file = "note\n111111 (base 16) Before\n" + line + "0A0B0C (base 16) Later\n222222 (base 16) After\n";
+    line.clear();
+    QCOMPARE(Load(r, std::move(file)), 0u);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("111111000000")), QStringLiteral("Before"));
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("0a0b0c000000")), maker);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("222222000000")), QStringLiteral("After"));
+    // The first line, the list's note, is held to the bound too.
+    QCOMPARE(Load(r, QByteArray(kMaxOuiLineChars + 1, 'n') + "\n333333 (base 16) Third\n"), 0u);
+    QCOMPARE(r.GetOuiFileDataMaker(QByteArray::fromHex("333333000000")), QStringLiteral("Third"));
 }
 
 void TestRegistryOui::firstEntryOfAnOuiWins()

@@ -8,6 +8,11 @@
 // rename/link (a ".bad" is a copy of the bytes, never the user's file under a new name
 // or a second name of it). What may stand is listed below, each with its reason; an
 // entry that no longer matches anything is itself a failure, so the list stays true.
+//
+// One face for a user's file: outside common/, no product source composes the lower
+// file rules itself (the regular-file opens, the whole-file writes and appends, the
+// ".bad" copies and moves): each reads, sets aside and writes through QvzUserFile, so
+// no reader goes unbounded and no writer writes more than its reader takes.
 
 #include <QtTest>
 
@@ -67,6 +72,21 @@ const StAllowed kAllowed[] = {
 
 // The whole-file writer itself.
 const char kWriter[] = "common/QvzWholeFile.cpp";
+
+// The lower file rules QvzUserFile composes, called outside common/.
+const char kLowerRules[] =
+    R"(\b(QvzOpenRegularFile|QvzOpenRegularFd|QvzSaveWholeFile|QvzAppendWholeFile|QvzKeepFileAsBad|QvzMoveFileAsBad)\s*\()"
+    R"(|\bQvzWholeFile\b)";
+
+const StAllowed kLowerRulesAllowed[] = {
+    {"dante/platform_shared/aud_time.cpp", R"(\bQvzOpenRegularFd\()",
+     "the Dante library holds no Qt type: /etc/os-release, a system file no one keeps, is opened through "
+     "common's plain bounded regular-file open"},
+    {"events/CHistoryFileWriteThread.cpp", R"(\bQvzWholeFile\b)",
+     "history.csv and history.txt are opened together before either is written and committed under the "
+     "history file lock after its generation is checked, which a one-call save cannot do; the formatter "
+     "bounds their lines and rows as their reader takes them"},
+};
 
 // `text` without its comments and #include lines; strings and line breaks stay, so
 // line numbers hold.
@@ -160,6 +180,9 @@ private slots:
     void noSourceButTheWriterOpensAFileToWrite();
     void checkFindsEachKind_data();
     void checkFindsEachKind();
+    void userFilesGoThroughOneFace();
+    void lowerRulesCheckFindsEachCall_data();
+    void lowerRulesCheckFindsEachCall();
 };
 
 // Every way of writing found in the product, outside the writer and the list above.
@@ -249,6 +272,71 @@ void TestWallsFileWrites::checkFindsEachKind()
     for (const StForbidden &forbidden : kForbidden)
         any = any || QRegularExpression(QLatin1String(forbidden.pattern)).match(code).hasMatch();
     QCOMPARE(any, found);
+}
+
+// Outside common/, every product source reaches a user's file through QvzUserFile.
+void TestWallsFileWrites::userFilesGoThroughOneFace()
+{
+    const QString root = QStringLiteral(MESHLOOK_SOURCE_DIR);
+    const QStringList files = ProductSources(root);
+    QVERIFY2(files.contains(QLatin1String("common/QvzUserFile.cpp")), "the sources were not found");
+    const QRegularExpression lower(QString::fromLatin1(kLowerRules));
+    QVector<int> allowedUsed(int(sizeof kLowerRulesAllowed / sizeof kLowerRulesAllowed[0]), 0);
+    QStringList found;
+    for (const QString &relative : files) {
+        if (relative.startsWith(QLatin1String("common/")))
+            continue;
+        QFile file(root + QLatin1Char('/') + relative);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(relative));
+        const QStringList lines = WithoutComments(QString::fromUtf8(file.readAll())).split(QLatin1Char('\n'));
+        for (int n = 0; n < lines.size(); ++n) {
+            const QString &line = lines.at(n);
+            if (!lower.match(line).hasMatch())
+                continue;
+            bool allowed = false;
+            for (int a = 0; a < allowedUsed.size(); ++a) {
+                if (relative == QLatin1String(kLowerRulesAllowed[a].file)
+                    && QRegularExpression(QLatin1String(kLowerRulesAllowed[a].pattern)).match(line).hasMatch()) {
+                    allowed = true;
+                    ++allowedUsed[a];
+                }
+            }
+            if (!allowed)
+                found << QStringLiteral("%1:%2: %3").arg(relative).arg(n + 1).arg(line.trimmed());
+        }
+    }
+    for (int a = 0; a < allowedUsed.size(); ++a) {
+        if (allowedUsed.at(a) == 0)
+            found << QStringLiteral("%1: an allowed use (%2) no longer stands: take it off the list")
+                         .arg(QLatin1String(kLowerRulesAllowed[a].file), QLatin1String(kLowerRulesAllowed[a].reason));
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("user files reached around common/QvzUserFile:\n")
+                                         + found.join(QLatin1Char('\n'))));
+}
+
+// The check itself: each lower rule called is found; the face, a comment and a
+// longer name are not.
+void TestWallsFileWrites::lowerRulesCheckFindsEachCall_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("regular-file open") << "    if (!QvzOpenRegularFile(file))" << true;
+    QTest::newRow("plain regular-file open") << "    const int fd = QvzOpenRegularFd(path, 4096);" << true;
+    QTest::newRow("whole-file save") << "    if (!QvzSaveWholeFile(path, bytes, &error))" << true;
+    QTest::newRow("whole-file append") << "    QvzAppendWholeFile(path, record);" << true;
+    QTest::newRow("kept as .bad") << "    if (m_faulty && !QvzKeepFileAsBad(path))" << true;
+    QTest::newRow("moved as .bad") << "    if (QvzMoveFileAsBad(path)) {" << true;
+    QTest::newRow("the writer's class") << "    QvzWholeFile out(destination);" << true;
+    QTest::newRow("the face") << "    if (!QvzUserFile(path, kMaxLabelFileBytes).saveWhole(bytes, &error))" << false;
+    QTest::newRow("in a comment") << "    // written through QvzWholeFile by QvzSaveWholeFile(path)" << false;
+    QTest::newRow("a longer name") << "    MyQvzSaveWholeFileHelper(path);" << false;
+}
+
+void TestWallsFileWrites::lowerRulesCheckFindsEachCall()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, found);
+    QCOMPARE(QRegularExpression(QLatin1String(kLowerRules)).match(WithoutComments(source)).hasMatch(), found);
 }
 
 QTEST_GUILESS_MAIN(TestWallsFileWrites)
