@@ -600,9 +600,8 @@ void CDeviceListPane::SetSnapshotPushBtnStyle(QWidget *container, bool highlight
 QWidget *CDeviceListPane::AddSnapshotCheckBox(QByteArray mac, bool ticked, bool highlighted, QColor colour, bool enabled)
 {
     QCheckBox *box = nullptr;
-    QWidget *cell =
-        QvzNewSnapshotCell(m_host.DialogParent(), QvzCellNameFromMac(mac), ticked, enabled, ui.tableWidget->palette(),
-                           &box);
+    QWidget *cell = QvzNewSnapshotCell(ui.tableWidget->viewport(), QvzCellNameFromMac(mac), ticked, enabled,
+                                       ui.tableWidget->palette(), &box);
     SetSnapshotPushBtnStyle(cell, highlighted, colour);
     connect(box, &QCheckBox::clicked, this, &CDeviceListPane::on_checkboxSnapshotUse_btnClicked);
     return cell;
@@ -610,7 +609,7 @@ QWidget *CDeviceListPane::AddSnapshotCheckBox(QByteArray mac, bool ticked, bool 
 
 QWidget *CDeviceListPane::AddBrowserOpen(QByteArray mac, QString address, bool highlighted, QColor colour)
 {
-    const StQvzBrowserCell cell = QvzNewBrowserCell(m_host.DialogParent(), QvzCellNameFromMac(mac), address);
+    const StQvzBrowserCell cell = QvzNewBrowserCell(ui.tableWidget->viewport(), QvzCellNameFromMac(mac), address);
     SetSnapshotPushBtnStyle(cell.container, highlighted, colour);
     if (cell.button) {
         connect(cell.button, &QToolButton::clicked, this, &CDeviceListPane::on_clickedOpenBrowse_ToolButton);
