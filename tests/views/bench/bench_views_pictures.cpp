@@ -531,11 +531,6 @@ void WindowAnswers(int rounds, int seconds)
     for (int row = 0; row < window.Form().tableWidget->rowCount(); ++row) {
         const auto *kind = qobject_cast<const QLabel *>(window.Form().tableWidget->cellWidget(row, 3));
         shown += kind && kind->pixmap(Qt::ReturnByValue).size() == QSize(32, 32);
-        if (row < 3 && qEnvironmentVariableIsSet("BENCH_DEBUG"))
-            std::printf("row %d: %s %dx%d\n", row,
-                        qPrintable(window.Form().tableWidget->item(row, 3)->data(kRoleSortKey).toString()),
-                        kind ? kind->pixmap(Qt::ReturnByValue).width() : -1,
-                        kind ? kind->pixmap(Qt::ReturnByValue).height() : -1);
     }
     std::printf("large pictures shown in the list at the end: %d of %d rows\n", shown,
                 window.Form().tableWidget->rowCount());
