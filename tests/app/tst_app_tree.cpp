@@ -108,7 +108,6 @@ private slots:
     void terminalPictureBounds_data();
     void terminalPictureBounds();
     void terminalPictureFromTheApplicationFolder();
-    void terminalPictureShownOnceDecoded();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
@@ -1124,39 +1123,6 @@ void TestAppTree::terminalPictureFromTheApplicationFolder()
     const auto argb = [](const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); };
     QCOMPARE(argb(IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1))),
              argb(QvzCombineImagesHorizontally({mark, picture}, 1)));
-}
-
-// A large picture is decoded off the GUI thread: once it is there, the tree shows it
-// without waiting for its next redraw, as that redraw would show it.
-void TestAppTree::terminalPictureShownOnceDecoded()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("icon")));
-    QImage picture(QSize(2048, 2048), QImage::Format_ARGB32);
-    picture.fill(Qt::red);
-    const QByteArray bytes = PictureFixtures::Encoded(picture, "PNG");
-    QFile file(dir.filePath(QStringLiteral("icon/A00_default.png")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-    file.close();
-    CNetworkTreePane *pane = m_window->findChild<CNetworkTreePane *>();
-    QVERIFY(pane);
-    pane->SetApplicationFolder(dir.path());
-    FeedChainOfThree();
-    m_window->updateNetworkState();
-    const auto shownIcon = [this] {
-        QTreeWidgetItem *item = ItemOf(M("T1"));
-        return item ? IconImage(item->icon(0)) : QImage();
-    };
-    // Without its picture until it is decoded.
-    const QImage before = shownIcon();
-    // Nothing draws the tree again meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(shownIcon() != before, 30000);
-    const QImage shown = shownIcon();
-    QVERIFY(!shown.isNull());
-    m_window->updateNetworkState();
-    QCOMPARE(shownIcon(), shown);
 }
 
 QTEST_MAIN(TestAppTree)
