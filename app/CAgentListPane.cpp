@@ -15,6 +15,7 @@
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
+#include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzUserDialogs.h"
@@ -188,11 +189,19 @@ QWidget *CellContainer(QWidget *parent, const QColor &colour)
     return container;
 }
 
-// Through the program's one picture cache: read once for each version of the file.
+// The file of a row's picture: one of ours, or the icon folder's next to the executable.
+QString PictureFile(const QString &path)
+{
+    return QvzIconPicturePath(path, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION));
+}
+
+// Through the program's one picture cache: read once for each version of the file, at
+// the size the kind cell shows.
 QPixmap CachedPicture(const QString &path)
 {
     CQvzPictureCache *pictures = CQvzPictureCache::Shared();
-    return pictures ? pictures->Pixmap(path) : QPixmap();
+    return pictures ? pictures->Pixmap(PictureFile(path), QSize(kQvzIconPictureWidth, kQvzIconPictureHeight))
+                    : QPixmap();
 }
 
 } // namespace
@@ -219,6 +228,10 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
     m_factsTimer = new QTimer(this);
     m_factsTimer->setSingleShot(true);
     connect(m_factsTimer, &QTimer::timeout, this, &CAgentListPane::DrawFactsInView);
+    // A large picture is decoded off this thread: the cells that show it take it once
+    // it is there.
+    if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
+        connect(pictures, &CQvzPictureCache::Ready, this, &CAgentListPane::PicturesReady);
     // The form's fixed 50 pixels were drawn for a smaller font: the label under each
     // icon is given the room this font and language need, never less than the form's.
     for (QToolButton *button : {ui.toolButtonRefresh_Slaves, ui.toolButton_DispSetting, ui.toolButton_ExportCsv,
@@ -824,6 +837,23 @@ int CAgentListPane::DispList_Slaves_FwUp()
 int CAgentListPane::DispList_Slaves_Config()
 {
     return Redraw(SLAVES_TAB_CONFIG);
+}
+
+void CAgentListPane::PicturesReady(const QStringList &files)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        StTab &tab = Tab(kind);
+        for (int row = 0; row < tab.table->rowCount(); ++row) {
+            const int index = CellIndex(kind, row);
+            if (index < 0)
+                continue;
+            const StRowCells &cells = tab.cells.at(static_cast<size_t>(index));
+            if (!cells.made || !files.contains(PictureFile(cells.icon)))
+                continue;
+            if (auto *picture = qobject_cast<QLabel *>(tab.table->cellWidget(row, 2)))
+                picture->setPixmap(CachedPicture(cells.icon));
+        }
+    }
 }
 
 int CAgentListPane::CellIndex(int kind, int row) const

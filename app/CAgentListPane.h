@@ -212,6 +212,8 @@ private:
     void MakeRowCells(int kind, int row);
     // A row's box state and MAC (whether or not its widget exists yet).
     int CellIndex(int kind, int row) const;
+    // The picture cache's word that these files' pictures are decoded.
+    void PicturesReady(const QStringList &files);
     bool RowBoxChecked(int kind, int row) const;
     void SetRowBox(int kind, int row, bool on);
     QString SearchLabelText();

@@ -93,7 +93,7 @@ CDeviceListPane::CDeviceListPane(Ui::QVZmonitorClass &form, IDeviceListPaneHost 
         connect(pictures, &CQvzPictureCache::Ready, this, &CDeviceListPane::PictureReady);
 }
 
-void CDeviceListPane::PictureReady(const QString &file)
+void CDeviceListPane::PictureReady(const QStringList &files)
 {
     CQvzPictureCache *pictures = CQvzPictureCache::Shared();
     if (!pictures)
@@ -103,8 +103,9 @@ void CDeviceListPane::PictureReady(const QString &file)
         const QTableWidgetItem *portItem = table->item(row, kListColumnPort);
         bool ok = false;
         const int index = portItem ? portItem->data(kRoleListCells).toInt(&ok) : -1;
-        if (!ok || index < 0 || index >= m_listCells.size() || m_listCells.at(index).pictureFile != file)
+        if (!ok || index < 0 || index >= m_listCells.size() || !files.contains(m_listCells.at(index).pictureFile))
             continue;
+        const QString &file = m_listCells.at(index).pictureFile;
         StListRowCells &cells = m_listCells[index];
         cells.picture = pictures->Pixmap(file, QSize(kQvzIconPictureWidth, kQvzIconPictureHeight));
         if (auto *kind = qobject_cast<QLabel *>(table->cellWidget(row, kListColumnKind)))

@@ -141,7 +141,7 @@ private:
     QvzPingAddresses PingAddresses();
     QString BrowseAddress(const QByteArray &mac);
     // A picture decoded off the GUI thread is there: the rows that show it get it.
-    void PictureReady(const QString &file);
+    void PictureReady(const QStringList &files);
     // What a row's cell widgets are made from. A long list makes them only for the
     // rows near the view (MakeVisibleListCells): thousands of widgets under one
     // viewport would cost seconds to place and to paint.

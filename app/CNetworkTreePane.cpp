@@ -178,13 +178,38 @@ CNetworkTreePane::CNetworkTreePane(Ui::QVZmonitorClass &form, INetworkTreePaneHo
     : QObject(parent), ui(form), m_host(host), m_applicationFolder(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION))
 {
     // A large picture is decoded off this thread: once it is there, the icons made
-    // without it are made again at the tree's next redraw.
+    // without it are made again and the tree is drawn with them.
     if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
-        connect(pictures, &CQvzPictureCache::Ready, this, [this] {
-            m_treeImages.clear();
-            m_treeIcons.clear();
-            m_lookIcons.clear();
-        });
+        connect(pictures, &CQvzPictureCache::Ready, this, &CNetworkTreePane::PicturesReady);
+}
+
+void CNetworkTreePane::PicturesReady(const QStringList &files)
+{
+    // Only the icons made of these files go: the others keep their icons, and so the
+    // items that show them are left as they are by the redraw.
+    QStringList paths;
+    for (const QString &path : m_treeImages.keys() + m_treeIcons.keys()) {
+        if (!paths.contains(path) && files.contains(QvzIconPicturePath(path, m_applicationFolder)))
+            paths.append(path);
+    }
+    if (paths.isEmpty())
+        return;
+    for (const QString &path : qAsConst(paths)) {
+        m_treeImages.remove(path);
+        m_treeIcons.remove(path);
+        const auto id = m_iconPathIds.constFind(path);
+        if (id == m_iconPathIds.constEnd())
+            continue;
+        for (auto it = m_lookIcons.begin(); it != m_lookIcons.end();) {
+            if ((it.key() >> 8) == static_cast<quint64>(*id))
+                it = m_lookIcons.erase(it);
+            else
+                ++it;
+        }
+    }
+    // Drawn as after a search: the same items, the new icons.
+    if (!m_drawnDevices.isEmpty())
+        updateNetworkState();
 }
 
 CNetworkTreePane::~CNetworkTreePane() = default;

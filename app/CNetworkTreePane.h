@@ -238,6 +238,8 @@ private:
     void StoreSelectedMac(const QByteArray &mac);
     QByteArray ReadTreeSelection() const;
     QImage TreeImage(const QString &path);
+    // The picture cache's word that these files' pictures are decoded.
+    void PicturesReady(const QStringList &files);
 
     Ui::QVZmonitorClass &ui;
     INetworkTreePaneHost &m_host;

@@ -259,6 +259,9 @@ CWholeMap::CWholeMap(IQvzToolsHost &host, QWidget *parent) : QWidget(parent), m_
     SetWindowText(m_ui.Hanrei_Text, Qt::white);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
+    // A large picture is decoded off this thread: the map shows it once it is there.
+    if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
+        connect(pictures, &CQvzPictureCache::Ready, this, &CWholeMap::picturesReady);
 }
 
 CWholeMap::~CWholeMap() = default;
@@ -300,6 +303,7 @@ void CWholeMap::init()
 void CWholeMap::createTree()
 {
     init();
+    m_terminalPictures.clear();
     m_ui.date->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
     m_canvas = new QWidget(m_ui.scrollAreaWidgetContents);
     m_canvas->setObjectName(QStringLiteral("wholeMapCanvas"));
@@ -422,9 +426,13 @@ void CWholeMap::createTreeLabel(ETreeLabelKind kind, const QByteArray &mac, cons
     case TREE_LABEL_DANTE:
         icon->setPixmap(QPixmap::fromImage(QvzWholeMap::ReadPictureFile(m_host.ToolsDeviceIconPath(mac))));
         break;
-    case TREE_LABEL_TERMINAL:
-        icon->setPixmap(createTerminalIcon(mac).pixmap(QSize(65, 50), QIcon::Normal, QIcon::Off));
+    case TREE_LABEL_TERMINAL: {
+        const QString path = terminalPicturePath(mac);
+        CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+        icon->setPixmap(pictures ? pictures->Pixmap(path, QSize(QvzWholeMap::kTerminalPictureWidth, QvzWholeMap::kTerminalPictureHeight)) : QPixmap());
+        m_terminalPictures.append(qMakePair(QPointer<QLabel>(icon), path));
         break;
+    }
     }
     layout->addWidget(icon);
     auto *label = new QLabel(box);
@@ -485,19 +493,26 @@ QString CWholeMap::getVLANID(const QByteArray &mac, int port)
     return QvzWholeMap::VlanText(vlans.GetVlanPortInfoList());
 }
 
-QIcon CWholeMap::createTerminalIcon(const QByteArray &mac)
+QString CWholeMap::terminalPicturePath(const QByteArray &mac)
 {
     CModelLabelInfo label;
     m_host.ToolsModelLabel(mac, label);
     // A user's picture, through the program's one picture cache: read once for each
     // version of the file, decoded at what the label shows (not the whole picture),
     // and a large one off this thread (none until it is there).
+    return QvzWholeMap::TerminalIconPath(label.GetModelIconFile(),
+                                         QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION));
+}
+
+void CWholeMap::picturesReady(const QStringList &files)
+{
     CQvzPictureCache *pictures = CQvzPictureCache::Shared();
     if (!pictures)
-        return QIcon();
-    return pictures->Icon(
-        QvzWholeMap::TerminalIconPath(label.GetModelIconFile(), QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION)),
-        QSize(65, 50));
+        return;
+    for (const QPair<QPointer<QLabel>, QString> &shown : qAsConst(m_terminalPictures)) {
+        if (shown.first && files.contains(shown.second))
+            shown.first->setPixmap(pictures->Pixmap(shown.second, QSize(QvzWholeMap::kTerminalPictureWidth, QvzWholeMap::kTerminalPictureHeight)));
+    }
 }
 
 void CWholeMap::createTreeLine()

@@ -13,8 +13,11 @@
 #include <QIcon>
 #include <QList>
 #include <QMutex>
+#include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class IQvzToolsHost;
@@ -109,7 +112,11 @@ private:
                         const QString &text, const QFontMetrics &metrics);
     unsigned getPortNum(const QByteArray &mac, const QByteArray &parentMac);
     QString getVLANID(const QByteArray &mac, int port);
-    QIcon createTerminalIcon(const QByteArray &mac);
+    // The picture file a terminal's label shows (the icon folder's, or one of ours).
+    QString terminalPicturePath(const QByteArray &mac);
+    // The picture cache's word that these files' pictures are decoded: the labels that
+    // show one of them take it.
+    void picturesReady(const QStringList &files);
     void createTreeLine();
     void SetTextColour(const QColor &colour, bool withLegendText);
     void ShowOutOfMemory();
@@ -136,6 +143,8 @@ private:
     QList<stLayerInfo> m_layers;
     int m_rowsHeight = 0; // the sum of the heights of the rows placed so far
     QWidget *m_canvas = nullptr;
+    // The terminals' labels on the canvas with the picture file each shows.
+    QList<QPair<QPointer<QLabel>, QString>> m_terminalPictures;
     QMutex m_mutex;
     int m_printSize = 0;
     int m_totalHeight = 0;

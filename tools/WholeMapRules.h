@@ -44,6 +44,9 @@ constexpr int kIndent = 100;        // pixels per tree level
 constexpr int kLabelLeft = 30;      // a label box starts this far right of its level
 constexpr int kLabelHeight = 100;   // a label box reaches into the next row of height 80
 constexpr int kRowHeight = 80;
+// A terminal's picture is shown fitted within this, keeping its proportions.
+constexpr int kTerminalPictureWidth = 65;
+constexpr int kTerminalPictureHeight = 50;
 constexpr int kMinCanvasWidth = 853;
 constexpr int kCanvasMargin = 30;
 constexpr int kPrintSizeA6 = 1;     // the whole-map print size setting's A6; every other value prints A4

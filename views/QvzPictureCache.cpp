@@ -197,7 +197,23 @@ void CQvzPictureCache::TakeDecoded(const QString &key, const QString &path, qint
     it->image = image;
     it->state = image.isNull() ? Refused : Decoded;
     it->pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-    emit Ready(path);
+    if (!m_ready.contains(path))
+        m_ready.append(path);
+    // Results that come back together are said together: each view that shows one
+    // redraws once for all of them.
+    if (!m_readyAsked) {
+        m_readyAsked = true;
+        QMetaObject::invokeMethod(this, &CQvzPictureCache::SayReady, Qt::QueuedConnection);
+    }
+}
+
+void CQvzPictureCache::SayReady()
+{
+    m_readyAsked = false;
+    QStringList paths;
+    paths.swap(m_ready);
+    if (!paths.isEmpty())
+        emit Ready(paths);
 }
 
 QPixmap CQvzPictureCache::Pixmap(const QString &path, const QSize &shown)

@@ -5,7 +5,8 @@
 // size: a redraw finds it here. An icon is decoded where it is asked for; a larger
 // picture (by its header, or by its file's size) is decoded on the cache's own worker,
 // and shows as no picture until it is there (Ready then says so, queued to the
-// thread the cache lives on). A picture the reader refuses is logged once for each
+// thread the cache lives on: once for all the pictures that came back meanwhile, so
+// that every view showing one redraws once). A picture the reader refuses is logged once for each
 // version of its file, as a warning, and shows as no picture until the file changes.
 //
 // Lives on the GUI thread: its pixmaps are made there, and its calls come from there.
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class CQvzPictureDecoder;
 
@@ -61,9 +63,10 @@ public:
     int Pending() const { return m_pending; }
 
 signals:
-    // The picture of `path` has been decoded on the worker (or refused there): a view
-    // that showed it as none may ask again.
-    void Ready(const QString &path);
+    // The pictures of `paths` (each once) have been decoded on the worker (or refused
+    // there) since the last time this was said: a view that shows one of them as none
+    // asks again. Said once an event-loop turn, however many came back in it.
+    void Ready(const QStringList &paths);
 
 private:
     struct StVersion {
@@ -83,12 +86,15 @@ private:
     // worker as needed.
     const StEntry &Find(const QString &path, const QSize &shown);
     void TakeDecoded(const QString &key, const QString &path, qint64 bytes, qint64 modified, const QImage &image);
+    void SayReady();
     static QString Key(const QString &path, const QSize &shown);
 
     QHash<QString, StEntry> m_entries;
     CQvzPictureDecoder *m_decoder = nullptr;
     int m_reads = 0;
     int m_pending = 0;
+    QStringList m_ready;    // decoded since Ready was last said
+    bool m_readyAsked = false; // SayReady is queued
 
     friend class CQvzPictureDecoder;
 };

@@ -549,6 +549,51 @@ private slots:
         QTRY_VERIFY(alive.isNull());
     }
 
+    // A terminal's large picture is decoded off the GUI thread: once it is there, the
+    // map shows it fitted in its label without being drawn again.
+    void terminalPictureShownOnceDecoded()
+    {
+        const QString name = QStringLiteral("zz_map_%1.png").arg(QCoreApplication::applicationPid());
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/") + name;
+        struct Remove {
+            QString path;
+            ~Remove() { QFile::remove(path); }
+        } remove{path};
+        QImage picture(QSize(2048, 2048), QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        const QByteArray bytes = PictureFixtures::Encoded(picture, "PNG");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+
+        FakeToolsHost host;
+        const QByteArray root = Mac(0x5c, 0);
+        const QByteArray terminal = Mac(0x7e, 1);
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        host.SetDevice(root, sw);
+        FakeToolsHost::Device term;
+        term.iconFile = name;
+        host.SetDevice(terminal, term);
+        host.AddRow(Mac(0xcc, 1), 1, root);
+        host.AddRow(root, 3, terminal);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(root, Mac(0xcc, 1), 0);
+        QCOMPARE(map.LayerInfoList().size(), 2);
+        // 2048 x 2048 within the label's 65 x 50.
+        const auto shown = [&map] {
+            for (const QLabel *label : map.Canvas()->findChildren<QLabel *>()) {
+                if (label->pixmap(Qt::ReturnByValue).size() == QSize(50, 50))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(!shown());
+        QTRY_VERIFY_WITH_TIMEOUT(shown(), 30000);
+    }
+
     void onlyTheRoot()
     {
         FakeToolsHost host;

@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(cache.Pending(), 1);
         QVERIFY(ready.wait(30000));
         QCOMPARE(ready.count(), 1);
-        QCOMPARE(ready.first().first().toString(), path);
+        QCOMPARE(ready.first().first().toStringList(), QStringList{path});
         QCOMPARE(cache.Pixmap(path, kIcon).size(), QSize(64, 32));
         QCOMPARE(cache.Reads(), 1);
         QCOMPARE(cache.Pending(), 0);

@@ -10,24 +10,56 @@
 // and colour type. Each is read through the reader, bytes in memory to a decoded
 // picture, on this thread, in turns with its reference; a figure is the median of the
 // rounds' thread CPU time, so the ratio holds on a busy machine.
+// Last, the main window (offscreen, built without components on a real registry and
+// network model) with ten terminals' icons of 2048 x 2048 in the device list, while it
+// does what a user and the monitor ask of it in turns every 50 ms (the tree's
+// selection moved between two switches of ten such terminals each, the whole window
+// painted, the tree drawn again as after a search): how long an event posted to the
+// GUI thread waits for its answer, the 99th percentile, beside the same window with
+// the default icon, the two taking turns; and what each of the three costs on its own.
 //
-//   bench_views_pictures [--rounds 7] [--sides 16,256,2048]
+//   bench_views_pictures [--rounds 7] [--sides 16,256,2048] [--window-seconds 4]
 //
 // Meaningful only from a Release build without sanitizers. Not run by CTest.
 
+#include "app/DeviceListNetwork.h"
+
+#include "app/QVZmonitor.h"
+
+#include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzConvert.h"
+#include "views/PingRunner.h"
+#include "views/QvzPictureCache.h"
 #include "views/QvzPictureReader.h"
+#include "views/ViewShared.h"
 
 #include "support/BenchFigures.h"
+#include "support/OwnTestHome.h"
 #include "support/PictureFixtures.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCommandLineParser>
-#include <QGuiApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
 #include <QImageWriter>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLoggingCategory>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <zlib.h>
 
 using namespace PictureFixtures;
@@ -280,12 +312,254 @@ void Kinds(const QSize &size)
     }
 }
 
+// ---- The window's answers with large icons in view ----
+
+class CSilentDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               const QvzBoxButtonTexts &) override
+    {
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return 0; }
+    void OpenUrl(const QUrl &) override {}
+};
+
+// Answers every keep-alive ping at once, without sending anything.
+class CAnsweringPing : public IQvzPingRunner
+{
+public:
+    EPingOutcome Ping(const QByteArray &, int, const std::atomic<bool> &) override { return EPingOutcome::Reply; }
+};
+
+// A switch model whose list shows every optional column.
+EModelNameType FullColumnModel()
+{
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (int i = 1; i < 57; ++i) {
+        const auto type = static_cast<EModelNameType>(i);
+        if (catalogue->isPowerConsumptionColVisible(type) && catalogue->isArriveStatusColVisible(type)
+            && catalogue->isPoePauseColVisible(type) && catalogue->getMaxPort(type) >= 10)
+            return type;
+    }
+    return MODELNAME_TERMINAL;
+}
+
+QTreeWidgetItem *TreeItemOf(QTreeWidget *tree, const QByteArray &mac)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if ((*it)->data(0, kRoleDeviceMac).toByteArray() == mac)
+            return *it;
+    }
+    return nullptr;
+}
+
+double Percentile(QVector<double> values, int percent)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(qMin(int(values.size()) - 1, int(values.size()) * percent / 100));
+}
+
+// What one phase measured: each answer's wait, and the wall time of each kind of work.
+struct StPhase {
+    QVector<double> answers;
+    QVector<double> work[3];
+};
+
+const char *const kWorkNames[3] = {"a selection change", "a paint of the whole window", "a tree redraw"};
+
+// For `ms`: the three kinds of work in turns, one every 50 ms, while another thread
+// posts an event to the GUI thread every 2 ms, as input comes whatever the window is
+// doing, and each is timed from its posting until the GUI thread runs it.
+void RunPhase(QVZmonitor &window, const QList<QByteArray> &switches, qint64 ms, StPhase *phase)
+{
+    QTreeWidget *tree = window.Form().treeWidget;
+    int turn = 0;
+    QTimer work;
+    work.setInterval(50);
+    QObject::connect(&work, &QTimer::timeout, &window, [&] {
+        const int kind = turn % 3;
+        QElapsedTimer clock;
+        clock.start();
+        if (kind == 0) {
+            // The selection moves to the other switch, as a click does.
+            const QByteArray to = switches.at((turn / 3) % 2);
+            if (QTreeWidgetItem *item = TreeItemOf(tree, to))
+                tree->setCurrentItem(item);
+        } else if (kind == 1) {
+            window.repaint();
+        } else {
+            window.updateNetworkState();
+        }
+        phase->work[kind].append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        ++turn;
+    });
+    QObject answers;
+    std::atomic<bool> stop{false};
+    std::thread prober([&] {
+        while (!stop) {
+            const auto posted = std::chrono::steady_clock::now();
+            QMetaObject::invokeMethod(
+                &answers,
+                [phase, posted] {
+                    phase->answers.append(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - posted).count());
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    work.start();
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+    work.stop();
+    stop = true;
+    prober.join();
+    // The answers still posted.
+    QCoreApplication::sendPostedEvents(&answers);
+}
+
+void WindowAnswers(int rounds, int seconds)
+{
+    OwnTestHome::Enter();
+    const EModelNameType model = FullColumnModel();
+    const QByteArray modelName = CAddDeviceInfoManager::getInstance()->getModelName(model).toLatin1();
+    DeviceListTest::StListNetwork net;
+    const QList<QByteArray> switches = net.Build({10, 10}, 10, modelName.constData());
+    // Terminal i of either switch shows picture i; every terminal has an address, so
+    // its row has its browser button too.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
+    QImage image(QSize(2048, 2048), QImage::Format_ARGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255, (x + y) & 255,
+                            255);
+    }
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        // Each file its own bytes, as ten users' pictures are.
+        image.setPixel(i, 0, qRgba(i, 0, 0, 255));
+        const QString name = QStringLiteral("zz_bench_%1_%2.png").arg(QCoreApplication::applicationPid()).arg(i);
+        QFile file(folder + name);
+        const QByteArray bytes = Encoded(image, "PNG");
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::printf("window answers: no picture written in %s\n", qPrintable(folder));
+            return;
+        }
+        names.append(name);
+    }
+    struct Remove {
+        QString folder;
+        QStringList names;
+        ~Remove()
+        {
+            for (const QString &name : names)
+                QFile::remove(folder + name);
+        }
+    } remove{folder, names};
+    const auto icons = [&net, &names](bool large) {
+        for (int t = 0; t < 20; ++t)
+            net.registry->ChangeModelIcon(DeviceListTest::MacOf(0x7e, t),
+                                          large ? names.at(t % 10) : QStringLiteral("A00_default.png"));
+    };
+
+    const QByteArray pc = DeviceListTest::MacOf(0xcc, 1);
+    CSilentDialogs dialogs;
+    StQvzMonitorOptions options;
+    options.startComponents = false;
+    options.dialogs = &dialogs;
+    options.useArguments = true;
+    options.arguments = QStringList{QStringLiteral("Meshlook")};
+    options.captureDevices = [pc](QList<StAllDevs> *list) {
+        StAllDevs dev;
+        dev.name = QStringLiteral("cap0");
+        memcpy(dev.mac, pc.constData(), 6);
+        *list = {dev};
+        return 0;
+    };
+    options.systemInterfaces = [pc] {
+        return QList<StSystemInterface>{
+            {QStringLiteral("eth0"), QVZCMN_ConvertMACAddress4Display(pc),
+             QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast}};
+    };
+    options.registry = net.registry.get();
+    options.network = net.network.get();
+    options.snapshot = net.snapshot.get();
+    net.host.SetIdle(true);
+    QVZmonitor window(options);
+    window.SetPingRunnerFactory([] { return new CAnsweringPing; });
+    QComboBox *reference = window.Form().comboBoxReferenceNode;
+    {
+        const QSignalBlocker block(reference);
+        reference->addItem(QStringLiteral("switch 0"), switches.first());
+        reference->setCurrentIndex(0);
+    }
+    window.resize(1600, 1000);
+    window.show();
+    QList<CCompareMatchInfo> rows;
+    net.network->GetNetworkTreeInfo(rows);
+    window.ProcTreeDisp(switches.first(), rows, switches.first());
+    // The first redraws register the terminals' labels.
+    window.DispList(switches.last());
+    window.DispList(switches.first());
+    for (int t = 0; t < 20; ++t) {
+        const QByteArray mac = DeviceListTest::MacOf(0x7e, t);
+        net.registry->ChangeModelName(mac, QStringLiteral("PC-%1").arg(t));
+        net.registry->SetModelDataIpAddr(mac, QStringLiteral("10.0.0.%1").arg(t + 10));
+    }
+    QCoreApplication::processEvents();
+
+    StPhase plain;
+    StPhase large;
+    for (int r = 0; r < rounds; ++r) {
+        icons(false);
+        RunPhase(window, switches, seconds * 1000, &plain);
+        icons(true);
+        RunPhase(window, switches, seconds * 1000, &large);
+    }
+    int shown = 0;
+    for (int row = 0; row < window.Form().tableWidget->rowCount(); ++row) {
+        const auto *kind = qobject_cast<const QLabel *>(window.Form().tableWidget->cellWidget(row, 3));
+        shown += kind && kind->pixmap(Qt::ReturnByValue).size() == QSize(32, 32);
+    }
+    std::printf("large pictures shown in the list at the end: %d of %d rows\n", shown,
+                window.Form().tableWidget->rowCount());
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    std::printf("window answers over %d rounds of %d s each side: ten 2048 x 2048 icons %d answers, p50 %.2f ms, "
+                "p99 %.2f ms, the longest %.2f ms; default icons %d answers, p50 %.2f ms, p99 %.2f ms, the longest "
+                "%.2f ms; pictures read %d\n",
+                rounds, seconds, int(large.answers.size()), Percentile(large.answers, 50),
+                Percentile(large.answers, 99), Percentile(large.answers, 100), int(plain.answers.size()),
+                Percentile(plain.answers, 50), Percentile(plain.answers, 99), Percentile(plain.answers, 100),
+                pictures ? pictures->Reads() : -1);
+    for (int kind = 0; kind < 3; ++kind)
+        std::printf("  %s (wall): ten large icons median %.2f ms, p99 %.2f ms (%d); default icons median %.2f ms, "
+                    "p99 %.2f ms (%d)\n",
+                    kWorkNames[kind], Percentile(large.work[kind], 50), Percentile(large.work[kind], 99),
+                    int(large.work[kind].size()), Percentile(plain.work[kind], 50), Percentile(plain.work[kind], 99),
+                    int(plain.work[kind].size()));
+    BenchFigures::TableRow("window, ten 2048x2048 icons in view: answer p99 (wall; ref. default icons, in turns)",
+                           Percentile(large.answers, 99), Percentile(plain.answers, 99), "ms");
+    BenchFigures::GoalRow("window, ten 2048x2048 icons in view: answer p99 vs goal", Percentile(large.answers, 99),
+                          50, "ms");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // The refused files each say why as a warning, round after round: the table is
     // what this run is for.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nmeshlook.views.warning=false"));
@@ -294,14 +568,23 @@ int main(int argc, char **argv)
                                     QStringLiteral("7"));
     const QCommandLineOption sides(QStringLiteral("sides"), QStringLiteral("the square pictures' sides"),
                                    QStringLiteral("list"), QStringLiteral("16,256,2048"));
+    const QCommandLineOption windowSeconds(QStringLiteral("window-seconds"),
+                                           QStringLiteral("seconds of each side of a window round (0: none)"),
+                                           QStringLiteral("s"), QStringLiteral("4"));
     parser.addOption(rounds);
     parser.addOption(sides);
+    parser.addOption(windowSeconds);
     parser.process(app);
     g_rounds = qMax(1, parser.value(rounds).toInt());
     for (const QString &side : parser.value(sides).split(QLatin1Char(','))) {
+        if (side.isEmpty())
+            continue;
         const int n = qBound(1, side.toInt(), 2048);
         Size(QSize(n, n));
         Kinds(QSize(n, n));
     }
+    const int seconds = qBound(0, parser.value(windowSeconds).toInt(), 600);
+    if (seconds > 0)
+        WindowAnswers(3, seconds);
     return 0;
 }
