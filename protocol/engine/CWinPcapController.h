@@ -43,6 +43,7 @@
 #include "protocol/codec/WinPcapMessage.h"
 #include "protocol/codec/WinPcapExtendedRecords.h"
 #include "common/SwitchFunctionTable.h"
+#include "common/QvzWorkerCall.h"
 
 #include <QByteArray>
 #include <QList>
@@ -547,7 +548,8 @@ private:
     // Under m_requestLock: the switch is given to its next ticket, or freed.
     void HandSwitchOnLocked(quint64 sw);
     bool UserWaitsLocked(quint64 sw) const;
-    std::thread m_watchThread;
+    // The watch thread; its stop is the engine's end (Terminate).
+    CQvzCallWorker m_watchThread{[this](CQvzCallWorker &) { Execute(this); }, [this] { Terminate(); }};
     std::atomic<bool> m_watchRunning{false};
     std::atomic<bool> m_suspend{false};
 
