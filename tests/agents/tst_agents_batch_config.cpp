@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -734,6 +735,7 @@ void TestAgentsBatchConfig::dialogTakenDownMidTransferRetiresItsWorker()
     const QList<CConfigTransferThread *> workers = dialog->findChildren<CConfigTransferThread *>();
     QCOMPARE(workers.size(), 1);
     const QPointer<CConfigTransferThread> worker = workers.first();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a CONFIG worker still runs")));
     QElapsedTimer taken;
     taken.start();
     delete dialog;
