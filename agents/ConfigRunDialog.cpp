@@ -57,16 +57,19 @@ CConfigRunDialog::CConfigRunDialog(const StKind &kind, IQvzBatchConfigHost &host
 
 CConfigRunDialog::~CConfigRunDialog()
 {
-    // Never delete a worker thread that still runs: wait a bounded time, and leave one
-    // that will not end to delete itself.
+    // Never delete a worker thread that still runs: each is retired (asked to stop,
+    // waited for a bounded time), and one that will not end leaves the dialog's
+    // children and is deleted once it has ended. It holds copies of its agent and the
+    // host, never the dialog.
     const QList<CConfigTransferThread *> workers = findChildren<CConfigTransferThread *>();
     for (CConfigTransferThread *thread : workers) {
         disconnect(thread, nullptr, this, nullptr);
-        if (!thread->isFinished() && thread->isRunning() && !thread->wait(QvzTiming::Ms(QvzTiming::ThreadStopWait))) {
-            qCWarning(lcAgentDialogs).noquote() << QVZ_HERE << "a CONFIG worker still runs; it deletes itself when it ends";
-            thread->setParent(nullptr);
-            connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-        }
+        QvzRetireWorker<CConfigTransferThread>(thread, QvzTiming::Ms(QvzTiming::ThreadStopWait),
+                                               [](CConfigTransferThread *left) {
+                                                   qCWarning(lcAgentDialogs).noquote()
+                                                       << QVZ_HERE << "a CONFIG worker still runs; it is deleted when it ends";
+                                                   left->setParent(nullptr);
+                                               });
     }
     if (!m_finished) {
         // Taken down before its end (a harness ended the dialog): the monitoring must
@@ -314,10 +317,12 @@ void CConfigRunDialog::ReleaseWorker()
     if (!worker)
         return;
     disconnect(worker, &CConfigTransferThread::FinUpdate, this, &CConfigRunDialog::SlaveOperateFin);
-    if (worker->isFinished())
-        delete worker;
-    // A thread still returning from its run stays a child and is waited for at the end.
-    worker = nullptr;
+    // A thread still returning from its run is deleted once it has ended; should the
+    // dialog go first, it is still a child and is retired with the others.
+    if (!QvzDeleteFinishedWorker(worker)) {
+        worker->DeleteWhenFinished();
+        worker = nullptr;
+    }
 }
 
 void CConfigRunDialog::SlaveOperateFin()

@@ -61,7 +61,7 @@ _eGeneralError QvzReadConfigFile(const QString &path, QByteArray *data)
 }
 
 CConfigTransferThread::CConfigTransferThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)
-    : QThread(parent), m_host(host), macAddress(agent.macAddress), filePath(agent.filePath),
+    : CQvzWorkerThread(parent), m_host(host), macAddress(agent.macAddress), filePath(agent.filePath),
       fileRevision(agent.fileRevision)
 {
     m_host.AgentBatchState().ClearSlavesOperateResult();
@@ -69,29 +69,21 @@ CConfigTransferThread::CConfigTransferThread(QObject *parent, const _SlavesOpera
 
 int CConfigTransferThread::StartRequest()
 {
-    stopRequested.store(false);
-    start(QThread::InheritPriority);
-    return 0;
-}
-
-int CConfigTransferThread::StopRequest()
-{
-    if (isRunning())
-        stopRequested.store(true);
+    Restart();
     return 0;
 }
 
 void CConfigTransferThread::run()
 {
     const CQvzUserRequest user; // the user waits for the batch: before the monitor's polls
-    if (stopRequested.load())
+    if (IsStopRequested())
         return;
     // A MAC of another length than six names no agent: nothing is sent anywhere.
     const StQvzRetWithSwitchResult result = macAddress.size() == 6 ? Transfer(macAddress, filePath)
                                                                      : ProgramError(GENERAL_ERROR_2);
     m_host.AgentBatchState().SetSlavesOperateResult(macAddress, result);
     emit FinUpdate();
-    stopRequested.store(true);
+    m_stop.store(true);
 }
 
 CSlavesOperateThread::CSlavesOperateThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host)

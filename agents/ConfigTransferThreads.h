@@ -6,6 +6,9 @@
 //   CConfigApplyThread (import): reads its file and sends it to the agent.
 // Each appends its agent's result to the batch state and then emits FinUpdate(),
 // once; a run dialog starts one at a time and reads the result after the signal.
+// They are workers (CQvzWorkerThread): the stop request asks one that has not begun
+// its transfer to skip it (a transfer under way runs to its end, bounded by the
+// request's own time-outs), and an owner ends one through the worker's retirement.
 //
 // Program-side errors of their own, with the result code -1:
 //   2 no file path; 3 the import file cannot be read (also: it is no regular file);
@@ -14,9 +17,7 @@
 
 #include "BatchConfigRecords.h"
 
-#include <QThread>
-
-#include <atomic>
+#include "common/QvzWorkerThread.h"
 
 class IQvzBatchConfigHost;
 
@@ -25,17 +26,16 @@ class IQvzBatchConfigHost;
 // before a byte is read; only a regular file is opened.
 _eGeneralError QvzReadConfigFile(const QString &path, QByteArray *data);
 
-class CConfigTransferThread : public QThread
+class CConfigTransferThread : public CQvzWorkerThread
 {
     Q_OBJECT
 
 public:
     // Empties the batch state's results: the previous agent's result goes.
     CConfigTransferThread(QObject *parent, const _SlavesOperate &agent, IQvzBatchConfigHost &host);
-    // Starts the thread; 0.
+    // Starts the thread (Restart: nothing while it still runs); 0. The worker's
+    // StopRequest() asks a thread that has not begun its transfer to skip it.
     int StartRequest();
-    // Asks a thread that has not begun its transfer to skip it; 0.
-    int StopRequest();
 
 signals:
     void FinUpdate();
@@ -45,7 +45,6 @@ protected:
     virtual StQvzRetWithSwitchResult Transfer(const QByteArray &mac, const QString &path) = 0;
 
     IQvzBatchConfigHost &m_host;
-    std::atomic<bool> stopRequested{false};
     QByteArray macAddress;
     QString filePath;
     QString fileRevision;

@@ -43,7 +43,7 @@ bool QvzFwupFinal(SLAVES_FWUPDATE_STATUS status)
 }
 
 CFwupThread::CFwupThread(QObject *dialog, std::shared_ptr<FwupDispList> list, IQvzBatchFwHost &host)
-    : QThread(dialog), m_dialog(dialog), m_list(std::move(list)), m_host(host)
+    : CQvzWorkerThread(dialog), m_dialog(dialog), m_list(std::move(list)), m_host(host)
 {
     qRegisterMetaType<SLAVES_FWUPDATE_STATUS>("SLAVES_FWUPDATE_STATUS");
     // The dialog's requests run on the GUI thread and only set flags.
@@ -74,14 +74,12 @@ void CFwupThread::Leave()
 
 void CFwupThread::Slot_Start()
 {
-    start(InheritPriority);
-    m_stopRequested.store(false);
+    Restart();
 }
 
 void CFwupThread::Slot_Stop()
 {
-    if (isRunning())
-        m_stopRequested.store(true);
+    StopRequest();
 }
 
 void CFwupThread::Slot_Pause()
@@ -109,7 +107,7 @@ bool CFwupThread::AnyIn(std::initializer_list<SLAVES_FWUPDATE_STATUS> statuses) 
 
 bool CFwupThread::CheckAllAbort() const
 {
-    return m_stopRequested.load()
+    return IsStopRequested()
         && !AnyIn({SLAVES_FWUP_WAIT, SLAVES_FWUP_TRANSFERRING, SLAVES_FWUP_CHECKING_REVISION});
 }
 
@@ -143,7 +141,7 @@ void CFwupThread::run()
     const int count = m_list->size();
 
     while (!m_leave.load()) {
-        if (m_stopRequested.load()) {
+        if (IsStopRequested()) {
             // No transfer runs between passes: every agent still open is closed
             // now, so the run ends with a final status for each, whatever the
             // point of the pass the stop came at (also while held by a pause).
@@ -224,7 +222,7 @@ void CFwupThread::ChangeStatus(const QByteArray &mac, SLAVES_FWUPDATE_STATUS sta
 
 bool CFwupThread::CheckAbort(Iterator agent, SLAVES_FWUPDATE_STATUS *current)
 {
-    if (!m_stopRequested.load())
+    if (!IsStopRequested())
         return true;
     const QByteArray mac = m_list->at(agent).macAddress;
     switch (*current) {
@@ -271,7 +269,7 @@ bool CFwupThread::CheckProceedProcess_DuringTransfer(Iterator agent, SLAVES_FWUP
     }
     // A stop asked meanwhile leaves the outcome as it is: the transfer ran to its
     // end, and the report must say whether the image arrived.
-    if (m_stopRequested.load())
+    if (IsStopRequested())
         goOn = false;
     return goOn && !m_pauseRequested.load();
 }

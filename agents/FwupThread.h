@@ -5,7 +5,9 @@
 //
 // Threads: run(), the transfers and the revision reads run on the worker's thread;
 // Slot_Start, Slot_Stop, Slot_Pause, Slot_Resume, SetNeedFwUpRevCompare and Leave
-// are called on the GUI thread and only write atomic flags. Every status change
+// are called on the GUI thread and only write atomic flags. It is a worker
+// (CQvzWorkerThread): the user's abort is its stop request, which closes every agent
+// still open and ends the run; Leave is its owner's going. Every status change
 // goes to the dialog through a blocking queued signal: the dialog's slot stores the
 // status in the shared list while the worker waits, so the list needs no lock. The
 // GUI thread never waits for the worker while it may sit in that signal (Leave ends
@@ -14,13 +16,13 @@
 #include "BatchConfigRecords.h"
 
 #include "common/QvzResult.h"
+#include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -74,7 +76,7 @@ struct _FwupDispInfo {
 
 using FwupDispList = QList<_FwupDispInfo>;
 
-class CFwupThread : public QThread
+class CFwupThread : public CQvzWorkerThread
 {
     Q_OBJECT
 
@@ -98,7 +100,9 @@ public:
     bool CheckFinish() const;
 
 public slots:
+    // Restart: a start asked while it runs changes nothing (an abort asked stays).
     void Slot_Start();
+    // The stop request (StopRequest), asked only of a running worker.
     void Slot_Stop();
     void Slot_Pause();
     void Slot_Resume();
@@ -129,13 +133,14 @@ private:
     bool ExecFwRevisionCheck(Iterator agent);
 
     bool AnyIn(std::initializer_list<SLAVES_FWUPDATE_STATUS> statuses) const;
-    // Sleeps ms; Leave ends it at once.
+    // Sleeps ms; Leave ends it at once. A stop does not: a run being aborted still
+    // passes until every agent is closed, and a pause the stop ended would turn
+    // without rest.
     void Pause(int ms);
 
     QObject *m_dialog;
     std::shared_ptr<FwupDispList> m_list;
     IQvzBatchFwHost &m_host;
-    std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_pauseRequested{false};
     std::atomic<bool> m_needFwUpRevCompare{true};
     std::atomic<bool> m_leave{false};

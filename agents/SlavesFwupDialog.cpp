@@ -120,6 +120,9 @@ SlavesFwupDialog::~SlavesFwupDialog()
     disconnect(this, &SlavesFwupDialog::UpdateProgressSignal, this, &SlavesFwupDialog::UpdateProgress);
     delete cancelDialog.data();
     if (fwupThread) {
+        // The worker reads this dialog (its reports' connections, its parent): it has
+        // ended before the dialog goes. Leave makes its loop return at the next look,
+        // after at most the transfer under way, which its requests' time-outs bound.
         fwupThread->Leave();
         // A report the worker sent before it was told to leave waits for this
         // dialog's slot: deliver it, or the worker could never end.
@@ -134,8 +137,7 @@ SlavesFwupDialog::~SlavesFwupDialog()
                 logged = true;
             }
         }
-        delete fwupThread;
-        fwupThread = nullptr;
+        QvzRetireWorker(fwupThread, 0); // it has ended: deleted at once
     }
     if (!m_ended)
         m_host.SetThreadConditionChangeIdle(false);

@@ -51,18 +51,15 @@ CDanteAudinateListener::~CDanteAudinateListener()
 quint32 CDanteAudinateListener::StopAndJoin()
 {
     m_stop.store(true);
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(); // the thread uses this object: it has ended before it goes
     return QVZ_SUCCESS;
 }
 
 bool CDanteAudinateListener::JoinIfEnded()
 {
-    if (!m_thread.joinable())
-        return true;
     if (m_running.load())
         return false;
-    m_thread.join();
+    m_thread.wait(); // at most returning from its run (or never started)
     return true;
 }
 
@@ -75,10 +72,7 @@ quint32 CDanteAudinateListener::Start()
     if (!JoinIfEnded())
         return QVZ_SUCCESS;
     m_running.store(true);
-    m_thread = std::thread([this] {
-        Execute(this);
-        m_running.store(false);
-    });
+    m_thread.Restart();
     return QVZ_SUCCESS;
 }
 

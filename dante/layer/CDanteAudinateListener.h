@@ -9,6 +9,7 @@
 // Only the two flags cross threads: the stop flag (set by Terminate, Reset and the
 // destructor) and the active flag (read by IsActive).
 
+#include "common/QvzWorkerCall.h"
 #include "dante/src/conmon_client/conmon_client.h"
 
 #include <QtGlobal>
@@ -90,11 +91,17 @@ private:
     bool JoinIfEnded();
 
     CDanteController &m_owner;
-    std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_running{false}; // the thread has not yet returned
     std::function<void()> m_beforeSetUp;
+    // The listener thread: it uses every member above, so it is the last one made, and
+    // the owner has waited for it before any goes. Its stop is the listener's own.
+    CQvzCallWorker m_thread{[this](CQvzCallWorker &) {
+                                Execute(this);
+                                m_running.store(false);
+                            },
+                            [this] { m_stop.store(true); }};
 };
 
 // ---- The client's set-up and callbacks (on the listener thread) ----

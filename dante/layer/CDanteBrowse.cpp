@@ -71,19 +71,17 @@ CDanteBrowse::~CDanteBrowse()
 {
     m_stop = true;
     m_wake.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(); // the thread uses this object: it has ended before it goes
 }
 
 quint32 CDanteBrowse::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
-    if (m_thread.joinable())
-        m_thread.join(); // a thread that ended by itself
+    m_thread.wait(); // a thread that ended by itself
     // Active from here, so a second Start before the thread runs starts no other.
     m_active = true;
-    m_thread = std::thread(&CDanteBrowse::Execute, this);
+    m_thread.Restart();
     return QVZ_SUCCESS;
 }
 
@@ -102,8 +100,7 @@ quint32 CDanteBrowse::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait();
     return QVZ_SUCCESS;
 }
 

@@ -12,6 +12,8 @@
 #include "IDanteLayerPeers.h"
 #include "IDantePartsHost.h"
 
+#include "common/QvzWorkerCall.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -137,7 +139,6 @@ private:
     static void Poll(IDantePartsHost *host);
 
     IDantePartsHost *const m_host;
-    std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_nodeChanged{false};
@@ -153,4 +154,11 @@ private:
     std::set<std::string> m_safeModeNames;
     std::mutex m_devicesMutex;
     std::mutex m_nodeChangesMutex;
+    // The browse thread: it uses every member above, so it is the last one made, and
+    // the owner has waited for it before any goes. Its stop is the browse's own.
+    CQvzCallWorker m_thread{[this](CQvzCallWorker &) { Execute(this); },
+                            [this] {
+                                m_stop = true;
+                                m_wake.Raise();
+                            }};
 };

@@ -45,19 +45,18 @@ CDanteClient::~CDanteClient()
 {
     if (m_host->IsEnableDante())
         Reset();
-    else if (m_thread.joinable())
-        m_thread.join(); // started while the switch was on: it ends by itself
+    else
+        m_thread.wait(); // started while the switch was on: it ends by itself
 }
 
 quint32 CDanteClient::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
-    if (m_thread.joinable())
-        m_thread.join(); // a thread that ended by itself
+    m_thread.wait(); // a thread that ended by itself
     // Active from here, so a second Start before the thread runs starts no other.
     m_active = true;
-    m_thread = std::thread(&CDanteClient::Execute, this);
+    m_thread.Restart();
     return QVZ_SUCCESS;
 }
 
@@ -76,8 +75,7 @@ quint32 CDanteClient::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait();
     return QVZ_SUCCESS;
 }
 

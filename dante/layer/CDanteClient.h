@@ -10,6 +10,8 @@
 #include "DanteWake.h"
 #include "IDantePartsHost.h"
 
+#include "common/QvzWorkerCall.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -84,7 +86,6 @@ private:
     static void CallbackSocketsChanged(conmon_client *client);
 
     IDantePartsHost *const m_host;
-    std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_active{false};
     CDanteWake m_wake;
@@ -104,4 +105,11 @@ private:
     // The devices this thread has subscribed to, at most kMaxQueuedRequests: a server
     // that went took their subscriptions with it, so the next one is asked again.
     std::set<std::string> m_subscribed;
+    // The subscription thread: it uses every member above, so it is the last one
+    // made, and the owner has waited for it before any goes. Its stop is the client's own.
+    CQvzCallWorker m_thread{[this](CQvzCallWorker &) { Execute(this); },
+                            [this] {
+                                m_stop = true;
+                                m_wake.Raise();
+                            }};
 };

@@ -59,16 +59,14 @@ quint32 CDanteController::Start()
         m_danteRouting.Start();
     if (!m_lateClient)
         m_danteClient.Start();
-    if (AnyLate()) {
-        m_lateStarterStop = false;
-        m_lateStarter = std::thread(&CDanteController::RunLateStarter, this);
-    }
+    if (AnyLate())
+        m_lateStarter.Restart();
     return QVZ_SUCCESS;
 }
 
-void CDanteController::RunLateStarter()
+void CDanteController::RunLateStarter(CQvzCallWorker &worker)
 {
-    while (!m_lateStarterStop.load() && IsDanteOn()) {
+    while (!worker.IsStopRequested() && IsDanteOn()) {
         const bool listener = m_lateListener, browse = m_lateBrowse, routing = m_lateRouting, client = m_lateClient;
         FinishLateResets();
         if (listener && !m_lateListener)
@@ -81,15 +79,16 @@ void CDanteController::RunLateStarter()
             m_danteClient.Start();
         if (!AnyLate())
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
+        // A stop ends the pause at once.
+        worker.SleepFor(QvzTiming::Ms(QvzTiming::DanteRequestStep), CQvzWorkerThread::StopOnly);
     }
 }
 
 void CDanteController::StopLateStarter()
 {
-    m_lateStarterStop = true;
-    if (m_lateStarter.joinable())
-        m_lateStarter.join();
+    // It starts parts of this controller: it has ended before the caller goes on.
+    m_lateStarter.StopRequest();
+    m_lateStarter.wait();
 }
 
 quint32 CDanteController::Terminate()

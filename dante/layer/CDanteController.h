@@ -44,6 +44,7 @@
 #include "CDanteBrowse.h"
 #include "CDanteClient.h"
 #include "CDanteRouting.h"
+#include "common/QvzWorkerCall.h"
 
 class IDanteDeviceList;
 class IDanteEventSink;
@@ -174,8 +175,8 @@ private:
     bool AnyLate() const { return m_lateBrowse || m_lateRouting || m_lateClient || m_lateListener; }
     // Starts each part that Start found still ending, once it has ended; on a thread
     // of its own, so neither Start nor the GUI thread waits for it.
-    void RunLateStarter();
-    // Stops and joins that thread; it looks at its stop flag every request step.
+    void RunLateStarter(CQvzCallWorker &worker);
+    // Stops that thread and waits until it has ended; a stop ends its pause at once.
     void StopLateStarter();
 
     StDanteControllerSeams m_seams;
@@ -196,8 +197,9 @@ private:
     bool m_lateRouting = false;
     bool m_lateClient = false;
     bool m_lateListener = false;
-    // While it runs, only it touches the late flags and the late parts' life cycle;
-    // Start, Terminate, Reset and the destructor join it before they do.
-    std::thread m_lateStarter;
-    std::atomic<bool> m_lateStarterStop{false};
+    // The late starter. While it runs, only it touches the late flags and the late
+    // parts' life cycle; Start, Terminate, Reset and the destructor end it before they
+    // do. It uses the parts, so it is the last member made, and it has ended before
+    // any goes.
+    CQvzCallWorker m_lateStarter{[this](CQvzCallWorker &worker) { RunLateStarter(worker); }};
 };

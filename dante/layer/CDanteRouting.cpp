@@ -244,8 +244,7 @@ CDanteRouting::~CDanteRouting()
     // Whatever the switch says now, the thread is ended and the context given back.
     m_stop = true;
     m_wake.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(); // the thread uses this object: it has ended before it goes
     ShutdownConmon();
 }
 
@@ -330,10 +329,9 @@ quint32 CDanteRouting::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait(); // a thread that ended by itself
     m_active = true;
-    m_thread = std::thread(&CDanteRouting::Execute, this);
+    m_thread.Restart();
     return QVZ_SUCCESS;
 }
 
@@ -352,8 +350,7 @@ quint32 CDanteRouting::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_thread.wait();
     return ShutdownConmon();
 }
 

@@ -11,6 +11,8 @@
 #include "IDanteLayerPeers.h"
 #include "IDantePartsHost.h"
 
+#include "common/QvzWorkerCall.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -101,7 +103,6 @@ private:
     void ShutdownLocked();
 
     IDantePartsHost *const m_host;
-    std::thread m_thread;
     std::string m_currentName;
     std::mutex m_routingDataMutex;
     std::unique_ptr<StDanteRoutingInfo> m_context;
@@ -110,4 +111,11 @@ private:
     CDanteWake m_wake;
     std::list<QueuedRequest> m_requests;
     std::mutex m_requestsMutex;
+    // The reading thread: it uses every member above, so it is the last one made, and
+    // the owner has waited for it before any goes. Its stop is the reader's own.
+    CQvzCallWorker m_thread{[this](CQvzCallWorker &) { Execute(this); },
+                            [this] {
+                                m_stop = true;
+                                m_wake.Raise();
+                            }};
 };

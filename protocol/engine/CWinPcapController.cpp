@@ -19,8 +19,8 @@ CWinPcapController::CWinPcapController(IWinPcapBackend *backend, IWinPcapRequest
 CWinPcapController::~CWinPcapController()
 {
     Terminate();
-    if (m_watchThread.joinable())
-        m_watchThread.join();
+    // The watch thread uses this engine: it has ended before the engine goes.
+    m_watchThread.wait();
 }
 
 int CWinPcapController::Initialize()
@@ -31,9 +31,9 @@ int CWinPcapController::Initialize()
 int CWinPcapController::Start()
 {
     m_link.Start();
-    if (!m_watchThread.joinable() && !m_terminate.load()) {
+    if (!m_watchThread.HasStarted() && !m_terminate.load()) {
         m_watchRunning.store(true);
-        m_watchThread = std::thread(&CWinPcapController::Execute, this);
+        m_watchThread.Restart();
     }
     return 0;
 }

@@ -48,6 +48,7 @@
 #include "protocol/codec/WinPcapMessage.h"
 #include "protocol/codec/WinPcapExtendedRecords.h"
 #include "common/SwitchFunctionTable.h"
+#include "common/QvzWorkerCall.h"
 
 #include <QByteArray>
 #include <QList>
@@ -563,7 +564,8 @@ private:
     // Under m_requestLock, by a user's ticket that queues: the poll under way with the
     // switch is asked to give it up, and its wait for a reply is woken.
     void AskPollToGiveWayLocked(quint64 sw);
-    std::thread m_watchThread;
+    // The watch thread; its stop is the engine's end (Terminate).
+    CQvzCallWorker m_watchThread{[this](CQvzCallWorker &) { Execute(this); }, [this] { Terminate(); }};
     std::atomic<bool> m_watchRunning{false};
     std::atomic<bool> m_suspend{false};
 

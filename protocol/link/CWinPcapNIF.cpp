@@ -86,8 +86,8 @@ CWinPcapNIF::CWinPcapNIF(IWinPcapBackend *backend)
 CWinPcapNIF::~CWinPcapNIF()
 {
     Terminate();
-    if (m_thread.joinable())
-        m_thread.join();
+    // The receive thread uses this link: it has ended before the link goes.
+    m_thread.wait();
 }
 
 int CWinPcapNIF::Initialize()
@@ -109,10 +109,10 @@ int CWinPcapNIF::Start()
 {
     // A thread object that exists already (running, or ended after Terminate) is not
     // started again: the link is not restarted after Terminate.
-    if (m_thread.joinable() || m_terminate.load())
+    if (m_thread.HasStarted() || m_terminate.load())
         return 0;
     m_active.store(true);
-    m_thread = std::thread(&CWinPcapNIF::Execute, this);
+    m_thread.Restart();
     return 0;
 }
 

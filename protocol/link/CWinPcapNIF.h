@@ -46,6 +46,7 @@
 // waits (bounded) for the replies the waiting requests expect, before its open lock.
 
 #include "WinPcapBackend.h"
+#include "common/QvzWorkerCall.h"
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/WinPcapMessage.h"
 
@@ -328,7 +329,8 @@ private:
 
     IWinPcapBackend *m_backend;
 
-    std::thread m_thread;
+    // The receive thread; its stop is the link's end (Terminate).
+    CQvzCallWorker m_thread{[this](CQvzCallWorker &) { Execute(this); }, [this] { Terminate(); }};
     std::atomic<bool> m_terminate{false};
     std::atomic<bool> m_active{false};
     std::mutex m_pauseLock;

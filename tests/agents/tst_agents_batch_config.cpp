@@ -24,13 +24,16 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -223,6 +226,7 @@ private slots:
     void emptyRunEndsAtOnce();
     void manyAgentsAndNoReplyMaximum();
     void closeRefusedWhileRunning();
+    void dialogTakenDownMidTransferRetiresItsWorker();
     void cancelNoGoesOn();
     void cancelYesMarksTheRest();
     void cancelAfterLastAgentEndsOnce();
@@ -715,6 +719,34 @@ void TestAgentsBatchConfig::closeRefusedWhileRunning()
     gate.Open();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.IsFinished(), 60000);
     QVERIFY(dialog.close());
+}
+
+void TestAgentsBatchConfig::dialogTakenDownMidTransferRetiresItsWorker()
+{
+    // Taken down while its worker sits in a transfer: the dialog goes after its bounded
+    // wait, and the worker, still running, is never deleted with it; it leaves the
+    // dialog and is deleted once it has ended.
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    CTransferGate gate(m_host->facade, QStringLiteral("GetConfigFile"));
+    gate.Arm();
+    auto *dialog = new SlavesOperateDialog(Operations(m_host->agents, m_dir->path()), *m_host, nullptr);
+    QVERIFY(gate.WaitEntered());
+    const QList<CConfigTransferThread *> workers = dialog->findChildren<CConfigTransferThread *>();
+    QCOMPARE(workers.size(), 1);
+    const QPointer<CConfigTransferThread> worker = workers.first();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("a CONFIG worker still runs")));
+    QElapsedTimer taken;
+    taken.start();
+    delete dialog;
+    QVERIFY2(taken.elapsed() < 30000, qPrintable(QString::number(taken.elapsed()))); // a hang, not speed
+    QVERIFY(worker);
+    QVERIFY(worker->isRunning());
+    QVERIFY(!worker->parent());
+    QCOMPARE(m_host->idleChanges, (QList<bool>{true, false}));
+    gate.Open();
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 60000);
+    QCOMPARE(m_host->facade.count(QStringLiteral("GetConfigFile")), 1);
 }
 
 void TestAgentsBatchConfig::cancelNoGoesOn()

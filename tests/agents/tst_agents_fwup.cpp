@@ -84,6 +84,7 @@ private slots:
     void stop_data();
     void stop();
     void stopAfterTheEndChangesNothing();
+    void startWhileRunningKeepsTheStop();
 
 private:
     // `path`: the firmware file (null: the shared image).
@@ -469,6 +470,30 @@ void TestAgentsFwup::stopAfterTheEndChangesNothing()
     QTest::qWait(50);
     QCOMPARE(m_recorder->Of(FwTestMac(1)), (QList<int>{9, 10}));
     QCOMPARE(m_recorder->abortCompletes.load(), 0);
+}
+
+void TestAgentsFwup::startWhileRunningKeepsTheStop()
+{
+    // The abort is the worker's stop request: a start asked while the run goes on
+    // (the worker is running) neither starts it twice nor takes the abort back.
+    for (int n = 1; n <= 3; ++n)
+        m_recorder->list->append(Agent(n, kOld, kNew));
+    bool stopped = false;
+    m_recorder->onStatus = [&](const QByteArray &mac, SLAVES_FWUPDATE_STATUS status) {
+        if (!stopped && mac == FwTestMac(1) && status == SLAVES_FWUP_TRANSFERRING) {
+            stopped = true;
+            emit m_recorder->Signal_Stop();
+            emit m_recorder->Signal_Start();
+        }
+    };
+    Start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_worker->isFinished(), 60000);
+    QVERIFY(stopped);
+    QCOMPARE(m_recorder->Of(FwTestMac(1)), (QList<int>{1, 2, 8}));
+    QCOMPARE(m_recorder->Of(FwTestMac(2)), (QList<int>{5}));
+    QCOMPARE(m_recorder->Of(FwTestMac(3)), (QList<int>{5}));
+    QCOMPARE(m_recorder->abortCompletes.load(), 1);
+    QCOMPARE(m_facade.count(QStringLiteral("ExecuteFwUpdate")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAgentsFwup)

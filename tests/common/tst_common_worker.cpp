@@ -1,11 +1,15 @@
 #include <QtTest>
 
+#include "common/QvzWorkerCall.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QPointer>
 #include <QSemaphore>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -72,6 +76,8 @@ private slots:
     void retire_data();
     void retire();
     void finishedWorkerIsDeletedOnlyWhenNotRunning();
+    void callWorkerStopIsItsOwners();
+    void callWorkerRestartsOnItsThread();
 };
 
 void TestCommonWorker::sleepEnds_data()
@@ -219,6 +225,60 @@ void TestCommonWorker::finishedWorkerIsDeletedOnlyWhenNotRunning()
     QTRY_VERIFY_WITH_TIMEOUT(QvzDeleteFinishedWorker(held), kHangMs);
     QVERIFY(held == nullptr);
     QVERIFY(watched.isNull());
+}
+
+// A loop of an owner's that waits on the owner's own condition: the worker's stop
+// request reaches it through the owner's stop, asked only of a running worker.
+void TestCommonWorker::callWorkerStopIsItsOwners()
+{
+    std::mutex lock;
+    std::condition_variable cond;
+    bool ownerStop = false; // under lock
+    std::atomic<int> ownerStops{0};
+    std::atomic<bool> waiting{false};
+    CQvzCallWorker worker(
+        [&](CQvzCallWorker &) {
+            std::unique_lock<std::mutex> held(lock);
+            waiting = true;
+            cond.wait_for(held, std::chrono::milliseconds(kForever), [&] { return ownerStop; });
+        },
+        [&] {
+            ++ownerStops;
+            std::lock_guard<std::mutex> held(lock);
+            ownerStop = true;
+            cond.notify_all();
+        });
+    QCOMPARE(worker.StopRequest(), 0);
+    QCOMPARE(ownerStops.load(), 0); // at rest: nothing to stop
+    QVERIFY(!worker.HasStarted());
+    QVERIFY(worker.Restart());
+    QTRY_VERIFY_WITH_TIMEOUT(waiting.load(), kHangMs);
+    QVERIFY2(worker.StopAndWait(kHangMs), "the owner's loop did not end");
+    QCOMPARE(ownerStops.load(), 1);
+    QVERIFY(worker.HasStarted()); // ended, as a thread not yet joined is started
+}
+
+// The body runs on the worker's own thread, each start anew, and sleeps on it.
+void TestCommonWorker::callWorkerRestartsOnItsThread()
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> onItsThread{0};
+    std::atomic<int> sleepResult{-1};
+    CQvzCallWorker worker([&](CQvzCallWorker &self) {
+        ++runs;
+        if (self.IsCurrentThread())
+            ++onItsThread;
+        sleepResult = self.SleepFor(kForever, CQvzWorkerThread::StopOnly) ? 1 : 0;
+    });
+    QVERIFY(!worker.IsCurrentThread());
+    for (int pass = 1; pass <= 2; ++pass) {
+        QVERIFY(worker.Restart());
+        QVERIFY(!worker.Restart()); // running: no second thread
+        QTRY_COMPARE_WITH_TIMEOUT(runs.load(), pass, kHangMs);
+        QVERIFY2(worker.StopAndWait(kHangMs), "the stop did not end the sleep");
+        QCOMPARE(sleepResult.load(), 0);
+    }
+    QCOMPARE(onItsThread.load(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCommonWorker)

@@ -170,22 +170,6 @@ void TestWallsDocument::everyIncludeIsOneTheTableAllows()
 
 namespace {
 
-// Threads started outside the worker base before the rule held, each in the file
-// named, as ARCHITECTURE.md's "Workers" says; each owner joins or waits for its own.
-// An entry may only go: a file here that no longer starts one fails the check too, so
-// the list stays what the sources are.
-const char *const kThreadsNotYetWorkers[] = {
-    "agents/ConfigTransferThreads.h",    // CConfigTransferThread: a plain QThread
-    "agents/FwupThread.h",               // CFwupThread: a plain QThread
-    "dante/layer/CDanteAudinateListener.cpp",
-    "dante/layer/CDanteBrowse.cpp",
-    "dante/layer/CDanteClient.cpp",
-    "dante/layer/CDanteController.cpp",  // the late starter
-    "dante/layer/CDanteRouting.cpp",
-    "protocol/engine/CWinPcapController.cpp", // the watch thread
-    "protocol/link/CWinPcapNIF.cpp",     // the receive thread
-};
-
 // The ways C++, POSIX and Qt start a thread other than the worker base: a std::thread
 // (or jthread) made with a function, std::async, pthread_create, QThread::create,
 // QtConcurrent, a thread pool of Qt's, and a class of its own derived from QThread.
@@ -205,11 +189,7 @@ void TestWallsDocument::everyThreadIsAWorker()
     QString error;
     const QList<StRow> rows = ReadTable(root.filePath(QStringLiteral("ARCHITECTURE.md")), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QSet<QString> allowed;
-    for (const char *path : kThreadsNotYetWorkers)
-        allowed.insert(QLatin1String(path));
     QStringList wrong;
-    QSet<QString> starting;
     int files = 0;
     for (const StRow &row : rows) {
         for (const QString &folder : row.folders) {
@@ -226,10 +206,7 @@ void TestWallsDocument::everyThreadIsAWorker()
                 for (int i = 0; i < lines.size(); ++i) {
                     // What a comment says starts nothing.
                     const QString code = lines.at(i).section(QStringLiteral("//"), 0, 0);
-                    if (!BareThreadStart().match(code).hasMatch())
-                        continue;
-                    starting.insert(path);
-                    if (!allowed.contains(path))
+                    if (BareThreadStart().match(code).hasMatch())
                         wrong << QStringLiteral("%1:%2 starts a thread that is not a CQvzWorkerThread: %3")
                                      .arg(path)
                                      .arg(i + 1)
@@ -239,10 +216,6 @@ void TestWallsDocument::everyThreadIsAWorker()
         }
     }
     QVERIFY2(files > 100, qPrintable(QString::number(files)));
-    for (const QString &path : qAsConst(allowed)) {
-        if (!starting.contains(path))
-            wrong << QStringLiteral("%1 starts no bare thread any more: take it off the list").arg(path);
-    }
     wrong.sort();
     for (const QString &line : qAsConst(wrong))
         qWarning("%s", qPrintable(line));
