@@ -92,15 +92,20 @@ function(add_meshlook_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${MESHLOOK_WARNINGS})
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "MESHLOOK_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(ARG_TIMEOUT)
+    set(timeout ${ARG_TIMEOUT})
+  else()
+    set(timeout 120)
+  endif()
+  # The bound of the whole test is the one hang detector: QtTest's own watchdog of a
+  # test function (300 s unless told) would otherwise end a slow function of a test
+  # bounded longer, on a machine whose every core is busy, as if it hung.
+  math(EXPR function_timeout_ms "${timeout} * 1000")
+  set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "MESHLOOK_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+      "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
   # A test whose whole case skips (no root, no namespaces) counts as skipped, not passed.
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
-  if(ARG_TIMEOUT)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  else()
-    set_tests_properties(${name} PROPERTIES TIMEOUT 120)
-  endif()
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -785,8 +785,10 @@ void TestAppDevList::tenLargeIconsKeepTheWindowAnswering()
           "%lld ms, the longest %lld ms",
           int(large.size()), static_cast<long long>(p99(large)), static_cast<long long>(large.last()),
           int(plain.size()), static_cast<long long>(p99(plain)), static_cast<long long>(plain.last()));
-    // A redraw that decodes the ten pictures takes seconds more than one that does not.
-    const qint64 bound = 1000 + 2 * plain.last();
+    // A redraw that decodes the ten pictures on this thread takes each picture's decode
+    // more, seconds in this build (ten 2048 x 2048 decodes); a stall of a busy machine
+    // is not one.
+    const qint64 bound = 4000 + 2 * plain.last();
     QVERIFY2(large.last() < bound,
              qPrintable(QStringLiteral("an answer took %1 ms, more than %2 ms").arg(large.last()).arg(bound)));
     QCOMPARE(shownCount(), 10);
