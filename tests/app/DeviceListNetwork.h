@@ -8,11 +8,13 @@
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 
+#include "catalog/CAddDeviceInfoManager.h"
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
 #include "support/ModelStack.h"
+#include "views/PingRunner.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -23,6 +25,26 @@
 #include <memory>
 
 namespace DeviceListTest {
+
+// Answers every keep-alive ping at once, without sending anything.
+class CAnsweringPing : public IQvzPingRunner
+{
+public:
+    EPingOutcome Ping(const QByteArray &, int, const std::atomic<bool> &) override { return EPingOutcome::Reply; }
+};
+
+// A switch model whose list shows every optional column (power, keep-alive, PoE pause).
+inline EModelNameType FullColumnModel()
+{
+    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
+    for (int i = 1; i < 57; ++i) {
+        const auto type = static_cast<EModelNameType>(i);
+        if (catalogue->isPowerConsumptionColVisible(type) && catalogue->isArriveStatusColVisible(type)
+            && catalogue->isPoePauseColVisible(type) && catalogue->getMaxPort(type) >= 10)
+            return type;
+    }
+    return MODELNAME_TERMINAL;
+}
 
 // Kind 0x5c: switches; 0x7e: terminals; 0xcc: the computer.
 inline QByteArray MacOf(quint8 kind, int n)

@@ -76,25 +76,7 @@ public:
     bool browserStarts = true;
 };
 
-// Answers every keep-alive ping at once, without sending anything.
-class CAnsweringPing : public IQvzPingRunner
-{
-public:
-    EPingOutcome Ping(const QByteArray &, int, const std::atomic<bool> &) override { return EPingOutcome::Reply; }
-};
 
-// A model whose switches show the power, keep-alive and PoE-pause columns.
-EModelNameType FullColumnModel()
-{
-    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
-    for (int i = 1; i < 57; ++i) {
-        const auto type = static_cast<EModelNameType>(i);
-        if (catalogue->isPowerConsumptionColVisible(type) && catalogue->isArriveStatusColVisible(type)
-            && catalogue->isPoePauseColVisible(type) && catalogue->getMaxPort(type) >= 10)
-            return type;
-    }
-    return MODELNAME_TERMINAL;
-}
 
 // The popup the next double-click opens: `act` answers it (and must press OK or
 // Cancel); *opened tells whether one came.
@@ -713,14 +695,7 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
 // shows a hang (seconds a redraw when the pictures were decoded in it), not speed.
 void TestAppDevList::tenLargeIconsKeepTheWindowAnswering()
 {
-    QImage image(QSize(2048, 2048), QImage::Format_ARGB32);
-    QRandomGenerator random(3);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255, (x + y) & 255,
-                            255);
-    }
+    QImage image = PictureFixtures::NoisyImage(QSize(2048, 2048), 3);
     const QByteArray bytes = PictureFixtures::Encoded(image, "PNG");
     QStringList paths;
     struct Remove {

@@ -10,12 +10,28 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRandomGenerator>
 #include <QSize>
 
 #include <sys/resource.h>
 #include <zlib.h>
 
 namespace PictureFixtures {
+
+// A picture that compresses as a photo does, not as a flat colour: a gradient with
+// noise, the same for the same seed.
+inline QImage NoisyImage(const QSize &size, quint32 seed)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255, (x + y) & 255,
+                            255);
+    }
+    return image;
+}
 
 inline quint32 Crc32(const QByteArray &bytes)
 {

@@ -330,25 +330,7 @@ public:
     void OpenUrl(const QUrl &) override {}
 };
 
-// Answers every keep-alive ping at once, without sending anything.
-class CAnsweringPing : public IQvzPingRunner
-{
-public:
-    EPingOutcome Ping(const QByteArray &, int, const std::atomic<bool> &) override { return EPingOutcome::Reply; }
-};
 
-// A switch model whose list shows every optional column.
-EModelNameType FullColumnModel()
-{
-    CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
-    for (int i = 1; i < 57; ++i) {
-        const auto type = static_cast<EModelNameType>(i);
-        if (catalogue->isPowerConsumptionColVisible(type) && catalogue->isArriveStatusColVisible(type)
-            && catalogue->isPoePauseColVisible(type) && catalogue->getMaxPort(type) >= 10)
-            return type;
-    }
-    return MODELNAME_TERMINAL;
-}
 
 QTreeWidgetItem *TreeItemOf(QTreeWidget *tree, const QByteArray &mac)
 {
@@ -430,21 +412,14 @@ void RunPhase(QVZmonitor &window, const QList<QByteArray> &switches, qint64 ms, 
 void WindowAnswers(int rounds, int seconds)
 {
     OwnTestHome::Enter();
-    const EModelNameType model = FullColumnModel();
+    const EModelNameType model = DeviceListTest::FullColumnModel();
     const QByteArray modelName = CAddDeviceInfoManager::getInstance()->getModelName(model).toLatin1();
     DeviceListTest::StListNetwork net;
     const QList<QByteArray> switches = net.Build({10, 10}, 10, modelName.constData());
     // Terminal i of either switch shows picture i; every terminal has an address, so
     // its row has its browser button too.
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
-    QImage image(QSize(2048, 2048), QImage::Format_ARGB32);
-    QRandomGenerator random(3);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgba((x + int(random.bounded(16))) & 255, (y + int(random.bounded(16))) & 255, (x + y) & 255,
-                            255);
-    }
+    QImage image = PictureFixtures::NoisyImage(QSize(2048, 2048), 3);
     QStringList names;
     for (int i = 0; i < 10; ++i) {
         // Each file its own bytes, as ten users' pictures are.
@@ -497,7 +472,7 @@ void WindowAnswers(int rounds, int seconds)
     options.snapshot = net.snapshot.get();
     net.host.SetIdle(true);
     QVZmonitor window(options);
-    window.SetPingRunnerFactory([] { return new CAnsweringPing; });
+    window.SetPingRunnerFactory([] { return new DeviceListTest::CAnsweringPing; });
     QComboBox *reference = window.Form().comboBoxReferenceNode;
     {
         const QSignalBlocker block(reference);
