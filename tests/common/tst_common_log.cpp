@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
