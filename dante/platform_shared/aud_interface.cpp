@@ -3,6 +3,7 @@
 #include "aud_env.h"
 #include "aud_log.h"
 #include "aud_string.h"
+#include "common/QvzRegularFd.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -29,6 +30,9 @@ extern char **environ;
 #endif
 
 namespace {
+
+// A sysfs attribute is one short line; the kernel reports each as a 4 KiB file.
+constexpr long long kMaxSysfsFileBytes = 64 * 1024;
 
 aud_error_t lastSystemError()
 {
@@ -66,6 +70,19 @@ bool sysfsExists(const char *name, const char *item)
     return sysfsPath(path, sizeof path, name, item) && stat(path, &info) == 0;
 }
 
+// A sysfs attribute opened for reading: only a regular file within a bound, so a path
+// that is something else (a FIFO bound over /sys in a container) cannot hold the read.
+FILE *sysfsOpen(const char *path)
+{
+    const int fd = QvzOpenRegularFd(path, kMaxSysfsFileBytes);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "r");
+    if (!file)
+        close(fd);
+    return file;
+}
+
 // The first line of a sysfs file, without its line end; false when unreadable
 // (an interface that is down answers EINVAL for its speed).
 bool sysfsRead(const char *name, const char *item, char *value, size_t size)
@@ -73,7 +90,7 @@ bool sysfsRead(const char *name, const char *item, char *value, size_t size)
     char path[256];
     if (!sysfsPath(path, sizeof path, name, item))
         return false;
-    FILE *file = fopen(path, "re");
+    FILE *file = sysfsOpen(path);
     if (!file)
         return false;
     const bool read = fgets(value, static_cast<int>(size), file) != nullptr;
@@ -100,7 +117,7 @@ void sysfsDevtype(const char *name, char *devtype, size_t size)
     char path[256];
     if (!sysfsPath(path, sizeof path, name, "uevent"))
         return;
-    FILE *file = fopen(path, "re");
+    FILE *file = sysfsOpen(path);
     if (!file)
         return;
     char line[128];

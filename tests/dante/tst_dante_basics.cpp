@@ -1,6 +1,7 @@
 // Clocks, ticks, sleeps, the intrusive list, bounded text copies, wide-character
 // conversions and the operating-system facts.
 
+#include "dante/platform_shared/aud_interface.h"
 #include "dante/platform_shared/aud_list.h"
 #include "dante/platform_shared/aud_string.h"
 #include "dante/platform_shared/aud_time.h"
@@ -13,6 +14,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <ctime>
 #include <climits>
 #include <cstdlib>
@@ -90,6 +92,7 @@ private slots:
     void osFacts();
     void osReleaseIsReadBoundedAndOnlyAsARegularFile_data();
     void osReleaseIsReadBoundedAndOnlyAsARegularFile();
+    void interfaceFactsReadOnlyRegularSysfsFiles();
 
     void listInsertAndMove();
     void listInsertBeforeAndAfter();
@@ -350,11 +353,13 @@ void TestDanteBasics::basename()
 
 namespace {
 
-// The vendor a child of our own reads with `replacement` mounted over the system's
-// os-release, in a mount namespace of its own so nothing outside sees it. "hang" when
-// it is still reading after the bound (a FIFO left waiting for a writer is then let
-// go, so the child ends); "no namespace" when the child cannot make one.
-QByteArray VendorWith(const QString &replacement, bool fifo)
+// What `body` returns in a child of our own with `replacement` mounted over each of
+// `targets` (the first must exist; the others where they do), in a mount namespace of
+// its own so nothing outside sees it. "hang" when it is still at work after the bound
+// (a FIFO left waiting for a writer is then let go, so the child ends); "no namespace"
+// when the child cannot make one.
+QByteArray ChildWith(const QString &replacement, bool fifo, const QList<QByteArray> &targets,
+                     const std::function<QByteArray()> &body)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
@@ -362,17 +367,19 @@ QByteArray VendorWith(const QString &replacement, bool fifo)
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(out[0]);
-        char target[PATH_MAX];
         const QByteArray from = QFile::encodeName(replacement);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || !::realpath("/etc/os-release", target)
-            || ::mount(from.constData(), target, nullptr, MS_BIND, nullptr) != 0)
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(77);
-        if (::realpath("/usr/lib/os-release", target))
-            ::mount(from.constData(), target, nullptr, MS_BIND, nullptr);
-        char vendor[128] = {};
-        aud_os_get_vendor(vendor, sizeof vendor);
-        const ssize_t written = ::write(out[1], vendor, strlen(vendor));
+        for (int i = 0; i < targets.size(); ++i) {
+            char target[PATH_MAX];
+            const bool there = ::realpath(targets.at(i).constData(), target);
+            if (there && ::mount(from.constData(), target, nullptr, MS_BIND, nullptr) == 0)
+                continue;
+            if (i == 0)
+                ::_exit(77);
+        }
+        const QByteArray result = body();
+        const ssize_t written = ::write(out[1], result.constData(), size_t(result.size()));
         ::_exit(written >= 0 ? 0 : 1);
     }
     ::close(out[1]);
@@ -389,17 +396,27 @@ QByteArray VendorWith(const QString &replacement, bool fifo)
             QThread::msleep(20);
         }
     }
-    QByteArray vendor;
+    QByteArray result;
     char buffer[128];
     ssize_t n = 0;
     while (inTime && (n = ::read(out[0], buffer, sizeof buffer)) > 0)
-        vendor.append(buffer, int(n));
+        result.append(buffer, int(n));
     ::close(out[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
         return "no namespace";
-    return inTime ? vendor : QByteArray("hang");
+    return inTime ? result : QByteArray("hang");
+}
+
+// The vendor read with `replacement` over the system's os-release.
+QByteArray VendorWith(const QString &replacement, bool fifo)
+{
+    return ChildWith(replacement, fifo, {"/etc/os-release", "/usr/lib/os-release"}, [] {
+        char vendor[128] = {};
+        aud_os_get_vendor(vendor, sizeof vendor);
+        return QByteArray(vendor);
+    });
 }
 
 } // namespace
@@ -441,6 +458,25 @@ void TestDanteBasics::osReleaseIsReadBoundedAndOnlyAsARegularFile()
     struct utsname system;
     QCOMPARE(uname(&system), 0);
     QCOMPARE(vendor, named ? QByteArray("Meshdist") : QByteArray(system.sysname));
+}
+
+// An interface's facts come from its sysfs attributes (here its alias, for its shown
+// name); one that is not a regular file (a FIFO bound over it) is taken as unreadable,
+// never waited on.
+void TestDanteBasics::interfaceFactsReadOnlyRegularSysfsFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("attribute"));
+    QVERIFY(FifoTrap::Make(fifo));
+    const QByteArray named = ChildWith(fifo, true, {"/sys/class/net/lo/ifalias"}, [] {
+        char display[AUD_INTERFACE_NAME_SIZE];
+        aud_osx_interface_display_name_from_bsd_name(display, "lo");
+        return QByteArray(display);
+    });
+    if (named == "no namespace")
+        MESHLOOK_SKIP_NEEDS_ROOT("a mount namespace needs root");
+    QCOMPARE(named, QByteArray("lo"));
 }
 
 void TestDanteBasics::osFacts()
