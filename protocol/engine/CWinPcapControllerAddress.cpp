@@ -212,12 +212,13 @@ quint32 CWinPcapController::FunctionRequestGetStatusMacAddressPort(const unsigne
         if (rc == QVZ_ERR_NTWK_TIMEOUT && page != 0) {
             // A later page was lost: the table may have moved meanwhile, so read it again
             // from the start, but not for ever.
-            startOver();
             if (restarts >= kMacTableRestartMax) {
                 qCDebug(lcEngine, "[ERR][%s][%d] port %d: page %d timed out after %d restarts", __func__, __LINE__,
                         port, page, restarts);
+                list->clear();
                 return rc;
             }
+            startOver();
             ++restarts;
             // A user waiting for the switch goes before the read starts over.
             if (!hold.LetUserGoFirst())

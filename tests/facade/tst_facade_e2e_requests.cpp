@@ -529,7 +529,7 @@ void TestFacadeE2eRequests::userReadGoesBetweenThePagesOfATableRead()
         std::atomic<quint32> pollResult{0xFFFFFFFFu};
         std::thread poll([&] {
             std::list<StMacAddr> list;
-            pollResult = m_facade->GetMacAddrConnectPort(Raw(a), 3, &list, -1);
+            pollResult = m_facade->GetMacAddrConnectPort(Raw(a), 3, &list, 6); // 6: the port has link
         });
         auto joinPoll = qScopeGuard([&] { poll.join(); });
         QVERIFY(peer->WaitFor(tablePage(1), page1Before + 1, 10000));

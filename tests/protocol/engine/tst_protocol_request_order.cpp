@@ -393,10 +393,10 @@ void TestProtocolRequestOrder::pollWithARepliedPageGivesWayAndStartsItsTableOver
     QTRY_COMPARE_WITH_TIMEOUT(sw.Asked(), (QStringList{"mac:0", "mac:1"}), kHangMs);
     int speed = -7;
     quint32 userResult = 0xFFFFFFFFu;
-    {
+    std::thread([&] {
         const CWinPcapController::UserRequestScope user;
         userResult = sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 20, &speed);
-    }
+    }).join();
     QCOMPARE(userResult, 0u);
     QCOMPARE(speed, 5);
     QTRY_COMPARE_WITH_TIMEOUT(quint32(pollResult), 0u, kHangMs);
@@ -423,7 +423,8 @@ void TestProtocolRequestOrder::attemptCutShortResumesWithTheTimeItHadLeft()
         if (!QTest::qWaitFor([&] { return !sw.PortsAsked().isEmpty(); }, kHangMs))
             return -1;
         for (int cut = 1; users && cut <= 3; ++cut) {
-            QTest::qWaitFor([&] { return clock.elapsed() >= cut * attemptMs / 2; }, kHangMs);
+            if (!QTest::qWaitFor([&] { return clock.elapsed() >= cut * attemptMs / 2; }, kHangMs))
+                return -1;
             const int user = requests.Start(20, true);
             if (!QTest::qWaitFor([&] { return requests.Ended(user); }, kHangMs))
                 return -1;
