@@ -603,7 +603,6 @@ void TestFacadeE2eRequests::cancelledReadSendsNoFurtherAttempt()
     QVERIFY(peer->WaitFor(nameRead, 1, 10000));
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result.load() != 0xFFFFFFFFu, 10000);
-    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
     // Long enough for a further attempt to have reached the switch.
     QTest::qWait(QvzTiming::Ms(QvzTiming::RequestTimeout));
     peer->Sync();
@@ -613,6 +612,7 @@ void TestFacadeE2eRequests::cancelledReadSendsNoFurtherAttempt()
             ids << e.value("id").toInt();
     }
     QCOMPARE(ids.size(), 1);
+    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eRequests)

@@ -485,11 +485,11 @@ void TestProtocolRequestOrder::cancelledRequestSendsNothingMore()
     QTRY_COMPARE_WITH_TIMEOUT(sw.Frames(), framesBefore, kHangMs);
     cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(result != 0xFFFFFFFFu, kHangMs);
-    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
     // Long enough for a further attempt to have gone out.
     QTest::qWait(QvzTiming::Ms(QvzTiming::RequestTimeout));
     QVERIFY2(sw.Frames() == framesBefore, qPrintable(QStringLiteral("sent after the cancel: %1")
                                                          .arg(sw.Asked().mid(framesBefore).join(QLatin1Char(' ')))));
+    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
 QTEST_GUILESS_MAIN(TestProtocolRequestOrder)
