@@ -32,6 +32,7 @@ enum EQvzRet : quint32 {
     QVZ_ERR_NTWK_TIMEOUT = 0x50000002,     // no reply after the retries
     QVZ_ERR_NTWK_RECV = 0x50000003,        // error result or unusable reply
     QVZ_ERR_NTWK_NOFILE = 0x50000004,
+    QVZ_ERR_NTWK_CANCELLED = 0x50000010,   // the user cancelled the request: nothing more went out for it
     QVZ_ERR_DANTE_SEND = 0x50010001,
     QVZ_ERR_DANTE_TIMEOUT = 0x50010002,
     QVZ_ERR_DANTE_NG = 0x50010003,

@@ -1,6 +1,7 @@
 #include "CWinPcapController.h"
 
 #include "protocol/codec/CWinPcapBer.h"
+#include "common/QvzCancelScope.h"
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -8,6 +9,7 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -156,6 +158,8 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         return QVZ_ERR_PARAM;
     if (Stopping() || exchange.retries < 0)
         return QVZ_ERR_GENERAL;
+    if (CQvzCancelScope::Cancelled())
+        return QVZ_ERR_NTWK_CANCELLED;
     if (exchange.timeoutMs <= 0)
         return SendPacketData(packet, targetMac, exchange.kind, exchange.id);
 
@@ -181,7 +185,20 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         givingWay = hold && hold->ShouldGiveWay();
         return givingWay;
     };
+    using Clock = std::chrono::steady_clock;
+    const Clock::duration attemptLength = std::chrono::milliseconds(exchange.timeoutMs);
+    // What is left of the attempt under way: an attempt cut short for a user waits, when
+    // sent again, only for the rest of its own time, so a silent switch is taken for lost
+    // after its attempts' own length, however often users went between.
+    Clock::duration attemptLeft = attemptLength;
+    int sent = 0;
     for (int attempt = 0; attempt <= exchange.retries;) {
+        // A request the user cancelled sends nothing more.
+        if (CQvzCancelScope::Cancelled()) {
+            qCDebug(lcEngine, "[%s][%d] request 0x%08X cancelled by the user after %d frame(s) went out", __func__,
+                    __LINE__, quint32(id), sent);
+            return QVZ_ERR_NTWK_CANCELLED;
+        }
         if (exchange.collector)
             exchange.collector->Restart();
         givingWay = false;
@@ -190,35 +207,45 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
             m_link.RemoveWaiter(waiter);
             return QVZ_ERR_NTWK_SEND;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(exchange.timeoutMs);
+        ++sent;
+        const auto deadline = Clock::now() + attemptLeft;
         const CWinPcapNIF::WaitEnd end = m_link.WaitForReply(waiter, deadline, stop);
         // A reply that arrives after this is dropped by the receive thread: nobody waits.
-        if (m_link.RemoveWaiter(waiter)) {
-            if (hold)
-                hold->NoteReply();
+        if (m_link.RemoveWaiter(waiter))
             return 0;
-        }
         if (end == CWinPcapNIF::WaitEnd::Stopped && (!givingWay || Stopping()))
             return QVZ_ERR_GENERAL;
+        const bool cut = end == CWinPcapNIF::WaitEnd::Stopped;
+        const bool cancelled = CQvzCancelScope::Cancelled();
 
-        if (isFunctionRequest) {
+        if (isFunctionRequest && !cancelled) {
             // The switch may still be working on the request: tell it to stop.
             StWPCSwitchPacket abort{};
             abort.operation = WPC_OP_ABORT_REQUEST;
             SendPacketData(abort, targetMac, WPC_KIND_BASIC);
-            if (sequenceIndex != 0 && !givingWay)
-                return QVZ_ERR_NTWK_TIMEOUT; // a later page is not asked for again
         }
-        if (end == CWinPcapNIF::WaitEnd::Stopped) {
-            // Cut short for the user: the same attempt again once the user's is done.
+        if (isFunctionRequest && sequenceIndex != 0 && !cut)
+            return QVZ_ERR_NTWK_TIMEOUT; // a later page is not asked for again
+        if (cut) {
+            // Cut short for the user: the same attempt again once the user's is done,
+            // for the time it had left; a read whose pages belong together starts over.
+            attemptLeft = std::max(Clock::duration::zero(), deadline - Clock::now());
+            const bool pagesTogether = hold->PagesBelongTogether();
             if (!hold->GiveWayInAttempt())
                 return QVZ_ERR_GENERAL;
-            continue;
+            if (pagesTogether)
+                return kUserWentBetween;
+            if (attemptLeft > Clock::duration::zero())
+                continue;
         }
         ++attempt;
+        attemptLeft = attemptLength;
         // A user waiting for this switch is not kept for this exchange's every attempt.
-        if (attempt <= exchange.retries && hold && !hold->LetUserGoFirst())
+        bool wentBetween = false;
+        if (attempt <= exchange.retries && hold && !hold->LetUserGoFirst(&wentBetween))
             return QVZ_ERR_GENERAL;
+        if (wentBetween && hold->PagesBelongTogether())
+            return kUserWentBetween;
     }
     return QVZ_ERR_NTWK_TIMEOUT;
 }
@@ -256,6 +283,9 @@ quint32 CWinPcapController::InitRequest(const quint8 *targetMac)
             return QVZ_ERR_GENERAL;
         }
         if (WaitStop(QvzTiming::Ms(QvzTiming::InitRepeatPause)) || m_suspend.load())
+            return QVZ_ERR_GENERAL;
+        // A user's request waiting for the switch goes before the init is asked again.
+        if (!hold.LetUserGoFirst())
             return QVZ_ERR_GENERAL;
     }
 }

@@ -21,17 +21,25 @@
 //
 // The exchanges waiting for one switch are served in order, by ticket, in two classes:
 // a request made for the user (a dialog's read or setting, a user's action: its
-// thread holds a UserRequestScope) goes before the monitor's polls that wait with it,
-// and a poll that has had no reply yet gives the switch up between two attempts when
-// a user's request waits for it, and goes on after that request, before the other
-// polls. A poll that is waiting for its reply when a user's request queues for the
-// switch is woken at once: the attempt it was waiting for ends without counting as one
-// (the switch is not taken for lost, nor the reading for failed), the switch goes to
-// the user, and the poll then sends that attempt again; a late reply to it is dropped
-// while the user's exchange runs, or completes the attempt sent again (it carries the
-// same id). So a user waits for no attempt of a poll that has had no reply, nor for
-// the polls queued before it, and no request waits behind ones that came after it in
-// its own class. A poll that has had a reply keeps the switch to its end.
+// thread holds a UserRequestScope) goes before the monitor's polls that wait with it.
+// A poll gives the switch up to a user's request that waits for it between any two of
+// its attempts, pages and restarts, whether it has had replies or not, and goes on
+// after that request, before the other polls. A poll that is waiting for its reply
+// when a user's request queues for the switch is woken at once: the attempt it was
+// waiting for ends without counting as one (the switch is not taken for lost, nor the
+// reading for failed), the switch goes to the user, and the poll then sends that
+// attempt again and waits only for the time that attempt had left; a late reply to it
+// is dropped while the user's exchange runs, or completes the attempt sent again (it
+// carries the same id). So a user waits for at most one attempt of a poll, never for
+// a poll's further attempts, pages or restarts, nor for the polls queued before it,
+// and no request waits behind ones that came after it in its own class. A read whose
+// pages belong together (a table read page by page) that a user's request went
+// between starts again from its first page: no table mixes pages from before and
+// after what the user did.
+//
+// A request the user cancelled (its thread's CQvzCancelScope is set) sends nothing
+// more: no further attempt, page, restart or step; it ends with
+// QVZ_ERR_NTWK_CANCELLED.
 //
 // Threads and locks are the standard library's. Locks, outermost first: request
 // lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
@@ -144,7 +152,8 @@ public:
     // Send and wait as the exchange states. 0 and the reply in packet (its messageId
     // is the id used, also when nothing was waited for); 2 without a target; -1
     // refused or stopped (terminate, suspend, negative retries); 0x50000001 send
-    // failed; 0x50000002 no reply after every attempt.
+    // failed; 0x50000002 no reply after every attempt; 0x50000010 the user cancelled
+    // the request before an attempt (nothing more was sent).
     quint32 SendPacket(StWPCSwitchPacket &packet, const quint8 *targetMac, const StWPCExchange &exchange);
     // 0 sent; 2 no target; -1 terminate or suspend set; 0x50000001 not sent.
     quint32 AbortRequest(const quint8 *targetMac);
@@ -586,7 +595,9 @@ private:
         // An exchange gives the switch up in the middle of an attempt at most this many
         // times; after that it lets a user's request go only between its attempts, so
         // that requests of the user's that follow one another without end cannot keep
-        // it sending the same attempt again for ever.
+        // it sending the same attempt again for ever. For the same reason a read whose
+        // pages belong together starts over for users at most this many times; after
+        // that it keeps the switch from its first page to its last.
         static constexpr int kGiveWayInAttemptMax = 16;
 
         RequestLockHold(CWinPcapController &owner, const quint8 *mac);
@@ -596,10 +607,6 @@ private:
 
         const CWinPcapController &Owner() const { return m_owner; }
         bool IsUser() const { return m_user; }
-        // A reply came in under this hold: from now on the exchange keeps the switch
-        // to its end (its pages and tables belong together).
-        void NoteReply() { m_replied.store(true); }
-        bool HasReply() const { return m_replied.load(); }
         // Under m_requestLock: a user's request queued for the switch (set), or the
         // switch was given to this exchange (cleared).
         void SetUserWaits(bool waits) { m_userWaits.store(waits); }
@@ -608,14 +615,20 @@ private:
         // switch to the user's request that queued for it.
         bool ShouldGiveWay() const
         {
-            return !m_user && !m_replied.load() && m_userWaits.load() && m_givenWayInAttempt < kGiveWayInAttemptMax;
+            return !m_user && m_userWaits.load() && m_givenWayInAttempt < kGiveWayInAttemptMax
+                && !KeepsPages();
         }
-        // Between two attempts: a poll that has had no reply yet lets a user's request
-        // waiting for its switch go first, then takes the switch back. False when the
-        // engine terminated meanwhile (the switch is not held any more).
-        bool LetUserGoFirst();
-        // The same in the middle of an attempt, whose wait ShouldGiveWay ended: the
-        // attempt is then sent again.
+        // A read whose pages belong together says so once it has a page that the next
+        // one must match (true), and again when it starts over from its first page
+        // (false). While set, an attempt that gives the switch up ends its exchange with
+        // kUserWentBetween instead of being sent again: the read starts over.
+        void SetPagesBelongTogether(bool together) { m_pagesTogether = together; }
+        bool PagesBelongTogether() const { return m_pagesTogether; }
+        // Between two attempts, pages or restarts: a poll lets a user's request waiting
+        // for its switch go first, then takes the switch back. False when the engine
+        // terminated meanwhile (the switch is not held any more); wentBetween tells
+        // whether a user's request did go.
+        bool LetUserGoFirst(bool *wentBetween = nullptr);
         bool GiveWayInAttempt();
 
     private:
@@ -623,12 +636,18 @@ private:
         quint64 m_switch;
         bool m_user;
         bool m_held = false;
-        std::atomic<bool> m_replied{false};
+        bool m_pagesTogether = false;
         std::atomic<bool> m_userWaits{false};
         int m_givenWayInAttempt = 0;
+        int m_startedOverForUsers = 0;
+        bool KeepsPages() const { return m_pagesTogether && m_startedOverForUsers >= kGiveWayInAttemptMax; }
     };
     // The hold of this engine's this thread has, or null.
     RequestLockHold *HoldOfThisThread() const;
+    // What SendPacket gives a read whose pages belong together when a user's request
+    // went between its pages: the read starts over from its first page. Never leaves
+    // the engine.
+    static constexpr quint32 kUserWentBetween = 0x5000FFFFu;
     // One page of a request by key while the caller holds the request lock: the
     // sequence index is the caller's, the rest as FunctionRequestByKey.
     quint32 FunctionRequestPageLocked(const unsigned char *mac, const StWPCFunctionInfo &row, eSwitchAccess access,

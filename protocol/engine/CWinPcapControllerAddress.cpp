@@ -184,30 +184,45 @@ quint32 CWinPcapController::FunctionRequestGetStatusMacAddressPort(const unsigne
     if (!row)
         return QVZ_ERR_GENERAL;
 
-    // Every page under one hold: the table must not change under another request.
+    // Every page under one hold, read from the first page to the last with no request
+    // between them: a user's request that goes between two pages makes the read start
+    // over, so the list never mixes pages from before and after what the user did.
     RequestLockHold hold(*this, mac);
     int restarts = 0;
     int page = 0;
-    for (int pagesRead = 0;; ++pagesRead) {
-        if (pagesRead >= kMacTablePageMax) {
+    const auto startOver = [&] {
+        list->clear();
+        hold.SetPagesBelongTogether(false);
+        page = 0;
+    };
+    // Each pass is bounded by its pages, and the passes by the restarts.
+    for (;;) {
+        if (page >= kMacTablePageMax) {
             qCDebug(lcEngine, "[ERR][%s][%d] port %d: still more pages after %d, read given up", __func__, __LINE__,
-                    port, pagesRead);
+                    port, page);
             return QVZ_ERR_NTWK_RECV;
         }
         StWPCFunctionRequest request = WinPcapMakeFunctionRequest(1, port, 0);
         StWPCFunctionReply reply;
         const quint32 rc = FunctionRequestPageLocked(mac, *row, SWITCH_ACCESS_GET, page, request, reply);
+        if (rc == kUserWentBetween) {
+            startOver();
+            continue;
+        }
         if (rc == QVZ_ERR_NTWK_TIMEOUT && page != 0) {
             // A later page was lost: the table may have moved meanwhile, so read it again
             // from the start, but not for ever.
-            list->clear();
             if (restarts >= kMacTableRestartMax) {
                 qCDebug(lcEngine, "[ERR][%s][%d] port %d: page %d timed out after %d restarts", __func__, __LINE__,
                         port, page, restarts);
+                list->clear();
                 return rc;
             }
+            startOver();
             ++restarts;
-            page = 0;
+            // A user waiting for the switch goes before the read starts over.
+            if (!hold.LetUserGoFirst())
+                return QVZ_ERR_GENERAL;
             continue;
         }
         if (rc != 0)
@@ -226,5 +241,13 @@ quint32 CWinPcapController::FunctionRequestGetStatusMacAddressPort(const unsigne
         if (reply.moreFlag == 0)
             return 0;
         ++page;
+        // The pages read so far belong with the next: a user's request that goes
+        // between them makes the read start over.
+        hold.SetPagesBelongTogether(true);
+        bool wentBetween = false;
+        if (!hold.LetUserGoFirst(&wentBetween))
+            return QVZ_ERR_GENERAL;
+        if (wentBetween)
+            startOver();
     }
 }

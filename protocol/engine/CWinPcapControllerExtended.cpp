@@ -121,27 +121,35 @@ quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCE
     int sequenceIndex = 0;
     int restartsInRow = 0;
     int restartsInAll = 0;
+    // Pages already read may be stale once a user's request went between or a page was
+    // lost: the exchange starts again from the first.
+    const auto startOver = [&] {
+        sequenceIndex = 0;
+        hold.SetPagesBelongTogether(false);
+        if (paging.restart)
+            paging.restart();
+    };
     for (;;) {
         request.sequenceIndex = sequenceIndex;
         StWPCExtendedFunctionReply reply{};
         QVector<ExtFuncStdValue> values;
         const quint32 rc = SendExtendedPageLocked(request, reply, values, mac);
+        if (rc == kUserWentBetween) {
+            startOver();
+            continue;
+        }
         if (rc == QVZ_ERR_NTWK_TIMEOUT) {
             if (restartsInRow >= paging.restartLimit || restartsInAll >= kExtRestartTotalMax) {
                 qCDebug(lcEngine, "[ERR][%s][%d] extended function 0x%04X: no reply after %d restarts", __func__,
                         __LINE__, request.functionId, restartsInAll);
                 return QVZ_ERR_NTWK_TIMEOUT;
             }
-            // Pages already read may be stale by now: start again from the first. An
-            // exchange that has had no reply yet lets a user's request waiting for the
-            // switch go first (one that has keeps its switch: its pages belong together).
             ++restartsInRow;
             ++restartsInAll;
-            sequenceIndex = 0;
+            // A user's request waiting for the switch goes before the exchange starts over.
             if (!hold.LetUserGoFirst())
                 return QVZ_ERR_GENERAL;
-            if (paging.restart)
-                paging.restart();
+            startOver();
             continue;
         }
         if (rc != 0)
@@ -154,6 +162,14 @@ quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCE
             if (reply.moreFlag != 1)
                 return 0;
             ++sequenceIndex;
+            // The pages read so far belong with the next: a user's request that goes
+            // between them makes the exchange start over.
+            hold.SetPagesBelongTogether(true);
+            bool wentBetween = false;
+            if (!hold.LetUserGoFirst(&wentBetween))
+                return QVZ_ERR_GENERAL;
+            if (wentBetween)
+                startOver();
             continue;
         }
         if (reply.replyType == kReplyNotOffered)

@@ -7,6 +7,7 @@
 
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
+#include "common/QvzWindowWait.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +62,7 @@ bool CWinPcapController::TakeSwitchLocked(std::unique_lock<std::mutex> &lock, St
     m_requestQueue.push_back(&ticket);
     if (ticket.user)
         AskPollToGiveWayLocked(ticket.sw);
+    QvzWindowWait::Note("switch ticket", -1);
     ticket.wake.wait(lock, [&] { return ticket.granted || m_terminate.load(); });
     if (!ticket.granted)
         m_requestQueue.remove(&ticket);
@@ -73,7 +75,7 @@ void CWinPcapController::AskPollToGiveWayLocked(quint64 sw)
                                        [sw](const StSwitchUnderWay &u) { return u.sw == sw; });
     // The hold is alive while it has the switch: it gives the switch up under this lock.
     RequestLockHold *hold = underWay != m_requestsUnderWay.end() ? underWay->hold : nullptr;
-    if (!hold || hold->IsUser() || hold->HasReply())
+    if (!hold || hold->IsUser())
         return;
     hold->SetUserWaits(true);
     // The poll's wait for its reply looks at ShouldGiveWay again, under the link's
@@ -146,19 +148,24 @@ CWinPcapController::RequestLockHold::~RequestLockHold()
     m_owner.HandSwitchOnLocked(m_switch);
 }
 
-bool CWinPcapController::RequestLockHold::LetUserGoFirst()
+bool CWinPcapController::RequestLockHold::LetUserGoFirst(bool *wentBetween)
 {
+    if (wentBetween)
+        *wentBetween = false;
     if (!m_held)
         return false;
-    // A user's exchange is never put behind another, and one that has had a reply
-    // keeps its switch: its pages and tables belong together.
-    if (m_user || m_replied.load())
+    // A user's exchange is never put behind another.
+    if (m_user || KeepsPages())
         return true;
     std::unique_lock<std::mutex> lock(m_owner.m_requestLock);
     if (!m_owner.UserWaitsLocked(m_switch)) {
         m_userWaits.store(false);
         return true;
     }
+    if (m_pagesTogether)
+        ++m_startedOverForUsers;
+    if (wentBetween)
+        *wentBetween = true;
     m_owner.HandSwitchOnLocked(m_switch);
     StRequestTicket ticket;
     ticket.sw = m_switch;

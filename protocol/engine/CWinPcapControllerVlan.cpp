@@ -47,12 +47,31 @@ quint32 CWinPcapController::FunctionRequestGetVlanIdAll(const unsigned char *mac
     if (!row)
         return QVZ_ERR_GENERAL;
 
-    // Both lists under one hold: no other request to the switch runs between them.
+    // Both lists under one hold, with no request to the switch between them: a user's
+    // request that goes between them makes the read start again from list 0.
     RequestLockHold hold(*this, mac);
     for (int listNumber = 0; listNumber <= 1; ++listNumber) {
+        if (listNumber == 1) {
+            hold.SetPagesBelongTogether(true);
+            bool wentBetween = false;
+            if (!hold.LetUserGoFirst(&wentBetween))
+                return QVZ_ERR_GENERAL;
+            if (wentBetween) {
+                list->clear();
+                hold.SetPagesBelongTogether(false);
+                listNumber = -1;
+                continue;
+            }
+        }
         StWPCFunctionRequest request = WinPcapMakeFunctionRequest(10, listNumber, port);
         StWPCFunctionReply reply;
         const quint32 rc = FunctionRequestPageLocked(mac, *row, SWITCH_ACCESS_GET, 0, request, reply);
+        if (rc == kUserWentBetween) {
+            list->clear();
+            hold.SetPagesBelongTogether(false);
+            listNumber = -1;
+            continue;
+        }
         if (rc != 0)
             return rc;
         if (reply.replyType == WPC_REPLY_NOT_OFFERED) {

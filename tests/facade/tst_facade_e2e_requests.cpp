@@ -7,8 +7,10 @@
 
 #include "facade/CNetworkController.h"
 #include "protocol/codec/StSearchReply.h"
+#include "common/QvzCancelScope.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/SwitchFunctionTable.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
@@ -67,6 +69,9 @@ private slots:
     void capabilityFollowsTheSwitchesFirmware();
     void userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch_data();
     void userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch();
+    void userReadGoesBetweenThePagesOfATableRead_data();
+    void userReadGoesBetweenThePagesOfATableRead();
+    void cancelledReadSendsNoFurtherAttempt();
 
 private:
     // The segment, the facade on link 0, and one simulated switch process with these
@@ -479,6 +484,135 @@ void TestFacadeE2eRequests::userReadGoesBetweenTheAttemptsOfPollsToASilentSwitch
         sentAgain += it.value() - 2;
     }
     QVERIFY2(sentAgain >= kRounds, qPrintable(QStringLiteral("%1 attempts of polls were sent again").arg(sentAgain)));
+}
+
+void TestFacadeE2eRequests::userReadGoesBetweenThePagesOfATableRead_data()
+{
+    QTest::addColumn<int>("scale"); // of the timing table, in percent
+    QTest::newRow("attempts of 300 ms") << 10;
+    QTest::newRow("attempts of 750 ms") << 25;
+}
+
+void TestFacadeE2eRequests::userReadGoesBetweenThePagesOfATableRead()
+{
+    // The monitor reads the addresses learned on a port; the switch answers page 0 of
+    // that table and never page 1, so the read starts over after each lost page, five
+    // times. A dialog's read of the system name comes while the poll, which has had a
+    // reply, waits for page 1: it ends within its own bound (two attempts) and a
+    // margin, not after the poll's restarts, and the poll then reads its table again
+    // from page 0.
+    QFETCH(int, scale);
+    QvzTiming::SetScalePercent(scale);
+    auto scaleBack = qScopeGuard([] { QvzTiming::SetScalePercent(20); });
+    const QByteArray a = SwitchMac(8);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+        {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", "core-sw"}}}},
+        {"learnedMacs", QJsonObject{{"3", LearnedMacs(25)}}},
+        {"rules", QJsonArray{QJsonObject{{"function", "status-macaddress-port"}, {"page", 1}, {"silent", true}}}}}});
+    if (!peer)
+        return;
+    const int macTable = int(WinPcapGetSwitchFunctionInfo(std::string("status-macaddress-port"))->funcId);
+    const int systemName = int(WinPcapGetSwitchFunctionInfo(std::string("system-name"))->funcId);
+    const auto tablePage = [macTable](int page) {
+        return [macTable, page](const QJsonObject &e) {
+            return SimSwitchProcess::Request(8)(e) && e.value("function").toInt() == macTable
+                && e.value("sequenceIndex").toInt() == page;
+        };
+    };
+    const int attemptMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
+    for (int round = 0; round < 2; ++round) {
+        // A poll's read of its own, so that the user comes at its first lost page, with
+        // all of its restarts still ahead.
+        const int page1Before = peer->Count(tablePage(1));
+        std::atomic<quint32> pollResult{0xFFFFFFFFu};
+        std::thread poll([&] {
+            std::list<StMacAddr> list;
+            pollResult = m_facade->GetMacAddrConnectPort(Raw(a), 3, &list, 6); // 6: the port has link
+        });
+        auto joinPoll = qScopeGuard([&] { poll.join(); });
+        QVERIFY(peer->WaitFor(tablePage(1), page1Before + 1, 10000));
+        QElapsedTimer clock;
+        clock.start();
+        char name[65] = {};
+        quint32 rc = 0;
+        {
+            const CQvzUserRequest user;
+            rc = m_facade->GetSystemName(Raw(a), name, sizeof name);
+        }
+        const qint64 tookMs = clock.elapsed();
+        const qint64 boundMs = 2 * attemptMs + attemptMs / 2;
+        QVERIFY2(tookMs < boundMs, qPrintable(QStringLiteral("round %1: the user's read took %2 ms; its own bound "
+                                                             "and a margin are %3 ms, one attempt %4 ms")
+                                                  .arg(round)
+                                                  .arg(tookMs)
+                                                  .arg(boundMs)
+                                                  .arg(attemptMs)));
+        QCOMPARE(rc, 0u);
+        QCOMPARE(QByteArray(name), QByteArray("core-sw"));
+        joinPoll.dismiss();
+        poll.join();
+        QCOMPARE(pollResult.load(), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    }
+    // After each user's read the table was asked for from its first page again.
+    peer->Sync();
+    const QList<QJsonObject> events = peer->Events();
+    int userReads = 0;
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject &e = events.at(i);
+        if (!SimSwitchProcess::Request(8)(e) || e.value("function").toInt() != systemName)
+            continue;
+        ++userReads;
+        int next = i + 1;
+        while (next < events.size()
+               && !(SimSwitchProcess::Request(8)(events.at(next))
+                    && events.at(next).value("function").toInt() == macTable))
+            ++next;
+        QVERIFY2(next < events.size(), "no table read followed the user's read");
+        QCOMPARE(events.at(next).value("sequenceIndex").toInt(), 0);
+    }
+    QCOMPARE(userReads, 2);
+}
+
+void TestFacadeE2eRequests::cancelledReadSendsNoFurtherAttempt()
+{
+    // The user cancels a read of the system name while the switch does not answer its
+    // first attempt: no further attempt with that id reaches the switch, and the read
+    // ends with the cancelled result.
+    const QByteArray a = SwitchMac(9);
+    m_models.SetModel(a, kJxq4700_8Poe);
+    SimSwitchProcess *peer = Bring({QJsonObject{
+        {"mac", MacText(a)}, {"model", "JXQ4700-8PoE"}, {"ports", 8},
+        {"rules", QJsonArray{QJsonObject{{"function", "system-name"}, {"access", "get"}, {"silent", true}}}}}});
+    if (!peer)
+        return;
+    const int systemName = int(WinPcapGetSwitchFunctionInfo(std::string("system-name"))->funcId);
+    const auto nameRead = [systemName](const QJsonObject &e) {
+        return SimSwitchProcess::Request(8)(e) && e.value("function").toInt() == systemName;
+    };
+    std::atomic<bool> cancel{false};
+    std::atomic<quint32> result{0xFFFFFFFFu};
+    std::thread reader([&] {
+        const CQvzUserRequest user;
+        const CQvzCancelScope scope(&cancel);
+        char name[65] = {};
+        result = m_facade->GetSystemName(Raw(a), name, sizeof name);
+    });
+    auto joinReader = qScopeGuard([&] { reader.join(); });
+    QVERIFY(peer->WaitFor(nameRead, 1, 10000));
+    cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result.load() != 0xFFFFFFFFu, 10000);
+    // Long enough for a further attempt to have reached the switch.
+    QTest::qWait(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    peer->Sync();
+    QList<int> ids;
+    for (const QJsonObject &e : peer->Events()) {
+        if (nameRead(e))
+            ids << e.value("id").toInt();
+    }
+    QCOMPARE(ids.size(), 1);
+    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
 QTEST_GUILESS_MAIN(TestFacadeE2eRequests)

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include "common/QvzCancelScope.h"
+#include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "support/SwitchRequestFixture.h"
 
@@ -139,6 +141,48 @@ struct Requesters {
     }
 };
 
+// The switch of the table tests: the learned-address table of every port is two pages
+// of one address each; the first request for page 1 stays unanswered when
+// dropFirstPage1 is set, every one when dropEveryPage1 is. Port-speed reads are
+// answered at once, but for the ports from silentFrom on.
+struct TableSwitch {
+    Engine engine;
+    std::mutex lock;
+    bool dropFirstPage1 = false;
+    bool dropEveryPage1 = false;
+    int page1Asked = 0;
+    int silentFrom = 1000;
+
+    TableSwitch()
+    {
+        const quint32 table = WinPcapGetSwitchFunctionInfo(std::string("status-macaddress-port"))->funcId;
+        engine.sw.Script([this, table](const FakeRequest &r) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (r.functionId != table)
+                return r.indexes.value(0) >= silentFrom ? FakeReply::Silent() : FakeReply::Int(5);
+            if (r.sequenceIndex == 1 && (dropEveryPage1 || (dropFirstPage1 && page1Asked++ == 0)))
+                return FakeReply::Silent();
+            return FakeReply::Text(QByteArray::fromHex("0200000000") + char(r.sequenceIndex + 1),
+                                   r.sequenceIndex == 0 ? 1 : 0);
+        });
+    }
+    // The requests as the switch read them: "mac:<page>" or "speed:<port>".
+    QStringList Asked() const
+    {
+        QStringList lines;
+        for (const FakeRequest &r : engine.sw.Requests()) {
+            if (r.operation != WPC_OP_FUNCTION_REQUEST)
+                continue;
+            if (r.functionId == WinPcapGetSwitchFunctionInfo(std::string("status-macaddress-port"))->funcId)
+                lines << QStringLiteral("mac:%1").arg(r.sequenceIndex);
+            else
+                lines << QStringLiteral("speed:%1").arg(r.indexes.value(0));
+        }
+        return lines;
+    }
+    int Frames() const { return engine.sw.Requests().size(); }
+};
+
 } // namespace
 
 class TestProtocolRequestOrder : public QObject
@@ -154,6 +198,10 @@ private slots:
     void userDoesNotWaitForTheAttemptOfAPoll();
     void pollCutShortByUsersKeepsItsAttempts();
     void lateReplyToAnAttemptCutShortIsDropped();
+    void pollWithARepliedPageGivesWayAndStartsItsTableOver();
+    void attemptCutShortResumesWithTheTimeItHadLeft();
+    void cancelledRequestSendsNothingMore_data();
+    void cancelledRequestSendsNothingMore();
 };
 
 void TestProtocolRequestOrder::oneExchangeWithASwitchAtATime()
@@ -322,6 +370,126 @@ void TestProtocolRequestOrder::lateReplyToAnAttemptCutShortIsDropped()
     QTRY_VERIFY_WITH_TIMEOUT(requests.Ended(poll), kHangMs);
     QCOMPARE(requests.Result(poll), 0u);
     QCOMPARE(requests.Speed(poll), 6);
+}
+
+void TestProtocolRequestOrder::pollWithARepliedPageGivesWayAndStartsItsTableOver()
+{
+    // A poll reads a port's learned addresses: page 0 is answered, page 1 is not (yet).
+    // A dialog's read comes while the poll waits for page 1: the poll, although it has
+    // had a reply, gives the switch up at once, and then reads its table again from
+    // page 0, so the table it ends with holds no page from before the user's read.
+    QvzTiming::SetScalePercent(20);
+    TableSwitch sw;
+    sw.dropFirstPage1 = true;
+    std::atomic<quint32> pollResult{0xFFFFFFFFu};
+    std::list<StMacAddr> table;
+    std::thread poll([&] {
+        pollResult = sw.engine.ctl->FunctionRequestGetStatusMacAddressPort(Raw(kSwitchMac), 3, &table);
+    });
+    auto joinPoll = qScopeGuard([&] {
+        sw.engine.ctl->Terminate();
+        poll.join();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Asked(), (QStringList{"mac:0", "mac:1"}), kHangMs);
+    int speed = -7;
+    quint32 userResult = 0xFFFFFFFFu;
+    std::thread([&] {
+        const CWinPcapController::UserRequestScope user;
+        userResult = sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 20, &speed);
+    }).join();
+    QCOMPARE(userResult, 0u);
+    QCOMPARE(speed, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(quint32(pollResult), 0u, kHangMs);
+    QCOMPARE(sw.Asked(), (QStringList{"mac:0", "mac:1", "speed:20", "mac:0", "mac:1"}));
+    QCOMPARE(int(table.size()), 2);
+}
+
+void TestProtocolRequestOrder::attemptCutShortResumesWithTheTimeItHadLeft()
+{
+    // A poll of a port the switch is silent about takes its two attempts. Dialog reads
+    // that cut its attempts short (at a half, one and one and a half attempt lengths)
+    // do not lengthen it: each attempt cut short is sent again for the time it had
+    // left, so the poll takes the switch for lost after about its two attempts, as the
+    // same poll without users did in this run, not after one more attempt for each cut.
+    QvzTiming::SetScalePercent(50);
+    const int attemptMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
+    const auto pollMs = [attemptMs](bool users) -> qint64 {
+        HeldSwitch sw;
+        sw.silentFrom = 30;
+        Requesters requests{sw, {}, {}};
+        const int poll = requests.Start(30, false);
+        QElapsedTimer clock;
+        clock.start();
+        if (!QTest::qWaitFor([&] { return !sw.PortsAsked().isEmpty(); }, kHangMs))
+            return -1;
+        for (int cut = 1; users && cut <= 3; ++cut) {
+            if (!QTest::qWaitFor([&] { return clock.elapsed() >= cut * attemptMs / 2; }, kHangMs))
+                return -1;
+            const int user = requests.Start(20, true);
+            if (!QTest::qWaitFor([&] { return requests.Ended(user); }, kHangMs))
+                return -1;
+        }
+        if (!QTest::qWaitFor([&] { return requests.Ended(poll); }, kHangMs))
+            return -1;
+        const qint64 ms = clock.elapsed();
+        return requests.Result(poll) == quint32(QVZ_ERR_NTWK_TIMEOUT) ? ms : -2;
+    };
+    const qint64 alone = pollMs(false);
+    QVERIFY2(alone > 0, "the poll without users did not time out");
+    const qint64 cut = pollMs(true);
+    QVERIFY2(cut > 0, "the poll cut short did not time out");
+    QVERIFY2(cut < alone + attemptMs / 2,
+             qPrintable(QStringLiteral("the poll cut short three times took %1 ms, alone %2 ms; one attempt is %3 ms")
+                            .arg(cut)
+                            .arg(alone)
+                            .arg(attemptMs)));
+}
+
+void TestProtocolRequestOrder::cancelledRequestSendsNothingMore_data()
+{
+    QTest::addColumn<bool>("table");      // the learned-address read, else a port's speed
+    QTest::addColumn<int>("framesBefore"); // frames seen when the flag is set; 0: set before the request
+    QTest::newRow("read cancelled before it starts") << false << 0;
+    QTest::newRow("read cancelled after its first attempt") << false << 1;
+    QTest::newRow("table read cancelled while a later page is lost") << true << 2;
+}
+
+void TestProtocolRequestOrder::cancelledRequestSendsNothingMore()
+{
+    // The user cancels a request while it waits for a switch that does not answer: no
+    // further attempt, page or restart goes out for it, and it ends with the cancelled
+    // result, not as a success.
+    QFETCH(bool, table);
+    QFETCH(int, framesBefore);
+    QvzTiming::SetScalePercent(20);
+    TableSwitch sw;
+    sw.silentFrom = 30;
+    sw.dropEveryPage1 = true;
+    std::atomic<bool> cancel{framesBefore == 0};
+    std::atomic<quint32> result{0xFFFFFFFFu};
+    std::thread requester([&] {
+        const CWinPcapController::UserRequestScope user;
+        const CQvzCancelScope scope(&cancel);
+        if (table) {
+            std::list<StMacAddr> list;
+            result = sw.engine.ctl->FunctionRequestGetStatusMacAddressPort(Raw(kSwitchMac), 3, &list);
+        } else {
+            int speed = 0;
+            result = sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 30, &speed);
+        }
+    });
+    auto joinRequester = qScopeGuard([&] {
+        sw.engine.ctl->Terminate();
+        requester.join();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Frames(), framesBefore, kHangMs);
+    cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(result != 0xFFFFFFFFu, kHangMs);
+    // Long enough for a further attempt to have gone out.
+    QTest::qWait(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    QVERIFY2(sw.Frames() == framesBefore, qPrintable(QStringLiteral("sent after the cancel: %1")
+                                                         .arg(sw.Asked().mid(framesBefore).join(QLatin1Char(' ')))));
+    QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
 QTEST_GUILESS_MAIN(TestProtocolRequestOrder)
