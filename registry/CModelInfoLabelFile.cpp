@@ -42,12 +42,13 @@ quint32 CModelInfo::ReadLabelSettingFile()
         ModelLabelInfoList.clear();
         ResetModelLabelIndex();
     }
-    QFile file(LabelSettingFilePath());
+    const QString path = LabelSettingFilePath();
+    QFile file;
     bool endsWithLineFeed = true;
-    const quint32 opened = LabelSettingFile::OpenFile(file, &endsWithLineFeed);
+    const quint32 opened = LabelSettingFile::OpenFile(path, file, &endsWithLineFeed);
     if (opened == LabelSettingFile::kErrOpen) {
         // One that is there but cannot be read is kept aside before a save replaces it.
-        if (QFileInfo(file.fileName()).exists() || QFileInfo(file.fileName()).isSymLink())
+        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
             m_labelFileFaulty.store(true);
         return opened;
     }

@@ -498,12 +498,11 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
     return result;
 }
 
-quint32 OpenFile(QFile &file, bool *endsWithLineFeed)
+quint32 OpenFile(const QString &path, QFile &file, bool *endsWithLineFeed)
 {
     *endsWithLineFeed = true;
     // A FIFO in its place would block the reader for ever: only a regular file is read,
     // and one larger than the system ever writes is not read at all.
-    const QString path = file.fileName();
     switch (QvzUserFile(path, kMaxLabelFileBytes).open(file)) {
     case EQvzUserFileRead::kAbsent:
     case EQvzUserFileRead::kUnreadable:
@@ -529,9 +528,9 @@ quint32 OpenFile(QFile &file, bool *endsWithLineFeed)
 
 quint32 CheckFile(const QString &path, const MakerLookup &maker)
 {
-    QFile file(path);
+    QFile file;
     bool endsWithLineFeed = true;
-    quint32 code = OpenFile(file, &endsWithLineFeed);
+    quint32 code = OpenFile(path, file, &endsWithLineFeed);
     if (code != 0)
         return code;
     QTextStream in(&file);

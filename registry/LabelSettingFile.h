@@ -89,11 +89,11 @@ quint32 ParseVlanRow(const QString &line, vlanData_t &out, bool *numbered);
 quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanData_t> *vlans, bool *vlanSeen,
                   const MakerLookup &maker, bool endsWithLineFeed = true, int *vlanRowsUnread = nullptr);
 
-// Opens `file` (its name set) as the reader takes it: a regular file only (kErrOpen
+// Opens the file at `path` into `file` as the reader takes it: a regular file only (kErrOpen
 // for anything else, a FIFO never waited on), of at most kMaxLabelFileBytes
 // (common/QvzFileLimits.h; kErrFormat, nothing read), at its start. 0 when open;
 // *endsWithLineFeed then tells whether its last byte is a line feed.
-quint32 OpenFile(QFile &file, bool *endsWithLineFeed);
+quint32 OpenFile(const QString &path, QFile &file, bool *endsWithLineFeed);
 
 // Reads the file at `path` whole as the registry reads its own, taking nothing from
 // it: 0, or the code the registry's read would give (kErrOpen or kErrFormat for a file
