@@ -74,14 +74,14 @@ bool g_holdEntered = false; // under g_holdLock
 bool g_cacheGone = false;   // under g_holdLock
 bool g_heldInVain = false;  // under g_holdLock
 bool g_holdLeft = false;    // under g_holdLock
-constexpr int kHoldMs = 10000;
+int g_holdMs = 0;           // under g_holdLock
 
 void HoldDecode(const QString &)
 {
     std::unique_lock<std::mutex> lock(g_holdLock);
     g_holdEntered = true;
     g_holdWake.notify_all();
-    if (!g_holdWake.wait_for(lock, std::chrono::milliseconds(kHoldMs), [] { return g_cacheGone; }))
+    if (!g_holdWake.wait_for(lock, std::chrono::milliseconds(g_holdMs), [] { return g_cacheGone; }))
         g_heldInVain = true;
     g_holdLeft = true;
     g_holdWake.notify_all();
@@ -332,10 +332,10 @@ private slots:
         {
             std::lock_guard<std::mutex> lock(g_holdLock);
             g_holdEntered = g_cacheGone = g_heldInVain = g_holdLeft = false;
+            // Two thirds of the longest a worker's stop is waited for: an end that waits
+            // for the decode at all outlasts the hold, one that does not is seconds early.
+            g_holdMs = QvzTiming::Ms(QvzTiming::ThreadStopWait) * 2 / 3;
         }
-        // However long a worker's stop may be waited for, the end does not wait at all.
-        const int scale = QvzTiming::ScalePercent();
-        QvzTiming::SetScalePercent(1000);
         CQvzPictureCache::SetDecodeHook(HoldDecode);
         const int reports = QvzWindowWait::ReportCount();
         {
@@ -353,7 +353,6 @@ private slots:
             QVERIFY(g_holdWake.wait_for(lock, std::chrono::seconds(30), [] { return g_holdLeft; }));
         }
         CQvzPictureCache::SetDecodeHook(nullptr);
-        QvzTiming::SetScalePercent(scale);
         // The worker, left to end, is deleted by this thread's event loop.
         QTest::qWait(100);
         QVERIFY2(!heldInVain, "the window waited for the decoder at the cache's end");
