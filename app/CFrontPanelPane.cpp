@@ -4,6 +4,7 @@
 #include "CFrontPanelPane.h"
 
 #include "views/PanelRules.h"
+#include "views/QvzPictureCache.h"
 
 #include <QEvent>
 #include <QJsonArray>
@@ -257,8 +258,13 @@ QPixmap CFrontPanelPane::GetIconPortSpeed(int port, unsigned portStatus, bool lo
 
 QPixmap CFrontPanelPane::Picture(const QString &path, bool turned)
 {
-    if (!path.startsWith(QLatin1String(":/")))
-        return turned ? QvzPanelRotatePixmap(QPixmap(path)) : QPixmap(path);
+    if (!path.startsWith(QLatin1String(":/"))) {
+        // The catalogue names compiled-in pictures only; any other path is a file, which
+        // only the picture cache opens (never one that would block this thread).
+        CQvzPictureCache *cache = CQvzPictureCache::Shared();
+        const QPixmap file = cache && !path.isEmpty() ? cache->Pixmap(path) : QPixmap();
+        return turned ? QvzPanelRotatePixmap(file) : file;
+    }
     QHash<QString, QPixmap> &pictures = m_pictures[turned ? 1 : 0];
     auto it = pictures.constFind(path);
     if (it == pictures.constEnd())

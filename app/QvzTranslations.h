@@ -6,6 +6,7 @@
 // Japanese window that is "qtbase_ja" from the system's translations folder
 // (Debian's qttranslations5-l10n).
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QTranslator>
@@ -16,7 +17,7 @@ class CQvzTranslations
 {
 public:
     // Loads and installs on `app` what `system` calls for; `ownEnglishFile` is the
-    // English file's path without ".qm". A file that does not load is logged and
+    // English file's path without ".qm" (that file and no other name is read). A file that does not load is logged and
     // left out: the window then shows the texts in their source language.
     void Install(QCoreApplication &app, const QLocale &system, const QString &ownEnglishFile);
 
@@ -27,6 +28,10 @@ public:
     static QString PlatformFolder();
 
 private:
+    // Far beyond the English file's few hundred kilobytes.
+    static constexpr qint64 kMaxOwnTranslationBytes = qint64(16) * 1024 * 1024;
+
+    QByteArray m_ownBytes; // what m_own reads from, for as long as it is loaded
     QTranslator m_own;
     QTranslator m_platform;
 };

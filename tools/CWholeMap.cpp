@@ -57,6 +57,17 @@ void SetWindowText(QWidget *widget, const QColor &colour)
     widget->setPalette(palette);
 }
 
+// A switch's or a Dante device's picture: the program's own are compiled in; any other
+// file goes through the one picture cache, which never waits on it and decodes a large
+// one off this thread.
+QPixmap DevicePicture(const QString &path)
+{
+    if (path.startsWith(QLatin1String(":/")))
+        return QPixmap::fromImage(QvzWholeMap::ReadPictureFile(path));
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    return pictures && !path.isEmpty() ? pictures->Pixmap(path) : QPixmap();
+}
+
 QToolButton *MapButton(QWidget *parent, const char *name, const char *text, const char *icon)
 {
     auto *button = new QToolButton(parent);
@@ -420,11 +431,11 @@ void CWholeMap::createTreeLabel(ETreeLabelKind kind, const QByteArray &mac, cons
     int ownPort = 0;
     switch (kind) {
     case TREE_LABEL_SWITCH:
-        icon->setPixmap(QPixmap::fromImage(QvzWholeMap::ReadPictureFile(m_host.ToolsDeviceIconPath(mac))));
+        icon->setPixmap(DevicePicture(m_host.ToolsDeviceIconPath(mac)));
         ownPort = static_cast<int>(getPortNum(mac, parentMac));
         break;
     case TREE_LABEL_DANTE:
-        icon->setPixmap(QPixmap::fromImage(QvzWholeMap::ReadPictureFile(m_host.ToolsDeviceIconPath(mac))));
+        icon->setPixmap(DevicePicture(m_host.ToolsDeviceIconPath(mac)));
         break;
     case TREE_LABEL_TERMINAL: {
         const QString path = terminalPicturePath(mac);

@@ -2,9 +2,9 @@
 
 #include "QvzPictureReader.h"
 
-#include "common/QvzTiming.h"
 #include "common/QvzWorkerThread.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,41 +17,49 @@
 namespace {
 
 const char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int kPngHeadBytes = 24; // signature, IHDR's length and type, width, height
+
+std::atomic<CQvzPictureCache::DecodeHook> g_decodeHook{nullptr};
+
+void CallDecodeHook(const QString &path)
+{
+    if (const CQvzPictureCache::DecodeHook hook = g_decodeHook.load())
+        hook(path);
+}
 
 quint32 Be32(const uchar *p)
 {
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
-// Whether the file is an icon's worth to decode: its bytes and the area its header
-// says. Anything that cannot be told from its first bytes goes to the worker, which
-// reads it whole (and refuses it there, when it is no picture).
-bool IconSized(const QString &path, qint64 bytes)
+// The area a PNG's header says, read from the bytes that are then decoded: what those
+// bytes cost to decode whatever their size. 0 when they are no PNG with its header
+// first: the reader refuses them by their first bytes, without decoding a pixel.
+qint64 HeaderPixels(const QByteArray &bytes)
 {
-    if (bytes > CQvzPictureCache::kInlineFileBytes)
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return true; // the reader says why, at once
-    if (!path.startsWith(QLatin1Char(':')) && file.isSequential())
-        return true; // refused by the reader as no regular file, without a read
-    const QByteArray head = file.read(24);
-    if (head.size() < 24 || !head.startsWith(QByteArray(kPngSignature, 8)) || head.mid(12, 4) != "IHDR")
-        return true; // refused by its first bytes
-    const auto *p = reinterpret_cast<const uchar *>(head.constData());
-    return qint64(Be32(p + 16)) * qint64(Be32(p + 20)) <= CQvzPictureCache::kInlinePixels;
+    if (bytes.size() < kPngHeadBytes || !bytes.startsWith(QByteArray(kPngSignature, 8)) || bytes.mid(12, 4) != "IHDR")
+        return 0;
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    return qint64(Be32(p + 16)) * qint64(Be32(p + 20));
 }
 
-} // namespace
-
-QImage QvzReadFittedPicture(const QString &path, const QSize &shown)
+QImage Fitted(const QImage &image, const QSize &shown)
 {
-    const QImage image = QvzReadPictureFile(path);
     if (image.isNull() || !shown.isValid() || (image.width() <= shown.width() && image.height() <= shown.height()))
         return image;
     // At least a pixel each way: a 4096 x 1 picture in a 65 x 32 cell stays a line.
     const QSize fitted = image.size().scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     return image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+QImage QvzReadFittedPicture(const QString &path, const QSize &shown, const std::atomic<bool> *stop)
+{
+    const QImage image = QvzReadPictureFile(path, stop);
+    if (stop && stop->load())
+        return QImage();
+    return Fitted(image, shown);
 }
 
 // The cache's worker: decodes the pictures handed to it one after another, and hands
@@ -105,7 +113,8 @@ protected:
                 SleepUntilWoken();
                 continue;
             }
-            const QImage image = QvzReadFittedPicture(job.path, job.shown);
+            CallDecodeHook(job.path);
+            const QImage image = QvzReadFittedPicture(job.path, job.shown, StopFlag());
             std::lock_guard<std::mutex> lock(m_lock);
             if (!m_cache)
                 return;
@@ -128,8 +137,19 @@ CQvzPictureCache::~CQvzPictureCache()
 {
     if (!m_decoder)
         return;
+    // The window's thread waits for no decode: the one at work sees the stop between
+    // its steps, and its worker is deleted by this thread's event loop once it has
+    // ended (not even a finished thread is joined here). At the program's end, with no
+    // event loop left, it is left to the process's end.
     m_decoder->Detach();
-    QvzRetireWorker(m_decoder, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+    m_decoder->RequestStop();
+    m_decoder->DeleteWhenFinished();
+    m_decoder = nullptr;
+}
+
+void CQvzPictureCache::SetDecodeHook(DecodeHook hook)
+{
+    g_decodeHook.store(hook);
 }
 
 CQvzPictureCache *CQvzPictureCache::Shared()
@@ -168,7 +188,22 @@ const CQvzPictureCache::StEntry &CQvzPictureCache::Find(const QString &path, con
     entry.version = version;
     if (path.isEmpty())
         return entry;
-    if (!IconSized(path, version.bytes)) {
+    // Opened through the face: a FIFO or a device named as a picture is refused here at
+    // once, and the worker is never handed a path that was not a regular file.
+    QFile file;
+    if (!QvzOpenPictureFile(path, file)) {
+        ++m_reads;
+        return entry;
+    }
+    // Only an icon's bytes are read here, and only an icon's area is decoded from them:
+    // the area their own header says, so no file, however small, costs this thread more.
+    QByteArray bytes;
+    if (file.size() <= kInlineFileBytes)
+        bytes = file.read(kInlineFileBytes + 1);
+    const bool here = file.size() <= kInlineFileBytes && bytes.size() <= kInlineFileBytes
+        && HeaderPixels(bytes) <= kInlinePixels;
+    file.close();
+    if (!here) {
         entry.state = Decoding;
         if (!m_decoder)
             m_decoder = new CQvzPictureDecoder(this);
@@ -177,7 +212,10 @@ const CQvzPictureCache::StEntry &CQvzPictureCache::Find(const QString &path, con
         return entry;
     }
     ++m_reads;
-    entry.image = QvzReadFittedPicture(path, shown);
+    CallDecodeHook(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    entry.image = Fitted(QvzReadPicture(&buffer, path), shown);
     entry.state = entry.image.isNull() ? Refused : Decoded;
     if (!entry.image.isNull())
         entry.pixmap = QPixmap::fromImage(entry.image);

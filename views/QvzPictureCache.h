@@ -2,8 +2,11 @@
 // The one cache of the pictures of files the views show: the icon folder's, which a
 // user may fill and a label file may name. A file is read once for each version of it
 // (its size and modification time) and each size it is shown at, and decoded at that
-// size: a redraw finds it here. An icon is decoded where it is asked for; a larger
-// picture (by its header, or by its file's size) is decoded on the cache's own worker,
+// size: a redraw finds it here. Every file is opened through the one face for a user's
+// file (no FIFO, device or other non-regular file is ever opened in a way that waits,
+// nor read), and every picture is made of the bytes read so. What the thread that asks
+// decodes is bounded by the picture's area as its header says, read from those same
+// bytes, and by an icon's bytes; a larger picture is decoded on the cache's own worker,
 // and shows as no picture until it is there (Ready then says so, queued to the
 // thread the cache lives on: once for all the pictures that came back meanwhile, so
 // that every view showing one redraws once). A picture the reader refuses is logged once for each
@@ -20,6 +23,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 class CQvzPictureDecoder;
 
@@ -39,8 +44,8 @@ public:
     static constexpr qint64 kInlineFileBytes = qint64(64) * 1024;
 
     explicit CQvzPictureCache(QObject *parent = nullptr);
-    // Waits for a decode at work no longer than the timing table's bound on a worker's
-    // stop; one still at work then is left to end on its own, its result dropped.
+    // Waits for nothing: a decode at work is asked to stop and left to end on its own
+    // (its worker deleted once it has), its result dropped and said to nobody.
     ~CQvzPictureCache() override;
     CQvzPictureCache(const CQvzPictureCache &) = delete;
     CQvzPictureCache &operator=(const CQvzPictureCache &) = delete;
@@ -61,6 +66,11 @@ public:
     int Reads() const { return m_reads; }
     // Decodes handed to the worker and not yet back.
     int Pending() const { return m_pending; }
+
+    // Called on the thread that decodes, just before it reads a picture's file to decode
+    // it (tests: which thread decodes, and a decode held at work). Null: none.
+    using DecodeHook = void (*)(const QString &path);
+    static void SetDecodeHook(DecodeHook hook);
 
 signals:
     // The pictures of `paths` (each once) have been decoded on the worker (or refused
@@ -100,5 +110,6 @@ private:
 };
 
 // Reads `path` through the picture reader and fits it within `shown` (an invalid size:
-// as it is), never enlarging it. Any thread.
-QImage QvzReadFittedPicture(const QString &path, const QSize &shown);
+// as it is), never enlarging it; a set `stop` ends it between two steps, with a null
+// image. Any thread.
+QImage QvzReadFittedPicture(const QString &path, const QSize &shown, const std::atomic<bool> *stop = nullptr);

@@ -393,7 +393,12 @@ void LogRefused(const QString &name, const QString &reason)
     qCWarning(lcViews).noquote() << QStringLiteral("picture %1 not shown: %2").arg(name, reason);
 }
 
-QImage Decode(const QByteArray &bytes, const QString &name)
+bool Stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load();
+}
+
+QImage Decode(const QByteArray &bytes, const QString &name, const std::atomic<bool> *stop)
 {
     if (bytes.size() > kMaxPictureFileBytes) {
         LogRefused(name, QStringLiteral("file of %1 bytes").arg(bytes.size()));
@@ -405,6 +410,9 @@ QImage Decode(const QByteArray &bytes, const QString &name)
         LogRefused(name, header.reason);
         return QImage();
     }
+    // The decoder itself cannot be stopped: a stop asked during the walk ends it here.
+    if (Stopped(stop))
+        return QImage();
     QBuffer buffer(&pixels);
     buffer.open(QIODevice::ReadOnly);
     // Held to the format whose chunks were read: no other decoder gets the bytes.
@@ -431,7 +439,7 @@ StQvzPictureHeader QvzPictureHeader(const QByteArray &bytes)
     return PngHeader(bytes, nullptr);
 }
 
-QImage QvzReadPicture(QIODevice *device, const QString &name)
+QImage QvzReadPicture(QIODevice *device, const QString &name, const std::atomic<bool> *stop)
 {
     if (!device || !device->isReadable()) {
         LogRefused(name, QStringLiteral("not open"));
@@ -448,6 +456,8 @@ QImage QvzReadPicture(QIODevice *device, const QString &name)
         bytes.reserve(int(qMax<qint64>(0, device->size() - device->pos())) + 1);
     char chunk[16384];
     while (bytes.size() <= kMaxPictureFileBytes) {
+        if (Stopped(stop))
+            return QImage();
         const qint64 got = device->read(chunk, qMin<qint64>(sizeof chunk, kMaxPictureFileBytes + 1 - bytes.size()));
         if (got <= 0)
             break;
@@ -463,34 +473,43 @@ QImage QvzReadPicture(QIODevice *device, const QString &name)
         LogRefused(name, QStringLiteral("more than %1 bytes").arg(kMaxPictureFileBytes));
         return QImage();
     }
-    return Decode(bytes, name);
+    return Decode(bytes, name, stop);
 }
 
-QImage QvzReadPictureFile(const QString &path)
+bool QvzOpenPictureFile(const QString &path, QFile &file)
 {
+    if (file.isOpen())
+        file.close();
     if (path.isEmpty())
-        return QImage();
-    QFile file(path);
+        return false;
     // A picture of the program's own is compiled in; any other is a regular file of a
     // picture's size, opened without waiting on whatever else stands there.
     if (path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly)) {
             LogRefused(path, QStringLiteral("no regular file"));
-            return QImage();
+            return false;
         }
-        return QvzReadPicture(&file, path);
+        return true;
     }
     switch (QvzUserFile(path, kMaxPictureFileBytes).open(file)) {
     case EQvzUserFileRead::kRead:
-        break;
+        return true;
     case EQvzUserFileRead::kTooLarge:
         LogRefused(path, QStringLiteral("file of %1 bytes").arg(QFileInfo(path).size()));
-        return QImage();
+        return false;
     default:
         LogRefused(path, QStringLiteral("no regular file"));
-        return QImage();
+        return false;
     }
-    return QvzReadPicture(&file, path);
+}
+
+QImage QvzReadPictureFile(const QString &path, const std::atomic<bool> *stop)
+{
+    QFile file;
+    if (!QvzOpenPictureFile(path, file))
+        return QImage();
+    return QvzReadPicture(&file, path, stop);
 }
 
 QPixmap QvzReadPixmapFile(const QString &path)

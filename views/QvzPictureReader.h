@@ -32,6 +32,9 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
+
+class QFile;
 class QIODevice;
 
 // A side and an area far beyond any icon or panel picture: the largest the whole map
@@ -59,12 +62,18 @@ struct StQvzPictureHeader {
 StQvzPictureHeader QvzPictureHeader(const QByteArray &bytes);
 
 // The picture `device` holds, or a null image (logged with `name`) when it is over
-// kMaxPictureFileBytes, is no PNG, or is over any of the bounds.
-QImage QvzReadPicture(QIODevice *device, const QString &name);
+// kMaxPictureFileBytes, is no PNG, or is over any of the bounds. A set `stop` ends the
+// read between two of its steps with a null image, said to nobody.
+QImage QvzReadPicture(QIODevice *device, const QString &name, const std::atomic<bool> *stop = nullptr);
 
-// The same for a file: a resource (":/...") or a regular file; anything else, or a
-// file that cannot be opened, gives a null image.
-QImage QvzReadPictureFile(const QString &path);
+// Opens `path` for QvzReadPicture: a resource (":/..."), or through the one face for a
+// user's file a regular file of at most kMaxPictureFileBytes, opened without waiting on
+// whatever else stands there and refused before a byte of it is read. False, logged
+// with the path, for anything else.
+bool QvzOpenPictureFile(const QString &path, QFile &file);
+
+// QvzOpenPictureFile, then QvzReadPicture.
+QImage QvzReadPictureFile(const QString &path, const std::atomic<bool> *stop = nullptr);
 QPixmap QvzReadPixmapFile(const QString &path);
 // An icon of the file's picture; a null icon where QvzReadPictureFile gives none.
 QIcon QvzReadIconFile(const QString &path);

@@ -15,6 +15,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
+#include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
@@ -126,6 +127,8 @@ private slots:
     void terminalKindShowsItsPicture();
     void terminalKindPictureBounds_data();
     void terminalKindPictureBounds();
+    void terminalKindPictureNotRegularNeverWaits_data();
+    void terminalKindPictureNotRegularNeverWaits();
     void iconReadOnceAcrossRedraws();
     void tenLargeIconsKeepTheWindowAnswering();
     void cancelStoresNothing();
@@ -640,6 +643,53 @@ void TestAppDevList::terminalKindPictureBounds()
     // A 16,000 x 16,000 grey picture takes 250 MB decoded.
     QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
+}
+
+// The label file names a terminal's picture, and what stands under that name in the
+// icon folder is a FIFO (or a link to one): the list is drawn at once and nothing waits
+// on the FIFO. The folder's list of pictures leaves a FIFO out (the kind cell shows the
+// default picture); a link to one is in it, and is refused where it is read.
+void TestAppDevList::terminalKindPictureNotRegularNeverWaits_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a FIFO") << false;
+    QTest::newRow("a link to a FIFO") << true;
+}
+
+void TestAppDevList::terminalKindPictureNotRegularNeverWaits()
+{
+    QFETCH(bool, link);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString fifo = folder + QStringLiteral("zz_fifo_%1.png").arg(pid);
+    const QString name = link ? QStringLiteral("zz_fifolink_%1.png").arg(pid) : QFileInfo(fifo).fileName();
+    struct Remove {
+        QStringList paths;
+        ~Remove()
+        {
+            for (const QString &path : paths)
+                QFile::remove(path);
+        }
+    } remove{{fifo, folder + name}};
+    QVERIFY(CFifoWatchdog::Make(fifo));
+    if (link)
+        QVERIFY(QFile::link(fifo, folder + name));
+
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("PC-0"));
+    m_net->registry->ChangeModelIcon(t0, name);
+    if (link) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^picture .*zz_fifo.*\\.png not shown: no regular file$")));
+    }
+    CFifoWatchdog watchdog(fifo);
+    m_window->DispList(m_switches.first());
+    const bool waited = watchdog.Stop();
+    QVERIFY2(!waited, "the window waited on a FIFO");
+    auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
+    QVERIFY(label);
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).isNull(), link);
 }
 
 // The kind cell's picture is read once for each version of its file, however often the

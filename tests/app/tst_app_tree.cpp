@@ -9,6 +9,7 @@
 #include "WindowUnderTest.h"
 
 #include "network/NetworkFixture.h"
+#include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
@@ -108,6 +109,7 @@ private slots:
     void terminalPictureBounds_data();
     void terminalPictureBounds();
     void terminalPictureFromTheApplicationFolder();
+    void terminalPictureNotRegularNeverWaits();
 
 private:
     QTreeWidgetItem *ItemOf(const QByteArray &mac);
@@ -1099,6 +1101,30 @@ void TestAppTree::terminalPictureBounds()
     // A 16,000 x 16,000 grey picture takes 250 MB decoded.
     QVERIFY2(PictureFixtures::PeakResidentKb() - peakBefore < 128 * 1024,
              qPrintable(QStringLiteral("grew by %1 kB").arg(PictureFixtures::PeakResidentKb() - peakBefore)));
+}
+
+// What stands as the terminal's picture in the icon folder is a FIFO: the tree is drawn
+// at once, the terminal with its mark alone, and nothing waits on the FIFO.
+void TestAppTree::terminalPictureNotRegularNeverWaits()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("icon")));
+    const QString fifo = dir.filePath(QStringLiteral("icon/A00_default.png"));
+    QVERIFY(CFifoWatchdog::Make(fifo));
+    CNetworkTreePane *pane = m_window->findChild<CNetworkTreePane *>();
+    QVERIFY(pane);
+    pane->SetApplicationFolder(dir.path());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^picture .*A00_default\\.png not shown: no regular file$")));
+    CFifoWatchdog watchdog(fifo);
+    FeedChainOfThree();
+    const QImage icon = IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1));
+    const bool waited = watchdog.Stop();
+    QVERIFY2(!waited, "the window waited on a FIFO");
+    const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
+    QVERIFY(!mark.isNull());
+    QCOMPARE(icon.width(), mark.width() + 2);
 }
 
 // The terminal's picture is found next to the executable whatever folder the program

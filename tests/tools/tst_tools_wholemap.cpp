@@ -4,6 +4,7 @@
 // a painter that cannot start).
 
 #include "FakeToolsHost.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileSizeLimit.h"
 #include "support/PictureFixtures.h"
 
@@ -592,6 +593,62 @@ private slots:
         };
         QVERIFY(!shown());
         QTRY_VERIFY_WITH_TIMEOUT(shown(), 30000);
+    }
+
+    // A label file names a terminal's picture, and what stands under that name in the
+    // icon folder beside the executable is a FIFO (or a link to one): the map opens
+    // whole and at once, the terminal without a picture, and nothing waits on the FIFO.
+    void terminalPictureNotRegularNeverWaits_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a FIFO") << false;
+        QTest::newRow("a link to a FIFO") << true;
+    }
+
+    void terminalPictureNotRegularNeverWaits()
+    {
+        QFETCH(bool, link);
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString fifo = folder + QStringLiteral("zz_fifo_%1.png").arg(pid);
+        const QString name = link ? QStringLiteral("zz_fifolink_%1.png").arg(pid) : QFileInfo(fifo).fileName();
+        struct Remove {
+            QStringList paths;
+            ~Remove()
+            {
+                for (const QString &path : paths)
+                    QFile::remove(path);
+            }
+        } remove{{fifo, folder + name}};
+        QVERIFY(CFifoWatchdog::Make(fifo));
+        if (link)
+            QVERIFY(QFile::link(fifo, folder + name));
+
+        FakeToolsHost host;
+        const QByteArray root = Mac(0x5c, 0);
+        const QByteArray terminal = Mac(0x7e, 1);
+        FakeToolsHost::Device sw;
+        sw.type = MODELTYPE_SWITCH;
+        host.SetDevice(root, sw);
+        FakeToolsHost::Device term;
+        term.iconFile = name;
+        host.SetDevice(terminal, term);
+        host.AddRow(Mac(0xcc, 1), 1, root);
+        host.AddRow(root, 3, terminal);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture .*zz_fifo.*\\.png not shown: no regular file$")));
+        CFifoWatchdog watchdog(fifo);
+        map.showWindow(root, Mac(0xcc, 1), 0);
+        QApplication::processEvents();
+        const bool waited = watchdog.Stop();
+        QVERIFY2(!waited, "the window waited on a FIFO");
+        QCOMPARE(map.LayerInfoList().size(), 2);
+        // The switch's picture and nothing for the terminal.
+        int pictures = 0;
+        for (const QLabel *label : map.Canvas()->findChildren<QLabel *>())
+            pictures += label->pixmap(Qt::ReturnByValue).isNull() ? 0 : 1;
+        QCOMPARE(pictures, 1);
     }
 
     void onlyTheRoot()

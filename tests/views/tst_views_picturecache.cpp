@@ -3,16 +3,24 @@
 // an icon is decoded off the thread that asks, and a refused one is warned of once for
 // each version of its file.
 
+#include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
 #include "views/QvzPictureCache.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <utime.h>
 
@@ -46,6 +54,37 @@ void CountViewWarnings(QtMsgType type, const QMessageLogContext &context, const 
         ++g_viewWarnings;
     if (g_previous)
         g_previous(type, context, text);
+}
+
+// The decode hook's record: which thread decoded each file.
+std::mutex g_decodedLock;
+QHash<QString, QThread *> g_decodedOn; // under g_decodedLock
+
+void RecordDecode(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(g_decodedLock);
+    g_decodedOn.insert(path, QThread::currentThread());
+}
+
+// A decode held at work until the cache that asked for it has gone: the hook waits for
+// that, and says when it waited in vain (the cache's end waited for the decode).
+std::mutex g_holdLock;
+std::condition_variable g_holdWake;
+bool g_holdEntered = false; // under g_holdLock
+bool g_cacheGone = false;   // under g_holdLock
+bool g_heldInVain = false;  // under g_holdLock
+bool g_holdLeft = false;    // under g_holdLock
+int g_holdMs = 0;           // under g_holdLock
+
+void HoldDecode(const QString &)
+{
+    std::unique_lock<std::mutex> lock(g_holdLock);
+    g_holdEntered = true;
+    g_holdWake.notify_all();
+    if (!g_holdWake.wait_for(lock, std::chrono::milliseconds(g_holdMs), [] { return g_cacheGone; }))
+        g_heldInVain = true;
+    g_holdLeft = true;
+    g_holdWake.notify_all();
 }
 
 } // namespace
@@ -197,6 +236,127 @@ private slots:
         // Ten decodes would take seconds; at most the one at work is waited for.
         QVERIFY2(timer.elapsed() <= QvzTiming::Ms(QvzTiming::ThreadStopWait) + 500,
                  qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+    }
+
+    // A FIFO named as a picture, however it is reached, is refused where it is asked,
+    // without waiting for a writer and without a byte read; the worker is never handed
+    // it. (The device list, the tree, the map's terminals and the agent tables all ask
+    // this cache at their own sizes; the way to the file is what differs.)
+    void notRegularFileNeverWaits_data()
+    {
+        QTest::addColumn<QString>("reached");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("a FIFO, at the device list's and tree's size") << "fifo" << kIcon;
+        QTest::newRow("a link to a FIFO, at the map's terminal size") << "link" << QSize(65, 50);
+        QTest::newRow("a FIFO named from the working folder, as is") << "relative" << QSize();
+    }
+
+    void notRegularFileNeverWaits()
+    {
+        QFETCH(QString, reached);
+        QFETCH(QSize, shown);
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.png"));
+        QVERIFY(CFifoWatchdog::Make(fifo));
+        QString path = fifo;
+        if (reached == QLatin1String("link")) {
+            path = m_dir.filePath(QStringLiteral("link.png"));
+            QFile::remove(path);
+            QVERIFY(QFile::link(fifo, path));
+        }
+        const QString before = QDir::currentPath();
+        if (reached == QLatin1String("relative")) {
+            QVERIFY(QDir::setCurrent(m_dir.path()));
+            path = QStringLiteral("fifo.png");
+        }
+        CQvzPictureCache cache;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture .*\\.png not shown: no regular file$")));
+        CFifoWatchdog watchdog(fifo);
+        const QPixmap picture = cache.Pixmap(path, shown);
+        const bool waited = watchdog.Stop();
+        QDir::setCurrent(before);
+        QVERIFY2(!waited, "the window waited on a FIFO");
+        QVERIFY(picture.isNull());
+        QCOMPARE(cache.Pending(), 0);
+        QCOMPARE(cache.Reads(), 1);
+    }
+
+    // Where a picture is decoded is decided by the area its header says, not by its
+    // file's bytes: a 2048 x 2048 picture in a few kilobytes is decoded on the worker,
+    // an icon's area on the thread that asks.
+    void decodedWhereItsAreaSays_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("here");
+        QTest::newRow("2048 x 2048 in a few kilobytes") << BlackPng(2048, 2048) << false;
+        QTest::newRow("129 x 128, an icon's area and a column more") << BlackPng(129, 128) << false;
+        QTest::newRow("128 x 128, an icon's area") << BlackPng(128, 128) << true;
+    }
+
+    void decodedWhereItsAreaSays()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, here);
+        QVERIFY(bytes.size() < CQvzPictureCache::kInlineFileBytes);
+        const QString path = Write(QStringLiteral("area%1.png").arg(QTest::currentDataTag()).remove(QLatin1Char(' ')),
+                                   bytes);
+        QVERIFY(!path.isEmpty());
+        {
+            std::lock_guard<std::mutex> lock(g_decodedLock);
+            g_decodedOn.clear();
+        }
+        CQvzPictureCache::SetDecodeHook(RecordDecode);
+        CQvzPictureCache cache;
+        QSignalSpy ready(&cache, &CQvzPictureCache::Ready);
+        const bool shownAtOnce = !cache.Pixmap(path, kIcon).isNull();
+        if (!here)
+            QVERIFY(ready.wait(30000));
+        CQvzPictureCache::SetDecodeHook(nullptr);
+        QThread *decodedOn = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_decodedLock);
+            decodedOn = g_decodedOn.value(path);
+        }
+        QVERIFY2(decodedOn, "never decoded");
+        QVERIFY2((decodedOn == QThread::currentThread()) == here,
+                 here ? "an icon was sent to the worker" : "decoded on the window's thread");
+        QCOMPARE(shownAtOnce, here);
+        QVERIFY(!cache.Pixmap(path, kIcon).isNull());
+    }
+
+    // The cache's end waits for no decode: the one at work is held until the cache has
+    // gone, and the window's thread reports no wait.
+    void endWaitsForNoDecode()
+    {
+        const QString path = Write(QStringLiteral("held.png"), BlackPng(2048, 2048));
+        QVERIFY(!path.isEmpty());
+        {
+            std::lock_guard<std::mutex> lock(g_holdLock);
+            g_holdEntered = g_cacheGone = g_heldInVain = g_holdLeft = false;
+            // Two thirds of the longest a worker's stop is waited for: an end that waits
+            // for the decode at all outlasts the hold, one that does not is seconds early.
+            g_holdMs = QvzTiming::Ms(QvzTiming::ThreadStopWait) * 2 / 3;
+        }
+        CQvzPictureCache::SetDecodeHook(HoldDecode);
+        const int reports = QvzWindowWait::ReportCount();
+        {
+            CQvzPictureCache cache;
+            QVERIFY(cache.Pixmap(path, kIcon).isNull());
+            std::unique_lock<std::mutex> lock(g_holdLock);
+            QVERIFY(g_holdWake.wait_for(lock, std::chrono::seconds(30), [] { return g_holdEntered; }));
+        }
+        bool heldInVain = false;
+        {
+            std::unique_lock<std::mutex> lock(g_holdLock);
+            g_cacheGone = true;
+            heldInVain = g_heldInVain;
+            g_holdWake.notify_all();
+            QVERIFY(g_holdWake.wait_for(lock, std::chrono::seconds(30), [] { return g_holdLeft; }));
+        }
+        CQvzPictureCache::SetDecodeHook(nullptr);
+        // The worker, left to end, is deleted by this thread's event loop.
+        QTest::qWait(100);
+        QVERIFY2(!heldInVain, "the window waited for the decoder at the cache's end");
+        QCOMPARE(QvzWindowWait::ReportCount(), reports);
     }
 };
 
