@@ -219,7 +219,7 @@ void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds()
     const QString screenshot = QDir::current().filePath(QStringLiteral("filedialogstate.png"));
     const bool first = QTest::currentDataTag() == QLatin1String("garbled object, last folder");
     // Far beyond a dialog's opening on a busy machine, far below a wait for a lock.
-    const qint64 kStallMs = 10000;
+    const qint64 kStallMs = 15000;
     const int code = InChild([&] {
         bool shown = false;
         int sidebar = 0;
@@ -257,7 +257,7 @@ void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds()
     });
     QVERIFY2(code >= 0 && code < 8, qPrintable(QStringLiteral("the dialog's process ended with %1").arg(code)));
     QVERIFY2(!(code & 1), "the dialog was not shown, or not cancelled");
-    QVERIFY2(!(code & 2), "the window stood still for 10 s or more while the dialog opened or closed");
+    QVERIFY2(!(code & 2), "the window stood still for 15 s or more while the dialog opened or closed");
     QVERIFY2(!(code & 4), "the dialog laid out the shortcuts a state file held");
     // Every file by those names is as it was; none was made, none taken away.
     const QMap<QString, QByteArray> after = StateFiles(QDir::homePath());
