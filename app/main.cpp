@@ -83,6 +83,9 @@ int main(int argc, char *argv[])
     // Qt's KDE theme reads the desktop's kdeglobals through Qt's own INI reader as the
     // application is built; one it must not read makes the program take the generic theme.
     QvzAvoidUnsafeThemeFiles();
+    // Qt's file dialogs, the print dialog's own included, neither read nor write their
+    // state (nor take its lock) anywhere: before any QSettings is made.
+    QvzKeepQtSettingsOffDisk();
     QvzSingleApplication app(argc, argv);
     CQvzTranslations translations;
     translations.Install(app, QLocale::system(),
@@ -111,9 +114,6 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QVZmonitor window(options);
-        // Qt's file dialogs, the print dialog's own included, keep their state in the
-        // program's folder (the application's names are set by now).
-        QvzGuardFileDialogState();
         QObject::connect(&window, &QVZmonitor::quit, &app, &QApplication::quit);
         std::unique_ptr<CQvzTestHooks> testHooks;
         if (hooks) {

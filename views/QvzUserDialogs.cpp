@@ -1,5 +1,4 @@
 #include "views/QvzUserDialogs.h"
-#include "common/QvzFolders.h"
 #include "common/QvzIniFormat.h"
 #include "common/QvzLog.h"
 #include "common/QvzRegularFile.h"
@@ -9,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -90,108 +88,9 @@ private:
     QMessageBox *m_box;
 };
 
-// A file dialog's whole state is a few folder names and numbers: a file larger than
-// this is not one a dialog wrote.
-constexpr qint64 kMaxFileDialogStateBytes = 256 * 1024;
-// QLockFile writes a process id, a program name and a host name.
-constexpr qint64 kMaxLockFileBytes = 4096;
-const QLatin1String kStateFileName("QtProject.conf");
-
-// The keys a dialog's state is kept by, each a text or a list of texts. Left out: the
-// header's state and the old form of the whole state ("Qt/filedialog"), byte arrays Qt
-// reads back through QDataStream into its widgets.
-const char *const kKeptStateKeys[] = {"FileDialog/history",   "FileDialog/lastVisited",  "FileDialog/qtVersion",
-                                      "FileDialog/shortcuts", "FileDialog/sidebarWidth", "FileDialog/viewMode"};
-
-void PointQtSettingsAt(const QString &folder)
-{
-    // The system scope too: QSettings reads it behind the user's file (fallbacks).
-    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, folder);
-    }
-}
-
-// Anything but a regular file of a lock's size in place of the lock file is moved
-// aside: QLockFile would open and read it whole at the dialog's save.
-bool GuardLockFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    if (QvzIsRegularFile(path) && info.size() <= kMaxLockFileBytes)
-        return true;
-    if (QvzUserFile(path, kMaxLockFileBytes).moveAside()) {
-        qCWarning(lcViews).noquote() << "file dialog lock file" << path << "is no lock file, moved aside as .bad";
-        return true;
-    }
-    qCWarning(lcViews).noquote() << "file dialog lock file" << path << "is no lock file and cannot be moved aside";
-    return false;
-}
-
-// Leaves at `path` nothing, or what the kept keys of the file there read as, written by
-// our writer. False when that cannot be done.
-bool GuardStateFile(const QString &path)
-{
-    const QvzUserFile state(path, kMaxFileDialogStateBytes);
-    QByteArray bytes;
-    switch (state.read(&bytes)) {
-    case EQvzUserFileRead::kAbsent:
-        return true;
-    case EQvzUserFileRead::kUnreadable:
-        if (QvzIsRegularFile(path)) {
-            qCWarning(lcViews).noquote() << "file dialog state" << path << "cannot be read";
-            return false;
-        }
-        if (state.moveAside()) {
-            qCWarning(lcViews).noquote() << "file dialog state" << path << "is not a regular file, moved aside as .bad";
-            return true;
-        }
-        qCWarning(lcViews).noquote() << "file dialog state" << path << "can be neither read nor moved aside";
-        return false;
-    case EQvzUserFileRead::kTooLarge: {
-        const qint64 size = QFileInfo(path).size();
-        if (state.moveAside()) {
-            qCWarning(lcViews).noquote() << "file dialog state" << path << "of" << size
-                                         << "bytes, more than a dialog writes, moved aside as .bad";
-            return true;
-        }
-        qCWarning(lcViews).noquote() << "file dialog state" << path << "of" << size
-                                     << "bytes cannot be moved aside";
-        return false;
-    }
-    case EQvzUserFileRead::kRead:
-        break;
-    }
-    QSettings::SettingsMap read;
-    QStringList dropped;
-    QvzIniReadMap(bytes, &read, &dropped);
-    QSettings::SettingsMap kept;
-    for (const char *key : kKeptStateKeys) {
-        const QVariant value = read.value(QLatin1String(key));
-        if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QStringList)
-            kept.insert(QLatin1String(key), value);
-    }
-    QByteArray text;
-    if (!QvzIniWriteMap(kept, &text))
-        return false;
-    if (text == bytes)
-        return true;
-    if (!dropped.isEmpty()) {
-        qCWarning(lcViews).noquote() << "file dialog state" << path << "holds values written as objects, left out:"
-                                     << dropped.join(QStringLiteral(", "));
-        if (!state.keepAsBad()) {
-            qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be kept as .bad";
-            return false;
-        }
-    }
-    QString error;
-    if (!state.saveWhole(text, &error)) {
-        qCWarning(lcViews).noquote() << "file dialog state" << path << "could not be written:" << error;
-        return false;
-    }
-    return true;
-}
+// Below a file, which no folder can be: every path under it fails at once (ENOTDIR),
+// whatever exists anywhere else.
+const QLatin1String kNowhere("/dev/null/qtsettings");
 
 // The largest kdeglobals taken as one: a desktop's settings are a few kilobytes.
 constexpr qint64 kMaxThemeFileBytes = 1024 * 1024;
@@ -258,27 +157,18 @@ QStringList QvzAvoidUnsafeThemeFiles()
     return unsafe;
 }
 
-QString QvzFileDialogStateFolder()
+QString QvzQtSettingsFolder()
 {
-    return QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/filedialog");
+    return kNowhere;
 }
 
-bool QvzGuardFileDialogState()
+void QvzKeepQtSettingsOffDisk()
 {
-    const QString folder = QvzFileDialogStateFolder();
-    const QString path = folder + QLatin1Char('/') + kStateFileName;
-    // A folder not made yet holds nothing; QSettings makes it at the dialog's first save.
-    const QFileInfo info(folder);
-    if ((info.isDir() || (!info.exists() && !info.isSymLink())) && GuardLockFile(path + QStringLiteral(".lock"))
-        && GuardStateFile(path)) {
-        PointQtSettingsAt(folder);
-        return true;
+    // The system scope too: QSettings reads it behind the user's file (fallbacks).
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, kNowhere);
     }
-    qCWarning(lcViews).noquote() << "file dialog state folder" << folder
-                                 << "cannot hold a safe state; file dialogs open without their history";
-    // "/dev/null" is no folder: no file below it can be read or made.
-    PointQtSettingsAt(QStringLiteral("/dev/null"));
-    return false;
 }
 
 QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box)
@@ -333,7 +223,7 @@ void CQvzUserDialogs::ShowAbout(QWidget *parent, const QString &title, const QSt
 QString CQvzUserDialogs::GetOpenFileName(QWidget *parent, const QString &caption, const QString &folder,
                                          const QString &filter)
 {
-    QvzGuardFileDialogState();
+    QvzKeepQtSettingsOffDisk();
     QString selected;
     return QFileDialog::getOpenFileName(parent, caption, folder, filter, &selected);
 }
@@ -341,7 +231,7 @@ QString CQvzUserDialogs::GetOpenFileName(QWidget *parent, const QString &caption
 QString CQvzUserDialogs::GetSaveFileName(QWidget *parent, const QString &caption, const QString &folder,
                                          const QString &filter)
 {
-    QvzGuardFileDialogState();
+    QvzKeepQtSettingsOffDisk();
     QString selected;
     return QFileDialog::getSaveFileName(parent, caption, folder, filter, &selected);
 }
@@ -365,7 +255,7 @@ bool CQvzUserDialogs::OpenUrlInBrowser(const QUrl &url)
 
 QString CQvzUserDialogs::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &folder)
 {
-    QvzGuardFileDialogState();
+    QvzKeepQtSettingsOffDisk();
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -74,22 +74,18 @@ QMessageBox::StandardButton QvzBoxReturnButton(const QMessageBox *box);
 void QvzKeepReturnOnDefault(QMessageBox *box);
 
 // Qt's file dialogs (the program's, and the one Qt's print dialog opens for a file to
-// print to) restore and save their state through QSettings(UserScope, "QtProject"):
-// Qt's own INI reader, which streams a value spelled "@Variant(...)" into whatever type
-// it names (a garbled one crashes the process), over ~/.config/QtProject.conf and
-// /etc/xdg/QtProject.conf, read whole, whatever they are. QvzGuardFileDialogState()
-// points every scope of QSettings' INI and native forms at a folder of the program's own
-// (QvzFileDialogStateFolder()) and leaves there only what its own INI reader read and
-// its own writer wrote: the plain texts a dialog keeps (last folder, history, side
-// bar); nothing Qt would stream into an object (a header's state) is kept. A file that
-// is not a regular file, is larger than a dialog's state can be, or holds values
-// written as objects is kept as ".bad" (or moved aside) first; its lock file likewise.
-// Where the folder cannot be made safe, QSettings is pointed where no file can be: the
-// dialogs open without their history. Called at start (after the application's names
-// are set) and before each real file dialog; false when the fallback was taken. GUI
-// thread only.
-QString QvzFileDialogStateFolder();
-bool QvzGuardFileDialogState();
+// print to) read their state through QSettings(UserScope, "QtProject") as they are
+// built, and write it back as they close, under a QLockFile and through a temporary
+// beside the file. A lock left there by a killed save, another host's lock or a live
+// process's held the window for half a minute; a large state file, for minutes; the
+// temporary of a killed save stayed for good. QvzKeepQtSettingsOffDisk() points both
+// scopes of QSettings' INI and native forms below a file (QvzQtSettingsFolder()), where
+// no file can be: the read fails at once, the write finds the place not writable
+// before it takes a lock, and nothing is made. The dialogs keep nothing between runs;
+// each caller names the folder a dialog opens in. Called at start, before any
+// QSettings is made, and before each real file dialog; cheap. GUI thread only.
+QString QvzQtSettingsFolder();
+void QvzKeepQtSettingsOffDisk();
 
 // Qt's KDE platform theme (taken on a KDE desktop, or for QT_QPA_PLATFORMTHEME=kde,
 // where KDE's own theme plugin is not installed) reads "kdeglobals" of each

@@ -1,13 +1,11 @@
-// The files Qt reads for the program through its own INI reader. The state Qt's file
-// dialogs keep: whatever lies in Qt's own place for it (~/.config/QtProject.conf) or in
-// the program's, a real file dialog of the dialog seam opens, and Qt's own INI reader
-// only ever reads what the program's reader read and its writer wrote. The desktop's
-// kdeglobals, which Qt's KDE theme reads as the application is built: whatever it
-// holds, the program starts.
+// The files Qt reads or writes for the program on its own. Qt's file dialogs: whatever
+// lies where Qt or the program used to keep their state (a lock left by a killed save,
+// another's lock, a large or garbled state, a FIFO), a real file dialog of the dialog
+// seam opens and closes at once, and no state file, lock or temporary of it is read,
+// made or changed anywhere. The desktop's kdeglobals, which Qt's KDE theme reads as the
+// application is built: whatever it holds, the program starts.
 
 #include "views/QvzUserDialogs.h"
-
-#include "common/QvzIniFormat.h"
 
 #include "support/OwnXServer.h"
 #include "support/OwnTestHome.h"
@@ -17,11 +15,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QSysInfo>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -48,17 +51,39 @@ bool IsFifo(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-// Puts `bytes` at `path` as `kind` says: "file" a regular file, "fifo" a FIFO in its
-// place, "fifo lock" the bytes and a FIFO in place of its lock file.
-bool Place(const QString &path, const QString &kind, const QByteArray &bytes)
+// Puts at `path` what `kind` says, and `lock` in its lock file unless null: "file" the
+// bytes `state`, "fifo" a FIFO, "fifo lock" the bytes and a FIFO in place of the lock.
+bool Place(const QString &path, const QString &kind, const QByteArray &state, const QByteArray &lock)
 {
+    const QString lockPath = path + QStringLiteral(".lock");
     QFile::remove(path);
-    QFile::remove(path + QStringLiteral(".lock"));
+    QFile::remove(lockPath);
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
     if (kind == QLatin1String("fifo"))
         return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-    if (kind == QLatin1String("fifo lock") && ::mkfifo(QFile::encodeName(path + QStringLiteral(".lock")).constData(), 0600) != 0)
+    if (kind == QLatin1String("fifo lock") && ::mkfifo(QFile::encodeName(lockPath).constData(), 0600) != 0)
         return false;
-    return WriteFile(path, bytes);
+    if (!lock.isNull() && !WriteFile(lockPath, lock))
+        return false;
+    return WriteFile(path, state);
+}
+
+// What lies under `root` by the names Qt gives a settings file, its lock and its
+// temporaries: each path with its bytes, or "<fifo>".
+QMap<QString, QByteArray> StateFiles(const QString &root)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (!name.startsWith(QLatin1String("QtProject")) && !name.endsWith(QLatin1String(".lock")))
+            continue;
+        found.insert(path, IsFifo(path) ? QByteArray("<fifo>") : ReadFile(path));
+    }
+    return found;
 }
 
 // Runs `work` in a forked child; its exit code, or 128 + the signal that ended it.
@@ -107,15 +132,15 @@ private slots:
     void initTestCase();
     void realDialogOpensWhateverTheStateHolds_data();
     void realDialogOpensWhateverTheStateHolds();
-    void plainTextsAreKeptAndNothingElse();
-    void folderThatCannotHoldTheStateFallsBack();
+    void qtSettingsLieWhereNothingCanBe();
     void desktopThemeFileNeverStopsTheStart_data();
     void desktopThemeFileNeverStopsTheStart();
 
 private:
-    QString OwnStatePath() const { return QvzFileDialogStateFolder() + QStringLiteral("/QtProject.conf"); }
-    // Where Qt keeps the dialogs' state unless told otherwise.
+    // Where Qt keeps the dialogs' state unless told otherwise, and where the program
+    // once had Qt keep it.
     QString m_qtPlace;
+    QString m_oldOwnPlace;
     CXServer m_x;
     QString m_display;
 };
@@ -128,7 +153,9 @@ void TestViewsQtFiles::initTestCase()
     m_qtPlace = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
     QVERIFY(m_qtPlace.startsWith(QDir::homePath()));
     QVERIFY(QDir().mkpath(QFileInfo(m_qtPlace).path()));
-    QVERIFY(QDir().mkpath(QvzFileDialogStateFolder()));
+    m_oldOwnPlace = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                    + QStringLiteral("/filedialog/QtProject.conf");
+    QVERIFY(m_oldOwnPlace.startsWith(QDir::homePath()));
 }
 
 void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds_data()
@@ -136,41 +163,66 @@ void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("state");
-    QTest::newRow("garbled object, last folder") << "open" << "file"
-                                                 << QByteArray("[FileDialog]\nlastVisited=" + kGarbled + "\n");
+    QTest::addColumn<QByteArray>("lock");
+    const QByteArray plain = "[FileDialog]\nlastVisited=file:///tmp\nviewMode=Detail\n";
+    QTest::newRow("garbled object, last folder")
+        << "open" << "file" << QByteArray("[FileDialog]\nlastVisited=" + kGarbled + "\n") << QByteArray();
     QTest::newRow("garbled object in the history list")
-        << "open" << "file" << QByteArray("[FileDialog]\nhistory=file:///tmp, " + kGarbled + "\n");
-    QTest::newRow("garbled date") << "open" << "file"
-                                  << QByteArray("[FileDialog]\nviewMode=@DateTime(\\0\\0\\0\\xff\\xff)\n");
-    QTest::newRow("garbled object, save dialog") << "save" << "file"
-                                                 << QByteArray("[FileDialog]\nqtVersion=" + kGarbled + "\n");
-    QTest::newRow("garbled object, folder chooser") << "folder" << "file"
-                                                    << QByteArray("[FileDialog]\nsidebarWidth=" + kGarbled + "\n");
+        << "open" << "file" << QByteArray("[FileDialog]\nhistory=file:///tmp, " + kGarbled + "\n") << QByteArray();
+    QTest::newRow("garbled object, save dialog")
+        << "save" << "file" << QByteArray("[FileDialog]\nqtVersion=" + kGarbled + "\n") << QByteArray();
+    QTest::newRow("garbled object, folder chooser")
+        << "folder" << "file" << QByteArray("[FileDialog]\nsidebarWidth=" + kGarbled + "\n") << QByteArray();
     QTest::newRow("garbled header state")
         << "open" << "file"
-        << QByteArray("[FileDialog]\ntreeViewHeader=@ByteArray(\\0\\0\\0\\xff\\xff\\xff\\xff\\xff\\0\\0\\0\\x4)\n");
+        << QByteArray("[FileDialog]\ntreeViewHeader=@ByteArray(\\0\\0\\0\\xff\\xff\\xff\\xff\\xff\\0\\0\\0\\x4)\n")
+        << QByteArray();
     QTest::newRow("garbled old whole state")
-        << "open" << "file" << QByteArray("[Qt]\nfiledialog=@ByteArray(\\0\\0\\0\\xbe\\xff\\xff\\xff\\xff)\n");
+        << "open" << "file" << QByteArray("[Qt]\nfiledialog=@ByteArray(\\0\\0\\0\\xbe\\xff\\xff\\xff\\xff)\n")
+        << QByteArray();
     QTest::newRow("huge value") << "open" << "file"
-                                << QByteArray("[FileDialog]\nlastVisited=" + QByteArray(4 << 20, 'x') + "\n");
-    QTest::newRow("FIFO in its place") << "open" << "fifo" << QByteArray();
-    QTest::newRow("FIFO in place of its lock file") << "open" << "fifo lock"
-                                                    << QByteArray("[FileDialog]\nviewMode=Detail\n");
+                                << QByteArray("[FileDialog]\nlastVisited=" + QByteArray(4 << 20, 'x') + "\n")
+                                << QByteArray();
+    // Well inside any bound a reader would set: Qt lays out each shortcut and the side bar.
+    QByteArray shortcuts = "[FileDialog]\nsidebarWidth=2147483647\nshortcuts=file:";
+    for (int i = 0; i < 3000; ++i)
+        shortcuts += ", file:///home/user/f" + QByteArray::number(i);
+    shortcuts += "\n";
+    QTest::newRow("a side bar of 2147483647 pixels with 3,000 shortcuts")
+        << "open" << "file" << shortcuts << QByteArray();
+    QTest::newRow("FIFO in its place") << "open" << "fifo" << QByteArray() << QByteArray();
+    QTest::newRow("FIFO in place of its lock file") << "open" << "fifo lock" << plain << QByteArray();
+    // Each lock makes Qt's save wait until the lock is thought stale.
+    QTest::newRow("empty lock left by a killed save") << "open" << "file" << plain << QByteArray("");
+    QTest::newRow("another host's lock")
+        << "save" << "file" << plain << QByteArray("4242\nMeshlook\nanother-host.example\n");
+    // This test process's own, under its own name and host: alive and not stale.
+    const QByteArray live = QByteArray::number(qint64(::getpid())) + '\n'
+                            + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                            + QSysInfo::machineHostName().toUtf8() + '\n';
+    QTest::newRow("lock of a live process") << "folder" << "file" << plain << live;
 }
 
-// The dialog opens (it is found shown, then cancelled) in a child process, which a
-// crash or a blocked open would end; Qt's own place is never read nor written.
+// The dialog opens (it is found shown, then cancelled) and closes in a child process,
+// which a crash or a blocked open would end, while a timer of the child's own keeps
+// firing; nothing where Qt or the program kept the state is read, made or changed.
 void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, kind);
     QFETCH(QByteArray, state);
-    QVERIFY(Place(m_qtPlace, kind, state));
-    QVERIFY(Place(OwnStatePath(), kind, state));
+    QFETCH(QByteArray, lock);
+    QVERIFY(Place(m_qtPlace, kind, state, lock));
+    QVERIFY(Place(m_oldOwnPlace, kind, state, lock));
+    const QMap<QString, QByteArray> before = StateFiles(QDir::homePath());
+    QVERIFY(before.contains(m_qtPlace) && before.contains(m_oldOwnPlace));
     const QString screenshot = QDir::current().filePath(QStringLiteral("filedialogstate.png"));
     const bool first = QTest::currentDataTag() == QLatin1String("garbled object, last folder");
+    // Far beyond a dialog's opening on a busy machine, far below a wait for a lock.
+    const qint64 kStallMs = 15000;
     const int code = InChild([&] {
         bool shown = false;
+        int sidebar = 0;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -178,83 +230,65 @@ void TestViewsQtFiles::realDialogOpensWhateverTheStateHolds()
                 if (!open || !open->isVisible())
                     continue;
                 shown = true;
+                sidebar = qMax(sidebar, open->sidebarUrls().size());
                 if (first)
                     open->grab().save(screenshot);
                 open->reject();
             }
         });
         look.start(20);
+        QElapsedTimer sinceTick;
+        qint64 stall = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { stall = qMax(stall, sinceTick.restart()); });
+        sinceTick.start();
+        tick.start(50);
         CQvzUserDialogs real;
         const QString folder = QDir::homePath();
         const QString chosen = dialog == QLatin1String("save")     ? real.GetSaveFileName(nullptr, "Save", folder, "*")
                                : dialog == QLatin1String("folder") ? real.GetExistingDirectory(nullptr, "Folder", folder)
                                                                    : real.GetOpenFileName(nullptr, "Open", folder, "*");
-        return shown && chosen.isEmpty() ? 0 : 1;
+        stall = qMax(stall, sinceTick.elapsed());
+        const int faults = (shown && chosen.isEmpty() ? 0 : 1) | (stall < kStallMs ? 0 : 2) | (sidebar < 100 ? 0 : 4);
+        if (faults)
+            std::fprintf(stderr, "dialog shown: %d, side bar entries: %d, longest stall: %lld ms\n", int(shown),
+                         sidebar, static_cast<long long>(stall));
+        return faults;
     });
-    QCOMPARE(code, 0);
-    if (kind == QLatin1String("fifo"))
-        QVERIFY(IsFifo(m_qtPlace));
-    else
-        QCOMPARE(ReadFile(m_qtPlace), state);
-    if (kind == QLatin1String("fifo lock"))
-        QVERIFY(IsFifo(m_qtPlace + QStringLiteral(".lock")));
-    // What is left in the program's own place is a regular file its reader takes whole.
-    QVERIFY(!IsFifo(OwnStatePath()) && !IsFifo(OwnStatePath() + QStringLiteral(".lock")));
-    QVERIFY(QFileInfo(OwnStatePath()).size() < 64 * 1024);
+    QVERIFY2(code >= 0 && code < 8, qPrintable(QStringLiteral("the dialog's process ended with %1").arg(code)));
+    QVERIFY2(!(code & 1), "the dialog was not shown, or not cancelled");
+    QVERIFY2(!(code & 2), "the window stood still for 15 s or more while the dialog opened or closed");
+    QVERIFY2(!(code & 4), "the dialog laid out the shortcuts a state file held");
+    // Every file by those names is as it was; none was made, none taken away.
+    const QMap<QString, QByteArray> after = StateFiles(QDir::homePath());
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(" was changed")));
+    QFile::remove(m_qtPlace + QStringLiteral(".lock"));
+    QFile::remove(m_oldOwnPlace + QStringLiteral(".lock"));
 }
 
-// The texts a dialog keeps go on to the next dialog; byte arrays and objects do not,
-// and a file holding an object is kept as ".bad" first. Both scopes of QSettings are
-// the program's folder.
-void TestViewsQtFiles::plainTextsAreKeptAndNothingElse()
+// Both forms and both scopes of QSettings, each name alike, lie where nothing can be:
+// a settings object made there reads nothing and its write is refused at once, with
+// nothing made (no folder, no lock, no temporary).
+void TestViewsQtFiles::qtSettingsLieWhereNothingCanBe()
 {
-    const QString path = OwnStatePath();
-    const QByteArray before = "[FileDialog]\nhistory=file:///a, file:///b c\nlastVisited=file:///a\n"
-                              "qtVersion=5.15.8\nshortcuts=file:, file:///root\nsidebarWidth=115\n"
-                              "treeViewHeader=@ByteArray(\\0\\0\\0\\xff)\nviewMode=Detail\nlater=" + kGarbled + "\n"
-                              "[Qt]\nfiledialog=@ByteArray(\\0\\0\\0\\xbe)\n";
-    QVERIFY(Place(path, QStringLiteral("file"), before));
-    QFile::remove(path + QStringLiteral(".bad"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("written as objects, left out: FileDialog/later")));
-    QVERIFY(QvzGuardFileDialogState());
-    QSettings::SettingsMap expected{
-        {QStringLiteral("FileDialog/history"), QStringList{"file:///a", "file:///b c"}},
-        {QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///a")},
-        {QStringLiteral("FileDialog/qtVersion"), QStringLiteral("5.15.8")},
-        {QStringLiteral("FileDialog/shortcuts"), QStringList{"file:", "file:///root"}},
-        {QStringLiteral("FileDialog/sidebarWidth"), QStringLiteral("115")},
-        {QStringLiteral("FileDialog/viewMode"), QStringLiteral("Detail")}};
-    QByteArray text;
-    QVERIFY(QvzIniWriteMap(expected, &text));
-    QCOMPARE(ReadFile(path), text);
-    QCOMPARE(ReadFile(path + QStringLiteral(".bad")), before);
-    // The dialogs' form (native) and the INI form (".ini") alike.
-    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
-        QCOMPARE(QSettings(QSettings::NativeFormat, scope, QStringLiteral("QtProject")).fileName(), path);
-        QCOMPARE(QFileInfo(QSettings(QSettings::IniFormat, scope, QStringLiteral("QtProject")).fileName()).path(),
-                 QvzFileDialogStateFolder());
+    QvzKeepQtSettingsOffDisk();
+    const QMap<QString, QByteArray> before = StateFiles(QDir::homePath());
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings settings(format, scope, QStringLiteral("QtProject"));
+            QVERIFY2(settings.fileName().startsWith(QvzQtSettingsFolder() + QLatin1Char('/')),
+                     qPrintable(settings.fileName()));
+            QVERIFY(settings.allKeys().isEmpty());
+            settings.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///tmp"));
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::AccessError);
+            QVERIFY(!QFileInfo::exists(settings.fileName()));
+            QVERIFY(!QFileInfo::exists(settings.fileName() + QStringLiteral(".lock")));
+        }
     }
-    // Read again: nothing to change, nothing kept again.
-    QFile::remove(path + QStringLiteral(".bad"));
-    QVERIFY(QvzGuardFileDialogState());
-    QCOMPARE(ReadFile(path), text);
-    QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
-}
-
-// A folder that cannot be made (a file holds its name): QSettings is pointed where no
-// file can be, and a real dialog still opens.
-void TestViewsQtFiles::folderThatCannotHoldTheStateFallsBack()
-{
-    const QString folder = QvzFileDialogStateFolder();
-    QVERIFY(QDir(folder).removeRecursively());
-    QVERIFY(WriteFile(folder, "not a folder"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot hold a safe state")));
-    const bool guarded = QvzGuardFileDialogState();
-    QVERIFY(QFile::remove(folder));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(!guarded);
-    QVERIFY(QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName().startsWith(QStringLiteral("/dev/null/")));
-    QVERIFY(QSettings(QSettings::SystemScope, QStringLiteral("QtProject")).fileName().startsWith(QStringLiteral("/dev/null/")));
+    QCOMPARE(StateFiles(QDir::homePath()).keys(), before.keys());
 }
 
 void TestViewsQtFiles::desktopThemeFileNeverStopsTheStart_data()
@@ -286,7 +320,7 @@ void TestViewsQtFiles::desktopThemeFileNeverStopsTheStart()
         QSKIP("no X server (Xvfb) to start under: Qt takes a desktop's theme only under a window system");
     const QString config = QDir::homePath() + QStringLiteral("/.config");
     QVERIFY(QDir().mkpath(config));
-    QVERIFY(Place(config + QStringLiteral("/kdeglobals"), kind, settings));
+    QVERIFY(Place(config + QStringLiteral("/kdeglobals"), kind, settings, QByteArray()));
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "QT_QPA_PLATFORMTHEME", "KDEHOME", "KDEDIRS"})

@@ -1,173 +1,208 @@
-// One write path: no product source but the whole-file writer (common/QvzWholeFile.cpp)
-// opens a file for writing, takes a lock file or moves a user's file by name. Every
-// product source (each folder of the program, not tests/ and not a build tree) is read,
-// its comments left out, and held against the ways C++, POSIX and Qt open a file to
-// write: QSaveFile, QTemporaryFile, QLockFile, a QSettings on a file, a QFile or other
-// device in a write mode, fopen for writing, the standard streams, open(2) with write
-// flags, creat, mkstemp, a picture saved to a path, the printer's output file, and
-// rename/link (a ".bad" is a copy of the bytes, never the user's file under a new name
-// or a second name of it). What may stand is listed below, each with its reason; an
-// entry that no longer matches anything is itself a failure, so the list stays true.
+// One way to a file: no object of the program but its file face opens a file, makes,
+// locks, copies, cuts or moves one by name, or writes one by a path (a picture, a PDF,
+// a child's output). Checked on what the built program calls, not on how its sources
+// spell it: every object file of the product (each library of a program folder and the
+// executable's own; not the tests', not the simulated switch's) is read for the symbols
+// it needs from elsewhere (nm), and each is held against the constructors and opens of
+// QFile, QSaveFile, QTemporaryFile, QLockFile, QSettings, QImageWriter, QPdfWriter, the
+// standard file streams, the C streams, open(2) and its kin, rename and link. A QFile
+// given a name counts as opened: Qt's virtual open through a QIODevice shows no symbol
+// of its own.
 //
-// One face for a user's file: outside common/, no product source composes the lower
-// file rules itself (the regular-file opens, the whole-file writes and appends, the
-// ".bad" copies and moves): each reads, sets aside and writes through QvzUserFile, so
-// no reader goes unbounded and no writer writes more than its reader takes.
+// The face itself (below, each file with its reason) may call them all; a few other
+// files may call one named thing, each with its reason. Outside common/'s face the
+// lower file rules (the regular-file opens, the whole-file writes and appends, the
+// ".bad" copies and moves) are not called either: a user's file is read, set aside and
+// written through QvzUserFile, so no reader goes unbounded and no writer writes more
+// than its reader takes. An allowance that no longer matches anything is itself a
+// failure, so the list stays true.
 
 #include <QtTest>
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
 
 struct StForbidden {
     const char *what;
-    const char *pattern;
+    const char *symbol; // matched against a demangled undefined symbol
 };
 
 const StForbidden kForbidden[] = {
-    {"QSaveFile", R"(\bQSaveFile\b)"},
-    {"QTemporaryFile", R"(\bQTemporaryFile\b)"},
-    {"QLockFile", R"(\bQLockFile\b)"},
-    {"a QSettings on a file", R"(\bQSettings\b(?!::))"},
-    {"a device opened to write", R"(\b(QIODevice|QFile|QFileDevice)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)"},
-    {"fopen for writing", R"(\b(fopen|freopen|fdopen)\s*\([^;]*,\s*"[^"]*[wa+][^"]*"\s*[,)])"},
-    {"a standard file stream", R"(\b(ofstream|fstream|filebuf|basic_ofstream|basic_fstream)\b)"},
-    {"open(2) with write flags", R"(\b(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND|O_TMPFILE)\b)"},
-    {"creat, mkstemp or tmpfile", R"(\b(creat|mkstemp|mkostemp|mkstemps|tmpfile|tmpnam)\s*\()"},
-    {"a picture saved to a path", R"(\.save\s*\(\s*[^)&\s])"},
-    {"the printer's output file", R"(\bsetOutputFileName\b)"},
-    {"rename, link or copy by name",
-     R"(\b(rename|renameat|renameat2|linkat|symlink|symlinkat)\s*\(|::link\s*\(|\bQFile::(rename|link|copy)\b|\.rename\s*\()"},
+    {"a QFile opened", R"(^QFile::open\()"},
+    {"a QFile named", R"(^QFile::(QFile\(QString const&|setFileName\())"},
+    {"a file copied, moved, linked or cut by name", R"(^QFile::(copy|rename|link|resize)\(|^QDir::rename\()"},
+    {"QSaveFile", R"(^QSaveFile::QSaveFile\()"},
+    {"QTemporaryFile", R"(^QTemporaryFile::)"},
+    {"QLockFile", R"(^QLockFile::)"},
+    {"a QSettings made", R"(^QSettings::QSettings\()"},
+    {"a picture written to a path",
+     R"(^QImageWriter::(QImageWriter\(QString const&|setFileName\()|^Q(Image|Pixmap|Picture)::save\(QString const&)"},
+    {"a PDF or printout written to a path", R"(^QPdfWriter::QPdfWriter\(QString const&|^QPrinter::setOutputFileName\()"},
+    {"a child's output written to a path", R"(^QProcess::setStandard(Output|Error)File\()"},
+    {"a standard file stream",
+     R"(^std::basic_(i|o)?fstream<.*>::(basic_(i|o)?fstream\(|open\()|^std::basic_filebuf<.*>::open\()"},
+    {"a C stream opened", R"(^(fopen|fopen64|freopen|freopen64|fdopen|tmpfile|tmpfile64)$)"},
+    {"open(2) or its kin",
+     R"(^(open|open64|__open_2|__open64_2|openat|openat64|__openat_2|__openat64_2|creat|creat64)$)"
+     R"(|^(mkstemp|mkstemp64|mkostemp|mkostemp64|mkstemps|mkostemps|truncate|truncate64)$)"},
+    {"rename or link by name", R"(^(rename|renameat|renameat2|link|linkat|symlink|symlinkat)$)"},
+    {"a lower file rule around QvzUserFile",
+     R"(^(QvzOpenRegularFile|QvzOpenRegularFd|QvzSaveWholeFile|QvzAppendWholeFile|QvzAppendWholeToFd|QvzOpenAppendFd)\()"
+     R"(|^(QvzKeepFileAsBad|QvzMoveFileAsBad)\(|^QvzWholeFile::)"},
 };
 
 struct StAllowed {
-    const char *file;    // relative to the source folder
-    const char *pattern; // the line that may stand
+    const char *file;   // the source, relative to the source folder
+    const char *symbol; // the symbols it may need
     const char *reason;
 };
 
 const StAllowed kAllowed[] = {
-    {"common/QvzRegularFile.cpp", R"(if \(mode & \(QIODevice::WriteOnly)", "the reader's opener refusing every write mode"},
-    {"common/QvzSavedFiles.cpp", R"(\b(renameat2|link)\s*\()",
-     "moving a FIFO, device or socket aside: it holds no bytes to copy, and a copy would block on it"},
-    {"tools/CWholeMap.cpp", R"(setOutputFileName\(|std::rename\()",
-     "the PDF printer's checked path: Qt's printer writes its own file, to a free name checked first"},
-    {"dante/platform_shared/aud_interface.cpp", R"(posix_spawn_file_actions_addopen\([^;]*"/dev/null", O_WRONLY)",
-     "a child's output thrown away into /dev/null"},
-    {"views/QvzTestHooks.cpp", R"(buffer\.open\(QIODevice::WriteOnly\))", "a QBuffer in memory"},
-    {"network/CSnapshotFile.cpp", R"(buffer\.open\(QIODevice::WriteOnly\))", "a QBuffer in memory"},
-    {"app/QvzSingleApplication.cpp", R"(QDataStream out\(&block, QIODevice::WriteOnly\))", "a stream into a QByteArray"},
-    {"app/QvzSingleApplication.cpp", R"(connectToServer\()", "the single-instance local socket"},
-    {"app/DanteControllerLauncher.cpp", R"(QIODevice::ReadWrite\))", "a child process's channels"},
-    {"dante/platform_shared/aud_sockaddr.cpp", R"(mkstemp\(name\))",
+    // The face.
+    {"common/QvzWholeFile.cpp", ".", "the one whole-file writer: a temporary beside the file, renamed over it"},
+    {"common/QvzUserFile.cpp", ".", "the face for a user's file: reads bounded, sets aside, writes whole"},
+    {"common/QvzRegularFile.cpp", ".", "the reader's opener: only a regular file, never blocking, never a write mode"},
+    {"common/QvzSavedFiles.cpp", ".",
+     "the \".bad\" copies and moves, and the record of temporaries cleared at start"},
+    {"common/QvzFolders.cpp", ".", "the logs a step keeps, each record appended whole"},
+    {"common/QvzLog.cpp", ".", "the program's own log file, each line appended whole"},
+    // One named thing each.
+    {"tools/CWholeMap.cpp", R"(^QPrinter::setOutputFileName\(|^rename$)",
+     "the PDF printer's checked path: Qt's printer writes its own file, beside the map and renamed over it when whole"},
+    {"views/PingRunner.cpp", R"(^QProcess::setStandardOutputFile\()", "ping's output thrown away into the null device"},
+    {"tools/LegalDialog.cpp", R"(^QFile::(QFile\(QString const&|open\())",
+     "the legal notice, a Qt resource compiled into the program: no file"},
+    {"dante/platform_shared/aud_interface.cpp", R"(^fopen$)",
+     "the kernel's sysfs facts of an interface, read (\"re\"): no user's file, never blocking"},
+    {"dante/platform_shared/aud_sockaddr.cpp", R"(^mkstemp$)",
      "a free name in /tmp for a local socket of the Dante library, no file of the user's"},
-    {"resources/generator/main.cpp", R"(QSaveFile|QIODevice::WriteOnly)",
-     "the build's picture generator writes generated sources into the build tree; it is no part of the program"},
-    {"resources/generator/WindowPictures.cpp", R"(buffer\.open\(QIODevice::WriteOnly\))",
-     "the build's picture generator: a QBuffer in memory"},
-};
-
-// The whole-file writer itself.
-const char kWriter[] = "common/QvzWholeFile.cpp";
-
-// The lower file rules QvzUserFile composes, called outside common/.
-const char kLowerRules[] =
-    R"(\b(QvzOpenRegularFile|QvzOpenRegularFd|QvzSaveWholeFile|QvzAppendWholeFile|QvzKeepFileAsBad|QvzMoveFileAsBad)\s*\()"
-    R"(|\bQvzWholeFile\b)";
-
-const StAllowed kLowerRulesAllowed[] = {
-    {"dante/platform_shared/aud_time.cpp", R"(\bQvzOpenRegularFd\()",
+    {"dante/platform_shared/aud_time.cpp", R"(^QvzOpenRegularFd\(|^fdopen$)",
      "the Dante library holds no Qt type: /etc/os-release, a system file no one keeps, is opened through "
      "common's plain bounded regular-file open"},
-    {"events/CHistoryFileWriteThread.cpp", R"(\bQvzWholeFile\b)",
+    {"events/CHistoryFileWriteThread.cpp", R"(^QvzWholeFile::)",
      "history.csv and history.txt are opened together before either is written and committed under the "
      "history file lock after its generation is checked, which a one-call save cannot do; the formatter "
      "bounds their lines and rows as their reader takes them"},
 };
 
-// `text` without its comments and #include lines; strings and line breaks stay, so
-// line numbers hold.
-QString WithoutComments(const QString &text)
+const char kFixtures[] = "wall_file_fixtures";
+
+// The source an object file was compiled from, relative to the source folder:
+// <build>/<folder>/CMakeFiles/<target>.dir/<path>.o, a source outside the folder's own
+// written with "__" for each "..".
+QString SourceOf(const QString &object)
 {
-    QString out;
-    out.reserve(text.size());
-    enum { kCode, kLine, kBlock, kString, kChar } state = kCode;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        switch (state) {
-        case kCode:
-            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-                state = kLine;
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = kBlock;
-                ++i;
-                continue;
-            }
-            if (c == QLatin1Char('"'))
-                state = kString;
-            else if (c == QLatin1Char('\''))
-                state = kChar;
-            out += c;
-            break;
-        case kLine:
-            if (c == QLatin1Char('\n')) {
-                state = kCode;
-                out += c;
-            }
-            break;
-        case kBlock:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                state = kCode;
-                ++i;
-            } else if (c == QLatin1Char('\n')) {
-                out += c;
-            }
-            break;
-        case kString:
-        case kChar:
-            out += c;
-            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                out += next;
-                ++i;
-            } else if (c == QLatin1Char(state == kString ? '"' : '\'') || c == QLatin1Char('\n')) {
-                state = kCode;
-            }
-            break;
-        }
-    }
-    // Raw strings are rare in product code and never hold a write open.
-    QStringList lines = out.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.trimmed().startsWith(QLatin1String("#include")))
-            line.clear();
-    }
-    return lines.join(QLatin1Char('\n'));
+    const QString relative = QDir(QStringLiteral(MESHLOOK_BINARY_DIR)).relativeFilePath(object);
+    const QString marker = QStringLiteral("CMakeFiles/");
+    const int at = relative.indexOf(marker);
+    if (at < 0)
+        return relative;
+    const QString folder = relative.left(at);
+    QString rest = relative.mid(at + marker.size()).section(QLatin1Char('/'), 1);
+    if (rest.endsWith(QLatin1String(".o")))
+        rest.chop(2);
+    rest.replace(QLatin1String("__/"), QLatin1String("../"));
+    return QDir::cleanPath(folder + rest);
 }
 
-QStringList ProductSources(const QString &root)
+struct StObjects {
+    QMap<QString, QString> product; // object → source
+    QMap<QString, QString> fixtures;
+};
+
+bool ReadObjects(StObjects *objects, QString *error)
 {
-    QStringList files;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = QDir(root).relativeFilePath(path);
-        const QString top = relative.section(QLatin1Char('/'), 0, 0);
-        // Tests, build trees and hidden folders hold no product code.
-        if (top == QLatin1String("tests") || top.startsWith(QLatin1String("build")) || top.startsWith(QLatin1Char('.'))
-            || !relative.contains(QLatin1Char('/')))
-            continue;
-        files << relative;
+    QFile list(QStringLiteral(MESHLOOK_WALL_OBJECTS));
+    if (!list.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no list of objects at ") + list.fileName();
+        return false;
     }
-    files.sort();
-    return files;
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (fields.size() < 2)
+            continue;
+        QMap<QString, QString> &into = fields.first() == QLatin1String(kFixtures) ? objects->fixtures : objects->product;
+        for (int i = 1; i < fields.size(); ++i) {
+            if (!QFile::exists(fields.at(i))) {
+                *error = QStringLiteral("%1 of %2 was not built").arg(fields.at(i), fields.first());
+                return false;
+            }
+            into.insert(fields.at(i), SourceOf(fields.at(i)));
+        }
+    }
+    return true;
+}
+
+// The demangled symbols each object needs from elsewhere.
+bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList> *needed, QString *error)
+{
+    // A few hundred objects a run keeps each command line short.
+    for (int first = 0; first < objects.size(); first += 200) {
+        QProcess nm;
+        nm.start(QStringLiteral(MESHLOOK_NM),
+                 QStringList{QStringLiteral("-A"), QStringLiteral("-C"), QStringLiteral("--undefined-only")}
+                     + objects.mid(first, 200));
+        QByteArray out;
+        while (nm.state() != QProcess::NotRunning) {
+            if (!nm.waitForReadyRead(120000) && nm.state() != QProcess::NotRunning) {
+                nm.kill();
+                nm.waitForFinished(5000);
+                *error = QStringLiteral("nm did not end");
+                return false;
+            }
+            out += nm.readAllStandardOutput();
+        }
+        out += nm.readAllStandardOutput();
+        if (nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
+            *error = QStringLiteral("nm failed: ") + QString::fromUtf8(nm.readAllStandardError());
+            return false;
+        }
+        // "<object>: <blanks>U <symbol>"
+        static const QRegularExpression lineForm(QStringLiteral(R"(^(.+?):\s+U (.+)$)"));
+        for (const QByteArray &line : out.split('\n')) {
+            const QRegularExpressionMatch match = lineForm.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                (*needed)[match.captured(1)] << match.captured(2);
+        }
+    }
+    return true;
+}
+
+// Each forbidden symbol `source` needs, "symbol: what it is", less what it may need.
+QStringList Forbidden(const QString &source, const QStringList &symbols, QVector<int> *allowedUsed)
+{
+    static QList<QRegularExpression> forbidden;
+    static QList<QRegularExpression> allowed;
+    if (forbidden.isEmpty()) {
+        for (const StForbidden &each : kForbidden)
+            forbidden << QRegularExpression(QLatin1String(each.symbol));
+        for (const StAllowed &each : kAllowed)
+            allowed << QRegularExpression(QLatin1String(each.symbol));
+    }
+    QStringList found;
+    for (const QString &symbol : symbols) {
+        for (int f = 0; f < forbidden.size(); ++f) {
+            if (!forbidden.at(f).match(symbol).hasMatch())
+                continue;
+            bool may = false;
+            for (int a = 0; a < allowed.size(); ++a) {
+                if (source == QLatin1String(kAllowed[a].file) && allowed.at(a).match(symbol).hasMatch()) {
+                    may = true;
+                    if (allowedUsed)
+                        ++(*allowedUsed)[a];
+                }
+            }
+            if (!may)
+                found << QStringLiteral("%1: %2").arg(symbol, QLatin1String(kForbidden[f].what));
+        }
+    }
+    found.removeDuplicates();
+    return found;
 }
 
 } // namespace
@@ -177,166 +212,116 @@ class TestWallsFileWrites : public QObject
     Q_OBJECT
 
 private slots:
-    void noSourceButTheWriterOpensAFileToWrite();
-    void checkFindsEachKind_data();
-    void checkFindsEachKind();
-    void userFilesGoThroughOneFace();
-    void lowerRulesCheckFindsEachCall_data();
-    void lowerRulesCheckFindsEachCall();
+    void initTestCase();
+    void noObjectButTheFaceReachesAFile();
+    void checkFindsEachWriter_data();
+    void checkFindsEachWriter();
+    void checkPassesWhatIsNoFile();
+
+private:
+    StObjects m_objects;
+    QMap<QString, QStringList> m_needed;
 };
 
-// Every way of writing found in the product, outside the writer and the list above.
-void TestWallsFileWrites::noSourceButTheWriterOpensAFileToWrite()
+void TestWallsFileWrites::initTestCase()
 {
-    const QString root = QStringLiteral(MESHLOOK_SOURCE_DIR);
-    const QStringList files = ProductSources(root);
-    QVERIFY2(files.contains(QLatin1String(kWriter)), "the sources were not found");
-    QVERIFY(files.size() > 200);
-    QStringList found;
-    QVector<int> allowedUsed(int(sizeof kAllowed / sizeof kAllowed[0]), 0);
-    QList<QRegularExpression> forbiddenPatterns;
-    for (const StForbidden &forbidden : kForbidden)
-        forbiddenPatterns << QRegularExpression(QLatin1String(forbidden.pattern));
-    QList<QRegularExpression> allowedPatterns;
+    QString error;
+    QVERIFY2(ReadObjects(&m_objects, &error), qPrintable(error));
+    QVERIFY2(m_objects.product.size() > 200, "the product's objects were not found");
+    QVERIFY2(!m_objects.fixtures.isEmpty(), "the check's fixtures were not found");
+    const QList<QString> sources = m_objects.product.values();
     for (const StAllowed &allowed : kAllowed)
-        allowedPatterns << QRegularExpression(QLatin1String(allowed.pattern));
-    for (const QString &relative : files) {
-        if (relative == QLatin1String(kWriter))
-            continue;
-        QFile file(root + QLatin1Char('/') + relative);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(relative));
-        const QStringList lines = WithoutComments(QString::fromUtf8(file.readAll())).split(QLatin1Char('\n'));
-        for (int n = 0; n < lines.size(); ++n) {
-            const QString &line = lines.at(n);
-            for (int f = 0; f < forbiddenPatterns.size(); ++f) {
-                if (!forbiddenPatterns.at(f).match(line).hasMatch())
-                    continue;
-                const StForbidden &forbidden = kForbidden[f];
-                bool allowed = false;
-                for (int a = 0; a < allowedUsed.size(); ++a) {
-                    if (relative == QLatin1String(kAllowed[a].file) && allowedPatterns.at(a).match(line).hasMatch()) {
-                        allowed = true;
-                        ++allowedUsed[a];
-                    }
-                }
-                if (!allowed)
-                    found << QStringLiteral("%1:%2: %3: %4").arg(relative).arg(n + 1).arg(
-                        QLatin1String(forbidden.what), line.trimmed());
-            }
-        }
+        QVERIFY2(sources.contains(QLatin1String(allowed.file)), allowed.file);
+    QVERIFY2(NeededSymbols(m_objects.product.keys() + m_objects.fixtures.keys(), &m_needed, &error),
+             qPrintable(error));
+    // Every object of the program needs something from elsewhere.
+    QVERIFY(m_needed.size() > 200);
+}
+
+// Every forbidden symbol an object of the program needs, outside the face and the list.
+void TestWallsFileWrites::noObjectButTheFaceReachesAFile()
+{
+    QVector<int> allowedUsed(int(sizeof kAllowed / sizeof kAllowed[0]), 0);
+    QStringList found;
+    for (auto it = m_objects.product.cbegin(); it != m_objects.product.cend(); ++it) {
+        for (const QString &fault : Forbidden(it.value(), m_needed.value(it.key()), &allowedUsed))
+            found << it.value() + QStringLiteral(": ") + fault;
     }
     for (int a = 0; a < allowedUsed.size(); ++a) {
         if (allowedUsed.at(a) == 0)
-            found << QStringLiteral("%1: an allowed write (%2) no longer stands: take it off the list")
+            found << QStringLiteral("%1: an allowance (%2) no longer stands: take it off the list")
                          .arg(QLatin1String(kAllowed[a].file), QLatin1String(kAllowed[a].reason));
     }
-    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("writes outside common/QvzWholeFile:\n")
-                                         + found.join(QLatin1Char('\n'))));
+    found.sort();
+    // One line each: a failure message of its own would be cut short.
+    for (const QString &fault : qAsConst(found))
+        qWarning().noquote() << "reached around the file face:" << fault;
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 symbols needed around the file face (listed above), first: %2")
+                                             .arg(found.size())
+                                             .arg(found.value(0))));
 }
 
-// The check itself: each kind of write is found, a comment and an include are not.
-void TestWallsFileWrites::checkFindsEachKind_data()
+// The check itself, on an object compiled from writers and readers as callers spell
+// them (writes_fixture.cpp): each is found by what it calls.
+void TestWallsFileWrites::checkFindsEachWriter_data()
 {
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("found");
-    QTest::newRow("QSaveFile") << "    QSaveFile out(path);" << true;
-    QTest::newRow("QFile write") << "    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))" << true;
-    QTest::newRow("QFile append") << "    f.open(QFile::Append);" << true;
-    QTest::newRow("QSettings on a file") << "    QSettings store(path, QSettings::IniFormat);" << true;
-    QTest::newRow("QSettings map type") << "    QSettings::SettingsMap map;" << false;
-    QTest::newRow("fopen w") << "    FILE *f = fopen(name, \"wb\");" << true;
-    QTest::newRow("fopen r") << "    FILE *f = fopen(name, \"re\");" << false;
-    QTest::newRow("ofstream") << "    std::ofstream out(name);" << true;
-    QTest::newRow("open(2)") << "    int fd = ::open(name, O_RDWR | O_CREAT, 0600);" << true;
-    QTest::newRow("rename") << "    ::rename(from, to);" << true;
-    QTest::newRow("QFile::rename") << "    QFile::rename(from, to);" << true;
-    QTest::newRow("link(2)") << "    if (::link(from, to) != 0)" << true;
-    QTest::newRow("a lambda named link") << "    link(primary, speed);" << false;
-    QTest::newRow("fopen w+ after a path with an a")
-        << "    FILE *f = fopen(\"/var/run/x\", \"w+\");" << true;
-    QTest::newRow("fopen re of a path with an a") << "    FILE *f = fopen(\"/etc/os-release\", \"re\");" << false;
-    QTest::newRow("image to a path") << "    image.save(path, \"PNG\");" << true;
-    QTest::newRow("image to a buffer") << "    image.save(&buffer, \"PNG\");" << false;
-    QTest::newRow("painter state") << "    p.save();" << false;
-    QTest::newRow("in a comment") << "    // QSaveFile would do, were it whole" << false;
-    QTest::newRow("in a block comment") << "    /* fopen(name, \"w\") */ int x = 0;" << false;
-    QTest::newRow("an include") << "#include <QSaveFile>" << false;
+    QTest::addColumn<QString>("symbol");
+    QTest::newRow("open(QIODevice::OpenModeFlag::WriteOnly)") << R"(^QFile::open\(QFlags<QIODevice::OpenModeFlag>\))";
+    QTest::newRow("QFile(a).copy(b)") << R"(^QFile::copy\(QString const&\))";
+    QTest::newRow("QFile::resize(b, 0)") << R"(^QFile::resize\(QString const&, long long\))";
+    QTest::newRow("QImageWriter(b).write()") << R"(^QImageWriter::QImageWriter\(QString const&)";
+    QTest::newRow("QPdfWriter(b)") << R"(^QPdfWriter::QPdfWriter\(QString const&\))";
+    QTest::newRow("a QFile named") << R"(^QFile::QFile\(QString const&\))";
+    QTest::newRow("QSaveFile") << R"(^QSaveFile::QSaveFile\()";
+    QTest::newRow("QSettings on a file") << R"(^QSettings::QSettings\(QString const&)";
+    QTest::newRow("QLockFile") << R"(^QLockFile::QLockFile\()";
+    QTest::newRow("QTemporaryFile") << R"(^QTemporaryFile::QTemporaryFile\()";
+    QTest::newRow("std::ofstream") << R"(^std::basic_ofstream<char, std::char_traits<char> >::basic_ofstream\()";
+    QTest::newRow("fopen") << "^fopen$";
+    QTest::newRow("open(2)") << "^open$";
+    QTest::newRow("openat") << "^openat$";
+    QTest::newRow("creat") << "^creat$";
+    QTest::newRow("rename") << "^rename$";
+    QTest::newRow("link") << "^link$";
+    QTest::newRow("QFile::rename") << R"(^QFile::rename\(QString const&, QString const&\))";
+    QTest::newRow("QFile::link") << R"(^QFile::link\(QString const&, QString const&\))";
+    QTest::newRow("QDir::rename") << R"(^QDir::rename\()";
+    QTest::newRow("a printout to a path") << R"(^QPrinter::setOutputFileName\()";
+    QTest::newRow("a picture saved to a path") << R"(^QImage::save\(QString const&)";
+    QTest::newRow("a child's output to a path") << R"(^QProcess::setStandardOutputFile\()";
 }
 
-void TestWallsFileWrites::checkFindsEachKind()
+void TestWallsFileWrites::checkFindsEachWriter()
 {
-    QFETCH(QString, source);
-    QFETCH(bool, found);
-    const QString code = WithoutComments(source);
-    bool any = false;
-    for (const StForbidden &forbidden : kForbidden)
-        any = any || QRegularExpression(QLatin1String(forbidden.pattern)).match(code).hasMatch();
-    QCOMPARE(any, found);
-}
-
-// Outside common/, every product source reaches a user's file through QvzUserFile.
-void TestWallsFileWrites::userFilesGoThroughOneFace()
-{
-    const QString root = QStringLiteral(MESHLOOK_SOURCE_DIR);
-    const QStringList files = ProductSources(root);
-    QVERIFY2(files.contains(QLatin1String("common/QvzUserFile.cpp")), "the sources were not found");
-    const QRegularExpression lower(QString::fromLatin1(kLowerRules));
-    QVector<int> allowedUsed(int(sizeof kLowerRulesAllowed / sizeof kLowerRulesAllowed[0]), 0);
+    QFETCH(QString, symbol);
     QStringList found;
-    for (const QString &relative : files) {
-        if (relative.startsWith(QLatin1String("common/")))
+    for (auto it = m_objects.fixtures.cbegin(); it != m_objects.fixtures.cend(); ++it) {
+        if (it.value().endsWith(QLatin1String("writes_fixture.cpp")))
+            found << Forbidden(it.value(), m_needed.value(it.key()), nullptr);
+    }
+    QVERIFY2(!found.isEmpty(), "the writers' fixture was not found");
+    // Each entry is "symbol: what it is".
+    const QRegularExpression expected(symbol);
+    bool any = false;
+    for (const QString &entry : qAsConst(found))
+        any = any || expected.match(entry.section(QStringLiteral(": "), 0, 0)).hasMatch();
+    QVERIFY2(any, qPrintable(QStringLiteral("not found among: ") + found.join(QStringLiteral("; "))));
+}
+
+// Bytes written to memory, a file looked at, a QFile left unnamed for the face: nothing
+// found (harmless_fixture.cpp).
+void TestWallsFileWrites::checkPassesWhatIsNoFile()
+{
+    bool seen = false;
+    for (auto it = m_objects.fixtures.cbegin(); it != m_objects.fixtures.cend(); ++it) {
+        if (!it.value().endsWith(QLatin1String("harmless_fixture.cpp")))
             continue;
-        QFile file(root + QLatin1Char('/') + relative);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(relative));
-        const QStringList lines = WithoutComments(QString::fromUtf8(file.readAll())).split(QLatin1Char('\n'));
-        for (int n = 0; n < lines.size(); ++n) {
-            const QString &line = lines.at(n);
-            if (!lower.match(line).hasMatch())
-                continue;
-            bool allowed = false;
-            for (int a = 0; a < allowedUsed.size(); ++a) {
-                if (relative == QLatin1String(kLowerRulesAllowed[a].file)
-                    && QRegularExpression(QLatin1String(kLowerRulesAllowed[a].pattern)).match(line).hasMatch()) {
-                    allowed = true;
-                    ++allowedUsed[a];
-                }
-            }
-            if (!allowed)
-                found << QStringLiteral("%1:%2: %3").arg(relative).arg(n + 1).arg(line.trimmed());
-        }
+        seen = true;
+        QVERIFY(!m_needed.value(it.key()).isEmpty());
+        const QStringList found = Forbidden(it.value(), m_needed.value(it.key()), nullptr);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
-    for (int a = 0; a < allowedUsed.size(); ++a) {
-        if (allowedUsed.at(a) == 0)
-            found << QStringLiteral("%1: an allowed use (%2) no longer stands: take it off the list")
-                         .arg(QLatin1String(kLowerRulesAllowed[a].file), QLatin1String(kLowerRulesAllowed[a].reason));
-    }
-    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("user files reached around common/QvzUserFile:\n")
-                                         + found.join(QLatin1Char('\n'))));
-}
-
-// The check itself: each lower rule called is found; the face, a comment and a
-// longer name are not.
-void TestWallsFileWrites::lowerRulesCheckFindsEachCall_data()
-{
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<bool>("found");
-    QTest::newRow("regular-file open") << "    if (!QvzOpenRegularFile(file))" << true;
-    QTest::newRow("plain regular-file open") << "    const int fd = QvzOpenRegularFd(path, 4096);" << true;
-    QTest::newRow("whole-file save") << "    if (!QvzSaveWholeFile(path, bytes, &error))" << true;
-    QTest::newRow("whole-file append") << "    QvzAppendWholeFile(path, record);" << true;
-    QTest::newRow("kept as .bad") << "    if (m_faulty && !QvzKeepFileAsBad(path))" << true;
-    QTest::newRow("moved as .bad") << "    if (QvzMoveFileAsBad(path)) {" << true;
-    QTest::newRow("the writer's class") << "    QvzWholeFile out(destination);" << true;
-    QTest::newRow("the face") << "    if (!QvzUserFile(path, kMaxLabelFileBytes).saveWhole(bytes, &error))" << false;
-    QTest::newRow("in a comment") << "    // written through QvzWholeFile by QvzSaveWholeFile(path)" << false;
-    QTest::newRow("a longer name") << "    MyQvzSaveWholeFileHelper(path);" << false;
-}
-
-void TestWallsFileWrites::lowerRulesCheckFindsEachCall()
-{
-    QFETCH(QString, source);
-    QFETCH(bool, found);
-    QCOMPARE(QRegularExpression(QLatin1String(kLowerRules)).match(WithoutComments(source)).hasMatch(), found);
+    QVERIFY2(seen, "the harmless fixture was not found");
 }
 
 QTEST_GUILESS_MAIN(TestWallsFileWrites)
