@@ -75,10 +75,14 @@ const StAllowed kAllowed[] = {
     {"tools/CWholeMap.cpp", R"(^QPrinter::setOutputFileName\(|^rename$)",
      "the PDF printer's checked path: Qt's printer writes its own file, beside the map and renamed over it when whole"},
     {"views/PingRunner.cpp", R"(^QProcess::setStandardOutputFile\()", "ping's output thrown away into the null device"},
+    {"views/QvzPictureReader.cpp", R"(^QFile::(setFileName\(|open\())",
+     "a picture of the program's own, a Qt resource (\":/\") compiled in: no file; every other path it "
+     "opens goes through the face"},
     {"tools/LegalDialog.cpp", R"(^QFile::(QFile\(QString const&|open\())",
      "the legal notice, a Qt resource compiled into the program: no file"},
-    {"dante/platform_shared/aud_interface.cpp", R"(^fopen$)",
-     "the kernel's sysfs facts of an interface, read (\"re\"): no user's file, never blocking"},
+    {"dante/platform_shared/aud_interface.cpp", R"(^QvzOpenRegularFd\(|^fdopen$)",
+     "the Dante library holds no Qt type: an interface's sysfs facts, no user's file, are opened through "
+     "common's plain bounded regular-file open"},
     {"dante/platform_shared/aud_sockaddr.cpp", R"(^mkstemp$)",
      "a free name in /tmp for a local socket of the Dante library, no file of the user's"},
     {"dante/platform_shared/aud_time.cpp", R"(^QvzOpenRegularFd\(|^fdopen$)",
