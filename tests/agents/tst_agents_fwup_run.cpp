@@ -315,7 +315,7 @@ void TestAgentsFwupRun::abortEndsTheRun()
 void TestAgentsFwupRun::dialogGoesWithoutWaitingForItsWorker()
 {
     constexpr qint64 kWindowGapMs = 500;
-    constexpr int kTransferHeldMs = 3000;
+    static constexpr int kTransferHeldMs = 3000;
     AddAgents(false);
     std::atomic<QThread *> workerThread{nullptr};
     std::atomic<bool> released{false};

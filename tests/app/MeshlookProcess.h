@@ -9,7 +9,8 @@
 // QvzWindowWait::kReportPrefix) fails the test that runs it: whatever the test looks
 // at, the window must never have waited for a worker, a lock or a reply.
 
-#include "common/QvzWindowWait.h"
+// The program's report line; the header alone, nothing of the program is linked.
+#include "../common/QvzWindowWait.h"
 #include "support/RootTests.h"
 
 #include <QCoreApplication>

@@ -399,8 +399,11 @@ void TestToolsSysName::resetSendsNothingMoreAfterACancel()
     FakeNetworkController::Device device;
     device.systemName = "old-name";
     facade.SetDevice(m_mac, device);
+    // The registry knows the switch by another name: the reset is sent.
+    const StSearchReply reply = Reply(m_mac, "JXQ4600-8", "old-name");
+    m_f->registry->SetModelDataInfoList(&reply);
     {
-        CSSysNameSettingDialog dialog(facade, m_mac, nullptr);
+        CSSysNameSettingDialog dialog(facade, m_mac, m_f->registry.get());
         dialog.Form().radioButton_Default->setChecked(true);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
