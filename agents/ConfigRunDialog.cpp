@@ -57,14 +57,14 @@ CConfigRunDialog::CConfigRunDialog(const StKind &kind, IQvzBatchConfigHost &host
 
 CConfigRunDialog::~CConfigRunDialog()
 {
-    // Never delete a worker thread that still runs: each is retired (asked to stop,
-    // waited for a bounded time), and one that will not end leaves the dialog's
-    // children and is deleted once it has ended. It holds copies of its agent and the
-    // host, never the dialog.
+    // Never delete a worker thread that still runs, and never wait for one here (the
+    // window's thread): each is asked to stop, and one that has not ended leaves the
+    // dialog's children and is deleted once it has ended. It holds copies of its agent
+    // and the host, never the dialog, and its reports went with the dialog.
     const QList<CConfigTransferThread *> workers = findChildren<CConfigTransferThread *>();
     for (CConfigTransferThread *thread : workers) {
         disconnect(thread, nullptr, this, nullptr);
-        QvzRetireWorker<CConfigTransferThread>(thread, QvzTiming::Ms(QvzTiming::ThreadStopWait),
+        QvzRetireWorker<CConfigTransferThread>(thread, 0,
                                                [](CConfigTransferThread *left) {
                                                    qCWarning(lcAgentDialogs).noquote()
                                                        << QVZ_HERE << "a CONFIG worker still runs; it is deleted when it ends";

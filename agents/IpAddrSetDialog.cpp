@@ -261,14 +261,21 @@ void ipaddrsetdialog::on_okbtn_clicked()
 
 void ipaddrsetdialog::reject()
 {
-    // Cancel and Escape end the wait for an agent that does not answer: the user is not
-    // held for the request's every attempt. The agent may still take the setting; the
-    // monitor shows the address it reports, and the answer that comes is not shown.
-    if (ChangeOut()) {
-        m_abandoned = true;
-        qCDebug(lcAgentDialogs, "[%s][%d] SetIPAddress: the wait for the agent was cancelled", "reject", __LINE__);
-    }
+    // Cancel and Escape end the wait for an agent that does not answer at once: the user
+    // is not held for the request's every attempt, and no further attempt goes out. The
+    // first may have reached the agent already; the user is told so, and the monitor
+    // shows the address it reports.
+    const bool out = ChangeOut();
+    const bool mayHaveReached = m_requests.Cancel();
     QDialog::reject();
+    if (!out)
+        return;
+    qCDebug(lcAgentDialogs, "[%s][%d] SetIPAddress: cancelled while the agent was asked", "reject", __LINE__);
+    buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    if (mayHaveReached)
+        QvzUserDialogs().ShowMessageBox(parentWidget(), QMessageBox::Warning, tr("警告"),
+                                        tr("IPアドレスの設定は取り消しましたが、機器に届いている可能性があります。"),
+                                        QMessageBox::Ok);
 }
 
 void ipaddrsetdialog::SetIpAddr()
@@ -295,7 +302,6 @@ void ipaddrsetdialog::SetIpAddr()
     const std::string maskText = mask.toStdString();
     // OK is off until the agent answers, so one OK sends once; Cancel stays on.
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
-    m_abandoned = false;
     m_requests.Send(
         [facade, mac, addressText, maskText, vlanNumber, dhcp] {
             const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
@@ -308,13 +314,6 @@ void ipaddrsetdialog::SetIpAddr()
 void ipaddrsetdialog::ChangeAnswered(const QString &address, quint32 result)
 {
     buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
-    if (m_abandoned) {
-        // The user cancelled the wait: the dialog is closed, and no box comes after it.
-        m_abandoned = false;
-        qCDebug(lcAgentDialogs, "[%s][%d] SetIPAddress answered after the wait was cancelled (code:0x%08X)",
-                  "ChangeAnswered", __LINE__, result);
-        return;
-    }
     if (result != 0) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("[%1][%2] SetIPAddress 0x%3")
                                                  .arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__).arg(result, 0, 16);

@@ -7,8 +7,9 @@
 // GUI thread only. The setting goes out from a pooled worker, as the user's request
 // (before the monitor's polls of the agent): the dialog keeps answering while the agent
 // is silent, OK off until the agent answered, so one OK sends once. Cancel and Escape
-// end the wait: the dialog closes rejected, and a late answer shows nothing and
-// announces nothing (the monitor shows the address the agent reports).
+// end the wait at once: the dialog closes rejected, the setting sends no further
+// attempt, a late answer shows nothing and announces nothing (the monitor shows the
+// address the agent reports), and a setting that may have reached the agent is told.
 
 #include "common/QvzRequestSender.h"
 
@@ -71,8 +72,6 @@ private:
     IQvzNetworkController &m_facade;
     QByteArray m_mac;
     int m_vlanNumber;
-    // The user cancelled the wait for the setting sent last.
-    bool m_abandoned = false;
 
     QGroupBox *groupBoxIPAddressSet = nullptr;
     QRadioButton *radioButtonDHCP = nullptr;

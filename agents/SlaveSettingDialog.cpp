@@ -298,7 +298,6 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
     if (!pushButtonDispIPSetting->isEnabled())
         return;
     pushButtonDispIPSetting->setEnabled(false);
-    m_ipSettingAbandoned = false;
     struct StSetting {
         std::string address;
         std::string mask;
@@ -317,11 +316,6 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
         },
         [this, read](quint32 rc) {
             pushButtonDispIPSetting->setEnabled(true);
-            // Closed while the agent was asked: the user no longer waits for its dialog.
-            if (m_ipSettingAbandoned) {
-                m_ipSettingAbandoned = false;
-                return;
-            }
             // A setting that was not read is not offered for editing: the dialog would
             // show empty fields and a fixed address the agent may not have, and OK would
             // write them.
@@ -344,10 +338,13 @@ void SlaveSettingDialog::on_pushButtonIPSetting_clicked()
 
 void SlaveSettingDialog::reject()
 {
-    // Close and Escape end the wait for the address setting behind the IP button: its
-    // dialog does not open after the settings were closed.
-    if (!pushButtonDispIPSetting->isEnabled() && m_requests.Pending() > 0)
-        m_ipSettingAbandoned = true;
+    // Close and Escape end the dialog's reads of the agent at once (its address, the
+    // address setting behind the IP button): they send nothing more, their answers are
+    // not shown, and the IP setting's dialog does not open after the settings closed.
+    if (m_requests.Pending() > 0) {
+        m_requests.Cancel();
+        pushButtonDispIPSetting->setEnabled(true);
+    }
     QDialog::reject();
 }
 

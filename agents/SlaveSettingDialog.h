@@ -94,8 +94,6 @@ private:
     QPointer<firmupdatedialog> m_fwDialog;
     QString m_formTitle;
     bool m_snapshotUse;
-    // The settings were closed while the address setting behind the IP button was asked.
-    bool m_ipSettingAbandoned = false;
 
     QCheckBox *checkBoxSnapshotUse = nullptr;
     QLabel *label = nullptr;

@@ -119,26 +119,19 @@ SlavesFwupDialog::~SlavesFwupDialog()
     m_leaving = true;
     disconnect(this, &SlavesFwupDialog::UpdateProgressSignal, this, &SlavesFwupDialog::UpdateProgress);
     delete cancelDialog.data();
+    if (m_relay)
+        m_relay->Detach();
     if (fwupThread) {
-        // The worker reads this dialog (its reports' connections, its parent): it has
-        // ended before the dialog goes. Leave makes its loop return at the next look,
-        // after at most the transfer under way, which its requests' time-outs bound.
+        // Not waited for: Leave makes its loop return at the next look, after at most
+        // the transfer under way, which its requests' time-outs bound; it reports to
+        // the relay alone, which goes once the worker has.
         fwupThread->Leave();
-        // A report the worker sent before it was told to leave waits for this
-        // dialog's slot: deliver it, or the worker could never end.
-        QElapsedTimer waited;
-        waited.start();
-        bool logged = false;
-        while (!fwupThread->wait(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)))) {
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-            if (!logged && waited.elapsed() > QvzTiming::Ms(QvzTiming::ThreadStopWait)) {
-                qCWarning(lcAgentDialogs, "[%s][%d] waiting for the firmware worker's transfer to end", __func__,
-                          __LINE__);
-                logged = true;
-            }
-        }
-        QvzRetireWorker(fwupThread, 0); // it has ended: deleted at once
+        disconnect(fwupThread, nullptr, this, nullptr);
+        QvzRetireWorker(fwupThread, 0);
+    } else {
+        delete m_relay;
     }
+    m_relay = nullptr;
     if (!m_ended)
         m_host.SetThreadConditionChangeIdle(false);
 }
@@ -303,7 +296,16 @@ void SlavesFwupDialog::DispList()
 
 void SlavesFwupDialog::StartThread()
 {
-    fwupThread = new CFwupThread(this, m_list, m_host);
+    m_relay = new CFwupReportRelay(m_list, this);
+    connect(this, &SlavesFwupDialog::Signal_Start, m_relay, &CFwupReportRelay::Signal_Start);
+    connect(this, &SlavesFwupDialog::Signal_Stop, m_relay, &CFwupReportRelay::Signal_Stop);
+    connect(this, &SlavesFwupDialog::Signal_Pause, m_relay, &CFwupReportRelay::Signal_Pause);
+    connect(this, &SlavesFwupDialog::Signal_Resume, m_relay, &CFwupReportRelay::Signal_Resume);
+    fwupThread = new CFwupThread(m_relay, m_list, m_host);
+    // Owned by this dialog's pointer, then by its own end: never by the relay.
+    fwupThread->setParent(nullptr);
+    CFwupReportRelay *relay = m_relay;
+    connect(fwupThread, &QObject::destroyed, relay, [relay] { relay->deleteLater(); });
     fwupThread->SetNeedFwUpRevCompare(m_compare);
     connect(fwupThread, &QThread::finished, this, &SlavesFwupDialog::WorkerFinished, Qt::QueuedConnection);
     // An empty run has nothing to wait for: it ends at once.
@@ -364,6 +366,43 @@ int SlavesFwupDialog::RowOf(const QByteArray &mac) const
 void SlavesFwupDialog::SetBar(int value)
 {
     progressBar->setValue(qBound(0, value, 100));
+}
+
+CFwupReportRelay::CFwupReportRelay(std::shared_ptr<FwupDispList> list, SlavesFwupDialog *dialog)
+    : m_list(std::move(list)), m_dialog(dialog)
+{
+}
+
+void CFwupReportRelay::Detach()
+{
+    m_dialog = nullptr;
+}
+
+void CFwupReportRelay::Slot_ChangeStatus(QByteArray mac, SLAVES_FWUPDATE_STATUS status)
+{
+    if (m_dialog) {
+        m_dialog->Slot_ChangeStatus(mac, status);
+        return;
+    }
+    // The dialog is gone: the worker only needs the status stored to find its way out.
+    for (_FwupDispInfo &agent : *m_list) {
+        if (agent.macAddress == mac) {
+            agent.status = status;
+            break;
+        }
+    }
+}
+
+void CFwupReportRelay::Slot_AbortComplete()
+{
+    // Before the worker's end is told (queued alike, it comes after this).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_dialog)
+                m_dialog->Slot_AbortComplete();
+        },
+        Qt::QueuedConnection);
 }
 
 void SlavesFwupDialog::Slot_ChangeStatus(QByteArray mac, SLAVES_FWUPDATE_STATUS status)

@@ -4,14 +4,17 @@
 // text, the text log, and at the end the summary, the notices and the result report.
 // Cancel opens the shared cancel dialog, which pauses the worker while it asks.
 //
-// Threads: the dialog lives on the GUI thread. The worker reports each status
-// through a blocking queued signal (Slot_ChangeStatus, while it waits) and calls
-// Slot_AbortComplete on its own thread (only emits). SetMaxReplyCount and
-// SetReplyCount may be called on any thread: they store an atomic and emit signals,
-// queued from another thread and handled at once on the GUI thread, so the progress
-// reaches the table in the order it was sent, before the status that ends the
-// transfer. The dialog waits for its worker before it goes, handling the worker's
-// reports meanwhile, so it never waits for a worker blocked on it.
+// Threads: the dialog lives on the GUI thread. The worker never reaches the dialog:
+// it reports to a relay (CFwupReportRelay) on the GUI thread, each status through a
+// blocking queued signal (the relay stores it in the shared list while the worker
+// waits) and its abort's end from its own thread, which the relay hands on queued.
+// SetMaxReplyCount and SetReplyCount may be called on any thread: they store an
+// atomic and emit signals, queued from another thread and handled at once on the GUI
+// thread, so the progress reaches the table in the order it was sent, before the
+// status that ends the transfer. The dialog never waits for its worker: when it goes,
+// the worker is told to leave (it sends no further report, and its loop returns after
+// the transfer under way), cut off from the dialog and deleted once it has ended, the
+// relay with it.
 
 #include "BatchConfigRecords.h"
 #include "ExecutionResultLog.h"
@@ -35,6 +38,38 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
+
+class SlavesFwupDialog;
+
+// Stands between the firmware worker and its dialog, which may go while the worker
+// still runs: the worker's connections are this object's (its signals and slots
+// have the names the worker connects to), never the dialog's. GUI thread; it goes
+// once the worker has gone.
+class CFwupReportRelay : public QObject
+{
+    Q_OBJECT
+public:
+    CFwupReportRelay(std::shared_ptr<FwupDispList> list, SlavesFwupDialog *dialog);
+    // The dialog goes: reports are still stored (the worker finds its way out by
+    // them) and go no further.
+    void Detach();
+
+public slots:
+    // GUI thread, while the worker waits.
+    void Slot_ChangeStatus(QByteArray mac, SLAVES_FWUPDATE_STATUS status);
+    // The worker's thread: handed to the GUI thread.
+    void Slot_AbortComplete();
+
+signals:
+    void Signal_Start();
+    void Signal_Stop();
+    void Signal_Pause();
+    void Signal_Resume();
+
+private:
+    std::shared_ptr<FwupDispList> m_list;
+    QPointer<SlavesFwupDialog> m_dialog; // GUI thread only
+};
 
 class SlavesFwupDialog : public QDialog
 {
@@ -109,6 +144,7 @@ private:
     IQvzBatchFwHost &m_host;
     std::shared_ptr<FwupDispList> m_list; // dispInfoList, shared with the worker
     CFwupThread *fwupThread = nullptr;
+    CFwupReportRelay *m_relay = nullptr; // made with the worker, deleted after it
     QPointer<CancelMsgDialog> cancelDialog;
     std::atomic<int> maxReplyCount{0};
     CQvzFwupReplyProgress m_progress; // GUI thread

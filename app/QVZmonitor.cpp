@@ -13,6 +13,8 @@
 #include "common/QvzLog.h"
 #include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
+#include "common/QvzWorkerPool.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 
@@ -20,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -421,6 +424,10 @@ void QVZmonitor::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // From here the program ends (the program bounds its end from this signal); the
+    // window's own settings are saved first, before anything that may take long.
+    emit closing();
+    writeSettings();
     // The program ends with its main window: any other window of ours (the whole
     // map, the settings window, a batch dialog) would keep the process, its pollers
     // and its single-instance socket alive with nothing of it on screen.
@@ -492,6 +499,15 @@ QVZmonitor::~QVZmonitor()
     m_dantePane->DeleteControllerProcess();
     // Its reading thread asks the facade: it ends before the components go.
     delete m_pSlaveSettingDisplay;
+    if (QvzWindowWait::ProgramEnding()) {
+        // A request a closed dialog left out (its user cancelled it) still runs on the
+        // pool and reaches the facade: the components are not taken down under it. The
+        // program's end bound ends the process should it not end in time.
+        QElapsedTimer waited;
+        waited.start();
+        while (CQvzWorkerPool::Shared().BusyCount() > 0 && waited.elapsed() < static_cast<qint64>(kEndLimitMs))
+            QThread::msleep(static_cast<unsigned long>(kEndPollMs));
+    }
     DeleteComponents(m_endMask);
     delete m_networkPreferencesProcess;
 

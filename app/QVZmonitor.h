@@ -908,6 +908,8 @@ public slots:
     void testButtonClickedMouth();
 
 signals:
+    // The user's close was taken: the program's end begins.
+    void closing();
     void quit();
     void NotifyDetailDevInfoUpdate() override;
     void NotifyNetworkStateUpdate() override;

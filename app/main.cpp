@@ -7,6 +7,7 @@
 
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzWindowWait.h"
 #include "views/QvzTestHooks.h"
 #include "views/QvzUserDialogs.h"
 
@@ -23,6 +24,9 @@
 #include <memory>
 
 namespace {
+
+// The program ends within this long of its window's close, whatever its workers do.
+constexpr qint64 kProgramEndMs = 2000;
 
 // What the command line may name: nothing, or the snapshot file to start from. Qt's
 // own options (-platform, -style, ...) are taken by the application object before.
@@ -115,6 +119,7 @@ int main(int argc, char *argv[])
     {
         QVZmonitor window(options);
         QObject::connect(&window, &QVZmonitor::quit, &app, &QApplication::quit);
+        QObject::connect(&window, &QVZmonitor::closing, [] { QvzWindowWait::EndProgramWithin(kProgramEndMs); });
         std::unique_ptr<CQvzTestHooks> testHooks;
         if (hooks) {
             testHooks.reset(new CQvzTestHooks(window, scripted));
@@ -126,6 +131,8 @@ int main(int argc, char *argv[])
         font.setFamily(QStringLiteral("Meiryo UI"));
         QApplication::setFont(font);
         result = app.exec();
+        // Ended without the window's close (the application quit otherwise): bounded alike.
+        QvzWindowWait::EndProgramWithin(kProgramEndMs);
     }
     return result;
 }

@@ -1,6 +1,6 @@
 #include "common/QvzRequestSender.h"
 
-#include "common/QvzTiming.h"
+#include "common/QvzCancelScope.h"
 
 void CQvzRequestWorker::Queue(quint64 ticket, std::function<quint32()> request)
 {
@@ -10,6 +10,14 @@ void CQvzRequestWorker::Queue(quint64 ticket, std::function<quint32()> request)
     }
     // A pass running now takes it too, or the one queued after it does.
     StartInPool();
+}
+
+void CQvzRequestWorker::Cancel()
+{
+    // Set before the queue is emptied: a request taken from it now runs cancelled.
+    m_cancelled.store(true);
+    StopRequest();
+    RequestStop();
 }
 
 int CQvzRequestWorker::StopRequest()
@@ -23,7 +31,8 @@ int CQvzRequestWorker::StopRequest()
 
 void CQvzRequestWorker::run()
 {
-    while (!IsStopRequested()) {
+    const CQvzCancelScope scope(&m_cancelled);
+    while (!IsStopRequested() && !m_cancelled.load()) {
         StJob job;
         {
             std::lock_guard<std::mutex> lock(m_jobsLock);
@@ -32,6 +41,7 @@ void CQvzRequestWorker::run()
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        m_lastBegun.store(job.ticket);
         const quint32 result = job.request();
         emit Answered(job.ticket, result);
     }
@@ -39,12 +49,25 @@ void CQvzRequestWorker::run()
 
 CQvzRequestSender::~CQvzRequestSender()
 {
+    Cancel();
+}
+
+bool CQvzRequestSender::Cancel()
+{
+    bool begun = false;
     if (m_worker) {
-        // The receiver goes with the sender: a request that outlives the bound
-        // reports to nobody.
+        const quint64 lastBegun = m_worker->LastBegun();
+        for (auto it = m_answers.cbegin(); it != m_answers.cend(); ++it)
+            begun = begun || it.key() <= lastBegun;
+        // The receiver hears nothing more of this worker: a request that is still
+        // out reports to nobody.
         QObject::disconnect(m_worker, nullptr, &m_receiver, nullptr);
-        QvzRetireWorker(m_worker, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+        m_worker->Cancel();
+        // Not waited for: deleted now when it has ended, else once it ends.
+        QvzRetireWorker(m_worker, 0);
     }
+    m_answers.clear();
+    return begun;
 }
 
 void CQvzRequestSender::Send(std::function<quint32()> request, std::function<void(quint32)> answer)

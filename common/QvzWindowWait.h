@@ -33,4 +33,12 @@ bool ProgramEnding();
 // Reports made so far (tests).
 int ReportCount();
 
+// The program's end has begun (its window closed): marks it (SetProgramEnding) and
+// makes sure the process ends within ms from now, whatever its workers do. A worker
+// still inside a request at the bound is not deleted under it, nor are the objects it
+// reaches: the process ends at once (_exit), after flushing standard output and error.
+// What must be saved is saved before: the saves of the end run first and within the
+// bound. For the program only: a test process would end with it.
+void EndProgramWithin(qint64 ms);
+
 } // namespace QvzWindowWait

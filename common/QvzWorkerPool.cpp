@@ -1,5 +1,6 @@
 #include "QvzWorkerPool.h"
 
+#include "QvzWindowWait.h"
 #include "QvzWorkerThread.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,11 @@ CQvzWorkerPool::~CQvzWorkerPool()
 {
     std::vector<CQvzWorkerThread *> toDelete;
     std::vector<QThread *> threads;
+    bool passRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_shutdown = true;
+        passRunning = m_running > 0;
         for (auto &entry : m_pending) {
             if (entry.first->EndPass())
                 toDelete.push_back(entry.first);
@@ -31,6 +34,8 @@ CQvzWorkerPool::~CQvzWorkerPool()
     m_work.notify_all();
     for (CQvzWorkerThread *worker : toDelete)
         worker->deleteLater();
+    if (passRunning)
+        QvzWindowWait::Note("worker pool end");
     for (QThread *thread : threads) {
         thread->wait();
         delete thread;

@@ -1,6 +1,7 @@
 #include "QvzWorkerThread.h"
 
 #include "QvzLog.h"
+#include "QvzWindowWait.h"
 
 #include <QElapsedTimer>
 
@@ -29,8 +30,10 @@ CQvzWorkerThread::~CQvzWorkerThread()
         pool->Cancel(this);
     {
         std::unique_lock<std::mutex> lock(m_stateMutex);
-        if (m_pass == PassRunning)
+        if (m_pass == PassRunning) {
             qCDebug(lcCommon, "%s deleted while its pass runs; waiting for it", metaObject()->className());
+            QvzWindowWait::Note("worker deleted while it runs");
+        }
         m_passEnded.wait(lock, [this] { return m_pass == PassNone; });
     }
     // Deleted right after its end (DeleteWhenFinished), the thread may still be in
@@ -83,6 +86,9 @@ bool CQvzWorkerThread::EndPass()
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_pass = PassNone;
     m_ended = true;
+    // The pool is not looked at again until the next pass: a worker that outlives a
+    // pool it once ran on must not reach it at its stop or its end.
+    m_pool = nullptr;
     // Notified under the lock: whoever sees the end may delete the worker at once.
     m_passEnded.notify_all();
     return m_deleteWhenFinished;
@@ -91,6 +97,8 @@ bool CQvzWorkerThread::EndPass()
 bool CQvzWorkerThread::WaitPassEnd(unsigned long ms)
 {
     std::unique_lock<std::mutex> lock(m_stateMutex);
+    if (ms > 0 && m_pass != PassNone)
+        QvzWindowWait::Note("worker pass end", static_cast<qint64>(ms));
     return m_passEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_pass == PassNone; });
 }
 
@@ -135,9 +143,18 @@ bool CQvzWorkerThread::Restart()
 bool CQvzWorkerThread::StopAndWait(unsigned long ms)
 {
     StopRequest();
+    // Reported once, here, when there is something to wait for: a worker at rest
+    // returns at once and is no wait.
+    if (ms > 0 && IsBusy())
+        QvzWindowWait::Note("worker stop", static_cast<qint64>(ms));
     QElapsedTimer clock;
     clock.start();
-    if (WaitPassEnd(ms) && wait(static_cast<unsigned long>(qMax<qint64>(0, static_cast<qint64>(ms) - clock.elapsed()))))
+    bool passEnded = false;
+    {
+        std::unique_lock<std::mutex> lock(m_stateMutex);
+        passEnded = m_passEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_pass == PassNone; });
+    }
+    if (passEnded && wait(static_cast<unsigned long>(qMax<qint64>(0, static_cast<qint64>(ms) - clock.elapsed()))))
         return true;
     qCDebug(lcCommon, "%s did not stop within %lu ms; it is left running", metaObject()->className(), ms);
     return false;

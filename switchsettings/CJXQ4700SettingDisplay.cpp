@@ -467,7 +467,9 @@ void CJXQ4700SettingDisplay::retireReader()
 {
     if (dataUpdateThread)
         dataUpdateThread->stopRequest();
-    QvzRetireWorker(dataUpdateThread, unsigned(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+    // Not waited for: the pass holds the facade, never this window, and its values
+    // go to receivers that die with the window.
+    QvzRetireWorker(dataUpdateThread, 0);
 }
 
 void CJXQ4700SettingDisplay::initTableWidgetRowDisp(const QByteArray &mac)

@@ -126,14 +126,21 @@ void CSSysNameSettingDialog::Finish(bool succeeded)
 
 void CSSysNameSettingDialog::reject()
 {
-    // Cancel and Escape end the wait for a switch that does not answer: the user is not
-    // held for the request's every attempt. The switch may still take the name; the
-    // monitor shows the name it reports, and the answer that comes is not shown.
-    if (ChangeOut()) {
-        m_abandoned = true;
-        qCWarning(lcTools, "[%s][%d] ChangeSwitchName: the wait for the switch was cancelled", "reject", __LINE__);
-    }
+    // Cancel and Escape end the wait for a switch that does not answer at once: the user
+    // is not held for the request's every attempt, and no further attempt goes out. The
+    // first may have reached the switch already; the user is told so, and the monitor
+    // shows the name the switch reports.
+    const bool out = ChangeOut();
+    const bool mayHaveReached = m_requests.Cancel();
     QDialog::reject();
+    if (!out)
+        return;
+    qCWarning(lcTools, "[%s][%d] ChangeSwitchName: cancelled while the switch was asked", "reject", __LINE__);
+    ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
+    if (mayHaveReached)
+        QvzUserDialogs().ShowMessageBox(parentWidget(), QMessageBox::Warning, windowTitle(),
+                                        Tr("機器名の変更は取り消しましたが、スイッチに届いている可能性があります。"),
+                                        QMessageBox::Ok);
 }
 
 void CSSysNameSettingDialog::on_okbtn_clicked()
@@ -158,7 +165,6 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
     const auto readBack = std::make_shared<QByteArray>(kNameBuffer, '\0');
     // OK is off until the switch answers, so one OK sends once; Cancel stays on.
     ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
-    m_abandoned = false;
     m_requests.Send(
         [facade, name, target, readBack] {
             const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
@@ -181,13 +187,6 @@ void CSSysNameSettingDialog::on_okbtn_clicked()
 void CSSysNameSettingDialog::ChangeAnswered(const QString &name, quint32 result, const QByteArray &readBack)
 {
     ui.buttonBox->button(QDialogButtonBox::Ok)->setEnabled(true);
-    if (m_abandoned) {
-        // The user cancelled the wait: the dialog is closed, and no box comes after it.
-        m_abandoned = false;
-        qCWarning(lcTools, "[%s][%d] ChangeSwitchName answered after the wait was cancelled (code:0x%08X)",
-                  "ChangeAnswered", __LINE__, result);
-        return;
-    }
     if (result != 0) {
         Finish(false);
         return;

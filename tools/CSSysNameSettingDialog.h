@@ -6,7 +6,8 @@
 // The write and its read-back go out from a worker, as the user's requests (before the
 // monitor's polls of the switch): the dialog keeps answering while the switch is
 // silent, OK off until the switch answered, so one OK sends once. Cancel and Escape end
-// the wait: the dialog closes rejected, and a late answer shows nothing.
+// the wait at once: the dialog closes rejected, the request sends no further attempt,
+// a late answer shows nothing, and a change that may have reached the switch is told.
 
 #include "common/QvzRequestSender.h"
 
@@ -72,8 +73,6 @@ private:
     CModelInfo *m_registry;
     QByteArray m_mac;
     QString m_sysName;
-    // The user cancelled the wait for the change sent last.
-    bool m_abandoned = false;
     // Last member: it goes first, so no answer arrives to a dialog being taken down.
     CQvzRequestSender m_requests;
 };

@@ -236,14 +236,14 @@ void CWholeMapVlanIdUpdateMessageDialog::RetireCollector()
     if (!m_collector)
         return;
     // The run may have ended without the collector's report (the box closed some
-    // other way): its readings are stopped, and the collector is deleted only once
-    // it has ended.
-    if (m_collector->isRunning()) {
+    // other way): its readings are stopped, and the collector, cut off from the box and
+    // not waited for, ends its cancel through the host alone and is deleted once it has
+    // ended.
+    if (m_collector->isRunning())
         m_collector->Canceled();
-        m_collector->wait(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
-    }
     m_collector->Finalize();
-    QvzRetireWorker(m_collector, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+    QvzRetireWorker<CWholeMapVlanIdUpdateConfirmThread>(
+        m_collector, 0, [](CWholeMapVlanIdUpdateConfirmThread *left) { left->setParent(nullptr); });
 }
 
 void CWholeMapVlanIdUpdateMessageDialog::OnCancelButtonClicked()

@@ -590,7 +590,7 @@ void PingSendDialog::abort()
         emit signalStop();
         disconnect(this, nullptr, m_collector, nullptr);
         disconnect(m_collector, nullptr, this, nullptr);
-        QvzRetireWorker<CPingCollectorThread>(m_collector, QvzTiming::Ms(QvzTiming::ThreadStopWait),
+        QvzRetireWorker<CPingCollectorThread>(m_collector, 0,
                                               [](CPingCollectorThread *collector) { collector->setParent(nullptr); });
     }
     SetStatus(EPingStatus::Idle);

@@ -3458,6 +3458,10 @@ Check the settings of the devices and the connection to the agents.</translation
         <source>機器名の設定に失敗しました。</source>
         <translation>Setting the device name failed.</translation>
     </message>
+    <message>
+        <source>機器名の変更は取り消しましたが、スイッチに届いている可能性があります。</source>
+        <translation>The name change was cancelled, but it may already have reached the switch.</translation>
+    </message>
 </context>
 <context>
     <name>TableWidgetItemChangeDialog</name>
@@ -3670,6 +3674,10 @@ This may take a few minutes.</translation>
     <message>
         <source>IPアドレスの設定に失敗しました。</source>
         <translation>Setting the IP address failed.</translation>
+    </message>
+    <message>
+        <source>IPアドレスの設定は取り消しましたが、機器に届いている可能性があります。</source>
+        <translation>The IP address setting was cancelled, but it may already have reached the device.</translation>
     </message>
     <message>
         <source>IPアドレスを設定しました。</source>

@@ -18,8 +18,11 @@
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 #include "support/SilentSwitch.h"
+#include "support/WindowGap.h"
 
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
+#include "common/QvzWorkerPool.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +49,16 @@
 namespace {
 
 const QByteArray kMac = QByteArray::fromHex("00a0de112233");
+// The window's loop never stands still this long; a wait for a silent agent's worker
+// stood it still for the stop bound (3 s at the table's own scale).
+constexpr qint64 kWindowGapMs = 500;
+
+// The timing table at its own scale for one test: the stop bound a wait would last is
+// then the program's, not the suite's scaled-down one.
+struct StProgramTiming {
+    StProgramTiming() { QvzTiming::SetScalePercent(100); }
+    ~StProgramTiming() { QvzTiming::SetScalePercent(1); }
+};
 const char kFwFail[] = "警告:ファームウェア更新に失敗しました。";
 
 const unsigned char *Raw(const QByteArray &mac)
@@ -236,6 +249,7 @@ private slots:
     void settingsAnswersWhileTheAgentIsSilent_data();
     void settingsAnswersWhileTheAgentIsSilent();
     void settingsIpButtonSaysWhenTheReadFails();
+    void settingsClosedEndTheWaitForTheIpSetting_data();
     void settingsClosedEndTheWaitForTheIpSetting();
     void settingsSystemName();
     void settingsFirmwareOwnButton();
@@ -559,15 +573,19 @@ void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent_data()
     QTest::newRow("Cancel") << false << false;
     QTest::newRow("Escape") << true << false;
     QTest::newRow("Cancel, the dialog deleted") << false << true;
+    QTest::newRow("Escape, the dialog deleted") << true << true;
 }
 
 // An agent that fell silent keeps the new address waiting: Cancel or Escape ends the
-// wait at once, the dialog closes rejected, and the answer that comes later shows no
-// box and announces nothing, whether the dialog is still there or gone.
+// dialog at once, and taking it down waits for nothing (the window's loop keeps
+// turning). The user is told the setting may have reached the agent; the answer that
+// comes later shows no further box and announces nothing, whether the dialog is still
+// there or gone.
 void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent()
 {
     QFETCH(bool, escape);
     QFETCH(bool, deleted);
+    const StProgramTiming programTiming;
     auto *silent = new CSilentSetAddressFacade;
     silent->SetDevice(kMac, FakeNetworkController::Device());
     m_fake.reset(silent);
@@ -579,25 +597,34 @@ void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent()
     auto *buttons = Child<QDialogButtonBox>(dialog.data(), "buttonBox");
     buttons->button(QDialogButtonBox::Ok)->click();
     QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Waiting(), CSwitchSilence::kHangMs);
+
+    CWindowGap gap;
+    const int reports = QvzWindowWait::ReportCount();
+    gap.Restart();
     if (escape)
         QTest::keyClick(dialog.data(), Qt::Key_Escape);
     else
         buttons->button(QDialogButtonBox::Cancel)->click();
     QVERIFY2(!dialog->isVisible(), "the dialog is still open while the agent is silent");
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!dialog->ChangeOut());
     if (deleted)
         delete dialog.data();
+    QTest::qWait(50);
+    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
+             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    const QStringList told{QStringLiteral("警告:IPアドレスの設定は取り消しましたが、機器に届いている可能性があります。")};
+    QCOMPARE(m_dialogs.boxes, told);
+
     silent->silence.Answer();
     // The agent took the setting after all; its answer is dropped.
     QTRY_COMPARE_WITH_TIMEOUT(silent->written(QStringLiteral("SetIPAddress")).toString(),
                               QStringLiteral("192.168.1.20/255.255.255.0/3/0"), CSwitchSilence::kHangMs);
     QCOMPARE(silent->count(QStringLiteral("SetIPAddress")), 1);
-    if (dialog)
-        QTRY_VERIFY(!dialog->ChangeOut());
-    else
-        QTest::qWait(QvzTiming::Ms(QvzTiming::ThreadStopWait)); // an answer to nobody would arrive meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, CSwitchSilence::kHangMs);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(m_dialogs.boxes, QStringList());
+    QCOMPARE(m_dialogs.boxes, told);
     QCOMPARE(m_host.log, QStringList());
 }
 
@@ -1312,9 +1339,21 @@ void TestAgentsDialogs::settingsIpButtonSaysWhenTheReadFails()
 
 // Closing the settings (Close, Escape) while the agent is asked for the address setting
 // ends the wait: its dialog does not open afterwards.
+void TestAgentsDialogs::settingsClosedEndTheWaitForTheIpSetting_data()
+{
+    QTest::addColumn<bool>("settingHeld"); // else the address read at the opening
+    QTest::newRow("closed during the address read") << false;
+    QTest::newRow("closed during the IP setting's read") << true;
+}
+
+// The settings dialog closed while the agent keeps one of its reads waiting: taking it
+// down waits for nothing (the window's loop keeps turning), and the IP setting's
+// dialog never opens after it.
 void TestAgentsDialogs::settingsClosedEndTheWaitForTheIpSetting()
 {
-    auto *silent = new CSilentAddressFacade(true);
+    QFETCH(bool, settingHeld);
+    const StProgramTiming programTiming;
+    auto *silent = new CSilentAddressFacade(settingHeld);
     FakeNetworkController::Device device;
     device.ip = "192.168.0.10";
     silent->SetDevice(kMac, device);
@@ -1324,15 +1363,27 @@ void TestAgentsDialogs::settingsClosedEndTheWaitForTheIpSetting()
         opened = opened || qobject_cast<ipaddrsetdialog *>(run);
         return int(QDialog::Rejected);
     };
-    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
+    auto *dialog = new SlaveSettingDialog(kMac, m_host.registryType, false, m_host, Facade());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (settingHeld)
+        Child<QPushButton>(dialog, "pushButtonDispIPSetting")->click();
     QTRY_VERIFY_WITH_TIMEOUT(silent->silence.Waiting(), CSwitchSilence::kHangMs);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    QVERIFY(!dialog.isVisible());
+
+    CWindowGap gap;
+    const int reports = QvzWindowWait::ReportCount();
+    gap.Restart();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->RequestsOut(), 0);
+    delete dialog;
+    QTest::qWait(50);
+    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
+             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+
     silent->silence.Answer();
-    QTRY_COMPARE(dialog.RequestsOut(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, CSwitchSilence::kHangMs);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!opened);
     QVERIFY(m_dialogs.boxes.isEmpty());

@@ -25,7 +25,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/QvzWindowWait.h"
+#include "support/WindowGap.h"
+
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -91,6 +95,7 @@ private slots:
     void abortEndsTheRun_data();
     void abortEndsTheRun();
     void transferCountsLandBeforeTheStatus();
+    void dialogGoesWithoutWaitingForItsWorker();
 
 private:
     // Agents 1..3 on kOld (routes PC-1, PC-1-2, PC-3: rows agent 3, 2, 1); agent 3
@@ -302,6 +307,47 @@ void TestAgentsFwupRun::abortEndsTheRun()
     cancel->findChild<QPushButton *>(QStringLiteral("pushButtonOK"))->click();
     QTRY_VERIFY(!cancel->isVisible());
     QVERIFY(run.close());
+}
+
+// The run's dialog taken down while its worker is inside a transfer (as its owner
+// does at the program's end): the window's loop keeps turning, the worker ends its
+// transfer alone and reports to nobody, and it is gone once it has ended.
+void TestAgentsFwupRun::dialogGoesWithoutWaitingForItsWorker()
+{
+    constexpr qint64 kWindowGapMs = 500;
+    static constexpr int kTransferHeldMs = 3000;
+    AddAgents(false);
+    std::atomic<QThread *> workerThread{nullptr};
+    std::atomic<bool> released{false};
+    m_facade.SetOnCall([&](const QString &call) {
+        if (call != QLatin1String("ExecuteFwUpdate"))
+            return;
+        workerThread = QThread::currentThread();
+        while (!released.load())
+            QThread::msleep(1);
+    });
+    auto *run = new SlavesFwupDialog(Operations(2), *m_host, nullptr);
+    run->show();
+    QTRY_VERIFY_WITH_TIMEOUT(workerThread.load() != nullptr, 30000);
+    const QPointer<QThread> worker(workerThread.load());
+    // Lets the transfer end after a while, from a thread of its own: a window that
+    // waits for the worker turns no event meanwhile.
+    std::thread releaser([&released] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTransferHeldMs));
+        released = true;
+    });
+    CWindowGap gap;
+    const int reports = QvzWindowWait::ReportCount();
+    gap.Restart();
+    delete run;
+    QTest::qWait(50);
+    const qint64 longest = gap.LongestSeen();
+    releaser.join();
+    QVERIFY2(longest < kWindowGapMs, qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(longest)));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    // The worker left after the transfer under way: one transfer, and it is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 30000);
+    QCOMPARE(m_facade.count(QStringLiteral("ExecuteFwUpdate")), 1);
 }
 
 void TestAgentsFwupRun::transferCountsLandBeforeTheStatus()

@@ -4,7 +4,13 @@
 // "close" on standard input; boxes, "shown" and state as JSON lines on standard
 // output), optionally inside a network namespace so that it never captures or sends
 // on the machine's own interfaces.
+//
+// A wait the program's window made (its line on standard error starts with
+// QvzWindowWait::kReportPrefix) fails the test that runs it: whatever the test looks
+// at, the window must never have waited for a worker, a lock or a reply.
 
+// The program's report line; the header alone, nothing of the program is linked.
+#include "../common/QvzWindowWait.h"
 #include "support/RootTests.h"
 
 #include <QCoreApplication>
@@ -106,8 +112,7 @@ public:
     CMeshlookProcess(const QString &home, const QString &runtime) : m_home(home), m_runtime(runtime)
     {
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                         [this] { m_stderr.append(m_process.readAllStandardError()); });
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { ReadError(); });
     }
     ~CMeshlookProcess()
     {
@@ -115,7 +120,11 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+        ReadError();
     }
+
+    // The window's waits the program reported so far (their lines).
+    QList<QByteArray> WindowWaits() const { return m_windowWaits; }
 
     // Starts it in the namespace (empty: this one), with the command line's arguments.
     bool Start(const QString &netns, const QStringList &extraEnvironment = {}, const QStringList &arguments = {})
@@ -191,6 +200,24 @@ public:
     QList<qint64> Arrivals() const { return m_arrivals; }
 
 private:
+    void ReadError()
+    {
+        const QByteArray chunk = m_process.readAllStandardError();
+        m_stderr.append(chunk);
+        m_errorBuffer.append(chunk);
+        int end;
+        while ((end = m_errorBuffer.indexOf('\n')) >= 0) {
+            const QByteArray line = m_errorBuffer.left(end);
+            m_errorBuffer.remove(0, end + 1);
+            if (!line.contains(QvzWindowWait::kReportPrefix))
+                continue;
+            m_windowWaits.append(line);
+            // Failed once, from within the test that runs the program (its cleanup included).
+            if (m_windowWaits.size() == 1 && QTest::currentTestFunction())
+                QTest::qFail(("the program's window waited: " + line).constData(), __FILE__, __LINE__);
+        }
+    }
+
     void Read()
     {
         const QByteArray chunk = m_process.readAllStandardOutput();
@@ -213,6 +240,8 @@ private:
     QProcess m_process;
     QByteArray m_buffer;
     QByteArray m_stderr;
+    QByteArray m_errorBuffer;
+    QList<QByteArray> m_windowWaits;
     QByteArray m_stdout;
     QList<QJsonObject> m_events;
     QList<qint64> m_arrivals;

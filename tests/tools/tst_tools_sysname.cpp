@@ -4,9 +4,13 @@
 
 #include "tools/CSSysNameSettingDialog.h"
 
+#include "common/QvzCancelScope.h"
+#include "common/QvzWindowWait.h"
+#include "common/QvzWorkerPool.h"
 #include "registry/RegistryFixture.h"
 #include "support/Latin1Locale.h"
 #include "support/SilentSwitch.h"
+#include "support/WindowGap.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QApplication>
@@ -17,6 +21,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace RegistryTest;
 
@@ -44,6 +50,10 @@ public:
 
 const QString kSet = QStringLiteral("機器名を設定しました。");
 const QString kFailed = QStringLiteral("機器名の設定に失敗しました。");
+const QString kMayHaveReached = QStringLiteral("機器名の変更は取り消しましたが、スイッチに届いている可能性があります。");
+// The window's loop never stands still this long; a wait for the silent switch's
+// worker stood it still for the stop bound, 3 s.
+constexpr qint64 kWindowGapMs = 500;
 
 StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteArray &systemName)
 {
@@ -71,6 +81,26 @@ public:
     CSwitchSilence silence;
 };
 
+// A silent switch asked for a new name as the request engine asks it: before every
+// attempt it looks at the cancel flag, and each attempt waits its time-out.
+class CAttemptingNameFacade : public FakeNetworkController
+{
+public:
+    static constexpr int kAttempts = 4;
+    static constexpr int kAttemptMs = 600;
+    quint32 ChangeSwitchName(QString, const unsigned char *) override
+    {
+        for (int i = 0; i < kAttempts && !CQvzCancelScope::Cancelled(); ++i) {
+            ++attempts;
+            QThread::msleep(kAttemptMs);
+        }
+        ended = true;
+        return 0x50000002;
+    }
+    std::atomic<int> attempts{0};
+    std::atomic<bool> ended{false};
+};
+
 } // namespace
 
 class TestToolsSysName : public QObject
@@ -88,6 +118,8 @@ private slots:
     void answersWhileTheSwitchIsSilent();
     void cancelEndsTheWaitForASilentSwitch_data();
     void cancelEndsTheWaitForASilentSwitch();
+    void resetSendsNothingMoreAfterACancel_data();
+    void resetSendsNothingMoreAfterACancel();
     void nameValidator_data();
     void nameValidator();
     void withoutRegistry();
@@ -291,38 +323,108 @@ void TestToolsSysName::answersWhileTheSwitchIsSilent()
 
 void TestToolsSysName::cancelEndsTheWaitForASilentSwitch_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Cancel") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("afterMs"); // how long the switch was silent before
+    QTest::newRow("Cancel at once") << "Cancel" << 0;
+    QTest::newRow("Escape at once") << "Escape" << 0;
+    QTest::newRow("Escape after a while") << "Escape" << 300;
+    QTest::newRow("Close after a while") << "Close" << 300;
 }
 
-// A switch that fell silent keeps the new name waiting: Cancel or Escape ends the wait
-// at once, the dialog closes rejected, and the answer that comes later shows no box.
+// A switch that fell silent keeps the new name waiting: Cancel, Escape or Close ends
+// the dialog at once, and taking it down as its opener does waits for nothing (the
+// window's loop keeps turning); the user is told the change may have reached the
+// switch, and the answer that comes later shows nothing.
 void TestToolsSysName::cancelEndsTheWaitForASilentSwitch()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
+    QFETCH(int, afterMs);
     CSilentNameFacade facade;
     FakeNetworkController::Device device;
     device.systemName = "old-name";
     facade.SetDevice(m_mac, device);
-    CSSysNameSettingDialog dialog(facade, m_mac, nullptr);
-    const QString before = dialog.GetSysName();
-    dialog.Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+    auto *dialog = new CSSysNameSettingDialog(facade, m_mac, nullptr);
+    const QString before = dialog->GetSysName();
+    const QString title = dialog->windowTitle();
+    dialog->Form().lineEditSwitchName->setText(QStringLiteral("new-name"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    dialog->Form().buttonBox->button(QDialogButtonBox::Ok)->click();
     QTRY_VERIFY_WITH_TIMEOUT(facade.silence.Waiting(), CSwitchSilence::kHangMs);
-    if (escape)
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+    if (afterMs)
+        QTest::qWait(afterMs);
+
+    CWindowGap gap;
+    const int reports = QvzWindowWait::ReportCount();
+    gap.Restart();
+    if (how == QLatin1String("Escape"))
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else if (how == QLatin1String("Close"))
+        dialog->close();
     else
-        dialog.Form().buttonBox->button(QDialogButtonBox::Cancel)->click();
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog->Form().buttonBox->button(QDialogButtonBox::Cancel)->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(dialog->GetSysName(), before);
+    delete dialog;
+    QTest::qWait(50);
+    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
+             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    const QStringList told{QStringLiteral("%1|%2|%3").arg(int(QMessageBox::Warning)).arg(title, kMayHaveReached)};
+    QCOMPARE(m_boxes.boxes, told);
+
     facade.silence.Answer();
-    QTRY_VERIFY(!dialog.ChangeOut());
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, CSwitchSilence::kHangMs);
     QCoreApplication::sendPostedEvents();
-    QVERIFY(m_boxes.boxes.isEmpty());
-    QCOMPARE(dialog.GetSysName(), before);
+    QCOMPARE(m_boxes.boxes, told);
+}
+
+void TestToolsSysName::resetSendsNothingMoreAfterACancel_data()
+{
+    QTest::addColumn<bool>("escape"); // else Cancel
+    QTest::addColumn<int>("intoTheAttemptMs");
+    QTest::newRow("Escape early in the first attempt") << true << 0;
+    QTest::newRow("Escape late in the first attempt") << true << CAttemptingNameFacade::kAttemptMs / 2;
+    QTest::newRow("Cancel late in the first attempt") << false << CAttemptingNameFacade::kAttemptMs / 2;
+}
+
+// Back to the default name, cancelled while the silent switch is asked: the attempt
+// under way is the last one, whenever in it the user cancels.
+void TestToolsSysName::resetSendsNothingMoreAfterACancel()
+{
+    QFETCH(bool, escape);
+    QFETCH(int, intoTheAttemptMs);
+    CAttemptingNameFacade facade;
+    FakeNetworkController::Device device;
+    device.systemName = "old-name";
+    facade.SetDevice(m_mac, device);
+    // The registry knows the switch by another name: the reset is sent.
+    const StSearchReply reply = Reply(m_mac, "JXQ4600-8", "old-name");
+    m_f->registry->SetModelDataInfoList(&reply);
+    {
+        CSSysNameSettingDialog dialog(facade, m_mac, m_f->registry.get());
+        dialog.Form().radioButton_Default->setChecked(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.Form().buttonBox->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(facade.attempts.load() == 1, CSwitchSilence::kHangMs);
+        if (intoTheAttemptMs)
+            QTest::qWait(intoTheAttemptMs);
+        if (escape)
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.Form().buttonBox->button(QDialogButtonBox::Cancel)->click();
+        QVERIFY(!dialog.isVisible());
+    }
+    const int atCancel = facade.attempts.load();
+    QTRY_VERIFY_WITH_TIMEOUT(facade.ended.load(), CSwitchSilence::kHangMs);
+    // One attempt may have passed its look at the flag just before the cancel.
+    QVERIFY2(facade.attempts.load() <= atCancel + 1 && facade.attempts.load() < CAttemptingNameFacade::kAttempts,
+             qPrintable(QStringLiteral("%1 attempts went out, %2 of them after the cancel")
+                            .arg(facade.attempts.load())
+                            .arg(facade.attempts.load() - atCancel)));
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, CSwitchSilence::kHangMs);
 }
 
 void TestToolsSysName::nameValidator_data()

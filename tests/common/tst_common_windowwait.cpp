@@ -1,0 +1,267 @@
+// The window's thread never waits: a bounded wait of ours made there is reported (and
+// nowhere else, nor during the program's end), and a request sender is ended or
+// cancelled without waiting for its worker, the request in flight sending nothing more.
+
+#include <QtTest>
+
+#include "common/QvzCancelScope.h"
+#include "common/QvzRequestSender.h"
+#include "common/QvzWindowWait.h"
+#include "common/QvzWorkerPool.h"
+#include "common/QvzWorkerThread.h"
+#include "support/WindowGap.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The hang window: a wait that ends at all ends well within it on the busiest machine.
+constexpr int kHangMs = 30000;
+// Longer than the window may ever go without turning its loop; a wait for a worker that
+// never ends by itself (a silent switch) lasts the stop bound, 3 s, instead.
+constexpr qint64 kWindowGapMs = 1000;
+
+// Runs until it is stopped (as a thread of its own or a pooled pass), or for `ms`.
+class CBusyWorker : public CQvzWorkerThread
+{
+public:
+    explicit CBusyWorker(int ms = kHangMs) : m_ms(ms) {}
+    std::atomic<bool> running{false};
+
+protected:
+    void run() override
+    {
+        running = true;
+        SleepFor(m_ms, StopOnly);
+    }
+
+private:
+    const int m_ms;
+};
+
+// A silent switch's request as the request engine sends it: before every attempt it
+// asks the cancel flag; each attempt waits its time-out for an answer that never comes.
+struct StSilentRequest {
+    std::atomic<int> attempts{0};
+    std::atomic<bool> ended{false};
+    quint32 Run(int maxAttempts, int attemptMs)
+    {
+        for (int i = 0; i < maxAttempts; ++i) {
+            if (CQvzCancelScope::Cancelled())
+                break;
+            ++attempts;
+            std::this_thread::sleep_for(std::chrono::milliseconds(attemptMs));
+        }
+        ended = true;
+        return 0x50000002;
+    }
+};
+
+} // namespace
+
+class TestCommonWindowWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void waitsAreReportedOnTheWindowThreadOnly_data();
+    void waitsAreReportedOnTheWindowThreadOnly();
+    void senderEndsWithoutWaiting_data();
+    void senderEndsWithoutWaiting();
+    void cancelledRequestSendsNothingMore_data();
+    void cancelledRequestSendsNothingMore();
+    void cancelSaysWhetherARequestHadGoneOut();
+    void programEndsWithinItsBound();
+};
+
+void TestCommonWindowWait::cleanup()
+{
+    QvzWindowWait::SetProgramEnding(false);
+    // What a test left running ends before the next one counts.
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly_data()
+{
+    QTest::addColumn<QString>("worker"); // "thread", "pooled", "at rest", "pool end"
+    QTest::addColumn<bool>("fromWorkerThread");
+    QTest::addColumn<bool>("ending");
+    QTest::addColumn<int>("reported");
+    QTest::newRow("bounded stop of a running thread") << "thread" << false << false << 1;
+    QTest::newRow("bounded stop of a running pooled pass") << "pooled" << false << false << 1;
+    QTest::newRow("a pool's end waits for its running pass") << "pool end" << false << false << 1;
+    QTest::newRow("a worker at rest is no wait") << "at rest" << false << false << 0;
+    QTest::newRow("made on a worker's thread") << "thread" << true << false << 0;
+    QTest::newRow("made during the program's end") << "pooled" << false << true << 0;
+}
+
+void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
+{
+    QFETCH(QString, worker);
+    QFETCH(bool, fromWorkerThread);
+    QFETCH(bool, ending);
+    QFETCH(int, reported);
+    QvzWindowWait::SetProgramEnding(ending);
+    if (reported)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^") + QLatin1String(QvzWindowWait::kReportPrefix)));
+    const int before = QvzWindowWait::ReportCount();
+
+    if (worker == QLatin1String("pool end")) {
+        auto pool = std::make_unique<CQvzWorkerPool>(1);
+        CBusyWorker pass(3000);
+        QVERIFY(pass.StartInPool(CQvzWorkerPool::Back, 0, pool.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(pass.running.load(), kHangMs);
+        pool.reset();
+    } else {
+        CBusyWorker busy;
+        if (worker == QLatin1String("thread"))
+            busy.start();
+        else if (worker == QLatin1String("pooled"))
+            QVERIFY(busy.StartInPool());
+        if (worker != QLatin1String("at rest"))
+            QTRY_VERIFY_WITH_TIMEOUT(busy.running.load(), kHangMs);
+        bool stopped = false;
+        if (fromWorkerThread) {
+            std::thread other([&] { stopped = busy.StopAndWait(kHangMs); });
+            other.join();
+        } else {
+            stopped = busy.StopAndWait(kHangMs);
+        }
+        QVERIFY(stopped);
+    }
+    QCOMPARE(QvzWindowWait::ReportCount() - before, reported);
+}
+
+void TestCommonWindowWait::senderEndsWithoutWaiting_data()
+{
+    QTest::addColumn<bool>("destroyed"); // else cancelled
+    QTest::newRow("sender destroyed with a request out") << true;
+    QTest::newRow("sender cancelled with a request out") << false;
+}
+
+// A dialog taken down while its request waits on a silent switch: the window's thread
+// goes on at once (its loop keeps turning), waits for nothing, and the answer that
+// comes goes to nobody.
+void TestCommonWindowWait::senderEndsWithoutWaiting()
+{
+    QFETCH(bool, destroyed);
+    const auto request = std::make_shared<StSilentRequest>();
+    const auto answered = std::make_shared<std::atomic<bool>>(false);
+    auto sender = std::make_unique<CQvzRequestSender>();
+    // Attempts longer than the stop bound: a sender that waited would wait all of it.
+    sender->Send([request] { return request->Run(2, 4000); }, [answered](quint32) { *answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
+
+    CWindowGap gap;
+    const int reports = QvzWindowWait::ReportCount();
+    gap.Restart();
+    if (destroyed)
+        sender.reset();
+    else
+        sender->Cancel();
+    QTest::qWait(50);
+    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
+             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    QVERIFY(!request->ended.load());
+    QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!answered->load());
+    if (sender)
+        QCOMPARE(sender->Pending(), 0);
+}
+
+void TestCommonWindowWait::cancelledRequestSendsNothingMore_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::addColumn<int>("cancelAfterMs"); // into the first attempt's wait
+    QTest::newRow("cancelled at once") << false << 0;
+    QTest::newRow("cancelled late in the attempt") << false << 250;
+    QTest::newRow("destroyed at once") << true << 0;
+    QTest::newRow("destroyed late in the attempt") << true << 250;
+}
+
+// The request in flight asks the cancel flag before each attempt: once the user
+// cancelled, no further attempt goes out, and a request queued behind it never runs.
+void TestCommonWindowWait::cancelledRequestSendsNothingMore()
+{
+    QFETCH(bool, destroyed);
+    QFETCH(int, cancelAfterMs);
+    const auto request = std::make_shared<StSilentRequest>();
+    const auto queuedRan = std::make_shared<std::atomic<bool>>(false);
+    auto sender = std::make_unique<CQvzRequestSender>();
+    sender->Send([request] { return request->Run(5, 300); }, [](quint32) {});
+    sender->Send([queuedRan] { *queuedRan = true; return quint32(0); }, [](quint32) {});
+    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
+    if (cancelAfterMs)
+        QTest::qWait(cancelAfterMs);
+    if (destroyed)
+        sender.reset();
+    else
+        QVERIFY(sender->Cancel());
+    QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
+    // The attempt under way when the user cancelled may have been the second.
+    QVERIFY2(request->attempts.load() <= 2,
+             qPrintable(QStringLiteral("%1 attempts went out after the cancel").arg(request->attempts.load() - 1)));
+    QVERIFY(!queuedRan->load());
+}
+
+// Nothing sent, or every answer in: a cancel has nothing that may have reached the switch.
+void TestCommonWindowWait::cancelSaysWhetherARequestHadGoneOut()
+{
+    CQvzRequestSender sender;
+    QVERIFY(!sender.Cancel());
+    bool answered = false;
+    sender.Send([] { return quint32(0); }, [&answered](quint32) { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kHangMs);
+    QVERIFY(!sender.Cancel());
+    // A Send after a cancel starts afresh.
+    answered = false;
+    sender.Send([] { return quint32(7); }, [&answered](quint32 result) { answered = result == 7; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kHangMs);
+}
+
+// Once its end has begun, the program ends within the bound even though a thread of
+// it never returns; its waits are no longer reported.
+void TestCommonWindowWait::programEndsWithinItsBound()
+{
+    constexpr int kBoundMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        QvzWindowWait::EndProgramWithin(kBoundMs);
+        if (!QvzWindowWait::ProgramEnding())
+            _exit(3);
+        // A worker that never ends, on the thread that would end the program.
+        std::this_thread::sleep_for(std::chrono::hours(1));
+        _exit(2);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < kHangMs)
+        QThread::msleep(10);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        QFAIL("the program did not end within the hang window after its end began");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(clock.elapsed() >= kBoundMs);
+}
+
+QTEST_GUILESS_MAIN(TestCommonWindowWait)
+#include "tst_common_windowwait.moc"
