@@ -201,24 +201,32 @@ void TestProtocolReopenWaits::failedReopenIsTriedUntilTheDeviceOpens()
 void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
 {
     // While the device is missing the receive thread tries again about once a second.
-    // A request sent meanwhile does not make each try wait for its reply: the receive
-    // thread is the one that would route it.
+    // A request sent meanwhile waits for the capture its reply will come through, and
+    // does not make each try wait for that reply: the tries go on at their pace, and the
+    // frame goes out only once the device has opened.
     TimedOpens backend;
     CWinPcapNIF link(&backend);
     link.Start();
     QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
     backend.failOpen = true;
     QCOMPARE(link.ReopenDevice(), -1);
+    backend.ClearSent();
 
     StWPCSwitchPacket reply{};
     CWinPcapWaiter waiter(9, Bytes(kSwitchA), &reply);
-    link.AddWaiter(waiter);
-    QCOMPARE(SendRequest(link, 9), 0);
-    const Clock::time_point sent = Clock::now();
+    const Clock::time_point asked = Clock::now();
+    std::atomic<int> sent{1};
+    std::atomic<bool> openAtSend{false};
+    Joined sender{std::thread([&] {
+        link.AddWaiter(waiter);
+        sent = SendRequest(link, 9);
+        openAtSend = link.IsDeviceOpen();
+        link.RemoveWaiter(waiter);
+    })};
     const auto triesAfter = [&] {
         std::vector<Clock::time_point> after;
         for (const Clock::time_point &t : backend.Times()) {
-            if (t > sent)
+            if (t > asked)
                 after.push_back(t);
         }
         return after;
@@ -230,9 +238,13 @@ void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
         QVERIFY2(gap < RequestTimeout(),
                  qPrintable(QStringLiteral("try %1 came %2 ms after the one before").arg(i).arg(gap)));
     }
+    QVERIFY2(backend.Sent().isEmpty(), "a request went out while no capture was open");
     backend.failOpen = false;
     QTRY_VERIFY_WITH_TIMEOUT(link.IsDeviceOpen(), kHangMs);
-    link.RemoveWaiter(waiter);
+    sender.thread.join();
+    QCOMPARE(sent.load(), 0);
+    QVERIFY(openAtSend.load());
+    QCOMPARE(backend.Sent().size(), 1);
     link.Terminate();
 }
 
