@@ -413,12 +413,14 @@ int CWinPcapNIF::WaitUntilCaptureReads(std::chrono::steady_clock::time_point unt
     bool askedForOpen = false;
     std::unique_lock<std::mutex> lock(m_waitLock);
     for (;;) {
-        if (m_terminate.load())
-            return -1; // nothing reads any more
         if (Identity().deviceName.isEmpty())
             return -1; // closed, or another interface opening: nothing is sent until it is
+        // After Terminate only what needs no reply is sent (the release at the end):
+        // a request is stopped before its wait.
         if (m_reopening == 0 && IsDeviceOpen())
             return 0;
+        if (m_terminate.load())
+            return -1; // nothing opens a capture any more
         if (!mayWait || std::chrono::steady_clock::now() >= until)
             return QVZ_ERR_NTWK_SEND;
         if (!askedForOpen && m_reopenPending.load()) {

@@ -203,7 +203,8 @@ public:
     // reopen that found no device waits for the receive thread's next try (which a
     // waiting send brings forward), the send waits, for two request time-outs at most
     // (on the window's thread not at all). 0; -1 without an identity (closed, or
-    // another interface being opened), after Terminate or for a bad argument;
+    // another interface being opened), after Terminate while no capture is open, or
+    // for a bad argument;
     // 0x50000001 when no capture was open and read within the bound, the send handle
     // cannot be opened or the frame cannot be sent.
     int SendData(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac);
@@ -314,8 +315,8 @@ private:
     quint64 DeviceChanges() const;
     void EndReopen();
     // A send waits while no capture is open and read (bounded): 0 when one is, -1 when
-    // the capture is closed for good or the link ended, 0x50000001 at the bound (or at
-    // once on the window's thread).
+    // the capture is closed for good or the link ended without one, 0x50000001 at the
+    // bound (or at once on the window's thread).
     int WaitUntilCaptureReads(std::chrono::steady_clock::time_point until);
     // Under the send lock: true when the capture is open and no reopen has begun, and
     // then the replies of what goes out now are waited for by a reopen that begins.
