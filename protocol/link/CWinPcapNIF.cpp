@@ -323,10 +323,16 @@ int CWinPcapNIF::Reopen(bool afterErrors)
     // deadline with the answer on the wire. Meanwhile sends wait, so that none goes
     // out while nobody reads. Waited for before the open lock, which the receive
     // thread may need meanwhile to reopen a failing capture and route those replies.
-    // After capture errors (the receive thread's own reopen) nothing is waited for.
-    // An open or a close of the device since the reopen began has made the capture
-    // afresh (or closed it for good): there is nothing left to reopen.
-    const quint64 changes = afterErrors ? DeviceChanges() : BeginReopen();
+    // After capture errors (the receive thread's own reopen) nothing is waited for:
+    // a capture with replies still due is not closed at all then (those replies end
+    // the error run if it works, or their requests give up), and sends are held while
+    // it is reopened. An open or a close of the device since the reopen began has
+    // made the capture afresh (or closed it for good): there is nothing left to reopen.
+    quint64 changes = 0;
+    if (!afterErrors)
+        changes = BeginReopen();
+    else if (!HoldSendsUnlessRepliesDue(&changes))
+        return kReopenPostponed;
     int rc = -1;
     {
         // Under the open lock, so a reopen after errors cannot bring back the interface
@@ -340,16 +346,33 @@ int CWinPcapNIF::Reopen(bool afterErrors)
             CloseSend();
         } else {
             rc = OpenCapture(identity.deviceName, false);
-            if (rc != 0 && !afterErrors) {
+            if (rc == 0) {
+                m_reopenPending.store(false); // the receive thread's tries are done with
+            } else if (!afterErrors) {
                 // The receive thread tries again until the device opens.
                 m_reopenPending.store(true);
                 WakeReceiver();
             }
         }
     }
-    if (!afterErrors)
-        EndReopen();
+    EndReopen();
     return rc;
+}
+
+bool CWinPcapNIF::HoldSendsUnlessRepliesDue(quint64 *changes)
+{
+    // Under the wait-table lock, which a send's claim of the capture takes too: a send
+    // that claimed it before this look is seen here as a reply due, and every later
+    // one waits for the reopen.
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (IsDeviceOpen()
+        && (std::chrono::steady_clock::now() < m_searchRepliesDue
+            || std::any_of(m_waiters.begin(), m_waiters.end(),
+                           [](const CWinPcapWaiter *w) { return w->m_sent && !w->m_received; })))
+        return false;
+    ++m_reopening;
+    *changes = m_deviceChanges;
+    return true;
 }
 
 quint64 CWinPcapNIF::BeginReopen()
@@ -878,7 +901,8 @@ void CWinPcapNIF::RetryReopen()
         PauseFor(m_nextReopen - now);
         return;
     }
-    if (Reopen(true) == 0) {
+    const int rc = Reopen(true);
+    if (rc == 0 || rc == kReopenPostponed) { // postponed: a capture is open, with replies due
         if (m_reopenFailureLogged)
             qCDebug(lcLink, "[%s][%d] capture device reopened", __func__, __LINE__);
         m_reopenPending.store(false);
@@ -997,9 +1021,12 @@ void CWinPcapNIF::NoteCaptureError(bool failedAtOnce)
             PauseTick(); // an interface that went down fails every read at once
         return;
     }
+    const int rc = Reopen(true);
+    if (rc == kReopenPostponed)
+        return; // looked at again on the next read that fails or finds nothing
     m_errorStart = -1;
     qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
-    if (Reopen(true) != 0) {
+    if (rc != 0) {
         m_reopenFailureLogged = false;
         NoteReopenFailure(now);
         PauseTick();

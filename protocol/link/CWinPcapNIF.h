@@ -304,8 +304,14 @@ private:
     int AppendSearchReply(const quint8 *payload, int length);
     int HandleTrap(const quint8 *payload, int length);
     int OpenCapture(const QString &name, bool logFailure);
-    // ReopenDevice; after capture errors (the receive thread) nothing is waited for.
+    // ReopenDevice; after capture errors (the receive thread) nothing is waited for,
+    // and an open capture with replies still due is left as it is: kReopenPostponed.
+    static constexpr int kReopenPostponed = 1;
     int Reopen(bool afterErrors);
+    // Under the wait-table lock: false while a capture is open and replies are due on
+    // it; otherwise sends are held (until EndReopen) and changes is the count of opens
+    // and closes.
+    bool HoldSendsUnlessRepliesDue(quint64 *changes);
     // Holds sends until EndReopen, then waits until every request already sent has its
     // reply, for a stop, for an open or a close of the device, or for the bound. The
     // count of opens and closes it began with.
