@@ -5,6 +5,7 @@
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,8 +169,11 @@ void CWinPcapNIF::CloseCapture()
 {
     // Detached first, so the receive thread cannot start another read on it; then the
     // read in progress is broken off and waited for; the last copy closes the handle.
+    // Detached under the send lock: a send goes out only while the capture that will
+    // read its replies is in place, and that capture does not go while the frame leaves.
     std::shared_ptr<IWinPcapHandle> capture;
     {
+        std::lock_guard<std::mutex> send(m_sendLock);
         std::lock_guard<std::mutex> lock(m_handleLock);
         capture.swap(m_capture);
     }
@@ -186,10 +190,13 @@ void CWinPcapNIF::CaptureChanged()
     // go of it; the opener is such a reader too, or the request would sleep to its
     // deadline and the receive thread stand aside meanwhile. (After a close alone there
     // is nothing to read.)
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    ++m_readerTurn;
-    for (CWinPcapWaiter *waiter : m_waiters)
-        waiter->m_wake.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        ++m_readerTurn;
+        for (CWinPcapWaiter *waiter : m_waiters)
+            waiter->m_wake.notify_one();
+    }
+    m_reopenCond.notify_all(); // sends held until a capture is open look again
 }
 
 void CWinPcapNIF::CloseSend()
@@ -265,6 +272,12 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
         std::lock_guard<std::mutex> lock(m_identityLock);
         m_identity = identity;
     }
+    if (rc != 0) {
+        // Sends wait for a capture on this interface: the receive thread tries again
+        // until the device opens, as after a reopen that found none.
+        m_reopenPending.store(true);
+        WakeReceiver();
+    }
     return rc;
 }
 
@@ -291,6 +304,11 @@ void CWinPcapNIF::ForgetIdentityAndCloseSend()
         m_identity = StWPCLinkIdentity();
     }
     m_send.reset();
+    // Sends held until the capture is open fail at once now: it is closed for good.
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+    }
+    m_reopenCond.notify_all();
 }
 
 int CWinPcapNIF::ReopenDevice()
@@ -305,10 +323,16 @@ int CWinPcapNIF::Reopen(bool afterErrors)
     // deadline with the answer on the wire. Meanwhile sends wait, so that none goes
     // out while nobody reads. Waited for before the open lock, which the receive
     // thread may need meanwhile to reopen a failing capture and route those replies.
-    // After capture errors (the receive thread's own reopen) nothing is waited for.
-    // An open or a close of the device since the reopen began has made the capture
-    // afresh (or closed it for good): there is nothing left to reopen.
-    const quint64 changes = afterErrors ? DeviceChanges() : BeginReopen();
+    // After capture errors (the receive thread's own reopen) nothing is waited for:
+    // a capture with replies still due is not closed at all then (those replies end
+    // the error run if it works, or their requests give up), and sends are held while
+    // it is reopened. An open or a close of the device since the reopen began has
+    // made the capture afresh (or closed it for good): there is nothing left to reopen.
+    quint64 changes = 0;
+    if (!afterErrors)
+        changes = BeginReopen();
+    else if (!HoldSendsUnlessRepliesDue(&changes))
+        return kReopenPostponed;
     int rc = -1;
     {
         // Under the open lock, so a reopen after errors cannot bring back the interface
@@ -322,34 +346,58 @@ int CWinPcapNIF::Reopen(bool afterErrors)
             CloseSend();
         } else {
             rc = OpenCapture(identity.deviceName, false);
-            if (rc != 0 && !afterErrors) {
+            if (rc == 0) {
+                m_reopenPending.store(false); // the receive thread's tries are done with
+            } else if (!afterErrors) {
                 // The receive thread tries again until the device opens.
                 m_reopenPending.store(true);
                 WakeReceiver();
             }
         }
     }
-    if (!afterErrors)
-        EndReopen();
+    EndReopen();
     return rc;
+}
+
+bool CWinPcapNIF::HoldSendsUnlessRepliesDue(quint64 *changes)
+{
+    // Under the wait-table lock, which a send's claim of the capture takes too: a send
+    // that claimed it before this look is seen here as a reply due, and every later
+    // one waits for the reopen.
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (IsDeviceOpen()
+        && (std::chrono::steady_clock::now() < m_searchRepliesDue
+            || std::any_of(m_waiters.begin(), m_waiters.end(),
+                           [](const CWinPcapWaiter *w) { return w->m_sent && !w->m_received; })))
+        return false;
+    ++m_reopening;
+    *changes = m_deviceChanges;
+    return true;
 }
 
 quint64 CWinPcapNIF::BeginReopen()
 {
-    // Sends are held from here on; what went out before has its reply let in first.
-    // An open or a close of the device ends the wait: the replies it waits for belong
-    // to a capture that is being replaced.
-    const auto until = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    // Sends are held from here on; what went out before has its replies let in first:
+    // the reply each waiting request expects, and the replies to a search, which every
+    // switch of the segment sends within one request time-out, spread over it. An open
+    // or a close of the device ends the wait: the replies it waits for belong to a
+    // capture that is being replaced.
+    using namespace std::chrono;
+    const auto until = steady_clock::now() + milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
     std::unique_lock<std::mutex> lock(m_waitLock);
     ++m_reopening;
     const quint64 changes = m_deviceChanges;
-    m_reopenCond.wait_until(lock, until, [this, changes] {
-        return m_terminate.load() || m_deviceChanges != changes
-            || std::none_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
-                   return w->m_sent && !w->m_received;
-               });
-    });
+    for (;;) {
+        if (m_terminate.load() || m_deviceChanges != changes)
+            break;
+        const bool repliesDue = std::any_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
+            return w->m_sent && !w->m_received;
+        });
+        const auto now = steady_clock::now();
+        if ((!repliesDue && now >= m_searchRepliesDue) || now >= until)
+            break;
+        m_reopenCond.wait_until(lock, repliesDue ? until : std::min(until, m_searchRepliesDue));
+    }
     return changes;
 }
 
@@ -375,21 +423,63 @@ void CWinPcapNIF::EndReopen()
     m_reopenCond.notify_all();
 }
 
-void CWinPcapNIF::WaitWhileReopening()
+int CWinPcapNIF::WaitUntilCaptureReads(std::chrono::steady_clock::time_point until)
 {
-    // Bounded by the longest a reopen keeps the capture from being read: its wait for
-    // the replies in flight, then the open. The requests this thread waits on count as
-    // sent from here, under the same lock, so a reopen that begins now lets their
-    // replies in before it closes the capture.
-    const auto until = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(2 * QvzTiming::Ms(QvzTiming::RequestTimeout));
-    const std::thread::id self = std::this_thread::get_id();
+    // A send goes out only on a capture that is open and read, so that its replies
+    // are taken by the capture its requester reads: not while a reopen has the
+    // capture closed, nor while a reopen that found no device waits for the receive
+    // thread's next try (a search sent then, as the interface comes back, would have
+    // every reply go by unread). Bounded by the longest a reopen keeps the capture
+    // from being read, its wait for the replies in flight and then the open; the
+    // window's thread does not wait at all.
+    const bool mayWait = !QvzWindowWait::OnWindowThread() || QvzWindowWait::ProgramEnding();
+    bool askedForOpen = false;
     std::unique_lock<std::mutex> lock(m_waitLock);
-    m_reopenCond.wait_until(lock, until, [this] { return m_reopening == 0 || m_terminate.load(); });
+    for (;;) {
+        if (Identity().deviceName.isEmpty())
+            return -1; // closed, or another interface opening: nothing is sent until it is
+        // After Terminate only what needs no reply is sent (the release at the end):
+        // a request is stopped before its wait.
+        if (m_reopening == 0 && IsDeviceOpen())
+            return 0;
+        if (m_terminate.load())
+            return -1; // nothing opens a capture any more
+        if (!mayWait || std::chrono::steady_clock::now() >= until)
+            return QVZ_ERR_NTWK_SEND;
+        if (!askedForOpen && m_reopenPending.load()) {
+            // The device may be back already: the receive thread tries at once rather
+            // than at its next retry.
+            askedForOpen = true;
+            m_openWanted.store(true);
+            lock.unlock();
+            WakeReceiver();
+            lock.lock();
+            continue;
+        }
+        m_reopenCond.wait_until(lock, until);
+    }
+}
+
+bool CWinPcapNIF::ClaimCaptureForSend(bool search)
+{
+    // Under the send lock, so the capture seen here is the one the frame goes out
+    // beside. A reopen that has begun has perhaps looked for the replies in flight
+    // already and would close the capture right after this send: the send waits for
+    // the capture it opens instead. One that begins after this lets the replies of
+    // the requests this thread waits on in (they count as sent from here), and a
+    // search's, before it closes the capture.
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (m_reopening != 0 || !IsDeviceOpen())
+        return false;
+    const std::thread::id self = std::this_thread::get_id();
     for (CWinPcapWaiter *waiter : m_waiters) {
         if (waiter->m_owner == self)
             waiter->m_sent = true;
     }
+    if (search)
+        m_searchRepliesDue = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    return true;
 }
 
 std::shared_ptr<IWinPcapHandle> CWinPcapNIF::CurrentCapture() const
@@ -424,11 +514,29 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
 {
     if (!payload || length < 0 || length > WPC_PAYLOAD_MAX || (kind == WPC_KIND_BULK && !targetMac))
         return -1;
-    WaitWhileReopening(); // before the send lock, which a reopen takes to close the send handle
-    std::lock_guard<std::mutex> lock(m_sendLock);
-    const StWPCLinkIdentity identity = Identity();
-    if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
-        return -1;
+    Envelope head;
+    const bool search = PeekEnvelope(payload, length, head) == 0
+        && CWinPcapBer::GetRoute(head.kind, head.operation) == WPC_ROUTE_SEARCH_REQUEST;
+    const auto until = std::chrono::steady_clock::now()
+        + std::chrono::milliseconds(2 * QvzTiming::Ms(QvzTiming::RequestTimeout));
+    for (;;) {
+        // Before the send lock, which a close takes to detach the capture.
+        const int ready = WaitUntilCaptureReads(until);
+        if (ready != 0)
+            return ready;
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        const StWPCLinkIdentity identity = Identity();
+        if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
+            return -1;
+        if (!ClaimCaptureForSend(search))
+            continue; // closed or being reopened since the look: wait for the capture to come
+        return SendFrameLocked(identity, payload, length, kind, targetMac);
+    }
+}
+
+int CWinPcapNIF::SendFrameLocked(const StWPCLinkIdentity &identity, const quint8 *payload, int length, quint32 kind,
+                                 const quint8 *targetMac)
+{
     quint8 *f = m_frame;
     if (kind == WPC_KIND_BASIC)
         memcpy(f, WPC_GROUP_MAC_12, WPC_MAC_LEN);
@@ -542,6 +650,11 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
     // next until it leaves or cannot read; only then is the capture handed to one
     // request that found it taken. A request that leaves with a turn handed to it and
     // not yet tried hands it on too.
+    {
+        using namespace std::chrono;
+        QvzWindowWait::Note("switch reply",
+                            qMax<qint64>(0, duration_cast<milliseconds>(deadline - steady_clock::now()).count()));
+    }
     ReaderSeat seat(*this);
     std::unique_lock<std::mutex> lock(m_waitLock);
     bool reading = false; // this request's last try was a read: it holds the turn
@@ -782,12 +895,14 @@ void CWinPcapNIF::RetryReopen()
     // While the interface is missing (unplugged, renamed) every attempt fails the same
     // way: try about once a second and say so once.
     const qint64 now = Now();
-    if (now < m_nextReopen) {
+    const bool sendWaits = m_openWanted.exchange(false);
+    if (now < m_nextReopen && !sendWaits) {
         // Until the next try is due; an open from another thread ends the wait.
         PauseFor(m_nextReopen - now);
         return;
     }
-    if (Reopen(true) == 0) {
+    const int rc = Reopen(true);
+    if (rc == 0 || rc == kReopenPostponed) { // postponed: a capture is open, with replies due
         if (m_reopenFailureLogged)
             qCDebug(lcLink, "[%s][%d] capture device reopened", __func__, __LINE__);
         m_reopenPending.store(false);
@@ -906,9 +1021,12 @@ void CWinPcapNIF::NoteCaptureError(bool failedAtOnce)
             PauseTick(); // an interface that went down fails every read at once
         return;
     }
+    const int rc = Reopen(true);
+    if (rc == kReopenPostponed)
+        return; // looked at again on the next read that fails or finds nothing
     m_errorStart = -1;
     qCDebug(lcLink, "[%s][%d] capture errors persist, reopening the device", __func__, __LINE__);
-    if (Reopen(true) != 0) {
+    if (rc != 0) {
         m_reopenFailureLogged = false;
         NoteReopenFailure(now);
         PauseTick();

@@ -36,13 +36,16 @@
 // Tests drive it without a network through ProcessFrame(), the step right below the
 // capture handle, or through a fake backend (WinPcapBackend.h).
 //
-// Locks (standard mutexes), outermost first: open lock, then capture lock (only ever
-// tried by a waiting request, which holds no other lock then), then the handle lock; send lock, then the identity lock. The queue locks and the wait-table
-// lock come last: the receive thread takes them while it routes a frame under the
-// capture lock, and nothing else while it holds them. The wait-table lock is held
+// Locks (standard mutexes), outermost first: open lock, then send lock (a close
+// detaches the capture under it), then capture lock (only ever tried by a waiting
+// request, which holds no other lock then). The queue locks and the wait-table lock
+// come last: the receive thread takes them while it routes a frame under the capture
+// lock, and nothing else while it holds them. The handle and identity locks are
+// leaves, taken under any other and nothing under them. The wait-table lock is held
 // while one reply is decoded into its waiter's record, never while anything is
-// logged, and let go before the waiter is woken. A send waits (bounded) while a
-// reopen has the capture closed, before it takes the send lock; the reopen first
+// logged, and let go before the waiter is woken. A send waits (bounded) until a
+// capture is open and no reopen has it closed, before it takes the send lock, and
+// goes out under that lock only while the capture is still in place; a reopen first
 // waits (bounded) for the replies the waiting requests expect, before its open lock.
 
 #include "WinPcapBackend.h"
@@ -180,22 +183,30 @@ public:
     int GetPcapDeviceList(QList<StWPCIfData> &list);
     // Keeps the identity and opens its capture device: 0; 2 for an empty name or a MAC
     // that is not six bytes (nothing kept); -1 when the device cannot be opened (the
-    // identity is kept, so sends and the address watch's reopen still use it).
+    // identity is kept and the receive thread tries again until it opens; sends wait
+    // for that).
     int OpenDevice(const StWPCLinkIdentity &identity);
     // Closes both handles and forgets the identity. 0.
     int CloseDevice();
     // Closes both handles and opens the kept identity's device again: 0, or -1 (the
     // receive thread then tries again). Sends wait until it is done, so that nothing
-    // goes out that nobody would read, and the replies to the requests already sent are
-    // let in before the capture is closed (for one request time-out at most; an open or
-    // a close of the device meanwhile ends that wait at once and stands for the reopen).
+    // goes out that nobody would read, and the replies to the requests already sent and
+    // to a search sent within the last request time-out are let in before the capture
+    // is closed (for one request time-out at most; an open or a close of the device
+    // meanwhile ends that wait at once and stands for the reopen).
     int ReopenDevice();
     bool IsDeviceOpen() const;
     // A copy of the identity; empty when none is kept.
     StWPCLinkIdentity Identity() const;
 
-    // 0; -1 without an identity or for a bad argument; 0x50000001 when the send
-    // handle cannot be opened or the frame cannot be sent.
+    // Sends only on a capture that is open and read: while a reopen has it closed, or a
+    // reopen that found no device waits for the receive thread's next try (which a
+    // waiting send brings forward), the send waits, for two request time-outs at most
+    // (on the window's thread not at all). 0; -1 without an identity (closed, or
+    // another interface being opened), after Terminate while no capture is open, or
+    // for a bad argument;
+    // 0x50000001 when no capture was open and read within the bound, the send handle
+    // cannot be opened or the frame cannot be sent.
     int SendData(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac);
 
     // ---- Wait table ----
@@ -293,8 +304,14 @@ private:
     int AppendSearchReply(const quint8 *payload, int length);
     int HandleTrap(const quint8 *payload, int length);
     int OpenCapture(const QString &name, bool logFailure);
-    // ReopenDevice; after capture errors (the receive thread) nothing is waited for.
+    // ReopenDevice; after capture errors (the receive thread) nothing is waited for,
+    // and an open capture with replies still due is left as it is: kReopenPostponed.
+    static constexpr int kReopenPostponed = 1;
     int Reopen(bool afterErrors);
+    // Under the wait-table lock: false while a capture is open and replies are due on
+    // it; otherwise sends are held (until EndReopen) and changes is the count of opens
+    // and closes.
+    bool HoldSendsUnlessRepliesDue(quint64 *changes);
     // Holds sends until EndReopen, then waits until every request already sent has its
     // reply, for a stop, for an open or a close of the device, or for the bound. The
     // count of opens and closes it began with.
@@ -303,8 +320,16 @@ private:
     void NoteDeviceChange();
     quint64 DeviceChanges() const;
     void EndReopen();
-    // A send waits while a reopen holds sends (bounded).
-    void WaitWhileReopening();
+    // A send waits while no capture is open and read (bounded): 0 when one is, -1 when
+    // the capture is closed for good or the link ended without one, 0x50000001 at the
+    // bound (or at once on the window's thread).
+    int WaitUntilCaptureReads(std::chrono::steady_clock::time_point until);
+    // Under the send lock: true when the capture is open and no reopen has begun, and
+    // then the replies of what goes out now are waited for by a reopen that begins.
+    bool ClaimCaptureForSend(bool search);
+    // Under the send lock, with the capture claimed: frames and sends the payload.
+    int SendFrameLocked(const StWPCLinkIdentity &identity, const quint8 *payload, int length, quint32 kind,
+                        const quint8 *targetMac);
     // A read failed, or a read in an error run came back empty: reopens the device
     // once the run has lasted long enough.
     void NoteCaptureError(bool failedAtOnce);
@@ -373,6 +398,9 @@ private:
     int m_reopening = 0;
     // Opens and closes of the device begun (under the wait-table lock).
     quint64 m_deviceChanges = 0;
+    // Until then the replies to the last search sent may still come (under the
+    // wait-table lock).
+    std::chrono::steady_clock::time_point m_searchRepliesDue{};
     // Woken when a waiter is answered or removed, a reopen ends, or the link ends.
     std::condition_variable m_reopenCond;
     // Counts each time a reader stopped reading (let go for good, not between reads).
@@ -405,6 +433,8 @@ private:
     // by an open, and started by a request whose read failed.
     std::atomic<qint64> m_errorStart{-1};
     std::atomic<bool> m_reopenPending{false};
+    // A send waits for a capture: the receive thread's next reopen try is made at once.
+    std::atomic<bool> m_openWanted{false};
     qint64 m_nextReopen = 0;
     bool m_reopenFailureLogged = false;
     std::unique_ptr<StWPCSwitchPacket> m_scratch;

@@ -10,7 +10,9 @@
 
 #include <QtTest>
 
+#include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "support/FakeWinPcap.h"
@@ -109,6 +111,8 @@ private slots:
     void reopenWaitEndsAtOnce();
     void failedReopenIsTriedUntilTheDeviceOpens();
     void retriesDoNotWaitForReplies();
+    void windowThreadWaitsForNoCaptureAndReportsAReplyWait_data();
+    void windowThreadWaitsForNoCaptureAndReportsAReplyWait();
 };
 
 void TestProtocolReopenWaits::initTestCase()
@@ -201,24 +205,32 @@ void TestProtocolReopenWaits::failedReopenIsTriedUntilTheDeviceOpens()
 void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
 {
     // While the device is missing the receive thread tries again about once a second.
-    // A request sent meanwhile does not make each try wait for its reply: the receive
-    // thread is the one that would route it.
+    // A request sent meanwhile waits for the capture its reply will come through, and
+    // does not make each try wait for that reply: the tries go on at their pace, and the
+    // frame goes out only once the device has opened.
     TimedOpens backend;
     CWinPcapNIF link(&backend);
     link.Start();
     QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
     backend.failOpen = true;
     QCOMPARE(link.ReopenDevice(), -1);
+    backend.ClearSent();
 
     StWPCSwitchPacket reply{};
     CWinPcapWaiter waiter(9, Bytes(kSwitchA), &reply);
-    link.AddWaiter(waiter);
-    QCOMPARE(SendRequest(link, 9), 0);
-    const Clock::time_point sent = Clock::now();
+    const Clock::time_point asked = Clock::now();
+    std::atomic<int> sent{1};
+    std::atomic<bool> openAtSend{false};
+    Joined sender{std::thread([&] {
+        link.AddWaiter(waiter);
+        sent = SendRequest(link, 9);
+        openAtSend = link.IsDeviceOpen();
+        link.RemoveWaiter(waiter);
+    })};
     const auto triesAfter = [&] {
         std::vector<Clock::time_point> after;
         for (const Clock::time_point &t : backend.Times()) {
-            if (t > sent)
+            if (t > asked)
                 after.push_back(t);
         }
         return after;
@@ -230,9 +242,73 @@ void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
         QVERIFY2(gap < RequestTimeout(),
                  qPrintable(QStringLiteral("try %1 came %2 ms after the one before").arg(i).arg(gap)));
     }
+    QVERIFY2(backend.Sent().isEmpty(), "a request went out while no capture was open");
     backend.failOpen = false;
     QTRY_VERIFY_WITH_TIMEOUT(link.IsDeviceOpen(), kHangMs);
-    link.RemoveWaiter(waiter);
+    sender.thread.join();
+    QCOMPARE(sent.load(), 0);
+    QVERIFY(openAtSend.load());
+    QCOMPARE(backend.Sent().size(), 1);
+    link.Terminate();
+}
+
+void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait_data()
+{
+    QTest::addColumn<bool>("onWindowThread");
+    QTest::newRow("the window's thread") << true;
+    QTest::newRow("a worker") << false;
+}
+
+void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait()
+{
+    // While a reopen that found no device waits for the receive thread's next try, a
+    // send from a worker waits for the capture; one from the window's thread fails at
+    // once instead. A wait for a switch's reply made on the window's thread is
+    // reported, one made on a worker is not.
+    QFETCH(bool, onWindowThread);
+    TimedOpens backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    backend.failOpen = true;
+    QCOMPARE(link.ReopenDevice(), -1);
+    backend.ClearSent();
+
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(9, Bytes(kSwitchA), &reply);
+    int sent = 1;
+    Clock::time_point asked;
+    Clock::time_point answered;
+    int reports = 0;
+    const auto ask = [&] {
+        link.AddWaiter(waiter);
+        asked = Clock::now();
+        sent = SendRequest(link, 9);
+        answered = Clock::now();
+        const int before = QvzWindowWait::ReportCount();
+        link.WaitForReply(waiter, Clock::now() + std::chrono::milliseconds(1), {});
+        reports = QvzWindowWait::ReportCount() - before;
+        link.RemoveWaiter(waiter);
+    };
+    if (onWindowThread) {
+        ask();
+        QCOMPARE(sent, int(QVZ_ERR_NTWK_SEND));
+        QVERIFY2(MsBetween(asked, answered) < RequestTimeout(), "the window's thread waited for the capture");
+        QVERIFY(backend.Sent().isEmpty());
+        QCOMPARE(reports, 1);
+    } else {
+        const size_t triesBefore = backend.Times().size();
+        Joined worker{std::thread(ask)};
+        // Tried again (at once for the waiting send, then at the retry's pace), and
+        // still waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(backend.Times().size() >= triesBefore + 2, kHangMs);
+        QVERIFY(backend.Sent().isEmpty());
+        backend.failOpen = false;
+        worker.thread.join();
+        QCOMPARE(sent, 0);
+        QCOMPARE(backend.Sent().size(), 1);
+        QCOMPARE(reports, 0);
+    }
     link.Terminate();
 }
 
