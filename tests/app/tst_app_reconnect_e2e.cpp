@@ -209,6 +209,17 @@ void TestAppReconnectE2e::switchFoundAgainIsReadAgain()
         QVERIFY2(peer->WaitFor(Read(mac, function), 1, 60000),
                  qPrintable(QStringLiteral("no read of function 0x%1 reached the switch found again").arg(function, 4, 16,
                                                                                                    QLatin1Char('0'))));
+    // And the tree names it by the serial number read.
+    auto label = [run, &mac] {
+        const QString wanted = QString::fromLatin1(mac.toHex());
+        for (const QJsonValue &item : run->Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("mac")).toString() == wanted)
+                return item.toObject().value(QStringLiteral("label")).toString();
+        }
+        return QString();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return label().contains(QStringLiteral("SER-NEW")); }, 10000),
+             qPrintable(QStringLiteral("the tree still shows \"%1\"").arg(label())));
 
     busy.reset();
     app.Send("close");
