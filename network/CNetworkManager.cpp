@@ -583,6 +583,9 @@ int CNetworkManager::NotifyNetworkIFChange()
         ConnectInfoList.clear();
         TermConnectInfoList.clear();
         CompareMatchInfoList.clear();
+        // Every switch of the interface is lost with it: whatever answers next, on
+        // either interface, is read as new.
+        m_replyPrints.clear();
         m_matchIndex.Invalidate();
         m_treeAsWritten = false;
         m_agentIndex.Invalidate();

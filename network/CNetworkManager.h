@@ -351,12 +351,16 @@ public:
     // Asks the registry to read again the details of the switches the tree shows
     // connected; called after a comparison that took a switch found or changed.
     void RequestDetailsOfFound();
-    unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    // *detailsDue (when given) is set when the reply came from a switch new, found
+    // again, or differing from the reply kept from it: its details are to be read.
+    unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
+                                 bool *detailsDue = nullptr);
     // The tree compared after the lists changed by `change` (the terminal passes'
     // waiting change and the keep-alive's taken with it); the change bits.
     unsigned CompareAfterReplies(unsigned change, LinkList *links, TermList *terminals, MatchList *tree,
                                  QList<CSnapConnectInfo> *snapshot);
-    unsigned UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+    unsigned UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
+                                   bool *detailsDue = nullptr);
     unsigned UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
     unsigned UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
 
@@ -593,17 +597,19 @@ private:
     // What the comparison read of TermConnectInfoList, kept while the list is unchanged
     // (see ReadTerminalEntries); under m_termMutex.
     std::shared_ptr<StTermEntries> m_termEntries;
-    // Per agent, what its last search reply made the links from and the changes of
-    // the link and terminal lists counted after it (under the four list mutexes): a
-    // reply that repeats it while neither list changed has nothing to change.
+    // Per agent, everything its last search reply carried and the changes of the link
+    // and terminal lists counted after it (under the four list mutexes): a reply that
+    // repeats it while neither list changed has nothing to change. Dropped when the
+    // agent misses a search, is lost or the interface changes: what the agent sends
+    // next is read as a new switch's.
     struct StReplyPrint {
         QByteArray bytes;
         quint64 links = 0;
         quint64 terminals = 0;
     };
     QHash<QByteArray, StReplyPrint> m_replyPrints;
-    bool RepeatsLastReply(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
-                          const TermList *terminals);
+    bool SameAsKeptReply(const StSearchReply *reply, const QByteArray &mac) const;
+    bool ListsAsKept(const QByteArray &mac, const LinkList *links, const TermList *terminals);
     void KeepReplyPrint(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
                         const TermList *terminals);
     // Set once when the lost detection finds no agent; under the agent mutex.

@@ -56,8 +56,9 @@ bool FindFirst(List *list, typename List::iterator *it, Match match)
     return false;
 }
 
-// What of a reply the links are made from (the model text that numbers a stack's
-// ports and the port table), in one run of bytes; its length.
+// Everything a reply carries but its MAC (the key it is kept under): the names, the
+// model text that numbers a stack's ports and the port table, in one run of bytes;
+// its length.
 int ReplyPrint(const StSearchReply *reply, char *out)
 {
     int length = 0;
@@ -66,6 +67,7 @@ int ReplyPrint(const StSearchReply *reply, char *out)
         length += static_cast<int>(size);
     };
     put(reply->modelName, sizeof reply->modelName);
+    put(reply->systemName, sizeof reply->systemName);
     put(reply->stackModelName, sizeof reply->stackModelName);
     put(&reply->stacked, sizeof reply->stacked);
     put(&reply->portCount, sizeof reply->portCount);
@@ -179,9 +181,10 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
                                             StSearchReply *reply)
 {
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals) : kNetworkState;
+    bool detailsDue = false;
+    const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals, &detailsDue) : kNetworkState;
     const unsigned bits = CompareAfterReplies(change, links, terminals, tree, &snapshot);
-    if (reply && (change & kNetworkState))
+    if (reply && (detailsDue || (change & kNetworkState)))
         RequestDetailsOfFound();
     return bits;
 }
@@ -211,9 +214,11 @@ unsigned CNetworkManager::MergeSearchReply(StSearchReply *reply, StReplyDrain *d
     QMutexLocker links(&m_connectMutex);
     QMutexLocker terminals(&m_termMutex);
     QMutexLocker tree(&m_matchMutex);
-    const unsigned change = AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList);
+    bool detailsDue = false;
+    const unsigned change =
+        AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList, &detailsDue);
     drain->change |= change;
-    drain->detailsDue = drain->detailsDue || (change & kNetworkState);
+    drain->detailsDue = drain->detailsDue || detailsDue || (change & kNetworkState);
     drain->switches.insert(mac);
     drain->merged = true;
     return bits;
@@ -250,18 +255,18 @@ void CNetworkManager::RequestDetailsOfFound()
 }
 
 unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,
-                                              TermList *terminals)
+                                              TermList *terminals, bool *detailsDue)
 {
     CModelInfo *registry = Registry();
     if (registry)
         registry->SetModelDataInfoList(reply);
     // The details of a switch found or changed are asked for by the caller once it has
     // compared the tree (RequestDetailsOfFound), never from here.
-    return UpdateConnectInfoList(reply, agents, links, terminals);
+    return UpdateConnectInfoList(reply, agents, links, terminals, detailsDue);
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links,
-                                                TermList *terminals)
+                                                TermList *terminals, bool *detailsDue)
 {
     if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
         return 0;
@@ -279,8 +284,16 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
     unsigned bits = 0;
     if (position >= 0) {
         (*agents)[position].SetFindFlg(true);
+        // A switch is taken as the one already read only while it sends the very reply
+        // kept from it. None is kept once it has missed a search or been lost (by
+        // whatever path), so its first reply after either, like a reply that differs
+        // in anything it carries, may come from another unit behind the same MAC, or
+        // from the same one changed: its details are read again.
+        const bool sameReply = SameAsKeptReply(reply, mac);
+        if (!sameReply && detailsDue)
+            *detailsDue = true;
         // Every search brings every switch's reply, nearly always the last one again.
-        if (RepeatsLastReply(reply, mac, links, terminals))
+        if (sameReply && ListsAsKept(mac, links, terminals))
             return 0;
         bits = UpdateConnectInfoList2nd(reply, nullptr, links, terminals);
         KeepReplyPrint(reply, mac, links, terminals);
@@ -292,33 +305,42 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
             index->Added(agents->last(), agents->size() - 1);
         bits = UpdateConnectInfoList1st(reply, nullptr, links, terminals);
         KeepReplyPrint(reply, mac, links, terminals);
+        if (detailsDue)
+            *detailsDue = true;
     }
     if (mac == SelectedMac())
         StartIpAddrUpdateThread(mac);
     return bits;
 }
 
-bool CNetworkManager::RepeatsLastReply(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
-                                       const TermList *terminals)
+bool CNetworkManager::SameAsKeptReply(const StSearchReply *reply, const QByteArray &mac) const
 {
-    const CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(links);
-    const CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(terminals);
-    if (!linkIndex || !termIndex)
-        return false;
     const auto kept = m_replyPrints.constFind(mac);
-    if (kept == m_replyPrints.constEnd() || kept->links != linkIndex->Changes() ||
-        kept->terminals != termIndex->Changes())
+    if (kept == m_replyPrints.constEnd())
         return false;
-    // The links and the terminals are as the last reply left them: the same reply
-    // would find every link in place and no terminal on a port that leads on.
     char print[sizeof(StSearchReply)];
     const int length = ReplyPrint(reply, print);
     return kept->bytes.size() == length && memcmp(kept->bytes.constData(), print, static_cast<size_t>(length)) == 0;
 }
 
+bool CNetworkManager::ListsAsKept(const QByteArray &mac, const LinkList *links, const TermList *terminals)
+{
+    // The links and the terminals are as the last reply left them: the same reply
+    // would find every link in place and no terminal on a port that leads on.
+    const CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(links);
+    const CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(terminals);
+    if (!linkIndex || !termIndex)
+        return false;
+    const auto kept = m_replyPrints.constFind(mac);
+    return kept != m_replyPrints.constEnd() && kept->links == linkIndex->Changes()
+        && kept->terminals == termIndex->Changes();
+}
+
 void CNetworkManager::KeepReplyPrint(const StSearchReply *reply, const QByteArray &mac, const LinkList *links,
                                      const TermList *terminals)
 {
+    // Kept only for the model's own lists (under their mutexes): a reply merged into
+    // lists of a caller's own is never taken as one already read.
     const CPlaceIndex<CConnectInfo> *linkIndex = LinkIndexOf(links);
     const CPlaceIndex<CTermConnectInfo> *termIndex = TermIndexOf(terminals);
     if (!linkIndex || !termIndex)
@@ -525,6 +547,10 @@ unsigned CNetworkManager::DeleteConnectInfoListLostCntOver()
                     ++it;
                     continue;
                 }
+                // Silent for a search, however short (a cable out and in, a restart):
+                // the reply kept from it goes, so its next reply is read as a new
+                // switch's (UpdateConnectInfoList).
+                m_replyPrints.remove(it->GetParentMacAddr());
                 it->SetLostCnt(it->GetLostCnt() + 1);
                 if (it->GetLostCnt() < threshold) {
                     ++it;

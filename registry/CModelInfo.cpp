@@ -294,8 +294,10 @@ int CModelInfo::NamedModelDataCount()
 int CModelInfo::UpdateRequestModelDetailInfo()
 {
     {
+        // Asked of a stopped thread too (an interface change stops and starts it while
+        // the search finds the switches again): the pass is owed, and runs once it starts.
         QMutexLocker lock(&m_threadObjectsMutex);
-        if (m_cmnInfoUpdateThread && m_cmnInfoUpdateThread->isRunning())
+        if (m_cmnInfoUpdateThread)
             m_cmnInfoUpdateThread->ForceExec();
     }
     const QByteArray selected = SelectedMac();

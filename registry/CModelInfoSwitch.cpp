@@ -227,6 +227,7 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
     bool ipChanged = false;
     bool syncLabel = false;
     bool shownChanged = true;
+    bool treeChanged = true;
     CModelDataInfo copy;
     {
         QMutexLocker lock(&m_dataListMutex);
@@ -265,6 +266,7 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
             if (syncLabel)
                 copy = *it;
             shownChanged = nameChanged || !SameShownDetail(stored, candidate);
+            treeChanged = candidate.GetSerialNumber() != stored.GetSerialNumber();
         } else {
             CModelDataInfo record;
             record.SetMacAddr(mac);
@@ -292,6 +294,12 @@ int CModelInfo::SetModelDataSwDetailInfo(const QByteArray &mac, const QString &s
         syncColorModelNameInfo(mac, copy);
     if (shownChanged)
         NotifyAgentFacts();
+    // The tree names a switch by its serial number: a new one (another unit behind the
+    // MAC) is shown now, not at the next change of the network.
+    if (treeChanged) {
+        if (IQvzRegistryNetworkManager *network = Network())
+            network->SendNetworkUpdateEventNotify(1, QStringLiteral("Switch Detail Update."));
+    }
     return 0;
 }
 

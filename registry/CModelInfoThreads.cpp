@@ -208,10 +208,9 @@ int CModelCmnInfoUpdateThread::StopRequest()
 
 int CModelCmnInfoUpdateThread::ForceExec()
 {
-    if (isRunning()) {
-        m_force = true;
-        Wake();
-    }
+    // Kept while the thread is stopped: its next run makes the pass first.
+    m_force = true;
+    Wake();
     return 0;
 }
 

@@ -5,12 +5,17 @@
 // new serial number. The switch found again is read as a new switch: the requests for
 // its serial number, system name and firmware revision reach it again. Run quiet, and
 // with the program pinned to one or two cores that busy loops keep occupied.
+// A short interruption (the link down for a few seconds, or the switch silent with the
+// link up) is read the same way: the tree shows the new unit's serial number within
+// seconds, not at some later periodic read.
 // Needs root; elsewhere it skips with the reason.
 
 #include "support/EndToEnd.h"
 
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <atomic>
@@ -79,17 +84,46 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-QJsonObject Switch(const QByteArray &mac, const QString &serial)
+QJsonObject Switch(const QByteArray &mac, const QString &serial, const QString &name = QStringLiteral("R"),
+                   const QString &revision = QStringLiteral("1.02.03"))
 {
     return QJsonObject{{"mac", VrmpTestNetwork::MacText(mac)},
                        {"model", "JXQ4710-8G"},
                        {"ports", 8},
-                       {"systemName", "R"},
+                       {"systemName", name},
                        {"portMacs", QJsonObject{{"1", "manager"}}},
-                       {"firmwareRevision", "1.02.03"},
+                       {"firmwareRevision", revision},
                        {"ip", QJsonObject{{"address", "10.30.0.1"}}},
-                       {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", "R"}},
+                       {"values", QJsonArray{QJsonObject{{"function", "system-name"}, {"text", name}},
                                              QJsonObject{{"function", "serial-number"}, {"text", serial}}}}};
+}
+
+// `ip` with these arguments; false with its error text.
+bool RunIp(const QStringList &arguments, QString *error)
+{
+    QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"));
+    if (ip.isEmpty())
+        ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    QProcess process;
+    process.start(ip, arguments);
+    const bool finished = process.waitForStarted(10000) && process.waitForFinished(10000);
+    if (!finished)
+        process.kill();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *error = QStringLiteral("ip %1: %2").arg(arguments.join(QLatin1Char(' ')),
+                                                 QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+// The far end of the segment's link set down or up: the program's end keeps its
+// interface and loses or regains its carrier, as when a cable is pulled at the switch.
+bool SetFarLink(VrmpTestNetwork &net, bool up, QString *error)
+{
+    return RunIp({QStringLiteral("-n"), net.Namespace(), QStringLiteral("link"), QStringLiteral("set"),
+                  net.FarInterface(0), up ? QStringLiteral("up") : QStringLiteral("down")},
+                 error);
 }
 
 SimSwitchProcess::Match Read(const QByteArray &mac, int function)
@@ -110,6 +144,8 @@ class TestAppReconnectE2e : public QObject
 private slots:
     void switchFoundAgainIsReadAgain_data();
     void switchFoundAgainIsReadAgain();
+    void switchBackAfterAShortBreakIsReadAgainAtOnce_data();
+    void switchBackAfterAShortBreakIsReadAgainAtOnce();
 };
 
 void TestAppReconnectE2e::switchFoundAgainIsReadAgain_data()
@@ -173,6 +209,102 @@ void TestAppReconnectE2e::switchFoundAgainIsReadAgain()
         QVERIFY2(peer->WaitFor(Read(mac, function), 1, 60000),
                  qPrintable(QStringLiteral("no read of function 0x%1 reached the switch found again").arg(function, 4, 16,
                                                                                                    QLatin1Char('0'))));
+    // And the tree names it by the serial number read.
+    auto label = [run, &mac] {
+        const QString wanted = QString::fromLatin1(mac.toHex());
+        for (const QJsonValue &item : run->Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("mac")).toString() == wanted)
+                return item.toObject().value(QStringLiteral("label")).toString();
+        }
+        return QString();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return label().contains(QStringLiteral("SER-NEW")); }, 10000),
+             qPrintable(QStringLiteral("the tree still shows \"%1\"").arg(label())));
+
+    busy.reset();
+    app.Send("close");
+    QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+void TestAppReconnectE2e::switchBackAfterAShortBreakIsReadAgainAtOnce_data()
+{
+    QTest::addColumn<bool>("linkDown"); // the link down for the break; else the switch silent with it up
+    QTest::addColumn<int>("breakMs");
+    QTest::addColumn<bool>("renamed"); // the new unit's system name (its search reply) differs too
+    QTest::addColumn<int>("cores"); // the program pinned to these many cores, each kept busy; 0: neither
+    QTest::newRow("link down 2 s, renamed, quiet") << true << 2000 << true << 0;
+    QTest::newRow("link down 2 s, renamed, two busy cores") << true << 2000 << true << 2;
+    QTest::newRow("link down 4 s, same name, quiet") << true << 4000 << false << 0;
+    QTest::newRow("silent 5 s with the link up, same name, quiet") << false << 5000 << false << 0;
+    QTest::newRow("silent 5 s with the link up, same name, two busy cores") << false << 5000 << false << 2;
+}
+
+void TestAppReconnectE2e::switchBackAfterAShortBreakIsReadAgainAtOnce()
+{
+    // Shorter than the program takes to lose a switch: the tree may never drop it. The
+    // unit back behind the MAC has a new serial number and firmware revision, and a new
+    // system name where the row says so (a break of 2 s may fall between two searches,
+    // and then only the reply's new name tells); the tree shows its serial number within
+    // kShownMs of its return. The bound only shows a wait for a periodic read (about
+    // 25 s), not a busy machine's slowness.
+    constexpr int kShownMs = 10000;
+    QFETCH(bool, linkDown);
+    QFETCH(int, breakMs);
+    QFETCH(bool, renamed);
+    QFETCH(int, cores);
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("b"));
+    if (!e2e.SetUp())
+        return;
+    const QByteArray mac = VrmpTestNetwork::UniqueMac(0x53, 1);
+    SimSwitchProcess *peer = e2e.StartSwitches({Switch(mac, QStringLiteral("SER-OLD"), QStringLiteral("before"))});
+    if (!peer)
+        return;
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookOnSimulatedNetwork *run = &e2e;
+    CMeshlookProcess &app = e2e.App();
+    std::unique_ptr<CBusyCores> busy;
+    if (cores > 0) {
+        QVERIFY(PinProcess(app.Pid(), cores));
+        busy.reset(new CBusyCores(cores));
+    }
+    auto label = [run, &mac] {
+        const QString wanted = QString::fromLatin1(mac.toHex());
+        for (const QJsonValue &item : run->Ask("tree", QStringLiteral("tree")).value(QStringLiteral("items")).toArray()) {
+            if (item.toObject().value(QStringLiteral("mac")).toString() == wanted)
+                return item.toObject().value(QStringLiteral("label")).toString();
+        }
+        return QString();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return label().contains(QStringLiteral("SER-OLD")); }, 90000),
+             qPrintable(QStringLiteral("the tree never showed the first serial number; its label: \"%1\"").arg(label())));
+
+    // The break: the old unit goes, and the new one answers once it ends.
+    QElapsedTimer pause;
+    pause.start();
+    QString error;
+    if (linkDown)
+        QVERIFY2(SetFarLink(e2e.Net(), false, &error), qPrintable(error));
+    peer->Stop();
+    QTest::qWait(static_cast<int>(qMax<qint64>(0, breakMs - pause.elapsed())));
+    if (linkDown)
+        QVERIFY2(SetFarLink(e2e.Net(), true, &error), qPrintable(error));
+    peer = e2e.StartSwitches({Switch(mac, QStringLiteral("SER-NEW"), renamed ? QStringLiteral("after") : QStringLiteral("before"),
+                                     QStringLiteral("2.00.00"))});
+    if (!peer)
+        return;
+    QElapsedTimer back;
+    back.start();
+    const bool shown = QTest::qWaitFor([&] { return label().contains(QStringLiteral("SER-NEW")); }, kShownMs);
+    const qint64 took = back.elapsed();
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1 ms after the switch came back the tree still showed \"%2\"")
+                                   .arg(took)
+                                   .arg(label())));
+    for (int function : {kSerialNumber, kSystemName, kFirmwareRevision})
+        QVERIFY2(peer->WaitFor(Read(mac, function), 1, 1000),
+                 qPrintable(QStringLiteral("no read of function 0x%1 reached the switch back").arg(function, 4, 16,
+                                                                                                  QLatin1Char('0'))));
 
     busy.reset();
     app.Send("close");

@@ -86,6 +86,8 @@ private slots:
     void sameReplyAfterALossMendsTheLinks_data();
     void sameReplyAfterALossMendsTheLinks();
     void switchFoundAgainIsReadAgainOnceInTheTree();
+    void switchLostOrChangedIsReadAgainAtOnce_data();
+    void switchLostOrChangedIsReadAgainAtOnce();
     void indexesAgreeWithTheirListAfterAChange_data();
     void indexesAgreeWithTheirListAfterAChange();
     void accessPointKeepsItsUplinkAfterAnotherSwitchIsLost();
@@ -432,6 +434,95 @@ void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
     drain({&r1, &r2, &r3}, true);
     QTRY_VERIFY_WITH_TIMEOUT(serialReadsOfF1() > asked, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("NEW-SERIAL"), 20000);
+}
+
+void TestNetworkTopology::switchLostOrChangedIsReadAgainAtOnce_data()
+{
+    // How F1 leaves and comes back, now with another serial number: by the searches it
+    // misses (the lost detection runs that many times without its reply), by an
+    // interface change, or by a reply that differs from the one it sent before.
+    QTest::addColumn<int>("missed");
+    QTest::addColumn<int>("lossCount");
+    QTest::addColumn<bool>("interfaceChange");
+    QTest::addColumn<QString>("change"); // what its reply carries anew
+    QTest::newRow("silent for one search") << 1 << 3 << false << QString();
+    QTest::newRow("silent for two searches") << 2 << 3 << false << QString();
+    QTest::newRow("silent until lost") << 1 << 1 << false << QString();
+    QTest::newRow("interface down and up") << 0 << 3 << true << QString();
+    QTest::newRow("new system name, never silent") << 0 << 3 << false << QStringLiteral("name");
+    QTest::newRow("new port count, never silent") << 0 << 3 << false << QStringLiteral("ports");
+    QTest::newRow("new stack member, never silent") << 0 << 3 << false << QStringLiteral("stack");
+    QTest::newRow("new device on a port, never silent") << 0 << 3 << false << QStringLiteral("port");
+    QTest::newRow("new system name after one silent search") << 1 << 3 << false << QStringLiteral("name");
+}
+
+void TestNetworkTopology::switchLostOrChangedIsReadAgainAtOnce()
+{
+    // A switch that was lost, however briefly and by whatever path, or whose reply
+    // differs from the one it sent before, may be another unit behind the same MAC:
+    // its details are asked for by the drain that takes its reply, not by a later
+    // periodic pass. A switch that answers every search with the same reply is not
+    // read again.
+    QFETCH(int, missed);
+    QFETCH(int, lossCount);
+    QFETCH(bool, interfaceChange);
+    QFETCH(QString, change);
+    Fixture f;
+    f.host.lossCount = lossCount;
+    // The test runs the search cycles; the monitor an interface change starts runs none.
+    f.host.searchSeconds = 100000;
+    const QByteArray f1 = M("F1"), f2 = M("F2"), t = M("T");
+    FakeNetworkController::Device device;
+    device.serial = "OLD-SERIAL";
+    f.facade.SetDevice(f1, device);
+    f.facade.SetDevice(f2, FakeNetworkController::Device());
+    StSearchReply r1 = Reply(f1, {{1, f2}}, 10, kTenPorts);
+    StSearchReply r2 = Reply(f2, {{2, f1}}, 10, kTenPorts);
+    auto serialOf = [&](const QByteArray &mac) {
+        CModelDetailInfo detail;
+        f.registry->GetModelDetailInfo(mac, detail);
+        return detail.GetSerialNumber();
+    };
+    // One search cycle's replies; whether they made the details of the switches due.
+    auto drain = [&](const QList<StSearchReply *> &replies) {
+        CNetworkManager::StReplyDrain d;
+        for (StSearchReply *reply : replies)
+            f.network->MergeSearchReply(reply, &d);
+        const bool due = d.detailsDue;
+        f.network->CompareMergedReplies(&d);
+        return due;
+    };
+
+    QVERIFY(drain({&r1, &r2}));
+    QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("OLD-SERIAL"), 20000);
+    // Found at every search, the same replies: nothing to read again.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        f.network->DeleteConnectInfoListLostCntOver();
+        QVERIFY2(!drain({&r1, &r2}), "an unchanged switch answering every search was read again");
+    }
+
+    f.facade.Edit(f1, [](FakeNetworkController::Device &d) { d.serial = "NEW-SERIAL"; });
+    f.network->DeleteConnectInfoListLostCntOver();
+    for (int cycle = 0; cycle < missed; ++cycle) {
+        QVERIFY(!drain({&r2}));
+        f.network->DeleteConnectInfoListLostCntOver();
+    }
+    if (interfaceChange)
+        f.network->NotifyNetworkIFChange();
+    if (change == QLatin1String("name"))
+        qstrcpy(r1.systemName, "stage-left");
+    else if (change == QLatin1String("ports"))
+        r1.portCount = 8;
+    else if (change == QLatin1String("stack"))
+        qstrcpy(r1.stackModelName[1], kTenPorts);
+    else if (change == QLatin1String("port"))
+        memcpy(r1.portMacs[4], t.constData(), 6);
+
+    QVERIFY2(drain({&r1, &r2}), "the switch's reply after it came back did not make its details due");
+    QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("NEW-SERIAL"), 20000);
+    // Read once: the next search with the same replies asks nothing again.
+    f.network->DeleteConnectInfoListLostCntOver();
+    QVERIFY(!drain({&r1, &r2}));
 }
 
 void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange_data()
