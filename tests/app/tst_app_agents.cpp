@@ -33,6 +33,7 @@
 #include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTabBar>
@@ -918,8 +919,13 @@ void TestAppAgents::aStreamOfFactsIsDrawnAtEveryInterval()
     if (QTest::currentTestFailed())
         return;
     Settle();
+    // The redraw interval as the program has it: a stream one interval apart shows
+    // the timer's restart, not the machine's timer resolution.
+    const int scale = QvzTiming::ScalePercent();
+    const auto restoreScale = qScopeGuard([scale] { QvzTiming::SetScalePercent(scale); });
+    QvzTiming::SetScalePercent(100);
     const int interval = QvzTiming::Ms(QvzTiming::AgentFactsRedraw);
-    QVERIFY(interval > 0);
+    QVERIFY(interval >= 100);
     const int revisionColumn = kind == 0 ? 9 : 5;
     const int rebuilds = m_window->AgentListRebuilds();
     const int facts = 20;

@@ -357,8 +357,10 @@ void TestFacadeTransfer::updateFirmwareIsTheUsers()
     VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
     QCOMPARE(rig.sw->image, image);
+    QVERIFY2(others.load() == 0, qPrintable(QStringLiteral("%1 of %2 blocks sent as the monitor's")
+                                                 .arg(others.load())
+                                                 .arg(others.load() + users.load())));
     QVERIFY(users.load() >= 2);
-    QCOMPARE(others.load(), 0);
 }
 
 void TestFacadeTransfer::cancelStopsBeforeTheNextBlock()
