@@ -132,6 +132,7 @@ int CVlanInfoUpdateThread::GetVlanInfo()
         const bool stacked = record.GetStackNo() != 0;
         auto readPort = [&](unsigned port) {
             std::list<StWPCVlan> vlans;
+            // Asked read by read: the user may come to wait for a collection under way.
             std::optional<CQvzUserRequest> user;
             if (m_user.load())
                 user.emplace();
