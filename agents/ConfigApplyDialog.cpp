@@ -176,6 +176,7 @@ void configapplydialog::on_pushButtonExecute_clicked()
     auto result = std::make_shared<StQvzRetWithSwitchResult>();
     m_requests.Send(
         [facade, mac, data, result] {
+            const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
             *result = facade->SetConfigFile(reinterpret_cast<const unsigned char *>(mac.constData()),
                                             reinterpret_cast<const unsigned char *>(data.constData()), data.size());
             return quint32(0);

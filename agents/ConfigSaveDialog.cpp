@@ -136,6 +136,7 @@ void ConfiglSaveDialog::on_pushButtonExecute_clicked()
     auto outcome = std::make_shared<EExportOutcome>(EExportOutcome::Failed);
     m_requests.Send(
         [facade, mac, chosen, outcome] {
+            const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
             *outcome = Export(facade, mac, chosen);
             return quint32(0);
         },

@@ -269,17 +269,26 @@ bool CAgentListPane::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void CAgentListPane::DrawComingIntoView(int kind)
+void CAgentListPane::DrawComingIntoView(int kind, bool switched)
 {
     // A table out of view is not drawn at the network's changes, and the agent list is
     // only a copy of the tree and the registry as they were at its last rebuild: facts
     // the registry has read since (a firmware revision, a name) reach no table drawn
     // from it. A table coming into view is therefore drawn from the list rebuilt now,
-    // never from one taken at another time.
+    // never from one taken at another time. Every way a table comes into view ends
+    // here (its page shown with the window, the agent view or a restore, and a tab
+    // switch, which also reaches a window not on screen), so none of them can draw
+    // from an older copy.
     if (m_tabs[kind].filling)
         return;
     UpdateSlavesInfo();
     StampRetrieved();
+    if (switched && kind != SLAVES_TAB_LIST) {
+        // A tab switched to starts with no agent marked on it.
+        QTableWidget *table = m_tabs[kind].table;
+        ClearChkBox_Slaves(kind, table);
+        SetChkState_Slaves(kind, table);
+    }
     Redraw(kind);
 }
 
@@ -1254,22 +1263,13 @@ void CAgentListPane::on_tabWidget_Slaves_currentChanged(int index)
         const QSignalBlocker block(edit);
         edit->setText(QString());
     }
-    // The tab is drawn from the tree and the registry as they are now (a window not
-    // on screen gets no show event, and its tab comes into view here all the same).
-    UpdateSlavesInfo();
-    StampRetrieved();
-    SetSearchWordSlaves(index);
-    if (index == SLAVES_TAB_LIST) {
-        DispList_Slaves();
-    } else if (index == SLAVES_TAB_FWUP) {
-        ClearChkBox_Slaves(SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
-        SetChkState_Slaves(SLAVES_TAB_FWUP, ui.tableWidget_Slaves_FwUp);
-        DispList_Slaves_FwUp();
-    } else {
-        ClearChkBox_Slaves(SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
-        SetChkState_Slaves(SLAVES_TAB_CONFIG, ui.tableWidget_Slaves_Config);
-        DispList_Slaves_Config();
-    }
+    // The search edits were just emptied: the tab comes into view with no search word.
+    m_searchWord.clear();
+    if (index != SLAVES_TAB_LIST && index != SLAVES_TAB_FWUP && index != SLAVES_TAB_CONFIG)
+        return;
+    // Drawn as every table coming into view is (a window not on screen gets no show
+    // event, and its tab comes into view here all the same).
+    DrawComingIntoView(index, true);
 }
 
 bool CAgentListPane::eventFilter_LineEdit_Search(QObject *, QEvent *event, int kind)

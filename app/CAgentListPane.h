@@ -197,8 +197,9 @@ private:
     void RemoveRowWidgets(int kind, int row);
     int Redraw(int kind);
     // A table coming into view: the list rebuilt from the tree and the registry of
-    // this moment, and the table drawn from it.
-    void DrawComingIntoView(int kind);
+    // this moment, and the table drawn from it; a tab switched to (`switched`) has its
+    // marks cleared first.
+    void DrawComingIntoView(int kind, bool switched = false);
     // The registry's facts of the last AgentFactsRedraw, drawn into the tables in view.
     void DrawFactsInView();
     void UpdateChangedRows(int kind, const std::vector<StRowPlan> &plans);

@@ -31,6 +31,8 @@ public:
 protected:
     void run() override
     {
+        // The firmware dialog's user waits for the transfer: before the monitor's polls.
+        const CQvzUserRequest user;
         CNetworkController::ExecuteFwUpdate(m_controller, m_mac.data(), m_image.data(),
                                             static_cast<int>(m_image.size()));
     }

@@ -469,6 +469,8 @@ public:
     // ---- VLAN membership ----
     // -1 when the switch is not the one selected in the tree (or nothing is selected).
     int StartVlanInfoUpdateThread(QByteArray mac, unsigned portCount) override;
+    // Asked by the user, who waits for it: its reads are the user's (a collection of the
+    // switch already under way makes its remaining reads as the user's too).
     int StartVlanInfoUpdateThreadForce(QByteArray mac, unsigned portCount);
     // -1 when the MAC is not six bytes, else 0.
     int StartVlanInfoUpdateThreadBody(QByteArray mac, unsigned portCount, bool force);

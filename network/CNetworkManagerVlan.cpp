@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -74,13 +75,18 @@ int CNetworkManager::StartVlanInfoUpdateThreadBody(QByteArray mac, unsigned port
     if (facade && facade->IsEnableVlanIdGetCmd(raw)) {
         QMutexLocker lock(&m_vlanThreadMutex);
         for (CVlanInfoUpdateThread *thread : qAsConst(VlanInfoUpdateThreadList)) {
-            if (thread->GetMacAddr() == mac)
+            if (thread->GetMacAddr() == mac) {
+                if (force)
+                    thread->ForUser();
                 return 0;
+            }
         }
         if (force)
             qCDebug(lcNetwork, "VLAN collection of %s started on request",
                     qPrintable(QVZCMN_ConvertMACAddress4Display(mac)));
         auto *thread = new CVlanInfoUpdateThread(this, mac, portCount);
+        if (force)
+            thread->ForUser();
         thread->StartRequest();
         VlanInfoUpdateThreadList.append(thread);
         return 0;
@@ -126,7 +132,12 @@ int CVlanInfoUpdateThread::GetVlanInfo()
         const bool stacked = record.GetStackNo() != 0;
         auto readPort = [&](unsigned port) {
             std::list<StWPCVlan> vlans;
+            // Asked read by read: the user may come to wait for a collection under way.
+            std::optional<CQvzUserRequest> user;
+            if (m_user.load())
+                user.emplace();
             const quint32 rc = facade->GetVlanId(raw, static_cast<int>(port), &vlans);
+            user.reset();
             QList<CModelVlanPortInfo> memberships;
             if (rc != 0) {
                 if (stacked)
@@ -178,7 +189,11 @@ quint32 CVlanInfoUpdateThread::GetVlanInfoExtFunction(const QByteArray &mac, QLi
         return 2;
     const QList<unsigned> expected = PortNumbers();
     std::list<stVlanPortVlanAllRep> replies;
+    std::optional<CQvzUserRequest> user;
+    if (m_user.load())
+        user.emplace();
     const quint32 rc = facade->GetVlanPortVlanAll(raw, &replies);
+    user.reset();
     if (rc != 0) {
         qCDebug(lcNetwork, "[ERR][%s][%d] VlanPortVlanAll Failed. (code:0x%08X)", "GetVlanInfoExtFunction", __LINE__,
                 rc);

@@ -256,6 +256,8 @@ public:
     // The extended read into list; the facade's result.
     quint32 GetVlanInfoExtFunction(const QByteArray &mac, QList<CModelVlanInfo> *list);
     int ClearVlanInfo();
+    // The user waits for this collection: its reads from now on are the user's.
+    void ForUser() { m_user.store(true); }
 
 protected:
     void run() override;
@@ -267,6 +269,7 @@ private:
     CNetworkManager *m_owner;
     QByteArray m_mac;
     unsigned m_portCount;
+    std::atomic<bool> m_user{false};
 };
 
 // Reads the clock status of every Dante device of the tree: at the end of the

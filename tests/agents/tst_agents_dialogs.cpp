@@ -262,6 +262,9 @@ private slots:
     void progressWithoutDialogIsDropped();
     void firmwareStatusReachesTheSettingsDialog();
 
+    void everyRequestOfADialogIsTheUsers_data();
+    void everyRequestOfADialogIsTheUsers();
+
     void englishTexts_data();
     void englishTexts();
 
@@ -1609,6 +1612,68 @@ void TestAgentsDialogs::firmwareStatusReachesTheSettingsDialog()
 }
 
 // ---- English ----
+
+void TestAgentsDialogs::everyRequestOfADialogIsTheUsers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("asked"); // what the action asks of the agent, at least
+    QTest::newRow("the IP setting written") << "ip write" << QStringList{"SetIPAddress"};
+    QTest::newRow("the settings' address and IP setting read")
+        << "settings" << QStringList{"GetIPAddress", "GetIPAddressSetting"};
+    QTest::newRow("a CONFIG exported") << "export" << QStringList{"GetConfigFile"};
+    QTest::newRow("a CONFIG imported") << "import" << QStringList{"SetConfigFile"};
+}
+
+// Every request a dialog sends the agent while the user waits for it is made as the
+// user's, so it goes before the monitor's polls waiting for the same switch: the
+// action's requests are all made, and each of them inside a user request.
+void TestAgentsDialogs::everyRequestOfADialogIsTheUsers()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, asked);
+    if (action == QLatin1String("ip write")) {
+        ipaddrsetdialog dialog(Raw(kMac), false, QStringLiteral("192.168.1.20"), QStringLiteral("255.255.255.0"), 3,
+                               m_host, Facade());
+        dialog.show();
+        Child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog.ChangeOut());
+    } else if (action == QLatin1String("settings")) {
+        bool opened = false;
+        m_dialogs.onExec = [&](QDialog *run) -> int {
+            opened = opened || qobject_cast<ipaddrsetdialog *>(run);
+            return int(QDialog::Rejected);
+        };
+        SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+        Child<QPushButton>(&dialog, "pushButtonDispIPSetting")->click();
+        QTRY_VERIFY(opened);
+        QTRY_COMPARE(dialog.RequestsOut(), 0);
+    } else if (action == QLatin1String("export")) {
+        m_dialogs.fileAnswers.append(m_dir.filePath(QStringLiteral("user.conf")));
+        ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+        dialog.show();
+        Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.ExportOut(), false, 30000);
+        QTRY_VERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
+    } else {
+        configapplydialog dialog(Raw(kMac), m_host, Facade());
+        m_dialogs.fileAnswers.append(WriteFile(QStringLiteral("user.conf"), QByteArray(40, 'c')));
+        Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+        dialog.show();
+        Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.ImportOut(), false, 30000);
+        QTRY_VERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
+    }
+    const QStringList calls = Facade().calls();
+    for (const QString &call : qAsConst(asked))
+        QVERIFY2(calls.contains(call), qPrintable(call + " not asked; asked: " + calls.join(QLatin1Char(','))));
+    for (const QString &call : QSet<QString>(calls.cbegin(), calls.cend())) {
+        QVERIFY2(Facade().userCount(call) == Facade().count(call),
+                 qPrintable(QStringLiteral("%1: %2 of %3 made as the user's")
+                                .arg(call)
+                                .arg(Facade().userCount(call))
+                                .arg(Facade().count(call))));
+    }
+}
 
 void TestAgentsDialogs::englishTexts_data()
 {

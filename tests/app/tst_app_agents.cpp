@@ -1,7 +1,10 @@
 // The agent view of the main window, built without components and handed a real
 // registry, network model and snapshot store over a scripted facade: twenty switches
 // around the one the computer hangs on. Its three tabs in route order, each drawn from
-// the model of the moment it comes into view, the search per tab and shown column, the marks across rebuilds and tab switches, check all and
+// the model of the moment it comes into view (whatever brings it there), the facts the
+// registry reads drawn in the table in view at every redraw interval (a firmware
+// revision alone among them), the search per tab and shown column, the marks across
+// rebuilds and tab switches, check all and
 // release all over rows whose widgets are not made yet, the count texts, the restored
 // current cell, the display settings, the CSV export and its failures, the hook rows,
 // and screenshots of the three tabs with a search in force.
@@ -14,6 +17,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
+#include "common/QvzTiming.h"
 #include "network/CNetworkManager.h"
 #include "support/CutWrites.h"
 
@@ -22,12 +26,14 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTabBar>
@@ -110,6 +116,12 @@ private slots:
     void tableInViewFollowsTheRegistry();
     void tabClickRebuildsTheListOnce_data();
     void tabClickRebuildsTheListOnce();
+    void everyWayIntoViewDrawsTheModelOfThatMoment_data();
+    void everyWayIntoViewDrawsTheModelOfThatMoment();
+    void aStreamOfFactsIsDrawnAtEveryInterval_data();
+    void aStreamOfFactsIsDrawnAtEveryInterval();
+    void aRevisionReadAloneReachesTheTableInView_data();
+    void aRevisionReadAloneReachesTheTableInView();
     void hiddenMarkedAgentStillCounts();
     void currentCellIsRestored();
     void updateRedrawsOnlyTheRowsThatChanged();
@@ -782,6 +794,234 @@ void TestAppAgents::tabClickRebuildsTheListOnce()
     QCOMPARE(DrawnFresh(kind, &freshCount), shown);
     QCOMPARE(count, freshCount);
     QCOMPARE(count, QStringLiteral("表示件数:12件"));
+}
+
+void TestAppAgents::everyWayIntoViewDrawsTheModelOfThatMoment_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("way");
+    const char *tabs[3] = {"list", "firmware", "CONFIG"};
+    const QStringList ways{"its tab clicked", "its tab set by the program", "the agent view opened again after the map",
+                           "the window shown again", "the window restored"};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const QString &way : ways)
+            QTest::newRow(qPrintable(QStringLiteral("%1 tab: %2").arg(QLatin1String(tabs[kind]), way))) << kind << way;
+    }
+}
+
+// Whatever brings a table into view draws the model of that moment: the list was built
+// while the registry knew no firmware revision, the table is taken out of view (another
+// tab, the map, the window hidden or minimised), the registry then learns every agent's
+// name and revision with no change of the network (and no word of it reaches the
+// window), and the table brought back shows what a fresh draw of the same model shows,
+// at once and once every posted event has run.
+void TestAppAgents::everyWayIntoViewDrawsTheModelOfThatMoment()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, way);
+    Build(12);
+    Ui::QVZmonitorClass &ui = m_window->Form();
+    const bool byTab = way.startsWith(QLatin1String("its tab"));
+    if (byTab) {
+        ShowAgentsBeside(kind);
+    } else {
+        m_window->resize(1350, 700);
+        m_window->show();
+        ui.pushButton_Slaves->click();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+    }
+    for (const QByteArray &mac : qAsConst(m_switches)) {
+        m_net->facade.Edit(mac, [](FakeNetworkController::Device &device) { device.revision.clear(); });
+        QCOMPARE(m_net->registry->GetSlaveInfoData(mac), 0);
+    }
+    m_window->updateNetworkState();
+    Settle();
+    QList<_SlavesInfo> list;
+    m_window->GetSlavesInfoList(QStringLiteral("test"), __LINE__, &list);
+    QCOMPARE(list.size(), 12);
+    QVERIFY(list.first().fwRev.isEmpty());
+
+    // Out of view.
+    if (way == QLatin1String("the agent view opened again after the map")) {
+        ui.pushButton_Map->click();
+        QVERIFY(!Table(kind)->isVisible());
+    } else if (way == QLatin1String("the window shown again")) {
+        m_window->hide();
+        QVERIFY(!Table(kind)->isVisible());
+    } else if (way == QLatin1String("the window restored")) {
+        m_window->showMinimized();
+    } else {
+        QVERIFY(!Table(kind)->isVisible());
+    }
+    Settle();
+    LearnAgents(1);
+
+    // Back into view.
+    if (way == QLatin1String("its tab clicked")) {
+        ClickTab(kind);
+    } else if (way == QLatin1String("its tab set by the program")) {
+        ui.tabWidget_Slaves->setCurrentIndex(kind);
+    } else if (way == QLatin1String("the agent view opened again after the map")) {
+        ui.pushButton_Slaves->click();
+    } else if (way == QLatin1String("the window shown again")) {
+        m_window->show();
+    } else {
+        m_window->showNormal();
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(Table(kind)->isVisible());
+    const QStringList shown = Drawn(kind);
+    const QString count = CountLabel(kind)->text();
+    Settle();
+    const QStringList settled = Drawn(kind);
+    const QString settledCount = CountLabel(kind)->text();
+
+    QString freshCount;
+    const QStringList fresh = DrawnFresh(kind, &freshCount);
+    QCOMPARE(RowMacs(kind).size(), 12);
+    const auto firstDifference = [&fresh](const QStringList &drawn) {
+        for (int i = 0; i < qMax(drawn.size(), fresh.size()); ++i) {
+            if (drawn.value(i) != fresh.value(i))
+                return QStringLiteral("drawn '%1', fresh '%2'").arg(drawn.value(i), fresh.value(i));
+        }
+        return QString();
+    };
+    QVERIFY2(shown == fresh, qPrintable(QStringLiteral("in view at once: %1 cells (count '%2'); %3")
+                                            .arg(shown.size())
+                                            .arg(count, firstDifference(shown))));
+    QCOMPARE(count, freshCount);
+    QVERIFY2(settled == fresh, qPrintable(QStringLiteral("in view, settled: %1 cells (count '%2'); %3")
+                                              .arg(settled.size())
+                                              .arg(settledCount, firstDifference(settled))));
+    QCOMPARE(settledCount, freshCount);
+}
+
+void TestAppAgents::aStreamOfFactsIsDrawnAtEveryInterval_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("list tab") << 0;
+    QTest::newRow("firmware tab") << 1;
+}
+
+// The registry reads a new fact every half redraw interval for ten intervals: the table
+// in view is drawn again at least once in every interval or so, not held back until
+// the stream stops, and after the last fact it shows what a fresh draw shows.
+void TestAppAgents::aStreamOfFactsIsDrawnAtEveryInterval()
+{
+    QFETCH(int, kind);
+    Build(12);
+    QVZmonitor *window = m_window.get();
+    m_net->host.SetOnAgentFacts([window] { window->NotifyAgentFactsChange(); });
+    ShowAgentsBeside(kind);
+    ClickTab(kind);
+    if (QTest::currentTestFailed())
+        return;
+    Settle();
+    // The redraw interval as the program has it: a stream one interval apart shows
+    // the timer's restart, not the machine's timer resolution.
+    const int scale = QvzTiming::ScalePercent();
+    const auto restoreScale = qScopeGuard([scale] { QvzTiming::SetScalePercent(scale); });
+    QvzTiming::SetScalePercent(100);
+    const int interval = QvzTiming::Ms(QvzTiming::AgentFactsRedraw);
+    QVERIFY(interval >= 100);
+    const int revisionColumn = kind == 0 ? 9 : 5;
+    const int rebuilds = m_window->AgentListRebuilds();
+    const int facts = 20;
+    QByteArray last;
+    QElapsedTimer stream;
+    stream.start();
+    for (int i = 0; i < facts; ++i) {
+        const QByteArray mac = m_switches.at(i % m_switches.size());
+        last = "Rev.1." + QByteArray::number(10 + i) + ".00";
+        const QByteArray revision = last;
+        m_net->facade.Edit(mac, [revision](FakeNetworkController::Device &device) { device.revision = revision; });
+        QCOMPARE(m_net->registry->GetSlaveInfoData(mac), 0);
+        QTest::qWait(interval / 2);
+    }
+    const qint64 streamed = stream.elapsed();
+    const int drawnDuringStream = m_window->AgentListRebuilds() - rebuilds;
+    QVERIFY2(drawnDuringStream >= 4,
+             qPrintable(QStringLiteral("%1 redraws for %2 facts over %3 ms (interval %4 ms)")
+                            .arg(drawnDuringStream)
+                            .arg(facts)
+                            .arg(streamed)
+                            .arg(interval)));
+    // The last fact is drawn within its interval; the bound only shows a hang.
+    QTRY_VERIFY_WITH_TIMEOUT(Column(kind, revisionColumn).contains(QString::fromLatin1(last)), 10000);
+    Settle();
+    const QStringList shown = Drawn(kind);
+    QString freshCount;
+    QCOMPARE(shown, DrawnFresh(kind, &freshCount));
+}
+
+void TestAppAgents::aRevisionReadAloneReachesTheTableInView_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("writer");
+    const QStringList writers{"the agent's facts read", "the switch's polling", "a firmware update's new revision"};
+    for (int kind : {0, 1}) {
+        for (const QString &writer : writers)
+            QTest::newRow(qPrintable(QStringLiteral("%1 tab: %2").arg(kind == 0 ? "list" : "firmware", writer)))
+                << kind << writer;
+    }
+}
+
+// A firmware revision the registry reads that differs from the one shown, while nothing
+// else of the agent changed, tells the window and reaches the table in view: whichever
+// way the registry learned it.
+void TestAppAgents::aRevisionReadAloneReachesTheTableInView()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, writer);
+    Build(12);
+    QVZmonitor *window = m_window.get();
+    m_net->host.SetOnAgentFacts([window] { window->NotifyAgentFactsChange(); });
+    ShowAgentsBeside(kind);
+    ClickTab(kind);
+    if (QTest::currentTestFailed())
+        return;
+    Settle();
+    const QByteArray mac = m_switches.at(3);
+    const QString revision = QStringLiteral("Rev.1.77.00");
+    const int revisionColumn = kind == 0 ? 9 : 5;
+    QVERIFY(!Column(kind, revisionColumn).contains(revision));
+    CModelDataInfo before;
+    m_net->registry->GetModelDataInfo(mac, before);
+    const int notices = m_net->host.agentFactsChanges;
+
+    if (writer == QLatin1String("the agent's facts read")) {
+        m_net->facade.Edit(mac, [&revision](FakeNetworkController::Device &device) {
+            device.revision = revision.toLatin1();
+        });
+        QCOMPARE(m_net->registry->GetSlaveInfoData(mac), 0);
+    } else if (writer == QLatin1String("the switch's polling")) {
+        const CModelDetailInfo detail = before.GetModelDetailInfo();
+        QCOMPARE(m_net->registry->SetModelDataSwDetailInfo(mac, before.GetSysName(), detail.GetIpAddr(),
+                                                           detail.GetSerialNumber(), revision,
+                                                           detail.GetEnergySaving(), detail.GetPeripheralInfoAll(),
+                                                           detail.GetLinkAggregationType()),
+                 0);
+    } else {
+        // Stored as the window stores the revision a firmware update reads back.
+        CModelDetailInfo detail = before.GetModelDetailInfo();
+        detail.SetFirmwareRevision(revision);
+        QCOMPARE(m_net->registry->SetModelDetailInfo(mac, detail), 0);
+    }
+    CModelDataInfo after;
+    m_net->registry->GetModelDataInfo(mac, after);
+    QCOMPARE(after.GetModelDetailInfo().GetFirmwareRevision(), revision);
+    QCOMPARE(after.GetSysName(), before.GetSysName());
+    QCOMPARE(after.GetModelDetailInfo().GetIpAddr(), before.GetModelDetailInfo().GetIpAddr());
+    QCOMPARE(after.GetModelDetailInfo().GetSerialNumber(), before.GetModelDetailInfo().GetSerialNumber());
+    QVERIFY2(m_net->host.agentFactsChanges > notices, "the window was not told of the new revision");
+    // Drawn within the redraw interval; the bound only shows a hang.
+    QTRY_VERIFY_WITH_TIMEOUT(Column(kind, revisionColumn).contains(revision), 10000);
+    Settle();
+    const QStringList shown = Drawn(kind);
+    QString freshCount;
+    QCOMPARE(shown, DrawnFresh(kind, &freshCount));
 }
 
 void TestAppAgents::hiddenMarkedAgentStillCounts()

@@ -114,6 +114,7 @@ private slots:
     void busyBlockIsSentAgain();
     void updateFirmwareCopiesAndRefusesASecond();
     void updateFirmwareRunsOnAWorkerThread();
+    void updateFirmwareIsTheUsers();
     void cancelStopsBeforeTheNextBlock();
 
     void bulkWrite_data();
@@ -342,6 +343,24 @@ void TestFacadeTransfer::updateFirmwareRunsOnAWorkerThread()
     }
     QVERIFY(onWorker.load() >= 2);
     QCOMPARE(elsewhere.load(), 0);
+}
+
+// The dialog's user waits for the transfer: every block goes out as the user's, before
+// the monitor's polls of the same switch.
+void TestFacadeTransfer::updateFirmwareIsTheUsers()
+{
+    Rig rig(kModelFwUpFamily);
+    const QByteArray image = Image(1500);
+    std::atomic<int> users{0};
+    std::atomic<int> others{0};
+    rig.sw->onBlock = [&](int) { ++(CQvzUserRequest::IsOpen() ? users : others); };
+    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+    QCOMPARE(rig.sw->image, image);
+    QVERIFY2(others.load() == 0, qPrintable(QStringLiteral("%1 of %2 blocks sent as the monitor's")
+                                                 .arg(others.load())
+                                                 .arg(others.load() + users.load())));
+    QVERIFY(users.load() >= 2);
 }
 
 void TestFacadeTransfer::cancelStopsBeforeTheNextBlock()

@@ -68,6 +68,8 @@ private slots:
     void modelWithoutVlanReadingIsMarkedAtOnce();
     void accessPointAddsItsWirelessSide();
     void stoppedCollectionStoresNothing();
+    void readsForTheUserAreTheUsers_data();
+    void readsForTheUserAreTheUsers();
 
 private:
     int Collect(Fixture &f, const QByteArray &mac, unsigned ports)
@@ -217,6 +219,71 @@ void TestNetworkVlan::stoppedCollectionStoresNothing()
     f.facade.SetOnCall(nullptr);
     QCOMPARE(f.facade.count(QStringLiteral("GetVlanId:3")), 0);
     QCOMPARE(VlanText(*f.registry, s1), QString());
+}
+
+void TestNetworkVlan::readsForTheUserAreTheUsers_data()
+{
+    QTest::addColumn<bool>("extended");
+    QTest::addColumn<QString>("start");
+    for (bool extended : {false, true}) {
+        const QString how = extended ? QStringLiteral("all ports at once") : QStringLiteral("port by port");
+        for (const QString &start : {QStringLiteral("asked by the user"), QStringLiteral("the monitor's"),
+                                     QStringLiteral("the user asks while the monitor's runs")}) {
+            // One read only: no read is left once the user asks.
+            if (!extended || !start.startsWith(QLatin1String("the user asks")))
+                QTest::newRow(qPrintable(how + QStringLiteral(", ") + start)) << extended << start;
+        }
+    }
+}
+
+// A collection the user asked for (the map's VLAN update, which the user waits for)
+// reads as the user's, before the monitor's polls of the same switch; the monitor's own
+// collection does not; and once the user asks for a collection already under way, its
+// remaining reads are the user's.
+void TestNetworkVlan::readsForTheUserAreTheUsers()
+{
+    QFETCH(bool, extended);
+    QFETCH(QString, start);
+    Fixture f;
+    const QByteArray s1 = M(QStringLiteral("S1"));
+    f.Switch(s1);
+    FakeNetworkController::Device device;
+    if (extended)
+        device.offered = {QStringLiteral("vlan-port-vlan-all")};
+    device.vlans.insert(1, Vlans({{1, 1}}));
+    f.facade.SetDevice(s1, device);
+    for (quint32 port = 1; port <= 4; ++port)
+        f.registry->SetModelPortInfo(s1, port, 5, 0, 0, 0, 0, 0.0, 0, SET_PORT_INFO_PORT_THREAD);
+    f.host.Select(s1);
+    f.host.dispStatus = 0;
+    const QString first = extended ? QStringLiteral("GetVlanPortVlanAll") : QStringLiteral("GetVlanId:1");
+    std::atomic<int> joined{-2}; // the user's ask: -2 not made, else its result
+    if (start == QLatin1String("the user asks while the monitor's runs")) {
+        CNetworkManager *network = f.network.get();
+        f.facade.SetOnCall([network, first, s1, &joined](const QString &call) {
+            if (call == first)
+                joined.store(network->StartVlanInfoUpdateThreadForce(s1, 4));
+        });
+    }
+    if (start == QLatin1String("asked by the user"))
+        QCOMPARE(f.network->StartVlanInfoUpdateThreadForce(s1, 4), 0);
+    else
+        QCOMPARE(f.network->StartVlanInfoUpdateThread(s1, 4), 0);
+    QTRY_VERIFY(f.network->IsFinishVlanInfoUpdateThread(false));
+    f.facade.SetOnCall(nullptr);
+    if (start == QLatin1String("the user asks while the monitor's runs"))
+        QCOMPARE(joined.load(), 0);
+    const QStringList reads = extended ? QStringList{QStringLiteral("GetVlanPortVlanAll")}
+                                       : QStringList{QStringLiteral("GetVlanId:1"), QStringLiteral("GetVlanId:2"),
+                                                     QStringLiteral("GetVlanId:3"), QStringLiteral("GetVlanId:4")};
+    for (const QString &read : reads) {
+        QCOMPARE(f.facade.count(read), 1);
+        // The read that was under way when the user asked stays the monitor's.
+        const bool users =
+            start == QLatin1String("asked by the user") || (joined.load() == 0 && read != first);
+        QVERIFY2(f.facade.userCount(read) == (users ? 1 : 0),
+                 qPrintable(QStringLiteral("%1 made as the user's: %2").arg(read).arg(f.facade.userCount(read))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNetworkVlan)
