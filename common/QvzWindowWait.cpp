@@ -1,6 +1,7 @@
 #include "common/QvzWindowWait.h"
 
 #include "common/QvzLog.h"
+#include "common/QvzWorkerThread.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -8,12 +9,31 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 std::atomic<bool> g_ending{false};
+
+// Ends the process once its bound has passed.
+class CQvzEndBound : public CQvzWorkerThread
+{
+public:
+    explicit CQvzEndBound(qint64 ms) : m_ms(qMax<qint64>(0, ms)) {}
+
+protected:
+    void run() override
+    {
+        if (!SleepFor(static_cast<int>(qMin<qint64>(m_ms, 0x7fffffff)), StopOnly))
+            return;
+        std::fprintf(stderr, "the program's end took longer than %lld ms: it ends now, leaving its workers\n",
+                     static_cast<long long>(m_ms));
+        std::fflush(nullptr);
+        _exit(0);
+    }
+
+private:
+    const qint64 m_ms;
+};
 std::atomic<int> g_reports{0};
 } // namespace
 
@@ -54,16 +74,10 @@ void EndProgramWithin(qint64 ms)
     static std::atomic<bool> armed{false};
     if (armed.exchange(true))
         return;
-    // A thread of its own, not a QThread: it must run while the application object,
-    // the event loop and every component are being taken down. It is never joined:
-    // the process ends under it when the end is done in time.
-    std::thread([ms] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(qMax<qint64>(0, ms)));
-        std::fprintf(stderr, "the program's end took longer than %lld ms: it ends now, leaving its workers\n",
-                     static_cast<long long>(ms));
-        std::fflush(nullptr);
-        _exit(0);
-    }).detach();
+    // A worker of its own that nothing stops: it must run on while the application
+    // object, the event loop and every component are taken down, and is never deleted
+    // or waited for: the process ends under it when the end is done in time.
+    (new CQvzEndBound(ms))->start();
 }
 
 } // namespace QvzWindowWait
