@@ -98,7 +98,12 @@ bool QvzIniStore::OwnValueAt(QSettings::SettingsMap::const_iterator it) const
 {
     if (m_bounds.ownLineBytes <= 0)
         return true;
-    const int line = QvzIniLineBytes(it.key(), it.value());
+    // Text is measured in its longer spelling too, as the bytes the program may take it
+    // as and write back (each character up to three bytes, each byte escaped): a value
+    // read here is then within the bound however the program writes it again.
+    int line = QvzIniLineBytes(it.key(), it.value());
+    if (line >= 0 && it.value().userType() == QMetaType::QString)
+        line = qMax(line, QvzIniLineBytes(it.key(), QVariant(it.value().toByteArray())));
     return line >= 0 && line <= m_bounds.ownLineBytes;
 }
 
