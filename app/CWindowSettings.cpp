@@ -47,18 +47,25 @@ std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore()
 {
     if (!m_storeUsable)
         return nullptr;
-    auto store = std::make_unique<QvzIniStore>(WindowSettingsStorePath(), kMaxWindowSettingsFileBytes);
-    // A FIFO in its place, or a file of a size the window never writes, is set aside as
+    auto store = std::make_unique<QvzIniStore>(
+        WindowSettingsStorePath(),
+        StQvzIniBounds{kMaxWindowSettingsFileBytes, kMaxWindowSettingsReadBytes, kMaxWindowSettingsLineBytes});
+    // The keys the window read at its start are its own in every later save too.
+    store->addOwnKeys(m_ownKeys);
+    // A FIFO in its place, or a file of a size the window never reads, is set aside as
     // ".bad" (a copy of its bytes) and the window starts from its defaults.
     if (store->load() < 0) {
-        // Nothing of it is read, and nothing is written over it: the user's file stays
-        // as it is.
+        // Nothing is written over it for the rest of the run: the user's file stays as
+        // it is. What could be read of it (all but the lines a mend would have left out,
+        // when the disk took no mend) is what the window uses.
         m_storeUsable = false;
         qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
                                    << "could not be read whole, set aside or mended: the window keeps its settings in"
                                       " memory only"
-                                   << (m_storeRead ? "from now on" : "and starts from the defaults");
-        return nullptr;
+                                   << (m_storeRead ? "from now on"
+                                                   : store->found() ? "and starts from what it read of it"
+                                                                    : "and starts from the defaults");
+        return store->found() ? std::move(store) : nullptr;
     }
     return store;
 }
@@ -90,6 +97,19 @@ int CWindowSettings::readSettings()
             shown = true;
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
+    if (store) {
+        m_ownKeys = store->ownKeys();
+        // A store past its bound is saved at once within it, with the values the window
+        // just read (kept whole as ".bad" first), so every later save can be written.
+        // When the disk takes no such save, the file stays as it is and the window keeps
+        // what it read in memory.
+        if (store->oversized() && store->writable() && !store->sync()) {
+            m_storeUsable = false;
+            qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
+                                       << "could not be saved within its bound: the window keeps what it read in"
+                                          " memory only";
+        }
+    }
     return 0;
 }
 

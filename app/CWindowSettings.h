@@ -13,9 +13,11 @@
 // it lacks ("Korvane.conf", the copies under XDG_CONFIG_DIRS), through the program's
 // own store (common/QvzIniStore.h): read bounded by our own INI reader, which never
 // streams an object, written whole, no lock file taken or looked at. What the window
-// never writes is set aside as ".bad" and the window starts from its defaults; one
-// that can be neither read whole nor set aside is not written, and the window keeps
-// its settings in memory.
+// never writes (a FIFO, a file of more than a megabyte) is set aside as ".bad" and the
+// window starts from its defaults. A store it can read is always read, and can always
+// be saved again: what must go to keep a save within the bound is what the window does
+// not use, kept in ".bad" first. One that can be neither set aside nor mended is not
+// written, and the window keeps in memory what it read of it.
 //
 // Threads: the GUI thread, except the registered VLAN list, the monitoring values and
 // the "setting.ini" values, which the components read at any time (the list and the
@@ -33,6 +35,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -150,6 +153,7 @@ private:
     bool m_layoutSavePending = false;
     bool m_storeUsable = true;
     bool m_storeRead = false;
+    QSet<QString> m_ownKeys; // the store's keys the window read at its start
     QByteArray m_geometry;
     QByteArray m_windowState;
     QByteArray m_networkIF; // the user's choice, as saved at the last exit

@@ -125,6 +125,22 @@ constexpr long long kMaxSettingIniFileBytes = 64 * 1024;
 // every open, would take minutes over one of a few hundred megabytes.
 constexpr long long kMaxWindowSettingsFileBytes = 64 * 1024;
 
+// The longest line the window writes there: the geometry's (under 300 bytes) or the
+// state's (under 400). A value of one of its keys whose line is longer is none the
+// window wrote: when a save must leave out what the window does not use, it goes too.
+constexpr int kMaxWindowSettingsLineBytes = 1024;
+
+// A store larger than kMaxWindowSettingsFileBytes (a person's comments, keys of another
+// program's) is still read, up to this, for the values the window uses: the window
+// starts from what it read, the store is kept whole as ".bad" and saved again without
+// what the window does not use (its forty-odd keys of at most a line of
+// kMaxWindowSettingsLineBytes each: far within kMaxWindowSettingsFileBytes). Our own
+// INI reader takes a few milliseconds over such a file; a larger one is no store of
+// ours and is set aside whole.
+constexpr long long kMaxWindowSettingsReadBytes = 1024 * 1024;
+static_assert(64LL * kMaxWindowSettingsLineBytes <= kMaxWindowSettingsFileBytes,
+              "the window's own keys, each a line at its longest, fit a store within its bound");
+
 // ---- "oui.txt" ----
 
 // The IEEE's list of OUI assignments (Debian's ieee-data), copied next to the

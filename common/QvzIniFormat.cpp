@@ -295,11 +295,12 @@ void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QString
             continue;
         const QStringList elements = QvzIniValueElements(line.value, EQvzIniText::kUtf8);
         const QStringList latin1 = QvzIniValueElements(line.value, EQvzIniText::kLatin1);
+        // Either decoding of the raw bytes may spell an object: the line is never taken, so
+        // the key keeps what an earlier line gave it, as in the file saved without it.
         bool object = false;
-        for (const QString &element : elements)
+        for (const QString &element : elements + latin1)
             object = object || IsObjectSpelling(element);
         if (object) {
-            map->remove(key);
             if (dropped)
                 dropped->append(key);
             continue;
@@ -367,6 +368,16 @@ bool QvzIniWriteMap(const QSettings::SettingsMap &map, QByteArray *bytes)
     }
     *bytes = out;
     return true;
+}
+
+int QvzIniLineBytes(const QString &key, const QVariant &value)
+{
+    QByteArray line;
+    AppendEscapedKey(key.mid(key.indexOf(QLatin1Char('/')) + 1), line);
+    line += '=';
+    if (!AppendValue(value, line))
+        return -1;
+    return line.size() + 1;
 }
 
 bool QvzIniReadDevice(QIODevice &device, QSettings::SettingsMap &map)

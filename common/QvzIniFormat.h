@@ -38,6 +38,11 @@ void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QString
 // arrays, lists of those, sizes, points and rectangles).
 bool QvzIniWriteMap(const QSettings::SettingsMap &map, QByteArray *bytes);
 
+// The bytes of the line QvzIniWriteMap writes for `key` ("group/key": its last part is
+// written in the group's section) and `value`, line feed included; -1 when the value
+// has no INI form.
+int QvzIniLineBytes(const QString &key, const QVariant &value);
+
 // QSettings' read and write functions of the format. The write function writes the
 // whole text to `device` and returns false unless every byte was taken (and, for a
 // file, flushed), so QSettings never commits a file cut short.

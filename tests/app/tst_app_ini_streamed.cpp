@@ -354,7 +354,8 @@ void TestAppIniStreamed::startReadsAroundStreamedValues()
 // opened or read whole, and the window starts from its defaults (and writes them at
 // its end). One that can be neither mended nor set aside (its folder immutable, or an
 // older ".bad" that is a folder no rename or save replaces, which holds as root too)
-// is neither read nor written: the defaults, and the file as it was.
+// is not written: the file as it was, and the window uses what it could read of it
+// (the defaults when that was nothing).
 void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore_data()
 {
     QTest::addColumn<QString>("what");
@@ -362,17 +363,21 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore_data()
     QTest::addColumn<QString>("hindrance");
     QTest::addColumn<QString>("keptAs");
     QTest::addColumn<QString>("storeAfter");
+    QTest::addColumn<bool>("readWhatItCould");
 
     const QByteArray garbled = "[General]\nsplitter1=" + kGarbled + "\n[BasicConfigInfo]\nMoniTimeStopPoe=12\n";
-    QTest::newRow("FIFO") << "fifo" << QByteArray() << "" << "fifo" << "written";
-    QTest::newRow("sparse, 1.9 GB") << "sparse 1900000000" << QByteArray() << "" << "file" << "written";
-    QTest::newRow("one byte over the bound")
-        << QStringLiteral("over %1").arg(kMaxWindowSettingsFileBytes + 1) << QByteArray() << "" << "file" << "written";
-    QTest::newRow("garbled value, the folder immutable") << "text" << garbled << "immutable" << "none" << "as it was";
+    QTest::newRow("FIFO") << "fifo" << QByteArray() << "" << "fifo" << "written" << false;
+    QTest::newRow("sparse, 1.9 GB") << "sparse 1900000000" << QByteArray() << "" << "file" << "written" << false;
+    QTest::newRow("one byte over the largest read")
+        << QStringLiteral("over %1").arg(kMaxWindowSettingsReadBytes + 1) << QByteArray() << "" << "file" << "written"
+        << false;
+    QTest::newRow("garbled value, the folder immutable") << "text" << garbled << "immutable" << "none" << "as it was"
+                                                         << true;
     QTest::newRow("garbled value, an older .bad a folder") << "text" << garbled << "bad folder" << "folder"
-                                                          << "as it was";
-    QTest::newRow("FIFO, an older .bad a folder") << "fifo" << QByteArray() << "bad folder" << "folder" << "fifo";
-    QTest::newRow("a folder in its place") << "folder" << QByteArray() << "" << "none" << "folder";
+                                                          << "as it was" << true;
+    QTest::newRow("FIFO, an older .bad a folder") << "fifo" << QByteArray() << "bad folder" << "folder" << "fifo"
+                                                  << false;
+    QTest::newRow("a folder in its place") << "folder" << QByteArray() << "" << "none" << "folder" << false;
 }
 
 void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
@@ -382,6 +387,7 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
     QFETCH(QString, hindrance);
     QFETCH(QString, keptAs);
     QFETCH(QString, storeAfter);
+    QFETCH(bool, readWhatItCould);
 
     QTemporaryDir home;
     QTemporaryDir data;
@@ -432,8 +438,9 @@ void TestAppIniStreamed::startSetsAsideAStoreThatIsNoStore()
         // A child blocked on the FIFO was killed; nothing else waits on it.
         QFAIL(qPrintable(failure));
     }
-    // The defaults: none of the store's values, and the data folder read as ever.
-    const QString missing = Missing({QStringLiteral("poe=5"), QStringLiteral("slave=3"), QStringLiteral("netif="),
+    // The defaults, or what could be read, and the data folder read as ever.
+    const QString missing = Missing({readWhatItCould ? QStringLiteral("poe=12") : QStringLiteral("poe=5"),
+                                     QStringLiteral("slave=3"), QStringLiteral("netif="),
                                      QStringLiteral("bundle=250")},
                                     lines);
     if (!missing.isEmpty())
@@ -527,19 +534,24 @@ void TestAppIniStreamed::fallbackFilesAreNeverRead()
     QVERIFY(!QFile::exists(storePath + QStringLiteral(".bad")));
 }
 
-// A store of exactly the bound is the window's own and read; one byte more is none.
+// A store of exactly the bound is the window's own and read as it is; one past it is
+// read too, kept whole as ".bad" and saved within the bound; one past the largest read
+// is none.
 void TestAppIniStreamed::storeAtItsBoundIsKept_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("exactly the bound") << qint64(kMaxWindowSettingsFileBytes) << true;
-    QTest::newRow("one byte past it") << qint64(kMaxWindowSettingsFileBytes + 1) << false;
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("keptAsBad");
+    QTest::newRow("exactly the bound") << qint64(kMaxWindowSettingsFileBytes) << true << false;
+    QTest::newRow("one byte past it") << qint64(kMaxWindowSettingsFileBytes + 1) << true << true;
+    QTest::newRow("one byte past the largest read") << qint64(kMaxWindowSettingsReadBytes + 1) << false << true;
 }
 
 void TestAppIniStreamed::storeAtItsBoundIsKept()
 {
     QFETCH(qint64, size);
-    QFETCH(bool, kept);
+    QFETCH(bool, read);
+    QFETCH(bool, keptAsBad);
     QTemporaryDir home;
     QTemporaryDir data;
     QVERIFY(home.isValid() && data.isValid());
@@ -558,12 +570,13 @@ void TestAppIniStreamed::storeAtItsBoundIsKept()
     QString failure;
     if (!RunChild(home.path(), data.path(), {}, &lines, &failure))
         QFAIL(qPrintable(failure));
-    const QString missing = Missing({kept ? QStringLiteral("poe=12") : QStringLiteral("poe=5")}, lines);
+    const QString missing = Missing({read ? QStringLiteral("poe=12") : QStringLiteral("poe=5")}, lines);
     if (!missing.isEmpty())
         QFAIL(qPrintable(missing));
-    QCOMPARE(QFile::exists(storePath + QStringLiteral(".bad")), !kept);
-    if (!kept)
+    QCOMPARE(QFile::exists(storePath + QStringLiteral(".bad")), keptAsBad);
+    if (keptAsBad)
         QCOMPARE(FromFile(storePath + QStringLiteral(".bad")), bytes);
+    QVERIFY(QFileInfo(storePath).size() <= kMaxWindowSettingsFileBytes);
 }
 
 // The names created in `folder` while it was watched, as inotify reported them.

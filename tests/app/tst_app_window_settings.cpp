@@ -5,9 +5,11 @@
 #include "app/CWindowSettings.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniFormat.h"
+#include "common/QvzIniGuard.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/OwnTestHome.h"
 
 #include <QDir>
@@ -96,7 +98,12 @@ private slots:
     void vlanListHoldsWhatTheWindowsShow();
     void storeAsWrittenIsFarWithinItsBound();
     void everyKeyWrittenReadsBackAsQtReadsIt();
-    void storeAtItsBoundIsNeverWrittenPastIt();
+    void storeNearItsBoundTakesTheUsersChange_data();
+    void storeNearItsBoundTakesTheUsersChange();
+    void fullDiskDuringTheMendKeepsWhatWasRead_data();
+    void fullDiskDuringTheMendKeepsWhatWasRead();
+    void storeReadsTheSameAfterItsWriteBack_data();
+    void storeReadsTheSameAfterItsWriteBack();
 };
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
@@ -266,27 +273,108 @@ void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
         QCOMPARE(again.ListDisplayFlags()[i], flags[i]);
 }
 
-// A store at the reader's bound holding a key the window does not know, whose text Qt's
-// writer spells longer than the user did (a raw UTF-8 letter becomes a four-byte
-// escape): a change is not written past the bound, where the next start would set the
-// store aside. The save is refused and the user's store kept byte for byte; the
-// values read stay in use.
-void TestAppWindowSettings::storeAtItsBoundIsNeverWrittenPastIt()
+namespace {
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool PutStore(const QByteArray &bytes)
 {
     const QString path = WindowSettingsStorePath();
     QFile::remove(path);
-    QFile::remove(path + QStringLiteral(".bad"));
+    for (const QString &name : QDir(QFileInfo(path).absolutePath()).entryList({QFileInfo(path).fileName() + "*"}))
+        QFile::remove(QFileInfo(path).absolutePath() + QLatin1Char('/') + name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A store of `size` bytes holding a value of the window's and a key it does not use,
+// whose text Qt's writer spells longer than a person did (a raw letter becomes a
+// four-byte escape).
+QByteArray StoreWithUnknownKey(qint64 size)
+{
     QByteArray bytes = "[BasicConfigInfo]\nMoniTimeStopPoe=12\n\n[Other]\nunknown=";
     const QByteArray letter = "\xc3\xa9"; // U+00E9, written back as "\\xe9"
-    while (bytes.size() + letter.size() + 1 <= kMaxWindowSettingsFileBytes)
+    while (bytes.size() + letter.size() + 1 <= size)
         bytes += letter;
-    bytes += QByteArray(int(kMaxWindowSettingsFileBytes - 1 - bytes.size()), 'a') + "\n";
-    QCOMPARE(bytes.size(), int(kMaxWindowSettingsFileBytes));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    bytes += QByteArray(int(size - 1 - bytes.size()), 'a') + "\n";
+    return bytes;
+}
+
+} // namespace
+
+// A store the window reads can always be saved again with the user's change, however
+// near its bound or past it: what goes to keep the save within the bound is the key the
+// window does not use, kept in ".bad" (the user's file byte for byte), and the change
+// is there at the next start with the values read.
+void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("65,535 bytes") << qint64(kMaxWindowSettingsFileBytes - 1);
+    QTest::newRow("65,536 bytes, the bound") << qint64(kMaxWindowSettingsFileBytes);
+    QTest::newRow("65,537 bytes") << qint64(kMaxWindowSettingsFileBytes + 1);
+    QTest::newRow("500,000 bytes") << qint64(500000);
+    QTest::newRow("the largest read") << qint64(kMaxWindowSettingsReadBytes);
+}
+
+void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange()
+{
+    QFETCH(qint64, size);
+    const QString path = WindowSettingsStorePath();
+    const QByteArray bytes = StoreWithUnknownKey(size);
+    QCOMPARE(bytes.size(), int(size));
+    QVERIFY(PutStore(bytes));
+
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
     {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        CWindowSettings settings(form, window, host, nullptr);
+        host.settings = &settings;
+        QCOMPARE(settings.readSettings(), 0);
+        QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
+        settings.SetWritable();
+        StMonitoringSettings changed = settings.Monitoring();
+        changed.MoniTimeIntSlave = 7;
+        settings.ApplyMonitoringSettings(changed);
+        settings.writeSettings();
     }
+    QVERIFY2(QFileInfo(path).size() <= kMaxWindowSettingsFileBytes,
+             qPrintable(QStringLiteral("the store was written at %1 bytes").arg(QFileInfo(path).size())));
+    QCOMPARE(FileBytes(path + QStringLiteral(".bad")), bytes);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".bad.2")));
+    QSettings written(path, QvzIniFormat());
+    QVERIFY(!written.contains(QStringLiteral("Other/unknown")));
+
+    CWindowSettings again(form, window, host, nullptr);
+    host.settings = &again;
+    QCOMPARE(again.readSettings(), 0);
+    QCOMPARE(again.Monitoring().MoniTimeIntSlave, 7);
+    QCOMPARE(again.Monitoring().MoniTimeStopPoe, 12);
+}
+
+// A disk that takes no byte more while the store is mended at the start: the file stays
+// as it was, nothing more is written this run, and the window uses what it read of it,
+// never the defaults.
+void TestAppWindowSettings::fullDiskDuringTheMendKeepsWhatWasRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a value written as an object")
+        << QByteArray("[General]\nsplitter1=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)\n\n[BasicConfigInfo]\n"
+                      "MoniTimeStopPoe=12\n");
+    QTest::newRow("past the bound") << StoreWithUnknownKey(kMaxWindowSettingsFileBytes + 1);
+}
+
+void TestAppWindowSettings::fullDiskDuringTheMendKeepsWhatWasRead()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = WindowSettingsStorePath();
+    QVERIFY(PutStore(bytes));
 
     QMainWindow window;
     Ui::QVZmonitorClass form;
@@ -294,23 +382,73 @@ void TestAppWindowSettings::storeAtItsBoundIsNeverWrittenPastIt()
     CSettingsHost host;
     CWindowSettings settings(form, window, host, nullptr);
     host.settings = &settings;
-    QCOMPARE(settings.readSettings(), 0);
+    {
+        // Every write past the first 16 bytes of a file is refused (EFBIG), as on a full disk.
+        CFileSizeLimit full(16);
+        QVERIFY(full.IsSet());
+        QCOMPARE(settings.readSettings(), 0);
+    }
     QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
+    QCOMPARE(FileBytes(path), bytes);
     settings.SetWritable();
     StMonitoringSettings changed = settings.Monitoring();
     changed.MoniTimeIntSlave = 7;
     settings.ApplyMonitoringSettings(changed);
     settings.writeSettings();
+    QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
+    QCOMPARE(FileBytes(path), bytes);
+}
 
-    const QFileInfo after(path);
-    QVERIFY2(after.size() <= kMaxWindowSettingsFileBytes, qPrintable(QStringLiteral("the store was written at %1 bytes, over its bound of %2")
-                                                                          .arg(after.size())
-                                                                          .arg(kMaxWindowSettingsFileBytes)));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), bytes);
-    QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
-    QCOMPARE(settings.Monitoring().MoniTimeIntSlave, 7);
+// A key given twice, one of its lines a value the INI reader would stream, and such a
+// line under a section name no reader takes: the window reads at its start what it reads
+// after it wrote the store back, and the store is mended (kept as ".bad") exactly when
+// it held such a line.
+void TestAppWindowSettings::storeReadsTheSameAfterItsWriteBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("networkIF");
+    QTest::addColumn<bool>("mended");
+    const QByteArray streamed = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\0)";
+    QTest::newRow("the later line streamed") << "[General]\nNetworkIF=abc\nNetworkIF=" + streamed << QByteArray("abc")
+                                             << true;
+    QTest::newRow("the earlier line streamed") << "[General]\nNetworkIF=" + streamed + "\nNetworkIF=abc\n"
+                                               << QByteArray("abc") << true;
+    QTest::newRow("plain lines, the later counts") << QByteArray("[General]\nNetworkIF=abc\nNetworkIF=def\n")
+                                                   << QByteArray("def") << false;
+    QTest::newRow("a NUL in a section name") << QByteArray("[\0General]\nNetworkIF=", 21) + streamed
+                                             << QByteArray() << true;
+    QTest::newRow("a control character in a section name")
+        << "[\x01General]\nNetworkIF=abc\n[General]\nNetworkIF=" + streamed << QByteArray() << true;
+}
+
+void TestAppWindowSettings::storeReadsTheSameAfterItsWriteBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, networkIF);
+    QFETCH(bool, mended);
+    const QString path = WindowSettingsStorePath();
+    QVERIFY(PutStore(bytes));
+
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    {
+        CWindowSettings settings(form, window, host, nullptr);
+        host.settings = &settings;
+        QCOMPARE(settings.readSettings(), 0);
+        QCOMPARE(settings.SavedNetworkIF(), networkIF);
+        QCOMPARE(QFile::exists(path + QStringLiteral(".bad")), mended);
+        if (mended)
+            QCOMPARE(FileBytes(path + QStringLiteral(".bad")), bytes);
+        QCOMPARE(FileBytes(path), QvzIniWithoutStreamedValues(bytes));
+        settings.writeSettings();
+    }
+    QCOMPARE(QvzIniWithoutStreamedValues(FileBytes(path)), FileBytes(path));
+    CWindowSettings again(form, window, host, nullptr);
+    host.settings = &again;
+    QCOMPARE(again.readSettings(), 0);
+    QCOMPARE(again.SavedNetworkIF(), networkIF);
 }
 
 QTEST_MAIN(TestAppWindowSettings)

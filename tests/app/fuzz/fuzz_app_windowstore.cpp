@@ -7,13 +7,15 @@
 // Beyond not crashing it checks what the window promises: the fallback files are never
 // read nor touched; the store is kept as ".bad" and mended exactly when it holds
 // values the INI reader would stream into objects, and otherwise only read; every
-// monitoring value lies within its range and the columns follow their flags; and what
-// the window writes at its end holds no such value, needs no mending, and reads back
-// the same at the next start. The process dies the moment anything enters QVariant's
+// monitoring value lies within its range and the columns follow their flags; a change
+// of the user's is saved; and what the window writes at its end stays within the
+// store's bound, holds no such value, needs no mending, and reads back the same at the
+// next start. The process dies the moment anything enters QVariant's
 // stream reader, whatever the value it was about to decode.
 
 #include "app/CWindowSettings.h"
 #include "app/MonitoringSettingsStore.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzIniGuard.h"
 #include "views/QvzUserDialogs.h"
 #include "support/FuzzChecks.h"
@@ -177,10 +179,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (mended != bytes)
             Fuzz::Check(FileBytes(bad) == bytes);
         Fuzz::Check(FileBytes(store) == mended);
+        // A change of the user's: every store the window reads takes it.
+        settings.SetWritable();
+        StMonitoringSettings changed = read;
+        changed.MoniTimeStopPoe = read.MoniTimeStopPoe % 60 + 1;
+        settings.ApplyMonitoringSettings(changed);
+        read = settings.Monitoring();
+        Fuzz::Check(read.MoniTimeStopPoe == changed.MoniTimeStopPoe);
         settings.writeSettings();
     }
-    // What the window writes needs no mending at the next start, and reads back the same.
+    // What the window writes stays within its bound, needs no mending at the next start,
+    // and reads back the same, the user's change with it.
     const QByteArray written = FileBytes(store);
+    Fuzz::Check(written.size() <= kMaxWindowSettingsFileBytes);
     Fuzz::Check(QvzIniWithoutStreamedValues(written) == written);
     QFile::remove(bad);
     {
