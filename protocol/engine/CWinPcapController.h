@@ -629,6 +629,19 @@ private:
         // terminated meanwhile (the switch is not held any more); wentBetween tells
         // whether a user's request did go.
         bool LetUserGoFirst(bool *wentBetween = nullptr);
+        // Between two pages that belong together: the pages read so far belong with the
+        // next (SetPagesBelongTogether), a waiting user's request goes first, and the
+        // read starts over (startOver) when one did go between. False as LetUserGoFirst.
+        bool NextPageTogether(const std::function<void()> &startOver)
+        {
+            SetPagesBelongTogether(true);
+            bool wentBetween = false;
+            if (!LetUserGoFirst(&wentBetween))
+                return false;
+            if (wentBetween)
+                startOver();
+            return true;
+        }
         bool GiveWayInAttempt();
 
     private:

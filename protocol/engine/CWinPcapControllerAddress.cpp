@@ -241,13 +241,7 @@ quint32 CWinPcapController::FunctionRequestGetStatusMacAddressPort(const unsigne
         if (reply.moreFlag == 0)
             return 0;
         ++page;
-        // The pages read so far belong with the next: a user's request that goes
-        // between them makes the read start over.
-        hold.SetPagesBelongTogether(true);
-        bool wentBetween = false;
-        if (!hold.LetUserGoFirst(&wentBetween))
+        if (!hold.NextPageTogether(startOver))
             return QVZ_ERR_GENERAL;
-        if (wentBetween)
-            startOver();
     }
 }

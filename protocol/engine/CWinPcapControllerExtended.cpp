@@ -162,14 +162,8 @@ quint32 CWinPcapController::RunExtendedExchange(const unsigned char *mac, StWPCE
             if (reply.moreFlag != 1)
                 return 0;
             ++sequenceIndex;
-            // The pages read so far belong with the next: a user's request that goes
-            // between them makes the exchange start over.
-            hold.SetPagesBelongTogether(true);
-            bool wentBetween = false;
-            if (!hold.LetUserGoFirst(&wentBetween))
+            if (!hold.NextPageTogether(startOver))
                 return QVZ_ERR_GENERAL;
-            if (wentBetween)
-                startOver();
             continue;
         }
         if (reply.replyType == kReplyNotOffered)

@@ -659,21 +659,10 @@ void TestAppDevList::terminalKindPictureNotRegularNeverWaits_data()
 void TestAppDevList::terminalKindPictureNotRegularNeverWaits()
 {
     QFETCH(bool, link);
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    const QString fifo = folder + QStringLiteral("zz_fifo_%1.png").arg(pid);
-    const QString name = link ? QStringLiteral("zz_fifolink_%1.png").arg(pid) : QFileInfo(fifo).fileName();
-    struct Remove {
-        QStringList paths;
-        ~Remove()
-        {
-            for (const QString &path : paths)
-                QFile::remove(path);
-        }
-    } remove{{fifo, folder + name}};
-    QVERIFY(CFifoWatchdog::Make(fifo));
-    if (link)
-        QVERIFY(QFile::link(fifo, folder + name));
+    const CIconFolderFifo icon(link);
+    QVERIFY(icon.Made());
+    const QString fifo = icon.Fifo();
+    const QString name = icon.Name();
 
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);

@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -75,4 +78,39 @@ private:
     bool m_stop = false; // under m_lock
     std::atomic<bool> m_freed{false};
     std::thread m_thread; // last: it starts once the members it uses are made
+};
+
+// A FIFO in the icon folder beside the test's executable, named as a label file names a
+// device's picture: the FIFO itself, or a link to it. Both are removed again with it.
+class CIconFolderFifo
+{
+public:
+    explicit CIconFolderFifo(bool link)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/icon/");
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        m_fifo = folder + QStringLiteral("zz_fifo_%1.png").arg(pid);
+        m_name = link ? QStringLiteral("zz_fifolink_%1.png").arg(pid) : QFileInfo(m_fifo).fileName();
+        m_paths = QStringList{m_fifo, folder + m_name};
+        m_made = CFifoWatchdog::Make(m_fifo) && (!link || QFile::link(m_fifo, folder + m_name));
+    }
+    ~CIconFolderFifo()
+    {
+        for (const QString &path : m_paths)
+            QFile::remove(path);
+    }
+    CIconFolderFifo(const CIconFolderFifo &) = delete;
+    CIconFolderFifo &operator=(const CIconFolderFifo &) = delete;
+
+    bool Made() const { return m_made; }
+    // The FIFO's path, for its watchdog.
+    QString Fifo() const { return m_fifo; }
+    // The picture's file name as a label file gives it.
+    QString Name() const { return m_name; }
+
+private:
+    QString m_fifo;
+    QString m_name;
+    QStringList m_paths;
+    bool m_made = false;
 };
