@@ -40,6 +40,8 @@ missing first, then fuzzes every fuzz target, or the TARGETs named, for SECONDS 
   build-fuzz/crashes/<target>/       crashing, hanging and leaking inputs
   build-fuzz/fuzz/<target>/reports   the sanitizer report of each new one
 MESHLOOK_FUZZ_JOBS=N sets the number of workers and build jobs (default: every core).
+Several runs may share build-fuzz/ at once, each naming its own targets: their builds
+take turns, their fuzzing runs side by side.
 The exit status is 1 when a run found a new crash or a target did not run.
 --help, -h prints this text; nothing is installed, built or run.
 EOF
@@ -76,6 +78,12 @@ done
 
 "$root/scripts/install-deps.sh"
 
+# Several runs may share the folder (each on its own targets, MESHLOOK_FUZZ_JOBS=1):
+# the configure and the build take turns under one lock, the fuzzing runs side by side.
+mkdir -p "$build"
+exec 9>"$build/.build.lock"
+flock 9
+
 # The compiler is chosen once, when the folder is first configured.
 configure=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1
   -DMESHLOOK_FUZZ=ON -DMESHLOOK_TESTS=ON -DMESHLOOK_WERROR=OFF)
@@ -111,6 +119,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+flock -u 9
 
 # libFuzzer reports a sanitizer error as a crash and keeps the input. Leaks are
 # checked per input by libFuzzer itself.
