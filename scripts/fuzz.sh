@@ -62,16 +62,20 @@ if [ "$seconds" -lt 1 ] || ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
 fi
 # Every argument is checked before anything is installed or built: the targets are
 # the ones the source tree declares (meshlook_add_fuzz_target), so a misspelt name
-# or an option fails at once, not after the whole configure.
-declared=$(grep -rhoE --include=CMakeLists.txt 'meshlook_add_fuzz_target\([A-Za-z0-9_]+' "$root/tests" 2>/dev/null |
+# or an option fails at once, not after the whole configure. A target declared in a
+# loop (fuzz_dante_routing_${kind}) stands for each name with something in its
+# variable's place; the configured list checks those names exactly further on.
+declared=$(grep -rhoE --include=CMakeLists.txt 'meshlook_add_fuzz_target\([A-Za-z0-9_${}]+' "$root/tests" 2>/dev/null |
   sed -E 's/.*\(//' | sort -u || true)
+shown=$(sed -E 's/\$\{([A-Za-z0-9_]+)\}/<\1>/g' <<<"$declared" | tr '\n' ' ')
+patterns=$(sed -E 's/\$\{[A-Za-z0-9_]+\}/[A-Za-z0-9_]+/g; s/^/^/; s/$/$/' <<<"$declared")
 for t in "$@"; do
   if [[ $t == -* ]]; then
     echo "fuzz.sh: unknown option '$t'" >&2
     usage
   fi
-  if ! grep -qxF -- "$t" <<<"$declared"; then
-    echo "fuzz.sh: no fuzz target '$t'; there are: $(tr '\n' ' ' <<<"$declared")" >&2
+  if [ -z "$declared" ] || ! grep -qE -- "$patterns" <<<"$t"; then
+    echo "fuzz.sh: no fuzz target '$t'; there are: $shown" >&2
     exit 2
   fi
 done

@@ -3,6 +3,7 @@
 #include "IQvzSettingCommandContext.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzRequestSender.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "facade/IQvzNetworkController.h"
@@ -11,6 +12,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -52,43 +54,181 @@ void RegisterSettingCommandTypes()
     qRegisterMetaType<QList<int>>("QList<int>");
 }
 
-CJXQ4700SettingThread::CJXQ4700SettingThread(QObject *parent) : QObject(parent)
+// One command's run on the worker: the copy of the window's working data it acts on, the
+// window's answers as they were when it started, and what it leaves for the window's
+// thread. The worker touches nothing else of the window.
+struct StSettingCommandRun : public IQvzSettingCommandContext {
+    enum After { Report, WriteNameBack, FinishReset };
+
+    // Taken on the window's thread when the command starts.
+    int kind = 0;
+    int item = 0;
+    QVariant value;
+    int portIndex = -1;
+    IQvzNetworkController *facade = nullptr;
+    CJXQ4700SettingData data;
+    nowData_Switch_t switchBefore;
+    nowData_Port_t portBefore;
+    int dispModelType = 0;
+    EModelNameType modelNameType = MODELNAME_TERMINAL;
+    std::array<bool, SETTING_PORT_COUNT> linkup{};
+    QString nameToWrite; // a name try
+
+    // Left by the run.
+    SETTING_MESSAGE_E message = SETTING_MESSAGE_COMPLETE;
+    After after = Report;
+    QString resetName;
+    bool notifyPorts = false;
+    bool nameWritten = false;
+
+    IQvzNetworkController *NetworkController() override { return facade; }
+    CJXQ4700SettingData *SettingData() override { return &data; }
+    int getDispModelType(const QByteArray &) override { return dispModelType; }
+    bool isPortLinkup(unsigned port) override { return port >= 1 && port <= unsigned(SETTING_PORT_COUNT) && linkup[port - 1]; }
+    EModelNameType ModelNameTypeOf(const QByteArray &) override { return modelNameType; }
+    void NotifyPortConnectUpdateRequest() override { notifyPorts = true; }
+    // Both belong to the end of a factory reset, which runs on the window's thread.
+    int ReadLabelSettingVlanList(QList<vlanData_t> *) override { return 0; }
+    QList<int> OtherSwitchVlanIds() override { return {}; }
+};
+
+namespace {
+
+// ---- Back into the window's working data: what the command changed, and only that ----
+
+bool sameMirroring(const stMirroringAll &a, const stMirroringAll &b)
 {
-    m_nameRetry.setSingleShot(true);
-    connect(&m_nameRetry, &QTimer::timeout, this, &CJXQ4700SettingThread::retryName);
+    if (a.mirrorCount != b.mirrorCount || a.mirrors.size() != b.mirrors.size())
+        return false;
+    return std::equal(a.mirrors.cbegin(), a.mirrors.cend(), b.mirrors.cbegin(),
+                      [](const stMirroringAllEntry &x, const stMirroringAllEntry &y) {
+                          return x.snifferPort == y.snifferPort && x.monitoredCount == y.monitoredCount
+                              && x.monitoredPorts == y.monitoredPorts;
+                      });
 }
 
-CJXQ4700SettingThread::~CJXQ4700SettingThread() = default;
-
-long CJXQ4700SettingThread::startRequest(IQvzSettingCommandContext *context)
+template <typename T>
+void takeChanged(const T &before, const T &after, T &target)
 {
-    m_context = context;
-    return 0;
+    if (!(before == after))
+        target = after;
 }
 
-long CJXQ4700SettingThread::stopRequest()
+void takeChanged(const stMirroringAll &before, const stMirroringAll &after, stMirroringAll &target)
 {
-    m_nameRetry.stop();
-    m_nameTries = 0;
-    return 0;
+    if (!sameMirroring(before, after))
+        target = after;
 }
 
-bool CJXQ4700SettingThread::ready(unsigned char *mac)
+void takeChanged(const tagVlanData_t &before, const tagVlanData_t &after, tagVlanData_t &target)
+{
+    takeChanged(before.mode, after.mode, target.mode);
+    takeChanged(before.accessVlan, after.accessVlan, target.accessVlan);
+    takeChanged(before.trunkVlanList, after.trunkVlanList, target.trunkVlanList);
+}
+
+// Element by element: a port the command did not touch keeps what the window holds.
+template <typename T, std::size_t N>
+void takeChanged(const std::array<T, N> &before, const std::array<T, N> &after, std::array<T, N> &target)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        takeChanged(before[i], after[i], target[i]);
+}
+
+// A field added to either record is merged here too: the sizes below fail to build until it is.
+static_assert(sizeof(nowData_Switch_t) == 192, "merge every field of nowData_Switch_t in mergeSwitch");
+static_assert(sizeof(nowData_Port_t) == 5472, "merge every field of nowData_Port_t in mergePort");
+
+void mergeSwitch(const nowData_Switch_t &b, const nowData_Switch_t &a, nowData_Switch_t &t)
+{
+    takeChanged(b.systemName, a.systemName, t.systemName);
+    takeChanged(b.powerSavingMode, a.powerSavingMode, t.powerSavingMode);
+    takeChanged(b.loopDetectCount, a.loopDetectCount, t.loopDetectCount);
+    takeChanged(b.loopDetectLinkdown, a.loopDetectLinkdown, t.loopDetectLinkdown);
+    takeChanged(b.loopRecoveryTimer, a.loopRecoveryTimer, t.loopRecoveryTimer);
+    takeChanged(b.mirroringUse, a.mirroringUse, t.mirroringUse);
+    takeChanged(b.mirroringDestPort, a.mirroringDestPort, t.mirroringDestPort);
+    takeChanged(b.mirroringSrc, a.mirroringSrc, t.mirroringSrc);
+    takeChanged(b.vlanList, a.vlanList, t.vlanList);
+    takeChanged(b.ledMode, a.ledMode, t.ledMode);
+    takeChanged(b.eee, a.eee, t.eee);
+    takeChanged(b.flowControlSystemUse, a.flowControlSystemUse, t.flowControlSystemUse);
+    takeChanged(b.loopDetectSystemUse, a.loopDetectSystemUse, t.loopDetectSystemUse);
+    takeChanged(b.qosSystemUse, a.qosSystemUse, t.qosSystemUse);
+    takeChanged(b.igmpSnoopingSystemUse, a.igmpSnoopingSystemUse, t.igmpSnoopingSystemUse);
+    takeChanged(b.mirroringAll, a.mirroringAll, t.mirroringAll);
+}
+
+void mergePort(const nowData_Port_t &b, const nowData_Port_t &a, nowData_Port_t &t)
+{
+    takeChanged(b.portUse, a.portUse, t.portUse);
+    takeChanged(b.autoCrossover, a.autoCrossover, t.autoCrossover);
+    takeChanged(b.speed, a.speed, t.speed);
+    takeChanged(b.speedDownshift, a.speedDownshift, t.speedDownshift);
+    takeChanged(b.flowControl, a.flowControl, t.flowControl);
+    takeChanged(b.loopDetectPortUse, a.loopDetectPortUse, t.loopDetectPortUse);
+    takeChanged(b.blockingControlPacket, a.blockingControlPacket, t.blockingControlPacket);
+    takeChanged(b.blockingDataPacket, a.blockingDataPacket, t.blockingDataPacket);
+    takeChanged(b.dscpRemarking, a.dscpRemarking, t.dscpRemarking);
+    takeChanged(b.shaping, a.shaping, t.shaping);
+    takeChanged(b.policing, a.policing, t.policing);
+    takeChanged(b.tagVlan, a.tagVlan, t.tagVlan);
+    takeChanged(b.multipleVlan, a.multipleVlan, t.multipleVlan);
+    takeChanged(b.txCounterType, a.txCounterType, t.txCounterType);
+    takeChanged(b.rxCounterType, a.rxCounterType, t.rxCounterType);
+    takeChanged(b.poeClass, a.poeClass, t.poeClass);
+    takeChanged(b.poeSupply, a.poeSupply, t.poeSupply);
+}
+
+// ---- The commands, on the worker ----------------------------------------------------------
+
+class CSettingCommands
+{
+public:
+    explicit CSettingCommands(StSettingCommandRun &run) : m_run(run), m_context(&run) {}
+
+    void runSwitch(int rowIdx, const QVariant &val);
+    void runPort(int rowIdx, const QVariant &val, int index);
+
+private:
+    bool ready(unsigned char *mac);
+    void report(SETTING_MESSAGE_E message) { m_run.message = message; }
+    bool failed(const char *operation, int line, quint32 code);
+    SETTING_MESSAGE_E setOnOff(int item, int value, const unsigned char *mac);
+    SETTING_MESSAGE_E setLoopDetect(const nowData_Switch_t &edited, const unsigned char *mac);
+    SETTING_MESSAGE_E setPortMirroring(const nowData_Switch_t &edited, const unsigned char *mac);
+    SETTING_MESSAGE_E deleteVlans(const QList<vlanData_t> &deleted, const unsigned char *mac);
+    SETTING_MESSAGE_E setMirroringAll(const unsigned char *mac);
+    // The factory reset: false when it ended at once (message set), true when it goes on
+    // on the window's thread.
+    bool factoryReset(const InitReqSetval_t &value, const unsigned char *mac, SETTING_MESSAGE_E &message);
+    // Item 1 for one family: message 2 on a failed write, unchanged otherwise.
+    void execPortActionMessage_JXQ4700(nowData_Port_t &value, int index, unsigned port, SETTING_MESSAGE_E &message);
+    void execPortActionMessage_JXQ4610(nowData_Port_t &value, int index, unsigned port, SETTING_MESSAGE_E &message);
+    // Item 14 for one family: message 2, 4 or 12 on failure.
+    void execTagVlanSetMessage_JXQ4700(nowData_Port_t *value, int index, unsigned port, SETTING_MESSAGE_E &message);
+    void execTagVlanSetMessage_JXQ4610(nowData_Port_t *value, int index, unsigned port, SETTING_MESSAGE_E &message);
+    void setQos(const QosSetval_t &q, int index, unsigned port, const unsigned char *mac, SETTING_MESSAGE_E &message);
+    void setMultipleVlan(const QList<int> &groups, int index, unsigned port, const unsigned char *mac,
+                         SETTING_MESSAGE_E &message);
+    void setFrameCounters(const nowData_Port_t &value, int index, unsigned port, const unsigned char *mac,
+                          SETTING_MESSAGE_E &message);
+
+    StSettingCommandRun &m_run;
+    IQvzSettingCommandContext *m_context;
+    const char *m_slot = ""; // the slot a failure line names
+};
+
+bool CSettingCommands::ready(unsigned char *mac)
 {
     memset(mac, 0, 6);
-    if (!m_context || !m_context->NetworkController() || !m_context->SettingData())
+    if (!m_context->NetworkController())
         return false;
     QVZCMN_ChgMacAddrStrToChar(m_context->SettingData()->settingMacAddr, mac);
     return true;
 }
 
-void CJXQ4700SettingThread::report(SETTING_MESSAGE_E message)
-{
-    const CJXQ4700SettingCommon common(nullptr);
-    emit MessageUpdate(common.getMessageTable(message));
-}
-
-bool CJXQ4700SettingThread::failed(const char *operation, int line, quint32 code)
+bool CSettingCommands::failed(const char *operation, int line, quint32 code)
 {
     if (code == 0)
         return false;
@@ -98,9 +238,8 @@ bool CJXQ4700SettingThread::failed(const char *operation, int line, quint32 code
 
 // ---- Switch items ------------------------------------------------------------------------
 
-void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
+void CSettingCommands::runSwitch(int rowIdx, const QVariant &val)
 {
-    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     m_slot = "execVRMPMessage_Switch";
     unsigned char mac[6];
     if (!ready(mac)) {
@@ -112,11 +251,11 @@ void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
     SETTING_MESSAGE_E message = SETTING_MESSAGE_COMPLETE;
 
     switch (rowIdx) {
-    case SWITCH_ITEM_NAME:
+    case CJXQ4700SettingThread::SWITCH_ITEM_NAME:
         if (failed("ChangeSwitchName", __LINE__, facade->ChangeSwitchName(val.toString(), mac)))
             message = SETTING_MESSAGE_FAILED;
         break;
-    case SWITCH_ITEM_POWER_SAVING: {
+    case CJXQ4700SettingThread::SWITCH_ITEM_POWER_SAVING: {
         const int mode = val.toInt();
         // No mode chosen: nothing to set and nothing to restart for.
         if (!chosenFlag(mode))
@@ -134,37 +273,37 @@ void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
                                                                          : SETTING_MESSAGE_REBOOT_DONE;
         break;
     }
-    case SWITCH_ITEM_LOOP_DETECT:
+    case CJXQ4700SettingThread::SWITCH_ITEM_LOOP_DETECT:
         message = setLoopDetect(val.value<nowData_Switch_t>(), mac);
         break;
-    case SWITCH_ITEM_PORT_MIRRORING:
+    case CJXQ4700SettingThread::SWITCH_ITEM_PORT_MIRRORING:
         message = setPortMirroring(val.value<nowData_Switch_t>(), mac);
         break;
-    case SWITCH_ITEM_VLAN_DELETE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_VLAN_DELETE:
         message = deleteVlans(val.value<QList<vlanData_t>>(), mac);
         break;
-    case SWITCH_ITEM_LED_MODE:
-    case SWITCH_ITEM_EEE:
-    case SWITCH_ITEM_FLOW_CONTROL:
-    case SWITCH_ITEM_LOOP_DETECT_USE:
-    case SWITCH_ITEM_QOS:
-    case SWITCH_ITEM_IGMP_SNOOPING:
+    case CJXQ4700SettingThread::SWITCH_ITEM_LED_MODE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_EEE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_FLOW_CONTROL:
+    case CJXQ4700SettingThread::SWITCH_ITEM_LOOP_DETECT_USE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_QOS:
+    case CJXQ4700SettingThread::SWITCH_ITEM_IGMP_SNOOPING:
         message = setOnOff(rowIdx, val.toInt(), mac);
         break;
-    case SWITCH_ITEM_MIRRORING_ALL:
+    case CJXQ4700SettingThread::SWITCH_ITEM_MIRRORING_ALL:
         message = setMirroringAll(mac);
         break;
-    case SWITCH_ITEM_COUNTER_RESET:
+    case CJXQ4700SettingThread::SWITCH_ITEM_COUNTER_RESET:
         if (failed("ClearCounter", __LINE__, facade->ClearCounter(mac)))
             message = SETTING_MESSAGE_FAILED;
         break;
-    case SWITCH_ITEM_RESTART:
+    case CJXQ4700SettingThread::SWITCH_ITEM_RESTART:
         message = failed("ReqRestart", __LINE__, facade->ReqRestart(mac)) ? SETTING_MESSAGE_FAILED
                                                                          : SETTING_MESSAGE_REBOOT_DONE;
         break;
-    case SWITCH_ITEM_FACTORY_RESET:
+    case CJXQ4700SettingThread::SWITCH_ITEM_FACTORY_RESET:
         if (factoryReset(val.value<InitReqSetval_t>(), mac, message))
-            return; // reported once the name is back
+            return; // reported once the reset has ended on the window's thread
         break;
     default:
         break; // an item without a command: nothing to send
@@ -172,7 +311,7 @@ void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
     report(message);
 }
 
-SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const unsigned char *mac)
+SETTING_MESSAGE_E CSettingCommands::setOnOff(int item, int value, const unsigned char *mac)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
@@ -180,23 +319,23 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const uns
     const char *name = "";
     quint32 code = 0;
     switch (item) {
-    case SWITCH_ITEM_LED_MODE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_LED_MODE:
         field = &now.ledMode;
         name = "SetLedBrightness";
         break;
-    case SWITCH_ITEM_EEE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_EEE:
         field = &now.eee;
         name = "Set EEE";
         break;
-    case SWITCH_ITEM_FLOW_CONTROL:
+    case CJXQ4700SettingThread::SWITCH_ITEM_FLOW_CONTROL:
         field = &now.flowControlSystemUse;
         name = "Set FlowControl";
         break;
-    case SWITCH_ITEM_LOOP_DETECT_USE:
+    case CJXQ4700SettingThread::SWITCH_ITEM_LOOP_DETECT_USE:
         field = &now.loopDetectSystemUse;
         name = "Set LoopDetect";
         break;
-    case SWITCH_ITEM_QOS:
+    case CJXQ4700SettingThread::SWITCH_ITEM_QOS:
         field = &now.qosSystemUse;
         name = "Set QoS";
         break;
@@ -208,15 +347,15 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const uns
     if (value == *field || !chosenFlag(value))
         return SETTING_MESSAGE_COMPLETE;
     switch (item) {
-    case SWITCH_ITEM_LED_MODE: code = facade->SetLedBrightness(value, mac); break;
-    case SWITCH_ITEM_EEE: {
+    case CJXQ4700SettingThread::SWITCH_ITEM_LED_MODE: code = facade->SetLedBrightness(value, mac); break;
+    case CJXQ4700SettingThread::SWITCH_ITEM_EEE: {
         int sent = value;
         code = facade->SetEnergySaving(mac, &sent);
         break;
     }
-    case SWITCH_ITEM_FLOW_CONTROL: code = facade->SetFlowControlSystemUse(mac, value); break;
-    case SWITCH_ITEM_LOOP_DETECT_USE: code = facade->SetLoopDetectSystemUse(mac, value); break;
-    case SWITCH_ITEM_QOS: code = facade->SetQoSSystemUse(mac, value); break;
+    case CJXQ4700SettingThread::SWITCH_ITEM_FLOW_CONTROL: code = facade->SetFlowControlSystemUse(mac, value); break;
+    case CJXQ4700SettingThread::SWITCH_ITEM_LOOP_DETECT_USE: code = facade->SetLoopDetectSystemUse(mac, value); break;
+    case CJXQ4700SettingThread::SWITCH_ITEM_QOS: code = facade->SetQoSSystemUse(mac, value); break;
     default: code = facade->SetIGMPSnoopingSystemUse(mac, value); break;
     }
     if (failed(name, __LINE__, code))
@@ -225,7 +364,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setOnOff(int item, int value, const uns
     return SETTING_MESSAGE_COMPLETE;
 }
 
-SETTING_MESSAGE_E CJXQ4700SettingThread::setLoopDetect(const nowData_Switch_t &edited, const unsigned char *mac)
+SETTING_MESSAGE_E CSettingCommands::setLoopDetect(const nowData_Switch_t &edited, const unsigned char *mac)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     nowData_Switch_t &now = m_context->SettingData()->nowDataSwitch();
@@ -252,7 +391,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setLoopDetect(const nowData_Switch_t &e
     return SETTING_MESSAGE_COMPLETE;
 }
 
-SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t &edited, const unsigned char *mac)
+SETTING_MESSAGE_E CSettingCommands::setPortMirroring(const nowData_Switch_t &edited, const unsigned char *mac)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     CJXQ4700SettingData *data = m_context->SettingData();
@@ -285,7 +424,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setPortMirroring(const nowData_Switch_t
     return SETTING_MESSAGE_COMPLETE;
 }
 
-SETTING_MESSAGE_E CJXQ4700SettingThread::deleteVlans(const QList<vlanData_t> &deleted, const unsigned char *mac)
+SETTING_MESSAGE_E CSettingCommands::deleteVlans(const QList<vlanData_t> &deleted, const unsigned char *mac)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     CJXQ4700SettingData *data = m_context->SettingData();
@@ -351,7 +490,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::deleteVlans(const QList<vlanData_t> &de
     return result;
 }
 
-SETTING_MESSAGE_E CJXQ4700SettingThread::setMirroringAll(const unsigned char *mac)
+SETTING_MESSAGE_E CSettingCommands::setMirroringAll(const unsigned char *mac)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
     CJXQ4700SettingData *data = m_context->SettingData();
@@ -368,7 +507,7 @@ SETTING_MESSAGE_E CJXQ4700SettingThread::setMirroringAll(const unsigned char *ma
     return failed("GetMirroringAll", __LINE__, code) ? SETTING_MESSAGE_FAILED : SETTING_MESSAGE_COMPLETE;
 }
 
-bool CJXQ4700SettingThread::factoryReset(const InitReqSetval_t &value, const unsigned char *mac,
+bool CSettingCommands::factoryReset(const InitReqSetval_t &value, const unsigned char *mac,
                                          SETTING_MESSAGE_E &message)
 {
     IQvzNetworkController *facade = m_context->NetworkController();
@@ -389,96 +528,16 @@ bool CJXQ4700SettingThread::factoryReset(const InitReqSetval_t &value, const uns
     }
     data->initNowDataSwitch_Default(&data->nowDataSwitch());
     data->initNowDataPort_Default(&data->nowDataPort());
-    m_resetMac = data->settingMacAddr;
-    if (!jxq4700) {
-        finishFactoryReset();
-        return true;
-    }
-    m_resetName = value.switchName;
-    m_nameTries = 0;
-    retryName();
+    // A JXQ4700 switch takes its name back first; the reset ends on the window's thread.
+    m_run.after = jxq4700 ? StSettingCommandRun::WriteNameBack : StSettingCommandRun::FinishReset;
+    m_run.resetName = value.switchName;
     return true;
-}
-
-void CJXQ4700SettingThread::retryName()
-{
-    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
-    m_slot = "execVRMPMessage_Switch";
-    unsigned char mac[6];
-    // A retry for a switch the window no longer edits is dropped.
-    if (!ready(mac) || m_context->SettingData()->settingMacAddr != m_resetMac) {
-        m_nameTries = 0;
-        return;
-    }
-    if (m_nameTries >= NameRetryCount) {
-        m_nameTries = 0;
-        report(SETTING_MESSAGE_FAILED);
-        return;
-    }
-    ++m_nameTries;
-    const quint32 code = m_context->NetworkController()->ChangeSwitchName(m_resetName, mac);
-    if (!failed("ChangeSwitchName", __LINE__, code)) {
-        m_nameTries = 0;
-        finishFactoryReset();
-        return;
-    }
-    // The switch may still be starting up: wait, then ask again (the last failure too
-    // is followed by the pause before the failure is reported).
-    m_nameRetry.start(QvzTiming::Ms(QvzTiming::SettingNameRetryPause));
-}
-
-void CJXQ4700SettingThread::finishFactoryReset()
-{
-    CJXQ4700SettingData *data = m_context->SettingData();
-    const QList<int> usedElsewhere = m_context->OtherSwitchVlanIds();
-    QList<vlanData_t> list = {vlanData_t{1, 1, QStringLiteral("default"), 0}};
-    QList<int> kept;
-    {
-        QMutexLocker lock(&data->vlanListMutex());
-        // Registered VLANs that other switches still carry stay registered.
-        const QList<vlanData_t> before = data->nowDataSwitch().vlanList;
-        for (const vlanData_t &vlan : before) {
-            if (vlan.registNum != 1 && usedElsewhere.contains(vlan.vlanId) && !kept.contains(vlan.vlanId)) {
-                list.append(vlanData_t{vlan.registNum, vlan.vlanId, vlan.vlanName, 0});
-                kept.append(vlan.vlanId);
-            }
-        }
-        CJXQ4700SettingData::vlanListSort(list);
-        data->nowDataSwitch().vlanList = list;
-        const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
-        for (int i = 0; i < ports; ++i) {
-            QList<vlanData_t> &trunk = data->nowDataPort().tagVlan[size_t(i)].trunkVlanList;
-            for (vlanData_t vlan : qAsConst(list)) {
-                vlan.joinFlag = 0;
-                trunk.append(vlan);
-            }
-            // The default VLAN is never a trunk choice.
-            if (!trunk.isEmpty())
-                trunk.removeFirst();
-        }
-    }
-    m_context->ReadLabelSettingVlanList(&list);
-    m_context->NotifyPortConnectUpdateRequest();
-    if (kept.isEmpty()) {
-        report(SETTING_MESSAGE_INIT_DONE);
-        return;
-    }
-    std::sort(kept.begin(), kept.end());
-    const CJXQ4700SettingCommon common(nullptr);
-    QString text = common.getMessageTable(SETTING_MESSAGE_INIT_DONE_VLAN_KEPT);
-    for (int i = 0; i < kept.size(); ++i) {
-        if (i > 0)
-            text += common.getOtherStringTable(OTHER_STRING_SEPARATOR);
-        text += QString::number(kept.at(i));
-    }
-    emit MessageUpdate(text);
 }
 
 // ---- Port items ------------------------------------------------------------------------------
 
-void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool SelPort, int SelPortIdx)
+void CSettingCommands::runPort(int rowIdx, const QVariant &val, int index)
 {
-    const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
     m_slot = "execVRMPMessage_Port";
     unsigned char mac[6];
     if (!ready(mac)) {
@@ -487,7 +546,6 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     }
     CJXQ4700SettingData *data = m_context->SettingData();
     SETTING_MESSAGE_E message = SETTING_MESSAGE_COMPLETE;
-    const int index = SelPort ? SelPortIdx : data->selectedPort - 1;
     const unsigned port = unsigned(index + 1);
     if (!validIndex(index)) {
         qCDebug(lcSettings, "settings: port item %d for port index %d refused", rowIdx, index);
@@ -497,7 +555,7 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     const bool jxq4700 = m_context->getDispModelType(data->settingMacAddr) == 0;
 
     switch (rowIdx) {
-    case PORT_ITEM_BASIC: {
+    case CJXQ4700SettingThread::PORT_ITEM_BASIC: {
         nowData_Port_t value = val.value<nowData_Port_t>();
         if (jxq4700)
             execPortActionMessage_JXQ4700(value, index, port, message);
@@ -505,10 +563,10 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
             execPortActionMessage_JXQ4610(value, index, port, message);
         break;
     }
-    case PORT_ITEM_QOS:
+    case CJXQ4700SettingThread::PORT_ITEM_QOS:
         setQos(val.value<QosSetval_t>(), index, port, mac, message);
         break;
-    case PORT_ITEM_TAG_VLAN: {
+    case CJXQ4700SettingThread::PORT_ITEM_TAG_VLAN: {
         nowData_Port_t value = val.value<nowData_Port_t>();
         if (jxq4700)
             execTagVlanSetMessage_JXQ4700(&value, index, port, message);
@@ -517,13 +575,13 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
         m_context->NotifyPortConnectUpdateRequest();
         break;
     }
-    case PORT_ITEM_MULTIPLE_VLAN:
+    case CJXQ4700SettingThread::PORT_ITEM_MULTIPLE_VLAN:
         setMultipleVlan(val.value<QList<int>>(), index, port, mac, message);
         break;
-    case PORT_ITEM_FRAME_COUNTER:
+    case CJXQ4700SettingThread::PORT_ITEM_FRAME_COUNTER:
         setFrameCounters(val.value<nowData_Port_t>(), index, port, mac, message);
         break;
-    case PORT_ITEM_POE_CLASS: {
+    case CJXQ4700SettingThread::PORT_ITEM_POE_CLASS: {
         const int v = val.toInt();
         int &now = data->nowDataPort().poeClass[size_t(index)];
         // Only a class of the list (none, class 3, class 4) is sent; no option chosen keeps it.
@@ -536,7 +594,7 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
         }
         break;
     }
-    case PORT_ITEM_POE_SUPPLY: {
+    case CJXQ4700SettingThread::PORT_ITEM_POE_SUPPLY: {
         const int v = val.toInt();
         int &now = data->nowDataPort().poeSupply[size_t(index)];
         // No option chosen (a supply that failed to read, left as it was) sends nothing.
@@ -559,7 +617,7 @@ void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool 
     report(message);
 }
 
-void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value, int index, unsigned port,
+void CSettingCommands::execPortActionMessage_JXQ4700(nowData_Port_t &value, int index, unsigned port,
                                                           SETTING_MESSAGE_E &message)
 {
     unsigned char mac[6];
@@ -607,7 +665,7 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4700(nowData_Port_t &value,
     }
 }
 
-void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value, int index, unsigned port,
+void CSettingCommands::execPortActionMessage_JXQ4610(nowData_Port_t &value, int index, unsigned port,
                                                           SETTING_MESSAGE_E &message)
 {
     unsigned char mac[6];
@@ -649,7 +707,7 @@ void CJXQ4700SettingThread::execPortActionMessage_JXQ4610(nowData_Port_t &value,
     }
 }
 
-void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value, int index, unsigned port,
+void CSettingCommands::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value, int index, unsigned port,
                                                           SETTING_MESSAGE_E &message)
 {
     unsigned char mac[6];
@@ -716,7 +774,7 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4700(nowData_Port_t *value,
     }
 }
 
-void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4610(nowData_Port_t *value, int index, unsigned port,
+void CSettingCommands::execTagVlanSetMessage_JXQ4610(nowData_Port_t *value, int index, unsigned port,
                                                           SETTING_MESSAGE_E &message)
 {
     Q_UNUSED(port)
@@ -772,7 +830,7 @@ void CJXQ4700SettingThread::execTagVlanSetMessage_JXQ4610(nowData_Port_t *value,
     now.trunkVlanList = e.trunkVlanList;
 }
 
-void CJXQ4700SettingThread::setQos(const QosSetval_t &q, int index, unsigned port, const unsigned char *mac,
+void CSettingCommands::setQos(const QosSetval_t &q, int index, unsigned port, const unsigned char *mac,
                                    SETTING_MESSAGE_E &message)
 {
     IQvzNetworkController *f = m_context->NetworkController();
@@ -822,7 +880,7 @@ void CJXQ4700SettingThread::setQos(const QosSetval_t &q, int index, unsigned por
         message = SETTING_MESSAGE_FAILED;
 }
 
-void CJXQ4700SettingThread::setMultipleVlan(const QList<int> &groups, int index, unsigned port,
+void CSettingCommands::setMultipleVlan(const QList<int> &groups, int index, unsigned port,
                                             const unsigned char *mac, SETTING_MESSAGE_E &message)
 {
     IQvzNetworkController *f = m_context->NetworkController();
@@ -845,7 +903,7 @@ void CJXQ4700SettingThread::setMultipleVlan(const QList<int> &groups, int index,
     }
 }
 
-void CJXQ4700SettingThread::setFrameCounters(const nowData_Port_t &value, int index, unsigned port,
+void CSettingCommands::setFrameCounters(const nowData_Port_t &value, int index, unsigned port,
                                              const unsigned char *mac, SETTING_MESSAGE_E &message)
 {
     IQvzNetworkController *f = m_context->NetworkController();
@@ -873,3 +931,276 @@ void CJXQ4700SettingThread::setFrameCounters(const nowData_Port_t &value, int in
         }
     }
 }
+
+} // namespace
+
+// ---- The window's side -----------------------------------------------------------------------
+
+CJXQ4700SettingThread::CJXQ4700SettingThread(QObject *parent) : QObject(parent)
+{
+    m_nameRetry.setSingleShot(true);
+    connect(&m_nameRetry, &QTimer::timeout, this, &CJXQ4700SettingThread::retryName);
+}
+
+CJXQ4700SettingThread::~CJXQ4700SettingThread() = default;
+
+long CJXQ4700SettingThread::startRequest(IQvzSettingCommandContext *context)
+{
+    m_context = context;
+    return 0;
+}
+
+long CJXQ4700SettingThread::stopRequest()
+{
+    m_nameRetry.stop();
+    m_nameTries = 0;
+    m_nameTryQueued = false;
+    ++m_resetRound;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (it->kind == StCommand::NameTry)
+            it = m_queue.erase(it);
+        else
+            ++it;
+    }
+    return 0;
+}
+
+void CJXQ4700SettingThread::report(SETTING_MESSAGE_E message)
+{
+    const CJXQ4700SettingCommon common(nullptr);
+    emit MessageUpdate(common.getMessageTable(message));
+}
+
+void CJXQ4700SettingThread::execVRMPMessage_Switch(int rowIdx, QVariant val)
+{
+    StCommand command;
+    command.kind = StCommand::Switch;
+    command.item = rowIdx;
+    command.value = std::move(val);
+    queue(std::move(command));
+}
+
+void CJXQ4700SettingThread::execVRMPMessage_Port(int rowIdx, QVariant val, bool SelPort, int SelPortIdx)
+{
+    StCommand command;
+    command.kind = StCommand::Port;
+    command.item = rowIdx;
+    command.value = std::move(val);
+    // The port the user edited, though another is selected before the command starts.
+    CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+    command.portIndex = SelPort ? SelPortIdx : data ? data->selectedPort - 1 : -1;
+    queue(std::move(command));
+}
+
+void CJXQ4700SettingThread::queue(StCommand command)
+{
+    CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+    if (data && command.mac.isEmpty())
+        command.mac = data->settingMacAddr;
+    m_queue.push_back(std::move(command));
+    startNext();
+}
+
+void CJXQ4700SettingThread::startNext()
+{
+    while (!m_running && !m_queue.empty()) {
+        StCommand command = std::move(m_queue.front());
+        m_queue.pop_front();
+        CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+        if (!data || !m_context->NetworkController()) {
+            if (command.kind == StCommand::NameTry) {
+                m_nameTries = 0; // the reset's wait for its name is dropped
+                m_nameTryQueued = false;
+            } else
+                report(SETTING_MESSAGE_FAILED);
+            continue;
+        }
+        // Given for a switch the window no longer edits: nothing is sent for it.
+        if (command.mac != data->settingMacAddr) {
+            qCDebug(lcSettings, "settings: item %d for a switch no longer edited dropped", command.item);
+            if (command.kind == StCommand::NameTry) {
+                m_nameTries = 0;
+                m_nameTryQueued = false;
+            }
+            continue;
+        }
+        auto run = std::make_shared<StSettingCommandRun>();
+        run->kind = command.kind;
+        run->item = command.item;
+        run->value = command.value;
+        run->portIndex = command.portIndex;
+        run->nameToWrite = command.kind == StCommand::NameTry ? m_resetName : QString();
+        run->facade = m_context->NetworkController();
+        run->switchBefore = data->nowDataSwitch();
+        run->portBefore = data->nowDataPort();
+        run->data.nowDataSwitch() = run->switchBefore;
+        run->data.nowDataPort() = run->portBefore;
+        run->data.settingMacAddr = data->settingMacAddr;
+        run->data.settingModel = data->settingModel;
+        run->data.maxPort = data->maxPort;
+        run->data.selectedPort = data->selectedPort;
+        run->data.maxFrameCounter = data->maxFrameCounter;
+        run->data.deleteVlanList = data->deleteVlanList;
+        run->data.mirroringAllEdit = data->mirroringAllEdit;
+        run->dispModelType = m_context->getDispModelType(data->settingMacAddr);
+        run->modelNameType = m_context->ModelNameTypeOf(data->settingMacAddr);
+        for (int p = 1; p <= SETTING_PORT_COUNT; ++p)
+            run->linkup[size_t(p - 1)] = m_context->isPortLinkup(unsigned(p));
+
+        const quint64 round = command.resetRound;
+        if (!m_sender)
+            m_sender = std::make_unique<CQvzRequestSender>();
+        m_running = true;
+        m_sender->Send(
+            [run]() -> quint32 {
+                const CQvzUserRequest user; // the user waits for the result: before the monitor's polls
+                CSettingCommands commands(*run);
+                if (run->kind == StCommand::NameTry) {
+                    unsigned char mac[6];
+                    QVZCMN_ChgMacAddrStrToChar(run->data.settingMacAddr, mac);
+                    const quint32 code = run->facade->ChangeSwitchName(run->nameToWrite, mac);
+                    if (code != 0)
+                        qCDebug(lcSettings, "[ERR][execVRMPMessage_Switch] ChangeSwitchName Failed. (code:0x%08X)",
+                                code);
+                    run->nameWritten = code == 0;
+                } else if (run->kind == StCommand::Port) {
+                    commands.runPort(run->item, run->value, run->portIndex);
+                } else {
+                    commands.runSwitch(run->item, run->value);
+                }
+                return 0;
+            },
+            [this, run, round](quint32) {
+                m_running = false;
+                if (run->kind == StCommand::NameTry) {
+                    // A try of a reset that was stopped meanwhile reports nothing.
+                    if (round == m_resetRound) {
+                        m_nameTryQueued = false;
+                        nameTried(run->nameWritten);
+                    }
+                } else {
+                    finished(run);
+                }
+                startNext();
+            });
+    }
+}
+
+void CJXQ4700SettingThread::finished(const std::shared_ptr<StSettingCommandRun> &run)
+{
+    CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+    // The window went on to another switch while the command ran: its values are not this
+    // switch's, and its result is nobody's.
+    if (!data || data->settingMacAddr != run->data.settingMacAddr) {
+        qCDebug(lcSettings, "settings: result of item %d for a switch no longer edited dropped", run->item);
+        return;
+    }
+    {
+        // The reading thread copies trunk lists under this lock.
+        QMutexLocker lock(&data->vlanListMutex());
+        mergeSwitch(run->switchBefore, run->data.nowDataSwitch(), data->nowDataSwitch());
+        mergePort(run->portBefore, run->data.nowDataPort(), data->nowDataPort());
+    }
+    if (run->notifyPorts)
+        m_context->NotifyPortConnectUpdateRequest();
+    switch (run->after) {
+    case StSettingCommandRun::WriteNameBack:
+        ++m_resetRound;
+        m_resetMac = run->data.settingMacAddr;
+        m_resetName = run->resetName;
+        m_nameTries = 0;
+        retryName();
+        break;
+    case StSettingCommandRun::FinishReset:
+        finishFactoryReset();
+        break;
+    case StSettingCommandRun::Report:
+        report(run->message);
+        break;
+    }
+}
+
+void CJXQ4700SettingThread::retryName()
+{
+    CJXQ4700SettingData *data = m_context ? m_context->SettingData() : nullptr;
+    // A retry for a switch the window no longer edits is dropped.
+    if (!data || !m_context->NetworkController() || data->settingMacAddr != m_resetMac) {
+        m_nameTries = 0;
+        return;
+    }
+    if (m_nameTries >= NameRetryCount) {
+        m_nameTries = 0;
+        report(SETTING_MESSAGE_FAILED);
+        return;
+    }
+    ++m_nameTries;
+    StCommand command;
+    command.kind = StCommand::NameTry;
+    command.item = CJXQ4700SettingThread::SWITCH_ITEM_FACTORY_RESET;
+    command.mac = m_resetMac;
+    command.resetRound = m_resetRound;
+    m_nameTryQueued = true;
+    // Before anything given after the reset: the switch takes its name first.
+    m_queue.push_front(std::move(command));
+    startNext();
+}
+
+void CJXQ4700SettingThread::nameTried(bool ok)
+{
+    if (ok) {
+        m_nameTries = 0;
+        finishFactoryReset();
+        return;
+    }
+    // The switch may still be starting up: wait, then ask again (the last failure too
+    // is followed by the pause before the failure is reported).
+    m_nameRetry.start(QvzTiming::Ms(QvzTiming::SettingNameRetryPause));
+}
+
+void CJXQ4700SettingThread::finishFactoryReset()
+{
+    CJXQ4700SettingData *data = m_context->SettingData();
+    const QList<int> usedElsewhere = m_context->OtherSwitchVlanIds();
+    QList<vlanData_t> list = {vlanData_t{1, 1, QStringLiteral("default"), 0}};
+    QList<int> kept;
+    {
+        QMutexLocker lock(&data->vlanListMutex());
+        // Registered VLANs that other switches still carry stay registered.
+        const QList<vlanData_t> before = data->nowDataSwitch().vlanList;
+        for (const vlanData_t &vlan : before) {
+            if (vlan.registNum != 1 && usedElsewhere.contains(vlan.vlanId) && !kept.contains(vlan.vlanId)) {
+                list.append(vlanData_t{vlan.registNum, vlan.vlanId, vlan.vlanName, 0});
+                kept.append(vlan.vlanId);
+            }
+        }
+        CJXQ4700SettingData::vlanListSort(list);
+        data->nowDataSwitch().vlanList = list;
+        const int ports = qBound(0, data->maxPort, SETTING_PORT_COUNT);
+        for (int i = 0; i < ports; ++i) {
+            QList<vlanData_t> &trunk = data->nowDataPort().tagVlan[size_t(i)].trunkVlanList;
+            for (vlanData_t vlan : qAsConst(list)) {
+                vlan.joinFlag = 0;
+                trunk.append(vlan);
+            }
+            // The default VLAN is never a trunk choice.
+            if (!trunk.isEmpty())
+                trunk.removeFirst();
+        }
+    }
+    m_context->ReadLabelSettingVlanList(&list);
+    m_context->NotifyPortConnectUpdateRequest();
+    if (kept.isEmpty()) {
+        report(SETTING_MESSAGE_INIT_DONE);
+        return;
+    }
+    std::sort(kept.begin(), kept.end());
+    const CJXQ4700SettingCommon common(nullptr);
+    QString text = common.getMessageTable(SETTING_MESSAGE_INIT_DONE_VLAN_KEPT);
+    for (int i = 0; i < kept.size(); ++i) {
+        if (i > 0)
+            text += common.getOtherStringTable(OTHER_STRING_SEPARATOR);
+        text += QString::number(kept.at(i));
+    }
+    emit MessageUpdate(text);
+}
+

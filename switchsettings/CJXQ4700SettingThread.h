@@ -3,12 +3,18 @@
 // written to the switch through the facade, the accepted values go into the window's
 // working data, and exactly one result text goes back through MessageUpdate.
 //
-// Its slots run on the GUI thread (the window's queued signals reach them there) and
-// each request blocks until the switch answers or the facade gives up. A setting is
-// sent only when it differs from the working data, stored as soon as the switch took
-// it, and the first failing request ends the item. The one wait that is not a request,
-// the pause between the tries of writing a switch's name back after a factory reset,
-// runs on a timer, so the window stays responsive and a stop cancels it.
+// The window's thread never waits for a switch: a command runs on a worker of its own
+// against a copy of the working data taken when the command starts, with what it asks
+// of the window (links, models) answered from that moment. When it ends, the values the
+// switch took go back into the window's working data on the window's thread, only those
+// the command changed, so a value read in the meantime stays. Commands run one after
+// another in the order the window gave them, each starting from what the one before
+// left. A setting is sent only when it differs from the working data, and the first
+// failing request ends the item. The pause between the tries of writing a switch's name
+// back after a factory reset runs on a timer, and a stop cancels it.
+//
+// A command the user gave is carried out though the window closes meanwhile; when the
+// object goes, the one in flight sends nothing more and reports to nobody.
 
 #include "JXQ4700SettingData.h"
 #include "switchsettings/CJXQ4700SettingCommon.h"
@@ -19,6 +25,9 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+
+#include <deque>
+#include <memory>
 
 class IQvzNetworkController;
 class IQvzSettingCommandContext;
@@ -49,6 +58,9 @@ Q_DECLARE_METATYPE(vlanData_t)
 
 // Registers the command values ("InitReqSetval", "QosSetval") and the lists they use.
 void RegisterSettingCommandTypes();
+
+class CQvzRequestSender;
+struct StSettingCommandRun;
 
 class CJXQ4700SettingThread : public QObject
 {
@@ -87,22 +99,19 @@ public:
     static constexpr int NameRetryCount = 11;
 
     explicit CJXQ4700SettingThread(QObject *parent = nullptr);
+    // Nothing is waited for: the command in flight sends nothing more, and no result
+    // of it is reported.
     ~CJXQ4700SettingThread() override;
 
     // The window that the commands act for; 0.
     long startRequest(IQvzSettingCommandContext *context);
     // Cancels a factory reset still waiting to write the name back; nothing more is
-    // sent or reported for it. 0.
+    // sent or reported for it. Commands the user gave go on. 0.
     long stopRequest();
-    // Whether a factory reset is waiting to write the name back.
-    bool isNameRetryPending() const { return m_nameRetry.isActive(); }
-
-    // Item 1 for one family: message 2 on a failed write, unchanged otherwise.
-    void execPortActionMessage_JXQ4700(nowData_Port_t &value, int index, unsigned port, SETTING_MESSAGE_E &message);
-    void execPortActionMessage_JXQ4610(nowData_Port_t &value, int index, unsigned port, SETTING_MESSAGE_E &message);
-    // Item 14 for one family: message 2, 4 or 12 on failure.
-    void execTagVlanSetMessage_JXQ4700(nowData_Port_t *value, int index, unsigned port, SETTING_MESSAGE_E &message);
-    void execTagVlanSetMessage_JXQ4610(nowData_Port_t *value, int index, unsigned port, SETTING_MESSAGE_E &message);
+    // Whether a factory reset is waiting to write the name back (its pause or a try).
+    bool isNameRetryPending() const { return m_nameRetry.isActive() || m_nameTryQueued; }
+    // Whether no command is running or waiting to run.
+    bool isIdle() const { return !m_running && m_queue.empty(); }
 
 signals:
     // The result text of one command.
@@ -113,30 +122,37 @@ public slots:
     void execVRMPMessage_Port(int rowIdx, QVariant val, bool SelPort, int SelPortIdx);
 
 private:
-    bool ready(unsigned char *mac);
+    // One command the window gave, as it gave it.
+    struct StCommand {
+        enum Kind { Switch, Port, NameTry } kind = Switch;
+        int item = 0;
+        QVariant value;
+        int portIndex = -1;   // a port item's port, 0-based, fixed when it is given
+        QByteArray mac;       // the switch it was given for
+        quint64 resetRound = 0; // a name try: the factory reset it belongs to
+    };
+
+    void queue(StCommand command);
+    // Starts the next command when none runs.
+    void startNext();
+    // On the window's thread, once the command's run has ended.
+    void finished(const std::shared_ptr<StSettingCommandRun> &run);
     void report(SETTING_MESSAGE_E message);
-    bool failed(const char *operation, int line, quint32 code);
-    SETTING_MESSAGE_E setOnOff(int item, int value, const unsigned char *mac);
-    SETTING_MESSAGE_E setLoopDetect(const nowData_Switch_t &edited, const unsigned char *mac);
-    SETTING_MESSAGE_E setPortMirroring(const nowData_Switch_t &edited, const unsigned char *mac);
-    SETTING_MESSAGE_E deleteVlans(const QList<vlanData_t> &deleted, const unsigned char *mac);
-    SETTING_MESSAGE_E setMirroringAll(const unsigned char *mac);
-    // The factory reset: false when it ended at once (message set), true when it waits
-    // to write the name back.
-    bool factoryReset(const InitReqSetval_t &value, const unsigned char *mac, SETTING_MESSAGE_E &message);
     void retryName();
+    void nameTried(bool ok);
     void finishFactoryReset();
-    void setQos(const QosSetval_t &q, int index, unsigned port, const unsigned char *mac, SETTING_MESSAGE_E &message);
-    void setMultipleVlan(const QList<int> &groups, int index, unsigned port, const unsigned char *mac,
-                         SETTING_MESSAGE_E &message);
-    void setFrameCounters(const nowData_Port_t &value, int index, unsigned port, const unsigned char *mac,
-                          SETTING_MESSAGE_E &message);
 
     IQvzSettingCommandContext *m_context = nullptr;
-    const char *m_slot = ""; // the slot a failure line names
+    std::deque<StCommand> m_queue;
+    bool m_running = false;
+    // Made with the first command; its end cancels the one in flight.
+    std::unique_ptr<CQvzRequestSender> m_sender;
     // The factory reset waiting to write a JXQ4700 switch's name back.
     QTimer m_nameRetry;
     QByteArray m_resetMac;
     QString m_resetName;
     int m_nameTries = 0;
+    bool m_nameTryQueued = false; // a try of the name waits to run or runs
+    // Counts the factory resets and their stops: a try of an earlier one is dropped.
+    quint64 m_resetRound = 0;
 };

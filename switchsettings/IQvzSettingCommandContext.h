@@ -1,7 +1,8 @@
 #pragma once
 // What the settings window's command object and reading thread need of the window and
 // of the program: the facade, the window's working data, and a few facts the registry
-// and the main window hold. The settings window implements it; tests give a fake.
+// and the main window hold. The settings window implements it; tests give a fake. The
+// command object asks it on the window's thread only; its worker sees a copy.
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "registry/IQvzRegistryHost.h"

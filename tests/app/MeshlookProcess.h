@@ -125,14 +125,6 @@ public:
 
     // The window's waits the program reported so far (their lines).
     QList<QByteArray> WindowWaits() const { return m_windowWaits; }
-    // While `why` is set (non-empty), a wait the window reports is one still known to
-    // remain, named by why: it is logged with that reason, and fails nothing. Set it
-    // only around the one step that makes it; an empty why ends it.
-    void KnownWindowWaits(const QString &why)
-    {
-        ReadError();
-        m_waitsKnown = why;
-    }
 
     // Starts it in the namespace (empty: this one), with the command line's arguments.
     bool Start(const QString &netns, const QStringList &extraEnvironment = {}, const QStringList &arguments = {})
@@ -220,10 +212,6 @@ private:
             if (!line.contains(QvzWindowWait::kReportPrefix))
                 continue;
             m_windowWaits.append(line);
-            if (!m_waitsKnown.isEmpty()) {
-                qWarning().noquote() << "a window wait still known:" << m_waitsKnown << "--" << line;
-                continue;
-            }
             // Failed once, from within the test that runs the program (its cleanup included).
             if (++m_waitsFailed == 1 && QTest::currentTestFunction())
                 QTest::qFail(("the program's window waited: " + line).constData(), __FILE__, __LINE__);
@@ -254,7 +242,6 @@ private:
     QByteArray m_stderr;
     QByteArray m_errorBuffer;
     QList<QByteArray> m_windowWaits;
-    QString m_waitsKnown;
     int m_waitsFailed = 0;
     QByteArray m_stdout;
     QList<QJsonObject> m_events;

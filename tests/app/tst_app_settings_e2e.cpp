@@ -132,15 +132,12 @@ void TestAppSettingsE2e::settingsWindowReadsAndRestartsTheSwitch()
                 .toBool());
     qInfo().noquote() << "the settings window:" << path;
 
-    // A restart confirmed in the window reaches the switch and closes the window. The
-    // settings window's commands are still sent from the window's thread and wait there
-    // for the switch's reply: a wait known to remain, logged here and failing nothing.
+    // A restart confirmed in the window reaches the switch and closes the window; the
+    // window's thread waits for none of it.
     e2e.Ask("answer box Ok", QStringLiteral("answer"));
-    app.KnownWindowWaits(QStringLiteral("the settings window's commands wait for the switch on the window's thread"));
     QVERIFY(e2e.Ask("click switchButton79", QStringLiteral("click")).value(QStringLiteral("found")).toBool());
     QVERIFY2(QTest::qWaitFor([&] { return !(state = settings()).value(QStringLiteral("shown")).toBool(); }, 30000),
              QJsonDocument(state).toJson(QJsonDocument::Compact));
-    app.KnownWindowWaits(QString());
     bool restarted = false;
     for (const QJsonObject &event : peer->Events()) {
         restarted |= event.value(QStringLiteral("event")).toString() == QLatin1String("request")

@@ -532,6 +532,13 @@ void TestScriptsCommands::everyScriptRefusesUnknownArgumentsFirst_data()
         << QStringLiteral("scripts/fuzz.sh") << QStringList{"30", "-x"} << QStringLiteral("unknown option '-x'");
     QTest::newRow("fuzz.sh, no such target") << QStringLiteral("scripts/fuzz.sh") << QStringList{"fuzz_nowhere"}
                                              << QStringLiteral("no fuzz target 'fuzz_nowhere'");
+    // The targets a loop declares are named too, and a loop's stem alone is none of them.
+    QTest::newRow("fuzz.sh, no such target, the loops' targets named")
+        << QStringLiteral("scripts/fuzz.sh") << QStringList{"fuzz_nowhere"}
+        << QStringLiteral("fuzz_protocol_extended_<name>");
+    QTest::newRow("fuzz.sh, a loop's stem alone") << QStringLiteral("scripts/fuzz.sh")
+                                                  << QStringList{"fuzz_protocol_extended_"}
+                                                  << QStringLiteral("no fuzz target 'fuzz_protocol_extended_'");
     QTest::newRow("fuzz.sh, no time") << QStringLiteral("scripts/fuzz.sh") << QStringList{"0"}
                                       << QStringLiteral("usage: ");
     QTest::newRow("bench.sh") << QStringLiteral("scripts/bench.sh") << QStringList{"--bogus"}
@@ -575,6 +582,17 @@ void TestScriptsCommands::everyScriptRefusesUnknownArgumentsFirst()
 
     QVERIFY(placeRealScript(script));
     const QString root = m_tree->path();
+    if (script.endsWith(QLatin1String("fuzz.sh"))) {
+        // Fuzz targets as the tree declares them: one alone, and some in a loop.
+        QVERIFY(QDir(root).mkpath(QStringLiteral("tests/fuzz")));
+        QVERIFY(writeFile(root + QStringLiteral("/tests/fuzz/CMakeLists.txt"),
+                          "meshlook_add_fuzz_target(fuzz_app_settingini SOURCES a.cpp)\n"
+                          "foreach(name reply vlan)\n"
+                          "  meshlook_add_fuzz_target(fuzz_protocol_extended_${name}\n"
+                          "    SOURCES extended.cpp)\n"
+                          "endforeach()\n",
+                          false));
+    }
     const QStringList before = TreeEntries(root);
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));

@@ -4,7 +4,12 @@
 #include "SettingFixture.h"
 
 #include "common/QvzTiming.h"
+#include "common/QvzWorkerPool.h"
 
+#include <QSemaphore>
+#include <QThread>
+
+#include <atomic>
 #include <functional>
 
 namespace {
@@ -43,6 +48,38 @@ Step received(const QStringList &expected, const Step &more = [](Fixture &) {})
     };
 }
 
+// Holds the named call at the facade until Open(), and notes whether any call was made
+// on the test's (the window's) thread.
+struct Gate {
+    QSemaphore released;
+    std::atomic<int> held{0};
+    std::atomic<bool> onWindowThread{false};
+    QThread *window = QThread::currentThread();
+
+    void install(Fixture &f, const QString &heldCall)
+    {
+        f.facade.SetOnCall([this, heldCall](const QString &call) {
+            if (QThread::currentThread() == window)
+                onWindowThread = true;
+            if (call == heldCall) {
+                ++held;
+                released.tryAcquire(1, 20000);
+            }
+        });
+    }
+    bool waitHeld(int count = 1)
+    {
+        return QTest::qWaitFor([this, count] { return held.load() >= count; }, 10000);
+    }
+    void open(int count = 1) { released.release(count); }
+};
+
+// Every worker of the pool at rest: nothing of a command still touches the fixture.
+bool workersAtRest()
+{
+    return QTest::qWaitFor([] { return CQvzWorkerPool::Shared().BusyCount() == 0; }, 20000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Step)
@@ -61,6 +98,12 @@ private slots:
     void factoryResetGivesUpAfterElevenNames();
     void factoryResetKeepsVlansOtherSwitchesUse();
     void stoppedResetReportsNothing();
+    void windowNeverWaitsForTheSwitch_data();
+    void windowNeverWaitsForTheSwitch();
+    void valuesReadMeanwhileStay();
+    void commandsRunInOrderEachFromTheLast();
+    void resultForAnotherSwitchIsDropped();
+    void goneWhileItsCommandRuns();
 
 private:
     static QString runCommand(Fixture &f, bool portItem, int item, const QVariant &value, QStringList *calls);
@@ -83,6 +126,8 @@ QString TestSwitchSettingsCommands::runCommand(Fixture &f, bool portItem, int it
         command.execVRMPMessage_Port(item, value, false, 0);
     else
         command.execVRMPMessage_Switch(item, value);
+    if (!QTest::qWaitFor([&] { return command.isIdle(); }, 10000))
+        return QStringLiteral("the command did not end");
     *calls = f.facade.calls();
     if (messages.count() != 1)
         return QStringLiteral("%1 messages").arg(messages.count());
@@ -739,9 +784,10 @@ void TestSwitchSettingsCommands::factoryResetWritesTheNameBackOnATimer()
     InitReqSetval_t value;
     value.switchName = QStringLiteral("stage-left");
     command.execVRMPMessage_Switch(80, QVariant::fromValue(value));
-    // The pauses run on a timer: the slot has returned and nothing is reported yet.
+    // The pauses run on a timer: the reset is waiting for the name and nothing is
+    // reported yet.
+    QVERIFY(QTest::qWaitFor([&] { return command.isNameRetryPending(); }, 10000));
     QCOMPARE(messages.count(), 0);
-    QVERIFY(command.isNameRetryPending());
     QVERIFY(messages.wait(10000));
     QCOMPARE(messages.first().first().toString(), kReset);
     QCOMPARE(f.facade.count("ChangeSwitchName"), 3);
@@ -792,12 +838,155 @@ void TestSwitchSettingsCommands::stoppedResetReportsNothing()
     command.startRequest(&f);
     QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
     command.execVRMPMessage_Switch(80, QVariant::fromValue(InitReqSetval_t{}));
-    QVERIFY(command.isNameRetryPending());
+    QVERIFY(QTest::qWaitFor([&] { return command.isNameRetryPending(); }, 10000));
     command.stopRequest();
     QVERIFY(!command.isNameRetryPending());
     // Several pauses long: no further try and no report.
     QVERIFY(!messages.wait(QvzTiming::Ms(QvzTiming::SettingNameRetryPause) * 5));
     QCOMPARE(f.facade.count("ChangeSwitchName"), 1);
+}
+
+void TestSwitchSettingsCommands::windowNeverWaitsForTheSwitch_data()
+{
+    QTest::addColumn<bool>("portItem");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("heldCall");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("restart") << false << 79 << QVariant() << "ReqRestart" << kRestarted;
+    QTest::newRow("system name") << false << 0 << QVariant(QStringLiteral("foh")) << "ChangeSwitchName" << kComplete;
+    QTest::newRow("counter reset") << false << 75 << QVariant() << "ClearCounter" << kComplete;
+    QTest::newRow("factory reset, the name written back") << false << 80 << QVariant::fromValue(InitReqSetval_t{})
+                                                          << "ChangeSwitchName" << kReset;
+    QTest::newRow("PoE class") << true << 85 << QVariant(4) << "SetPoeClassSetting:1" << kComplete;
+}
+
+void TestSwitchSettingsCommands::windowNeverWaitsForTheSwitch()
+{
+    QFETCH(bool, portItem);
+    QFETCH(int, item);
+    QFETCH(QVariant, value);
+    QFETCH(QString, heldCall);
+    QFETCH(QString, message);
+
+    Fixture f;
+    Gate gate;
+    gate.install(f, heldCall);
+    {
+        CJXQ4700SettingThread command;
+        command.startRequest(&f);
+        QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+        if (portItem)
+            command.execVRMPMessage_Port(item, value, false, 0);
+        else
+            command.execVRMPMessage_Switch(item, value);
+        // The switch holds its reply: the window's thread goes on meanwhile.
+        QVERIFY2(gate.waitHeld(), "(the request never reached the switch)");
+        QVERIFY(!command.isIdle());
+        QCOMPARE(messages.count(), 0);
+        gate.open();
+        QVERIFY(messages.wait(10000));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.first().first().toString(), message);
+    }
+    QVERIFY(workersAtRest());
+    QVERIFY2(!gate.onWindowThread, "(a request was sent on the window's thread)");
+}
+
+void TestSwitchSettingsCommands::valuesReadMeanwhileStay()
+{
+    Fixture f;
+    f.port().portUse[0] = 1;
+    f.port().portUse[1] = 1;
+    f.port().speed[0] = PORT_SPEED_AUTO;
+    Gate gate;
+    gate.install(f, QStringLiteral("SetPortAction:1"));
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    nowData_Port_t edited = f.port();
+    edited.portUse[0] = 0;
+    command.execVRMPMessage_Port(1, QVariant::fromValue(edited), true, 0);
+    QVERIFY(gate.waitHeld());
+    // The reading pass stores what it read while the switch works on the command.
+    f.port().portUse[1] = 0;
+    f.port().speed[0] = PORT_SPEED_100_FULL;
+    f.sw().ledMode = 1;
+    gate.open();
+    QVERIFY(messages.wait(10000));
+    QCOMPARE(messages.first().first().toString(), kComplete);
+    QCOMPARE(f.port().portUse[0], 0); // the command's
+    QCOMPARE(f.port().portUse[1], 0); // read meanwhile
+    QCOMPARE(f.port().speed[0], int(PORT_SPEED_100_FULL));
+    QCOMPARE(f.sw().ledMode, 1);
+    QVERIFY(workersAtRest());
+}
+
+void TestSwitchSettingsCommands::commandsRunInOrderEachFromTheLast()
+{
+    Fixture f;
+    f.sw().ledMode = 1;
+    Gate gate;
+    gate.install(f, QStringLiteral("SetLedBrightness"));
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    command.execVRMPMessage_Switch(68, 0);
+    QVERIFY(gate.waitHeld());
+    // Given while the first runs: the second finds 0 already set and sends nothing, the
+    // third sends 1 after it.
+    command.execVRMPMessage_Switch(68, 0);
+    command.execVRMPMessage_Switch(68, 1);
+    gate.open(2);
+    QVERIFY(QTest::qWaitFor([&] { return messages.count() == 3; }, 10000));
+    QCOMPARE(f.facade.count("SetLedBrightness"), 2);
+    QCOMPARE(f.facade.written("SetLedBrightness").toInt(), 1);
+    QCOMPARE(f.sw().ledMode, 1);
+    QVERIFY(command.isIdle());
+    QVERIFY(workersAtRest());
+}
+
+void TestSwitchSettingsCommands::resultForAnotherSwitchIsDropped()
+{
+    Fixture f;
+    Gate gate;
+    gate.install(f, QStringLiteral("SetLedBrightness"));
+    CJXQ4700SettingThread command;
+    command.startRequest(&f);
+    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
+    command.execVRMPMessage_Switch(68, 0);
+    QVERIFY(gate.waitHeld());
+    command.execVRMPMessage_Switch(69, 1);
+    // The window goes on to another switch before the first answers.
+    f.data.settingMacAddr = QByteArray("\x00\x11\x22\x33\x44\x66", 6);
+    gate.open();
+    QVERIFY(QTest::qWaitFor([&] { return command.isIdle(); }, 10000));
+    QVERIFY(workersAtRest());
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(f.sw().ledMode, -1);
+    QCOMPARE(f.facade.count("SetEnergySaving"), 0);
+}
+
+void TestSwitchSettingsCommands::goneWhileItsCommandRuns()
+{
+    Fixture f;
+    Gate gate;
+    gate.install(f, QStringLiteral("ReqRestart"));
+    auto *command = new CJXQ4700SettingThread;
+    command->startRequest(&f);
+    QSignalSpy messages(command, &CJXQ4700SettingThread::MessageUpdate);
+    command->execVRMPMessage_Switch(79, QVariant());
+    QVERIFY(gate.waitHeld());
+    QElapsedTimer clock;
+    clock.start();
+    delete command;
+    // Its end waits for nothing; the worker ends alone and reports to nobody.
+    QVERIFY2(clock.elapsed() < 1000, "(the command object waited for its worker)");
+    gate.open();
+    QVERIFY(workersAtRest());
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSwitchSettingsCommands)
