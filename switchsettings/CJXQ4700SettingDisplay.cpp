@@ -648,7 +648,9 @@ bool CJXQ4700SettingDisplay::eventFilter(QObject *watched, QEvent *event)
     closeSections();
     if (!baseWindowTitle.isEmpty())
         setWindowTitle(baseWindowTitle);
-    messageBox->close();
+    // Hidden, not closed: a box without buttons (the one shown while a command runs)
+    // refuses a close. A command still running ends on its own and shows nothing.
+    messageBox->hide();
     if (editorRunning && editorLauncher)
         editorLauncher->CloseOpenEditor();
     host.DeleteSlaveSettingDialog();

@@ -462,10 +462,8 @@ void CJXQ4700SettingDisplay::showUpdateMessage(int row)
     messageBox->setStyleSheet(QStringLiteral("QLabel{min-width: %1px;}").arg(messageLabelWidth(text)));
     messageBox->setText(text);
     messageBox->setStandardButtons(QMessageBox::NoButton);
+    // Drawn while the command runs on its worker; its result replaces the text.
     messageBox->show();
-    // The command blocks the GUI thread once the slot returns: draw the box first.
-    messageBox->repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int CJXQ4700SettingDisplay::searchMostSmallRegistNum(const QList<vlanData_t> &list)

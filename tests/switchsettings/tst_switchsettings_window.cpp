@@ -7,6 +7,7 @@
 
 #include "support/EnglishTexts.h"
 #include "support/FakeSettingsWindowHost.h"
+#include "support/SilentSwitch.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
@@ -110,6 +111,8 @@ private slots:
 
     void rebootAfterConfirmation_data();
     void rebootAfterConfirmation();
+    void windowAnswersWhileTheSwitchIsSilent_data();
+    void windowAnswersWhileTheSwitchIsSilent();
     void confirmationsDefaultToTheAnswerThatChangesNothing_data();
     void confirmationsDefaultToTheAnswerThatChangesNothing();
     void factoryResetRetriesTheNameOnATimer();
@@ -666,6 +669,49 @@ void TestSwitchSettingsWindow::rebootAfterConfirmation()
     QTRY_VERIFY(!window.isVisible());
     QCOMPARE(m_facade.count(QStringLiteral("ReqRestart")), 1);
     QCOMPARE(window.MessageBox()->text(), QStringLiteral("再起動を実行しました。"));
+}
+
+// A restart to a switch that keeps it waiting: the window answers meanwhile, and may be
+// closed meanwhile; the restart still reaches the switch once, and a result for a window
+// already closed is shown nowhere.
+void TestSwitchSettingsWindow::windowAnswersWhileTheSwitchIsSilent_data()
+{
+    QTest::addColumn<bool>("closedMeanwhile");
+    QTest::newRow("left open") << false;
+    QTest::newRow("closed while the switch is silent") << true;
+}
+
+void TestSwitchSettingsWindow::windowAnswersWhileTheSwitchIsSilent()
+{
+    QFETCH(bool, closedMeanwhile);
+    constexpr int kAnswersWanted = 20;
+    CJXQ4700SettingDisplay &window = open(kJxq4610);
+    finishReading();
+    CSwitchSilence silence;
+    m_facade.SetOnCall([&silence](const QString &call) {
+        if (call == QLatin1String("ReqRestart"))
+            silence.Hold();
+    });
+    auto unhook = qScopeGuard([this] { m_facade.SetOnCall({}); });
+    m_dialogs.answers = {QMessageBox::Ok};
+    bool boxShownAfterClose = false;
+    CSilenceProber prober(silence, kAnswersWanted, true, [&](int answered) {
+        if (closedMeanwhile && answered == kAnswersWanted / 2)
+            window.close();
+    });
+    window.SwitchButton(79)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible() && window.CommandObject()->isIdle(), 2 * CSwitchSilence::kHangMs);
+    prober.Stop();
+    QVERIFY2(prober.Answered() >= kAnswersWanted,
+             qPrintable(QStringLiteral("the window answered %1 while the switch was silent (%2)")
+                            .arg(prober.Answered())
+                            .arg(prober.AnswerTimes())));
+    QCOMPARE(m_facade.count(QStringLiteral("ReqRestart")), 1);
+    QCOMPARE(window.MessageBox()->text(), QStringLiteral("再起動を実行しました。"));
+    if (closedMeanwhile)
+        boxShownAfterClose = window.MessageBox()->isVisible();
+    QVERIFY(!boxShownAfterClose);
+    window.MessageBox()->hide();
 }
 
 // Return in a box that would reset, restart or clear the switch must not do it.
