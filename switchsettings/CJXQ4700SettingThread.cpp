@@ -139,46 +139,50 @@ void takeChanged(const std::array<T, N> &before, const std::array<T, N> &after, 
 static_assert(sizeof(nowData_Switch_t) == 192, "merge every field of nowData_Switch_t in mergeSwitch");
 static_assert(sizeof(nowData_Port_t) == 5472, "merge every field of nowData_Port_t in mergePort");
 
+#define TAKE_CHANGED(field) takeChanged(b.field, a.field, t.field)
+
 void mergeSwitch(const nowData_Switch_t &b, const nowData_Switch_t &a, nowData_Switch_t &t)
 {
-    takeChanged(b.systemName, a.systemName, t.systemName);
-    takeChanged(b.powerSavingMode, a.powerSavingMode, t.powerSavingMode);
-    takeChanged(b.loopDetectCount, a.loopDetectCount, t.loopDetectCount);
-    takeChanged(b.loopDetectLinkdown, a.loopDetectLinkdown, t.loopDetectLinkdown);
-    takeChanged(b.loopRecoveryTimer, a.loopRecoveryTimer, t.loopRecoveryTimer);
-    takeChanged(b.mirroringUse, a.mirroringUse, t.mirroringUse);
-    takeChanged(b.mirroringDestPort, a.mirroringDestPort, t.mirroringDestPort);
-    takeChanged(b.mirroringSrc, a.mirroringSrc, t.mirroringSrc);
-    takeChanged(b.vlanList, a.vlanList, t.vlanList);
-    takeChanged(b.ledMode, a.ledMode, t.ledMode);
-    takeChanged(b.eee, a.eee, t.eee);
-    takeChanged(b.flowControlSystemUse, a.flowControlSystemUse, t.flowControlSystemUse);
-    takeChanged(b.loopDetectSystemUse, a.loopDetectSystemUse, t.loopDetectSystemUse);
-    takeChanged(b.qosSystemUse, a.qosSystemUse, t.qosSystemUse);
-    takeChanged(b.igmpSnoopingSystemUse, a.igmpSnoopingSystemUse, t.igmpSnoopingSystemUse);
-    takeChanged(b.mirroringAll, a.mirroringAll, t.mirroringAll);
+    TAKE_CHANGED(systemName);
+    TAKE_CHANGED(powerSavingMode);
+    TAKE_CHANGED(loopDetectCount);
+    TAKE_CHANGED(loopDetectLinkdown);
+    TAKE_CHANGED(loopRecoveryTimer);
+    TAKE_CHANGED(mirroringUse);
+    TAKE_CHANGED(mirroringDestPort);
+    TAKE_CHANGED(mirroringSrc);
+    TAKE_CHANGED(vlanList);
+    TAKE_CHANGED(ledMode);
+    TAKE_CHANGED(eee);
+    TAKE_CHANGED(flowControlSystemUse);
+    TAKE_CHANGED(loopDetectSystemUse);
+    TAKE_CHANGED(qosSystemUse);
+    TAKE_CHANGED(igmpSnoopingSystemUse);
+    TAKE_CHANGED(mirroringAll);
 }
 
 void mergePort(const nowData_Port_t &b, const nowData_Port_t &a, nowData_Port_t &t)
 {
-    takeChanged(b.portUse, a.portUse, t.portUse);
-    takeChanged(b.autoCrossover, a.autoCrossover, t.autoCrossover);
-    takeChanged(b.speed, a.speed, t.speed);
-    takeChanged(b.speedDownshift, a.speedDownshift, t.speedDownshift);
-    takeChanged(b.flowControl, a.flowControl, t.flowControl);
-    takeChanged(b.loopDetectPortUse, a.loopDetectPortUse, t.loopDetectPortUse);
-    takeChanged(b.blockingControlPacket, a.blockingControlPacket, t.blockingControlPacket);
-    takeChanged(b.blockingDataPacket, a.blockingDataPacket, t.blockingDataPacket);
-    takeChanged(b.dscpRemarking, a.dscpRemarking, t.dscpRemarking);
-    takeChanged(b.shaping, a.shaping, t.shaping);
-    takeChanged(b.policing, a.policing, t.policing);
-    takeChanged(b.tagVlan, a.tagVlan, t.tagVlan);
-    takeChanged(b.multipleVlan, a.multipleVlan, t.multipleVlan);
-    takeChanged(b.txCounterType, a.txCounterType, t.txCounterType);
-    takeChanged(b.rxCounterType, a.rxCounterType, t.rxCounterType);
-    takeChanged(b.poeClass, a.poeClass, t.poeClass);
-    takeChanged(b.poeSupply, a.poeSupply, t.poeSupply);
+    TAKE_CHANGED(portUse);
+    TAKE_CHANGED(autoCrossover);
+    TAKE_CHANGED(speed);
+    TAKE_CHANGED(speedDownshift);
+    TAKE_CHANGED(flowControl);
+    TAKE_CHANGED(loopDetectPortUse);
+    TAKE_CHANGED(blockingControlPacket);
+    TAKE_CHANGED(blockingDataPacket);
+    TAKE_CHANGED(dscpRemarking);
+    TAKE_CHANGED(shaping);
+    TAKE_CHANGED(policing);
+    TAKE_CHANGED(tagVlan);
+    TAKE_CHANGED(multipleVlan);
+    TAKE_CHANGED(txCounterType);
+    TAKE_CHANGED(rxCounterType);
+    TAKE_CHANGED(poeClass);
+    TAKE_CHANGED(poeSupply);
 }
+
+#undef TAKE_CHANGED
 
 // ---- The commands, on the worker ----------------------------------------------------------
 

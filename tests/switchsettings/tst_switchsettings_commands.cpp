@@ -74,6 +74,20 @@ struct Gate {
     void open(int count = 1) { released.release(count); }
 };
 
+// A command object over the fixture, whose switch holds the named call until the gate opens.
+struct HeldCommand {
+    Fixture f;
+    Gate gate;
+    CJXQ4700SettingThread command;
+    QSignalSpy messages{&command, &CJXQ4700SettingThread::MessageUpdate};
+
+    explicit HeldCommand(const QString &heldCall)
+    {
+        gate.install(f, heldCall);
+        command.startRequest(&f);
+    }
+};
+
 // Every worker of the pool at rest: nothing of a command still touches the fixture.
 bool workersAtRest()
 {
@@ -870,52 +884,41 @@ void TestSwitchSettingsCommands::windowNeverWaitsForTheSwitch()
     QFETCH(QString, heldCall);
     QFETCH(QString, message);
 
-    Fixture f;
-    Gate gate;
-    gate.install(f, heldCall);
-    {
-        CJXQ4700SettingThread command;
-        command.startRequest(&f);
-        QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
-        if (portItem)
-            command.execVRMPMessage_Port(item, value, false, 0);
-        else
-            command.execVRMPMessage_Switch(item, value);
-        // The switch holds its reply: the window's thread goes on meanwhile.
-        QVERIFY2(gate.waitHeld(), "(the request never reached the switch)");
-        QVERIFY(!command.isIdle());
-        QCOMPARE(messages.count(), 0);
-        gate.open();
-        QVERIFY(messages.wait(10000));
-        QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.first().first().toString(), message);
-    }
+    HeldCommand h(heldCall);
+    if (portItem)
+        h.command.execVRMPMessage_Port(item, value, false, 0);
+    else
+        h.command.execVRMPMessage_Switch(item, value);
+    // The switch holds its reply: the window's thread goes on meanwhile.
+    QVERIFY2(h.gate.waitHeld(), "(the request never reached the switch)");
+    QVERIFY(!h.command.isIdle());
+    QCOMPARE(h.messages.count(), 0);
+    h.gate.open();
+    QVERIFY(h.messages.wait(10000));
+    QCOMPARE(h.messages.count(), 1);
+    QCOMPARE(h.messages.first().first().toString(), message);
     QVERIFY(workersAtRest());
-    QVERIFY2(!gate.onWindowThread, "(a request was sent on the window's thread)");
+    QVERIFY2(!h.gate.onWindowThread, "(a request was sent on the window's thread)");
 }
 
 void TestSwitchSettingsCommands::valuesReadMeanwhileStay()
 {
-    Fixture f;
+    HeldCommand h(QStringLiteral("SetPortAction:1"));
+    Fixture &f = h.f;
     f.port().portUse[0] = 1;
     f.port().portUse[1] = 1;
     f.port().speed[0] = PORT_SPEED_AUTO;
-    Gate gate;
-    gate.install(f, QStringLiteral("SetPortAction:1"));
-    CJXQ4700SettingThread command;
-    command.startRequest(&f);
-    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
     nowData_Port_t edited = f.port();
     edited.portUse[0] = 0;
-    command.execVRMPMessage_Port(1, QVariant::fromValue(edited), true, 0);
-    QVERIFY(gate.waitHeld());
+    h.command.execVRMPMessage_Port(1, QVariant::fromValue(edited), true, 0);
+    QVERIFY(h.gate.waitHeld());
     // The reading pass stores what it read while the switch works on the command.
     f.port().portUse[1] = 0;
     f.port().speed[0] = PORT_SPEED_100_FULL;
     f.sw().ledMode = 1;
-    gate.open();
-    QVERIFY(messages.wait(10000));
-    QCOMPARE(messages.first().first().toString(), kComplete);
+    h.gate.open();
+    QVERIFY(h.messages.wait(10000));
+    QCOMPARE(h.messages.first().first().toString(), kComplete);
     QCOMPARE(f.port().portUse[0], 0); // the command's
     QCOMPARE(f.port().portUse[1], 0); // read meanwhile
     QCOMPARE(f.port().speed[0], int(PORT_SPEED_100_FULL));
@@ -925,47 +928,37 @@ void TestSwitchSettingsCommands::valuesReadMeanwhileStay()
 
 void TestSwitchSettingsCommands::commandsRunInOrderEachFromTheLast()
 {
-    Fixture f;
-    f.sw().ledMode = 1;
-    Gate gate;
-    gate.install(f, QStringLiteral("SetLedBrightness"));
-    CJXQ4700SettingThread command;
-    command.startRequest(&f);
-    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
-    command.execVRMPMessage_Switch(68, 0);
-    QVERIFY(gate.waitHeld());
+    HeldCommand h(QStringLiteral("SetLedBrightness"));
+    h.f.sw().ledMode = 1;
+    h.command.execVRMPMessage_Switch(68, 0);
+    QVERIFY(h.gate.waitHeld());
     // Given while the first runs: the second finds 0 already set and sends nothing, the
     // third sends 1 after it.
-    command.execVRMPMessage_Switch(68, 0);
-    command.execVRMPMessage_Switch(68, 1);
-    gate.open(2);
-    QVERIFY(QTest::qWaitFor([&] { return messages.count() == 3; }, 10000));
-    QCOMPARE(f.facade.count("SetLedBrightness"), 2);
-    QCOMPARE(f.facade.written("SetLedBrightness").toInt(), 1);
-    QCOMPARE(f.sw().ledMode, 1);
-    QVERIFY(command.isIdle());
+    h.command.execVRMPMessage_Switch(68, 0);
+    h.command.execVRMPMessage_Switch(68, 1);
+    h.gate.open(2);
+    QVERIFY(QTest::qWaitFor([&] { return h.messages.count() == 3; }, 10000));
+    QCOMPARE(h.f.facade.count("SetLedBrightness"), 2);
+    QCOMPARE(h.f.facade.written("SetLedBrightness").toInt(), 1);
+    QCOMPARE(h.f.sw().ledMode, 1);
+    QVERIFY(h.command.isIdle());
     QVERIFY(workersAtRest());
 }
 
 void TestSwitchSettingsCommands::resultForAnotherSwitchIsDropped()
 {
-    Fixture f;
-    Gate gate;
-    gate.install(f, QStringLiteral("SetLedBrightness"));
-    CJXQ4700SettingThread command;
-    command.startRequest(&f);
-    QSignalSpy messages(&command, &CJXQ4700SettingThread::MessageUpdate);
-    command.execVRMPMessage_Switch(68, 0);
-    QVERIFY(gate.waitHeld());
-    command.execVRMPMessage_Switch(69, 1);
+    HeldCommand h(QStringLiteral("SetLedBrightness"));
+    h.command.execVRMPMessage_Switch(68, 0);
+    QVERIFY(h.gate.waitHeld());
+    h.command.execVRMPMessage_Switch(69, 1);
     // The window goes on to another switch before the first answers.
-    f.data.settingMacAddr = QByteArray("\x00\x11\x22\x33\x44\x66", 6);
-    gate.open();
-    QVERIFY(QTest::qWaitFor([&] { return command.isIdle(); }, 10000));
+    h.f.data.settingMacAddr = QByteArray("\x00\x11\x22\x33\x44\x66", 6);
+    h.gate.open();
+    QVERIFY(QTest::qWaitFor([&] { return h.command.isIdle(); }, 10000));
     QVERIFY(workersAtRest());
-    QCOMPARE(messages.count(), 0);
-    QCOMPARE(f.sw().ledMode, -1);
-    QCOMPARE(f.facade.count("SetEnergySaving"), 0);
+    QCOMPARE(h.messages.count(), 0);
+    QCOMPARE(h.f.sw().ledMode, -1);
+    QCOMPARE(h.f.facade.count("SetEnergySaving"), 0);
 }
 
 void TestSwitchSettingsCommands::goneWhileItsCommandRuns()
