@@ -1,5 +1,6 @@
 #include "FwupThread.h"
 
+#include "common/QvzWindowWait.h"
 #include "AgentDialogShared.h"
 #include "FwHeaderCheck.h"
 #include "IQvzBatchFwHost.h"
@@ -127,6 +128,7 @@ bool CFwupThread::CheckFinish() const
 
 void CFwupThread::Pause(int ms)
 {
+    QvzWindowWait::Note("firmware step pause", ms);
     std::unique_lock<std::mutex> lock(m_sleepMutex);
     m_sleep.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_leave.load(); });
 }

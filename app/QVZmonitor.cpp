@@ -505,6 +505,7 @@ QVZmonitor::~QVZmonitor()
         // program's end bound ends the process should it not end in time.
         QElapsedTimer waited;
         waited.start();
+        QvzWindowWait::Note("workers at the end", static_cast<qint64>(kEndLimitMs));
         while (CQvzWorkerPool::Shared().BusyCount() > 0 && waited.elapsed() < static_cast<qint64>(kEndLimitMs))
             QThread::msleep(static_cast<unsigned long>(kEndPollMs));
     }

@@ -1,5 +1,6 @@
 #include "CQvzMonitorCore.h"
 
+#include "common/QvzWindowWait.h"
 #include "common/QvzLog.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
@@ -332,6 +333,7 @@ unsigned CQvzMonitorCore::EndAndWait(qint64 limitMs, unsigned long pollMs)
     QElapsedTimer elapsed;
     elapsed.start();
     unsigned mask = 0;
+    QvzWindowWait::Note("parts at the end", limitMs);
     while ((mask |= QueryEndMask()) != kEndAll && elapsed.elapsed() <= limitMs)
         QThread::msleep(pollMs);
     return mask;

@@ -4,6 +4,7 @@
 
 #include "CNetworkController.h"
 
+#include "common/QvzWindowWait.h"
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -177,6 +178,7 @@ quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &w
     job->worker->start();
     bool finished = false;
     quint32 result = QVZ_ERR_NTWK_TIMEOUT;
+    QvzWindowWait::Note("Dante manager", QvzTiming::Ms(QvzTiming::DanteManagerCallerWait));
     {
         std::unique_lock<std::mutex> lock(job->lock);
         finished = job->done.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteManagerCallerWait)),
@@ -205,6 +207,8 @@ void CNetworkController::ReapDanteManagerJobs(bool finalWait)
     std::list<std::shared_ptr<StDanteManagerJob>> running;
     for (const auto &job : jobs) {
         bool finished = false;
+        if (finalWait)
+            QvzWindowWait::Note("Dante manager end", QvzTiming::Ms(QvzTiming::ThreadStopWait));
         {
             std::unique_lock<std::mutex> lock(job->lock);
             finished = finalWait ? job->done.wait_for(lock,

@@ -2,6 +2,7 @@
 
 #include "CNetworkController.h"
 
+#include "common/QvzWindowWait.h"
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
@@ -79,6 +80,7 @@ quint32 CNetworkController::SetFlowControlSystemUse(const unsigned char *mac, in
         // The switch restarts its ports on this write and drops the reply with them;
         // the write itself took effect.
         qCDebug(lcFacade, "[Set]FlowControlSystemUse Timeout Detected. 2sec Sleep.");
+        QvzWindowWait::Note("flow control settle", QvzTiming::Ms(QvzTiming::FlowControlSetPause));
         std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::FlowControlSetPause)));
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "CNetworkController.h"
 
+#include "common/QvzWindowWait.h"
 #include "catalog/CAddDeviceInfoManager.h"
 #include "common/QvzLog.h"
 #include "common/QvzResult.h"
@@ -54,6 +55,7 @@ quint32 CNetworkController::SetEnergySaving(const unsigned char *mac, int *value
     // The switch drops its link while it applies the setting, so no reply comes; give it
     // time to come back before anything else is asked of it.
     qCDebug(lcFacade, "[Set]EnergySaving Timeout Detected. 2sec Sleep.");
+    QvzWindowWait::Note("energy saving settle", QvzTiming::Ms(QvzTiming::EnergySavingSettle));
     std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::EnergySavingSettle)));
     return 0;
 }

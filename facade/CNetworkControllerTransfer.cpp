@@ -3,6 +3,7 @@
 
 #include "CNetworkController.h"
 
+#include "common/QvzWindowWait.h"
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelDetailInfo.h"
 #include "catalog/QvzTransferJudge.h"
@@ -204,6 +205,7 @@ void CNetworkController::EndFwUpdateWorker()
         m_winPcapController.SetFwUpdateCancel(true);
     if (!m_fwUpdateWorker->StopAndWait(QvzTiming::Ms(QvzTiming::ThreadStopWait))) {
         qCDebug(lcFacade, "[%s][%d] the firmware transfer is still ending; waiting for it", __func__, __LINE__);
+        QvzWindowWait::Note("firmware transfer end");
         m_fwUpdateWorker->wait();
     }
     delete m_fwUpdateWorker;

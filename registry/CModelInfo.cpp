@@ -2,6 +2,7 @@
 
 #include "CModelInfo.h"
 
+#include "common/QvzWindowWait.h"
 #include "CModelInfoThreads.h"
 #include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
@@ -152,7 +153,10 @@ bool CModelInfo::IsIdle() const
 
 bool CModelInfo::StopAndWait(QThread *thread, const char *name)
 {
-    if (!thread || thread->wait(StopWaitMs()))
+    if (!thread)
+        return true;
+    QvzWindowWait::Note("registry thread stop", StopWaitMs());
+    if (thread->wait(StopWaitMs()))
         return true;
     qCDebug(lcRegistry, "[CModelInfo] %s did not stop in time; it is left running", name);
     return false;

@@ -2,6 +2,7 @@
 // setting and stack information, other VRMP managers, and the agent-list read.
 
 #include "CModelInfo.h"
+#include "common/QvzWindowWait.h"
 #include "CModelInfoIntake.h"
 
 #include "common/QvzLocalTime.h"
@@ -519,8 +520,10 @@ int CModelInfo::GetSwDetailInfo_BandwidthUsage(const std::atomic<bool> *stop, co
         qCDebug(lcRegistry).noquote() << QStringLiteral("Port:%1 dPoeSupplyStatus is nan. Try to retry.").arg(running);
         while (std::isnan(values.power) && timer.elapsed() < QvzTiming::Ms(QvzTiming::PoeSupplyNanRetry)) {
             values.power = readStored(port).power;
-            if (std::isnan(values.power))
+            if (std::isnan(values.power)) {
+                QvzWindowWait::Note("PoE power read", QvzTiming::Ms(QvzTiming::WorkerTick));
                 QThread::msleep(static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::WorkerTick)));
+            }
         }
         qCDebug(lcRegistry).noquote() << QStringLiteral("Retry time : %1ms").arg(timer.elapsed());
         if (std::isnan(values.power))

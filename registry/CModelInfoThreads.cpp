@@ -1,5 +1,6 @@
 #include "CModelInfoThreads.h"
 
+#include "common/QvzWindowWait.h"
 #include "CModelInfo.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
@@ -44,6 +45,7 @@ void CThreadRunGate::Start(CQvzWorkerThread *thread)
     if (m_leaving) {
         // The old run() has decided to end and is only returning; QThread::start()
         // would find it still running and do nothing.
+        QvzWindowWait::Note("registry thread restart", qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
         if (!thread->wait(static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500))))
             qCDebug(lcRegistry, "[CModelInfo] a thread ending its run did not return in time; not started again");
         m_leaving = false;

@@ -1,5 +1,6 @@
 #include "views/CPingExecuteThread.h"
 
+#include "common/QvzWindowWait.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
@@ -192,6 +193,7 @@ void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
             QObject::disconnect(thread, &CPingExecuteThread::PingDownStateUpdate, nullptr, nullptr);
             QObject::disconnect(thread, &CPingExecuteThread::PingThreadFinished, nullptr, nullptr);
             QObject::disconnect(thread, &CPingExecuteThread::PingStateChanged, nullptr, nullptr);
+            QvzWindowWait::Note("ping thread end");
             if (thread->wait(deadline)) {
                 delete thread;
             } else {

@@ -1,5 +1,6 @@
 #include "views/PingRunner.h"
 
+#include "common/QvzWindowWait.h"
 #include "common/QvzLog.h"
 #include "views/KeepAliveRules.h"
 
@@ -67,6 +68,7 @@ EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, c
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
     }
+    QvzWindowWait::Note("ping start", kStartWaitMs);
     if (!process.waitForStarted(kStartWaitMs)) {
         qCDebug(lcViews) << "ping did not start:" << process.errorString();
         return EPingOutcome::NotRun;
@@ -75,6 +77,7 @@ EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, c
     const qint64 limit = qint64(qMax(1, waitMs)) + kHangMarginMs;
     QElapsedTimer clock;
     clock.start();
+    QvzWindowWait::Note("ping", limit);
     while (!process.waitForFinished(QvzTiming::Ms(QvzTiming::PingProcessStep))) {
         if (stop.load() || clock.elapsed() > limit) {
             process.kill();

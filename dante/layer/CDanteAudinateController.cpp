@@ -1,5 +1,6 @@
 #include "CDanteAudinateController.h"
 
+#include "common/QvzWindowWait.h"
 #include "CDanteController.h"
 #include "DanteCommonEnvironment.h"
 #include "IDanteLayerPeers.h"
@@ -245,6 +246,7 @@ quint32 CDanteAudinateController::WaitForResponse(void *clientPointer)
             return kFailed;
         if (!m_responsePending.load())
             return m_responseResult.load();
+        QvzWindowWait::Note("Dante response", step);
         std::this_thread::sleep_for(std::chrono::milliseconds(step));
         conmon_client_process(client);
     }
@@ -345,6 +347,7 @@ quint32 CDanteAudinateController::SendDanteMessageLocked(eDANTE_AUDINATE_LISTENE
             return kFailed;
         if (m_statusReceived.load())
             return QVZ_SUCCESS;
+        QvzWindowWait::Note("Dante status", step);
         std::this_thread::sleep_for(std::chrono::milliseconds(step));
         conmon_client_process(m_client);
     }

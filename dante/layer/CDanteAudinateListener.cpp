@@ -1,5 +1,6 @@
 #include "CDanteAudinateListener.h"
 
+#include "common/QvzWindowWait.h"
 #include "CDanteController.h"
 #include "DanteCommonEnvironment.h"
 #include "DanteStatusHandlers.h"
@@ -51,6 +52,7 @@ CDanteAudinateListener::~CDanteAudinateListener()
 quint32 CDanteAudinateListener::StopAndJoin()
 {
     m_stop.store(true);
+    QvzWindowWait::Note("Dante AudinateListener thread");
     m_thread.wait(); // the thread uses this object: it has ended before it goes
     return QVZ_SUCCESS;
 }
@@ -59,6 +61,7 @@ bool CDanteAudinateListener::JoinIfEnded()
 {
     if (m_running.load())
         return false;
+    QvzWindowWait::Note("Dante AudinateListener thread");
     m_thread.wait(); // at most returning from its run (or never started)
     return true;
 }
@@ -92,6 +95,7 @@ quint32 CDanteAudinateListener::Reset()
     // shorter, so the thread has normally ended well before.
     const auto start = std::chrono::steady_clock::now();
     const auto bound = std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteResetWait));
+    QvzWindowWait::Note("Dante listener reset", QvzTiming::Ms(QvzTiming::DanteResetWait));
     while (m_running.load() && std::chrono::steady_clock::now() - start < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
     JoinIfEnded();
@@ -143,8 +147,10 @@ quint32 CDanteAudinateListener::Execute(void *listenerPointer)
             FD_ZERO(&sockets.read_fds);
             FD_ZERO(&sockets.write_fds);
             FD_SET(socket, &sockets.read_fds);
-            if (conmon_client_process_sockets(info.client, &sockets, nullptr) != AUD_SUCCESS)
+            if (conmon_client_process_sockets(info.client, &sockets, nullptr) != AUD_SUCCESS) {
+                QvzWindowWait::Note("Dante listener pause", wait);
                 std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+            }
         }
         // The retry is made here, never inside the callback that saw the refusal: the
         // client must have finished with that response first.

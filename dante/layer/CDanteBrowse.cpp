@@ -1,5 +1,6 @@
 #include "CDanteBrowse.h"
 
+#include "common/QvzWindowWait.h"
 #include "CDanteClient.h"
 #include "DanteCommonEnvironment.h"
 
@@ -71,6 +72,7 @@ CDanteBrowse::~CDanteBrowse()
 {
     m_stop = true;
     m_wake.Raise();
+    QvzWindowWait::Note("Dante Browse thread");
     m_thread.wait(); // the thread uses this object: it has ended before it goes
 }
 
@@ -78,6 +80,7 @@ quint32 CDanteBrowse::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
+    QvzWindowWait::Note("Dante Browse thread");
     m_thread.wait(); // a thread that ended by itself
     // Active from here, so a second Start before the thread runs starts no other.
     m_active = true;
@@ -100,6 +103,7 @@ quint32 CDanteBrowse::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
+    QvzWindowWait::Note("Dante Browse thread");
     m_thread.wait();
     return QVZ_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include "CDanteClient.h"
 
+#include "common/QvzWindowWait.h"
 #include "DanteCommonEnvironment.h"
 
 #include "common/QvzLog.h"
@@ -45,14 +46,17 @@ CDanteClient::~CDanteClient()
 {
     if (m_host->IsEnableDante())
         Reset();
-    else
+    else {
+        QvzWindowWait::Note("Dante Client thread");
         m_thread.wait(); // started while the switch was on: it ends by itself
+    }
 }
 
 quint32 CDanteClient::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
+    QvzWindowWait::Note("Dante Client thread");
     m_thread.wait(); // a thread that ended by itself
     // Active from here, so a second Start before the thread runs starts no other.
     m_active = true;
@@ -75,6 +79,7 @@ quint32 CDanteClient::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
+    QvzWindowWait::Note("Dante Client thread");
     m_thread.wait();
     return QVZ_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include "CDanteController.h"
 
+#include "common/QvzWindowWait.h"
 #include "IDanteEventSink.h"
 #include "IDanteLayerPeers.h"
 #include "common/QvzResult.h"
@@ -88,6 +89,7 @@ void CDanteController::StopLateStarter()
 {
     // It starts parts of this controller: it has ended before the caller goes on.
     m_lateStarter.StopRequest();
+    QvzWindowWait::Note("Dante Controller thread");
     m_lateStarter.wait();
 }
 
@@ -118,6 +120,7 @@ quint32 CDanteController::Reset()
     m_danteRouting.Terminate();
     m_danteBrowse.Terminate();
     m_listener.Reset();
+    QvzWindowWait::Note("Dante parts at reset", static_cast<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count()));
     while (IsDanteOn() && (PartsActive() || m_listener.IsRunning()) && std::chrono::steady_clock::now() - start < bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteRequestStep)));
     // A part whose thread has left its loop is joined at once; one still ending is

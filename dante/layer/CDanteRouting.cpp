@@ -1,5 +1,6 @@
 #include "CDanteRouting.h"
 
+#include "common/QvzWindowWait.h"
 #include "CDanteBrowse.h"
 #include "DanteCommonEnvironment.h"
 
@@ -244,6 +245,7 @@ CDanteRouting::~CDanteRouting()
     // Whatever the switch says now, the thread is ended and the context given back.
     m_stop = true;
     m_wake.Raise();
+    QvzWindowWait::Note("Dante Routing thread");
     m_thread.wait(); // the thread uses this object: it has ended before it goes
     ShutdownConmon();
 }
@@ -329,6 +331,7 @@ quint32 CDanteRouting::Start()
 {
     if (!m_host->IsEnableDante() || m_active)
         return QVZ_SUCCESS;
+    QvzWindowWait::Note("Dante Routing thread");
     m_thread.wait(); // a thread that ended by itself
     m_active = true;
     m_thread.Restart();
@@ -350,6 +353,7 @@ quint32 CDanteRouting::Reset()
         return QVZ_SUCCESS;
     m_stop = true;
     m_wake.Raise();
+    QvzWindowWait::Note("Dante Routing thread");
     m_thread.wait();
     return ShutdownConmon();
 }

@@ -1,5 +1,6 @@
 #include "aud_time.h"
 
+#include "common/QvzWindowWait.h"
 #include "aud_string.h"
 
 #include "common/QvzFileLimits.h"
@@ -36,6 +37,7 @@ aud_error_t lastSystemError()
 int sleepFor(time_t seconds, long nanoseconds)
 {
     struct timespec request = {seconds, nanoseconds};
+    QvzWindowWait::Note("Dante library sleep", static_cast<qint64>(seconds) * 1000 + nanoseconds / 1000000);
     return nanosleep(&request, nullptr);
 }
 

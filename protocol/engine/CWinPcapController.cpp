@@ -1,5 +1,6 @@
 #include "CWinPcapController.h"
 
+#include "common/QvzWindowWait.h"
 #include "protocol/codec/CWinPcapBer.h"
 #include "common/QvzCancelScope.h"
 #include "common/QvzLog.h"
@@ -22,6 +23,7 @@ CWinPcapController::~CWinPcapController()
 {
     Terminate();
     // The watch thread uses this engine: it has ended before the engine goes.
+    QvzWindowWait::Note("engine watch thread");
     m_watchThread.wait();
 }
 
@@ -387,6 +389,7 @@ QStringList CWinPcapController::CurrentAddresses()
 
 bool CWinPcapController::WaitStop(int ms)
 {
+    QvzWindowWait::Note("engine stop", ms);
     std::unique_lock<std::mutex> lock(m_stopLock);
     return m_stopCond.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_terminate.load(); });
 }

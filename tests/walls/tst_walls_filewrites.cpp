@@ -17,12 +17,10 @@
 // than its reader takes. An allowance that no longer matches anything is itself a
 // failure, so the list stays true.
 
+#include "ObjectSymbols.h"
+
 #include <QtTest>
 
-#include <QDir>
-#include <QFile>
-#include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -94,89 +92,6 @@ const StAllowed kAllowed[] = {
      "bounds their lines and rows as their reader takes them"},
 };
 
-const char kFixtures[] = "wall_file_fixtures";
-
-// The source an object file was compiled from, relative to the source folder:
-// <build>/<folder>/CMakeFiles/<target>.dir/<path>.o, a source outside the folder's own
-// written with "__" for each "..".
-QString SourceOf(const QString &object)
-{
-    const QString relative = QDir(QStringLiteral(MESHLOOK_BINARY_DIR)).relativeFilePath(object);
-    const QString marker = QStringLiteral("CMakeFiles/");
-    const int at = relative.indexOf(marker);
-    if (at < 0)
-        return relative;
-    const QString folder = relative.left(at);
-    QString rest = relative.mid(at + marker.size()).section(QLatin1Char('/'), 1);
-    if (rest.endsWith(QLatin1String(".o")))
-        rest.chop(2);
-    rest.replace(QLatin1String("__/"), QLatin1String("../"));
-    return QDir::cleanPath(folder + rest);
-}
-
-struct StObjects {
-    QMap<QString, QString> product; // object → source
-    QMap<QString, QString> fixtures;
-};
-
-bool ReadObjects(StObjects *objects, QString *error)
-{
-    QFile list(QStringLiteral(MESHLOOK_WALL_OBJECTS));
-    if (!list.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("no list of objects at ") + list.fileName();
-        return false;
-    }
-    for (const QByteArray &line : list.readAll().split('\n')) {
-        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (fields.size() < 2)
-            continue;
-        QMap<QString, QString> &into = fields.first() == QLatin1String(kFixtures) ? objects->fixtures : objects->product;
-        for (int i = 1; i < fields.size(); ++i) {
-            if (!QFile::exists(fields.at(i))) {
-                *error = QStringLiteral("%1 of %2 was not built").arg(fields.at(i), fields.first());
-                return false;
-            }
-            into.insert(fields.at(i), SourceOf(fields.at(i)));
-        }
-    }
-    return true;
-}
-
-// The demangled symbols each object needs from elsewhere.
-bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList> *needed, QString *error)
-{
-    // A few hundred objects a run keeps each command line short.
-    for (int first = 0; first < objects.size(); first += 200) {
-        QProcess nm;
-        nm.start(QStringLiteral(MESHLOOK_NM),
-                 QStringList{QStringLiteral("-A"), QStringLiteral("-C"), QStringLiteral("--undefined-only")}
-                     + objects.mid(first, 200));
-        QByteArray out;
-        while (nm.state() != QProcess::NotRunning) {
-            if (!nm.waitForReadyRead(120000) && nm.state() != QProcess::NotRunning) {
-                nm.kill();
-                nm.waitForFinished(5000);
-                *error = QStringLiteral("nm did not end");
-                return false;
-            }
-            out += nm.readAllStandardOutput();
-        }
-        out += nm.readAllStandardOutput();
-        if (nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
-            *error = QStringLiteral("nm failed: ") + QString::fromUtf8(nm.readAllStandardError());
-            return false;
-        }
-        // "<object>: <blanks>U <symbol>"
-        static const QRegularExpression lineForm(QStringLiteral(R"(^(.+?):\s+U (.+)$)"));
-        for (const QByteArray &line : out.split('\n')) {
-            const QRegularExpressionMatch match = lineForm.match(QString::fromUtf8(line));
-            if (match.hasMatch())
-                (*needed)[match.captured(1)] << match.captured(2);
-        }
-    }
-    return true;
-}
-
 // Each forbidden symbol `source` needs, "symbol: what it is", less what it may need.
 QStringList Forbidden(const QString &source, const QStringList &symbols, QVector<int> *allowedUsed)
 {
@@ -230,7 +145,7 @@ private:
 void TestWallsFileWrites::initTestCase()
 {
     QString error;
-    QVERIFY2(ReadObjects(&m_objects, &error), qPrintable(error));
+    QVERIFY2(ReadObjects(QStringLiteral("wall_file_fixtures"), &m_objects, &error), qPrintable(error));
     QVERIFY2(m_objects.product.size() > 200, "the product's objects were not found");
     QVERIFY2(!m_objects.fixtures.isEmpty(), "the check's fixtures were not found");
     const QList<QString> sources = m_objects.product.values();

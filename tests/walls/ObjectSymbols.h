@@ -1,0 +1,101 @@
+#pragma once
+// What the walls read of the built program: the object files of the product (each
+// library of a program folder and the executable's own; not the tests', not the
+// simulated switch's) and of a check's own fixtures, listed at generation time, and the
+// symbols each needs from elsewhere (nm), demangled.
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// The source an object file was compiled from, relative to the source folder:
+// <build>/<folder>/CMakeFiles/<target>.dir/<path>.o, a source outside the folder's own
+// written with "__" for each "..".
+inline QString SourceOf(const QString &object)
+{
+    const QString relative = QDir(QStringLiteral(MESHLOOK_BINARY_DIR)).relativeFilePath(object);
+    const QString marker = QStringLiteral("CMakeFiles/");
+    const int at = relative.indexOf(marker);
+    if (at < 0)
+        return relative;
+    const QString folder = relative.left(at);
+    QString rest = relative.mid(at + marker.size()).section(QLatin1Char('/'), 1);
+    if (rest.endsWith(QLatin1String(".o")))
+        rest.chop(2);
+    rest.replace(QLatin1String("__/"), QLatin1String("../"));
+    return QDir::cleanPath(folder + rest);
+}
+
+struct StObjects {
+    QMap<QString, QString> product; // object → source
+    QMap<QString, QString> fixtures;
+};
+
+// The product's objects and, apart, those of the fixtures library named.
+inline bool ReadObjects(const QString &fixtures, StObjects *objects, QString *error)
+{
+    QFile list(QStringLiteral(MESHLOOK_WALL_OBJECTS));
+    if (!list.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("no list of objects at ") + list.fileName();
+        return false;
+    }
+    for (const QByteArray &line : list.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        if (fields.size() < 2)
+            continue;
+        // Another check's fixtures are neither the product nor this check's.
+        if (fields.first() != fixtures && fields.first().startsWith(QLatin1String("wall_")))
+            continue;
+        QMap<QString, QString> &into = fields.first() == fixtures ? objects->fixtures : objects->product;
+        for (int i = 1; i < fields.size(); ++i) {
+            if (!QFile::exists(fields.at(i))) {
+                *error = QStringLiteral("%1 of %2 was not built").arg(fields.at(i), fields.first());
+                return false;
+            }
+            into.insert(fields.at(i), SourceOf(fields.at(i)));
+        }
+    }
+    return true;
+}
+
+// The demangled symbols each object needs from elsewhere.
+inline bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList> *needed, QString *error)
+{
+    // A few hundred objects a run keeps each command line short.
+    for (int first = 0; first < objects.size(); first += 200) {
+        QProcess nm;
+        nm.start(QStringLiteral(MESHLOOK_NM),
+                 QStringList{QStringLiteral("-A"), QStringLiteral("-C"), QStringLiteral("--undefined-only")}
+                     + objects.mid(first, 200));
+        QByteArray out;
+        while (nm.state() != QProcess::NotRunning) {
+            if (!nm.waitForReadyRead(120000) && nm.state() != QProcess::NotRunning) {
+                nm.kill();
+                nm.waitForFinished(5000);
+                *error = QStringLiteral("nm did not end");
+                return false;
+            }
+            out += nm.readAllStandardOutput();
+        }
+        out += nm.readAllStandardOutput();
+        if (nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
+            *error = QStringLiteral("nm failed: ") + QString::fromUtf8(nm.readAllStandardError());
+            return false;
+        }
+        // "<object>: <blanks>U <symbol>"
+        static const QRegularExpression lineForm(QStringLiteral(R"(^(.+?):\s+U (.+)$)"));
+        for (const QByteArray &line : out.split('\n')) {
+            const QRegularExpressionMatch match = lineForm.match(QString::fromUtf8(line));
+            if (match.hasMatch())
+                (*needed)[match.captured(1)] << match.captured(2);
+        }
+    }
+    return true;
+}
+
+} // namespace
