@@ -247,18 +247,15 @@ int CNetworkIFPane::SwitchInterface(int index, const QByteArray &mac, bool tellS
 
 void CNetworkIFPane::SwitchDanteInterface(int index)
 {
-    IQvzNetworkController *facade = m_host.Facade();
     const QString name = index >= 0 ? ui.comboBoxNetworkIF->itemText(index) : QString();
-    // The manager may never answer: the facade bounds the wait, its worker goes on.
-    facade->SetDanteManagerInterfaces(name);
     std::vector<wchar_t> wide(128, L'\0');
     const std::wstring text = name.left(127).toStdWString();
     std::copy(text.begin(), text.end(), wide.begin());
     int ifIndex = 0;
     GetInterfaceId(wide.data(), &ifIndex);
-    facade->Reset();
-    facade->SetUseIfIndexNum(ifIndex);
-    facade->Start();
+    // The manager may never answer and the Dante threads take their time to end: the
+    // facade runs the whole switch on its Dante worker, and the window goes on.
+    m_host.Facade()->SwitchDanteInterface(name, ifIndex);
 }
 
 void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)

@@ -1,6 +1,7 @@
 #include "CNetworkController.h"
 
 #include "common/QvzResult.h"
+#include "common/QvzWindowWait.h"
 
 #include <cstring>
 #include <memory>
@@ -56,6 +57,12 @@ CNetworkController::~CNetworkController()
     // sees the engine ending and stops at its next step.
     End();
     EndFwUpdateWorker();
+    // The Dante worker uses this object: it has ended before anything goes. Its step
+    // ends within its own bound (End made a manager's wait end at once); what it had
+    // still to do is left to the Dante controller's own end.
+    m_danteWorker.StopRequest();
+    QvzWindowWait::Note("Dante worker end");
+    m_danteWorker.wait();
     ReapDanteManagerJobs(true);
 }
 
@@ -69,31 +76,39 @@ int CNetworkController::Initialize()
 int CNetworkController::Start()
 {
     m_winPcapController.Start();
-    m_danteController.Start();
+    m_danteEnding.store(false);
+    QueueDanteStep(false, [this] { m_danteController.Start(); });
     return 0;
 }
 
 int CNetworkController::End()
 {
     m_winPcapController.Terminate();
-    m_danteController.Terminate();
+    // What still waits to reset or start the layer is dropped; a step under way ends
+    // within its bound, then the layer ends.
+    m_danteEnding.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_danteStepsLock);
+        m_danteSteps.clear();
+    }
+    QueueDanteStep(false, [this] { m_danteController.Terminate(); });
     return 0;
 }
 
 bool CNetworkController::IsEndComplete()
 {
-    return !m_winPcapController.IsActive() && !m_danteController.IsActive();
+    return !m_winPcapController.IsActive() && DanteStepsIdle() && !m_danteController.IsActive();
 }
 
 int CNetworkController::Reset()
 {
-    m_danteController.Reset();
+    QueueDanteStep(false, [this] { m_danteController.Reset(); });
     return 0;
 }
 
 int CNetworkController::SetUseIfIndexNum(int index)
 {
-    m_danteController.SetUseIfIndexNum(index);
+    QueueDanteStep(false, [this, index] { m_danteController.SetUseIfIndexNum(index); });
     return 0;
 }
 

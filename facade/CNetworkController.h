@@ -27,6 +27,7 @@
 #include "protocol/codec/StEventData.h"
 #include "protocol/codec/StSearchReply.h"
 #include "common/QvzSeams.h"
+#include "common/QvzWorkerCall.h"
 
 #include <QByteArray>
 #include <QList>
@@ -83,8 +84,12 @@ public:
     int End() override;
     // True once neither the protocol's threads nor the Dante threads run.
     bool IsEndComplete() override;
+    // The Dante layer's share of Start, Reset, SetUseIfIndexNum and SwitchDanteInterface
+    // runs on the facade's Dante worker, in the order given; End hands it the layer's
+    // Terminate in place of what still waits, and IsEndComplete waits for it too.
     int Reset() override;
     int SetUseIfIndexNum(int index) override;
+    int SwitchDanteInterface(const QString &name, int ifIndex) override;
 
     // ---- Interface and devices ----
     // While set, device requests are refused and a waiting one gives up.
@@ -443,4 +448,29 @@ private:
     void ReapDanteManagerJobs(bool finalWait);
     std::mutex m_danteManagerJobsLock;
     std::list<std::shared_ptr<StDanteManagerJob>> m_danteManagerJobs;
+    // cancel, when given, ends the caller's wait early (the program's end).
+    quint32 RunDanteManagerJob(const std::function<quint32()> &work, const std::atomic<bool> *cancel);
+    quint32 SetDanteManagerInterfaces(const QString &primary, const std::atomic<bool> *cancel);
+
+    // ---- The Dante worker: the layer's life cycle off the window's thread ----
+    // Its steps reset, start and stop the Dante controller and wait for its threads
+    // and the ConMon manager, each within its own bound; they run one after another,
+    // so the controller's life cycle has one thread at a time. A switch of interface
+    // queued replaces one still waiting (the newer one is the whole of what is asked).
+    struct StDanteStep {
+        bool isSwitch = false;
+        std::function<void()> run;
+    };
+    void QueueDanteStep(bool isSwitch, std::function<void()> run);
+    void RunDanteSteps(CQvzCallWorker &worker);
+    // Nothing queued or running on the Dante worker.
+    bool DanteStepsIdle();
+    std::mutex m_danteStepsLock;
+    std::list<StDanteStep> m_danteSteps; // under m_danteStepsLock
+    bool m_danteStepRunning = false;     // under m_danteStepsLock
+    // End has begun: steps that would start the layer again are dropped, and a manager
+    // operation's wait ends at once (its worker goes on alone, as after its bound).
+    std::atomic<bool> m_danteEnding{false};
+    // The last member: it uses the Dante controller and ends before anything goes.
+    CQvzCallWorker m_danteWorker{[this](CQvzCallWorker &worker) { RunDanteSteps(worker); }};
 };

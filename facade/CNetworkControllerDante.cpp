@@ -166,6 +166,11 @@ private:
 
 quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &work)
 {
+    return RunDanteManagerJob(work, nullptr);
+}
+
+quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &work, const std::atomic<bool> *cancel)
+{
     ReapDanteManagerJobs(false);
     auto job = std::make_shared<StDanteManagerJob>();
     job->worker = new CDanteManagerWorker([job, work] {
@@ -180,9 +185,18 @@ quint32 CNetworkController::RunDanteManagerJob(const std::function<quint32()> &w
     quint32 result = QVZ_ERR_NTWK_TIMEOUT;
     QvzWindowWait::Note("Dante manager", QvzTiming::Ms(QvzTiming::DanteManagerCallerWait));
     {
+        // A cancel is looked at every request step; without one the wait is one piece.
+        const auto bound = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteManagerCallerWait));
+        const auto step = std::chrono::milliseconds(std::max<qint64>(1, QvzTiming::Ms(QvzTiming::DanteRequestStep)));
         std::unique_lock<std::mutex> lock(job->lock);
-        finished = job->done.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteManagerCallerWait)),
-                                      [&] { return job->finished; });
+        while (!job->finished && !(cancel && cancel->load())) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= bound)
+                break;
+            job->done.wait_until(lock, cancel ? std::min(bound, now + step) : bound);
+        }
+        finished = job->finished;
         if (finished)
             result = job->result;
     }
@@ -248,9 +262,80 @@ quint32 CNetworkController::GetDanteManagerInterfaces(QByteArray *primary, QByte
 
 quint32 CNetworkController::SetDanteManagerInterfaces(const QString &primary)
 {
+    return SetDanteManagerInterfaces(primary, nullptr);
+}
+
+quint32 CNetworkController::SetDanteManagerInterfaces(const QString &primary, const std::atomic<bool> *cancel)
+{
     // The manager takes interface names of at most 127 wide characters.
     std::vector<wchar_t> wide(128, L'\0');
     const std::wstring text = primary.left(127).toStdWString();
     std::copy(text.begin(), text.end(), wide.begin());
-    return RunDanteManagerJob([wide] { return static_cast<quint32>(cmm_set_interfaces(wide.data(), nullptr)); });
+    return RunDanteManagerJob([wide] { return static_cast<quint32>(cmm_set_interfaces(wide.data(), nullptr)); },
+                              cancel);
+}
+
+// ---- The Dante worker ----
+
+int CNetworkController::SwitchDanteInterface(const QString &name, int ifIndex)
+{
+    QueueDanteStep(true, [this, name, ifIndex] {
+        // The manager's answer changes nothing of what follows: the layer is reset and
+        // started on the interface asked for either way, as the window did before.
+        const quint32 result = SetDanteManagerInterfaces(name, &m_danteEnding);
+        if (result != 0)
+            qCDebug(lcFacade, "[%s][%d] the ConMon manager's interface: 0x%x", __func__, __LINE__, result);
+        if (m_danteEnding.load())
+            return;
+        m_danteController.Reset();
+        m_danteController.SetUseIfIndexNum(ifIndex);
+        if (!m_danteEnding.load())
+            m_danteController.Start();
+    });
+    return 0;
+}
+
+void CNetworkController::QueueDanteStep(bool isSwitch, std::function<void()> run)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_danteStepsLock);
+        if (isSwitch)
+            m_danteSteps.remove_if([](const StDanteStep &queued) { return queued.isSwitch; });
+        StDanteStep step;
+        step.isSwitch = isSwitch;
+        step.run = std::move(run);
+        m_danteSteps.push_back(std::move(step));
+    }
+    // Started once, at the first step; it sleeps between steps until the next one.
+    if (!m_danteWorker.HasStarted())
+        m_danteWorker.Restart();
+    m_danteWorker.Wake();
+}
+
+void CNetworkController::RunDanteSteps(CQvzCallWorker &worker)
+{
+    while (!worker.IsStopRequested()) {
+        std::function<void()> run;
+        {
+            std::lock_guard<std::mutex> lock(m_danteStepsLock);
+            if (!m_danteSteps.empty()) {
+                run = std::move(m_danteSteps.front().run);
+                m_danteSteps.pop_front();
+                m_danteStepRunning = true;
+            }
+        }
+        if (!run) {
+            worker.SleepUntilWoken();
+            continue;
+        }
+        run();
+        std::lock_guard<std::mutex> lock(m_danteStepsLock);
+        m_danteStepRunning = false;
+    }
+}
+
+bool CNetworkController::DanteStepsIdle()
+{
+    std::lock_guard<std::mutex> lock(m_danteStepsLock);
+    return m_danteSteps.empty() && !m_danteStepRunning;
 }

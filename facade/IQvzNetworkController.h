@@ -209,6 +209,18 @@ public:
     virtual bool IsEndComplete() = 0;
     virtual int Reset() = 0;
     virtual int SetUseIfIndexNum(int index) = 0;
+    // A change of the Dante interface as one sequence: the ConMon manager's primary
+    // interface (name; empty: none), Reset, SetUseIfIndexNum(ifIndex), Start. The
+    // facade runs it on a worker of its own, after what it was given before and in
+    // place of a switch still waiting there, and returns 0 at once: the window that
+    // asks waits for no Dante thread and no manager. This form runs the four in turn.
+    virtual int SwitchDanteInterface(const QString &name, int ifIndex)
+    {
+        SetDanteManagerInterfaces(name);
+        Reset();
+        SetUseIfIndexNum(ifIndex);
+        return Start();
+    }
 
     // ---- Interface and devices ----
     // While suspended, device requests are refused and a waiting one gives up.

@@ -91,8 +91,8 @@ quint32 CDanteAudinateListener::Reset()
     if (!m_owner.IsDanteOn())
         return QVZ_SUCCESS;
     m_stop.store(true);
-    // Reset runs on the GUI thread: the wait is bounded, and the loop's own wait is far
-    // shorter, so the thread has normally ended well before.
+    // The wait is bounded, and the loop's own wait is far shorter, so the thread has
+    // normally ended well before.
     const auto start = std::chrono::steady_clock::now();
     const auto bound = std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteResetWait));
     QvzWindowWait::Note("Dante listener reset", QvzTiming::Ms(QvzTiming::DanteResetWait));

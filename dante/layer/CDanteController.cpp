@@ -110,8 +110,8 @@ quint32 CDanteController::Reset()
 {
     if (!IsDanteOn())
         return QVZ_SUCCESS;
-    // One bound for the whole Reset: the GUI thread waits here. Every thread is asked
-    // to stop first, so they all end side by side within it.
+    // One bound for the whole Reset: its caller (the facade's Dante worker) waits here.
+    // Every thread is asked to stop first, so they all end side by side within it.
     const auto start = std::chrono::steady_clock::now();
     const auto bound = std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::DanteResetWait));
     StopLateStarter();

@@ -26,9 +26,10 @@
 // IDanteRoutingRequests (IDanteLayerPeers.h); the browser, routing reader and client
 // see the rest through IDantePartsHost, which this class answers and tests script. A
 // stop wakes their waits at once through a descriptor of their own (DanteWake.h).
-// Reset runs on the GUI thread: it asks every thread to stop and waits for them under
-// one bound (DanteResetWait); a part still ending then is restarted, once its thread
-// has gone, by a small starter thread that the next Start leaves behind.
+// The life cycle (Start, Reset, Terminate) runs on one thread at a time, never the
+// window's: the facade's Dante worker. Reset asks every thread to stop and waits for
+// them under one bound (DanteResetWait); a part still ending then is restarted, once
+// its thread has gone, by a small starter thread that the next Start leaves behind.
 
 #include <QList>
 #include <QString>
@@ -105,7 +106,7 @@ public:
     CDanteController &operator=(const CDanteController &) = delete;
 
     // Life cycle; each gives 0. Reset ends the threads (waiting at most about a
-    // second on the calling GUI thread) and prepares the parts for the next Start.
+    // second on the calling thread) and prepares the parts for the next Start.
     quint32 Initialize();
     quint32 Start();
     quint32 Terminate();

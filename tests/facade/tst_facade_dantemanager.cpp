@@ -4,6 +4,8 @@
 // the timing table's caller wait, never the manager's own connection wait.
 
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
+#include "dante/layer/DanteLayerTestSupport.h"
 #include "dante/peers/CmmTestManager.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "facade/CNetworkController.h"
@@ -39,6 +41,7 @@ private slots:
     void answersThroughTheInterface();
     void silentManagerEndsTheCallersWaitFirst_data();
     void silentManagerEndsTheCallersWaitFirst();
+    void switchOnTheWindowThreadWaitsForNothing();
 
 private:
     std::unique_ptr<CmmTestManager> m_manager;
@@ -113,6 +116,44 @@ void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst()
     }
     QCOMPARE(primary, QByteArray("unchanged"));
     QCOMPARE(secondary, QByteArray("unchanged"));
+}
+
+// A change of the Dante interface asked on the window's thread returns at once while
+// the manager holds the one before it; the one still waiting is replaced by the next,
+// the last one asked is the one the manager ends with, and the end waits for nothing.
+void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing()
+{
+    // A change the manager keeps pending holds the switch that asked it.
+    m_manager->setPendingDelay(std::chrono::milliseconds(1500));
+    QVERIFY(m_manager->start());
+    FakeDanteSettings settings;
+    StNetworkControllerSeams seams;
+    seams.settings = &settings;
+    CNetworkController controller(seams);
+    IQvzNetworkController *facade = &controller;
+    QVERIFY(QvzWindowWait::OnWindowThread());
+    const int reports = QvzWindowWait::ReportCount();
+
+    QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en1"), 0), 0);
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    QVERIFY(m_manager->waitForRequest(CMM_OPCODE_SET_CONFIG, 1, 10000));
+    QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en1"), 0), 0);
+    QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en0"), 0), 0);
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+
+    const auto primary = [this] {
+        const cmm_state_t state = m_manager->state();
+        return state.current_config.num_interfaces == 1
+            ? QString::fromWCharArray(cmm_interface_get_name(&state.current_config.interfaces[0]))
+            : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).size(), size_t(2), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(primary(), QStringLiteral("en0"), 20000);
+
+    facade->End();
+    QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 10000);
+    QCOMPARE(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).size(), size_t(2));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
 }
 
 int main(int argc, char **argv)
