@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMutex>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,16 +50,9 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
         m_host.StartComponents();
     SetNetworkIFComboBox(list);
 
-    QByteArray saved = m_host.SavedNetworkIF();
-    if (m_host.DanteEnabled()) {
-        // The interface the local Dante software uses wins over the saved one. The
-        // facade bounds the wait; a manager that answers later changes nothing.
-        QByteArray primary;
-        QByteArray secondary;
-        if (m_host.Facade()->GetDanteManagerInterfaces(&primary, &secondary) == 0
-            && primary != QByteArray(6, '\0') && primary != saved)
-            saved = primary;
-    }
+    // The saved one is taken at once, Dante or not: the local Dante software's own
+    // interface, which wins over it, is asked for on a worker after the choice below.
+    const QByteArray saved = m_host.SavedNetworkIF();
 
     // Until an interface is chosen, the saved one is the one to take when it is listed,
     // and it stays the user's choice while another is used in its place.
@@ -84,6 +78,8 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
     }
     // Nothing saved (a first start): the interface taken is the one kept.
     Choose(m_chosenMac.isEmpty() ? m_lastSwitchedMac : m_chosenMac);
+    if (m_host.DanteEnabled())
+        AskDanteManagerInterface();
 
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
@@ -217,6 +213,7 @@ void CNetworkIFPane::Choose(const QByteArray &mac)
     // No interface in use is no choice: the one saved stays for the next start.
     if (mac.isEmpty())
         return;
+    m_danteManagerAnswerWanted = false;
     m_chosenMac = mac;
     m_host.SaveInterfaceSetting(mac);
 }
@@ -256,6 +253,60 @@ void CNetworkIFPane::SwitchDanteInterface(int index)
     // The manager may never answer and the Dante threads take their time to end: the
     // facade runs the whole switch on its Dante worker, and the window goes on.
     m_host.Facade()->SwitchDanteInterface(name, ifIndex);
+}
+
+void CNetworkIFPane::AskDanteManagerInterface()
+{
+    IQvzNetworkController *facade = m_host.Facade();
+    if (!facade)
+        return;
+    // The manager may never answer: the facade bounds its wait on the worker, and an
+    // answer later than that changes nothing, as at a start that waited for it.
+    m_danteManagerAnswerWanted = true;
+    auto primary = std::make_shared<QByteArray>();
+    m_danteManagerAsk.Send(
+        [facade, primary] {
+            QByteArray secondary;
+            return facade->GetDanteManagerInterfaces(primary.get(), &secondary);
+        },
+        [this, primary](quint32 result) {
+            if (result != 0)
+                qCDebug(lcApp).noquote() << QVZ_WHERE << "GetDanteManagerInterfaces" << result;
+            else
+                DanteManagerInterfaceAnswered(*primary);
+        });
+}
+
+void CNetworkIFPane::DanteManagerInterfaceAnswered(const QByteArray &primary)
+{
+    // A choice of the user's since the start stands over the manager's interface.
+    if (!m_danteManagerAnswerWanted)
+        return;
+    m_danteManagerAnswerWanted = false;
+    if (primary.size() != 6 || primary == QByteArray(6, '\0') || primary == m_previousMac)
+        return;
+    const int found = ui.comboBoxNetworkIF->findData(primary, Qt::UserRole);
+    if (found < 0)
+        return;
+    // Taken as the start takes the saved one, but the components already run on the
+    // interface taken then: what they found and still ask of it goes as at any change.
+    // The snapshot is kept, as it was when the start waited for the manager.
+    m_lastSwitchedMac = primary;
+    m_chosenMac = primary;
+    const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
+    ui.comboBoxNetworkIF->setCurrentIndex(found);
+    ui.comboBoxNetworkIF->blockSignals(blocked);
+    IQvzNetworkController *facade = m_host.Options().startComponents ? m_host.Facade() : nullptr;
+    if (facade)
+        facade->SetSuspendCommandRequest(true);
+    ProcChangeNewtworkIF(found, primary);
+    if (facade) {
+        m_host.Network()->NotifyNetworkIFChange();
+        m_host.Registry()->NotifyNetworkIFChange();
+        facade->SetSuspendCommandRequest(false);
+    }
+    Choose(primary);
+    updateIpAddrDisp();
 }
 
 void CNetworkIFPane::ProcChangeNewtworkIFAll(int index, const QByteArray &)

@@ -8,6 +8,8 @@
 #include "NetworkIFList.h"
 #include "QvzAddressNotices.h"
 
+#include "common/QvzRequestSender.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkConfigurationManager>
@@ -103,8 +105,14 @@ private:
     // ProcChangeNewtworkIF; tellSearch: the network model is told of the opening
     // (at start, where it is not told of a change).
     int SwitchInterface(int index, const QByteArray &mac, bool tellSearch);
-    // The user's choice (at start the saved one), kept and saved.
+    // The user's choice (at start the saved one), kept and saved. The manager's
+    // interface asked for at start no longer counts once it has been called again.
     void Choose(const QByteArray &mac);
+    // Dante on: the local Dante software's interface wins over the saved one at start.
+    // It is asked for on a worker; its answer switches to it unless the user has chosen
+    // an interface meanwhile, or it is not listed, or already in use.
+    void AskDanteManagerInterface();
+    void DanteManagerInterfaceAnswered(const QByteArray &primary);
 
     Ui::QVZmonitorClass &ui;
     INetworkIFPaneHost &m_host;
@@ -127,4 +135,8 @@ private:
     QT_WARNING_POP
     // What Qt's signals leave out: an address added to or removed from an interface.
     CQvzAddressNotices m_addressNotices;
+    // The start's question to the Dante manager is still open, and nothing chosen since.
+    bool m_danteManagerAnswerWanted = false;
+    // Its answer comes back on the window's thread; a pane gone before it gets none.
+    CQvzRequestSender m_danteManagerAsk;
 };
