@@ -12,9 +12,12 @@
 #include "app/forms/QVZmonitorForm.h"
 
 #include "common/QvzConvert.h"
+#include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWorkerPool.h"
 #include "support/ModelStack.h"
 #include "support/OwnTestHome.h"
+#include "support/SilentSwitch.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QElapsedTimer>
@@ -137,7 +140,8 @@ public:
     }
     IQvzSelectedInterface &SelectedInterface() override { return *this; }
     QByteArray SavedNetworkIF() override { return saved; }
-    bool DanteEnabled() override { return false; }
+    bool dante = false;
+    bool DanteEnabled() override { return dante; }
     void InitComponentsAtStart() override {}
     void StartComponents() override
     {
@@ -373,6 +377,8 @@ private slots:
     void firstSearchGoesOutWhenTheInterfaceOpens();
     void requestsGiveUpBeforeTheCaptureChanges_data();
     void requestsGiveUpBeforeTheCaptureChanges();
+    void danteManagerInterfaceAfterTheStart_data();
+    void danteManagerInterfaceAfterTheStart();
 
 private:
     const QDir m_home{OwnTestHome::Enter()};
@@ -676,6 +682,70 @@ void TestAppNetworkIF::requestsGiveUpBeforeTheCaptureChanges()
         QCOMPARE(order, (QStringList{QStringLiteral("SetSuspendCommandRequest:1"), QStringLiteral("NotifyNetworkIFChange"),
                                      QStringLiteral("SetSuspendCommandRequest:0")}));
     }
+}
+
+void TestAppNetworkIF::danteManagerInterfaceAfterTheStart_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("another listed one") << "B" << "" << "B";
+    QTest::newRow("the user declined another") << "B" << "decline B" << "B";
+    QTest::newRow("the user chose the one in use") << "B" << "pick A" << "A";
+    QTest::newRow("the user chose another") << "A" << "choose B" << "B";
+    QTest::newRow("the one in use") << "A" << "" << "A";
+    QTest::newRow("one not listed") << "C" << "" << "A";
+    QTest::newRow("none") << "0" << "" << "A";
+    QTest::newRow("no answer in time") << "timeout" << "" << "A";
+    QTest::newRow("the pane gone before the answer") << "B" << "gone" << "A";
+}
+
+// With Dante on, the interface the local Dante software uses wins over the saved one.
+// The manager may keep the question waiting: the start takes the saved interface at
+// once and switches when the answer comes, unless the user has chosen one meanwhile.
+void TestAppNetworkIF::danteManagerInterfaceAfterTheStart()
+{
+    QFETCH(QString, manager);
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, taken);
+    StPane p(Listed("AB"));
+    p.host.dante = true;
+    p.host.saved = kMacA;
+    const QByteArray answer = manager == QLatin1String("C") ? QByteArray::fromHex("020000000b03")
+        : manager == QLatin1String("0")                    ? QByteArray(6, '\0')
+                                                           : MacOf(manager);
+    p.facade.ScriptDanteManagerInterfaces(answer, QByteArray(6, '\0'));
+    if (manager == QLatin1String("timeout"))
+        p.facade.Fail(QStringLiteral("GetDanteManagerInterfaces"), QVZ_ERR_NTWK_TIMEOUT);
+    CSwitchSilence manager_;
+    p.facade.SetOnCall([&manager_](const QString &call) {
+        if (call == QLatin1String("GetDanteManagerInterfaces"))
+            manager_.Hold();
+    });
+
+    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    // The saved one is open, and the question is still waiting.
+    QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA"), kMacA}));
+    QCOMPARE(p.host.saved, kMacA);
+    QTRY_VERIFY_WITH_TIMEOUT(manager_.Waiting(), 10000);
+    if (meanwhile == QLatin1String("gone"))
+        p.pane.reset();
+    else if (!meanwhile.isEmpty())
+        Step(p, meanwhile);
+
+    manager_.Answer();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager_.Waiting(), 10000);
+    // The answer, if any, has come back once the worker is at rest and its notice read.
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount() == 0, 10000);
+    QCoreApplication::sendPostedEvents();
+    const QByteArray mac = MacOf(taken);
+    const QString capture = taken == QLatin1String("A") ? QStringLiteral("capA") : QStringLiteral("capB");
+    QCOMPARE(Describe(p.Open()), Describe({capture, mac}));
+    QCOMPARE(Describe(p.Shown()), Describe({capture, mac}));
+    QCOMPARE(LetterOf(p.host.saved), taken);
+    // The Dante layer follows, by the name the list shows.
+    QCOMPARE(p.facade.written(QStringLiteral("SetDanteManagerInterfaces")).toString(), QStringLiteral("eth-") + capture);
+    QCOMPARE(manager_.Asked(), 1);
 }
 
 QTEST_MAIN(TestAppNetworkIF)
