@@ -2,7 +2,6 @@
 
 #include "CModelInfo.h"
 
-#include "common/QvzWindowWait.h"
 #include "CModelInfoThreads.h"
 #include "common/QvzLocalTime.h"
 #include "common/QvzConvert.h"
@@ -151,17 +150,6 @@ bool CModelInfo::IsIdle() const
     return m_host && m_host->GetThreadConditionChangeIdle();
 }
 
-bool CModelInfo::StopAndWait(QThread *thread, const char *name)
-{
-    if (!thread)
-        return true;
-    QvzWindowWait::Note("registry thread stop", StopWaitMs());
-    if (thread->wait(StopWaitMs()))
-        return true;
-    qCDebug(lcRegistry, "[CModelInfo] %s did not stop in time; it is left running", name);
-    return false;
-}
-
 // ---- Lifecycle ----------------------------------------------------------------------
 
 int CModelInfo::Initialize()
@@ -186,30 +174,18 @@ int CModelInfo::Start()
 
 int CModelInfo::NotifyNetworkIFChange()
 {
-    // Only the GUI thread deletes thread objects, and this runs on it: the pointers
-    // stay valid while the waits below run without the lock, so requests of other
-    // threads are not held up by them.
-    CModelCmnInfoUpdateThread *cmn = nullptr;
-    CModelDetailInfoUpdateThread *detail = nullptr;
-    CModelConnectModelUpdateThread *connect = nullptr;
-    {
-        QMutexLocker lock(&m_threadObjectsMutex);
-        cmn = m_cmnInfoUpdateThread;
-        detail = m_detailInfoUpdateThread;
-        connect = m_connectModelUpdateThread;
-        if (cmn)
-            cmn->StopRequest();
-        if (detail)
-            detail->StopRequest();
-        if (connect)
-            connect->StopRequest();
-    }
-    StopAndWait(cmn, "common-information thread");
-    StopAndWait(detail, "detail-information thread");
-    StopAndWait(connect, "connect-model thread");
-    // A poller still inside a slow request when the wait gave up takes the start
-    // below as a new beginning once that request has ended (CThreadRunGate).
+    // Asked on the window's thread, which never waits for a poller: each is asked to
+    // stop and the two that run on the new interface to start again, in that order
+    // and under one lock. A poller still inside a request ends it and takes the start
+    // as a new beginning (CThreadRunGate); one whose run is returning is started
+    // again once it has returned.
     QMutexLocker lock(&m_threadObjectsMutex);
+    if (m_cmnInfoUpdateThread)
+        m_cmnInfoUpdateThread->StopRequest();
+    if (m_detailInfoUpdateThread)
+        m_detailInfoUpdateThread->StopRequest();
+    if (m_connectModelUpdateThread)
+        m_connectModelUpdateThread->StopRequest();
     if (m_allUpdateThread)
         m_allUpdateThread->StartRequest();
     if (m_cmnInfoUpdateThread)

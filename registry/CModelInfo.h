@@ -93,8 +93,9 @@ public:
     // The OUI file reader's code; a faulty label-setting file becomes an event.
     int Initialize();
     int Start();
-    // Stops the common, detail and connect-model threads (each waited for with a
-    // bound) and starts the all-update and common threads again. 0.
+    // Stops the common, detail and connect-model threads and starts the all-update
+    // and common threads again from a fresh start, waiting for none of them (the
+    // window's thread asks it). 0.
     int NotifyNetworkIFChange();
     int End();
     // True once every worker thread has stopped and been deleted.
@@ -376,8 +377,6 @@ private:
     IQvzRegistryNetworkManager *Network() const;
     bool IsSelected(const QByteArray &mac) const;
     bool IsIdle() const;
-    // Stops a thread and waits for it with a bound; false (and logged) when it still runs.
-    static bool StopAndWait(QThread *thread, const char *name);
     // Runs a label change: store(entry) on the entry, or create(default entry) for a MAC
     // without one when create is set; saves when something changed.
     bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create);

@@ -1,6 +1,5 @@
 #include "CModelInfoThreads.h"
 
-#include "common/QvzWindowWait.h"
 #include "CModelInfo.h"
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
@@ -39,16 +38,23 @@ qint64 IntervalMs(int seconds)
 
 // ---- Start and stop of the long-lived threads -----------------------------------------------
 
+void CThreadRunGate::Attach(CQvzWorkerThread *thread)
+{
+    // Queued to the thread object's own thread (the registry's): the start owed to a
+    // run that was returning is made there once that run has ended, and a deleted
+    // thread object takes its pending call with it.
+    QObject::connect(thread, &QThread::finished, thread, [this, thread]() { Ended(thread); }, Qt::QueuedConnection);
+}
+
 void CThreadRunGate::Start(CQvzWorkerThread *thread)
 {
     QMutexLocker lock(&m_lock);
     if (m_leaving) {
         // The old run() has decided to end and is only returning; QThread::start()
-        // would find it still running and do nothing.
-        QvzWindowWait::Note("registry thread restart", qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
-        if (!thread->wait(static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500))))
-            qCDebug(lcRegistry, "[CModelInfo] a thread ending its run did not return in time; not started again");
-        m_leaving = false;
+        // would find it still running and do nothing, and waiting for it would hold
+        // the caller (the window, at an interface change). Its end makes the start.
+        m_again = true;
+        return;
     }
     if (!thread->isRunning()) {
         m_again = false;
@@ -62,10 +68,25 @@ void CThreadRunGate::Start(CQvzWorkerThread *thread)
 void CThreadRunGate::Stop(CQvzWorkerThread *thread)
 {
     QMutexLocker lock(&m_lock);
-    if (thread->isRunning() && !m_leaving) {
+    // The last request wins: a start still owed to a returning run is cancelled too.
+    m_again = false;
+    if (thread->isRunning() && !m_leaving)
         thread->RequestStop();
-        m_again = false;
-    }
+}
+
+void CThreadRunGate::Ended(CQvzWorkerThread *thread)
+{
+    QMutexLocker lock(&m_lock);
+    // Not leaving: a start after this end has begun a new run already (or this is
+    // the end of a run that no gate decision ended).
+    if (!m_leaving)
+        return;
+    m_leaving = false;
+    if (!m_again)
+        return;
+    m_again = false;
+    // finished() has been emitted: the run has returned, so this starts it again.
+    thread->start(QThread::InheritPriority);
 }
 
 bool CThreadRunGate::Again(std::atomic<bool> &stop, std::atomic<bool> &restart, bool passPending)
@@ -116,7 +137,10 @@ void CModelThreadController::run()
 
 // ---- All-update thread ----------------------------------------------------------------------
 
-CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
+CModelInfoAllUpdateThread::CModelInfoAllUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    m_gate.Attach(this);
+}
 
 int CModelInfoAllUpdateThread::StartRequest()
 {
@@ -192,7 +216,10 @@ int CModelInfoAllUpdateThread::GetModelInfoAllUpdate2nd(const QList<CConnectInfo
 
 // ---- Common-information thread ----------------------------------------------------------------
 
-CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
+CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    m_gate.Attach(this);
+}
 
 int CModelCmnInfoUpdateThread::StartRequest()
 {
@@ -335,7 +362,10 @@ int CModelCmnInfoUpdateThread::GetCmnInfo1st(const QByteArray &mac)
 
 // ---- Detail-information thread ------------------------------------------------------------------
 
-CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner) {}
+CModelDetailInfoUpdateThread::CModelDetailInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    m_gate.Attach(this);
+}
 
 int CModelDetailInfoUpdateThread::StartRequest()
 {
@@ -445,7 +475,10 @@ int CModelDetailInfoUpdateThread::GetDetailInfo(const QByteArray &mac, EModelTyp
 // ---- Connect-model thread ------------------------------------------------------------------------
 
 CModelConnectModelUpdateThread::CModelConnectModelUpdateThread(CModelInfo *owner)
-    : CQvzWorkerThread(nullptr), m_owner(owner) {}
+    : CQvzWorkerThread(nullptr), m_owner(owner)
+{
+    m_gate.Attach(this);
+}
 
 int CModelConnectModelUpdateThread::StartRequest(const QByteArray &mac)
 {

@@ -26,11 +26,12 @@
 // polling bodies are handed the stop and restart flags and give up as soon as either
 // is set, so a new start request or a stop cuts a running pass short.
 //
-// A body can sit in one request for longer than anyone waits for the stop (a switch
-// that stops answering mid-request). A start asked while that stop is still pending
-// must not be lost to a thread on its way out: the long-lived threads decide whether
-// to leave run() under one lock with their start and stop requests (CThreadRunGate),
-// and begin again once the old pass has ended.
+// A body can sit in one request for as long as the switch takes to answer it. A start
+// asked while that stop is still pending must not be lost to a thread on its way out,
+// and nobody waits for the old pass (the window asks for these starts): the long-lived
+// threads decide whether to leave run() under one lock with their start and stop
+// requests (CThreadRunGate) and begin again once the old pass has ended; a start that
+// comes after the decision to leave is made by a queued call once run() has returned.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -50,13 +51,21 @@ class CModelInfo;
 // run(), taken under one lock so that no request falls between them. The last
 // request wins: a start after a stop that has not yet taken effect makes the thread
 // end its old pass and begin again; a stop after that start cancels it.
+//
+// None of them waits for the thread. A start that finds run() returning is owed to it
+// and made by Ended(), called queued on the thread object's own thread (the registry's,
+// whose event loop turns) after finished(); a stop before that cancels it.
 class CThreadRunGate
 {
 public:
-    // StartRequest's share, after the restart flag is set: starts the thread, or has
-    // a thread whose stop is still pending begin again.
+    // The thread's constructor: binds Ended() to its end.
+    void Attach(CQvzWorkerThread *thread);
+    // StartRequest's share, after the restart flag is set: starts the thread, has a
+    // thread whose stop is still pending begin again, or owes the start to a run that
+    // is returning. Never waits.
     void Start(CQvzWorkerThread *thread);
-    // StopRequest's share: sets the stop request while the thread runs.
+    // StopRequest's share: sets the stop request while the thread runs, and cancels a
+    // start still owed.
     void Stop(CQvzWorkerThread *thread);
     // The end of run()'s loop: clears the stop flag; true when the loop is to begin
     // again, with the restart flag set for it. With passPending, a loop that ended
@@ -64,8 +73,11 @@ public:
     bool Again(std::atomic<bool> &stop, std::atomic<bool> &restart, bool passPending = false);
 
 private:
+    // After run() returned (queued): makes the start owed to it.
+    void Ended(CQvzWorkerThread *thread);
+
     QMutex m_lock;
-    bool m_again = false;   // a start came after the pending stop
+    bool m_again = false;   // a start came after the pending stop, or while run() returned
     bool m_leaving = false; // run() has decided to end and is returning
 };
 

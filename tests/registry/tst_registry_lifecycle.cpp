@@ -1,8 +1,10 @@
 // The registry's lifecycle and its update threads: start, the end check and its mask,
-// the bounded waits of an interface change and of the destructor, the selection
+// an interface change that waits for no poller, the bounded wait of the destructor, the selection
 // request, the idle rule, the forced passes, and a lock-order stress.
 
 #include "RegistryFixture.h"
+
+#include "common/QvzWindowWait.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -92,7 +94,8 @@ private slots:
     void selectionRequest();
     void nothingSelectedChangesNothing();
     void interfaceChangeKeepsRecordsAndRestartsThreads();
-    void interfaceChangeWaitsWithABound();
+    void interfaceChangeWaitsForNoPoller_data();
+    void interfaceChangeWaitsForNoPoller();
     void threadBeginsAgainAfterASlowRequest_data();
     void threadBeginsAgainAfterASlowRequest();
     void destructorStopsHeldThreads();
@@ -234,30 +237,82 @@ void TestRegistryLifecycle::interfaceChangeKeepsRecordsAndRestartsThreads()
     QTRY_VERIFY_WITH_TIMEOUT(!net.read(net.macRefreshes).isEmpty(), 5000);
 }
 
-void TestRegistryLifecycle::interfaceChangeWaitsWithABound()
+enum EPollerHold { InsideARequest, RunReturning };
+
+void TestRegistryLifecycle::interfaceChangeWaitsForNoPoller_data()
 {
+    // The window's thread asks for the interface change while the common-information
+    // poller is held: it returns at once, without a window-wait report, and the
+    // poller polls again from a fresh start once it is let go, not lost and never
+    // started twice.
+    QTest::addColumn<int>("hold");
+    QTest::addColumn<int>("newRuns"); // thread starts after the change
+    QTest::newRow("poller inside a request: it ends the request and begins again in its run")
+        << int(InsideARequest) << 0;
+    QTest::newRow("poller stopped, its run returning: started once more after it has returned")
+        << int(RunReturning) << 1;
+}
+
+void TestRegistryLifecycle::interfaceChangeWaitsForNoPoller()
+{
+    QFETCH(int, hold);
+    QFETCH(int, newRuns);
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(6);
+    const QString poll = QStringLiteral("GetSystemName");
     m_f->facade.SetDevice(mac, Switch());
     r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
-    CallGate gate(m_f->facade, QStringLiteral("GetSystemName"));
-    // The interval first, as the window sets it: a poller woken with polling off
-    // sleeps until a new interval is announced.
-    m_f->host.funcStatusSeconds = 1;
+
+    // The poller's thread, met in its request; inside it while the gate is closed.
+    struct StHeld {
+        std::atomic<QThread *> thread{nullptr};
+        std::atomic<bool> holdRequest{false};
+        std::atomic<bool> holdEnd{false};
+        std::atomic<int> starts{0};
+        QSemaphore entered;
+        QSemaphore open;
+    };
+    auto held = std::make_shared<StHeld>();
+    held->holdRequest = hold == InsideARequest;
+    m_f->facade.SetOnCall([held, poll](const QString &call) {
+        if (call != poll)
+            return;
+        QThread *none = nullptr;
+        held->thread.compare_exchange_strong(none, QThread::currentThread());
+        if (held->holdRequest.exchange(false)) {
+            held->entered.release();
+            held->open.tryAcquire(1, 5000);
+        }
+    });
+    m_f->host.funcStatusSeconds = 1; // before the selection wakes the poller
     m_f->host.Select(mac);
-    QVERIFY(gate.WaitEntered()); // the common thread hangs in a request
-    QElapsedTimer timer;
-    timer.start();
-    int notStopped = 0;
-    {
-        LogCapture log;
-        QCOMPARE(r.NotifyNetworkIFChange(), 0);
-        notStopped = log.count(QStringLiteral("common-information thread did not stop in time"));
+    QTRY_VERIFY_WITH_TIMEOUT(held->thread.load() != nullptr, 10000);
+    QObject watch; // the connections below go with it
+    connect(held->thread.load(), &QThread::started, &watch, [held]() { ++held->starts; }, Qt::DirectConnection);
+    connect(held->thread.load(), &QThread::finished, &watch, [held]() {
+        // Past run(), inside the thread's own end: the gate has decided it leaves.
+        if (held->holdEnd.exchange(false)) {
+            held->entered.release();
+            held->open.tryAcquire(1, 5000);
+        }
+    }, Qt::DirectConnection);
+    if (hold == RunReturning) {
+        held->holdEnd = true;
+        QCOMPARE(r.StopReqModelCmnUpdateThread(), 0);
     }
-    QVERIFY(timer.elapsed() < 2000); // bounded, not until the request ends
-    QCOMPARE(notStopped, 1);
+    QVERIFY(held->entered.tryAcquire(1, 10000));
+
+    const int reports = QvzWindowWait::ReportCount();
+    const int polls = m_f->facade.count(poll);
+    QCOMPARE(r.NotifyNetworkIFChange(), 0);
+    const int reported = QvzWindowWait::ReportCount() - reports;
+    held->open.release();
+    QCOMPARE(reported, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(poll) >= polls + 2, 30000);
+    QCOMPARE(held->starts.load(), newRuns);
     m_f->host.funcStatusSeconds = 0;
-    gate.Release();
+    m_f->facade.SetOnCall(nullptr);
 }
 
 void TestRegistryLifecycle::threadBeginsAgainAfterASlowRequest_data()
@@ -291,7 +346,7 @@ void TestRegistryLifecycle::threadBeginsAgainAfterASlowRequest()
         r.NotifyPortConnectUpdateRequest();
     QVERIFY(gate.WaitEntered());
     if (interfaceChange) {
-        QCOMPARE(r.NotifyNetworkIFChange(), 0); // gives up waiting for the held request
+        QCOMPARE(r.NotifyNetworkIFChange(), 0); // waits for no held request
     } else {
         r.CancelModelDetailInfoUpdateRequest();
         r.NotifyPortConnectUpdateRequest();
