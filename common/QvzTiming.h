@@ -38,7 +38,7 @@ enum Id {
     KeepAliveWaitStep,      // a keep-alive ping thread's sleep between two looks at its stop flag
     PingProcessStep,        // one wait of a running ping process before the stop flag is looked at again
     PoeRestartRetry,        // pause before a failed PoE supply restart is asked again
-    DanteManagerCallerWait, // the caller's (the GUI thread's) wait for an interface operation on the ConMon manager; the operation goes on behind it
+    DanteManagerCallerWait, // a worker's wait for an interface operation on the ConMon manager; the operation goes on behind it
     // The switch settings window
     SettingNameRetryPause,  // pause before writing a switch's name again after a factory reset
     SettingReadStep,        // the settings reading thread's pause after each read
@@ -55,7 +55,7 @@ enum Id {
     DanteListenerWait,      // the status listener's wait on its ConMon socket, and its pause before a new connect
     DanteRequestStep,       // one wait of a control request before its stop flag and socket are looked at again
     DanteRequestWait,       // a control request's wait for the ConMon server's response, then again for the device's status
-    DanteResetWait,         // bound on the Dante layer's wait for its threads in Reset (the GUI thread waits)
+    DanteResetWait,         // bound on the Dante layer's wait for its threads in Reset (on the facade's Dante worker)
     // Batch CONFIG transfers
     BatchCancelPoll,        // the cancel question's look at whether the CONFIG worker has stopped
     // The batch firmware update
