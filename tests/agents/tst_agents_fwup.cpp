@@ -447,8 +447,10 @@ void TestAgentsFwup::stop()
     if (held) {
         // The pass under way transfers the last agent; nothing moves after it.
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->Of(FwTestMac(3)), (QList<int>{1, 2}), 30000);
-        emit m_recorder->Signal_Resume();
+        // Stopped while still held, then let go: a resume first would let a busy machine
+        // run the pass on into the confirmation before the stop is seen.
         emit m_recorder->Signal_Stop();
+        emit m_recorder->Signal_Resume();
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_worker->isFinished(), 60000);
     QVERIFY(stopped);
