@@ -7,6 +7,7 @@
 
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
 #include "views/QvzTestHooks.h"
 #include "views/QvzUserDialogs.h"
@@ -22,11 +23,10 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
-
-// The program ends within this long of its window's close, whatever its workers do.
-constexpr qint64 kProgramEndMs = 2000;
 
 // What the command line may name: nothing, or the snapshot file to start from. Qt's
 // own options (-platform, -style, ...) are taken by the application object before.
@@ -63,6 +63,103 @@ int ReadCommandLine(const QStringList &arguments, QString *snapshotFile)
     return 0;
 }
 
+// Qt's own command-line options, which the application object takes before the
+// program reads its line: those that name a value (as "-name value" or
+// "-name=value", with one dash or two) and those that stand alone.
+bool IsQtValueOption(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("platform"),      QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),        QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),  QStringLiteral("session"),            QStringLiteral("display"),
+        QStringLiteral("geometry"),      QStringLiteral("title"),              QStringLiteral("name"),
+        QStringLiteral("icon"),          QStringLiteral("style"),              QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("visual")};
+    return names.contains(name);
+}
+
+bool IsQtFlagOption(const QString &name)
+{
+    static const QStringList names{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"),  QStringLiteral("sync"),        QStringLiteral("testability")};
+    return names.contains(name);
+}
+
+// The command line less Qt's own options, as the application object would leave it.
+QStringList WithoutQtOptions(const QStringList &arguments)
+{
+    QStringList ours;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("--")) {
+            ours << argument;
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool valueGiven = name.contains(QLatin1Char('='));
+        name = name.section(QLatin1Char('='), 0, 0);
+        if (IsQtValueOption(name)) {
+            if (!valueGiven)
+                ++i;
+        } else if (!IsQtFlagOption(name)) {
+            ours << argument;
+        }
+    }
+    return ours;
+}
+
+// Whether a window system may be reached: without one the application object ends
+// the program before it returns.
+bool MayHaveDisplay(const QStringList &arguments)
+{
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return true;
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) && !platform.startsWith(QLatin1String("wayland")))
+        return true;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("-platform")) || argument.startsWith(QLatin1String("--platform")))
+            return true;
+    }
+    return false;
+}
+
+// Help, and a line that is refused, are answered before any window system is needed:
+// a terminal without a display gets its answer too. Where a display may be reached, a
+// refusal is left to the reading after the application object, which knows Qt's
+// options exactly; help is given here in either case. Empty: go on; else the exit code.
+std::optional<int> AnswerBeforeTheWindowSystem(int argc, char *argv[])
+{
+    // The application object may take options out of the array it is given: it gets
+    // a copy, so the real one reaches the window's application whole.
+    int copyCount = argc;
+    std::vector<char *> copy(argv, argv + argc);
+    copy.push_back(nullptr);
+    QCoreApplication early(copyCount, copy.data());
+    CQvzTranslations translations;
+    translations.Install(early, QLocale::system(),
+                         QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_APPLICATION) + QDir::separator()
+                             + QCoreApplication::applicationName() + QStringLiteral("_en"));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList ours = WithoutQtOptions(arguments);
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    parser.addOption(help);
+    const bool parsed = parser.parse(ours);
+    if (parsed && parser.isSet(help)) {
+        std::fputs(qUtf8Printable(HelpText()), stdout);
+        return 0;
+    }
+    if (MayHaveDisplay(arguments))
+        return std::nullopt;
+    QString snapshotFile;
+    if (const int done = ReadCommandLine(ours, &snapshotFile))
+        return done < 0 ? 0 : done;
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,6 +187,8 @@ int main(int argc, char *argv[])
     // Qt's file dialogs, the print dialog's own included, neither read nor write their
     // state (nor take its lock) anywhere: before any QSettings is made.
     QvzKeepQtSettingsOffDisk();
+    if (const std::optional<int> answered = AnswerBeforeTheWindowSystem(argc, argv))
+        return *answered;
     QvzSingleApplication app(argc, argv);
     CQvzTranslations translations;
     translations.Install(app, QLocale::system(),
@@ -119,7 +218,7 @@ int main(int argc, char *argv[])
     {
         QVZmonitor window(options);
         QObject::connect(&window, &QVZmonitor::quit, &app, &QApplication::quit);
-        QObject::connect(&window, &QVZmonitor::closing, [] { QvzWindowWait::EndProgramWithin(kProgramEndMs); });
+        QObject::connect(&window, &QVZmonitor::closing, [] { QvzWindowWait::EndProgramWithin(QvzTiming::Ms(QvzTiming::ProgramEndLimit)); });
         std::unique_ptr<CQvzTestHooks> testHooks;
         if (hooks) {
             testHooks.reset(new CQvzTestHooks(window, scripted));
@@ -132,7 +231,7 @@ int main(int argc, char *argv[])
         QApplication::setFont(font);
         result = app.exec();
         // Ended without the window's close (the application quit otherwise): bounded alike.
-        QvzWindowWait::EndProgramWithin(kProgramEndMs);
+        QvzWindowWait::EndProgramWithin(QvzTiming::Ms(QvzTiming::ProgramEndLimit));
     }
     return result;
 }

@@ -227,14 +227,33 @@ void TestAppSingle::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("output"); // what standard output says (exit 0) or standard error (2)
+    QTest::addColumn<bool>("display");      // false: no window system can be reached
 
-    QTest::newRow("--help prints the usage") << QStringList{QStringLiteral("--help")} << 0 << QByteArray("[SNAPSHOT-FILE]");
-    QTest::newRow("-h prints the usage") << QStringList{QStringLiteral("-h")} << 0 << QByteArray("[SNAPSHOT-FILE]");
-    QTest::newRow("help after a file name") << QStringList{QStringLiteral("a.nms"), QStringLiteral("--help")} << 0
-                                            << QByteArray("[SNAPSHOT-FILE]");
-    QTest::newRow("an option not known is refused") << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray("bogus");
-    QTest::newRow("two files are refused") << QStringList{QStringLiteral("a.nms"), QStringLiteral("b.nms")} << 2
-                                           << QByteArray("[SNAPSHOT-FILE]");
+    // Each is answered alike with a display and without one (a terminal over ssh, a
+    // service): before any window system is needed.
+    for (const bool display : {true, false}) {
+        const char *const where = display ? "" : ", no display";
+        QTest::addRow("--help prints the usage%s", where)
+            << QStringList{QStringLiteral("--help")} << 0 << QByteArray("[SNAPSHOT-FILE]") << display;
+        QTest::addRow("-h prints the usage%s", where)
+            << QStringList{QStringLiteral("-h")} << 0 << QByteArray("[SNAPSHOT-FILE]") << display;
+        QTest::addRow("help after a file name%s", where)
+            << QStringList{QStringLiteral("a.nms"), QStringLiteral("--help")} << 0 << QByteArray("[SNAPSHOT-FILE]")
+            << display;
+        QTest::addRow("help after Qt's own options%s", where)
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("-reverse"),
+                           QStringLiteral("--help")}
+            << 0 << QByteArray("[SNAPSHOT-FILE]") << display;
+        QTest::addRow("an option not known is refused%s", where)
+            << QStringList{QStringLiteral("--bogus")} << 2 << QByteArray("bogus") << display;
+        QTest::addRow("two files are refused%s", where)
+            << QStringList{QStringLiteral("a.nms"), QStringLiteral("b.nms")} << 2 << QByteArray("[SNAPSHOT-FILE]")
+            << display;
+        QTest::addRow("two files beside Qt's own options are refused%s", where)
+            << QStringList{QStringLiteral("-style=fusion"), QStringLiteral("a.nms"), QStringLiteral("-qwindowtitle"),
+                           QStringLiteral("t"), QStringLiteral("b.nms")}
+            << 2 << QByteArray("[SNAPSHOT-FILE]") << display;
+    }
 }
 
 // Help and refusals answer at once, with no window and nothing read: before, any one
@@ -244,9 +263,14 @@ void TestAppSingle::commandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, output);
+    QFETCH(bool, display);
     const QString home = m_dir.filePath(QStringLiteral("command-line-%1").arg(QTest::currentDataTag()));
     CMeshlookProcess program(home, home + QStringLiteral("/run"));
-    QVERIFY(program.Start(m_netns->Name(), {}, arguments));
+    // Qt's own X11 platform with no display to reach: the application object would end
+    // the program on its platform error (134) before it read a word.
+    const QStringList noDisplay{QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY="),
+                                QStringLiteral("WAYLAND_DISPLAY=")};
+    QVERIFY(program.Start(m_netns->Name(), display ? QStringList() : noDisplay, arguments));
     QVERIFY2(program.WaitForExit(30000), "the program did not end: it took the arguments for a snapshot file");
     QCOMPARE(program.ExitStatus(), QProcess::NormalExit);
     QVERIFY2(program.Events().isEmpty(), program.StandardOutput().constData()); // no window, no box
