@@ -1,6 +1,7 @@
 #include "QvzSingleApplication.h"
 
 #include "common/QvzLog.h"
+#include "common/QvzTiming.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -11,14 +12,6 @@
 #include <QTimer>
 
 const char *const kQvzMultiStartServerName = "Qvz-Monitor_MultiStart";
-
-namespace {
-
-// How long a second start waits for the running instance at each step.
-constexpr int kProbeWaitMs = 1000;
-constexpr int kDeliverWaitMs = 1000;
-
-} // namespace
 
 QString QvzLocalSocketPath(const QString &name)
 {
@@ -57,15 +50,16 @@ bool QvzSingleApplication::isStarted()
     const QString probe = QvzLocalSocketPath(applicationName() + QStringLiteral("Multi-Start"));
     m_socket = new QLocalSocket(this);
     m_socket->connectToServer(probe, QIODevice::ReadWrite);
-    if (m_socket->waitForConnected(kProbeWaitMs)) {
+    if (m_socket->waitForConnected(QvzTiming::Ms(QvzTiming::InstanceProbeWait))) {
         m_socket->abort();
         m_socket->connectToServer(QvzLocalSocketPath(QLatin1String(kQvzMultiStartServerName)), QIODevice::ReadWrite);
         // The block must reach the running window before this process ends: wait for
         // the connection and for the bytes to leave, each for a bounded time.
-        if (m_socket->waitForConnected(kDeliverWaitMs)) {
+        if (m_socket->waitForConnected(QvzTiming::Ms(QvzTiming::InstanceDeliverWait))) {
             m_socket->write(QvzActivationMessage());
             m_socket->flush();
-            while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(kDeliverWaitMs)) {
+            while (m_socket->bytesToWrite() > 0
+                   && m_socket->waitForBytesWritten(QvzTiming::Ms(QvzTiming::InstanceDeliverWait))) {
             }
             m_socket->disconnectFromServer();
         } else {

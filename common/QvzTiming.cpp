@@ -66,6 +66,15 @@ constexpr int kBase[] = {
     30000, // ActivationReadLimit
     // The agent view
     250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
+
+    // Real time whatever the scale
+    2000,  // ProgramEndLimit
+    1000,  // InstanceProbeWait
+    1000,  // InstanceDeliverWait
+    5000,  // PingStartLimit: a loaded machine may be slow to start a program
+    5000,  // PingHangMargin
+    1000,  // PingToolReplyWait
+    30000, // DanteResolveLimit
 };
 // One value for every entry, in the order of the names: an entry added to one list
 // and not the other would shift every value after it.
@@ -87,11 +96,16 @@ int BaseMs(Id id)
     return (id >= 0 && id < IdCount) ? kBase[id] : 0;
 }
 
+bool IsScaled(Id id)
+{
+    return id < ProgramEndLimit || id > DanteResolveLimit;
+}
+
 int Ms(Id id)
 {
     const int base = BaseMs(id);
-    if (base == 0)
-        return 0;
+    if (base == 0 || !IsScaled(id))
+        return base;
     const int scaled = static_cast<int>(static_cast<long long>(base) * g_scale.load() / 100);
     return scaled < 1 ? 1 : scaled;
 }

@@ -70,11 +70,23 @@ enum Id {
     // The agent view
     AgentFactsRedraw,       // the tables in view are drawn again this long after the registry learned a fact they show
 
+    // Waits that keep real time when the table is scaled (see IsScaled): each bounds
+    // another program or the machine, which a test cannot make faster.
+    ProgramEndLimit,        // the program ends this long after its window's close, whatever its workers do
+    InstanceProbeWait,      // a second start's wait for the running instance's socket to answer
+    InstanceDeliverWait,    // a second start's wait for its message to reach the running instance
+    PingStartLimit,         // starting the system's ping: a start slower than this counts as failed
+    PingHangMargin,         // a ping still running this long past its own wait is taken as hung
+    PingToolReplyWait,      // the ping tool's wait for each reply, handed to the system's ping ("-W")
+    DanteResolveLimit,      // the Dante browser gives one device's resolve this long
+
     IdCount
 };
 
 // The value in milliseconds after scaling; never below 1 for a non-zero entry.
 int Ms(Id id);
+// False for the entries that keep real time whatever the scale.
+bool IsScaled(Id id);
 // The unscaled value.
 int BaseMs(Id id);
 // 100 is real time; 1 makes every entry a hundredth. Thread-safe.

@@ -9,9 +9,6 @@
 
 namespace {
 
-// The system ping's own wait for a reply ("-W 1"): part of the command, not a wait of ours.
-constexpr int kPingReplyWaitMs = 1000;
-
 quint32 ToNumber(const stIPAddress &a)
 {
     return (quint32(a.octet[0]) << 24) | (quint32(a.octet[1]) << 16) | (quint32(a.octet[2]) << 8) | a.octet[3];
@@ -125,7 +122,7 @@ void CPingSendThread::ExecPing()
     QByteArray output;
     QByteArray errors;
     const EPingOutcome outcome =
-        m_runner->PingWithOutput(text.toLatin1(), kPingReplyWaitMs, *StopFlag(), &output, &errors);
+        m_runner->PingWithOutput(text.toLatin1(), QvzTiming::Ms(QvzTiming::PingToolReplyWait), *StopFlag(), &output, &errors);
     switch (outcome) {
     case EPingOutcome::Stopped:
         return;

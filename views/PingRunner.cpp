@@ -11,16 +11,6 @@
 #include <QProcess>
 #include <QStringList>
 
-namespace {
-
-// Starting "ping" is quick; a start slower than this counts as failed.
-constexpr int kStartWaitMs = 5000;
-// A ping ends by itself after its wait; past this margin on top it is taken as hung.
-// Not scaled with the timing table: a loaded machine may be slow to start it.
-constexpr int kHangMarginMs = 5000;
-
-} // namespace
-
 QStringList CQvzPingProcessRunner::Arguments(const QString &address, int waitMs)
 {
     // iputils' ping takes its wait in seconds and reads a fraction with a point in
@@ -68,13 +58,14 @@ EPingOutcome CQvzPingProcessRunner::Run(const QByteArray &address, int waitMs, c
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(QStringLiteral("ping"), Arguments(target, waitMs), QIODevice::ReadOnly);
     }
-    QvzWindowWait::Note("ping start", kStartWaitMs);
-    if (!process.waitForStarted(kStartWaitMs)) {
+    const int startLimit = QvzTiming::Ms(QvzTiming::PingStartLimit);
+    QvzWindowWait::Note("ping start", startLimit);
+    if (!process.waitForStarted(startLimit)) {
         qCDebug(lcViews) << "ping did not start:" << process.errorString();
         return EPingOutcome::NotRun;
     }
     // The ping's own wait bounds it; this bound only catches a ping that hangs.
-    const qint64 limit = qint64(qMax(1, waitMs)) + kHangMarginMs;
+    const qint64 limit = qint64(qMax(1, waitMs)) + QvzTiming::Ms(QvzTiming::PingHangMargin);
     QElapsedTimer clock;
     clock.start();
     QvzWindowWait::Note("ping", limit);

@@ -14,6 +14,8 @@ private slots:
     void timingScalesDownAndNeverToZero();
     void windowWaitsFollowTheScale_data();
     void windowWaitsFollowTheScale();
+    void waitsOnOtherProgramsKeepRealTime_data();
+    void waitsOnOtherProgramsKeepRealTime();
     void selectedInterfaceIsHandedOutAsWholePairs();
     void selectedInterfaceSeam();
 };
@@ -33,6 +35,34 @@ void TestCommonSeams::timingScalesDownAndNeverToZero()
     QvzTiming::SetScalePercent(500);
     QCOMPARE(QvzTiming::ScalePercent(), 100);
     QCOMPARE(QvzTiming::Ms(QvzTiming::IdCount), 0);
+}
+
+void TestCommonSeams::waitsOnOtherProgramsKeepRealTime_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("base");
+    QTest::newRow("the program's end after its window's close") << int(QvzTiming::ProgramEndLimit) << 2000;
+    QTest::newRow("a second start's look for the running one") << int(QvzTiming::InstanceProbeWait) << 1000;
+    QTest::newRow("a second start's message") << int(QvzTiming::InstanceDeliverWait) << 1000;
+    QTest::newRow("the system's ping starting") << int(QvzTiming::PingStartLimit) << 5000;
+    QTest::newRow("a ping past its own wait") << int(QvzTiming::PingHangMargin) << 5000;
+    QTest::newRow("the ping tool's -W") << int(QvzTiming::PingToolReplyWait) << 1000;
+    QTest::newRow("a Dante device's resolve") << int(QvzTiming::DanteResolveLimit) << 30000;
+}
+
+// Waits on another program or on the machine are in the table too, but a scaled test
+// cannot make those faster: they keep real time while the rest scales around them.
+void TestCommonSeams::waitsOnOtherProgramsKeepRealTime()
+{
+    QFETCH(int, id);
+    QFETCH(int, base);
+    const auto entry = static_cast<QvzTiming::Id>(id);
+    QVERIFY(!QvzTiming::IsScaled(entry));
+    QvzTiming::SetScalePercent(1);
+    QCOMPARE(QvzTiming::Ms(entry), base);
+    QCOMPARE(QvzTiming::Ms(QvzTiming::SearchInterval), 30); // the rest still scales
+    QVERIFY(QvzTiming::IsScaled(QvzTiming::AgentFactsRedraw));
+    QvzTiming::SetScalePercent(100);
 }
 
 void TestCommonSeams::windowWaitsFollowTheScale_data()

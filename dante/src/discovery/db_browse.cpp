@@ -10,6 +10,8 @@
 #include "dante/platform_shared/aud_time.h"
 #include "dante/src/discovery/dt_dnssd.h"
 
+#include "common/QvzTiming.h"
+
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -331,8 +333,9 @@ void db_browse_config_init_defaults(db_browse_config_t *config)
     config->num_networks = 1;
     config->network_mask = 0xffffffffu;
     config->accept_localhost = 1;
-    config->resolve_timeout.tv_sec = DB_BROWSE_DEFAULT_RESOLVE_TIMEOUT_SECONDS;
-    config->resolve_timeout.tv_usec = 0;
+    const int resolveMs = QvzTiming::Ms(QvzTiming::DanteResolveLimit);
+    config->resolve_timeout.tv_sec = resolveMs / 1000;
+    config->resolve_timeout.tv_usec = (resolveMs % 1000) * 1000;
 }
 
 aud_error_t db_browse_new(aud_env_t *env, uint32_t types, db_browse_t **out)

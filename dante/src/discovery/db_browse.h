@@ -63,7 +63,6 @@ enum
 
 #define DB_BROWSE_DEFAULT_RESOLVE_BUDGET 16
 #define DB_BROWSE_SUBTYPE_MAX 17
-#define DB_BROWSE_DEFAULT_RESOLVE_TIMEOUT_SECONDS 30
 
 typedef struct db_browse_config
 {
