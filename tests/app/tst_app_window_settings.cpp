@@ -295,9 +295,9 @@ bool PutStore(const QByteArray &bytes)
 // A store of `size` bytes holding a value of the window's and a key it does not use,
 // whose text Qt's writer spells longer than a person did (a raw letter becomes a
 // four-byte escape).
-QByteArray StoreWithUnknownKey(qint64 size)
+QByteArray StoreWithUnknownKey(qint64 size, const QByteArray &bulkKey = "[Other]\nunknown=")
 {
-    QByteArray bytes = "[BasicConfigInfo]\nMoniTimeStopPoe=12\n\n[Other]\nunknown=";
+    QByteArray bytes = "[BasicConfigInfo]\nMoniTimeStopPoe=12\n\n" + bulkKey;
     const QByteArray letter = "\xc3\xa9"; // U+00E9, written back as "\\xe9"
     while (bytes.size() + letter.size() + 1 <= size)
         bytes += letter;
@@ -314,18 +314,32 @@ QByteArray StoreWithUnknownKey(qint64 size)
 void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange_data()
 {
     QTest::addColumn<qint64>("size");
-    QTest::newRow("65,535 bytes") << qint64(kMaxWindowSettingsFileBytes - 1);
-    QTest::newRow("65,536 bytes, the bound") << qint64(kMaxWindowSettingsFileBytes);
-    QTest::newRow("65,537 bytes") << qint64(kMaxWindowSettingsFileBytes + 1);
-    QTest::newRow("500,000 bytes") << qint64(500000);
-    QTest::newRow("the largest read") << qint64(kMaxWindowSettingsReadBytes);
+    QTest::addColumn<QByteArray>("bulkKey"); // where the bulk of the store stands
+    QTest::addColumn<QString>("leftOut");    // the key the save leaves out
+    const QByteArray unknown = "[Other]\nunknown=";
+    const QString unknownKey = QStringLiteral("Other/unknown");
+    QTest::newRow("65,535 bytes") << qint64(kMaxWindowSettingsFileBytes - 1) << unknown << unknownKey;
+    QTest::newRow("65,536 bytes, the bound") << qint64(kMaxWindowSettingsFileBytes) << unknown << unknownKey;
+    QTest::newRow("65,537 bytes") << qint64(kMaxWindowSettingsFileBytes + 1) << unknown << unknownKey;
+    QTest::newRow("500,000 bytes") << qint64(500000) << unknown << unknownKey;
+    QTest::newRow("the largest read") << qint64(kMaxWindowSettingsReadBytes) << unknown << unknownKey;
+    // A value of one of the window's own keys longer than any the window writes is
+    // none it wrote: it goes like an unknown key's, or no save could ever be made.
+    const QByteArray own = "[General]\nNetworkIF=";
+    const QString ownKey = QStringLiteral("NetworkIF"); // [General] holds the keys of no group
+    QTest::newRow("65,537 bytes, the bulk in a key of the window's") << qint64(kMaxWindowSettingsFileBytes + 1) << own
+                                                                     << ownKey;
+    QTest::newRow("the largest read, the bulk in a key of the window's") << qint64(kMaxWindowSettingsReadBytes) << own
+                                                                         << ownKey;
 }
 
 void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange()
 {
     QFETCH(qint64, size);
+    QFETCH(QByteArray, bulkKey);
+    QFETCH(QString, leftOut);
     const QString path = WindowSettingsStorePath();
-    const QByteArray bytes = StoreWithUnknownKey(size);
+    const QByteArray bytes = StoreWithUnknownKey(size, bulkKey);
     QCOMPARE(bytes.size(), int(size));
     QVERIFY(PutStore(bytes));
 
@@ -349,7 +363,7 @@ void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange()
     QCOMPARE(FileBytes(path + QStringLiteral(".bad")), bytes);
     QVERIFY(!QFile::exists(path + QStringLiteral(".bad.2")));
     QSettings written(path, QvzIniFormat());
-    QVERIFY(!written.contains(QStringLiteral("Other/unknown")));
+    QVERIFY(!written.contains(leftOut));
 
     CWindowSettings again(form, window, host, nullptr);
     host.settings = &again;

@@ -12,6 +12,7 @@
 #include "support/WindowGap.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -78,8 +79,50 @@ private slots:
     void cancelledRequestSendsNothingMore_data();
     void cancelledRequestSendsNothingMore();
     void cancelSaysWhetherARequestHadGoneOut();
+    void cancelScopesNestAndEnd();
     void programEndsWithinItsBound();
 };
+
+// A pool thread runs one pass after another: a scope that ended must leave the thread
+// as it found it, or every later pass there reads the user's cancel of an earlier one.
+void TestCommonWindowWait::cancelScopesNestAndEnd()
+{
+    std::atomic<bool> outerFlag{false};
+    std::atomic<bool> innerFlag{true};
+    QVERIFY(!CQvzCancelScope::Cancelled());
+    {
+        const CQvzCancelScope outer(&outerFlag);
+        QVERIFY(!CQvzCancelScope::Cancelled());
+        {
+            const CQvzCancelScope inner(&innerFlag);
+            QVERIFY(CQvzCancelScope::Cancelled()); // the innermost counts
+        }
+        QVERIFY2(!CQvzCancelScope::Cancelled(), "the outer scope was not restored when the inner one ended");
+        outerFlag = true;
+        QVERIFY(CQvzCancelScope::Cancelled());
+    }
+    QVERIFY2(!CQvzCancelScope::Cancelled(), "a cancel outlived its scope");
+
+    // The same on a pooled pass: a cancelled one, then another on the only thread.
+    struct StPass : CQvzWorkerThread {
+        std::function<void()> body;
+        void run() override { body(); }
+    };
+    std::atomic<int> readCancelled{-1};
+    StPass cancelled;
+    cancelled.body = [&innerFlag] {
+        const CQvzCancelScope scope(&innerFlag);
+        (void)CQvzCancelScope::Cancelled();
+    };
+    StPass later;
+    later.body = [&readCancelled] { readCancelled = CQvzCancelScope::Cancelled() ? 1 : 0; };
+    CQvzWorkerPool pool(1); // ends before the passes it runs
+    QVERIFY(pool.Submit(&cancelled));
+    QVERIFY(pool.Submit(&later));
+    QTRY_VERIFY_WITH_TIMEOUT(readCancelled.load() >= 0, kHangMs);
+    QCOMPARE(readCancelled.load(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pool.BusyCount(), 0, kHangMs);
+}
 
 void TestCommonWindowWait::cleanup()
 {
