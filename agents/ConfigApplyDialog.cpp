@@ -3,15 +3,13 @@
 #include "AgentDialogShared.h"
 #include "IQvzAgentDialogsHost.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
-#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -126,33 +124,50 @@ void configapplydialog::SetPathElided()
 
 void configapplydialog::on_pushButtonFileSelect_clicked()
 {
+    if (Reading())
+        return;
     const QString start = m_path.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : m_path;
     const QString chosen =
         QvzUserDialogs().GetOpenFileName(this, tr("開く"), start, QvzFileFilter(FILESELECT_FILTER_CONFIG));
     if (chosen.isEmpty())
         return;
-    QFile file;
-    // A file whose length does not fit the transfer, or that is no regular file (a
-    // FIFO would block the window for ever), is as unreadable as one that does not open.
-    if (QvzUserFile(chosen, kQvzAgentFileMax).open(file) != EQvzUserFileRead::kRead) {
+    // Opened and read on a worker: a path can block its open, and a file of up to
+    // 2 GiB takes seconds to read.
+    auto data = std::make_shared<QByteArray>();
+    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
+    m_fileReads.Send(
+        [chosen, data, outcome] {
+            *outcome = QvzReadChosenFile(chosen, kMaxConfigFileBytes, data.get());
+            return quint32(0);
+        },
+        [this, chosen, data, outcome](quint32) { FileRead(chosen, *outcome, *data); });
+    ShowChoiceState();
+}
+
+void configapplydialog::FileRead(const QString &chosen, EQvzChosenFile outcome, const QByteArray &data)
+{
+    ShowChoiceState();
+    if (outcome != EQvzChosenFile::kTaken) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
-        return;
-    }
-    const QByteArray data = file.readAll();
-    if (data.size() != file.size()) {
-        qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 CONFIGファイル読み込みに失敗").arg(QVZ_HERE);
+        QvzShowChosenFileRefused(this, tr("CONFIGのインポート"), outcome, EQvzChosenKind::kConfig);
         return;
     }
     m_path = chosen;
     SetPathElided();
-    pushButtonExecute->setEnabled(true);
     m_data = data;
     m_length = data.size();
+    ShowChoiceState();
+}
+
+void configapplydialog::ShowChoiceState()
+{
+    pushButtonFileSelect->setEnabled(!Reading());
+    pushButtonExecute->setEnabled(!Reading() && !m_path.isEmpty());
 }
 
 void configapplydialog::on_pushButtonExecute_clicked()
 {
-    if (ImportOut())
+    if (ImportOut() || Reading())
         return;
     label_3->hide();
     groupBoxFirmware->hide();
@@ -208,6 +223,9 @@ void configapplydialog::done(int result)
     // The agent may take the CONFIG even so: the dialog stays until it has answered.
     if (ImportOut())
         return;
+    // A file still being read is no longer wanted: its read reports to nobody.
+    m_fileReads.Cancel();
+    ShowChoiceState();
     QDialog::done(result);
 }
 

@@ -4,9 +4,13 @@
 // successful import is recorded in the agent's label (file and local time). The
 // agent restarts by itself afterwards.
 //
-// GUI thread only. The transfer goes out from a worker, so an agent slow to answer
+// GUI thread only. The chosen file is read on a worker (ChosenFileRead.h): the dialog
+// answers meanwhile with its file and Execute buttons off, and its end drops the
+// read. The transfer goes out from a worker too, so an agent slow to answer
 // never holds the window (no progress is shown); the dialog stays until the agent has
 // answered, since the agent may take the CONFIG even so.
+
+#include "ChosenFileRead.h"
 
 #include "common/QvzRequestSender.h"
 #include "common/QvzResult.h"
@@ -36,6 +40,8 @@ public:
     int DataLength() const { return m_length; }
     // True while the transfer is out: the dialog does not close until it has ended.
     bool ImportOut() const { return m_requests.Pending() > 0; }
+    // True while a chosen file is read on the worker.
+    bool Reading() const { return m_fileReads.Pending() > 0; }
 
 public slots:
     void done(int result) override;
@@ -56,6 +62,11 @@ private:
     // Fixes the height to the form's full height less the two widgets hidden.
     void FixHeightWithout(const QWidget *first, const QWidget *second);
     void ImportEnded(const StQvzRetWithSwitchResult &result);
+    // The worker's read of `chosen` came back.
+    void FileRead(const QString &chosen, EQvzChosenFile outcome, const QByteArray &data);
+    // The choice buttons as the dialog stands: off while a file is read, Execute on
+    // once a file was taken.
+    void ShowChoiceState();
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
@@ -64,6 +75,7 @@ private:
     int m_length = 0;
     QString m_path;
     CQvzRequestSender m_requests;
+    CQvzRequestSender m_fileReads;
 
     QLabel *label_3 = nullptr;
     QGroupBox *groupBoxFirmware = nullptr;

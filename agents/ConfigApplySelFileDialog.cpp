@@ -24,8 +24,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
@@ -37,6 +40,34 @@ const char kEveryButton[] = "ConfigFileSelBtn";
 QString CancelText(eCancelMessageType key)
 {
     return CStringResorceCommon::getMsgString(QVariant::fromValue(key));
+}
+
+// Depth first, in the order the file system lists; hidden entries are left out and
+// links to folders are not followed, so a link loop cannot trap the walk. True once
+// every name was found.
+bool FindBelow(const QString &folder, const QSet<QString> &names, QHash<QString, QString> *found)
+{
+    const QFileInfoList entries =
+            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isHidden())
+            continue;
+        if (entry.isDir()) {
+            if (entry.isSymLink())
+                continue;
+            if (FindBelow(entry.filePath(), names, found))
+                return true;
+            continue;
+        }
+        const QString key = entry.fileName().toCaseFolded();
+        // Only a regular file can be read: a FIFO of the name would hold the run.
+        if (names.contains(key) && !found->contains(key) && QvzIsRegularFile(entry.filePath())) {
+            found->insert(key, entry.filePath());
+            if (found->size() == names.size())
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -79,6 +110,11 @@ ConfigApplySelFileDialog::ConfigApplySelFileDialog(const QList<QByteArray> &macs
     connect(radioButton_every, &QRadioButton::toggled, this, &ConfigApplySelFileDialog::on_radioButton_every_toggled);
     connect(radioButton_All, &QRadioButton::toggled, this, &ConfigApplySelFileDialog::on_radioButton_All_toggled);
     connect(radioButton_dir, &QRadioButton::toggled, this, &ConfigApplySelFileDialog::on_radioButton_dir_toggled);
+    // A search still out when the dialog ends reports to nobody.
+    connect(this, &QDialog::finished, this, [this] {
+        m_search.Cancel();
+        ShowSearching();
+    });
 }
 
 ConfigApplySelFileDialog::~ConfigApplySelFileDialog() = default;
@@ -268,6 +304,10 @@ void ConfigApplySelFileDialog::SetPathElided_Dir()
 
 void ConfigApplySelFileDialog::JdgExcuteButton()
 {
+    if (Searching()) {
+        pushButtonExecute->setEnabled(false);
+        return;
+    }
     if (m_mode == SLAVES_CONFIG_APPLY_SEL_ALL) {
         pushButtonExecute->setEnabled(!m_oneFile.isEmpty());
         return;
@@ -402,7 +442,7 @@ QString ConfigApplySelFileDialog::CreateFilePath(const QByteArray &mac) const
     case SLAVES_CONFIG_APPLY_SEL_ALL:
         return m_oneFile;
     case SLAVES_CONFIG_APPLY_SEL_DIR:
-        return CreateFilePathRecursive(mac, m_folder);
+        return m_folderFiles.value(QVZCMN_CreateConfigFilePath_FromMAC(mac).toCaseFolded());
     default:
         for (const _SlavesOperate &choice : m_everyChoices) {
             if (choice.macAddress == mac)
@@ -414,33 +454,57 @@ QString ConfigApplySelFileDialog::CreateFilePath(const QByteArray &mac) const
 
 QString ConfigApplySelFileDialog::CreateFilePathRecursive(const QByteArray &mac, const QString &folder)
 {
-    if (folder.isEmpty())
-        return QString();
     const QString wanted = QVZCMN_CreateConfigFilePath_FromMAC(mac);
-    // Depth first, in the order the file system lists; hidden entries are left out
-    // and links to folders are not followed, so a link loop cannot trap the walk.
-    const QFileInfoList entries =
-            QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isHidden())
-            continue;
-        if (entry.isDir()) {
-            if (entry.isSymLink())
-                continue;
-            const QString found = CreateFilePathRecursive(mac, entry.filePath());
-            if (!found.isEmpty())
-                return found;
-        } else if (entry.fileName().compare(wanted, Qt::CaseInsensitive) == 0
-                   && QvzIsRegularFile(entry.filePath())) {
-            // Only a regular file can be read: a FIFO of the name would hold the run.
-            return entry.filePath();
-        }
-    }
-    return QString();
+    return FindConfigFiles({wanted}, folder).value(wanted.toCaseFolded());
+}
+
+QHash<QString, QString> ConfigApplySelFileDialog::FindConfigFiles(const QStringList &names, const QString &folder)
+{
+    QHash<QString, QString> found;
+    QSet<QString> wanted;
+    for (const QString &name : names)
+        wanted.insert(name.toCaseFolded());
+    if (!folder.isEmpty() && !wanted.isEmpty())
+        FindBelow(folder, wanted, &found);
+    return found;
+}
+
+void ConfigApplySelFileDialog::ShowSearching()
+{
+    groupBox->setEnabled(!Searching());
+    JdgExcuteButton();
 }
 
 void ConfigApplySelFileDialog::on_pushButtonExecute_clicked()
 {
+    if (Searching())
+        return;
+    if (m_mode != SLAVES_CONFIG_APPLY_SEL_DIR) {
+        RunWith({});
+        return;
+    }
+    // One walk of the folder for every agent, on a worker: a folder of many entries
+    // (or one on a file system slow to answer) takes its time to list.
+    QStringList names;
+    for (const QByteArray &mac : qAsConst(m_macs))
+        names.append(QVZCMN_CreateConfigFilePath_FromMAC(mac));
+    const QString folder = m_folder;
+    auto found = std::make_shared<QHash<QString, QString>>();
+    m_search.Send(
+        [names, folder, found] {
+            *found = FindConfigFiles(names, folder);
+            return quint32(0);
+        },
+        [this, found](quint32) {
+            ShowSearching();
+            RunWith(*found);
+        });
+    ShowSearching();
+}
+
+void ConfigApplySelFileDialog::RunWith(const QHash<QString, QString> &found)
+{
+    m_folderFiles = found;
     m_runList.clear();
     QString missing;
     for (const QByteArray &mac : qAsConst(m_macs)) {

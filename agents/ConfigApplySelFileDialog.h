@@ -4,7 +4,9 @@
 // one model); or a folder searched, subfolders included, for each agent's file named
 // after its MAC ("00_11_22_aa_bb_cc.conf", letters in any case). Execute pairs every
 // agent with its file and runs the import run dialog (SlavesConfigApplyDialog); when
-// some agent has none, a message lists them and the dialog stays open.
+// some agent has none, a message lists them and the dialog stays open. The folder is
+// searched once per Execute, on a worker, for every agent's file at once; the dialog
+// answers meanwhile (its choices and Execute off) and its end drops the search.
 //
 // The transfer's reply counts reach the run dialog through SetMaxReplyCount and
 // SetReplyCount (IQvzBatchProgressSink), which the window calls on the GUI thread.
@@ -12,9 +14,13 @@
 #include "BatchConfigRecords.h"
 #include "BatchLaunch.h"
 
+#include "common/QvzRequestSender.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class CQvzElidedPathField;
 class IQvzBatchConfigHost;
@@ -53,11 +59,18 @@ public:
     void SetReplyCount(int count);
     void SetReplyCount(int count, const QByteArray &) override { SetReplyCount(count); }
 
-    // The file of the agent in the current mode; empty when it has none.
+    // The file of the agent in the current mode; empty when it has none. In the folder
+    // mode, the file the last search found (the folder is not searched here).
     QString CreateFilePath(const QByteArray &mac) const;
     // The first non-hidden file below `folder` (subfolders included, hidden folders and
     // links to folders left out) named after the agent, letters in any case.
     static QString CreateFilePathRecursive(const QByteArray &mac, const QString &folder);
+    // The same for every name of `names` in one walk of `folder`: the first file of
+    // each name found, keyed by the name case-folded. The walk ends once each is found.
+    // Any thread; it lists folders, so never the window's.
+    static QHash<QString, QString> FindConfigFiles(const QStringList &names, const QString &folder);
+    // True while the folder is searched on the worker.
+    bool Searching() const { return m_search.Pending() > 0; }
 
 public slots:
     void on_pushButtonSelFileEvery_clicked();
@@ -85,6 +98,10 @@ private:
     void JdgExcuteButton();
     void InitDisp(int mode);
     void ChooseFileFor(const QByteArray &mac);
+    // Pairs every agent with its file (the folder's as `found` gives them) and runs.
+    void RunWith(const QHash<QString, QString> &found);
+    // The choices and Execute off while the folder is searched.
+    void ShowSearching();
 
     // The form.
     QLabel *label_title = nullptr;
@@ -113,4 +130,7 @@ private:
     QList<_ConfigOperateDispInfo> m_rows;
     QList<QByteArray> m_macs;
     QList<_SlavesOperate> m_runList;
+    // The folder's files, as the search of the last Execute found them.
+    QHash<QString, QString> m_folderFiles;
+    CQvzRequestSender m_search;
 };

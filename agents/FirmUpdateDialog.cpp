@@ -3,15 +3,14 @@
 #include "AgentDialogShared.h"
 #include "IQvzAgentDialogsHost.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
-#include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
 firmupdatedialog::firmupdatedialog(const unsigned char *mac, IQvzAgentDialogsHost &host,
@@ -31,6 +32,7 @@ firmupdatedialog::firmupdatedialog(const unsigned char *mac, IQvzAgentDialogsHos
     BuildForm();
     progressBar->hide();
     ChangeStateFWUpdate(FWUP_STATE_NO_FILE);
+    connect(this, &QDialog::finished, this, &firmupdatedialog::DropFileRead);
     setWindowTitle(QStringLiteral("%1-[%2]").arg(windowTitle(), m_host.TreeLabel(m_mac)));
 }
 
@@ -116,8 +118,9 @@ void firmupdatedialog::ControlWidgetState()
     };
     const Row &row = table[m_state];
     pushButtonUpdate->setText(tr(row.text));
-    pushButtonUpdate->setEnabled(row.update);
-    pushButtonFileSelect->setEnabled(row.file);
+    // While a chosen file is read neither another choice nor an update can start.
+    pushButtonUpdate->setEnabled(row.update && !Reading());
+    pushButtonFileSelect->setEnabled(row.file && !Reading());
     buttonBox->setEnabled(row.box);
 }
 
@@ -140,7 +143,7 @@ bool firmupdatedialog::Busy() const
 void firmupdatedialog::on_pushButtonFileSelect_clicked()
 {
     // The worker reads the buffer while a transfer runs.
-    if (Busy())
+    if (Busy() || Reading())
         return;
     const QString folder =
         m_lastFolder.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : m_lastFolder;
@@ -149,23 +152,25 @@ void firmupdatedialog::on_pushButtonFileSelect_clicked()
     if (chosen.isEmpty())
         return;
 
-    QFile file;
-    // Only a regular file: a FIFO or a device would block the window for ever. The
-    // transfer's length is a signed 32-bit number: a larger file cannot be sent.
-    const EQvzUserFileRead opened = QvzUserFile(chosen, kQvzAgentFileMax).open(file);
-    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
+    // Opened and read on a worker: a path can block its open, and an image of up to
+    // 2 GiB takes seconds to read.
+    auto data = std::make_shared<QByteArray>();
+    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
+    m_fileReads.Send(
+        [chosen, data, outcome] {
+            *outcome = QvzReadChosenFile(chosen, kMaxFirmwareFileBytes, data.get());
+            return quint32(0);
+        },
+        [this, chosen, data, outcome](quint32) { FileRead(chosen, *outcome, *data); });
+    ControlWidgetState();
+}
+
+void firmupdatedialog::FileRead(const QString &chosen, EQvzChosenFile outcome, const QByteArray &data)
+{
+    ControlWidgetState();
+    if (outcome != EQvzChosenFile::kTaken) {
         qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 FW読み込みに失敗").arg(QVZ_HERE);
-        return;
-    }
-    if (opened == EQvzUserFileRead::kTooLarge) {
-        qCDebug(lcAgentDialogs).noquote()
-            << QStringLiteral("%1 size=%2 too large").arg(QVZ_HERE).arg(QFileInfo(chosen).size());
-        OutputFwUpdateFailMessage();
-        return;
-    }
-    const QByteArray data = file.readAll();
-    if (data.size() != file.size()) {
-        qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 FW読み込みに失敗").arg(QVZ_HERE);
+        QvzShowChosenFileRefused(this, tr("警告"), outcome, EQvzChosenKind::kFirmware);
         return;
     }
     m_path = chosen;
@@ -174,6 +179,12 @@ void firmupdatedialog::on_pushButtonFileSelect_clicked()
     m_length = data.size();
     ChangeStateFWUpdate(FWUP_STATE_READY);
     m_lastFolder = QFileInfo(chosen).absolutePath();
+}
+
+void firmupdatedialog::DropFileRead()
+{
+    m_fileReads.Cancel();
+    ControlWidgetState();
 }
 
 void firmupdatedialog::on_pushButtonUpdate_clicked()

@@ -3,12 +3,17 @@
 // starts the transfer on the facade's firmware worker, turns the statuses that come
 // back into a small state machine, a progress bar and button states, and cancels.
 // The file is not inspected: any file that opens and whose length fits the transfer
-// is sent.
+// is sent. It is read on a worker (ChosenFileRead.h): the dialog answers meanwhile,
+// with its file and update buttons off, and a close drops the read.
 //
 // GUI thread only. The statuses arrive queued, in the order the worker sent them,
 // through the agent settings dialog that opened this one (UpdateStatusFW). The
 // worker reads the data buffer until the closing status, so the buffer is replaced
 // only in the states 0 and 1 and freed by the destructor.
+
+#include "ChosenFileRead.h"
+
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -54,6 +59,8 @@ public:
     int DataLength() const { return m_length; }
     QString FilePath() const { return m_path; }
     QString LastFolder() const { return m_lastFolder; }
+    // True while a chosen file is read on the worker.
+    bool Reading() const { return m_fileReads.Pending() > 0; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -70,6 +77,10 @@ private:
     void EndTransfer();
     void RestoreCursor();
     bool Busy() const;
+    // The worker's read of `chosen` came back.
+    void FileRead(const QString &chosen, EQvzChosenFile outcome, const QByteArray &data);
+    // The dialog ended: a read still out reports to nobody.
+    void DropFileRead();
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
@@ -81,6 +92,7 @@ private:
     FW_UPDATE_STATE m_state = FWUP_STATE_NO_FILE;
     // The wait cursor is pushed once per started transfer and popped once.
     bool m_cursorPushed = false;
+    CQvzRequestSender m_fileReads;
 
     QGroupBox *groupBoxFirmware = nullptr;
     QLineEdit *lineEditFirmwarePath = nullptr;

@@ -5,14 +5,13 @@
 #include "IQvzBatchFwHost.h"
 #include "SlavesFwupDialog.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
-#include "common/QvzUserFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +22,8 @@
 #include <QSpacerItem>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -63,6 +64,11 @@ FwSelFileDialog::FwSelFileDialog(const QList<QByteArray> &macs, IQvzBatchFwHost 
     JdgExcuteButton();
     m_compare = m_checkBoxFwUpCompare->isChecked();
     connect(m_checkBoxFwUpCompare, &QCheckBox::clicked, this, &FwSelFileDialog::on_checkBoxFwUpCompare_clicked);
+    // A check still out when the dialog ends reports to nobody.
+    connect(this, &QDialog::finished, this, [this] {
+        m_fileReads.Cancel();
+        ShowReading();
+    });
 }
 
 FwSelFileDialog::~FwSelFileDialog()
@@ -204,6 +210,10 @@ QWidget *FwSelFileDialog::AddFwFileSel(const QString &model, const QString &path
 
 void FwSelFileDialog::JdgExcuteButton()
 {
+    if (Reading()) {
+        m_pushButtonExecute->setEnabled(false);
+        return;
+    }
     for (int r = 0; r < m_table->rowCount(); ++r) {
         QWidget *cell = m_table->cellWidget(r, kColumnFile);
         if (!cell) {
@@ -268,40 +278,48 @@ void FwSelFileDialog::keyPressEvent(QKeyEvent *event)
 void FwSelFileDialog::on_pushButtonSelFileEvery_clicked()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    if (!button)
+    if (!button || Reading())
         return;
     const QString model = button->accessibleName();
     const QString start =
         m_lastFile.isEmpty() ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : m_lastFile;
     const QString path = QvzUserDialogs().GetOpenFileName(this, tr("%1のファームウェアを選択").arg(model), start,
                                                           QvzFileFilter(FILESELECT_FILTER_FIRMWARE));
-    EFileTaken taken = EFileTaken::Taken;
-    if (!path.isEmpty()) {
-        m_lastFile = path;
-        taken = TakeFile(model, path);
-        if (taken == EFileTaken::Unreadable)
-            return;
+    if (path.isEmpty()) {
+        DispList();
+        SetPathElided_All();
+        JdgExcuteButton();
+        return;
     }
-    DispList();
-    SetPathElided_All();
-    JdgExcuteButton();
-    if (taken == EFileTaken::TooLarge)
-        QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, tr("ファームウェア更新"),
-                                        tr("選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。"),
-                                        QMessageBox::Ok);
-}
-
-FwSelFileDialog::EFileTaken FwSelFileDialog::TakeFile(const QString &model, const QString &path)
-{
+    m_lastFile = path;
     const CAddDeviceInfoManager *catalogue = CAddDeviceInfoManager::getInstance();
     const EModelNameType type = catalogue ? catalogue->getModelNameType(model) : MODELNAME_TERMINAL;
-    QFile file;
-    // Not a regular file (a FIFO would block the window for ever): as one that does not open.
-    const EQvzUserFileRead opened = QvzUserFile(path, kQvzAgentFileMax).open(file);
-    if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
-        qCWarning(lcAgentDialogs, "[ERR][%s][%d] ファイル読み込みに失敗", __func__, __LINE__);
-        return EFileTaken::Unreadable;
-    }
+    // Opened and checked on a worker: a path can block its open. Only the windows the
+    // check looks at are read; the run reads the file itself.
+    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
+    auto revision = std::make_shared<QString>();
+    m_fileReads.Send(
+        [path, type, outcome, revision] {
+            QFile file;
+            *outcome = QvzOpenChosenFile(path, kMaxFirmwareFileBytes, file);
+            if (*outcome == EQvzChosenFile::kTaken)
+                *revision = QvzFwFileRevisionText(file, type);
+            return quint32(0);
+        },
+        [this, model, path, outcome, revision](quint32) { FileChecked(model, path, *outcome, *revision); });
+    ShowReading();
+    JdgExcuteButton();
+}
+
+void FwSelFileDialog::ShowReading()
+{
+    for (QPushButton *button : m_table->findChildren<QPushButton *>(kButtonName))
+        button->setEnabled(!Reading());
+}
+
+void FwSelFileDialog::FileChecked(const QString &model, const QString &path, EQvzChosenFile outcome,
+                                  const QString &revision)
+{
     _FwFileSelInfo *row = nullptr;
     for (_FwFileSelInfo &candidate : m_rows) {
         if (candidate.modelName == model) {
@@ -309,22 +327,22 @@ FwSelFileDialog::EFileTaken FwSelFileDialog::TakeFile(const QString &model, cons
             break;
         }
     }
-    if (opened == EQvzUserFileRead::kTooLarge) {
-        qCWarning(lcAgentDialogs, "[ERR][%s][%d] file too large: %lld bytes", __func__, __LINE__,
-                  static_cast<long long>(QFileInfo(path).size()));
-        if (row) {
-            row->filePath.clear();
-            row->revisionText = tr("-");
-        }
-        return EFileTaken::TooLarge;
-    }
-    // Only the windows the check looks at are read: the run reads the file itself.
-    const QString revision = QvzFwFileRevisionText(file, type);
-    if (row) {
+    if (outcome != EQvzChosenFile::kTaken)
+        qCWarning(lcAgentDialogs, "[ERR][%s][%d] ファイル読み込みに失敗 (%d)", __func__, __LINE__, int(outcome));
+    if (row && outcome == EQvzChosenFile::kTaken) {
         row->filePath = path;
         row->revisionText = revision;
+    } else if (row && outcome == EQvzChosenFile::kTooLarge) {
+        row->filePath.clear();
+        row->revisionText = tr("-");
     }
-    return EFileTaken::Taken;
+    if (outcome == EQvzChosenFile::kTaken || outcome == EQvzChosenFile::kTooLarge) {
+        DispList();
+        SetPathElided_All();
+    }
+    ShowReading();
+    JdgExcuteButton();
+    QvzShowChosenFileRefused(this, tr("ファームウェア更新"), outcome, EQvzChosenKind::kFirmware);
 }
 
 QString FwSelFileDialog::CreateFilePath(const QString &model, QString *revision) const
@@ -353,6 +371,8 @@ bool FwSelFileDialog::ChkMagicCode() const
 
 void FwSelFileDialog::on_pushButtonExecute_clicked()
 {
+    if (Reading())
+        return;
     m_operations.clear();
     for (const QByteArray &mac : qAsConst(m_macs)) {
         // An agent gone from the list when the dialog opened has no model, so no file.

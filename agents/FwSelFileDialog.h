@@ -4,11 +4,16 @@
 // option to confirm the revision on the agents after the transfer, and Execute,
 // which runs the run dialog (SlavesFwupDialog) modally on top of this one.
 //
-// GUI thread only. The transfer's reply counts reach it queued through the batch
+// GUI thread only. A chosen file is opened and its header checked on a worker
+// (ChosenFileRead.h): the dialog answers meanwhile, its choice and Execute buttons off,
+// and its end drops the check. The transfer's reply counts reach it queued through the batch
 // launch (IQvzBatchProgressSink) and go on to the run dialog while one is open.
 
 #include "BatchLaunch.h"
 #include "BatchConfigRecords.h"
+#include "ChosenFileRead.h"
+
+#include "common/QvzRequestSender.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -50,6 +55,8 @@ public:
     bool CompareFlag() const { return m_compare; }
     QString LastFile() const { return m_lastFile; }
     SlavesFwupDialog *RunDialog() const { return m_runDialog; }
+    // True while a chosen file is checked on the worker.
+    bool Reading() const { return m_fileReads.Pending() > 0; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,11 +79,12 @@ private:
     void SetPathElided_Column(const QString &model, const QString &path);
     QString CreateFilePath(const QString &model, QString *revision) const;
     bool ChkMagicCode() const;
-    // What became of a chosen file.
-    enum class EFileTaken { Unreadable, Taken, TooLarge };
-    // Checks the file's header for the model's row. Unreadable: the row is unchanged.
-    // TooLarge: no run could send it, so the row is cleared rather than keep an earlier file.
-    EFileTaken TakeFile(const QString &model, const QString &path);
+    // The worker's check of the file chosen for the model's row came back. Taken: the
+    // row shows the file and its revision. Too large: no run could send it, so the row
+    // is cleared rather than keep an earlier file. Otherwise the row is unchanged.
+    void FileChecked(const QString &model, const QString &path, EQvzChosenFile outcome, const QString &revision);
+    // The choice buttons off while a file is checked.
+    void ShowReading();
 
     IQvzBatchFwHost &m_host;
     QString m_lastFile;
@@ -86,6 +94,7 @@ private:
     QList<_SlavesOperate> m_operations;
     QList<QPair<QByteArray, QString>> m_agentModels;
     bool m_compare = true;
+    CQvzRequestSender m_fileReads;
 
     QLabel *m_title = nullptr;
     QLabel *m_explanation = nullptr;

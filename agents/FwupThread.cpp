@@ -6,6 +6,7 @@
 #include "IQvzBatchFwHost.h"
 
 #include "common/CStringResorceCommon.h"
+#include "common/QvzFileLimits.h"
 #include "common/QvzTiming.h"
 #include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
@@ -348,7 +349,7 @@ bool CFwupThread::ExecFwUpdate(Iterator agent)
     QFile file;
     // The file may have been replaced since it was chosen: a FIFO would hold the
     // batch in open() for ever, and the abort with it. As a file that cannot be opened.
-    const EQvzUserFileRead opened = QvzUserFile(info.filePath, kQvzAgentFileMax).open(file);
+    const EQvzUserFileRead opened = QvzUserFile(info.filePath, kMaxFirmwareFileBytes).open(file);
     if (opened == EQvzUserFileRead::kAbsent || opened == EQvzUserFileRead::kUnreadable) {
         info.result.eGeneralError = static_cast<_eGeneralError>(3);
         return false;

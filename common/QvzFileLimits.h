@@ -177,3 +177,17 @@ constexpr long long kMaxExecutionReportFileBytes = 32LL * 1024 * 1024;
 // number of at most 128 characters of three bytes, twice once quoted: under 10,000
 // bytes a line, 20 MB in all.
 constexpr long long kMaxAgentListCsvFileBytes = 32LL * 1024 * 1024;
+
+// ---- Firmware images and CONFIG files the user sends to a switch ----
+
+// A firmware image or a CONFIG is sent to the switch whole, and every transfer gives
+// its length as a signed 32-bit number (the facade's length of a firmware or CONFIG
+// write, the bulk transfer's total length): no image the transfers can carry is
+// longer. The program holds the file whole in one byte array while it goes out, the
+// largest of which Qt 5 allocates is that number less the array's header (24 bytes on
+// the 64-bit systems the program is built for) and its closing zero byte. The bound
+// takes the largest image the transfers allow; a larger file could never be sent, and
+// is refused before a byte of it is read.
+constexpr long long kMaxFirmwareFileBytes = 2147483647LL - 24 - 1;
+// A CONFIG goes out through the same kind of write, its length a signed 32-bit number.
+constexpr long long kMaxConfigFileBytes = kMaxFirmwareFileBytes;

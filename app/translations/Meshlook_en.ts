@@ -127,6 +127,33 @@
     </message>
 </context>
 <context>
+    <name>ChosenFile</name>
+    <message>
+        <source>選択したものは通常のファイルではないため、ファームウェアファイルとして使用できません。</source>
+        <translation>The selected item is not a regular file and cannot be used as a firmware file.</translation>
+    </message>
+    <message>
+        <source>選択したものは通常のファイルではないため、CONFIGファイルとして使用できません。</source>
+        <translation>The selected item is not a regular file and cannot be used as a CONFIG file.</translation>
+    </message>
+    <message>
+        <source>選択したファイルを読み込めないため、ファームウェアファイルとして使用できません。</source>
+        <translation>The selected file cannot be read and cannot be used as a firmware file.</translation>
+    </message>
+    <message>
+        <source>選択したファイルを読み込めないため、CONFIGファイルとして使用できません。</source>
+        <translation>The selected file cannot be read and cannot be used as a CONFIG file.</translation>
+    </message>
+    <message>
+        <source>選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。</source>
+        <translation>The selected file is too large to be used as a firmware file.</translation>
+    </message>
+    <message>
+        <source>選択したファイルはサイズが大きすぎるため、CONFIGファイルとして使用できません。</source>
+        <translation>The selected file is too large to be used as a CONFIG file.</translation>
+    </message>
+</context>
+<context>
     <name>CJXQ4700Setting</name>
     <message>
         <source>タグVLANの設定を終了し、「VLANの登録」ダイアログを開きますか?</source>
@@ -1553,10 +1580,6 @@ Check the printer.</translation>
 </context>
 <context>
     <name>FwSelFileDialog</name>
-    <message>
-        <source>選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。</source>
-        <translation>The selected file is too large to be used as a firmware file.</translation>
-    </message>
     <message>
         <source>ファームウェア更新</source>
         <translation>Firmware Update</translation>

@@ -5,6 +5,7 @@
 // (signature, revision field, the scrambled start, the image directory).
 
 #include "agents/FwHeaderCheck.h"
+#include "agents/FwSelFileDialog.h"
 #include "agents/IQvzBatchFwHost.h"
 
 #include "common/QvzTransfer.h"
@@ -14,7 +15,9 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QStringList>
+#include <QTest>
 
 #include <atomic>
 #include <functional>
@@ -181,4 +184,33 @@ inline QByteArray FwTestImage(EModelNameType type, const QByteArray &revisionFie
     if (params.scramble && !jxq4700)
         FwTestScramble(&file, type == MODELNAME_JXQ4610_16G ? params.signatureStart : 0);
     return file;
+}
+
+// Presses the file button of the model's row (the next queued answer is chosen) and
+// waits until the worker's check of the file is back: true when it came back.
+inline bool FwChooseFor(FwSelFileDialog *dialog, const QString &model)
+{
+    QPushButton *button = nullptr;
+    // A row's widgets are made again once a file is taken: the newest button is the row's.
+    for (QPushButton *candidate : dialog->findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn"))) {
+        if (candidate->accessibleName() == model)
+            button = candidate;
+    }
+    if (!button)
+        return false;
+    button->click();
+    return QTest::qWaitFor([dialog] { return !dialog->Reading(); }, 30000);
+}
+
+// The same for every model's row, in the table's order.
+inline bool FwChooseEveryRow(FwSelFileDialog *dialog)
+{
+    QStringList models;
+    for (const _FwFileSelInfo &row : dialog->Rows())
+        models.append(row.modelName);
+    for (const QString &model : qAsConst(models)) {
+        if (!FwChooseFor(dialog, model))
+            return false;
+    }
+    return true;
 }

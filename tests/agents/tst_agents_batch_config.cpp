@@ -45,7 +45,9 @@
 #include <atomic>
 #include <memory>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +193,46 @@ QStringList AutoReports(const QString &dir)
     return QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QLatin1Char('/') + dir).entryList(QDir::Files);
 }
 
+// The times the folder was opened (listed) since the watch began.
+class CFolderOpens
+{
+public:
+    explicit CFolderOpens(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~CFolderOpens()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFolderOpens(const CFolderOpens &) = delete;
+    CFolderOpens &operator=(const CFolderOpens &) = delete;
+    bool Watching() const { return m_watch >= 0; }
+    // Opens of the folder itself (not of what it holds) read so far.
+    int Count()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->wd == m_watch && event->len == 0 && (event->mask & IN_OPEN))
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
+    int m_watch = -1;
+    int m_count = 0;
+};
+
 } // namespace
 
 class TestAgentsBatchConfig : public QObject
@@ -238,6 +280,7 @@ private slots:
     void importOneFileNeedsOneModel();
     void importPerAgentChoices();
     void importFolderSearch();
+    void importFolderSearchedOnceOffTheWindow();
     void importMissingFilesListed();
     void scriptedFolderChooserAnswersFromTheFileQueue();
 
@@ -1016,6 +1059,50 @@ void TestAgentsBatchConfig::importFolderSearch()
              root + QStringLiteral("/one/02_a0_de_00_00_04.conf"));
 }
 
+void TestAgentsBatchConfig::importFolderSearchedOnceOffTheWindow()
+{
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a")), Agent(2, QStringLiteral("PC-1"), QStringLiteral("b")),
+                      Agent(3, QStringLiteral("PC-2"), QStringLiteral("c"))};
+    m_host->AddDevices();
+    // A folder of many entries, the agents' files below them all.
+    const QString root = m_dir->filePath(QStringLiteral("site"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/many")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/z/deep")));
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(WriteFile(root + QStringLiteral("/many/other_%1.conf").arg(i), QByteArray()));
+    QStringList files;
+    for (int last = 1; last <= 3; ++last) {
+        files.append(root + QStringLiteral("/z/deep/02_A0_DE_00_00_0%1.conf").arg(last));
+        QVERIFY(WriteFile(files.last(), "config " + QByteArray::number(last)));
+    }
+    ConfigApplySelFileDialog dialog({Mac(1), Mac(2), Mac(3)}, *m_host, nullptr);
+    Child<QRadioButton>(&dialog, "radioButton_dir")->click();
+    m_dialogs.fileAnswers = QStringList{root};
+    QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonFileSelDir"), Qt::LeftButton);
+    int runs = 0;
+    m_dialogs.onExec = [&](QDialog *run) {
+        ++runs;
+        if (auto *apply = qobject_cast<SlavesConfigApplyDialog *>(run))
+            (void)QTest::qWaitFor([&] { return apply->IsFinished(); }, 30000);
+        return int(QDialog::Accepted);
+    };
+    CFolderOpens opens(root);
+    QVERIFY(opens.Watching());
+    auto *execute = Child<QPushButton>(&dialog, "pushButtonExecute");
+    QTest::mouseClick(execute, Qt::LeftButton);
+    // The click only hands the search to a worker; the window turns until it is back.
+    QCOMPARE(runs, 0);
+    QVERIFY(!execute->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 30000);
+    // One walk for the three agents.
+    QCOMPARE(opens.Count(), 1);
+    QCOMPARE(dialog.RunList().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(dialog.RunList().at(i).filePath, files.at(i));
+    QCOMPARE(m_host->facade.count(QStringLiteral("SetConfigFile")), 3);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
 void TestAgentsBatchConfig::importMissingFilesListed()
 {
     m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("labelled")), Agent(2, QStringLiteral("PC-1"), QString())};
@@ -1037,8 +1124,8 @@ void TestAgentsBatchConfig::importMissingFilesListed()
         return int(QDialog::Accepted);
     };
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, 30000);
     QCOMPARE(runs, 0);
-    QCOMPARE(m_dialogs.boxes.size(), 1);
     QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("CONFIGのインポート:")), qPrintable(m_dialogs.boxes.first()));
     QVERIFY2(m_dialogs.boxes.first().endsWith(QStringLiteral("sys-2 (02_a0_de_00_00_02.conf)")), qPrintable(m_dialogs.boxes.first()));
     QVERIFY(!m_dialogs.boxes.first().contains(QStringLiteral("labelled")));
@@ -1046,8 +1133,9 @@ void TestAgentsBatchConfig::importMissingFilesListed()
 
     // Once the file is there, Execute runs with one entry per agent.
     QVERIFY(WriteFile(m_dir->filePath(QStringLiteral("02_a0_de_00_00_02.conf")), "two"));
+    QTRY_VERIFY(Child<QPushButton>(&dialog, "pushButtonExecute")->isEnabled());
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
-    QCOMPARE(runs, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 30000);
     QVERIFY(runDialogKnown);
     QCOMPARE(dialog.RunList().size(), 2);
     QVERIFY(!dialog.RunDialog());

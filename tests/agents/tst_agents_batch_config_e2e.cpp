@@ -266,6 +266,8 @@ void TestAgentsBatchConfigE2e::exportedAndImportedBack()
             return int(QDialog::Accepted);
         };
         select.findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+        // The folder is searched on a worker; the run follows.
+        QTRY_VERIFY_WITH_TIMEOUT(!select.Searching(), 300000);
         QVERIFY(m_dialogs.boxes.isEmpty());
     }
     for (int n = 1; n <= count; ++n) {

@@ -8,6 +8,7 @@
 #include "AgentDialogsHarness.h"
 
 #include "agents/BatchLaunch.h"
+#include "agents/ChosenFileRead.h"
 #include "agents/ConfigApplyDialog.h"
 #include "agents/ConfigSaveDialog.h"
 #include "agents/FirmUpdateDialog.h"
@@ -16,10 +17,12 @@
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
+#include "support/FifoWatchdog.h"
 #include "support/OwnTestHome.h"
 #include "support/SilentSwitch.h"
 #include "support/WindowGap.h"
 
+#include "common/QvzFileLimits.h"
 #include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
 #include "common/QvzWorkerPool.h"
@@ -37,14 +40,20 @@
 #include <QScopeGuard>
 #include <QPointer>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +69,8 @@ struct StProgramTiming {
     ~StProgramTiming() { QvzTiming::SetScalePercent(1); }
 };
 const char kFwFail[] = "警告:ファームウェア更新に失敗しました。";
+const char kFwTooLarge[] = "警告:選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。";
+const char kFwUnreadable[] = "警告:選択したファイルを読み込めないため、ファームウェアファイルとして使用できません。";
 
 const unsigned char *Raw(const QByteArray &mac)
 {
@@ -196,6 +207,73 @@ public:
     SlaveSettingDialog *CurrentSettingDialog() override { return current; }
 };
 
+// A read of a chosen file held on its worker until the test lets it go (at most 30 s,
+// so a broken test never hangs).
+struct StHeldRead {
+    std::atomic<bool> hold{false};
+    std::atomic<int> entered{0};
+    std::atomic<int> left{0};
+    std::atomic<bool> onWindowThread{false};
+    QSemaphore go;
+
+    void Reset(bool holding)
+    {
+        go.tryAcquire(go.available());
+        entered.store(0);
+        left.store(0);
+        onWindowThread.store(false);
+        hold.store(holding);
+    }
+};
+StHeldRead g_heldRead;
+
+void HoldChosenFile(const QString &)
+{
+    if (QThread::currentThread() == qApp->thread())
+        g_heldRead.onWindowThread.store(true);
+    g_heldRead.entered.fetch_add(1);
+    if (g_heldRead.hold.load())
+        g_heldRead.go.tryAcquire(1, 30000);
+    g_heldRead.left.fetch_add(1);
+}
+
+// The hook installed for one test, and the held read let go at its end.
+struct StHoldChosenFiles {
+    StHoldChosenFiles()
+    {
+        g_heldRead.Reset(true);
+        QvzSetChosenFileHook(&HoldChosenFile);
+    }
+    ~StHoldChosenFiles()
+    {
+        g_heldRead.hold.store(false);
+        g_heldRead.go.release(100);
+        // Each read ends before the next test: the pool is at rest.
+        (void)QTest::qWaitFor([] { return CQvzWorkerPool::Shared().BusyCount() == 0; }, 30000);
+        QvzSetChosenFileHook(nullptr);
+        g_heldRead.Reset(false);
+    }
+};
+
+// A regular file this process cannot read. Root reads a file of mode 000; a kernel
+// attribute that can only be written refuses every reader, root too.
+QString UnreadableFile(const QString &folder)
+{
+    if (::geteuid() != 0) {
+        const QString path = folder + QStringLiteral("/unreadable.bin");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("secret") != 6)
+            return QString();
+        file.close();
+        return ::chmod(QFile::encodeName(path).constData(), 0) == 0 ? path : QString();
+    }
+    const QString attribute = QStringLiteral("/sys/bus/platform/drivers_probe");
+    QFile probe(attribute);
+    if (!QFileInfo(attribute).isFile() || probe.open(QIODevice::ReadOnly))
+        return QString();
+    return attribute;
+}
+
 } // namespace
 
 class TestAgentsDialogs : public QObject
@@ -226,6 +304,12 @@ private slots:
     void firmwareNewFileReplacesAndStartsInItsFolder();
     void fileThatIsNoRegularFileIsRefused_data();
     void fileThatIsNoRegularFileIsRefused();
+    void chosenFileRefusedWithItsWord_data();
+    void chosenFileRefusedWithItsWord();
+    void chosenFileReadLeavesTheWindowAnswering_data();
+    void chosenFileReadLeavesTheWindowAnswering();
+    void closedDuringTheReadDropsIt_data();
+    void closedDuringTheReadDropsIt();
     void firmwareScreenshot();
 
     void configImport_data();
@@ -675,9 +759,9 @@ void TestAgentsDialogs::firmwareStates_data()
     QTest::newRow("statuses after the end change nothing")
         << "file:100 update status:100 status:50 status:-1" << "1 2 1 1 1" << "hidden" << QStringList() << 0;
     QTest::newRow("a file of 2 GiB: warning, nothing loaded")
-        << "file:2G" << "0" << "hidden" << QStringList{kFwFail} << 0;
-    QTest::newRow("a file that does not open: nothing changes") << "file:missing" << "0" << "hidden" << QStringList()
-                                                                 << 0;
+        << "file:2G" << "0" << "hidden" << QStringList{kFwTooLarge} << 0;
+    QTest::newRow("a file that does not open: warning, nothing changes")
+        << "file:missing" << "0" << "hidden" << QStringList{kFwUnreadable} << 0;
 }
 
 void TestAgentsDialogs::firmwareStates()
@@ -710,6 +794,7 @@ void TestAgentsDialogs::firmwareStates()
             }
             m_dialogs.fileAnswers.append(path);
             Child<QPushButton>(dialog.get(), "pushButtonFileSelect")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
         } else if (step == QLatin1String("update")) {
             Child<QPushButton>(dialog.get(), "pushButtonUpdate")->click();
         } else if (step == QLatin1String("refuse")) {
@@ -746,6 +831,7 @@ void TestAgentsDialogs::firmwareClosesOnlyWhenIdle()
     auto dialog = NewFirmwareDialog();
     m_dialogs.fileAnswers.append(WriteFile(QStringLiteral("fw.bin"), QByteArray(100, 'F')));
     Child<QPushButton>(dialog.get(), "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     Child<QPushButton>(dialog.get(), "pushButtonUpdate")->click();
     dialog->UpdateStatusFW(10);
     dialog->show();
@@ -774,9 +860,11 @@ void TestAgentsDialogs::firmwareNewFileReplacesAndStartsInItsFolder()
                                         WriteFile(QStringLiteral("second/fw2.bin"), QByteArray(20, 'B'))};
     auto *select = Child<QPushButton>(dialog.get(), "pushButtonFileSelect");
     select->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     Child<QPushButton>(dialog.get(), "pushButtonUpdate")->click();
     dialog->UpdateStatusFW(10);
     select->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     QCOMPARE(dialog->DataLength(), 20);
     QCOMPARE(dialog->FilePath(), m_dir.filePath(QStringLiteral("second/fw2.bin")));
     QCOMPARE(m_dialogs.fileAsks.size(), 2);
@@ -812,13 +900,219 @@ void TestAgentsDialogs::fileThatIsNoRegularFileIsRefused()
         import = std::make_unique<configapplydialog>(Raw(kMac), m_host, Facade());
         dialog = import.get();
     }
+    const auto reading = [&] { return firmware ? update->Reading() : import->Reading(); };
     auto *select = Child<QPushButton>(dialog, "pushButtonFileSelect");
     select->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!reading(), 30000);
     select->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!reading(), 30000);
     QCOMPARE(m_dialogs.fileAsks.size(), 2);
-    // Refused as a file that does not open: the earlier choice stands.
+    // Refused with its word: the earlier choice stands.
+    QCOMPARE(m_dialogs.boxes.size(), 1);
     QCOMPARE(firmware ? update->FilePath() : import->FilePath(), good);
     QCOMPARE(firmware ? update->DataLength() : import->DataLength(), 12);
+}
+
+void TestAgentsDialogs::chosenFileRefusedWithItsWord_data()
+{
+    QTest::addColumn<bool>("firmware"); // else the CONFIG import
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("box");
+    const QString notAFile = QStringLiteral("選択したものは通常のファイルではないため、%1ファイルとして使用できません。");
+    const QString unreadable = QStringLiteral("選択したファイルを読み込めないため、%1ファイルとして使用できません。");
+    const QString tooLarge = QStringLiteral("選択したファイルはサイズが大きすぎるため、%1ファイルとして使用できません。");
+    for (const bool firmware : {true, false}) {
+        const QString head = firmware ? QStringLiteral("警告:") : QStringLiteral("CONFIGのインポート:");
+        const QString what = firmware ? QStringLiteral("ファームウェア") : QStringLiteral("CONFIG");
+        const char *dialog = firmware ? "firmware" : "CONFIG";
+        const auto row = [&](const char *kind, const QString &text) {
+            QTest::addRow("%s: %s", dialog, kind) << firmware << QString::fromLatin1(kind) << head + text.arg(what);
+        };
+        row("FIFO", notAFile);
+        row("folder", notAFile);
+        row("socket", notAFile);
+        row("device", notAFile);
+        row("unreadable", unreadable);
+        row("over the bound", tooLarge);
+    }
+}
+
+void TestAgentsDialogs::chosenFileRefusedWithItsWord()
+{
+    QFETCH(bool, firmware);
+    QFETCH(QString, kind);
+    QFETCH(QString, box);
+    QString path = m_dir.filePath(QStringLiteral("chosen-") + kind);
+    std::unique_ptr<CFifoWatchdog> watchdog;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&] {
+        if (socketFd >= 0)
+            ::close(socketFd);
+    });
+    if (kind == QLatin1String("FIFO")) {
+        QVERIFY(CFifoWatchdog::Make(path));
+        watchdog = std::make_unique<CFifoWatchdog>(path);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("socket")) {
+        QFile::remove(path);
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(socketFd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        QVERIFY(name.size() < int(sizeof address.sun_path));
+        qstrcpy(address.sun_path, name.constData());
+        QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/null");
+    } else if (kind == QLatin1String("unreadable")) {
+        path = UnreadableFile(m_dir.path());
+        if (path.isEmpty())
+            QSKIP("no regular file here refuses this process: root reads a file of mode 000, and this kernel "
+                  "offers no write-only attribute at /sys/bus/platform/drivers_probe");
+    } else {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        // Sparse: nothing is written.
+        if (!huge.resize((firmware ? kMaxFirmwareFileBytes : kMaxConfigFileBytes) + 1))
+            QSKIP("the file system takes no 2 GiB sparse file");
+    }
+    std::unique_ptr<firmupdatedialog> update;
+    std::unique_ptr<configapplydialog> import;
+    QDialog *dialog = nullptr;
+    if (firmware) {
+        update = NewFirmwareDialog();
+        dialog = update.get();
+    } else {
+        import = std::make_unique<configapplydialog>(Raw(kMac), m_host, Facade());
+        dialog = import.get();
+    }
+    m_dialogs.fileAnswers = QStringList{path};
+    Child<QPushButton>(dialog, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!(firmware ? update->Reading() : import->Reading()), 30000);
+    QCOMPARE(m_dialogs.boxes, QStringList{box});
+    // Nothing taken, and nothing can be sent.
+    QCOMPARE(firmware ? update->FilePath() : import->FilePath(), QString());
+    QCOMPARE(firmware ? update->DataLength() : import->DataLength(), 0);
+    QVERIFY(!Child<QPushButton>(dialog, firmware ? "pushButtonUpdate" : "pushButtonExecute")->isEnabled());
+    QVERIFY(Child<QPushButton>(dialog, "pushButtonFileSelect")->isEnabled());
+    QCOMPARE(Facade().count(QStringLiteral("UpdateFirmware")) + Facade().count(QStringLiteral("SetConfigFile")), 0);
+    if (watchdog)
+        QVERIFY2(!watchdog->Stop(), "the FIFO was waited on");
+}
+
+void TestAgentsDialogs::chosenFileReadLeavesTheWindowAnswering_data()
+{
+    QTest::addColumn<bool>("firmware");
+    QTest::newRow("firmware update") << true;
+    QTest::newRow("CONFIG import") << false;
+}
+
+void TestAgentsDialogs::chosenFileReadLeavesTheWindowAnswering()
+{
+    QFETCH(bool, firmware);
+    const StHoldChosenFiles held;
+    const QString path = WriteFile(QStringLiteral("held.bin"), QByteArray(1000, 'H'));
+    std::unique_ptr<firmupdatedialog> update;
+    std::unique_ptr<configapplydialog> import;
+    QDialog *dialog = nullptr;
+    if (firmware) {
+        update = NewFirmwareDialog();
+        dialog = update.get();
+    } else {
+        import = std::make_unique<configapplydialog>(Raw(kMac), m_host, Facade());
+        dialog = import.get();
+    }
+    const auto chosen = [&] { return firmware ? update->FilePath() : import->FilePath(); };
+    auto *select = Child<QPushButton>(dialog, "pushButtonFileSelect");
+    auto *send = Child<QPushButton>(dialog, firmware ? "pushButtonUpdate" : "pushButtonExecute");
+    dialog->show();
+    m_dialogs.fileAnswers = QStringList{path};
+    CWindowGap gap;
+    gap.Restart();
+    select->click();
+    // The click only hands the file to the worker.
+    QCOMPARE(chosen(), QString());
+    // The window turns while the read is held: no choice and no send meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(g_heldRead.entered.load(), 1, 10000);
+    bool answered = false;
+    QTimer::singleShot(0, dialog, [&] { answered = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, int(kWindowGapMs));
+    QVERIFY2(gap.Longest() < kWindowGapMs, qPrintable(QStringLiteral("the window stood still %1 ms").arg(gap.Longest())));
+    QCOMPARE(g_heldRead.left.load(), 0);
+    QVERIFY(!g_heldRead.onWindowThread.load());
+    QVERIFY(!select->isEnabled());
+    QVERIFY(!send->isEnabled());
+    QCOMPARE(chosen(), QString());
+    g_heldRead.go.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!(firmware ? update->Reading() : import->Reading()), 30000);
+    QCOMPARE(chosen(), path);
+    QCOMPARE(firmware ? update->DataLength() : import->DataLength(), 1000);
+    QVERIFY(select->isEnabled());
+    QVERIFY(send->isEnabled());
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestAgentsDialogs::closedDuringTheReadDropsIt_data()
+{
+    QTest::addColumn<bool>("firmware");
+    QTest::addColumn<QString>("how"); // button, Escape or deleted
+    for (const bool firmware : {true, false}) {
+        const char *dialog = firmware ? "firmware" : "CONFIG";
+        QTest::addRow("%s: %s", dialog, firmware ? "Close" : "Cancel") << firmware << "button";
+        QTest::addRow("%s: Escape", dialog) << firmware << "Escape";
+        QTest::addRow("%s: the dialog deleted", dialog) << firmware << "deleted";
+    }
+}
+
+void TestAgentsDialogs::closedDuringTheReadDropsIt()
+{
+    QFETCH(bool, firmware);
+    QFETCH(QString, how);
+    const StHoldChosenFiles held;
+    const QString path = WriteFile(QStringLiteral("dropped.bin"), QByteArray(500, 'D'));
+    std::unique_ptr<firmupdatedialog> update;
+    std::unique_ptr<configapplydialog> import;
+    QDialog *dialog = nullptr;
+    if (firmware) {
+        update = NewFirmwareDialog();
+        dialog = update.get();
+    } else {
+        import = std::make_unique<configapplydialog>(Raw(kMac), m_host, Facade());
+        dialog = import.get();
+    }
+    const auto chosen = [&] { return firmware ? update->FilePath() : import->FilePath(); };
+    dialog->show();
+    m_dialogs.fileAnswers = QStringList{path};
+    Child<QPushButton>(dialog, "pushButtonFileSelect")->click();
+    QCOMPARE(chosen(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(g_heldRead.entered.load(), 1, 10000);
+    if (how == QLatin1String("button")) {
+        if (firmware)
+            Child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Close)->click();
+        else
+            Child<QPushButton>(dialog, "pushButtonCancel")->click();
+    } else if (how == QLatin1String("Escape")) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else {
+        update.reset();
+        import.reset();
+        dialog = nullptr;
+    }
+    if (dialog)
+        QVERIFY(!dialog->isVisible());
+    // The read ends on its worker and reports to nobody.
+    g_heldRead.go.release();
+    QTRY_COMPARE_WITH_TIMEOUT(g_heldRead.left.load(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, 10000);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    if (dialog) {
+        QCOMPARE(chosen(), QString());
+        QCOMPARE(firmware ? update->DataLength() : import->DataLength(), 0);
+    }
 }
 
 void TestAgentsDialogs::firmwareScreenshot()
@@ -828,6 +1122,7 @@ void TestAgentsDialogs::firmwareScreenshot()
                                                QLatin1Char('/'), QLatin1Char('_')),
                                            QByteArray(1000, 'F')));
     Child<QPushButton>(dialog.get(), "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     Child<QPushButton>(dialog.get(), "pushButtonUpdate")->click();
     dialog->UpdateStatusFW(400);
     dialog->show();
@@ -878,11 +1173,13 @@ void TestAgentsDialogs::configImport()
     // An unreadable file enables nothing.
     m_dialogs.fileAnswers.append(m_dir.filePath(QStringLiteral("none.conf")));
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Reading(), 30000);
     QVERIFY(!execute->isEnabled());
     const QByteArray content(size, 'c');
     const QString path = WriteFile(QStringLiteral("in.conf"), content);
     m_dialogs.fileAnswers.append(path);
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Reading(), 30000);
     QVERIFY(execute->isEnabled());
     dialog.show();
     // The chosen path shows whole in height inside its box.
@@ -927,7 +1224,9 @@ void TestAgentsDialogs::configImportSecondChoiceStartsAtTheFirst()
     const QString first = WriteFile(QStringLiteral("first.conf"), "a");
     m_dialogs.fileAnswers = QStringList{first, QString()};
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Reading(), 30000);
     Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.Reading(), 30000);
     QCOMPARE(m_dialogs.fileAsks.size(), 2);
     QCOMPARE(m_dialogs.fileAsks.at(1), QStringLiteral("open:") + first);
     // The cancelled second choice keeps the first file.
@@ -1074,6 +1373,7 @@ void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent()
         auto *importDialog = new configapplydialog(Raw(kMac), m_host, Facade());
         dialog.reset(importDialog);
         Child<QPushButton>(importDialog, "pushButtonFileSelect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!importDialog->Reading(), 30000);
     } else {
         dialog.reset(new ConfiglSaveDialog(Raw(kMac), m_host, Facade()));
     }
@@ -1414,6 +1714,7 @@ void TestAgentsDialogs::settingsFirmwareOwnButton()
             return int(QDialog::Rejected);
         m_dialogs.fileAnswers.append(image);
         Child<QPushButton>(ran, "pushButtonFileSelect")->click();
+        (void)QTest::qWaitFor([ran] { return !ran->Reading(); }, 30000);
         Child<QPushButton>(ran, "pushButtonUpdate")->click();
         // The facade's worker reports from its own thread.
         QThread *worker = QThread::create([&] {
@@ -1593,6 +1894,7 @@ void TestAgentsDialogs::firmwareStatusReachesTheSettingsDialog()
     QVERIFY(fw);
     m_dialogs.fileAnswers.append(WriteFile(QStringLiteral("fw.bin"), QByteArray(100, 'F')));
     Child<QPushButton>(fw, "pushButtonFileSelect")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!fw->Reading(), 30000);
     Child<QPushButton>(fw, "pushButtonUpdate")->click();
     QCOMPARE(int(fw->State()), int(firmupdatedialog::FWUP_STATE_REQUESTING));
     QThread *worker = QThread::create([&] { QVERIFY(launch.NotifyStatusFWUpdate(40)); });
@@ -1658,6 +1960,7 @@ void TestAgentsDialogs::everyRequestOfADialogIsTheUsers()
         configapplydialog dialog(Raw(kMac), m_host, Facade());
         m_dialogs.fileAnswers.append(WriteFile(QStringLiteral("user.conf"), QByteArray(40, 'c')));
         Child<QPushButton>(&dialog, "pushButtonFileSelect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.Reading(), 30000);
         dialog.show();
         Child<QPushButton>(&dialog, "pushButtonExecute")->click();
         QTRY_COMPARE_WITH_TIMEOUT(dialog.ImportOut(), false, 30000);

@@ -207,6 +207,7 @@ void TestAgentsDialogsE2e::configExportedAndImportedBack()
     {
         configapplydialog apply(Raw(m_switch), m_dialogHost, *m_facade);
         apply.findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!apply.Reading(), 30000);
         apply.show();
         apply.findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(apply.findChild<QLabel *>(QStringLiteral("label_detail"))->text(),
@@ -245,6 +246,7 @@ void TestAgentsDialogsE2e::firmwareUpdateShowsItsProgress()
             return int(QDialog::Rejected);
         m_dialogs.fileAnswers.append(path);
         firmware->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+        (void)QTest::qWaitFor([firmware] { return !firmware->Reading(); }, 30000);
         auto *bar = firmware->findChild<QProgressBar *>(QStringLiteral("progressBar"));
         connect(bar, &QProgressBar::valueChanged, firmware, [&](int value) { seen.append(value); });
         firmware->findChild<QPushButton *>(QStringLiteral("pushButtonUpdate"))->click();

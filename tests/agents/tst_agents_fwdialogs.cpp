@@ -288,7 +288,7 @@ void TestAgentsFwDialogs::chosenFile()
     QPushButton *browse = dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"));
     QVERIFY(browse);
     QCOMPARE(browse->accessibleName(), model);
-    browse->click();
+    QVERIFY(FwChooseFor(&dialog, model));
     QCOMPARE(m_dialogs.fileAsks.size(), 1);
     const _FwFileSelInfo row = dialog.Rows().first();
     const bool taken = revision != QLatin1String("-");
@@ -299,7 +299,7 @@ void TestAgentsFwDialogs::chosenFile()
     QCOMPARE(Button(&dialog, "pushButtonExecute")->isEnabled(), taken);
     // The next file dialog starts at the last file returned, whatever became of it.
     m_dialogs.fileAnswers.append(QString());
-    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QVERIFY(FwChooseFor(&dialog, model));
     QCOMPARE(m_dialogs.fileAsks.last(), QStringLiteral("open:") + (cancelled ? QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS) : path));
     QCOMPARE(dialog.Rows().first().revisionText, row.revisionText);
 }
@@ -317,8 +317,7 @@ void TestAgentsFwDialogs::executeRunsTheMarkedAgents()
     const QList<QPushButton *> browse = dialog.findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn"));
     QCOMPARE(browse.size(), 2);
     m_dialogs.fileAnswers << jxq4700 << other;
-    for (QPushButton *button : browse)
-        button->click();
+    QVERIFY(FwChooseEveryRow(&dialog));
     QVERIFY(Button(&dialog, "pushButtonExecute")->isEnabled());
     // Forwarded progress: a count while no run dialog is open goes nowhere.
     dialog.SetMaxReplyCount(4);
@@ -368,7 +367,7 @@ void TestAgentsFwDialogs::unreadableFileAsksFirst()
     AddAgents(1);
     FwSelFileDialog dialog({FwTestMac(1)}, *m_host, nullptr);
     m_dialogs.fileAnswers << WriteFile(QStringLiteral("junk.bin"), QByteArray(600, 'j'));
-    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QVERIFY(FwChooseFor(&dialog, dialog.Rows().first().modelName));
     QCOMPARE(dialog.Rows().first().revisionText, QvzFwBadFileText());
     int runs = 0;
     m_dialogs.onExec = [&](QDialog *) {
@@ -395,16 +394,23 @@ void TestAgentsFwDialogs::unreadableFileAsksFirst()
 
 void TestAgentsFwDialogs::refusedFileAfterAGoodOne_data()
 {
-    QTest::addColumn<QString>("kind"); // "fifo" or "huge"
+    QTest::addColumn<QString>("kind"); // "fifo", "folder" or "huge"
     QTest::addColumn<bool>("cleared");
-    QTest::newRow("a FIFO opens as nothing: the row keeps its file, no box") << "fifo" << false;
-    QTest::newRow("over 2 GiB: refused with a box, the row cleared") << "huge" << true;
+    QTest::addColumn<QString>("box");
+    const QString notAFile = QStringLiteral(
+        "ファームウェア更新:選択したものは通常のファイルではないため、ファームウェアファイルとして使用できません。");
+    QTest::newRow("a FIFO: refused with a box, the row keeps its file") << "fifo" << false << notAFile;
+    QTest::newRow("a folder: refused with a box, the row keeps its file") << "folder" << false << notAFile;
+    QTest::newRow("over 2 GiB: refused with a box, the row cleared")
+        << "huge" << true
+        << "ファームウェア更新:選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。";
 }
 
 void TestAgentsFwDialogs::refusedFileAfterAGoodOne()
 {
     QFETCH(QString, kind);
     QFETCH(bool, cleared);
+    QFETCH(QString, box);
     AddAgents(1, QStringLiteral("JXQ4710-8G"));
     FwSelFileDialog dialog({FwTestMac(1)}, *m_host, nullptr);
     const QString good =
@@ -413,6 +419,8 @@ void TestAgentsFwDialogs::refusedFileAfterAGoodOne()
     QFile::remove(refused);
     if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(refused).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(refused));
     } else {
         QFile huge(refused);
         QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -422,10 +430,10 @@ void TestAgentsFwDialogs::refusedFileAfterAGoodOne()
             QSKIP("the file system takes no 2 GiB sparse file");
     }
     m_dialogs.fileAnswers << good << refused;
-    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QVERIFY(FwChooseFor(&dialog, dialog.Rows().first().modelName));
     QCOMPARE(dialog.Rows().first().revisionText, QStringLiteral("Rev.1.02.03 (build 4)"));
     QVERIFY(m_dialogs.boxes.isEmpty());
-    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QVERIFY(FwChooseFor(&dialog, dialog.Rows().first().modelName));
 
     const _FwFileSelInfo row = dialog.Rows().first();
     QCOMPARE(row.filePath, cleared ? QString() : good);
@@ -433,10 +441,7 @@ void TestAgentsFwDialogs::refusedFileAfterAGoodOne()
     QCOMPARE(CellText(Table(&dialog), 0, 3), row.revisionText);
     // The earlier file can no longer be sent in its place.
     QCOMPARE(Button(&dialog, "pushButtonExecute")->isEnabled(), !cleared);
-    QCOMPARE(m_dialogs.boxes.size(), cleared ? 1 : 0);
-    if (cleared)
-        QCOMPARE(m_dialogs.boxes.first(),
-                 QStringLiteral("ファームウェア更新:選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。"));
+    QCOMPARE(m_dialogs.boxes, QStringList{box});
 }
 
 void TestAgentsFwDialogs::checkReadsOnlyTheHeader_data()
@@ -483,7 +488,7 @@ void TestAgentsFwDialogs::checkReadsOnlyTheHeader()
     FwSelFileDialog dialog({FwTestMac(1)}, *m_host, nullptr);
     m_dialogs.fileAnswers << path;
     const qint64 before = BytesReadSoFar();
-    dialog.findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+    QVERIFY(FwChooseFor(&dialog, dialog.Rows().first().modelName));
     const qint64 read = BytesReadSoFar() - before;
     QCOMPARE(dialog.Rows().first().revisionText, revision);
     QCOMPARE(dialog.Rows().first().filePath, path);
@@ -501,8 +506,7 @@ void TestAgentsFwDialogs::selectionKeysAndScreenshot()
     const QString good = deep + QStringLiteral("/JXQ4710_Rev.1.02.03.bin");
     QFile::copy(m_image, good);
     m_dialogs.fileAnswers << WriteFile(QStringLiteral("JXQ4700_broken.bin"), QByteArray(300, 'x')) << good;
-    for (QPushButton *button : dialog.findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn")))
-        button->click();
+    QVERIFY(FwChooseEveryRow(&dialog));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -875,8 +879,7 @@ void TestAgentsFwDialogs::englishScreenshots()
         const QString good = QDir(m_dir.path()).filePath(QStringLiteral("JXQ4710_Rev.1.02.03.bin"));
         QFile::copy(m_image, good);
         m_dialogs.fileAnswers << WriteFile(QStringLiteral("JXQ4700_broken.bin"), QByteArray(300, 'x')) << good;
-        for (QPushButton *button : dialog.findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn")))
-            button->click();
+        QVERIFY(FwChooseEveryRow(&dialog));
         shoot(&dialog, QStringLiteral("fw_sel_file_dialog"));
     }
     {

@@ -201,8 +201,8 @@ void TestAgentsFwupE2e::batchOfBulkClassicAndApplied()
     m_dialogs.onExec = [&](QDialog *opened) -> int {
         if (auto *step1 = qobject_cast<FwSelFileDialog *>(opened)) {
             step1->show();
-            for (QPushButton *browse : step1->findChildren<QPushButton *>(QStringLiteral("FwFileSelBtn")))
-                browse->click();
+            if (!FwChooseEveryRow(step1))
+                qWarning("a chosen file's check did not come back");
             step1->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
             return step1->result();
         }

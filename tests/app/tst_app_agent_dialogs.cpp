@@ -220,6 +220,7 @@ void TestAppAgentDialogs::firmwareStatusFromTheTransferThread()
     chooser.path = path;
     SetQvzUserDialogs(&chooser);
     firmware->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!firmware->Reading(), 30000);
     SetQvzUserDialogs(&m_dialogs);
     firmware->findChild<QPushButton *>(QStringLiteral("pushButtonUpdate"))->click();
     QCOMPARE(int(firmware->State()), int(firmupdatedialog::FWUP_STATE_REQUESTING));
@@ -273,8 +274,10 @@ void TestAppAgentDialogs::batchFirmwareRevisionReachesTheRegistry()
     m_dialogs.fileAnswers = QStringList{path};
     m_dialogs.onExec = [&](QDialog *dialog) {
         shown.append(QString::fromLatin1(dialog->metaObject()->className()));
-        if (qobject_cast<FwSelFileDialog *>(dialog)) {
+        if (auto *step1 = qobject_cast<FwSelFileDialog *>(dialog)) {
             dialog->findChild<QPushButton *>(QStringLiteral("FwFileSelBtn"))->click();
+            // The chosen file is checked on a worker.
+            (void)QTest::qWaitFor([step1] { return !step1->Reading(); }, 30000);
             dialog->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
         } else if (auto *run = qobject_cast<SlavesFwupDialog *>(dialog)) {
             ended = QTest::qWaitFor([run] { return run->IsRunEnded() && !run->IsWorkerRunning(); }, 30000);
@@ -379,6 +382,8 @@ void TestAppAgentDialogs::configBatchThroughTheWindow()
             m_dialogs.fileAnswers = QStringList{dir.path()};
             apply->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelDir"))->click();
             apply->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+            // The folder is searched on a worker; the run follows.
+            (void)QTest::qWaitFor([apply] { return !apply->Searching(); }, 30000);
         }
         return int(QDialog::Accepted);
     };
