@@ -22,9 +22,13 @@
 //
 // Linux only; reading another process's system call and memory needs the rights of a
 // debugger (root, or the same user with ptrace allowed).
+//
+// MESHLOOK_WINDOW_WATCH_STACK=1 adds the thread's stack, taken by gdb as a block or a
+// turn passes its limit, to the report (slow: for finding what a report is about).
 
 #include <QByteArray>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +61,10 @@ public:
         int sampleMs = 5;
         // A block or a turn still going after this long is reported at once.
         qint64 stillMs = 2000;
+        // The same call made again and again with nothing else seen between counts as one
+        // block (a wait made of short sleeps); off for a thread that sleeps in short
+        // steps by design (a test's own, in QTest::qWait).
+        bool sameCallsAreOne = true;
     };
 
     CWindowThreadWatch() = default;
@@ -148,11 +156,15 @@ private:
         StSample blockFirst;
         QByteArray blockWhere;
         bool blockTold = false;
+        QString blockStack;
+        bool blockStackTaken = false;
         // The turn of the event loop under way (from its last idle wait).
         bool turn = false;
         quint64 turnBaseNs = 0;
         qint64 turnFirstMs = 0;
         bool turnTold = false;
+        QString turnStack;
+        bool turnStackTaken = false;
         bool idleSeen = false;
         quint64 idleRunNs = 0;
         // (time, CPU) over the last busy span.
@@ -301,20 +313,40 @@ private:
         const StSample &f = m_judge.blockFirst;
         return QStringLiteral("the window's thread was asleep %1 ms%2 in %3 (state %4, kernel wait %5), outside its "
                               "event loop's idle wait")
-            .arg(ms)
-            .arg(still ? QStringLiteral(" and still is") : QString())
-            .arg(CallText(f.call))
-            .arg(QLatin1Char(f.state))
-            .arg(QString::fromLatin1(m_judge.blockWhere.isEmpty() ? QByteArray("?") : m_judge.blockWhere));
+                   .arg(ms)
+                   .arg(still ? QStringLiteral(" and still is") : QString())
+                   .arg(CallText(f.call))
+                   .arg(QLatin1Char(f.state))
+                   .arg(QString::fromLatin1(m_judge.blockWhere.isEmpty() ? QByteArray("?") : m_judge.blockWhere))
+            + m_judge.blockStack;
     }
 
     QString TurnText(quint64 cpuNs, qint64 wallMs, bool still) const
     {
         return QStringLiteral("the window's thread ran %1 ms of its own CPU time%2 without going back to its event "
                               "loop's idle wait (%3 ms)")
-            .arg(cpuNs / 1000000)
-            .arg(still ? QStringLiteral(" and still runs") : QString())
-            .arg(wallMs);
+                   .arg(cpuNs / 1000000)
+                   .arg(still ? QStringLiteral(" and still runs") : QString())
+                   .arg(wallMs)
+            + m_judge.turnStack;
+    }
+
+    // The watched process's main thread's stack, where asked for.
+    QString Stack() const
+    {
+        if (qEnvironmentVariable("MESHLOOK_WINDOW_WATCH_STACK") != QLatin1String("1"))
+            return {};
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(m_pid), QStringLiteral("-batch"),
+                                          QStringLiteral("-nx"), QStringLiteral("-ex"), QStringLiteral("thread apply 1 bt 40")});
+        if (!gdb.waitForFinished(60000))
+            gdb.kill();
+        QString stack;
+        for (const QString &line : QString::fromLocal8Bit(gdb.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('#')))
+                stack += QStringLiteral("\n    ") + line;
+        }
+        return stack;
     }
 
     void EndBlock()
@@ -343,13 +375,15 @@ private:
         if (kind == Blocked) {
             const StSample &f = j.blockFirst;
             const bool same = j.blocked && s.call == f.call && std::equal(s.args, s.args + 6, f.args)
-                && (!unseen || s.voluntary == j.last.voluntary);
+                && (s.voluntary == j.last.voluntary || (m_limits.sameCallsAreOne && !unseen));
             if (!same) {
                 EndBlock();
                 j.blocked = true;
                 j.blockFirst = s;
                 j.blockWhere = ReadAt(m_wchan).trimmed();
                 j.blockTold = false;
+                j.blockStack.clear();
+                j.blockStackTaken = false;
             }
         } else {
             EndBlock();
@@ -365,10 +399,21 @@ private:
             j.turnBaseNs = j.idleSeen && !unseen ? j.idleRunNs : s.runNs;
             j.turnFirstMs = s.atMs;
             j.turnTold = false;
+            j.turnStack.clear();
+            j.turnStackTaken = false;
             j.idleSeen = false;
         }
         j.last = s;
         j.any = true;
+
+        if (j.blocked && !j.blockStackTaken && s.atMs - j.blockFirst.atMs > m_limits.blockedMs) {
+            j.blockStack = Stack();
+            j.blockStackTaken = true;
+        }
+        if (j.turn && !j.turnStackTaken && s.runNs - j.turnBaseNs > quint64(m_limits.dispatchCpuMs) * 1000000) {
+            j.turnStack = Stack();
+            j.turnStackTaken = true;
+        }
 
         if (j.blocked && !j.blockTold && s.atMs - j.blockFirst.atMs > m_limits.stillMs) {
             Report(BlockText(s.atMs - j.blockFirst.atMs, true));
