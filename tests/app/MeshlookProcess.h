@@ -209,6 +209,15 @@ public:
         // The program's end is its own: the watch ends before the window is told to close.
         if (line == "close")
             m_watch.Stop();
+        // What the hooks read or draw for the test (the window's state, a picture of it)
+        // runs on the window's thread but is the test's, not the program's: the watch
+        // pauses until its answer comes.
+        const QByteArray word = line.split(' ').value(0);
+        static const QList<QByteArray> instruments{"state", "tree", "list", "slaves", "panel", "text", "grab", "screenshot"};
+        if (instruments.contains(word)) {
+            m_instrumentsOut << QString::fromLatin1(word);
+            m_watch.Pause();
+        }
         Check();
         m_process.write(line + '\n');
         m_process.waitForBytesWritten(1000);
@@ -229,6 +238,11 @@ public:
                 return false;
             },
             timeoutMs);
+        // An instrument's answer that never came: the watch goes on.
+        if (found.isEmpty() && !m_instrumentsOut.isEmpty()) {
+            m_instrumentsOut.clear();
+            m_watch.Resume();
+        }
         return found;
     }
     static std::function<bool(const QJsonObject &)> Event(const QString &name)
@@ -306,8 +320,11 @@ private:
             m_buffer.remove(0, end + 1);
             const QJsonDocument doc = QJsonDocument::fromJson(line);
             if (doc.isObject()) {
-                if (doc.object().value(QStringLiteral("event")).toString() == QLatin1String("shown"))
+                const QString event = doc.object().value(QStringLiteral("event")).toString();
+                if (event == QLatin1String("shown"))
                     StartWatch();
+                if (m_instrumentsOut.removeOne(event) && m_instrumentsOut.isEmpty())
+                    m_watch.Resume();
                 m_events.append(doc.object());
                 m_arrivals.append(m_clock.elapsed());
             }
@@ -325,6 +342,8 @@ private:
     QStringList m_failures;
     CWindowThreadWatch m_watch;
     bool m_watchStarted = false;
+    // The instruments asked for whose answers have not come yet.
+    QStringList m_instrumentsOut;
     QByteArray m_stdout;
     QList<QJsonObject> m_events;
     QList<qint64> m_arrivals;

@@ -120,6 +120,12 @@ public:
 
     bool Watching() const { return m_thread.joinable(); }
 
+    // Judges nothing from now until Resume: what the thread does meanwhile is not the
+    // watched program's own (a test's instrument runs on it). A block or a turn under
+    // way is dropped; after Resume each starts afresh.
+    void Pause() { m_paused = true; }
+    void Resume() { m_paused = false; }
+
     // The reports not taken yet.
     QStringList TakeReports()
     {
@@ -368,6 +374,10 @@ private:
     void Judge(const StSample &s)
     {
         StJudge &j = m_judge;
+        if (m_paused) {
+            j = StJudge{};
+            return;
+        }
         const EKind kind = Kind(s);
         // A span the sampler missed, in which the thread slept: it may have been idle.
         const bool unseen = j.any && s.atMs - j.last.atMs > 5 * m_limits.sampleMs && s.voluntary != j.last.voluntary;
@@ -484,6 +494,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    std::atomic<bool> m_paused{false};
     QStringList m_reports;
     int m_taken = 0;
 };
