@@ -58,9 +58,6 @@
 namespace {
 
 const QByteArray kMac = QByteArray::fromHex("00a0de112233");
-// The window's loop never stands still this long; a wait for a silent agent's worker
-// stood it still for the stop bound (3 s at the table's own scale).
-constexpr qint64 kWindowGapMs = 500;
 
 // The timing table at its own scale for one test: the stop bound a wait would last is
 // then the program's, not the suite's scaled-down one.
@@ -698,8 +695,8 @@ void TestAgentsDialogs::ipDialogCancelEndsTheWaitForASilentAgent()
     if (deleted)
         delete dialog.data();
     QTest::qWait(50);
-    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
-             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     const QStringList told{QStringLiteral("警告:IPアドレスの設定は取り消しましたが、機器に届いている可能性があります。")};
     QCOMPARE(m_dialogs.boxes, told);
@@ -1681,8 +1678,8 @@ void TestAgentsDialogs::settingsClosedEndTheWaitForTheIpSetting()
     QCOMPARE(dialog->RequestsOut(), 0);
     delete dialog;
     QTest::qWait(50);
-    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
-             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
 
     silent->silence.Answer();

@@ -314,7 +314,6 @@ void TestAgentsFwupRun::abortEndsTheRun()
 // transfer alone and reports to nobody, and it is gone once it has ended.
 void TestAgentsFwupRun::dialogGoesWithoutWaitingForItsWorker()
 {
-    constexpr qint64 kWindowGapMs = 500;
     static constexpr int kTransferHeldMs = 3000;
     AddAgents(false);
     std::atomic<QThread *> workerThread{nullptr};
@@ -341,9 +340,9 @@ void TestAgentsFwupRun::dialogGoesWithoutWaitingForItsWorker()
     gap.Restart();
     delete run;
     QTest::qWait(50);
-    const qint64 longest = gap.LongestSeen();
+    const QStringList heldUp = gap.HeldUp();
     releaser.join();
-    QVERIFY2(longest < kWindowGapMs, qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(longest)));
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     // The worker left after the transfer under way: one transfer, and it is gone.
     QTRY_VERIFY_WITH_TIMEOUT(worker.isNull(), 30000);

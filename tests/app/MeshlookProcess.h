@@ -7,11 +7,18 @@
 //
 // A wait the program's window made (its line on standard error starts with
 // QvzWindowWait::kReportPrefix) fails the test that runs it: whatever the test looks
-// at, the window must never have waited for a worker, a lock or a reply.
+// at, the window must never have waited for a worker, a lock or a reply. So does what
+// the watch over the window's thread sees from outside (CWindowThreadWatch), from the
+// window's first paint to the test's "close": the thread asleep outside its event
+// loop's idle wait, or busy for long, whatever the code that made it so. Each of these
+// fails the test function current when the harness next looks (its waits, its sends,
+// its cleanup, the harness's end); one seen where no test function runs fails the test
+// program's exit.
 
 // The program's report line; the header alone, nothing of the program is linked.
 #include "../common/QvzWindowWait.h"
 #include "support/RootTests.h"
+#include "support/WindowThreadWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,9 +30,30 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace AppTest {
+
+// Failures of the program's window seen where no test function ran to take them: they
+// fail the test program's exit instead.
+inline QStringList &UntoldWindowFailures()
+{
+    static QStringList untold;
+    return untold;
+}
+
+inline void FailExitWithUntold()
+{
+    const QStringList &untold = UntoldWindowFailures();
+    if (untold.isEmpty())
+        return;
+    for (const QString &failure : untold)
+        std::fprintf(stderr, "FAIL!  : the program's window, outside any test function: %s\n", qPrintable(failure));
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
 
 inline QString MeshlookProgram()
 {
@@ -116,15 +144,39 @@ public:
     }
     ~CMeshlookProcess()
     {
+        m_watch.Stop();
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished(5000);
         }
         ReadError();
+        Check();
+        if (!m_failures.isEmpty()) {
+            // No test function runs any more: the test program's exit fails instead.
+            static const bool armed = std::atexit(FailExitWithUntold) == 0;
+            (void)armed;
+            UntoldWindowFailures() << m_failures;
+        }
     }
 
     // The window's waits the program reported so far (their lines).
     QList<QByteArray> WindowWaits() const { return m_windowWaits; }
+    // What the watch over the window's thread reported so far.
+    QStringList WindowThreadReports() const { return m_watch.Reports(); }
+
+    // Fails the current test function with every failure of the program's window not
+    // told yet (its waits, the watch's reports). The harness looks on its own at each
+    // of its calls; a test may look at any time.
+    void Check()
+    {
+        for (const QString &report : m_watch.TakeReports())
+            m_failures << report;
+        if (m_failures.isEmpty() || !QTest::currentTestFunction())
+            return;
+        const QString message = QStringLiteral("the program's window: ") + m_failures.join(QStringLiteral("; "));
+        m_failures.clear();
+        QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
+    }
 
     // Starts it in the namespace (empty: this one), with the command line's arguments.
     bool Start(const QString &netns, const QStringList &extraEnvironment = {}, const QStringList &arguments = {})
@@ -154,6 +206,19 @@ public:
 
     void Send(const QByteArray &line)
     {
+        // The program's end is its own: the watch ends before the window is told to close.
+        if (line == "close")
+            m_watch.Stop();
+        // What the hooks read or draw for the test (the window's state, a picture of it)
+        // runs on the window's thread but is the test's, not the program's: the watch
+        // pauses until its answer comes.
+        const QByteArray word = line.split(' ').value(0);
+        static const QList<QByteArray> instruments{"state", "tree", "list", "slaves", "panel", "text", "grab", "screenshot"};
+        if (instruments.contains(word)) {
+            m_instrumentsOut << QString::fromLatin1(word);
+            m_watch.Pause();
+        }
+        Check();
         m_process.write(line + '\n');
         m_process.waitForBytesWritten(1000);
     }
@@ -163,6 +228,7 @@ public:
         QJsonObject found;
         (void)QTest::qWaitFor(
             [&] {
+                Check();
                 for (int i = from; i < m_events.size(); ++i) {
                     if (match(m_events.at(i))) {
                         found = m_events.at(i);
@@ -172,6 +238,11 @@ public:
                 return false;
             },
             timeoutMs);
+        // An instrument's answer that never came: the watch goes on.
+        if (found.isEmpty() && !m_instrumentsOut.isEmpty()) {
+            m_instrumentsOut.clear();
+            m_watch.Resume();
+        }
         return found;
     }
     static std::function<bool(const QJsonObject &)> Event(const QString &name)
@@ -185,7 +256,14 @@ public:
         Send("state");
         return WaitFor(Event(QStringLiteral("state")), timeoutMs, from);
     }
-    bool WaitForExit(int timeoutMs) { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs); }
+    bool WaitForExit(int timeoutMs)
+    {
+        const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+        m_watch.Stop();
+        ReadError();
+        Check();
+        return ended;
+    }
     int ExitCode() const { return m_process.exitCode(); }
     QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
     qint64 ElapsedMs() const { return m_clock.elapsed(); }
@@ -212,9 +290,22 @@ private:
             if (!line.contains(QvzWindowWait::kReportPrefix))
                 continue;
             m_windowWaits.append(line);
-            // Failed once, from within the test that runs the program (its cleanup included).
-            if (++m_waitsFailed == 1 && QTest::currentTestFunction())
-                QTest::qFail(("the program's window waited: " + line).constData(), __FILE__, __LINE__);
+            m_failures << QStringLiteral("it waited: ") + QString::fromUtf8(line);
+        }
+    }
+
+    // From the window's first paint on.
+    void StartWatch()
+    {
+        if (m_watchStarted)
+            return;
+        m_watchStarted = true;
+        QString whyNot;
+        if (!m_watch.Start(Pid(), 0, &whyNot)) {
+            if (RootTests::Required())
+                m_failures << whyNot;
+            else
+                qWarning("%s", qPrintable(whyNot));
         }
     }
 
@@ -229,6 +320,11 @@ private:
             m_buffer.remove(0, end + 1);
             const QJsonDocument doc = QJsonDocument::fromJson(line);
             if (doc.isObject()) {
+                const QString event = doc.object().value(QStringLiteral("event")).toString();
+                if (event == QLatin1String("shown"))
+                    StartWatch();
+                if (m_instrumentsOut.removeOne(event) && m_instrumentsOut.isEmpty())
+                    m_watch.Resume();
                 m_events.append(doc.object());
                 m_arrivals.append(m_clock.elapsed());
             }
@@ -242,7 +338,12 @@ private:
     QByteArray m_stderr;
     QByteArray m_errorBuffer;
     QList<QByteArray> m_windowWaits;
-    int m_waitsFailed = 0;
+    // Not told to a test function yet.
+    QStringList m_failures;
+    CWindowThreadWatch m_watch;
+    bool m_watchStarted = false;
+    // The instruments asked for whose answers have not come yet.
+    QStringList m_instrumentsOut;
     QByteArray m_stdout;
     QList<QJsonObject> m_events;
     QList<qint64> m_arrivals;

@@ -24,9 +24,6 @@ namespace {
 
 // The hang window: a wait that ends at all ends well within it on the busiest machine.
 constexpr int kHangMs = 30000;
-// Longer than the window may ever go without turning its loop; a wait for a worker that
-// never ends by itself (a silent switch) lasts the stop bound, 3 s, instead.
-constexpr qint64 kWindowGapMs = 1000;
 
 // Runs until it is stopped (as a thread of its own or a pooled pass), or for `ms`.
 class CBusyWorker : public CQvzWorkerThread
@@ -212,8 +209,8 @@ void TestCommonWindowWait::senderEndsWithoutWaiting()
     else
         sender->Cancel();
     QTest::qWait(50);
-    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
-             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     QVERIFY(!request->ended.load());
     QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);

@@ -4,7 +4,9 @@
 #include "SettingFixture.h"
 
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
 #include "common/QvzWorkerPool.h"
+#include "support/WindowGap.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -971,11 +973,16 @@ void TestSwitchSettingsCommands::goneWhileItsCommandRuns()
     QSignalSpy messages(command, &CJXQ4700SettingThread::MessageUpdate);
     command->execVRMPMessage_Switch(79, QVariant());
     QVERIFY(gate.waitHeld());
-    QElapsedTimer clock;
-    clock.start();
+    // Its end waits for nothing, however briefly: no wait of ours is told, the thread
+    // sleeps nowhere, and the switch is still holding the worker when the delete returns.
+    const int reports = QvzWindowWait::ReportCount();
+    CWindowGap gap;
     delete command;
-    // Its end waits for nothing; the worker ends alone and reports to nobody.
-    QVERIFY2(clock.elapsed() < 1000, "(the command object waited for its worker)");
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
+    QCOMPARE(QvzWindowWait::ReportCount(), reports);
+    QCOMPARE(CQvzWorkerPool::Shared().BusyCount(), 1);
+    // The worker ends alone and reports to nobody.
     gate.open();
     QVERIFY(workersAtRest());
     QCoreApplication::processEvents();

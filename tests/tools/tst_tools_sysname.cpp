@@ -51,9 +51,6 @@ public:
 const QString kSet = QStringLiteral("機器名を設定しました。");
 const QString kFailed = QStringLiteral("機器名の設定に失敗しました。");
 const QString kMayHaveReached = QStringLiteral("機器名の変更は取り消しましたが、スイッチに届いている可能性があります。");
-// The window's loop never stands still this long; a wait for the silent switch's
-// worker stood it still for the stop bound, 3 s.
-constexpr qint64 kWindowGapMs = 500;
 
 StSearchReply Reply(const QByteArray &mac, const QByteArray &model, const QByteArray &systemName)
 {
@@ -368,8 +365,8 @@ void TestToolsSysName::cancelEndsTheWaitForASilentSwitch()
     QCOMPARE(dialog->GetSysName(), before);
     delete dialog;
     QTest::qWait(50);
-    QVERIFY2(gap.LongestSeen() < kWindowGapMs,
-             qPrintable(QStringLiteral("the window's loop stood still %1 ms").arg(gap.LongestSeen())));
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     const QStringList told{QStringLiteral("%1|%2|%3").arg(int(QMessageBox::Warning)).arg(title, kMayHaveReached)};
     QCOMPARE(m_boxes.boxes, told);
