@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int kBlockMs = 200;
-constexpr int kSpinCpuMs = 300;
+constexpr int kSpinCpuMs = 600; // past the limit of every build type (300 ms with sanitizers)
 
 std::string g_mount;
 std::string g_lockFile;

@@ -55,7 +55,15 @@ class CWindowThreadWatch
 public:
     struct StLimits {
         qint64 blockedMs = 50;
+        // The work of one dispatched event. A sanitizer build runs the same code some
+        // three times slower: its limit stands for the same work as 100 ms of the
+        // program users run (a whole repaint of the main window takes about 100 ms
+        // there), so a paint does not trip it where a burst of redraws still does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        qint64 dispatchCpuMs = 300;
+#else
         qint64 dispatchCpuMs = 100;
+#endif
         qint64 busySpanMs = 3000;
         qint64 busySpanCpuMs = 2000;
         int sampleMs = 5;
