@@ -5,8 +5,9 @@
 // agent restarts by itself afterwards.
 //
 // GUI thread only. The transfer goes out from a worker, so an agent slow to answer
-// never holds the window (no progress is shown); the dialog stays until the agent has
-// answered, since the agent may take the CONFIG even so.
+// never holds the window (no progress is shown). Escape or Close while it is out
+// cancels it (nothing more of it goes out but its abort) and closes the dialog at once,
+// saying the agent may hold part of it.
 
 #include "common/QvzRequestSender.h"
 #include "common/QvzResult.h"
@@ -34,7 +35,7 @@ public:
     void SetPathElided();
     QString FilePath() const { return m_path; }
     int DataLength() const { return m_length; }
-    // True while the transfer is out: the dialog does not close until it has ended.
+    // True while the transfer is out: a close then cancels it.
     bool ImportOut() const { return m_requests.Pending() > 0; }
 
 public slots:
