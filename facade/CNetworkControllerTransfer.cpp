@@ -149,6 +149,8 @@ StQvzRetWithSwitchResult CNetworkController::UpdateFirmware(const unsigned char 
     QvzRetireWorker(m_fwUpdateWorker, QvzTiming::Ms(QvzTiming::ThreadStopWait));
     // Set here as well as in the worker, so a second call right after this one is refused.
     m_fwUpdateRunning.store(true);
+    // A cancel that came as the last transfer ended does not cancel this one.
+    m_winPcapController.SetFwUpdateCancel(false);
     m_fwUpdateWorker = new CFwUpdateWorker(this, m_winPcapController.FwUpdateCancelFlag(),
                                            std::vector<unsigned char>(mac, mac + WPC_MAC_LEN),
                                            std::vector<unsigned char>(image, image + length));
@@ -235,15 +237,14 @@ quint32 CNetworkController::CancelUpdateFirmware(const unsigned char *mac)
     // learns the end from the progress or by polling IsUpdateFirmwareRunning(). A
     // running transfer sends nothing more but its abort, once, as it ends: the wait for
     // the block in flight ends now, and that block is not sent again.
-    if (m_fwUpdateRunning.load()) {
-        m_winPcapController.SetFwUpdateCancel(true);
-        m_winPcapController.WakeRequestsTo(mac);
-        if (m_fwUpdateRunning.load())
-            return 0;
-        // It ended meanwhile: the next transfer must not start cancelled.
+    if (!m_fwUpdateRunning.load())
+        return m_winPcapController.AbortRequest(mac);
+    m_winPcapController.SetFwUpdateCancel(true);
+    m_winPcapController.WakeRequestsTo(mac);
+    // One that ended meanwhile (it may have sent its abort already) leaves nothing cancelled.
+    if (!m_fwUpdateRunning.load())
         m_winPcapController.SetFwUpdateCancel(false);
-    }
-    return m_winPcapController.AbortRequest(mac);
+    return 0;
 }
 
 // ---- Bulk transfer ---------------------------------------------------------------------------
