@@ -10,6 +10,9 @@
 
 #include "agents/CancelMsgDialog.h"
 #include "agents/ConfigApplyDialog.h"
+#include "agents/IQvzBatchConfigHost.h"
+#include "agents/SlavesConfigApplyDialog.h"
+#include "agents/SlavesOperateDialog.h"
 #include "agents/FirmUpdateDialog.h"
 #include "agents/SlavesFwupDialog.h"
 #include "common/QvzTiming.h"
@@ -109,6 +112,19 @@ StAfter After(const SimSwitchProcess &peer, int from, const QByteArray &mac)
     return after;
 }
 
+class CConfigBatchHost : public IQvzBatchConfigHost
+{
+public:
+    QList<_SlavesInfo> agents;
+    CAgentBatchState state;
+    IQvzNetworkController *facade = nullptr;
+    void GetSlavesInfoList(QString, unsigned, QList<_SlavesInfo> *out) override { *out = agents; }
+    CAgentBatchState &AgentBatchState() override { return state; }
+    void SetThreadConditionChangeIdle(bool) override {}
+    IQvzNetworkController *BatchFacade() override { return facade; }
+    void ChangeConfigApplyInfo(const QByteArray &, const QString &, const QString &) override {}
+};
+
 int AttemptMs()
 {
     return QvzTiming::Ms(QvzTiming::RequestTimeout);
@@ -129,6 +145,8 @@ private slots:
     void batchFirmwareAbort_data();
     void batchFirmwareAbort();
     void configImportClosed();
+    void batchConfigAbort_data();
+    void batchConfigAbort();
 
 private:
     bool Bring(const QList<QByteArray> &macs, const QList<QJsonObject> &switches);
@@ -397,6 +415,68 @@ void TestAgentsCancelE2e::configImportClosed()
     const StAfter after = Watch(from, mac);
     QCOMPARE(after.frames, 0);
     QCOMPARE(after.aborts, 1);
+}
+
+void TestAgentsCancelE2e::batchConfigAbort_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("import") << true;
+    QTest::newRow("export") << false;
+}
+
+void TestAgentsCancelE2e::batchConfigAbort()
+{
+    QFETCH(bool, import);
+    const QByteArray mac = VrmpTestNetwork::UniqueMac(0x63, 5);
+    const QByteArray line("interface port1.0.1\n switchport mode trunk\n!\n");
+    const QByteArray text = line.repeated(8000);
+    if (!Bring({mac}, {{{"model", "JXQ4700-8G"},
+                        {"files", QJsonObject{{"config", QString::fromLatin1(line)}, {"configRepeat", 8000}}}}}))
+        return;
+    const QString path = m_dir.filePath(import ? QStringLiteral("batch-in.conf") : QStringLiteral("batch-out.conf"));
+    if (import) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    CConfigBatchHost host;
+    host.facade = m_facade.get();
+    _SlavesInfo agent;
+    agent.mac = mac;
+    agent.route = QStringLiteral("PC");
+    agent.modelName = QStringLiteral("JXQ4700-8G");
+    host.agents = {agent};
+
+    int from = -1;
+    // The question is answered Yes; its run ends once the worker has.
+    m_dialogs.onExec = [&](QDialog *shown) {
+        auto *question = qobject_cast<CancelMsgDialog *>(shown);
+        if (!question || question->Type() > 2)
+            return int(QDialog::Accepted);
+        from = Mark();
+        question->findChild<QPushButton *>(QStringLiteral("pushButtonYes"))->click();
+        const bool ended = QTest::qWaitFor([&] { return question->result() == QDialog::Accepted; }, 20000);
+        return int(ended ? QDialog::Accepted : QDialog::Rejected);
+    };
+    std::unique_ptr<CConfigRunDialog> run;
+    if (import)
+        run = std::make_unique<SlavesConfigApplyDialog>(QList<_SlavesOperate>{{mac, path, QString()}}, host, nullptr);
+    else
+        run = std::make_unique<SlavesOperateDialog>(QList<_SlavesOperate>{{mac, path, QString()}}, host, nullptr);
+    run->show();
+    const auto block = [&](const QJsonObject &e) { return IsTransferFrame(e) && FromSwitch(e, mac); };
+    QVERIFY(m_peer->WaitFor(block, 10, 30000));
+    QVERIFY(Silence(mac));
+    const auto silent = [&](const QJsonObject &e) { return e.value("event").toString() == "silent"; };
+    QVERIFY(m_peer->WaitFor(silent, 1, 10000));
+    run->findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    QVERIFY(from >= 0);
+
+    const StAfter after = Watch(from, mac);
+    QCOMPARE(after.frames, 0);
+    QCOMPARE(after.aborts, 1);
+    QVERIFY(run->IsFinished());
+    QCOMPARE(run->Rows().at(0).status, int(CONFIG_ROW_INTERRUPTED));
 }
 
 QTEST_MAIN(TestAgentsCancelE2e)
