@@ -220,13 +220,19 @@ void configapplydialog::ImportEnded(const StQvzRetWithSwitchResult &result)
 
 void configapplydialog::done(int result)
 {
-    // The agent may take the CONFIG even so: the dialog stays until it has answered.
-    if (ImportOut())
-        return;
+    // Escape or Close while the CONFIG goes out: it sends nothing more but its abort,
+    // and its worker finishes alone, reporting to nobody. Blocks of it may have reached
+    // the agent already: the user is told so.
+    const bool mayHaveReached = ImportOut() && m_requests.Cancel();
     // A file still being read is no longer wanted: its read reports to nobody.
     m_fileReads.Cancel();
     ShowChoiceState();
     QDialog::done(result);
+    if (mayHaveReached)
+        QvzUserDialogs().ShowMessageBox(
+            parentWidget(), QMessageBox::Warning, tr("警告"),
+            tr("CONFIGのインポートは中断しましたが、エージェントに途中まで届いている可能性があります。"),
+            QMessageBox::Ok);
 }
 
 void configapplydialog::on_pushButtonCancel_clicked()

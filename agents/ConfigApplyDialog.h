@@ -6,9 +6,10 @@
 //
 // GUI thread only. The chosen file is read on a worker (ChosenFileRead.h): the dialog
 // answers meanwhile with its file and Execute buttons off, and its end drops the
-// read. The transfer goes out from a worker too, so an agent slow to answer
-// never holds the window (no progress is shown); the dialog stays until the agent has
-// answered, since the agent may take the CONFIG even so.
+// read. The transfer goes out from a worker too, so an agent slow to answer never
+// holds the window (no progress is shown). Escape or Close while it is out cancels it
+// (nothing more of it goes out but its abort) and closes the dialog at once, saying
+// the agent may hold part of it.
 
 #include "ChosenFileRead.h"
 
@@ -38,7 +39,7 @@ public:
     void SetPathElided();
     QString FilePath() const { return m_path; }
     int DataLength() const { return m_length; }
-    // True while the transfer is out: the dialog does not close until it has ended.
+    // True while the transfer is out: a close then cancels it.
     bool ImportOut() const { return m_requests.Pending() > 0; }
     // True while a chosen file is read on the worker.
     bool Reading() const { return m_fileReads.Pending() > 0; }

@@ -296,7 +296,9 @@ void CConfigRunDialog::UpdateDispInfo()
     for (const _SlavesOperateResult &result : results) {
         if (result.mac != row.macAddress)
             continue;
-        row.status = result.status == 1 ? CONFIG_ROW_COMPLETED : CONFIG_ROW_FAILED;
+        row.status = result.status == 1                                 ? CONFIG_ROW_COMPLETED
+                     : result.result.eQvzRet == QVZ_ERR_NTWK_CANCELLED ? CONFIG_ROW_INTERRUPTED
+                                                                       : CONFIG_ROW_FAILED;
         row.result = result.result;
         break;
     }
@@ -309,6 +311,8 @@ void CConfigRunDialog::UpdateDispInfo()
         CreateLogMsg(1);
     } else if (updated.status == CONFIG_ROW_FAILED) {
         CreateLogMsg(2);
+    } else if (updated.status == CONFIG_ROW_INTERRUPTED) {
+        CreateLogMsg(3);
     }
 }
 
@@ -364,6 +368,12 @@ void CConfigRunDialog::on_pushButtonCancel_clicked()
     suspendRequested = true;
     cancelDialog = new CancelMsgDialog(m_kind.askType, this, &m_host.AgentBatchState());
     cancelDialog->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    // Yes cancels the transfer under way too: the question waits for its worker's end,
+    // not for the rest of its file.
+    connect(cancelDialog, &CancelMsgDialog::Abort, this, [this] {
+        if (worker)
+            worker->StopRequest();
+    });
     const int answer = QvzUserDialogs().Exec(cancelDialog);
     delete cancelDialog;
     cancelDialog = nullptr;

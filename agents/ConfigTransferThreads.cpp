@@ -3,6 +3,7 @@
 #include "AgentDialogShared.h"
 #include "IQvzBatchConfigHost.h"
 
+#include "common/QvzCancelScope.h"
 #include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
 
@@ -78,6 +79,9 @@ void CConfigTransferThread::run()
     const CQvzUserRequest user; // the user waits for the batch: before the monitor's polls
     if (IsStopRequested())
         return;
+    // The user's abort is the stop request: from then on the transfer under way sends
+    // nothing more but its abort.
+    const CQvzCancelScope cancel(StopFlag());
     // A MAC of another length than six names no agent: nothing is sent anywhere.
     const StQvzRetWithSwitchResult result = macAddress.size() == 6 ? Transfer(macAddress, filePath)
                                                                      : ProgramError(GENERAL_ERROR_2);

@@ -7,8 +7,9 @@
 // Each appends its agent's result to the batch state and then emits FinUpdate(),
 // once; a run dialog starts one at a time and reads the result after the signal.
 // They are workers (CQvzWorkerThread): the stop request asks one that has not begun
-// its transfer to skip it (a transfer under way runs to its end, bounded by the
-// request's own time-outs), and an owner ends one through the worker's retirement.
+// its transfer to skip it and cancels a transfer under way (nothing more of it goes
+// out but its abort; its result is the cancel's, QVZ_ERR_NTWK_CANCELLED), and an owner
+// ends one through the worker's retirement.
 //
 // Program-side errors of their own, with the result code -1:
 //   2 no file path; 3 the import file cannot be read (also: it is no regular file);

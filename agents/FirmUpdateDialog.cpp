@@ -190,9 +190,7 @@ void firmupdatedialog::DropFileRead()
 void firmupdatedialog::on_pushButtonUpdate_clicked()
 {
     if (m_state == FWUP_STATE_UPDATING) {
-        ChangeStateFWUpdate(FWUP_STATE_CANCELLING);
-        // Returns at once: the worker ends the transfer and sends the closing status.
-        m_facade.CancelUpdateFirmware(reinterpret_cast<const unsigned char *>(m_mac.constData()));
+        CancelTransfer();
         return;
     }
     if (m_state != FWUP_STATE_READY)
@@ -217,6 +215,24 @@ void firmupdatedialog::on_pushButtonUpdate_clicked()
         m_cursorPushed = true;
     }
     ChangeStateFWUpdate(FWUP_STATE_REQUESTING);
+}
+
+void firmupdatedialog::CancelTransfer()
+{
+    // Returns at once: the transfer sends nothing more but its abort and its worker
+    // finishes alone. The dialog waits for none of it: it closes now, and the statuses
+    // still to come find it ready, where they change nothing.
+    ChangeStateFWUpdate(FWUP_STATE_CANCELLING);
+    m_facade.CancelUpdateFirmware(reinterpret_cast<const unsigned char *>(m_mac.constData()));
+    qCDebug(lcAgentDialogs).noquote() << QStringLiteral("%1 中断").arg(QVZ_HERE);
+    RestoreCursor();
+    EndTransfer();
+    done(QDialog::Rejected);
+    // Blocks went out before the cancel: the switch may hold part of the image.
+    QvzUserDialogs().ShowMessageBox(
+        parentWidget(), QMessageBox::Warning, tr("警告"),
+        tr("ファームウェア更新を中断しました。スイッチにはファームウェアが途中まで書き込まれている可能性があります。"),
+        QMessageBox::Ok);
 }
 
 void firmupdatedialog::RestoreCursor()

@@ -1,7 +1,8 @@
 #pragma once
 // The firmware update of one agent from a file on the computer: loads the file,
 // starts the transfer on the facade's firmware worker, turns the statuses that come
-// back into a small state machine, a progress bar and button states, and cancels.
+// back into a small state machine, a progress bar and button states, and cancels: the
+// cancel closes the dialog at once (the worker finishes alone, reporting to nobody).
 // The file is not inspected: any file that opens and whose length fits the transfer
 // is sent. It is read on a worker (ChosenFileRead.h): the dialog answers meanwhile,
 // with its file and update buttons off, and a close drops the read.
@@ -75,6 +76,9 @@ private:
     void BuildForm();
     // The transfer ended (finished, failed or cancelled): state 1, bar hidden.
     void EndTransfer();
+    // The user's cancel: the transfer is told to stop, and the dialog closes at once,
+    // saying the switch may hold part of the image.
+    void CancelTransfer();
     void RestoreCursor();
     bool Busy() const;
     // The worker's read of `chosen` came back.

@@ -7,6 +7,7 @@
 
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFileLimits.h"
+#include "common/QvzCancelScope.h"
 #include "common/QvzTiming.h"
 #include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
@@ -263,15 +264,18 @@ bool CFwupThread::CheckProceedProcess_DuringTransfer(Iterator agent, SLAVES_FWUP
     const QByteArray mac = m_list->at(agent).macAddress;
     bool goOn = false;
     if (!ExecFwUpdate(agent)) {
-        ChangeStatus(mac, SLAVES_FWUP_FAILED, agent, current);
+        // Cut short by the user's abort (the transfer's cancelled result): aborted, not
+        // failed; the switch was told to drop what it had of the image.
+        const bool cut = IsStopRequested() && m_list->at(agent).result.eGeneralError == GENERAL_ERROR_7;
+        ChangeStatus(mac, cut ? SLAVES_FWUP_ABORTED : SLAVES_FWUP_FAILED, agent, current);
     } else if (m_needFwUpRevCompare.load()) {
         ChangeStatus(mac, SLAVES_FWUP_TRANSFERRED, agent, current);
         goOn = true;
     } else {
         ChangeStatus(mac, SLAVES_FWUP_TRANSFERRED_NO_CHECK, agent, current);
     }
-    // A stop asked meanwhile leaves the outcome as it is: the transfer ran to its
-    // end, and the report must say whether the image arrived.
+    // A stop asked meanwhile leaves the outcome as it is: a transfer that ended before
+    // it reports whether the image arrived.
     if (IsStopRequested())
         goOn = false;
     return goOn && !m_pauseRequested.load();
@@ -370,6 +374,9 @@ bool CFwupThread::ExecFwUpdate(Iterator agent)
     if (info.macAddress.size() != 6)
         return false;
     IQvzNetworkController *facade = m_host.BatchFacade();
+    // The user's abort is this worker's stop: from then on the transfer sends nothing
+    // more (not the block in flight again, not the next) but its abort.
+    const CQvzCancelScope cancel(StopFlag());
     StQvzRetWithSwitchResult result;
     if (!facade) {
         result.eQvzRet = static_cast<EQvzRet>(-1);

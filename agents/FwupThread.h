@@ -6,8 +6,9 @@
 // Threads: run(), the transfers and the revision reads run on the worker's thread;
 // Slot_Start, Slot_Stop, Slot_Pause, Slot_Resume, SetNeedFwUpRevCompare and Leave
 // are called on the GUI thread and only write atomic flags. It is a worker
-// (CQvzWorkerThread): the user's abort is its stop request, which closes every agent
-// still open and ends the run; Leave is its owner's going. Every status change
+// (CQvzWorkerThread): the user's abort is its stop request, which cancels the transfer
+// under way (nothing more of it goes out but its abort; the agent ends aborted), closes
+// every agent still open and ends the run; Leave is its owner's going. Every status change
 // goes to the dialog through a blocking queued signal: the dialog's slot stores the
 // status in the shared list while the worker waits, so the list needs no lock. The
 // GUI thread never waits for the worker while it may sit in that signal (Leave ends

@@ -5,6 +5,7 @@
 
 #include "common/QvzWindowWait.h"
 #include "catalog/CAddDeviceInfoManager.h"
+#include "common/QvzCancelScope.h"
 #include "catalog/CModelDetailInfo.h"
 #include "catalog/QvzTransferJudge.h"
 #include "common/QvzLog.h"
@@ -24,8 +25,9 @@ namespace {
 class CFwUpdateWorker : public CQvzWorkerThread
 {
 public:
-    CFwUpdateWorker(CNetworkController *controller, std::vector<unsigned char> mac, std::vector<unsigned char> image)
-        : m_controller(controller), m_mac(std::move(mac)), m_image(std::move(image))
+    CFwUpdateWorker(CNetworkController *controller, const std::atomic<bool> *cancel, std::vector<unsigned char> mac,
+                    std::vector<unsigned char> image)
+        : m_controller(controller), m_cancel(cancel), m_mac(std::move(mac)), m_image(std::move(image))
     {
     }
 
@@ -34,12 +36,16 @@ protected:
     {
         // The firmware dialog's user waits for the transfer: before the monitor's polls.
         const CQvzUserRequest user;
+        // CancelUpdateFirmware's flag: once set, the engine sends nothing more of the
+        // transfer (no block again, no next block) but its abort.
+        const CQvzCancelScope scope(m_cancel);
         CNetworkController::ExecuteFwUpdate(m_controller, m_mac.data(), m_image.data(),
                                             static_cast<int>(m_image.size()));
     }
 
 private:
     CNetworkController *const m_controller;
+    const std::atomic<bool> *const m_cancel;
     const std::vector<unsigned char> m_mac;
     const std::vector<unsigned char> m_image;
 };
@@ -51,6 +57,14 @@ StQvzRetWithSwitchResult Result(quint32 code, int status, int general)
     r.eSwitchResult = static_cast<_eSwitchResult>(status);
     r.eGeneralError = static_cast<_eGeneralError>(general);
     return r;
+}
+
+// A file transfer ended by its user's cancel: nothing more of it went out, and the
+// switch is told once to drop what it has (the one frame a cancel sends).
+void AbortCancelledTransfer(CWinPcapController &engine, const unsigned char *mac)
+{
+    if (engine.AbortRequest(mac) == 0)
+        qCDebug(lcFacade, "[%s][%d] transfer cancelled; the switch was told to abort", __func__, __LINE__);
 }
 
 bool Accepted(const StQvzRetWithSwitchResult &r)
@@ -135,7 +149,10 @@ StQvzRetWithSwitchResult CNetworkController::UpdateFirmware(const unsigned char 
     QvzRetireWorker(m_fwUpdateWorker, QvzTiming::Ms(QvzTiming::ThreadStopWait));
     // Set here as well as in the worker, so a second call right after this one is refused.
     m_fwUpdateRunning.store(true);
-    m_fwUpdateWorker = new CFwUpdateWorker(this, std::vector<unsigned char>(mac, mac + WPC_MAC_LEN),
+    // A cancel that came as the last transfer ended does not cancel this one.
+    m_winPcapController.SetFwUpdateCancel(false);
+    m_fwUpdateWorker = new CFwUpdateWorker(this, m_winPcapController.FwUpdateCancelFlag(),
+                                           std::vector<unsigned char>(mac, mac + WPC_MAC_LEN),
                                            std::vector<unsigned char>(image, image + length));
     m_fwUpdateWorker->start();
     return Result(0, 0, 0);
@@ -217,13 +234,17 @@ quint32 CNetworkController::CancelUpdateFirmware(const unsigned char *mac)
     if (!mac)
         return QVZ_ERR_PARAM;
     // The flag stays set until the transfer ends (ExecuteFwUpdate clears it); the GUI
-    // learns the end from the progress or by polling IsUpdateFirmwareRunning().
-    if (m_fwUpdateRunning.load())
-        m_winPcapController.SetFwUpdateCancel(true);
-    const quint32 rc = m_winPcapController.AbortRequest(mac);
+    // learns the end from the progress or by polling IsUpdateFirmwareRunning(). A
+    // running transfer sends nothing more but its abort, once, as it ends: the wait for
+    // the block in flight ends now, and that block is not sent again.
+    if (!m_fwUpdateRunning.load())
+        return m_winPcapController.AbortRequest(mac);
+    m_winPcapController.SetFwUpdateCancel(true);
+    m_winPcapController.WakeRequestsTo(mac);
+    // One that ended meanwhile (it may have sent its abort already) leaves nothing cancelled.
     if (!m_fwUpdateRunning.load())
         m_winPcapController.SetFwUpdateCancel(false);
-    return rc;
+    return 0;
 }
 
 // ---- Bulk transfer ---------------------------------------------------------------------------
@@ -259,6 +280,10 @@ StQvzRetWithSwitchResult CNetworkController::SetBulkFile(const unsigned char *ma
         m_transferReport.FwUpStatusUpdate(-1, result, true);
         return result;
     };
+    const auto cancelled = [&] {
+        AbortCancelledTransfer(m_winPcapController, mac);
+        return fail(QVZ_ERR_GENERAL, GENERAL_ERROR_7);
+    };
 
     // The init, with the window and block size the switch agrees to.
     for (int renegotiations = 0;; ++renegotiations) {
@@ -276,6 +301,8 @@ StQvzRetWithSwitchResult CNetworkController::SetBulkFile(const unsigned char *ma
         memset(&reply, 0, sizeof reply);
         reply.status = status;
         const quint32 rc = m_winPcapController.BulkFileInitRequest(mac, init, &reply);
+        if (rc == QVZ_ERR_NTWK_CANCELLED)
+            return cancelled();
         if (rc != QVZ_ERR_NTWK_TIMEOUT)
             status = reply.status;
         if (rc != 0)
@@ -308,9 +335,9 @@ StQvzRetWithSwitchResult CNetworkController::SetBulkFile(const unsigned char *ma
     const int windows = (blocks + window - 1) / window;
     m_transferReport.SetFwMaxReplyCount(windows);
     for (int r = 1; r <= windows; ++r) {
-        if (m_winPcapController.IsFwUpdateCancel()) {
+        if (m_winPcapController.IsFwUpdateCancel() || CQvzCancelScope::Cancelled()) {
             qCDebug(lcFacade, "[%s][%d] bulk write cancelled before window %d of %d", __func__, __LINE__, r, windows);
-            return fail(QVZ_ERR_GENERAL, GENERAL_ERROR_7);
+            return cancelled();
         }
         const int first = (r - 1) * window + 1;
         const int last = qMin(first + window - 1, blocks);
@@ -341,6 +368,8 @@ StQvzRetWithSwitchResult CNetworkController::SetBulkFile(const unsigned char *ma
                 memset(&reply, 0, sizeof reply);
                 reply.status = static_cast<quint32>(status);
                 quint32 rc = m_winPcapController.BulkFileTransferRequest(mac, block, &reply, 0, timeout);
+                if (rc == QVZ_ERR_NTWK_CANCELLED)
+                    return cancelled();
                 if (ack) {
                     if (rc == QVZ_ERR_NTWK_TIMEOUT) {
                         restart = true; // the whole window again, same numbers and data
@@ -382,6 +411,8 @@ quint32 CNetworkController::GetBulkFile(const unsigned char *mac, QString *out)
     StBulkFileInitReply initReply;
     memset(&initReply, 0, sizeof initReply);
     quint32 rc = m_winPcapController.BulkFileInitRequest(mac, init, &initReply);
+    if (rc == QVZ_ERR_NTWK_CANCELLED)
+        AbortCancelledTransfer(m_winPcapController, mac);
     if (rc != 0)
         return rc;
     QString text;
@@ -398,6 +429,8 @@ quint32 CNetworkController::GetBulkFile(const unsigned char *mac, QString *out)
         StWPCBulkReadWindow frames;
         rc = m_winPcapController.BulkFileReadRequest(mac, request, window, &frames, kBulkReadRetries,
                                                      QvzTiming::Ms(QvzTiming::BulkBlockAckTimeout));
+        if (rc == QVZ_ERR_NTWK_CANCELLED)
+            AbortCancelledTransfer(m_winPcapController, mac);
         if (rc != 0) {
             *out = text;
             return rc;
@@ -459,6 +492,8 @@ StQvzRetWithSwitchResult CNetworkController::GetConfigFile(const unsigned char *
     StApFileInitReply initReply;
     memset(&initReply, 0, sizeof initReply);
     quint32 rc = m_winPcapController.ApFileInitRequest(mac, init, &initReply);
+    if (rc == QVZ_ERR_NTWK_CANCELLED)
+        AbortCancelledTransfer(m_winPcapController, mac);
     if (rc != QVZ_ERR_NTWK_TIMEOUT && rc != QVZ_ERR_NTWK_SEND)
         status = initReply.status;
     if (rc != 0) {
@@ -483,6 +518,8 @@ StQvzRetWithSwitchResult CNetworkController::GetConfigFile(const unsigned char *
         memset(&reply, 0, sizeof reply);
         reply.status = static_cast<quint32>(status);
         rc = m_winPcapController.ApFileTransferRequest(mac, request, &reply);
+        if (rc == QVZ_ERR_NTWK_CANCELLED)
+            AbortCancelledTransfer(m_winPcapController, mac);
         if (rc != QVZ_ERR_NTWK_TIMEOUT && rc != QVZ_ERR_NTWK_SEND)
             status = static_cast<int>(reply.status);
         if (rc != 0) {
@@ -523,6 +560,8 @@ StQvzRetWithSwitchResult CNetworkController::SetConfigFile(const unsigned char *
     StApFileInitReply initReply;
     memset(&initReply, 0, sizeof initReply);
     quint32 rc = m_winPcapController.ApFileInitRequest(mac, init, &initReply);
+    if (rc == QVZ_ERR_NTWK_CANCELLED)
+        AbortCancelledTransfer(m_winPcapController, mac);
     if (rc != QVZ_ERR_NTWK_TIMEOUT && rc != QVZ_ERR_NTWK_SEND)
         status = initReply.status;
     if (rc != 0) {
@@ -543,6 +582,8 @@ StQvzRetWithSwitchResult CNetworkController::SetConfigFile(const unsigned char *
         memset(&reply, 0, sizeof reply);
         reply.status = static_cast<quint32>(status);
         rc = m_winPcapController.ApFileTransferRequest(mac, request, &reply);
+        if (rc == QVZ_ERR_NTWK_CANCELLED)
+            AbortCancelledTransfer(m_winPcapController, mac);
         if (rc != QVZ_ERR_NTWK_TIMEOUT && rc != QVZ_ERR_NTWK_SEND)
             status = static_cast<int>(reply.status);
         if (rc != 0) {

@@ -3616,6 +3616,14 @@ This may take a few minutes.</translation>
         <source>DANTEモードを使用中またはアクセス権限が無いため、CONFIGのインポートに失敗しました。</source>
         <translation>The CONFIG import failed because DANTE mode is in use or access is not permitted.</translation>
     </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>CONFIGのインポートは中断しましたが、エージェントに途中まで届いている可能性があります。</source>
+        <translation>The CONFIG import was cancelled, but part of it may already have reached the agent.</translation>
+    </message>
 </context>
 <context>
     <name>firmupdatedialog</name>
@@ -3662,6 +3670,10 @@ This may take a few minutes.</translation>
     <message>
         <source>開く</source>
         <translation>Open</translation>
+    </message>
+    <message>
+        <source>ファームウェア更新を中断しました。スイッチにはファームウェアが途中まで書き込まれている可能性があります。</source>
+        <translation>The firmware update was cancelled. The switch may hold a partly written firmware.</translation>
     </message>
 </context>
 <context>

@@ -141,6 +141,15 @@ quint32 Encode(StWPCSwitchPacket &packet, const QByteArray &ownMac, const quint8
 
 } // namespace
 
+quint32 CWinPcapController::SendFrame(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac)
+{
+    // Every frame of every request passes here, whatever its shape (an attempt, a page,
+    // a block that wants no acknowledgement): a request the user cancelled sends none.
+    if (CQvzCancelScope::Cancelled())
+        return QVZ_ERR_NTWK_CANCELLED;
+    return m_link.SendData(payload, length, kind, targetMac) == 0 ? 0u : quint32(QVZ_ERR_NTWK_SEND);
+}
+
 quint32 CWinPcapController::SendPacketData(StWPCSwitchPacket &packet, const quint8 *targetMac, quint32 kind,
                                            std::optional<qint32> id)
 {
@@ -150,7 +159,7 @@ quint32 CWinPcapController::SendPacketData(StWPCSwitchPacket &packet, const quin
     const quint32 rc = Encode(packet, m_link.Identity().mac, targetMac, kind, id ? *id : GetMessageID(), encoded);
     if (rc != 0)
         return rc;
-    return m_link.SendData(encoded.payload, encoded.length, kind, targetMac) == 0 ? 0u : quint32(QVZ_ERR_NTWK_SEND);
+    return SendFrame(encoded.payload, encoded.length, kind, targetMac);
 }
 
 quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *targetMac,
@@ -160,10 +169,7 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         return QVZ_ERR_PARAM;
     if (Stopping() || exchange.retries < 0)
         return QVZ_ERR_GENERAL;
-    if (CQvzCancelScope::Cancelled())
-        return QVZ_ERR_NTWK_CANCELLED;
-    if (exchange.timeoutMs <= 0)
-        return SendPacketData(packet, targetMac, exchange.kind, exchange.id);
+    const bool waits = exchange.timeoutMs > 0;
 
     // Encoded once: every attempt carries the same id, so a late reply to one attempt
     // completes the next. The reply is decoded into packet by the receive thread.
@@ -178,11 +184,11 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
     CWinPcapWaiter waiter(id, targetMac, &packet, exchange.collector);
     // A poll ends its wait when a user's request queues for the switch (the ticket that
     // queues wakes it): that attempt gives the switch to the user and is sent again
-    // after, without counting as one.
+    // after, without counting as one. A cancel ends it too, when its canceller wakes it.
     RequestLockHold *const hold = HoldOfThisThread();
     bool givingWay = false;
     const auto stop = [this, hold, &givingWay] {
-        if (Stopping())
+        if (Stopping() || CQvzCancelScope::Cancelled())
             return true;
         givingWay = hold && hold->ShouldGiveWay();
         return givingWay;
@@ -201,13 +207,16 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
                     __LINE__, quint32(id), sent);
             return QVZ_ERR_NTWK_CANCELLED;
         }
+        if (!waits)
+            return SendFrame(encoded.payload, encoded.length, exchange.kind, targetMac);
         if (exchange.collector)
             exchange.collector->Restart();
         givingWay = false;
         m_link.AddWaiter(waiter);
-        if (m_link.SendData(encoded.payload, encoded.length, exchange.kind, targetMac) != 0) {
+        const quint32 sendRc = SendFrame(encoded.payload, encoded.length, exchange.kind, targetMac);
+        if (sendRc != 0) {
             m_link.RemoveWaiter(waiter);
-            return QVZ_ERR_NTWK_SEND;
+            return sendRc;
         }
         ++sent;
         const auto deadline = Clock::now() + attemptLeft;
@@ -215,12 +224,17 @@ quint32 CWinPcapController::SendPacket(StWPCSwitchPacket &packet, const quint8 *
         // A reply that arrives after this is dropped by the receive thread: nobody waits.
         if (m_link.RemoveWaiter(waiter))
             return 0;
+        // Cancelled while it waited: not a frame more, not even the function's abort.
+        if (CQvzCancelScope::Cancelled() && !Stopping()) {
+            qCDebug(lcEngine, "[%s][%d] request 0x%08X cancelled by the user after %d frame(s) went out", __func__,
+                    __LINE__, quint32(id), sent);
+            return QVZ_ERR_NTWK_CANCELLED;
+        }
         if (end == CWinPcapNIF::WaitEnd::Stopped && (!givingWay || Stopping()))
             return QVZ_ERR_GENERAL;
         const bool cut = end == CWinPcapNIF::WaitEnd::Stopped;
-        const bool cancelled = CQvzCancelScope::Cancelled();
 
-        if (isFunctionRequest && !cancelled) {
+        if (isFunctionRequest) {
             // The switch may still be working on the request: tell it to stop.
             StWPCSwitchPacket abort{};
             abort.operation = WPC_OP_ABORT_REQUEST;
@@ -261,7 +275,15 @@ quint32 CWinPcapController::AbortRequest(const quint8 *targetMac)
         return QVZ_ERR_GENERAL;
     StWPCSwitchPacket packet{};
     packet.operation = WPC_OP_ABORT_REQUEST;
+    // The abort is what a cancel tells the switch: it goes out under a cancelled scope too.
+    const CQvzCancelScope notCancelled(nullptr);
     return SendPacketData(packet, targetMac, WPC_KIND_BASIC, id);
+}
+
+void CWinPcapController::WakeRequestsTo(const quint8 *targetMac)
+{
+    if (targetMac)
+        m_link.WakeWaiterOf(targetMac);
 }
 
 quint32 CWinPcapController::InitRequest(const quint8 *targetMac)

@@ -38,8 +38,10 @@
 // after what the user did.
 //
 // A request the user cancelled (its thread's CQvzCancelScope is set) sends nothing
-// more: no further attempt, page, restart or step; it ends with
-// QVZ_ERR_NTWK_CANCELLED.
+// more: no further attempt, page, restart, step or block, whether it waits for a reply
+// or not (every frame leaves through one send that asks first); it ends with
+// QVZ_ERR_NTWK_CANCELLED. A transfer cancelled so sends its abort, once: the one frame
+// that still goes out for it.
 //
 // Threads and locks are the standard library's. Locks, outermost first: request
 // lock, id lock, then the link's own. Opens, closes, reopens and sends are ordered by
@@ -129,6 +131,8 @@ public:
     bool IsTerminate() const { return m_terminate.load(); }
     bool IsSuspendCommandRequest() const { return m_suspend.load(); }
     bool IsFwUpdateCancel() const { return m_fwUpdateCancel.load(); }
+    // The flag SetFwUpdateCancel sets, for the firmware worker's CQvzCancelScope.
+    const std::atomic<bool> *FwUpdateCancelFlag() const { return &m_fwUpdateCancel; }
 
     // ---- Devices ----
     // 0; 2 for a missing list; 3 the library cannot list devices; -1 none listed.
@@ -153,10 +157,16 @@ public:
     // is the id used, also when nothing was waited for); 2 without a target; -1
     // refused or stopped (terminate, suspend, negative retries); 0x50000001 send
     // failed; 0x50000002 no reply after every attempt; 0x50000010 the user cancelled
-    // the request before an attempt (nothing more was sent).
+    // the request (nothing more was sent: no attempt, and no frame of a request that
+    // waits for no reply).
     quint32 SendPacket(StWPCSwitchPacket &packet, const quint8 *targetMac, const StWPCExchange &exchange);
-    // 0 sent; 2 no target; -1 terminate or suspend set; 0x50000001 not sent.
+    // 0 sent; 2 no target; -1 terminate or suspend set; 0x50000001 not sent. Sent also
+    // from a cancelled request's thread: the abort is the one frame a cancel sends.
     quint32 AbortRequest(const quint8 *targetMac);
+    // The requests waiting for a reply from this switch look at their cancel at once
+    // (a canceller calls it after setting the flag, so the request ends now, not at the
+    // end of its attempt).
+    void WakeRequestsTo(const quint8 *targetMac);
     // 0 the switch initialised; 2 no target; -1 no (usable) reply.
     quint32 InitRequest(const quint8 *targetMac);
     // Sent even after Terminate. 0, or 0x50000001.
@@ -503,6 +513,9 @@ private:
     bool WaitStop(int ms); // true when terminate was set during the wait
     QStringList CurrentAddresses();
     bool Stopping() const { return m_terminate.load() || m_suspend.load(); }
+    // The one way a frame of a request leaves the engine: refused (0x50000010) once
+    // the request was cancelled; else 0 or 0x50000001.
+    quint32 SendFrame(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac);
     quint32 SendFunctionRequestLocked(StWPCFunctionRequest &request, StWPCFunctionReply &reply,
                                       const unsigned char *mac, EWPCIdlePass idle);
 
@@ -532,6 +545,10 @@ private:
                                          IWPCTransferReport *report);
     StQvzRetWithSwitchResult FwDataPhase(EFwFamily family, const quint8 *mac, const quint8 *image, int length,
                                          IWPCTransferReport *report);
+    // A firmware transfer the user cancelled: its abort, once, and the cancel's result
+    // ({0 or -1 by family, status, 7}) reported as a failure.
+    StQvzRetWithSwitchResult CancelledTransfer(EFwFamily family, const quint8 *mac, int status,
+                                               IWPCTransferReport *report, bool dataPhase);
 
     std::atomic<bool> m_terminate{false};
     std::mutex m_idLock;

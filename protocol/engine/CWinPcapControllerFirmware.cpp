@@ -3,6 +3,7 @@
 
 #include "CWinPcapController.h"
 
+#include "common/QvzCancelScope.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 
@@ -77,6 +78,8 @@ StQvzRetWithSwitchResult CWinPcapController::FwReadyStep(EFwFamily family, const
         }
         const quint32 rc = SendPacket(packet, mac,
                                       StWPCExchange::WaitReply(kind, 1, QvzTiming::Ms(QvzTiming::RequestTimeout)));
+        if (rc == QVZ_ERR_NTWK_CANCELLED)
+            return CancelledTransfer(family, mac, status, report, false);
         if (rc != 0) {
             code = rc;
             break;
@@ -133,8 +136,8 @@ StQvzRetWithSwitchResult CWinPcapController::FwDataPhase(EFwFamily family, const
     const auto sendBlock = [&](qint32 number, const quint8 *data, int size, bool endMarker,
                                StQvzRetWithSwitchResult *stop) {
         for (;;) {
-            if (!endMarker && m_fwUpdateCancel.load()) {
-                *stop = fail(stopped, GENERAL_ERROR_7);
+            if (!endMarker && (m_fwUpdateCancel.load() || CQvzCancelScope::Cancelled())) {
+                *stop = CancelledTransfer(family, mac, status, report, true);
                 return false;
             }
             StWPCSwitchPacket packet{};
@@ -146,6 +149,10 @@ StQvzRetWithSwitchResult CWinPcapController::FwDataPhase(EFwFamily family, const
                 memcpy(block.data, data, static_cast<size_t>(size));
             const quint32 rc = SendPacket(packet, mac,
                                           StWPCExchange::WaitReply(kind, 1, QvzTiming::Ms(QvzTiming::RequestTimeout)));
+            if (rc == QVZ_ERR_NTWK_CANCELLED) {
+                *stop = CancelledTransfer(family, mac, status, report, true);
+                return false;
+            }
             if (rc != 0) {
                 *stop = fail(rc, 0);
                 return false;
@@ -197,4 +204,20 @@ StQvzRetWithSwitchResult CWinPcapController::FwDataPhase(EFwFamily family, const
     if (report)
         report->FwUpStatusUpdate(length, Result(0, 0, 0), false);
     return Result(0, 0, 0);
+}
+
+StQvzRetWithSwitchResult CWinPcapController::CancelledTransfer(EFwFamily family, const quint8 *mac, int status,
+                                                               IWPCTransferReport *report, bool dataPhase)
+{
+    // Nothing more of the image goes out; the switch is told once to drop what it has.
+    AbortRequest(mac);
+    const StQvzRetWithSwitchResult result =
+        Result(family == EFwFamily::FwUp ? 0u : quint32(QVZ_ERR_GENERAL), status, GENERAL_ERROR_7);
+    qCDebug(lcEngine, "[%s][%d] firmware transfer cancelled; the switch was told to abort", __func__, __LINE__);
+    if (report) {
+        report->FwUpStatusUpdate(-1, result, false);
+        if (dataPhase)
+            report->SetFwReplyCount(-1, mac);
+    }
+    return result;
 }

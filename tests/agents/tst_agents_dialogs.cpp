@@ -68,6 +68,8 @@ struct StProgramTiming {
 const char kFwFail[] = "警告:ファームウェア更新に失敗しました。";
 const char kFwTooLarge[] = "警告:選択したファイルはサイズが大きすぎるため、ファームウェアファイルとして使用できません。";
 const char kFwUnreadable[] = "警告:選択したファイルを読み込めないため、ファームウェアファイルとして使用できません。";
+const char kFwCancelled[] =
+    "警告:ファームウェア更新を中断しました。スイッチにはファームウェアが途中まで書き込まれている可能性があります。";
 
 const unsigned char *Raw(const QByteArray &mac)
 {
@@ -749,10 +751,12 @@ void TestAgentsDialogs::firmwareStates_data()
         << "file:100 refuse update" << "1 1" << "0" << QStringList() << 0;
     QTest::newRow("an empty file: warning on update")
         << "file:0 update" << "1 1" << "hidden" << QStringList{kFwFail} << 0;
-    QTest::newRow("a cancel before the final status waits for the negative one")
-        << "file:100 update status:40 update status:60 status:-1" << "1 2 3 4 4 1" << "hidden" << QStringList() << 1;
+    QTest::newRow("a cancel closes at once; the statuses after it change nothing")
+        << "file:100 update status:40 update status:60 status:-1" << "1 2 3 1 1 1" << "hidden"
+        << QStringList{kFwCancelled} << 1;
     QTest::newRow("a cancel after the final status was sent: ready again")
-        << "file:100 update status:40 update status:100" << "1 2 3 4 1" << "hidden" << QStringList() << 1;
+        << "file:100 update status:40 update status:100" << "1 2 3 1 1" << "hidden" << QStringList{kFwCancelled}
+        << 1;
     QTest::newRow("statuses after the end change nothing")
         << "file:100 update status:100 status:50 status:-1" << "1 2 1 1 1" << "hidden" << QStringList() << 0;
     QTest::newRow("a file of 2 GiB: warning, nothing loaded")
@@ -1343,8 +1347,10 @@ void TestAgentsDialogs::configExportStartsInAnExistingFolder()
 }
 
 // An agent slow to answer a CONFIG transfer never holds the window: the dialog answers
-// events while the transfer waits, and it stays (Escape, close, reject and accept all
-// held) until the agent has answered; an export's file is written only then.
+// events while the transfer waits. An export stays (Escape, close, reject and accept all
+// held) until the agent has answered, and its file is written only then; an import is
+// cancelled by Escape, which closes the dialog at once, saying the agent may hold part
+// of it, and its worker reports to nobody.
 void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent_data()
 {
     QTest::addColumn<bool>("import");
@@ -1381,10 +1387,16 @@ void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent()
     const QString busy = import ? QStringLiteral("CONFIGをインポート中です。") : QStringLiteral("CONFIGをエクスポート中です。");
 
     bool heldWhileSilent = false;
+    bool closedAtOnce = false;
     QByteArray fileWhileSilent;
     CSilenceProber prober(silent->silence, kAnswersWanted, true, [&](int answered) {
         if (answered != kAnswersWanted / 2)
             return;
+        if (import) {
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            closedAtOnce = !dialog->isVisible() && finished == 1;
+            return;
+        }
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         dialog->reject();
         dialog->close();
@@ -1401,8 +1413,18 @@ void TestAgentsDialogs::configTransferAnswersWhileTheAgentIsSilent()
              qPrintable(QStringLiteral("the dialog answered %1 events while the agent was silent (%2)")
                             .arg(prober.Answered())
                             .arg(prober.AnswerTimes())));
-    const QString done = import ? QStringLiteral("CONFIGのインポートが完了しました。")
-                                : QStringLiteral("CONFIGのエクスポートが完了しました。");
+    if (import) {
+        QVERIFY(closedAtOnce);
+        QCOMPARE(m_dialogs.boxes, QStringList{QStringLiteral("警告:CONFIGのインポートは中断しましたが、"
+                                                             "エージェントに途中まで届いている可能性があります。")});
+        // The worker's answer, had it been delivered, would have arrived by now.
+        QTest::qWait(100);
+        QCOMPARE(detail->text(), busy);
+        QCOMPARE(m_host.log.size(), 0);
+        QCOMPARE(finished, 1);
+        return;
+    }
+    const QString done = QStringLiteral("CONFIGのエクスポートが完了しました。");
     QTRY_COMPARE_WITH_TIMEOUT(detail->text(), done, 30000);
     QVERIFY(heldWhileSilent);
     QCOMPARE(silent->silence.Asked(), 1);

@@ -9,6 +9,7 @@
 #include "support/FakeWinPcap.h"
 #include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
+#include "common/QvzCancelScope.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "facade/CEventDataQueue.h"
@@ -206,6 +207,8 @@ private slots:
     void bulkReadWindow();
     void bulkReadsCarryNoCountOver();
     void bulkWriteAcknowledgement();
+    void cancelledTransferSendsOnlyItsAbort_data();
+    void cancelledTransferSendsOnlyItsAbort();
     void deviceListAndOpen();
 };
 
@@ -1334,6 +1337,59 @@ void TestProtocolEngine::bulkWriteAcknowledgement()
     QCOMPARE(e.backend.Sent().size(), 6);
     for (const QByteArray &f : e.backend.Sent())
         QCOMPARE(Parse(f).dst, kSwitchMac);
+}
+
+// A transfer request made under a cancelled scope: nothing of it goes out, whether it
+// waits for a reply or not; a firmware transfer tells the switch once to abort.
+void TestProtocolEngine::cancelledTransferSendsOnlyItsAbort_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<quint32>("result");
+    QTest::addColumn<QStringList>("frames"); // "kind/operation" of each frame sent
+    QTest::newRow("a bulk block that wants no acknowledgement")
+        << QStringLiteral("bulk block") << quint32(QVZ_ERR_NTWK_CANCELLED) << QStringList();
+    QTest::newRow("a bulk block that waits for its acknowledgement")
+        << QStringLiteral("bulk window end") << quint32(QVZ_ERR_NTWK_CANCELLED) << QStringList();
+    QTest::newRow("a CONFIG block") << QStringLiteral("config block") << quint32(QVZ_ERR_NTWK_CANCELLED)
+                                    << QStringList();
+    QTest::newRow("a firmware data phase: its abort alone")
+        << QStringLiteral("firmware data") << quint32(0) << QStringList{QStringLiteral("0/6")};
+}
+
+void TestProtocolEngine::cancelledTransferSendsOnlyItsAbort()
+{
+    QFETCH(QString, request);
+    QFETCH(quint32, result);
+    QFETCH(QStringList, frames);
+    Engine e;
+    const std::atomic<bool> cancelled{true};
+    const CQvzCancelScope scope(&cancelled);
+    quint32 rc = 0xFFFFFFFFu;
+    if (request.startsWith(QLatin1String("bulk"))) {
+        StBulkFileTransferRequest block{};
+        block.blockNumber = 1;
+        block.dataLength = 4;
+        block.ackWanted = request == QLatin1String("bulk window end");
+        StBulkFileTransferReply reply{};
+        rc = e.ctl->BulkFileTransferRequest(Raw(kSwitchMac), block, &reply, 3, Attempt());
+    } else if (request == QLatin1String("config block")) {
+        StApFileTransferRequest block{};
+        block.blockNumber = 1;
+        StApFileTransferReply reply{};
+        rc = e.ctl->ApFileTransferRequest(Raw(kSwitchMac), block, &reply);
+    } else {
+        const QByteArray image(1500, 'i');
+        rc = quint32(e.ctl->FwUpDataRequest(Raw(kSwitchMac), reinterpret_cast<const quint8 *>(image.constData()),
+                                            image.size(), nullptr)
+                         .eQvzRet);
+    }
+    QCOMPARE(rc, result);
+    QStringList sent;
+    for (const QByteArray &f : e.backend.Sent()) {
+        const SentFrame s = Parse(f);
+        sent.append(QStringLiteral("%1/%2").arg(s.packet.kind).arg(s.packet.operation));
+    }
+    QCOMPARE(sent, frames);
 }
 
 void TestProtocolEngine::deviceListAndOpen()

@@ -297,6 +297,8 @@ bool ParseSwitch(const QJsonObject &o, SimSwitch *sw, QString *error, bool merge
         sw->answerFunctions = o.value(QStringLiteral("answerFunctions")).toBool();
     if (o.contains(QStringLiteral("answerInit")))
         sw->answerInit = o.value(QStringLiteral("answerInit")).toBool();
+    if (o.contains(QStringLiteral("answerTransfers")))
+        sw->answerTransfers = o.value(QStringLiteral("answerTransfers")).toBool();
     if (ParseNumber(o.value(QStringLiteral("searchDelayMs")), &n))
         sw->searchDelayMs = static_cast<int>(qBound<qint64>(0, n, 600000));
     if (ParseNumber(o.value(QStringLiteral("searchAnswers")), &n))

@@ -152,6 +152,9 @@ struct SimSwitch
     bool answerSearch = true;
     bool answerFunctions = true;
     bool answerInit = true;
+    // False: the firmware, CONFIG and bulk transfer requests are read and reported (the
+    // bulk blocks each as a request) and never answered; an abort still empties the slot.
+    bool answerTransfers = true;
     int searchDelayMs = 0;
     // The searches still answered; -1 answers every one (a switch that answers only
     // the first search shows whether its replies to that one are kept).

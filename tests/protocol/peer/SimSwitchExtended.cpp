@@ -167,6 +167,20 @@ bool StartsWith(const QList<qint64> &list, const QList<qint64> &prefix)
 
 bool SimSwitchServer::HandleTransferRequest(const SimWire::Request &request, SimSwitch &sw)
 {
+    const bool transfer = (request.kind == 0 && (request.operation == 2 || request.operation == 4))
+                          || request.kind == 2 || request.kind == 5 || request.kind == 8;
+    if (transfer && !sw.answerTransfers) {
+        // Every frame counts for a test of what still reaches a switch that went silent:
+        // the bulk blocks, reported with their window's acknowledgement otherwise, too.
+        if (request.kind == 8 && request.operation == 2)
+            Emit({{QStringLiteral("event"), QStringLiteral("request")}, {QStringLiteral("kind"), 8},
+                  {QStringLiteral("operation"), 2}, {QStringLiteral("id"), request.id},
+                  {QStringLiteral("target"), SimConfig::MacText(sw.mac)}});
+        Emit({{QStringLiteral("event"), QStringLiteral("silent")}, {QStringLiteral("switch"), SimConfig::MacText(sw.mac)},
+              {QStringLiteral("kind"), static_cast<double>(request.kind)},
+              {QStringLiteral("operation"), static_cast<double>(request.operation)}, {QStringLiteral("id"), request.id}});
+        return true;
+    }
     switch (request.kind) {
     case 0:
         if (request.operation != 2 && request.operation != 4 && request.operation != 6)
