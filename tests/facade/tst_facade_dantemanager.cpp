@@ -28,6 +28,24 @@ QByteArray Mac(const uint8_t *mac)
     return QByteArray(reinterpret_cast<const char *>(mac), 6);
 }
 
+// The interface each configuration change the manager received names, in order.
+QStringList ConfigNames(const CmmTestManager &manager)
+{
+    // A name travels as big-endian 32-bit characters.
+    const auto wide = [](const char *name) {
+        QByteArray out;
+        for (const char *c = name; *c; ++c)
+            out += QByteArray(3, '\0') + *c;
+        return out;
+    };
+    QStringList names;
+    for (const CmmTestManager::Bytes &body : manager.requestBodies(CMM_OPCODE_SET_CONFIG)) {
+        const QByteArray bytes(reinterpret_cast<const char *>(body.data()), int(body.size()));
+        names << (bytes.contains(wide("en0")) ? "en0" : bytes.contains(wide("en1")) ? "en1" : "?");
+    }
+    return names;
+}
+
 } // namespace
 
 class TestFacadeDanteManager : public QObject
@@ -41,6 +59,7 @@ private slots:
     void answersThroughTheInterface();
     void silentManagerEndsTheCallersWaitFirst_data();
     void silentManagerEndsTheCallersWaitFirst();
+    void switchOnTheWindowThreadWaitsForNothing_data();
     void switchOnTheWindowThreadWaitsForNothing();
 
 private:
@@ -83,6 +102,12 @@ void TestFacadeDanteManager::answersThroughTheInterface()
     QVERIFY(m_manager->start());
     CNetworkController controller;
     IQvzNetworkController *facade = &controller;
+    // Asked here, on the window's thread, each call's wait for the manager is told.
+    QVERIFY(QvzWindowWait::OnWindowThread());
+    const QRegularExpression told(QStringLiteral("^") + QRegularExpression::escape(QvzWindowWait::kReportPrefix)
+                                  + QStringLiteral(" Dante manager bound \\d+ ms$"));
+    QTest::ignoreMessage(QtWarningMsg, told);
+    QTest::ignoreMessage(QtWarningMsg, told);
     QByteArray primary;
     QByteArray secondary;
     QCOMPARE(facade->GetDanteManagerInterfaces(&primary, &secondary), 0u);
@@ -118,11 +143,23 @@ void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst()
     QCOMPARE(secondary, QByteArray("unchanged"));
 }
 
+void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing_data()
+{
+    // Two changes asked while the manager holds a change to en1.
+    QTest::addColumn<QString>("waiting"); // replaced by the next before it is made
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QStringList>("changes"); // the configuration changes the manager received
+    QTest::newRow("the held interface asked again, then the other") << "en1" << "en0" << QStringList{"en1", "en0"};
+    QTest::newRow("the other interface, then the held one again") << "en0" << "en1" << QStringList{"en1", "en1"};
+}
+
 // A change of the Dante interface asked on the window's thread returns at once while
 // the manager holds the one before it; the one still waiting is replaced by the next,
 // the last one asked is the one the manager ends with, and the end waits for nothing.
 void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing()
 {
+    QFETCH(QString, waiting);
+    QFETCH(QString, last);
     // A change the manager keeps pending holds the switch that asked it.
     m_manager->setPendingDelay(std::chrono::milliseconds(1500));
     QVERIFY(m_manager->start());
@@ -137,8 +174,8 @@ void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing()
     QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en1"), 0), 0);
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     QVERIFY(m_manager->waitForRequest(CMM_OPCODE_SET_CONFIG, 1, 10000));
-    QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en1"), 0), 0);
-    QCOMPARE(facade->SwitchDanteInterface(QStringLiteral("en0"), 0), 0);
+    QCOMPARE(facade->SwitchDanteInterface(waiting, 0), 0);
+    QCOMPARE(facade->SwitchDanteInterface(last, 0), 0);
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
 
     const auto primary = [this] {
@@ -147,12 +184,14 @@ void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing()
             ? QString::fromWCharArray(cmm_interface_get_name(&state.current_config.interfaces[0]))
             : QString();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).size(), size_t(2), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(primary(), QStringLiteral("en0"), 20000);
+    // Two calls reach the manager, each ending with its disconnect: the held one and the last.
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->requestBodies(DGCP2_OPCODE_DISCONNECT).size(), size_t(2), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(primary(), last, 20000);
 
     facade->End();
     QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 10000);
-    QCOMPARE(m_manager->requestBodies(CMM_OPCODE_SET_CONFIG).size(), size_t(2));
+    QTEST(ConfigNames(*m_manager), "changes");
+    QCOMPARE(m_manager->requestBodies(DGCP2_OPCODE_DISCONNECT).size(), size_t(2));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
 }
 

@@ -246,16 +246,20 @@ void TestRegistryLifecycle::interfaceChangeWaitsForNoPoller_data()
     // poller polls again from a fresh start once it is let go, not lost and never
     // started twice.
     QTest::addColumn<int>("hold");
-    QTest::addColumn<int>("newRuns"); // thread starts after the change
+    QTest::addColumn<bool>("stopAfter"); // the poller is stopped again after the change
+    QTest::addColumn<int>("newRuns");    // thread starts after the change
     QTest::newRow("poller inside a request: it ends the request and begins again in its run")
-        << int(InsideARequest) << 0;
+        << int(InsideARequest) << false << 0;
     QTest::newRow("poller stopped, its run returning: started once more after it has returned")
-        << int(RunReturning) << 1;
+        << int(RunReturning) << false << 1;
+    QTest::newRow("poller stopped, its run returning, stopped again: the start owed is cancelled")
+        << int(RunReturning) << true << 0;
 }
 
 void TestRegistryLifecycle::interfaceChangeWaitsForNoPoller()
 {
     QFETCH(int, hold);
+    QFETCH(bool, stopAfter);
     QFETCH(int, newRuns);
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(6);
@@ -305,11 +309,22 @@ void TestRegistryLifecycle::interfaceChangeWaitsForNoPoller()
     const int reports = QvzWindowWait::ReportCount();
     const int polls = m_f->facade.count(poll);
     QCOMPARE(r.NotifyNetworkIFChange(), 0);
+    if (stopAfter)
+        QCOMPARE(r.StopReqModelCmnUpdateThread(), 0);
     const int reported = QvzWindowWait::ReportCount() - reports;
     held->open.release();
     QCOMPARE(reported, 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(poll) >= polls + 2, 30000);
+    if (stopAfter) {
+        QThread *thread = held->thread.load();
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isFinished(), 10000);
+        // The run's end, queued to this thread: where a start still owed would be made.
+        QCoreApplication::processEvents();
+        QVERIFY2(!thread->isRunning(), "(the poller was started again after its stop)");
+        QCOMPARE(m_f->facade.count(poll), polls);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(m_f->facade.count(poll) >= polls + 2, 30000);
+    }
     QCOMPARE(held->starts.load(), newRuns);
     m_f->host.funcStatusSeconds = 0;
     m_f->facade.SetOnCall(nullptr);

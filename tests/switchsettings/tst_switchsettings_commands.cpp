@@ -118,6 +118,7 @@ private slots:
     void windowNeverWaitsForTheSwitch();
     void valuesReadMeanwhileStay();
     void commandsRunInOrderEachFromTheLast();
+    void commandGivenDuringAResetGoesAfterItsName();
     void resultForAnotherSwitchIsDropped();
     void goneWhileItsCommandRuns();
 
@@ -662,6 +663,17 @@ void TestSwitchSettingsCommands::commands_data()
     QTest::newRow("PoE class failed to read and not chosen sends nothing")
         << Step([](Fixture &f) { f.port().poeClass[0] = -2; }) << true << 85 << constant(-1) << QStringList{}
         << kComplete << received({"SetPoeClassSetting:1=none"});
+    QTest::newRow("PoE class accepted")
+        << nothing << true << 85 << constant(4) << QStringList{"SetPoeClassSetting:1"} << kComplete
+        << received({"SetPoeClassSetting:1=4"}, [](Fixture &f) { QCOMPARE(f.port().poeClass[0], 4); });
+    QTest::newRow("PoE class on port 24 of a 24-port switch")
+        << Step([](Fixture &f) {
+               f.data.settingModel = MODELNAME_JXQ4700_24G;
+               f.data.maxPort = 24;
+               f.data.selectedPort = 24;
+           })
+        << true << 85 << constant(4) << QStringList{"SetPoeClassSetting:24"} << kComplete
+        << Step([](Fixture &f) { QCOMPARE(f.port().poeClass[23], 4); });
     QTest::newRow("PoE class refused")
         << Step([](Fixture &f) { f.facade.Fail("SetPoeClassSetting", 0x50000002); }) << true << 85 << constant(4)
         << QStringList{"SetPoeClassSetting:1"} << kFailed << Step([](Fixture &f) { QCOMPARE(f.port().poeClass[0], -1); });
@@ -944,6 +956,29 @@ void TestSwitchSettingsCommands::commandsRunInOrderEachFromTheLast()
     QCOMPARE(h.f.facade.written("SetLedBrightness").toInt(), 1);
     QCOMPARE(h.f.sw().ledMode, 1);
     QVERIFY(h.command.isIdle());
+    QVERIFY(workersAtRest());
+}
+
+void TestSwitchSettingsCommands::commandGivenDuringAResetGoesAfterItsName()
+{
+    // A command given while the factory reset runs reaches the switch only once the
+    // switch has its name back, so it is not lost to the restart or named by default.
+    HeldCommand h(QStringLiteral("setInitRequest"));
+    InitReqSetval_t value;
+    value.switchName = QStringLiteral("stage-left");
+    h.command.execVRMPMessage_Switch(80, QVariant::fromValue(value));
+    QVERIFY(h.gate.waitHeld());
+    h.command.execVRMPMessage_Switch(68, 1);
+    h.gate.open();
+    QVERIFY(QTest::qWaitFor([&] { return h.messages.count() == 2; }, 10000));
+    QStringList order;
+    for (const QString &call : h.f.facade.calls()) {
+        if (call == QLatin1String("ChangeSwitchName") || call == QLatin1String("SetLedBrightness"))
+            order << call;
+    }
+    QCOMPARE(order, (QStringList{"ChangeSwitchName", "SetLedBrightness"}));
+    QCOMPARE(h.messages.at(0).first().toString(), kReset);
+    QCOMPARE(h.messages.at(1).first().toString(), kComplete);
     QVERIFY(workersAtRest());
 }
 

@@ -142,15 +142,17 @@ struct Requesters {
 };
 
 // The switch of the table tests: the learned-address table of every port is two pages
-// of one address each; the first request for page 1 stays unanswered when
-// dropFirstPage1 is set, every one when dropEveryPage1 is. Port-speed reads are
-// answered at once, but for the ports from silentFrom on.
+// of one address each; the first dropPage1 requests for page 1 stay unanswered, every
+// one does when dropEveryPage1 is set, and while holdPage0 is set the requests for
+// page 0 wait for AnswerPage0. Port-speed reads are answered at once, but for the
+// ports from silentFrom on.
 struct TableSwitch {
     Engine engine;
     std::mutex lock;
-    bool dropFirstPage1 = false;
+    int dropPage1 = 0;
     bool dropEveryPage1 = false;
-    int page1Asked = 0;
+    bool holdPage0 = false;
+    QList<FakeRequest> heldPage0;
     int silentFrom = 1000;
 
     TableSwitch()
@@ -160,12 +162,32 @@ struct TableSwitch {
             std::lock_guard<std::mutex> guard(lock);
             if (r.functionId != table)
                 return r.indexes.value(0) >= silentFrom ? FakeReply::Silent() : FakeReply::Int(5);
-            if (r.sequenceIndex == 1 && (dropEveryPage1 || (dropFirstPage1 && page1Asked++ == 0)))
+            if (r.sequenceIndex == 1 && (dropEveryPage1 || dropPage1-- > 0))
                 return FakeReply::Silent();
-            return FakeReply::Text(QByteArray::fromHex("0200000000") + char(r.sequenceIndex + 1),
-                                   r.sequenceIndex == 0 ? 1 : 0);
+            if (r.sequenceIndex == 0 && holdPage0) {
+                heldPage0.append(r);
+                return FakeReply::Silent();
+            }
+            return FakeReply::Text(Page(r.sequenceIndex), r.sequenceIndex == 0 ? 1 : 0);
         });
     }
+    static QByteArray Page(int index) { return QByteArray::fromHex("0200000000") + char(index + 1); }
+    // Answers the last request for page 0 held, and answers page 0 at once from now on.
+    void AnswerPage0()
+    {
+        FakeRequest r;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            holdPage0 = false;
+            r = heldPage0.last();
+        }
+        const QByteArray body = VrmpTest::Int(0) + VrmpTest::Int(1) + VrmpTest::Oct(Page(0));
+        engine.backend.Receive(VrmpTest::Frame(QByteArray(reinterpret_cast<const char *>(WPC_GROUP_MAC_13), 6),
+                                               r.target, WPC_ETHERTYPE_VRMP,
+                                               VrmpTest::Payload(0, r.id, r.target, r.sender,
+                                                                 VrmpTest::App(WPC_OP_FUNCTION_REPLY, body))));
+    }
+    int Waiting() { return engine.ctl->RequestsWaitingFor(Raw(kSwitchMac)); }
     // The requests as the switch read them: "mac:<page>" or "speed:<port>".
     QStringList Asked() const
     {
@@ -198,7 +220,9 @@ private slots:
     void userDoesNotWaitForTheAttemptOfAPoll();
     void pollCutShortByUsersKeepsItsAttempts();
     void lateReplyToAnAttemptCutShortIsDropped();
+    void pollWithARepliedPageGivesWayAndStartsItsTableOver_data();
     void pollWithARepliedPageGivesWayAndStartsItsTableOver();
+    void userWaitingThroughAnAnsweredPageStartsTheTableOver();
     void attemptCutShortResumesWithTheTimeItHadLeft();
     void cancelledRequestSendsNothingMore_data();
     void cancelledRequestSendsNothingMore();
@@ -372,15 +396,23 @@ void TestProtocolRequestOrder::lateReplyToAnAttemptCutShortIsDropped()
     QCOMPARE(requests.Speed(poll), 6);
 }
 
+void TestProtocolRequestOrder::pollWithARepliedPageGivesWayAndStartsItsTableOver_data()
+{
+    QTest::addColumn<int>("users"); // dialog reads, each while the poll waits for page 1
+    QTest::newRow("one user") << 1;
+    // Users are no lost page: they never count against the read's restarts.
+    QTest::newRow("more users than the read has restarts") << CWinPcapController::kMacTableRestartMax + 1;
+}
+
 void TestProtocolRequestOrder::pollWithARepliedPageGivesWayAndStartsItsTableOver()
 {
     // A poll reads a port's learned addresses: page 0 is answered, page 1 is not (yet).
     // A dialog's read comes while the poll waits for page 1: the poll, although it has
     // had a reply, gives the switch up at once, and then reads its table again from
     // page 0, so the table it ends with holds no page from before the user's read.
-    QvzTiming::SetScalePercent(20);
+    QFETCH(int, users);
     TableSwitch sw;
-    sw.dropFirstPage1 = true;
+    sw.dropPage1 = users;
     std::atomic<quint32> pollResult{0xFFFFFFFFu};
     std::list<StMacAddr> table;
     std::thread poll([&] {
@@ -390,17 +422,68 @@ void TestProtocolRequestOrder::pollWithARepliedPageGivesWayAndStartsItsTableOver
         sw.engine.ctl->Terminate();
         poll.join();
     });
-    QTRY_COMPARE_WITH_TIMEOUT(sw.Asked(), (QStringList{"mac:0", "mac:1"}), kHangMs);
-    int speed = -7;
-    quint32 userResult = 0xFFFFFFFFu;
-    std::thread([&] {
-        const CWinPcapController::UserRequestScope user;
-        userResult = sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 20, &speed);
-    }).join();
-    QCOMPARE(userResult, 0u);
-    QCOMPARE(speed, 5);
+    QStringList asked;
+    for (int user = 0; user < users; ++user) {
+        asked << "mac:0" << "mac:1";
+        QTRY_COMPARE_WITH_TIMEOUT(sw.Asked(), asked, kHangMs);
+        int speed = -7;
+        quint32 userResult = 0xFFFFFFFFu;
+        std::thread([&] {
+            const CWinPcapController::UserRequestScope scope;
+            userResult = sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 20, &speed);
+        }).join();
+        QCOMPARE(userResult, 0u);
+        QCOMPARE(speed, 5);
+        asked << "speed:20";
+    }
     QTRY_COMPARE_WITH_TIMEOUT(quint32(pollResult), 0u, kHangMs);
-    QCOMPARE(sw.Asked(), (QStringList{"mac:0", "mac:1", "speed:20", "mac:0", "mac:1"}));
+    asked << "mac:0" << "mac:1";
+    QCOMPARE(sw.Asked(), asked);
+    QCOMPARE(int(table.size()), 2);
+}
+
+void TestProtocolRequestOrder::userWaitingThroughAnAnsweredPageStartsTheTableOver()
+{
+    // A poll's page 0 is cut short by dialog reads until it gives way in the middle of
+    // an attempt no more (16 times): the next user then waits while page 0 is answered,
+    // and goes between page 0 and page 1. The poll reads its table again from page 0,
+    // so the table holds no page from before that user's read.
+    constexpr int kCutsInAnAttempt = 16;
+    TableSwitch sw;
+    sw.holdPage0 = true;
+    std::atomic<quint32> pollResult{0xFFFFFFFFu};
+    std::list<StMacAddr> table;
+    std::thread poll([&] {
+        pollResult = sw.engine.ctl->FunctionRequestGetStatusMacAddressPort(Raw(kSwitchMac), 3, &table);
+    });
+    std::vector<std::thread> users;
+    auto join = qScopeGuard([&] {
+        sw.engine.ctl->Terminate();
+        poll.join();
+        for (std::thread &t : users)
+            t.join();
+    });
+    const auto userRead = [&sw] {
+        const CWinPcapController::UserRequestScope scope;
+        int speed = 0;
+        sw.engine.ctl->FunctionRequestGetStatusPortSpeed(Raw(kSwitchMac), 20, &speed);
+    };
+    QStringList asked{"mac:0"};
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Asked(), asked, kHangMs);
+    for (int cut = 0; cut < kCutsInAnAttempt; ++cut) {
+        std::thread(userRead).join();
+        asked << "speed:20" << "mac:0";
+        // Briskly: the cuts are to come within page 0's attempts.
+        if (!QTest::qWaitFor([&] { return sw.Asked() == asked; }, kHangMs))
+            QCOMPARE(sw.Asked(), asked);
+    }
+    users.emplace_back(userRead);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.Waiting(), 1, kHangMs);
+    QCOMPARE(sw.Asked(), asked);
+    sw.AnswerPage0();
+    QTRY_COMPARE_WITH_TIMEOUT(quint32(pollResult), 0u, kHangMs);
+    asked << "speed:20" << "mac:0" << "mac:1";
+    QCOMPARE(sw.Asked(), asked);
     QCOMPARE(int(table.size()), 2);
 }
 
