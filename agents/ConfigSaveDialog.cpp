@@ -7,6 +7,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzUserFile.h"
 #include "facade/IQvzNetworkController.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCloseEvent>
@@ -82,7 +83,7 @@ void ConfiglSaveDialog::BuildForm()
 }
 
 ConfiglSaveDialog::EExportOutcome ConfiglSaveDialog::Export(IQvzNetworkController *facade, const QByteArray &mac,
-                                                           const QString &path)
+                                                           const QString &path, StQvzSaveResult *saved)
 {
     QByteArray data;
     const StQvzRetWithSwitchResult result =
@@ -93,7 +94,8 @@ ConfiglSaveDialog::EExportOutcome ConfiglSaveDialog::Export(IQvzNetworkControlle
         // Whole or nothing: an export cut short never leaves half a CONFIG behind, nor
         // destroys the file that was there.
         // Never more than the CONFIG readers take back (kQvzAgentFileMax).
-        if (QvzUserFile(path, kQvzAgentFileMax).saveWhole(data))
+        *saved = QvzUserFile(path, kQvzAgentFileMax).saveWhole(data);
+        if (*saved)
             return EExportOutcome::Saved;
         qCDebug(lcAgentDialogs).noquote()
             << QStringLiteral("[ERR][%1][%2] Unable to open file. ").arg(QVZ_HERE).arg(__LINE__);
@@ -134,16 +136,17 @@ void ConfiglSaveDialog::on_pushButtonExecute_clicked()
     IQvzNetworkController *facade = &m_facade;
     const QByteArray mac = m_mac;
     auto outcome = std::make_shared<EExportOutcome>(EExportOutcome::Failed);
+    auto saved = std::make_shared<StQvzSaveResult>();
     m_requests.Send(
-        [facade, mac, chosen, outcome] {
+        [facade, mac, chosen, outcome, saved] {
             const CQvzUserRequest user; // the dialog waits for it: before the monitor's polls
-            *outcome = Export(facade, mac, chosen);
+            *outcome = Export(facade, mac, chosen, saved.get());
             return quint32(0);
         },
-        [this, outcome](quint32) { ExportEnded(*outcome); });
+        [this, outcome, saved](quint32) { ExportEnded(*outcome, *saved); });
 }
 
-void ConfiglSaveDialog::ExportEnded(EExportOutcome outcome)
+void ConfiglSaveDialog::ExportEnded(EExportOutcome outcome, const StQvzSaveResult &saved)
 {
     QString text;
     switch (outcome) {
@@ -167,6 +170,9 @@ void ConfiglSaveDialog::ExportEnded(EExportOutcome outcome)
     label_detail->setText(text);
     pushButtonOK->show();
     QvzFitDialog(this, 400, 108);
+    // The switch's CONFIG came and the file did not take it: the box says why.
+    if (outcome == EExportOutcome::NotSaved)
+        QvzShowSaveResult(this, windowTitle(), saved);
 }
 
 void ConfiglSaveDialog::done(int result)

@@ -8,6 +8,7 @@
 // export has ended, since the file is written as soon as the agent answers.
 
 #include "common/QvzRequestSender.h"
+#include "common/QvzWholeFile.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -48,8 +49,10 @@ private:
     // The export's outcome as the worker found it.
     enum class EExportOutcome { Saved, NotSaved, TimedOut, NoAccess, NoConfig, Failed };
     // Reads the agent's CONFIG and saves it whole to `path`. Runs on the worker.
-    static EExportOutcome Export(IQvzNetworkController *facade, const QByteArray &mac, const QString &path);
-    void ExportEnded(EExportOutcome outcome);
+    // `saved` gets the write's outcome when the agent's CONFIG came.
+    static EExportOutcome Export(IQvzNetworkController *facade, const QByteArray &mac, const QString &path,
+                                 StQvzSaveResult *saved);
+    void ExportEnded(EExportOutcome outcome, const StQvzSaveResult &saved);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;

@@ -8,6 +8,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzUserFile.h"
 #include "common/QvzProduct.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -67,14 +68,11 @@ bool WriteReport(E_ExecutionType type, const QString &path, QWidget *parent, con
 {
     QString error;
     // Whole or not at all, and refused when larger than any report the program makes.
-    const bool written = QvzUserFile(path, kMaxExecutionReportFileBytes)
-                             .saveWhole(ExecutionResultReportBytes(type, info, byteOrderMark), &error);
-    if (!written) {
+    const StQvzSaveResult written = QvzUserFile(path, kMaxExecutionReportFileBytes)
+                                        .saveWhole(ExecutionResultReportBytes(type, info, byteOrderMark), &error);
+    if (!written)
         qCWarning(lcAgentDialogs).noquote() << QStringLiteral("report not written: %1 (%2)").arg(path, error);
-        QvzUserDialogs().ShowMessageBox(parent, QMessageBox::Information, QStringLiteral("Unable to open file"), error,
-                                        QMessageBox::Ok);
-    }
-    return written;
+    return QvzShowSaveResult(parent, QStringLiteral("Unable to open file"), written);
 }
 
 } // namespace

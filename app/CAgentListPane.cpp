@@ -15,6 +15,7 @@
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
 #include "views/CPingExecuteThread.h"
@@ -1376,13 +1377,12 @@ void CAgentListPane::on_pushButton_ExportCsv()
         dialogs.GetSaveFileName(parent, title, proposal, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSV (*.csv);;All Files (*)")));
     if (path.isEmpty())
         return;
-    // A failed write or commit, or more than an agent list can be, leaves the old file
-    // whole and says so instead of the completion box.
+    // A failed write or commit, more than an agent list can be, or no regular file at the
+    // path leaves what stands there as it was and says why instead of the completion box.
     QString error;
-    if (!QvzUserFile(path, kMaxAgentListCsvFileBytes).saveWhole(bytes, &error)) {
+    if (!QvzShowSaveResult(parent, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
+                           QvzUserFile(path, kMaxAgentListCsvFileBytes).saveWhole(bytes, &error))) {
         qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
-        dialogs.ShowMessageBox(parent, QMessageBox::Information, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
-                               error, QMessageBox::Ok);
         return;
     }
     dialogs.ShowMessageBox(parent, QMessageBox::NoIcon, title,

@@ -6,6 +6,7 @@
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "tools/LegalDialog.h"
 #include "tools/SnapshotSaveDialog.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 #include "WindowSettingFiles.h"
 
@@ -115,6 +116,17 @@ void CWindowCommands::NewClicked()
         m_host.Snapshot()->NotifySnapshotFileDelete();
 }
 
+void CWindowCommands::ShowCopyRefused(const StQvzSaveResult &written, const QString &text)
+{
+    const QString title = TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告"));
+    // Once the file chosen was read, what stopped the copy is the place it goes to or
+    // the disk: the box names it.
+    if (!written.path.isEmpty() && !written.saved())
+        QvzShowSaveResult(m_host.DialogParent(), title, written);
+    else
+        m_host.ShowWarning(title, text);
+}
+
 void CWindowCommands::OpenClicked()
 {
     if (!ConfirmSnapshotFunctionRunning())
@@ -125,9 +137,9 @@ void CWindowCommands::OpenClicked()
     if (file.isEmpty())
         return;
     // A file the snapshot reader refuses is refused here, before it takes our file's place.
-    if (ReplaceSnapshotFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms"))) != 0) {
-        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
+    StQvzSaveResult written;
+    if (ReplaceSnapshotFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms")), &written) != 0) {
+        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
         return;
     }
     if (m_host.Snapshot())
@@ -153,11 +165,11 @@ void CWindowCommands::SaveAsClicked()
     if (file.isEmpty())
         return;
     // Never more than File > Open takes back.
-    if (ReplaceFileWithCopy(stored, file, kMaxSnapshotFileBytes) == 0)
+    StQvzSaveResult written;
+    if (ReplaceFileWithCopy(stored, file, kMaxSnapshotFileBytes, &written) == 0)
         m_lastFolder = QFileInfo(file).absolutePath();
     else
-        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを保存できませんでした。")));
+        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを保存できませんでした。")));
 }
 
 void CWindowCommands::ImportClicked()
@@ -168,9 +180,9 @@ void CWindowCommands::ImportClicked()
     if (file.isEmpty())
         return;
     // A file the label reader refuses is refused here: the user's labels stay.
-    if (ReplaceLabelFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml"))) != 0) {
-        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
+    StQvzSaveResult written;
+    if (ReplaceLabelFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml")), &written) != 0) {
+        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
         return;
     }
     if (CModelInfo *registry = m_host.Registry())
@@ -188,11 +200,12 @@ void CWindowCommands::ExportClicked()
         StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
     if (file.isEmpty())
         return;
-    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file, kMaxLabelFileBytes) == 0)
+    StQvzSaveResult written;
+    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file, kMaxLabelFileBytes, &written)
+        == 0)
         m_lastFolder = QFileInfo(file).absolutePath();
     else
-        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの保存に失敗しました。")));
+        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの保存に失敗しました。")));
 }
 
 void CWindowCommands::RedisplaySnapshotChange()

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+struct StQvzSaveResult;
 class CMessageArea;
 class CModelInfo;
 class CNetworkManager;
@@ -106,6 +107,9 @@ public:
 private:
     // The folder the file dialogs open in: the last one used, else the documents.
     QString StartFolder();
+    // A copy from or to a file the user chose that failed: the reason the writer gave once
+    // the source was read, else `text`.
+    void ShowCopyRefused(const StQvzSaveResult &written, const QString &text);
 
     Ui::QVZmonitorClass &ui;
     IWindowCommandsHost &m_host;

@@ -10,6 +10,7 @@
 #include "common/QvzLog.h"
 #include "network/CNetworkManager.h"
 #include "registry/CModelInfo.h"
+#include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
 #include "views/QvzUserDialogs.h"
 
@@ -318,6 +319,11 @@ void CWindowSettings::GetLabelSettingVlanList(QList<vlanData_t> *out)
 
 int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
 {
+    return SaveRegisteredVlanList(list) ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+}
+
+StQvzSaveResult CWindowSettings::SaveRegisteredVlanList(QList<vlanData_t> *list)
+{
     {
         QMutexLocker lock(&m_vlanMutex);
         if (list != &m_vlanList)
@@ -331,7 +337,7 @@ int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
     }
     // The save asks for the list again: the lock is free by now.
     CModelInfo *registry = m_host.Registry();
-    return registry ? registry->writeVlanIdToFile() : 0;
+    return registry ? registry->SaveLabelFile() : StQvzSaveResult::Saved(QString());
 }
 
 QList<vlanData_t> CWindowSettings::VlanList()

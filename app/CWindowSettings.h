@@ -27,6 +27,7 @@
 #include "MonitoringSettingsStore.h"
 
 #include "app/forms/QVZmonitorForm.h"
+#include "common/QvzWholeFile.h"
 #include "registry/IQvzRegistryHost.h"
 
 #include <QByteArray>
@@ -135,6 +136,8 @@ public:
     void GetLabelSettingVlanList(QList<vlanData_t> *out);
     // Takes `list` and has the registry save it.
     int ReadLabelSettingVlanList(QList<vlanData_t> *list);
+    // The same, with the save's outcome.
+    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list);
     QList<vlanData_t> VlanList();
 
 private:

@@ -152,7 +152,7 @@ int ReadSettingIniFile(const QString &path, QMap<INI_KEYDEF_E, QString> &map)
     // reader for ever, at start, and a file of a size the system never writes would
     // hold it for minutes. Otherwise its values are the defaults, and nothing is written
     // over it.
-    QvzIniStore ini(path, kMaxSettingIniFileBytes);
+    QvzIniStore ini(path, StQvzIniBounds{kMaxSettingIniFileBytes, kMaxSettingIniReadBytes, 0});
     if (ini.load(QvzIniStore::ELoad::kReadOnly) < 0) {
         qCWarning(lcApp) << "setting file is not a regular file of a setting file's size, not read:" << path;
         takeDefaults();

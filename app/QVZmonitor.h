@@ -244,6 +244,10 @@ public:
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
+    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list) override
+    {
+        return m_windowSettings->SaveRegisteredVlanList(list);
+    }
     QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
     // ---- VLAN registration dialog (switchsettings/): as the settings window's editors open it, shown ----
     void ShowVlanIdSetting();

@@ -25,7 +25,7 @@ int ReadVlanSettingFile(const QString &path, QList<vlanData_t> &list)
     // A FIFO or a device would block the INI reader for ever, at start, and one of a
     // size no VLAN list has would hold it for minutes: only a regular file within the
     // bound is read, and nothing is written.
-    QvzIniStore ini(path, kMaxSettingIniFileBytes);
+    QvzIniStore ini(path, StQvzIniBounds{kMaxSettingIniFileBytes, kMaxSettingIniReadBytes, 0});
     if (ini.load(QvzIniStore::ELoad::kReadOnly) < 0) {
         qCWarning(lcApp) << "VLAN list file is not a regular file of a VLAN list's size, not read:" << path;
         return -1;
@@ -87,7 +87,7 @@ void EnsureDefaultVlan(QList<vlanData_t> &list)
     vlanListSortByRegistNum(list);
 }
 
-int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes)
+int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes, StQvzSaveResult *result)
 {
     const QFileInfo from(source);
     const QFileInfo to(destination);
@@ -114,7 +114,10 @@ int ReplaceFileWithCopy(const QString &source, const QString &destination, qint6
         mode = static_cast<int>((st.st_mode | S_IWUSR) & ~static_cast<mode_t>(S_IWGRP | S_IWOTH) & 0777);
     // Staged beside the destination and renamed over it only when every byte is there,
     // and never more than the bound: a source that grows while it is copied is refused.
-    return QvzUserFile(destination, bound).saveCopyOf(in, mode) ? 0 : -1;
+    const StQvzSaveResult saved = QvzUserFile(destination, bound).saveCopyOf(in, mode);
+    if (result)
+        *result = saved;
+    return saved ? 0 : -1;
 }
 
 bool IsSnapshotFileToTake(const QString &path)
@@ -139,21 +142,21 @@ bool IsLabelFileToTake(const QString &path)
     return code != LabelSettingFile::kErrOpen && code != LabelSettingFile::kErrFormat;
 }
 
-int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination)
+int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination, StQvzSaveResult *result)
 {
     if (!IsSnapshotFileToTake(source)) {
         qCWarning(lcApp).noquote() << source << "is not a snapshot file the program can read; the stored one is kept";
         return -1;
     }
-    return ReplaceFileWithCopy(source, destination, kMaxSnapshotFileBytes);
+    return ReplaceFileWithCopy(source, destination, kMaxSnapshotFileBytes, result);
 }
 
-int ReplaceLabelFileWithCopy(const QString &source, const QString &destination)
+int ReplaceLabelFileWithCopy(const QString &source, const QString &destination, StQvzSaveResult *result)
 {
     if (!IsLabelFileToTake(source)) {
         qCWarning(lcApp).noquote() << source
                                    << "is not a label-setting file the program can read; the stored one is kept";
         return -1;
     }
-    return ReplaceFileWithCopy(source, destination, kMaxLabelFileBytes);
+    return ReplaceFileWithCopy(source, destination, kMaxLabelFileBytes, result);
 }

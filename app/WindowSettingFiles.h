@@ -2,6 +2,7 @@
 // The older VLAN list file "vlan_setting.ini" and the order of the registered VLAN
 // list, read by the main window at start.
 
+#include "common/QvzWholeFile.h"
 #include "registry/IQvzRegistryHost.h"
 
 #include <QList>
@@ -29,8 +30,11 @@ void EnsureDefaultVlan(QList<vlanData_t> &list);
 // permissions (never write for group or others). A source larger than maxBytes (when
 // not negative) is refused before anything is copied: a file brought in that its reader
 // would refuse anyway never costs the time of its copy. 0, or -1 when the copy failed or
-// was refused.
-int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes = -1);
+// was refused. `result`, when given, gets the write's outcome once the source was read
+// (why the destination was not replaced: what stands there, the disk); it is left as
+// it was when the source itself could not be taken.
+int ReplaceFileWithCopy(const QString &source, const QString &destination, qint64 maxBytes = -1,
+                        StQvzSaveResult *result = nullptr);
 
 // Whether the snapshot reader takes the file at `path`, read to its end as the store
 // reads it: false for one it refuses as a whole (not a regular file, larger than a
@@ -47,7 +51,7 @@ bool IsLabelFileToTake(const QString &path);
 // snapshot reader takes `source` (read first, before a byte is copied): a file it
 // refuses would leave the user with no snapshot, and their own file stays. 0, or -1
 // when refused or when the copy failed (ReplaceFileWithCopy, with a snapshot's bound).
-int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination);
+int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destination, StQvzSaveResult *result = nullptr);
 // The same for the label-setting file, with the label reader: a file it refuses leaves
 // the user's labels as they were.
-int ReplaceLabelFileWithCopy(const QString &source, const QString &destination);
+int ReplaceLabelFileWithCopy(const QString &source, const QString &destination, StQvzSaveResult *result = nullptr);

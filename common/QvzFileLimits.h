@@ -141,6 +141,11 @@ constexpr long long kMaxWindowSettingsReadBytes = 1024 * 1024;
 static_assert(64LL * kMaxWindowSettingsLineBytes <= kMaxWindowSettingsFileBytes,
               "the window's own keys, each a line at its longest, fit a store within its bound");
 
+// "setting.ini" and "vlan_setting.ini" take the window's store's rule: one larger than
+// kMaxSettingIniFileBytes (a person's comments) is still read, up to this, for the keys
+// the program reads; they are only read then, never written past their bound.
+constexpr long long kMaxSettingIniReadBytes = kMaxWindowSettingsReadBytes;
+
 // ---- "oui.txt" ----
 
 // The IEEE's list of OUI assignments (Debian's ieee-data), copied next to the

@@ -30,7 +30,9 @@ QString UnescapedKey(const QByteArray &key)
     QString result;
     QByteArray run;
     const auto flush = [&] {
-        result += QString::fromUtf8(run);
+        // By its length: Qt 5 ends a QByteArray's text at its first NUL, and a name
+        // "[\0General]" would read as another section's.
+        result += QString::fromUtf8(run.constData(), run.size());
         run.clear();
     };
     const int size = key.size();
@@ -273,7 +275,7 @@ bool AppendValue(const QVariant &value, QByteArray &out)
 
 } // namespace
 
-void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QStringList *dropped)
+void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QStringList *dropped, QStringList *unread)
 {
     QString prefix;
     for (const StQvzIniLine &line : QvzIniLines(bytes)) {
@@ -291,8 +293,11 @@ void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QString
         // a trailing slash) is read by nobody, and is left out here as well.
         const QString spelled = prefix + UnescapedKey(line.key);
         const QString key = NormalisedKey(spelled);
-        if (line.key.isEmpty() || key.isEmpty() || key != spelled)
+        if (line.key.isEmpty() || key.isEmpty() || key != spelled) {
+            if (unread)
+                unread->append(spelled);
             continue;
+        }
         const QStringList elements = QvzIniValueElements(line.value, EQvzIniText::kUtf8);
         const QStringList latin1 = QvzIniValueElements(line.value, EQvzIniText::kLatin1);
         // Either decoding of the raw bytes may spell an object: the line is never taken, so

@@ -30,8 +30,11 @@ QSettings::Format QvzIniFormat();
 
 // The keys and values of INI text `bytes` (at most a settings file's bound: callers
 // bound it), as QSettings keys ("group/key"). Keys whose value is an object spelling
-// are left out of `map` and added to `dropped` when given.
-void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QStringList *dropped = nullptr);
+// are left out of `map` and added to `dropped` when given; key lines read by nobody (a
+// key under an empty section, a doubled or trailing slash) are left out too and added,
+// as spelled, to `unread`: a map written back would not hold them.
+void QvzIniReadMap(const QByteArray &bytes, QSettings::SettingsMap *map, QStringList *dropped = nullptr,
+                   QStringList *unread = nullptr);
 
 // INI text of `map`; false (and `bytes` untouched) when a value is of a type the
 // reader would not give back (anything but invalid, strings, numbers, booleans, byte

@@ -105,7 +105,10 @@ QStringList QvzIniValueElements(const QByteArray &value, EQvzIniText text)
     const auto flush = [&] {
         if (run.isEmpty())
             return;
-        current += text == EQvzIniText::kUtf8 ? QString::fromUtf8(run) : QString::fromLatin1(run);
+        // By their length: Qt 5 ends a QByteArray's text at its first NUL, and what
+        // follows one would be lost without a word.
+        current += text == EQvzIniText::kUtf8 ? QString::fromUtf8(run.constData(), run.size())
+                                              : QString::fromLatin1(run.constData(), run.size());
         run.clear();
     };
     bool quoted = false;
@@ -203,7 +206,8 @@ void ForEachKeyLine(const QByteArray &bytes, Take take)
     while (NextLine(bytes, pos, line)) {
         if (bytes.at(line.start) == '[' || line.equals < 0)
             continue;
-        take(line, QString::fromUtf8(bytes.mid(line.start, line.equals - line.start).trimmed()),
+        const QByteArray key = bytes.mid(line.start, line.equals - line.start).trimmed();
+        take(line, QString::fromUtf8(key.constData(), key.size()),
              QvzIniValueElements(bytes.mid(line.equals + 1, line.end - line.equals - 1)));
     }
 }

@@ -24,6 +24,7 @@ int QvzIniStore::load(ELoad mode)
     m_writable = true;
     m_found = false;
     m_oversized = false;
+    m_unread = false;
     const QString path = m_file.path();
     QByteArray bytes;
     // Read up to the read bound; what is written stays within the file's bound.
@@ -50,7 +51,15 @@ int QvzIniStore::load(ELoad mode)
         break;
     }
     QStringList dropped;
-    QvzIniReadMap(bytes, &m_map, &dropped);
+    QStringList unread;
+    QvzIniReadMap(bytes, &m_map, &dropped, &unread);
+    // Lines no one reads would go with the first save: the file is kept whole as ".bad"
+    // before it, and the log says which.
+    m_unread = !unread.isEmpty();
+    if (m_unread)
+        qCWarning(lcCommon).noquote() << "settings file" << path
+                                      << "holds lines no key is read from; it is kept as .bad before it is saved:"
+                                      << unread.join(QStringLiteral(", "));
     m_oversized = bytes.size() > m_bounds.fileBytes;
     if (m_oversized) {
         qCWarning(lcCommon).noquote() << "settings file" << path << "is larger than its bound of"
@@ -188,7 +197,7 @@ bool QvzIniStore::sync(QString *error)
     // The folder is made for a first store, as QSettings made it.
     QDir().mkpath(QFileInfo(m_file.path()).absolutePath());
     // What is left out, or a file read past its bound, is kept whole before the save.
-    if ((m_oversized || !left.isEmpty()) && !m_file.keepAsBad())
+    if ((m_oversized || m_unread || !left.isEmpty()) && !m_file.keepAsBad())
         return refuse(QStringLiteral("settings file %1 not written, the old one kept: no copy of it could be kept"
                                      " as .bad")
                           .arg(m_file.path()));
@@ -203,5 +212,6 @@ bool QvzIniStore::sync(QString *error)
     m_map = kept;
     m_changed = false;
     m_oversized = false;
+    m_unread = false;
     return true;
 }

@@ -114,4 +114,6 @@ private:
     bool m_found = false;
     bool m_changed = false;
     bool m_oversized = false;
+    // The file read holds lines its map leaves out: kept as ".bad" before a save.
+    bool m_unread = false;
 };

@@ -83,33 +83,43 @@ bool QvzUserFile::moveAside() const
     return QvzMoveFileAsBad(m_path);
 }
 
-bool QvzUserFile::saveCopyOf(QIODevice &source, int mode, QString *error) const
+StQvzSaveResult QvzUserFile::saveCopyOf(QIODevice &source, int mode, QString *error) const
 {
-    const auto fail = [&](const QString &text) {
-        qCDebug(lcCommon).noquote() << text;
+    const auto fail = [&](StQvzSaveResult result) {
+        qCDebug(lcCommon).noquote() << result.detail;
         if (error)
-            *error = text;
-        return false;
+            *error = result.detail;
+        return result;
     };
     QvzWholeFile out(m_path);
     if (!out.open())
-        return fail(out.errorString());
+        return fail(out.result());
     char buffer[65536];
     qint64 total = 0;
     for (;;) {
         const qint64 n = source.read(buffer, sizeof buffer);
         if (n < 0) {
             out.cancel();
-            return fail(QStringLiteral("%1 not written: its source cannot be read").arg(m_path));
+            StQvzSaveResult result;
+            result.fault = EQvzSaveFault::kOther;
+            result.path = m_path;
+            result.detail = QStringLiteral("%1 not written: its source cannot be read").arg(m_path);
+            return fail(result);
         }
         if (n == 0)
             break;
         total += n;
         if (total > m_maxBytes) {
             out.cancel();
-            return fail(QStringLiteral("more than %1 bytes for %2, more than its reader takes: not written")
-                            .arg(m_maxBytes)
-                            .arg(m_path));
+            StQvzSaveResult result;
+            result.fault = EQvzSaveFault::kTooLarge;
+            result.path = m_path;
+            result.size = total;
+            result.bound = m_maxBytes;
+            result.detail = QStringLiteral("more than %1 bytes for %2, more than its reader takes: not written")
+                                .arg(m_maxBytes)
+                                .arg(m_path);
+            return fail(result);
         }
         if (!out.write(buffer, n))
             break;
@@ -117,21 +127,58 @@ bool QvzUserFile::saveCopyOf(QIODevice &source, int mode, QString *error) const
     if (mode >= 0)
         out.setMode(static_cast<unsigned>(mode));
     if (!out.commit())
-        return fail(out.errorString());
-    return true;
+        return fail(out.result());
+    return out.result();
 }
 
-bool QvzUserFile::saveWhole(const QByteArray &bytes, QString *error) const
+StQvzSaveResult QvzUserFile::saveWhole(const QByteArray &bytes, QString *error) const
 {
     if (bytes.size() > m_maxBytes) {
-        const QString text = QStringLiteral("%1 bytes for %2, more than its reader takes (%3): not written")
-                                 .arg(bytes.size())
-                                 .arg(m_path)
-                                 .arg(m_maxBytes);
-        qCDebug(lcCommon).noquote() << text;
+        StQvzSaveResult result;
+        result.fault = EQvzSaveFault::kTooLarge;
+        result.path = m_path;
+        result.size = bytes.size();
+        result.bound = m_maxBytes;
+        result.detail = QStringLiteral("%1 bytes for %2, more than its reader takes (%3): not written")
+                            .arg(bytes.size())
+                            .arg(m_path)
+                            .arg(m_maxBytes);
+        qCDebug(lcCommon).noquote() << result.detail;
         if (error)
-            *error = text;
-        return false;
+            *error = result.detail;
+        return result;
     }
     return QvzSaveWholeFile(m_path, bytes, error);
+}
+
+StQvzSaveResult QvzUserFile::saveWrittenBy(const std::function<bool(const QString &temporary)> &write) const
+{
+    QvzWholeFile out(m_path);
+    if (!out.open())
+        return out.result();
+    const QString temporary = out.temporaryPath();
+    StQvzSaveResult refused;
+    refused.path = m_path;
+    refused.fault = EQvzSaveFault::kOther;
+    if (!write(temporary)) {
+        out.cancel();
+        refused.detail = QStringLiteral("%1 not written: its writer did not write it whole").arg(m_path);
+        qCDebug(lcCommon).noquote() << refused.detail;
+        return refused;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(temporary).constData(), &st) == 0 && st.st_size > m_maxBytes) {
+        out.cancel();
+        refused.fault = EQvzSaveFault::kTooLarge;
+        refused.size = st.st_size;
+        refused.bound = m_maxBytes;
+        refused.detail = QStringLiteral("%1 bytes for %2, more than its reader takes (%3): not written")
+                             .arg(st.st_size)
+                             .arg(m_path)
+                             .arg(m_maxBytes);
+        qCDebug(lcCommon).noquote() << refused.detail;
+        return refused;
+    }
+    out.commit();
+    return out.result();
 }

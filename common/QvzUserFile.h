@@ -16,10 +16,14 @@
 //   a save over the bound is refused with an error and the old file kept, rather than
 //   written and set aside at the next start.
 
+#include "QvzWholeFile.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QFile>
 #include <QString>
+
+#include <functional>
 
 // What a read found.
 enum class EQvzUserFileRead {
@@ -60,13 +64,21 @@ public:
     bool moveAside() const;
 
     // Replaces the file with `bytes`, whole. Refused, with the old file kept, when they
-    // are more than the bound or cannot all be written; `error` then says why.
-    bool saveWhole(const QByteArray &bytes, QString *error = nullptr) const;
+    // are more than the bound, cannot all be written, or the path names no regular file;
+    // the result says why (`error`: the log's words).
+    StQvzSaveResult saveWhole(const QByteArray &bytes, QString *error = nullptr) const;
     // The same with what `source` holds from where it stands to its end, copied a piece
     // at a time: refused, the old file kept, as soon as it holds more than the bound.
     // `mode` gives the file's permission bits (as chmod takes them); negative keeps
     // those of the file replaced, or what the umask leaves for a new one.
-    bool saveCopyOf(QIODevice &source, int mode = -1, QString *error = nullptr) const;
+    StQvzSaveResult saveCopyOf(QIODevice &source, int mode = -1, QString *error = nullptr) const;
+    // The same for a file that a writer of its own writes by name (Qt's printer): `write`
+    // is handed the path of the save's temporary (recorded as every temporary is, so a
+    // kill leaves nothing after the next start) and says whether what it wrote there is
+    // whole; only then, and within the bound, is the file replaced. A refusal before
+    // (what stands at the path is no regular file, no temporary can be made) never calls
+    // `write`.
+    StQvzSaveResult saveWrittenBy(const std::function<bool(const QString &temporary)> &write) const;
 
 private:
     QString m_path;

@@ -2,6 +2,8 @@
 
 #include "QvzLog.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -156,10 +158,150 @@ QString ResolvedTarget(const QString &path)
     return depth > 0 ? info.absoluteFilePath() : QFileInfo(path).absoluteFilePath();
 }
 
+// What a box says of a kind of file that is no file of ours to replace.
+const char *KindWord(EQvzSaveFault fault)
+{
+    switch (fault) {
+    case EQvzSaveFault::kFolder: return "a folder";
+    case EQvzSaveFault::kFifo: return "a FIFO";
+    case EQvzSaveFault::kSocket: return "a socket";
+    case EQvzSaveFault::kDevice: return "a device";
+    default: return "no regular file";
+    }
+}
+
 } // namespace
 
-QvzWholeFile::QvzWholeFile(const QString &path) : m_target(ResolvedTarget(path))
+StQvzSaveResult StQvzSaveResult::Saved(const QString &path)
 {
+    StQvzSaveResult result;
+    result.path = path;
+    return result;
+}
+
+StQvzSaveResult StQvzSaveResult::FromErrno(const QString &path, int error, const QString &detail)
+{
+    StQvzSaveResult result;
+    result.path = path;
+    result.detail = detail;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: result.fault = EQvzSaveFault::kNoSpace; break;
+    case EFBIG: result.fault = EQvzSaveFault::kSizeLimit; break;
+    case EROFS: result.fault = EQvzSaveFault::kReadOnly; break;
+    case EACCES:
+    case EPERM: result.fault = EQvzSaveFault::kDenied; break;
+    case EISDIR: result.fault = EQvzSaveFault::kFolder; break;
+    case ENOENT:
+    case ENOTDIR: result.fault = EQvzSaveFault::kNoFolder; break;
+    default: result.fault = EQvzSaveFault::kOther; break;
+    }
+    return result;
+}
+
+EQvzSaveFault StQvzSaveResult::TargetFault(const QString &path)
+{
+    // Followed through its links: a link is replaced only where it names a regular file
+    // (or nothing yet, which the save makes).
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? EQvzSaveFault::kNone : EQvzSaveFault::kOther;
+    if (S_ISREG(st.st_mode))
+        return EQvzSaveFault::kNone;
+    if (S_ISDIR(st.st_mode))
+        return EQvzSaveFault::kFolder;
+    if (S_ISFIFO(st.st_mode))
+        return EQvzSaveFault::kFifo;
+    if (S_ISSOCK(st.st_mode))
+        return EQvzSaveFault::kSocket;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return EQvzSaveFault::kDevice;
+    return EQvzSaveFault::kOther;
+}
+
+QString StQvzSaveResult::userText() const
+{
+    const QString file = QDir::toNativeSeparators(path);
+    switch (fault) {
+    case EQvzSaveFault::kNone: return QString();
+    case EQvzSaveFault::kTooLarge:
+        return QCoreApplication::translate(
+                   "QvzSaveResult", "「%1」を保存できませんでした。%2 バイトになり、読み込める上限（%3 バイト）を超えます。")
+            .arg(file)
+            .arg(size)
+            .arg(bound);
+    case EQvzSaveFault::kTooManyRows:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。%2 行になり、読み込める上限（%3 行）を超えます。")
+            .arg(file)
+            .arg(size)
+            .arg(bound);
+    case EQvzSaveFault::kNoSpace:
+        return QCoreApplication::translate("QvzSaveResult", "「%1」を保存できませんでした。ディスクに空きがありません。")
+            .arg(file);
+    case EQvzSaveFault::kSizeLimit:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。書き込めるファイルサイズの上限を超えます。")
+            .arg(file);
+    case EQvzSaveFault::kReadOnly:
+        return QCoreApplication::translate("QvzSaveResult", "「%1」を保存できませんでした。読み取り専用の場所です。")
+            .arg(file);
+    case EQvzSaveFault::kDenied:
+        return QCoreApplication::translate("QvzSaveResult", "「%1」を保存できませんでした。書き込む権限がありません。")
+            .arg(file);
+    case EQvzSaveFault::kFolder:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。フォルダーであり、ファイルではありません。")
+            .arg(file);
+    case EQvzSaveFault::kFifo:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。FIFOであり、ファイルではありません。")
+            .arg(file);
+    case EQvzSaveFault::kSocket:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。ソケットであり、ファイルではありません。")
+            .arg(file);
+    case EQvzSaveFault::kDevice:
+        return QCoreApplication::translate("QvzSaveResult",
+                                           "「%1」を保存できませんでした。デバイスであり、ファイルではありません。")
+            .arg(file);
+    case EQvzSaveFault::kNoFolder:
+        return QCoreApplication::translate("QvzSaveResult", "「%1」を保存できませんでした。フォルダーがありません。")
+            .arg(file);
+    case EQvzSaveFault::kOther: break;
+    }
+    return QCoreApplication::translate("QvzSaveResult", "「%1」を保存できませんでした。%2").arg(file, detail);
+}
+
+QvzWholeFile::QvzWholeFile(const QString &path) : m_given(path), m_target(ResolvedTarget(path))
+{
+}
+
+bool QvzWholeFile::CheckTarget(const char *what)
+{
+    const EQvzSaveFault fault = StQvzSaveResult::TargetFault(m_target);
+    if (fault == EQvzSaveFault::kNone)
+        return true;
+    if (m_failed)
+        return false;
+    m_failed = true;
+    m_error = QStringLiteral("%1 %2: %3 stands there, not a regular file").arg(QLatin1String(what), m_target,
+                                                                                QLatin1String(KindWord(fault)));
+    m_result.fault = fault;
+    m_result.path = m_given;
+    m_result.detail = m_error;
+    qCDebug(lcCommon).noquote() << m_error;
+    return false;
+}
+
+QString QvzWholeFile::temporaryPath() const
+{
+    return QFile::decodeName(m_temp);
+}
+
+StQvzSaveResult QvzWholeFile::result() const
+{
+    return m_result;
 }
 
 QvzWholeFile::~QvzWholeFile()
@@ -172,14 +314,15 @@ bool QvzWholeFile::open()
     cancel();
     m_failed = false;
     m_error.clear();
+    m_result = StQvzSaveResult();
+    m_result.path = m_given;
+    m_result.fault = EQvzSaveFault::kOther;
     const QFileInfo target(m_target);
     struct stat old {};
     const QByteArray targetName = QFile::encodeName(m_target);
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        fail(EISDIR, "cannot replace");
+    if (!CheckTarget("cannot replace"))
         return false;
-    }
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = target.absolutePath() + QStringLiteral("/.") + target.fileName()
             + QStringLiteral(".%1.saving").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
@@ -268,6 +411,9 @@ bool QvzWholeFile::finish()
 
 bool QvzWholeFile::commit()
 {
+    // Checked again at the rename: what was put at the path since is not replaced.
+    if (m_fd >= 0)
+        CheckTarget("cannot replace");
     if (!finish())
         return false;
     if (::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
@@ -277,6 +423,7 @@ bool QvzWholeFile::commit()
         return false;
     }
     forget();
+    m_result = StQvzSaveResult::Saved(m_given);
     return true;
 }
 
@@ -292,6 +439,7 @@ bool QvzWholeFile::commitToFreeName(const QString &base, QString *taken)
             forget();
             if (taken)
                 *taken = name;
+            m_result = StQvzSaveResult::Saved(name);
             return true;
         }
         if (errno != EEXIST) {
@@ -329,6 +477,7 @@ void QvzWholeFile::fail(int error, const char *what)
         return;
     m_failed = true;
     m_error = QStringLiteral("%1 %2: %3").arg(QLatin1String(what), m_target, ErrorText(error));
+    m_result = StQvzSaveResult::FromErrno(m_given, error, m_error);
     qCDebug(lcCommon).noquote() << m_error;
 }
 
@@ -341,13 +490,13 @@ void QvzWholeFile::forget()
     m_key.clear();
 }
 
-bool QvzSaveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
+StQvzSaveResult QvzSaveWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QvzWholeFile file(path);
     const bool saved = file.open() && file.write(bytes) && file.commit();
     if (!saved && error)
         *error = file.errorString();
-    return saved;
+    return file.result();
 }
 
 bool QvzAppendWholeFile(const QString &path, const QByteArray &bytes, QString *error)

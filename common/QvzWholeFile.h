@@ -14,6 +14,11 @@
 // device and inode numbers as soon as it exists. A start after a kill removes only what
 // the record names and the disk still holds under the same numbers: a file the program
 // did not create is never taken for one of its own, whatever it is called.
+//
+// A save replaces only a file: what stands at the path (or at the end of the links it
+// names) must be nothing yet, or a regular file. A FIFO, a socket, a device or a folder
+// there is refused before a temporary is made and again before the rename, and stays
+// as it was: a rename over a device node would put a file where the system's node was.
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +27,45 @@
 #include <sys/types.h>
 
 struct StQvzStagedFile;
+
+// Why a save did not reach its file.
+enum class EQvzSaveFault {
+    kNone,
+    kTooLarge,   // more bytes than the file's reader takes (`size` of `bound`)
+    kTooManyRows, // more rows than the file's reader takes (`size` of `bound`)
+    kNoSpace,    // the disk (or the user's quota) is full
+    kSizeLimit,  // larger than the process may write (a file-size limit)
+    kReadOnly,   // a read-only file system
+    kDenied,     // no permission to write the folder or the file
+    kFolder,     // a folder stands at the path
+    kFifo,       // a FIFO stands at the path (or a link names one)
+    kSocket,     // a socket ...
+    kDevice,     // a device node ...
+    kNoFolder,   // the folder the file goes in does not exist
+    kOther,      // anything else: `detail` holds the system's words
+};
+
+// What became of a save: saved, or refused with the old file as it was, and why. Its
+// user text is what a box shows; `detail` is the log's line.
+struct StQvzSaveResult {
+    EQvzSaveFault fault = EQvzSaveFault::kNone;
+    QString path;
+    QString detail;
+    qint64 size = 0;
+    qint64 bound = 0;
+
+    bool saved() const { return fault == EQvzSaveFault::kNone; }
+    explicit operator bool() const { return saved(); }
+    // The reason in the user's words, naming the file; empty when saved.
+    QString userText() const;
+
+    static StQvzSaveResult Saved(const QString &path);
+    // The fault an errno of a failed open, write, sync or rename stands for.
+    static StQvzSaveResult FromErrno(const QString &path, int error, const QString &detail);
+    // What stands at `path` (a link followed) that no save may replace: kNone when it is
+    // nothing or a regular file.
+    static EQvzSaveFault TargetFault(const QString &path);
+};
 
 class QvzWholeFile
 {
@@ -55,26 +99,36 @@ public:
     // those of the file replaced, or what the umask leaves for a new one.
     bool setMode(unsigned mode);
 
+    // The path a writer of its own (a printer that opens a file by name) writes the
+    // temporary through, once open(); the temporary is recorded as any other, and
+    // commit() takes what was written there.
+    QString temporaryPath() const;
+
     QString errorString() const { return m_error; }
     QString targetPath() const { return m_target; }
+    // The outcome so far: saved after a commit that replaced the file; else its fault.
+    StQvzSaveResult result() const;
 
 private:
+    bool CheckTarget(const char *what);
     bool finish();
     void fail(int error, const char *what);
     void forget();
 
+    QString m_given;
     QString m_target;
     QByteArray m_temp;
     QString m_error;
+    StQvzSaveResult m_result;
     int m_fd = -1;
     bool m_failed = false;
     QByteArray m_key;
 };
 
-// Writes `bytes` as the whole new content of `path` (a link is followed). True only when
-// every byte was written and the file replaced; else the old file is as it was and
-// `error` says why.
-bool QvzSaveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// Writes `bytes` as the whole new content of `path` (a link is followed). Saved only when
+// every byte was written and the file replaced; else the old file is as it was, the
+// result says why and `error` holds the log's words.
+StQvzSaveResult QvzSaveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Appends `bytes` to `path` (created when absent): all of them, or none. A write cut
 // short is undone by cutting the file back to the size it had, so no half record is

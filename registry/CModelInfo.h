@@ -20,6 +20,7 @@
 #include "catalog/CModelLabelInfo.h"
 #include "common/QvzFlatHash.h"
 #include "common/QvzSeams.h"
+#include "common/QvzWholeFile.h"
 #include "dante/layer/CDanteController.h"
 #include "facade/IQvzNetworkController.h"
 #include "protocol/engine/WinPcapRequestPolicy.h"
@@ -324,6 +325,9 @@ public:
     quint32 ReadLabelSettingFile();
     // 0, or 0x30000001 when the file cannot be written whole.
     quint32 SaveLabelSettingFile();
+    // The same save, and why it was refused (more rows than its reader takes, the disk):
+    // the labels in memory stay as they are either way.
+    StQvzSaveResult SaveLabelFile();
     unsigned RegistLabelSettingFileEvent(quint32 code);
     unsigned DeleteLabelSettingFileEvent();
     int ImportLabelSettingFile();

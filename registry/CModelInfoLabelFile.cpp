@@ -131,6 +131,11 @@ quint32 CModelInfo::SetLabelSettingFileVlanListSection(const QString &line, vlan
 
 quint32 CModelInfo::SaveLabelSettingFile()
 {
+    return SaveLabelFile() ? 0 : LabelSettingFile::kErrWrite;
+}
+
+StQvzSaveResult CModelInfo::SaveLabelFile()
+{
     // One save at a time: two savers never write the file together.
     QMutexLocker save(&m_saveMutex);
     QList<CModelLabelInfo> labels;
@@ -149,27 +154,39 @@ quint32 CModelInfo::SaveLabelSettingFile()
 
     // Never more than its reader takes: a file it would refuse whole is not written,
     // and the one there stays.
-    if (labelRows > kMaxLabelRows || bytes.count('\n') > kMaxLabelFileLines) {
-        qCDebug(lcRegistry) << "label-setting file not saved:" << labelRows << "label rows, more than its reader takes ("
-                            << kMaxLabelRows << ")";
-        return LabelSettingFile::kErrWrite;
+    const int lines = bytes.count('\n');
+    if (labelRows > kMaxLabelRows || lines > kMaxLabelFileLines) {
+        StQvzSaveResult refused;
+        refused.fault = EQvzSaveFault::kTooManyRows;
+        refused.path = LabelSettingFilePath();
+        refused.size = labelRows > kMaxLabelRows ? labelRows : lines;
+        refused.bound = labelRows > kMaxLabelRows ? kMaxLabelRows : kMaxLabelFileLines;
+        refused.detail = QStringLiteral("label-setting file not saved: %1 %2, more than its reader takes (%3)")
+                             .arg(refused.size)
+                             .arg(labelRows > kMaxLabelRows ? QStringLiteral("label rows") : QStringLiteral("lines"))
+                             .arg(refused.bound);
+        qCWarning(lcRegistry).noquote() << refused.detail;
+        return refused;
     }
     const QvzUserFile file(LabelSettingFilePath(), kMaxLabelFileBytes);
     // The rows a faulty file held beyond what was read would be lost with this save:
     // the file is kept aside first, once.
     // (A second name for the same bytes: nothing is read, whatever the file's size.)
     if (m_labelFileFaulty.exchange(false) && !file.keepAsBad()) {
-        qCDebug(lcRegistry) << "faulty label-setting file could not be kept aside; not written over";
+        qCWarning(lcRegistry) << "faulty label-setting file could not be kept aside; not written over";
         m_labelFileFaulty.store(true);
-        return LabelSettingFile::kErrWrite;
+        StQvzSaveResult refused;
+        refused.fault = EQvzSaveFault::kOther;
+        refused.path = file.path();
+        refused.detail = QStringLiteral("no copy of the faulty file could be kept as .bad; not written over");
+        return refused;
     }
 
     QString error;
-    if (!file.saveWhole(bytes, &error)) {
-        qCDebug(lcRegistry).noquote() << "label-setting file not saved:" << error;
-        return LabelSettingFile::kErrWrite;
-    }
-    return 0;
+    const StQvzSaveResult saved = file.saveWhole(bytes, &error);
+    if (!saved)
+        qCWarning(lcRegistry).noquote() << "label-setting file not saved:" << error;
+    return saved;
 }
 
 unsigned CModelInfo::RegistLabelSettingFileEvent(quint32 code)

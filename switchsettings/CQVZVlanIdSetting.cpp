@@ -4,6 +4,7 @@
 #include "SettingDialogLooks.h"
 
 #include "common/QvzLog.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -525,7 +526,9 @@ void CQVZVlanIdSetting::onSettingOkSlot()
     m_vlanList = tableEntries();
     QList<vlanData_t> registered = m_vlanList + m_keptPastTable;
     VlanRegistrationSortByRegistNum(registered);
-    m_host.ReadLabelSettingVlanList(&registered);
+    // A file that did not take the list says why; the list stays registered for this
+    // run all the same, and the next save of the labels writes it.
+    QvzShowSaveResult(this, windowTitle(), m_host.SaveRegisteredVlanList(&registered));
     close();
 }
 

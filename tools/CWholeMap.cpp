@@ -11,6 +11,7 @@
 #include "common/QvzLog.h"
 #include "common/QvzUserFile.h"
 #include "views/QvzPictureCache.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
@@ -630,14 +630,6 @@ QString PrintFileOf(QPrinter &printer)
     return printer.outputFileName();
 }
 
-// A name beside the file that no one can have made ready for us, so the printout never
-// writes through a link planted under it.
-QString PartialPrintPath(const QString &file)
-{
-    return file
-        + QStringLiteral(".%1.part").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-}
-
 } // namespace
 
 bool CWholeMap::IsWholePdf(const QString &path)
@@ -672,39 +664,45 @@ void CWholeMap::redrawPreview(QPrinter *printer)
 {
     if (!printer)
         return;
-    // A printout to a file is written beside it first and takes the file's name only
-    // when it is whole: a disk that fills up part-way leaves no cut map where the user
-    // looks for it, and an older map of that name stays as it was.
+    // A printout to a file is written to the whole-file writer's temporary beside it
+    // (recorded, so a print killed half-way leaves nothing after the next start) and
+    // takes the file's name only when it is whole: a disk that fills up part-way leaves no
+    // cut map where the user looks for it, and an older map of that name stays as it
+    // was. A link keeps pointing where it pointed; what stands at the path must be
+    // nothing yet or a regular file (a device, a FIFO or a folder there is refused).
     const QString target = PrintFileOf(*printer);
-    // A link keeps pointing where it pointed: the file it names is the one replaced.
-    const QFileInfo targetInfo(target);
-    const QString place = targetInfo.isSymLink() ? targetInfo.symLinkTarget() : target;
-    QString partial;
-    if (!target.isEmpty()) {
-        partial = PartialPrintPath(place);
-        printer->setOutputFileName(partial);
-    }
-    const EPaintResult result = PaintPages(printer);
-    if (!target.isEmpty())
-        printer->setOutputFileName(target);
-    if (result == EPaintResult::NotStarted) {
-        ShowNotStarted(*printer);
-        return;
-    }
     if (target.isEmpty()) {
-        if (result == EPaintResult::Failed)
+        const EPaintResult result = PaintPages(printer);
+        if (result == EPaintResult::NotStarted)
+            ShowNotStarted(*printer);
+        else if (result == EPaintResult::Failed)
             ShowPrintFailed(MESSAGE_PRINT_FAILED, printer->printerName());
         return;
     }
-    const bool whole = result == EPaintResult::Painted && IsWholePdf(partial);
-    if (whole) {
-        // The printout keeps the permissions of the map it replaces, as a saved file does.
-        if (QFileInfo::exists(place))
-            QFile::setPermissions(partial, QFileInfo(place).permissions());
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(place).constData()) == 0)
-            return;
+    bool painting = false;
+    bool whole = false;
+    EPaintResult result = EPaintResult::NotStarted;
+    const StQvzSaveResult saved =
+        QvzUserFile(target, std::numeric_limits<qint64>::max()).saveWrittenBy([&](const QString &temporary) {
+            painting = true;
+            printer->setOutputFileName(temporary);
+            result = PaintPages(printer);
+            printer->setOutputFileName(target);
+            whole = result == EPaintResult::Painted && IsWholePdf(temporary);
+            return whole;
+        });
+    if (saved)
+        return;
+    // What stands at the path is no file to replace (a device, a FIFO, a folder): the
+    // box says so, whether the printer ran or not.
+    if (StQvzSaveResult::TargetFault(target) != EQvzSaveFault::kNone) {
+        QvzShowSaveResult(this, windowTitle(), saved);
+        return;
     }
-    QFile::remove(partial);
+    if (!painting || result == EPaintResult::NotStarted) {
+        ShowNotStarted(*printer);
+        return;
+    }
     if (result != EPaintResult::FailureShown)
         ShowPrintFailed(whole ? MESSAGE_PRINT_FILE_NOT_WRITTEN : MESSAGE_PRINT_FILE_CUT, QDir::toNativeSeparators(target));
 }

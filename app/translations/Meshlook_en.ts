@@ -3295,6 +3295,57 @@ The update may not succeed. Start the update anyway?</translation>
     </message>
 </context>
 <context>
+    <name>QvzSaveResult</name>
+    <message>
+        <source>「%1」を保存できませんでした。%2 バイトになり、読み込める上限（%3 バイト）を超えます。</source>
+        <translation>%1 was not saved: it would take %2 bytes, more than it can be read back with (%3 bytes).</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。%2 行になり、読み込める上限（%3 行）を超えます。</source>
+        <translation>%1 was not saved: it would hold %2 rows, more than it can be read back with (%3 rows).</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。ディスクに空きがありません。</source>
+        <translation>%1 was not saved: the disk is full.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。書き込めるファイルサイズの上限を超えます。</source>
+        <translation>%1 was not saved: it would be larger than the file size limit allows.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。読み取り専用の場所です。</source>
+        <translation>%1 was not saved: the place is read-only.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。書き込む権限がありません。</source>
+        <translation>%1 was not saved: there is no permission to write it.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。フォルダーであり、ファイルではありません。</source>
+        <translation>%1 was not saved: it is a folder, not a file.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。FIFOであり、ファイルではありません。</source>
+        <translation>%1 was not saved: it is a FIFO, not a file.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。ソケットであり、ファイルではありません。</source>
+        <translation>%1 was not saved: it is a socket, not a file.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。デバイスであり、ファイルではありません。</source>
+        <translation>%1 was not saved: it is a device, not a file.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。フォルダーがありません。</source>
+        <translation>%1 was not saved: its folder does not exist.</translation>
+    </message>
+    <message>
+        <source>「%1」を保存できませんでした。%2</source>
+        <translation>%1 was not saved: %2</translation>
+    </message>
+</context>
+<context>
     <name>SlavesConfigApplyDialog</name>
     <message>
         <source>CONFIGのインポート</source>

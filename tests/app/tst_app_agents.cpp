@@ -20,6 +20,8 @@
 #include "common/QvzTiming.h"
 #include "network/CNetworkManager.h"
 #include "support/CutWrites.h"
+#include "support/FileKind.h"
+#include "support/RootTests.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -131,6 +133,8 @@ private slots:
     void searchKeys();
     void csvExport();
     void csvExportCancelledOrRefused();
+    void csvExportReplacesOnlyAFile_data();
+    void csvExportReplacesOnlyAFile();
     void csvExportCutShortKeepsTheOldFile();
     void csvConfirmationOffersRunAndCancel_data();
     void csvConfirmationOffersRunAndCancel();
@@ -1434,6 +1438,46 @@ void TestAppAgents::csvExportCancelledOrRefused()
     m_window->Form().toolButton_ExportCsv->click();
     QVERIFY(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")));
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+}
+
+void TestAppAgents::csvExportReplacesOnlyAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("a FIFO") << "fifo" << int(EQvzSaveFault::kFifo);
+    QTest::newRow("a socket") << "socket" << int(EQvzSaveFault::kSocket);
+    QTest::newRow("a device node") << "device" << int(EQvzSaveFault::kDevice);
+    QTest::newRow("a link to a device node") << "link to a device" << int(EQvzSaveFault::kDevice);
+    QTest::newRow("a folder") << "folder" << int(EQvzSaveFault::kFolder);
+}
+
+// The list exported to what is no file (or a link to one): refused with its kind in the
+// box, no completion box, and the node stays as it was.
+void TestAppAgents::csvExportReplacesOnlyAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, fault);
+    if (kind.contains(QLatin1String("device")) && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a device node is made by root only");
+    Build(2);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("agents.csv"));
+    QVERIFY(MakeFileKindAt(path, kind));
+    const QString node = kind.startsWith(QLatin1String("link ")) ? path + QStringLiteral(".node") : path;
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(node).constData(), &before), 0);
+    m_dialogs.log.clear();
+    m_dialogs.saveAnswers = QStringList{path};
+    m_window->Form().toolButton_ExportCsv->click();
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault(fault);
+    refused.path = path;
+    QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:Unable to open file:%1").arg(refused.userText()));
+    QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(node).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
 }
 
 // The list on a disk that takes all but the file's last byte: "Unable to open file" in

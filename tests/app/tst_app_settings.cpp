@@ -76,6 +76,8 @@ private slots:
     void readersTakeOnlyRegularFiles_data();
     void readersTakeOnlyRegularFiles();
     void filesAtTheirBoundAreRead();
+    void filesPastTheirBoundAreReadForTheirKeys_data();
+    void filesPastTheirBoundAreReadForTheirKeys();
     void fileCopyKeepsTheOldFileOnFailure();
     void fileCopyRefusesWhatItsReaderWould_data();
     void fileCopyRefusesWhatItsReaderWould();
@@ -321,14 +323,14 @@ void TestAppSettings::readersTakeOnlyRegularFiles_data()
     QTest::addColumn<QString>("kind"); // "fifo", "folder", or "sparse:<bytes>" (a group, then zeros)
     const QString vlan = QStringLiteral("vlan_setting.ini");
     const QString setting = QStringLiteral("setting.ini");
-    const QString overBound = QStringLiteral("sparse:%1").arg(kMaxSettingIniFileBytes + 1);
+    const QString overBound = QStringLiteral("sparse:%1").arg(kMaxSettingIniReadBytes + 1);
     const QString huge = QStringLiteral("sparse:%1").arg(1900LL << 20);
     QTest::newRow("vlan_setting.ini a FIFO") << vlan << "fifo";
     QTest::newRow("setting.ini a FIFO") << setting << "fifo";
     QTest::newRow("vlan_setting.ini a folder") << vlan << "folder";
     QTest::newRow("setting.ini a folder") << setting << "folder";
-    QTest::newRow("vlan_setting.ini one byte over its bound") << vlan << overBound;
-    QTest::newRow("setting.ini one byte over its bound") << setting << overBound;
+    QTest::newRow("vlan_setting.ini one byte over its read bound") << vlan << overBound;
+    QTest::newRow("setting.ini one byte over its read bound") << setting << overBound;
     QTest::newRow("vlan_setting.ini of 1.9 GiB") << vlan << huge;
     QTest::newRow("setting.ini of 1.9 GiB") << setting << huge;
 }
@@ -412,6 +414,48 @@ void TestAppSettings::filesAtTheirBoundAreRead()
     QCOMPARE(ReadVlanSettingFile(path, vlans), 0);
     QCOMPARE(VlanText(vlans), QStringLiteral("1:1:default 2:10:A"));
     QCOMPARE(QFileInfo(path).size(), kMaxSettingIniFileBytes);
+}
+
+void TestAppSettings::filesPastTheirBoundAreReadForTheirKeys_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("vlan_setting.ini one byte past its bound") << "vlan_setting.ini" << kMaxSettingIniFileBytes + 1;
+    QTest::newRow("setting.ini one byte past its bound") << "setting.ini" << kMaxSettingIniFileBytes + 1;
+    QTest::newRow("setting.ini at its read bound") << "setting.ini" << kMaxSettingIniReadBytes;
+}
+
+// A file past its bound (a person's comments) is read for the keys the program reads, as
+// the window's store is, and is left as it is.
+void TestAppSettings::filesPastTheirBoundAreReadForTheirKeys()
+{
+    QFETCH(QString, file);
+    QFETCH(qint64, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray padded = "[VLAN_LIST]\nVLAN2=\"10,A,2\"\n[FileTransfer]\nBundleSize=50\n";
+    while (padded.size() < size)
+        padded += "; " + QByteArray(int(qMin<qint64>(60, size - padded.size() - 3)), 'c') + "\n";
+    padded.truncate(int(size));
+    const QString path = dir.filePath(file);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(padded), qint64(padded.size()));
+    }
+    if (file == QLatin1String("vlan_setting.ini")) {
+        QList<vlanData_t> vlans;
+        QCOMPARE(ReadVlanSettingFile(path, vlans), 0);
+        QCOMPARE(VlanText(vlans), QStringLiteral("1:1:default 2:10:A"));
+    } else {
+        QMap<INI_KEYDEF_E, QString> values;
+        QCOMPARE(ReadSettingIniFile(path, values), 0);
+        QCOMPARE(values.value(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("50"));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), padded);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
 }
 
 void TestAppSettings::fileCopyKeepsTheOldFileOnFailure()

@@ -10,7 +10,11 @@
 #include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
+#include "support/CutWrites.h"
+#include "support/FileKind.h"
+#include "support/ModelStack.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -28,6 +32,11 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +130,38 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// A label file of `labels` rows as the program writes them.
+QByteArray LabelFileOf(int labels)
+{
+    QByteArray bytes("\xEF\xBB\xBF[FORMAT]\nTYPE = LANMAP_LABEL_KT\nVERSION = 1.3\n\n[USER_SETTING]\n");
+    bytes.reserve(labels * 110 + 100);
+    for (int i = 0; i < labels; ++i) {
+        bytes += QByteArray::number(0x020000000000LL + i, 16).rightJustified(12, '0') + " = \"Label "
+            + QByteArray::number(i) + "\", \"\", \"Example Networks\", \"Model\", on, \"\", off, off, \"\", \"-\", \"-\"\n";
+    }
+    return bytes + "\n[VLAN_LIST]\n\n";
+}
+
+// A folder made read-only for as long as it lives: a read-only bind mount of itself.
+class CReadOnlyFolder
+{
+public:
+    explicit CReadOnlyFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
+    {
+        m_set = ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) == 0;
+        m_set = m_set
+            && ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    ~CReadOnlyFolder() { ::umount2(m_folder.constData(), MNT_DETACH); }
+    CReadOnlyFolder(const CReadOnlyFolder &) = delete;
+    CReadOnlyFolder &operator=(const CReadOnlyFolder &) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    QByteArray m_folder;
+    bool m_set = false;
+};
+
 // What the window does when the system reports a changed network configuration.
 void Refresh(QVZmonitor &window)
 {
@@ -154,6 +195,9 @@ private slots:
     void filesTheReaderRefusesAreNotBroughtIn();
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
+    void vlanRegistrationRefusedSaysWhy();
+    void userSavesRefusedSayWhy_data();
+    void userSavesRefusedSayWhy();
     void snapshotFromTheCommandLine_data();
     void snapshotFromTheCommandLine();
     void savedInterfaceChosen_data();
@@ -590,6 +634,124 @@ void TestAppWindow::vlanRegistrationSavesOnOk()
     shown.first()->Form().settingCancel->click();
     QTRY_VERIFY(window->findChildren<CQVZVlanIdSetting *>().isEmpty());
     QCOMPARE(window->VlanList().size(), 2);
+}
+
+// OK in VLAN registration with more labels than the label file's reader takes: the save
+// is refused, a box says why, and the list the user made stays registered.
+void TestAppWindow::vlanRegistrationRefusedSaysWhy()
+{
+    StModelStack stack;
+    auto window = Build([&stack](StQvzMonitorOptions &options) { options.registry = stack.registry.get(); });
+    // The window's start has read the stored files: the label file at its row bound is
+    // read now.
+    const QString path = CModelInfo::LabelSettingFilePath();
+    WriteFile(path, LabelFileOf(kMaxLabelRows));
+    QCOMPARE(stack.registry->ReadLabelSettingFile(), 0u);
+    QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows);
+    // The switch in view takes a row of its own.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+    stack.registry->ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
+    QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
+    const QByteArray before = ReadFile(path);
+
+    m_dialogs.onExec = [](QDialog *dialog) {
+        auto *registration = qobject_cast<CQVZVlanIdSetting *>(dialog);
+        QVERIFY(registration);
+        registration->Form().settingAdd->click();
+        registration->Form().settingOK->click();
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+    window->Form().actionVlanIdSetting->trigger();
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault::kTooManyRows;
+    refused.path = path;
+    refused.size = kMaxLabelRows + 1;
+    refused.bound = kMaxLabelRows;
+    QCOMPARE(m_dialogs.log.size(), 2);
+    QVERIFY2(m_dialogs.log.at(1).startsWith(QStringLiteral("box:2:")), qPrintable(m_dialogs.log.at(1)));
+    QVERIFY2(m_dialogs.log.at(1).endsWith(QLatin1Char(':') + refused.userText()), qPrintable(m_dialogs.log.at(1)));
+    QVERIFY2(refused.userText().contains(QStringLiteral("200001")), qPrintable(refused.userText()));
+    QCOMPARE(window->VlanList().size(), 2);
+    QCOMPARE(window->VlanList().at(1).vlanId, 101);
+    QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
+    QCOMPARE(ReadFile(path), before);
+    window.reset();
+}
+
+void TestAppWindow::userSavesRefusedSayWhy_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("place"); // what stands at the path chosen, or what the disk does
+    QTest::addColumn<int>("fault");
+    for (const char *action : {"actionExport", "actionSaveAs"}) {
+        QTest::addRow("%s: a full disk", action) << action << "full" << int(EQvzSaveFault::kNoSpace);
+        QTest::addRow("%s: a file-size limit", action) << action << "limit" << int(EQvzSaveFault::kSizeLimit);
+        QTest::addRow("%s: a read-only folder", action) << action << "read-only" << int(EQvzSaveFault::kReadOnly);
+        QTest::addRow("%s: a FIFO", action) << action << "fifo" << int(EQvzSaveFault::kFifo);
+        QTest::addRow("%s: a socket", action) << action << "socket" << int(EQvzSaveFault::kSocket);
+        QTest::addRow("%s: a device node", action) << action << "device" << int(EQvzSaveFault::kDevice);
+        QTest::addRow("%s: a link to a device node", action) << action << "link to a device"
+                                                             << int(EQvzSaveFault::kDevice);
+        QTest::addRow("%s: a folder", action) << action << "folder" << int(EQvzSaveFault::kFolder);
+    }
+}
+
+// A save to a file the user chose that does not reach it says why in a box, and what
+// stands there stays as it was: no success, no file in a node's place.
+void TestAppWindow::userSavesRefusedSayWhy()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, place);
+    QFETCH(int, fault);
+    if ((place == QLatin1String("read-only") || place.contains(QLatin1String("device"))) && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount and a device node are made by root");
+    const bool labels = action == QLatin1String("actionExport");
+    WriteFile(DataPath(QStringLiteral("label_setting.nml")), kLabelFile);
+    WriteFile(DataPath(QStringLiteral("snapshot.nms")), kSnapshotFile);
+    auto window = Build();
+    const QString folder = m_home.filePath(QStringLiteral("chosen"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + (labels ? QStringLiteral("/out.nml") : QStringLiteral("/out.nms"));
+    const bool node = place != QLatin1String("full") && place != QLatin1String("limit") && place != QLatin1String("read-only");
+    if (node)
+        QVERIFY(MakeFileKindAt(target, place));
+    else
+        WriteFile(target, "keep");
+    const QString shown = place == QLatin1String("link to a device") ? target + QStringLiteral(".node") : target;
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(shown).constData(), &before), 0);
+
+    m_dialogs.paths = QStringList{target};
+    {
+        std::unique_ptr<CDiskFull> full;
+        std::unique_ptr<CFileSizeLimit> limit;
+        std::unique_ptr<CReadOnlyFolder> readOnly;
+        if (place == QLatin1String("full"))
+            full = std::make_unique<CDiskFull>(0);
+        if (place == QLatin1String("limit")) {
+            limit = std::make_unique<CFileSizeLimit>(8);
+            QVERIFY(limit->IsSet());
+        }
+        if (place == QLatin1String("read-only")) {
+            readOnly = std::make_unique<CReadOnlyFolder>(folder);
+            QVERIFY(readOnly->IsSet());
+        }
+        QAction *command = window->findChild<QAction *>(action);
+        QVERIFY(command);
+        command->trigger();
+    }
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault(fault);
+    refused.path = target;
+    QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:%1").arg(refused.userText()));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(shown).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    if (!node)
+        QCOMPARE(ReadFile(target), QByteArray("keep"));
+    QDir(folder).removeRecursively();
 }
 
 void TestAppWindow::monitoringDialogAppliesOnlyOnAccept()

@@ -6,6 +6,7 @@
 // QSettings then keeps the old file.
 
 #include "common/QvzIniFormat.h"
+#include "common/QvzIniStore.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/VariantStreamTrap.h"
@@ -112,6 +113,8 @@ private slots:
     void shortWriteIsRefused();
     void saveCutByTheSizeLimitKeepsTheOldFile_data();
     void saveCutByTheSizeLimitKeepsTheOldFile();
+    void noLineLostAtWriteBack_data();
+    void noLineLostAtWriteBack();
 
 private:
     QTemporaryDir m_dir;
@@ -437,6 +440,49 @@ void TestCommonIniFormat::saveCutByTheSizeLimitKeepsTheOldFile()
     const QStringList left = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : left)
         QVERIFY2(!name.startsWith(QFileInfo(path).fileName() + QLatin1Char('.')), qPrintable(name));
+}
+
+void TestCommonIniFormat::noLineLostAtWriteBack_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("key"); // a key the save keeps with its value; empty: none
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("keptAsBad");
+    QTest::newRow("a section name holding a NUL: its key kept")
+        << QByteArray("[General]\nown=1\n[\0General]\nk=v\n", 31) << QStringLiteral("\0General/k") << "v"
+        << false;
+    QTest::newRow("a key holding a NUL: kept whole") << QByteArray("[General]\nown=1\nk\0x=v\0w\n", 25)
+                                                    << QStringLiteral("k\0x") << QStringLiteral("v\0w") << false;
+    QTest::newRow("a key under an empty section: the file kept as .bad")
+        << QByteArray("[General]\nown=1\n[]\ne=1\n") << QString() << QString() << true;
+    QTest::newRow("a doubled slash: the file kept as .bad")
+        << QByteArray("[General]\nown=1\n[g]\nb\\\\c=2\n") << QString() << QString() << true;
+}
+
+// A save of a store writes back every line it read: a line it cannot keep is never lost
+// without a word, the file is kept whole as ".bad" before it and the log says so.
+void TestCommonIniFormat::noLineLostAtWriteBack()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, keptAsBad);
+    const QString path = NewPath();
+    QVERIFY(WriteFile(path, file));
+    if (keptAsBad)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("holds lines no key is read from")));
+    QvzIniStore store(path, 64 * 1024);
+    QCOMPARE(store.load(), 0);
+    store.setValue(QStringLiteral("own"), QStringLiteral("2"));
+    QVERIFY(store.sync());
+    QvzIniStore again(path, 64 * 1024);
+    QCOMPARE(again.load(), 0);
+    QCOMPARE(again.value(QStringLiteral("own")).toString(), QStringLiteral("2"));
+    if (!key.isEmpty())
+        QCOMPARE(again.value(key).toString(), value);
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral(".bad")), keptAsBad);
+    if (keptAsBad)
+        QCOMPARE(ReadFile(path + QStringLiteral(".bad")), file);
 }
 
 QTEST_MAIN(TestCommonIniFormat)

@@ -307,7 +307,7 @@ void TestCommonSavedFiles::keptCopyOfALinkIsItsBytes()
     QVERIFY(QvzKeepFileAsBad(path));
     const QString bad = path + QStringLiteral(".bad");
     QVERIFY2(!QFileInfo(bad).isSymLink(), qPrintable(QFileInfo(bad).symLinkTarget()));
-    QVERIFY(wholeFileSave ? QvzSaveWholeFile(path, "[General]\n") : Save(path, "[General]\n"));
+    QVERIFY(wholeFileSave ? bool(QvzSaveWholeFile(path, "[General]\n")) : Save(path, "[General]\n"));
     QVERIFY(QFileInfo(path).isSymLink());
     QCOMPARE(ReadAll(real), QByteArray("[General]\n"));
     QCOMPARE(ReadAll(bad), QByteArray("[General]\nvalue=@Variant(garbled)\n"));

@@ -6,12 +6,17 @@
 
 #include "common/QvzWholeFile.h"
 #include "support/CutWrites.h"
+#include "support/FileKind.h"
+#include "support/RootTests.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,8 @@ private slots:
     void cutAppend_data();
     void cutAppend();
     void wholeSaveKeepsPermissionsAndLinks();
+    void replacesOnlyAFile_data();
+    void replacesOnlyAFile();
 };
 
 void TestCommonWholeFile::cutSave_data()
@@ -87,7 +94,7 @@ void TestCommonWholeFile::cutSave()
     {
         const auto cut = CutAfter(how, size - 1);
         QVERIFY(cut->IsSet());
-        saved = QvzSaveWholeFile(path, bytes, &error);
+        saved = bool(QvzSaveWholeFile(path, bytes, &error));
         // The same through the streaming form, in pieces as a copy writes.
         QvzWholeFile file(path);
         streamed = file.open();
@@ -151,6 +158,49 @@ void TestCommonWholeFile::wholeSaveKeepsPermissionsAndLinks()
     QCOMPARE(CutWritesReadAll(real), QByteArray("new"));
     QCOMPARE(QFile::permissions(real) & 0x0777,
              QFileDevice::Permissions(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup) & 0x0777);
+}
+
+// A save replaces a file or makes one; anything else at the path (or named by a link
+// there) is refused with its kind, and stays as it was: never a regular file in a
+// device's place.
+void TestCommonWholeFile::replacesOnlyAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("a FIFO") << "fifo" << int(EQvzSaveFault::kFifo);
+    QTest::newRow("a socket") << "socket" << int(EQvzSaveFault::kSocket);
+    QTest::newRow("a device node") << "device" << int(EQvzSaveFault::kDevice);
+    QTest::newRow("a folder") << "folder" << int(EQvzSaveFault::kFolder);
+    QTest::newRow("a link to a device node") << "link to a device" << int(EQvzSaveFault::kDevice);
+    QTest::newRow("a link to a FIFO") << "link to a fifo" << int(EQvzSaveFault::kFifo);
+    QTest::newRow("a link to a folder") << "link to a folder" << int(EQvzSaveFault::kFolder);
+}
+
+void TestCommonWholeFile::replacesOnlyAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, fault);
+    if (kind.contains(QLatin1String("device")) && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a device node is made by root only");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    QVERIFY(MakeFileKindAt(path, kind));
+    const QString node = kind.startsWith(QLatin1String("link ")) ? path + QStringLiteral(".node") : path;
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(node).constData(), &before), 0);
+    const QStringList entries = Entries(dir.path());
+
+    const StQvzSaveResult saved = QvzSaveWholeFile(path, "new");
+    QVERIFY(!saved);
+    QCOMPARE(int(saved.fault), fault);
+    QCOMPARE(saved.path, path);
+    QVERIFY2(saved.userText().contains(path), qPrintable(saved.userText()));
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(node).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+    QCOMPARE(Entries(dir.path()), entries);
 }
 
 QTEST_GUILESS_MAIN(TestCommonWholeFile)

@@ -73,6 +73,11 @@ public:
     {
         return FakeSettingsWindowHost::ReadLabelSettingVlanList(list);
     }
+    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list) override
+    {
+        FakeSettingsWindowHost::ReadLabelSettingVlanList(list);
+        return StQvzSaveResult::Saved(QString());
+    }
 };
 
 // What the switch holds before the window opens.

@@ -22,11 +22,11 @@ public:
     QList<QList<vlanData_t>> saves;
 
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { *out = list; }
-    int ReadLabelSettingVlanList(QList<vlanData_t> *replacement) override
+    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *replacement) override
     {
         saves.append(*replacement);
         list = *replacement;
-        return 0;
+        return StQvzSaveResult::Saved(QString());
     }
 };
 

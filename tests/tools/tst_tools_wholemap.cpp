@@ -8,6 +8,8 @@
 #include "support/FileSizeLimit.h"
 #include "support/PictureFixtures.h"
 
+#include "common/QvzSavedFiles.h"
+#include "common/QvzWholeFile.h"
 #include "tools/CWholeMap.h"
 #include "tools/WholeMapRules.h"
 #include "views/QvzUserDialogs.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -985,6 +988,66 @@ private slots:
             shown.show();
             QVERIFY(shown.grab().save(ArtefactPath(QStringLiteral("print_cut"))));
         }
+    }
+
+    // A printout killed half-way (here by a file-size limit whose signal ends the
+    // process, as a kill would) leaves its temporary in the record of temporaries: the
+    // next start removes it, and nothing of the print is left beside the map.
+    void printKilledLeavesNothingAfterTheNextStart()
+    {
+        QTemporaryDir data;
+        QTemporaryDir out;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MESHLOOK_TEST_PRINT_RECORD"), data.path());
+        env.insert(QStringLiteral("MESHLOOK_TEST_PRINT_TO"), out.filePath(QStringLiteral("map.pdf")));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("printKilledHalfWay")});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(!QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty(),
+                 "the killed print left nothing to clear");
+
+        // The next start.
+        QvzRemoveSaveLeftovers(data.path());
+        QvzStartStagingRecord(QString());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    }
+    // The child of the test above: a print of a tall map under a size limit it dies of.
+    void printKilledHalfWay()
+    {
+        const QString record = qEnvironmentVariable("MESHLOOK_TEST_PRINT_RECORD");
+        const QString pdf = qEnvironmentVariable("MESHLOOK_TEST_PRINT_TO");
+        if (record.isEmpty() || pdf.isEmpty())
+            QSKIP("run by printKilledLeavesNothingAfterTheNextStart");
+        FakeToolsHost host;
+        BuildFixture(host);
+        for (int i = 0; i < 40; ++i) {
+            FakeToolsHost::Device term;
+            term.ipAddress = QStringLiteral("192.168.2.%1").arg(i + 1);
+            host.SetDevice(Mac(0x7f, i), term);
+            host.AddRow(Mac(0x5c, 1), 10 + i, Mac(0x7f, i));
+        }
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 0);
+        // As the window does at start: the record is kept in the data folder.
+        QvzRemoveSaveLeftovers(record);
+        QPrinter printer(QPrinter::HighResolution);
+        map.PaperSizeSpecific(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        struct sigaction deadly {};
+        deadly.sa_handler = SIG_DFL;
+        sigemptyset(&deadly.sa_mask);
+        QCOMPARE(sigaction(SIGXFSZ, &deadly, nullptr), 0);
+        rlimit limit {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = 8192;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        map.redrawPreview(&printer);
+        QFAIL("the print was not cut");
     }
 
     // A file name that is a link: the link stays, the file it points to gets the map.

@@ -70,8 +70,9 @@ const StAllowed kAllowed[] = {
     {"common/QvzFolders.cpp", ".", "the logs a step keeps, each record appended whole"},
     {"common/QvzLog.cpp", ".", "the program's own log file, each line appended whole"},
     // One named thing each.
-    {"tools/CWholeMap.cpp", R"(^QPrinter::setOutputFileName\(|^rename$)",
-     "the PDF printer's checked path: Qt's printer writes its own file, beside the map and renamed over it when whole"},
+    {"tools/CWholeMap.cpp", R"(^QPrinter::setOutputFileName\()",
+     "the PDF printer's path: Qt's printer writes the face's recorded temporary, which the face puts in the map's "
+     "place when whole"},
     {"views/PingRunner.cpp", R"(^QProcess::setStandardOutputFile\()", "ping's output thrown away into the null device"},
     {"views/QvzPictureReader.cpp", R"(^QFile::(setFileName\(|open\())",
      "a picture of the program's own, a Qt resource (\":/\") compiled in: no file; every other path it "
