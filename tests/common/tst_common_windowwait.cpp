@@ -10,6 +10,7 @@
 #include "common/QvzWorkerPool.h"
 #include "common/QvzWorkerThread.h"
 #include "support/WindowGap.h"
+#include "support/WindowWaitReports.h"
 
 #include <atomic>
 #include <functional>
@@ -149,6 +150,7 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
     QFETCH(bool, fromWorkerThread);
     QFETCH(bool, ending);
     QFETCH(int, reported);
+    const CExpectedWindowWaits counted;
     QvzWindowWait::SetProgramEnding(ending);
     if (reported)
         QTest::ignoreMessage(QtWarningMsg,

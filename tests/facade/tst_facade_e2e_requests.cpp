@@ -15,6 +15,7 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -56,6 +57,8 @@ QJsonArray LearnedMacs(int n)
 class TestFacadeE2eRequests : public QObject
 {
     Q_OBJECT
+    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
+    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -13,6 +13,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
+#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -116,6 +117,8 @@ Q_DECLARE_METATYPE(FacadeCall)
 class TestFacadeRequests : public QObject
 {
     Q_OBJECT
+    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
+    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

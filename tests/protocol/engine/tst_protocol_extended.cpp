@@ -11,6 +11,7 @@
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/engine/WinPcapExtendedParsers.h"
+#include "support/WindowWaitReports.h"
 
 #include <functional>
 #include <memory>
@@ -196,6 +197,8 @@ QByteArray IntsBytes(std::initializer_list<qint64> list)
 class TestProtocolExtended : public QObject
 {
     Q_OBJECT
+    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
+    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -17,6 +17,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
+#include "support/WindowWaitReports.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -158,6 +159,8 @@ bool RunIp(const QStringList &arguments)
 class TestProtocolCaptureEdges : public QObject
 {
     Q_OBJECT
+    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
+    const CWorkerStandIn m_standIn;
 
 private slots:
     void init();

@@ -16,6 +16,7 @@
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "support/FakeWinPcap.h"
+#include "support/WindowWaitReports.h"
 
 #include <atomic>
 #include <chrono>
@@ -104,6 +105,8 @@ struct Joined {
 class TestProtocolReopenWaits : public QObject
 {
     Q_OBJECT
+    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
+    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();
