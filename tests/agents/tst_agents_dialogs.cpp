@@ -1039,8 +1039,9 @@ void TestAgentsDialogs::chosenFileReadLeavesTheWindowAnswering()
     QTRY_COMPARE_WITH_TIMEOUT(g_heldRead.entered.load(), 1, 10000);
     bool answered = false;
     QTimer::singleShot(0, dialog, [&] { answered = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, int(kWindowGapMs));
-    QVERIFY2(gap.Longest() < kWindowGapMs, qPrintable(QStringLiteral("the window stood still %1 ms").arg(gap.Longest())));
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    const QStringList heldUp = gap.HeldUp();
+    QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(g_heldRead.left.load(), 0);
     QVERIFY(!g_heldRead.onWindowThread.load());
     QVERIFY(!select->isEnabled());
