@@ -66,6 +66,8 @@ constexpr int kBase[] = {
     30000, // ActivationReadLimit
     // The agent view
     250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
+    // The main window's views
+    250,   // ViewRedraw: a burst of facts is drawn a few times a second, not once a fact
 };
 // One value for every entry, in the order of the names: an entry added to one list
 // and not the other would shift every value after it.
