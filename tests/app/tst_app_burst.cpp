@@ -168,6 +168,9 @@ void TestAppBurst::aBurstCostsEachViewOneRedrawAnInterval()
             last = window->ViewRedraws(view);
             quiet.restart();
         }
+        // Drawn more often than once an interval: no need to watch the rest.
+        if (last - before > clock.elapsed() / interval + 2)
+            break;
     }
     const qint64 drawnMs = clock.elapsed() - quiet.elapsed();
     const int redraws = last - before;
