@@ -76,8 +76,11 @@ int QVZmonitor::VisibleTopLevelWindows() const
 void QVZmonitor::ConnectViewNotices()
 {
     for (int view = 0; view < VIEW_COUNT; ++view) {
+        // The tree was always drawn from a queued notice; the other views are drawn in
+        // place for a notice of this thread, as their slots were called.
         m_viewRedraws[view] = new CQvzViewRedraw(
-            QvzTiming::ViewRedraw, [this, view](unsigned what) { RedrawView(static_cast<EView>(view), what); }, this);
+            QvzTiming::ViewRedraw, [this, view](unsigned what) { RedrawView(static_cast<EView>(view), what); }, this,
+            view != VIEW_TREE);
     }
     // Direct: the notice only marks its view (from whichever thread tells it); the
     // redraw runs on this thread, once for all the notices of its interval.

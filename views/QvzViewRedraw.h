@@ -13,7 +13,9 @@
 // notices it serves.
 //
 // Ask may be called from any thread, any number of times; the redraw runs on the
-// thread of the object (the GUI thread), never inside Ask.
+// thread of the object (the GUI thread). A view drawn in place (inPlace) is drawn
+// inside an Ask made on that thread when its interval has passed, as a call of its
+// redraw would draw it; any other Ask only marks the view.
 
 #include "common/QvzTiming.h"
 
@@ -30,7 +32,8 @@ class CQvzViewRedraw : public QObject
 
 public:
     // redraw is given the OR of the bits the notices it serves were asked with.
-    CQvzViewRedraw(QvzTiming::Id interval, std::function<void(unsigned)> redraw, QObject *parent = nullptr);
+    CQvzViewRedraw(QvzTiming::Id interval, std::function<void(unsigned)> redraw, QObject *parent = nullptr,
+                   bool inPlace = false);
 
     // Any thread: the view is to be drawn again; `what` tells the redraw what changed.
     void Ask(unsigned what = 1);
@@ -40,8 +43,12 @@ public:
 private:
     void Arrived();
     void Run();
+    // Milliseconds until the interval since the last redraw has passed (0 or less: it has).
+    qint64 Left() const;
+    bool Due() const { return Left() <= 0; }
 
     const QvzTiming::Id m_interval;
+    const bool m_inPlace;
     std::function<void(unsigned)> m_redraw;
     std::atomic<unsigned> m_asked{0};
     std::atomic<bool> m_posted{false};
