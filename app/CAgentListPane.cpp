@@ -19,6 +19,7 @@
 #include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
 #include "views/CPingExecuteThread.h"
+#include "views/QvzViewRedraw.h"
 #include "views/QvzUserDialogs.h"
 #include "views/SortTableItems.h"
 #include "views/ViewShared.h"
@@ -226,9 +227,7 @@ CAgentListPane::CAgentListPane(Ui::QVZmonitorClass &form, IAgentListPaneHost &ho
         table->viewport()->installEventFilter(this);
     }
     m_switchedTab = ui.tabWidget_Slaves->currentIndex();
-    m_factsTimer = new QTimer(this);
-    m_factsTimer->setSingleShot(true);
-    connect(m_factsTimer, &QTimer::timeout, this, &CAgentListPane::DrawFactsInView);
+    m_facts = new CQvzViewRedraw(QvzTiming::AgentFactsRedraw, [this](unsigned) { DrawFactsInView(); }, this);
     // A large picture is decoded off this thread: the cells that show it take it once
     // it is there.
     if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
@@ -1088,8 +1087,7 @@ void CAgentListPane::RefreshAfterTree()
 
 void CAgentListPane::RegistryFactsChanged()
 {
-    if (!m_factsTimer->isActive())
-        m_factsTimer->start(QvzTiming::Ms(QvzTiming::AgentFactsRedraw));
+    m_facts->Ask();
 }
 
 void CAgentListPane::DrawFactsInView()

@@ -34,6 +34,7 @@ class IQvzUserDialogs;
 class QEvent;
 class QTableWidget;
 class QTableWidgetItem;
+class CQvzViewRedraw;
 class QTimer;
 class QWidget;
 struct _PingThreadInfo;
@@ -104,9 +105,10 @@ public:
     // After a redraw of the tree: the list rebuilt, and each table drawn at once when
     // it is in view, else when it comes into view, from the model of that moment.
     void RefreshAfterTree();
-    // The registry learned a fact the agent list shows (a name, a firmware revision):
-    // the list is rebuilt and the tables in view drawn again, once for all the facts
-    // learned within AgentFactsRedraw; tables out of view wait for their view.
+    // Any thread. The registry learned a fact the agent list shows (a name, a firmware
+    // revision): the list is rebuilt and the tables in view drawn again, at most once
+    // an AgentFactsRedraw for all the facts learned meanwhile; tables out of view wait
+    // for their view.
     void RegistryFactsChanged();
     // The agent list's rebuilds from the tree and the registry so far.
     int ListRebuilds() const { return m_rebuilds; }
@@ -230,7 +232,7 @@ private:
     // The marks of the list a rebuild replaces, by MAC; used inside one rebuild only.
     QMap<QByteArray, bool> m_fwupMarks;
     QMap<QByteArray, bool> m_configMarks;
-    QTimer *m_factsTimer = nullptr;
+    CQvzViewRedraw *m_facts = nullptr;
     int m_rebuilds = 0;
     // The tab the last tab switch drew; a tab coming into view before its switch is
     // drawn by the switch, right after.

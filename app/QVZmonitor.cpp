@@ -194,22 +194,10 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     InitList_Slaves_FwUp();
     InitList_Slaves_Config();
 
-    connect(this, &QVZmonitor::NotifyDetailDevInfoUpdate, this, &QVZmonitor::updateDetailDevInfo);
-    connect(this, &QVZmonitor::NotifyNetworkStateUpdate, this, &QVZmonitor::updateNetworkState, Qt::QueuedConnection);
-    connect(this, &QVZmonitor::NotifyConnectPortInfoUpdate, this, &QVZmonitor::updateConnectPortInfo);
-    connect(this, &QVZmonitor::NotifyDANTEInfoUpdate, this, &QVZmonitor::updateDANTEInfo);
-    connect(this, &QVZmonitor::NotifyDanteClockStatus, this, &QVZmonitor::UpdateDanteClockStatus);
-    connect(this, &QVZmonitor::NotifyWirelessAPInfoUpdate, this, &QVZmonitor::updateWirelessAPInfo);
+    ConnectViewNotices();
     connect(this, &QVZmonitor::NotifyConnectDeviceDetailInfoGetComplete, this,
             &QVZmonitor::completeConnectDeviceDetailInfoGet);
     connect(this, &QVZmonitor::NotifySnapshotFileSaveComplete, this, &QVZmonitor::completeSnapshotFileSave);
-    if (m_messageArea) {
-        connect(this, &QVZmonitor::NotifyNotifyMessageDispRequest, m_messageArea,
-                &CMessageArea::requestNotifyMessageDisp);
-        connect(this, &QVZmonitor::NotifyHistoryMessageDispRequest, m_messageArea,
-                &CMessageArea::requestHistoryMessageDisp);
-    }
-    connect(this, &QVZmonitor::NotifyListUpdateRequest, this, &QVZmonitor::requestListUpdate);
     connect(this, &QVZmonitor::NotifyIpAddrTebleUpdate, this, &QVZmonitor::updateIpAddrDisp);
     connect(this, &QVZmonitor::RequestConfirmExecutionThreadInfChange, this,
             &QVZmonitor::requestConfirmExecutionThreadInfChange);

@@ -73,6 +73,7 @@
 #include "views/CPingExecuteThread.h"
 #include "views/PoePause.h"
 #include "views/QvzTestHooks.h"
+#include "views/QvzViewRedraw.h"
 #include "views/TreeRules.h"
 #include "views/DeviceListRules.h"
 #include "common/CStringResorceCommon.h"
@@ -446,6 +447,28 @@ public:
     int ProcUnknownQVZSeries(const QString &text) { return m_treePane->ProcUnknownQVZSeries(text); }
     int CurrentListRow() const { return m_listPane->CurrentListRow(); }
     int CurrentListColumn() const { return m_listPane->CurrentListColumn(); }
+
+public:
+    // The views the model's notices redraw. Every notice reaches its view through that
+    // view's CQvzViewRedraw (views/QvzViewRedraw.h): a burst of any size costs each
+    // view one redraw an interval (app/QVZmonitorViews.cpp).
+    enum EView { VIEW_TREE, VIEW_LIST, VIEW_DETAIL, VIEW_PANEL, VIEW_DANTE, VIEW_EVENTS, VIEW_COUNT };
+    // What a view's notice asks; the redraw serves the OR of those it gathered.
+    enum EViewWhat : unsigned {
+        WHAT_TREE_NETWORK = 1, WHAT_TREE_CLOCK = 2,             // the tree
+        WHAT_PANEL_PORTS = 1, WHAT_PANEL_WIRELESS = 2,          // the front panel
+        WHAT_EVENTS_CAUTIONS = 1, WHAT_EVENTS_HISTORY = 2,      // the event list
+    };
+    // The redraws a view made for notices so far.
+    int ViewRedraws(EView view) const { return m_viewRedrawCount[view]; }
+
+private:
+    // Connects the window's notices to their views.
+    void ConnectViewNotices();
+    // The redraw of a view for the notices it gathered.
+    void RedrawView(EView view, unsigned what);
+    CQvzViewRedraw *m_viewRedraws[VIEW_COUNT] = {};
+    int m_viewRedrawCount[VIEW_COUNT] = {};
 
 public slots:
     void updateNetworkState() { m_treePane->updateNetworkState(); }
@@ -1047,7 +1070,6 @@ private:
         QList<QByteArray> filled;
     } m_otherSwitchesFill;
     std::atomic<int> m_dispStatus{0}; // written on the GUI thread, read by the registry's workers
-    std::atomic<bool> m_agentFactsPosted{false}; // a call to the agent view waits on the GUI thread
 
     // ---- The settings' host (the rest it asks is answered above) ----
     void RestartPoePauseTimers() override { m_keepAlivePane->RestartPoePauseTimers(); }
@@ -1189,8 +1211,8 @@ public:
     void SetSlavesInfoList(QString caller, unsigned line, QList<_SlavesInfo> *in) override;
     int UpdateSlavesInfo() { return m_agentPane->UpdateSlavesInfo(); }
     int AgentListRebuilds() const { return m_agentPane->ListRebuilds(); }
-    // From any thread: the agent view is told on the GUI thread, one call waiting at a
-    // time however fast the registry learns (app/QVZmonitorAgents.cpp).
+    // From any thread: the agent view draws the facts of any number of notices at most
+    // once an interval, as every view does (app/QVZmonitorAgents.cpp).
     void NotifyAgentFactsChange() override;
     void SearchBaseDevice(QList<SlavesInfo> *list) { m_agentPane->SearchBaseDevice(list); }
     void CreateDispListSlaves(QList<SlavesInfo> *list, QByteArray mac, eNetWorkStatus status, QString route)

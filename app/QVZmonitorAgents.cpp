@@ -24,15 +24,7 @@ QWidget *QVZmonitor::AddSlavesChkBoxCell(QByteArray mac, QWidget *table, _SLAVES
 
 void QVZmonitor::NotifyAgentFactsChange()
 {
-    if (m_agentFactsPosted.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_agentFactsPosted = false;
-            m_agentPane->RegistryFactsChanged();
-        },
-        Qt::QueuedConnection);
+    m_agentPane->RegistryFactsChanged();
 }
 
 void QVZmonitor::SetDispSettingSlavesItem(bool *flags)

@@ -70,3 +70,73 @@ int QVZmonitor::VisibleTopLevelWindows() const
         shown += widget->isWindow() && widget->isVisible();
     return shown;
 }
+
+// ---- The notices of the model and their views ----
+
+void QVZmonitor::ConnectViewNotices()
+{
+    for (int view = 0; view < VIEW_COUNT; ++view) {
+        // The tree was always drawn from a queued notice; the other views are drawn in
+        // place for a notice of this thread, as their slots were called.
+        m_viewRedraws[view] = new CQvzViewRedraw(
+            QvzTiming::ViewRedraw, [this, view](unsigned what) { RedrawView(static_cast<EView>(view), what); }, this,
+            view != VIEW_TREE);
+    }
+    // Direct: the notice only marks its view (from whichever thread tells it); the
+    // redraw runs on this thread, once for all the notices of its interval.
+    const auto ask = [this](EView view, unsigned what) {
+        return [redraw = m_viewRedraws[view], what] { redraw->Ask(what); };
+    };
+    connect(this, &QVZmonitor::NotifyNetworkStateUpdate, this, ask(VIEW_TREE, WHAT_TREE_NETWORK), Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyDanteClockStatus, this, ask(VIEW_TREE, WHAT_TREE_CLOCK), Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyListUpdateRequest, this, ask(VIEW_LIST, 1), Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyDetailDevInfoUpdate, this, ask(VIEW_DETAIL, 1), Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyConnectPortInfoUpdate, this, ask(VIEW_PANEL, WHAT_PANEL_PORTS),
+            Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyWirelessAPInfoUpdate, this, ask(VIEW_PANEL, WHAT_PANEL_WIRELESS),
+            Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyDANTEInfoUpdate, this, ask(VIEW_DANTE, 1), Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyNotifyMessageDispRequest, this, ask(VIEW_EVENTS, WHAT_EVENTS_CAUTIONS),
+            Qt::DirectConnection);
+    connect(this, &QVZmonitor::NotifyHistoryMessageDispRequest, this, ask(VIEW_EVENTS, WHAT_EVENTS_HISTORY),
+            Qt::DirectConnection);
+}
+
+void QVZmonitor::RedrawView(EView view, unsigned what)
+{
+    ++m_viewRedrawCount[view];
+    switch (view) {
+    case VIEW_TREE:
+        // The whole redraw covers the clock marks as well.
+        if (what & WHAT_TREE_NETWORK)
+            updateNetworkState();
+        else
+            UpdateDanteClockStatus();
+        break;
+    case VIEW_LIST:
+        requestListUpdate();
+        break;
+    case VIEW_DETAIL:
+        updateDetailDevInfo();
+        break;
+    case VIEW_PANEL:
+        if (what & WHAT_PANEL_WIRELESS)
+            updateWirelessAPInfo();
+        if (what & WHAT_PANEL_PORTS)
+            updateConnectPortInfo();
+        break;
+    case VIEW_DANTE:
+        updateDANTEInfo();
+        break;
+    case VIEW_EVENTS:
+        if (!m_messageArea)
+            break;
+        if (what & WHAT_EVENTS_CAUTIONS)
+            m_messageArea->requestNotifyMessageDisp();
+        if (what & WHAT_EVENTS_HISTORY)
+            m_messageArea->requestHistoryMessageDisp();
+        break;
+    case VIEW_COUNT:
+        break;
+    }
+}

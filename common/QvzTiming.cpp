@@ -66,6 +66,8 @@ constexpr int kBase[] = {
     30000, // ActivationReadLimit
     // The agent view
     250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
+    // The main window's views
+    250,   // ViewRedraw: a burst of facts is drawn a few times a second, not once a fact
 
     // Real time whatever the scale
     2000,  // ProgramEndLimit

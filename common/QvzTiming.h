@@ -69,6 +69,8 @@ enum Id {
     ActivationReadLimit,    // a connection on the window's socket that has not sent its whole message by then is dropped
     // The agent view
     AgentFactsRedraw,       // the tables in view are drawn again this long after the registry learned a fact they show
+    // The main window's views
+    ViewRedraw,             // a view told of new facts is drawn again at most once this long, however many facts came
 
     // Waits that keep real time when the table is scaled (see IsScaled): each bounds
     // another program or the machine, which a test cannot make faster.
