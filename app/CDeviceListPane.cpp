@@ -12,6 +12,7 @@
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
 #include "views/QvzPictureCache.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
@@ -636,7 +637,8 @@ void CDeviceListPane::ChangeSnapshot(QByteArray mac, QCheckBox *box)
     const int vertical = table->verticalScrollBar()->value();
     const int horizontal = table->horizontalScrollBar()->value();
     table->blockSignals(true);
-    const bool use = m_host.Registry()->ChangeModelSnaplShotEnable(mac);
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    const bool use = m_host.Registry()->ChangeModelSnaplShotEnable(mac, &saved);
     if (box)
         box->setChecked(use);
     m_host.CommandsRedisplaySnapshotChange();
@@ -645,6 +647,7 @@ void CDeviceListPane::ChangeSnapshot(QByteArray mac, QCheckBox *box)
     if (horizontal != 0)
         table->horizontalScrollBar()->setValue(horizontal);
     table->blockSignals(false);
+    TellLabelSave(saved);
 }
 
 QString CDeviceListPane::BrowseAddress(const QByteArray &mac)
@@ -708,7 +711,14 @@ void CDeviceListPane::on_clickedOpenBrowseGUI()
 
 // ---- In-place editing ----
 
-void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac)
+void CDeviceListPane::TellLabelSave(const StQvzSaveResult &saved)
+{
+    // The edit stays in memory (shown, and written by the next save that succeeds); the
+    // file that did not take it says why.
+    QvzShowSaveResult(m_host.DialogParent(), QCoreApplication::translate("QMainWindow", "警告"), saved);
+}
+
+void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac, StQvzSaveResult *saved)
 {
     // The registry keeps an icon, label or maker only in an existing entry: a device
     // without one gets it first, as a model-name change would make it, so the edit
@@ -716,7 +726,7 @@ void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac)
     CModelLabelInfo label;
     m_host.Registry()->GetModelLabelInfo(mac, label);
     if (label.GetMacAddr().isEmpty())
-        m_host.Registry()->ChangeModelName(mac, QString());
+        m_host.Registry()->ChangeModelName(mac, QString(), saved);
 }
 
 QPair<QString, QString> CDeviceListPane::EditTitleArgs(const QByteArray &mac, bool agentList)
@@ -808,8 +818,10 @@ void CDeviceListPane::on_tableWidget_cellDoubleClicked(int row, int column)
         switch (column) {
         case kListColumnKind:
             if (m_host.Registry()) {
-                EnsureLabelEntry(mac);
-                m_host.Registry()->ChangeModelIcon(mac, value.value<CIconItem>().getIconName());
+                StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+                EnsureLabelEntry(mac, &saved);
+                m_host.Registry()->ChangeModelIcon(mac, value.value<CIconItem>().getIconName(), &saved);
+                TellLabelSave(saved);
             }
             break;
         case kListColumnLabel:
@@ -872,32 +884,37 @@ void CDeviceListPane::UpdateLabel(QByteArray mac, QString label)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.DisplayMutex());
-    if (!m_host.Registry())
-        return;
-    EnsureLabelEntry(mac);
-    const bool changed = m_host.Registry()->ChangeModelLabel(mac, QvzLimitEditText(label));
-    if (CMessageArea *messages = m_host.Messages()) {
-        if (ui.pushButtonNotify->isChecked())
-            messages->DispNotifyMessage();
-        if (ui.pushButtonHistory->isChecked())
-            messages->DispHisotryMessage();
-    }
-    if (!changed)
-        return;
-    const QString text = m_host.Registry()->GetTreeLabel(mac);
-    {
-        const QSignalBlocker block(ui.treeWidget);
-        for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
-            if ((*it)->data(0, kRoleDeviceMac).toByteArray() == mac)
-                (*it)->setText(0, text);
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    // The box waits for the user: it is shown once the display lock is free.
+    [&] {
+        QMutexLocker lock(&m_host.DisplayMutex());
+        if (!m_host.Registry())
+            return;
+        EnsureLabelEntry(mac, &saved);
+        const bool changed = m_host.Registry()->ChangeModelLabel(mac, QvzLimitEditText(label), &saved);
+        if (CMessageArea *messages = m_host.Messages()) {
+            if (ui.pushButtonNotify->isChecked())
+                messages->DispNotifyMessage();
+            if (ui.pushButtonHistory->isChecked())
+                messages->DispHisotryMessage();
         }
-    }
-    const QSignalBlocker block(ui.comboBoxReferenceNode);
-    for (int i = 0; i < ui.comboBoxReferenceNode->count(); ++i) {
-        if (ui.comboBoxReferenceNode->itemData(i, Qt::UserRole).toByteArray() == mac)
-            ui.comboBoxReferenceNode->setItemText(i, text);
-    }
+        if (!changed)
+            return;
+        const QString text = m_host.Registry()->GetTreeLabel(mac);
+        {
+            const QSignalBlocker block(ui.treeWidget);
+            for (QTreeWidgetItemIterator it(ui.treeWidget); *it; ++it) {
+                if ((*it)->data(0, kRoleDeviceMac).toByteArray() == mac)
+                    (*it)->setText(0, text);
+            }
+        }
+        const QSignalBlocker block(ui.comboBoxReferenceNode);
+        for (int i = 0; i < ui.comboBoxReferenceNode->count(); ++i) {
+            if (ui.comboBoxReferenceNode->itemData(i, Qt::UserRole).toByteArray() == mac)
+                ui.comboBoxReferenceNode->setItemText(i, text);
+        }
+    }();
+    TellLabelSave(saved);
 }
 
 void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
@@ -913,20 +930,28 @@ void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.DisplayMutex());
-    if (!m_host.Registry())
-        return;
-    EnsureLabelEntry(mac);
-    m_host.Registry()->ChangeModelMaker(mac, QvzLimitEditText(maker));
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    {
+        QMutexLocker lock(&m_host.DisplayMutex());
+        if (!m_host.Registry())
+            return;
+        EnsureLabelEntry(mac, &saved);
+        m_host.Registry()->ChangeModelMaker(mac, QvzLimitEditText(maker), &saved);
+    }
+    TellLabelSave(saved);
 }
 
 void CDeviceListPane::UpdateModelName(QByteArray mac, QString modelName)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.DisplayMutex());
-    if (m_host.Registry())
-        m_host.Registry()->ChangeModelName(mac, QvzLimitEditText(modelName));
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    {
+        QMutexLocker lock(&m_host.DisplayMutex());
+        if (m_host.Registry())
+            m_host.Registry()->ChangeModelName(mac, QvzLimitEditText(modelName), &saved);
+    }
+    TellLabelSave(saved);
 }
 
 void CDeviceListPane::UpdatePowerConsumption(QByteArray mac, QString power)
@@ -936,7 +961,9 @@ void CDeviceListPane::UpdatePowerConsumption(QByteArray mac, QString power)
         return;
     double watts = 0.0;
     const bool entered = QvzParsePowerText(power, &watts);
-    m_host.Registry()->ChangeModelPowerConsumption(mac, entered, entered ? watts : 0.0);
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    m_host.Registry()->ChangeModelPowerConsumption(mac, entered, entered ? watts : 0.0, &saved);
+    TellLabelSave(saved);
 }
 
 bool CDeviceListPane::eventFilter_tablewidget(QObject *watched, QEvent *event)

@@ -167,7 +167,9 @@ private:
     bool SameListRows(const QVector<QVector<QTableWidgetItem *>> &built, const QVector<StListRowCells> &cells) const;
     void MakeListRowCells(int row);
     void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
-    void EnsureLabelEntry(const QByteArray &mac);
+    void EnsureLabelEntry(const QByteArray &mac, StQvzSaveResult *saved);
+    // A label save a user's edit made that did not reach the file: a box says why.
+    void TellLabelSave(const StQvzSaveResult &saved);
     QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
     bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
                       const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,

@@ -300,16 +300,19 @@ public:
     int GetModelLabelInfo(const QByteArray &mac, CModelLabelInfo &info);
     QString GetModelLabel(const QByteArray &mac);
     bool GetSnapShotEnable(const QByteArray &mac);
-    int ChangeModelIcon(const QByteArray &mac, const QString &iconFile);
-    bool ChangeModelLabel(const QByteArray &mac, const QString &label);
-    bool ChangeModelSnaplShotEnable(const QByteArray &mac);
-    int ChangeModelMaker(const QByteArray &mac, const QString &maker);
-    int ChangeModelName(const QByteArray &mac, const QString &modelName);
-    int ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts);
-    int ChangeConfirmExist(const QByteArray &mac, bool on);
-    int ChangePoEPause(const QByteArray &mac, bool on);
-    int ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url);
-    int ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info);
+    // Each change saves the label file when it changed something; `saved` takes that
+    // save's outcome (left as it was when nothing was saved), for the view that tells it.
+    int ChangeModelIcon(const QByteArray &mac, const QString &iconFile, StQvzSaveResult *saved = nullptr);
+    bool ChangeModelLabel(const QByteArray &mac, const QString &label, StQvzSaveResult *saved = nullptr);
+    bool ChangeModelSnaplShotEnable(const QByteArray &mac, StQvzSaveResult *saved = nullptr);
+    int ChangeModelMaker(const QByteArray &mac, const QString &maker, StQvzSaveResult *saved = nullptr);
+    int ChangeModelName(const QByteArray &mac, const QString &modelName, StQvzSaveResult *saved = nullptr);
+    int ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts, StQvzSaveResult *saved = nullptr);
+    int ChangeConfirmExist(const QByteArray &mac, bool on, StQvzSaveResult *saved = nullptr);
+    int ChangePoEPause(const QByteArray &mac, bool on, StQvzSaveResult *saved = nullptr);
+    int ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, StQvzSaveResult *saved = nullptr);
+    int ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info,
+                              StQvzSaveResult *saved = nullptr);
     int UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows);
     QString CreateLabelSettingDefaultModelName(const CModelDataInfo &record);
     int SetLabelSettingDefaultModelName(const QByteArray &mac, const QString &name);
@@ -382,8 +385,10 @@ private:
     bool IsSelected(const QByteArray &mac) const;
     bool IsIdle() const;
     // Runs a label change: store(entry) on the entry, or create(default entry) for a MAC
-    // without one when create is set; saves when something changed.
-    bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create);
+    // without one when create is set; saves when something changed, the save's outcome
+    // in `saved` (left as it was when nothing was saved).
+    bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create,
+                     StQvzSaveResult *saved = nullptr);
 
     IQvzRegistryHost *m_host;
     std::atomic<IQvzNetworkController *> m_facade{nullptr};

@@ -134,7 +134,7 @@ QList<CModelLabelInfo> CModelInfo::GetModelLabelInfoList()
 }
 
 bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change,
-                             bool create)
+                             bool create, StQvzSaveResult *saved)
 {
     bool stored = false;
     {
@@ -151,34 +151,38 @@ bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CMo
             stored = true;
         }
     }
-    // Saved after the release: the save takes the label list itself.
-    if (stored)
-        SaveLabelSettingFile();
+    // Saved after the release: the save takes the label list itself. A save refused
+    // leaves the change in memory; the caller that made it tells the user.
+    if (stored) {
+        const StQvzSaveResult result = SaveLabelFile();
+        if (saved)
+            *saved = result;
+    }
     return stored;
 }
 
-int CModelInfo::ChangeModelIcon(const QByteArray &mac, const QString &iconFile)
+int CModelInfo::ChangeModelIcon(const QByteArray &mac, const QString &iconFile, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [&iconFile](CModelLabelInfo &entry) {
         if (entry.GetModelIconFile() == iconFile)
             return false;
         entry.SetModelIconFile(iconFile);
         return true;
-    }, false);
+    }, false, saved);
     return 0;
 }
 
-bool CModelInfo::ChangeModelLabel(const QByteArray &mac, const QString &label)
+bool CModelInfo::ChangeModelLabel(const QByteArray &mac, const QString &label, StQvzSaveResult *saved)
 {
     return ChangeLabel(mac, [&label](CModelLabelInfo &entry) {
         if (entry.GetModelLabel() == label)
             return false;
         entry.SetModelLabel(label); // a text over 128 characters is refused by the record
         return true;
-    }, false);
+    }, false, saved);
 }
 
-bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac)
+bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac, StQvzSaveResult *saved)
 {
     bool now = true;
     // A MAC without an entry counts as taking part; turning it off must be kept, so
@@ -187,33 +191,33 @@ bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac)
         now = !entry.GetSnapShotUse();
         entry.SetSnapShotUse(now);
         return true;
-    }, true);
+    }, true, saved);
     return now;
 }
 
-int CModelInfo::ChangeModelMaker(const QByteArray &mac, const QString &maker)
+int CModelInfo::ChangeModelMaker(const QByteArray &mac, const QString &maker, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [&maker](CModelLabelInfo &entry) {
         if (entry.GetModelMaker() == maker)
             return false;
         entry.SetModelMaker(maker);
         return true;
-    }, false);
+    }, false, saved);
     return 0;
 }
 
-int CModelInfo::ChangeModelName(const QByteArray &mac, const QString &modelName)
+int CModelInfo::ChangeModelName(const QByteArray &mac, const QString &modelName, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [&modelName](CModelLabelInfo &entry) {
         if (entry.GetModelName() == modelName)
             return false;
         entry.SetModelName(modelName);
         return true;
-    }, true);
+    }, true, saved);
     return 0;
 }
 
-int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts)
+int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [entered, watts](CModelLabelInfo &entry) {
         if (entry.GetPowerConsumption() == watts && entry.GetPowerInputted() == entered)
@@ -221,33 +225,33 @@ int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered,
         entry.SetPowerConsumption(watts);
         entry.SetPowerInputted(entered);
         return true;
-    }, true);
+    }, true, saved);
     return 0;
 }
 
-int CModelInfo::ChangeConfirmExist(const QByteArray &mac, bool on)
+int CModelInfo::ChangeConfirmExist(const QByteArray &mac, bool on, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [on](CModelLabelInfo &entry) {
         if (entry.GetConfirmExist() == on)
             return false;
         entry.SetConfirmExist(on);
         return true;
-    }, true);
+    }, true, saved);
     return 0;
 }
 
-int CModelInfo::ChangePoEPause(const QByteArray &mac, bool on)
+int CModelInfo::ChangePoEPause(const QByteArray &mac, bool on, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [on](CModelLabelInfo &entry) {
         if (entry.GetPoEPause() == on)
             return false;
         entry.SetPoEPause(on);
         return true;
-    }, true);
+    }, true, saved);
     return 0;
 }
 
-int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url)
+int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [&url](CModelLabelInfo &entry) {
         const QString stored = entry.GetAccessBrowseURL();
@@ -255,11 +259,11 @@ int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url)
             return false;
         entry.SetAccessBrowseURL(url);
         return true;
-    }, true);
+    }, true, saved);
     return 0;
 }
 
-int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info)
+int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info, StQvzSaveResult *saved)
 {
     ChangeLabel(mac, [&info](CModelLabelInfo &entry) {
         bool changed = false;
@@ -272,7 +276,7 @@ int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfig
             changed = true;
         }
         return changed;
-    }, false);
+    }, false, saved);
     return 0;
 }
 

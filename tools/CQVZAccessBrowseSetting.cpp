@@ -4,6 +4,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "registry/CModelInfo.h"
+#include "views/QvzSaveResultBox.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -154,8 +155,11 @@ void CQVZAccessBrowseSetting::onSettingOkSlot()
 {
     const QString url =
         ui.radioButton_Default->isChecked() ? QString() : QvzSanitiseAccessUrl(ui.lineEdit_AnyURL->text());
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
     if (m_registry)
-        m_registry->ChangeAccessBrowseUrl(m_mac, url);
+        m_registry->ChangeAccessBrowseUrl(m_mac, url, &saved);
+    // The address stays chosen for this run; a file that did not take it says why.
+    QvzShowSaveResult(this, windowTitle(), saved);
     close();
 }
 

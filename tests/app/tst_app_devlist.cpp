@@ -15,8 +15,11 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
+#include "support/CutWrites.h"
 #include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
+#include "support/ReadOnlyFolder.h"
+#include "support/RootTests.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzPictureCache.h"
@@ -122,6 +125,8 @@ private slots:
     void addressInTheRowsSize();
     void doubleClickEdits_data();
     void doubleClickEdits();
+    void labelEditRefusedSaysWhy_data();
+    void labelEditRefusedSaysWhy();
     void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
     void terminalKindShowsItsPicture();
@@ -515,6 +520,76 @@ void TestAppDevList::doubleClickEdits()
                                        : Label(device).GetModelMaker();
     QCOMPARE(actual, stored);
     QCOMPARE(Text(device, column), stored);
+}
+
+void TestAppDevList::labelEditRefusedSaysWhy_data()
+{
+    QTest::addColumn<int>("column"); // 2: the snapshot box, else the cell edited
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("fault");
+    const QList<QPair<const char *, int>> edits{
+        {"label", 4}, {"model name", 5}, {"maker", 7}, {"snapshot box", 2}};
+    for (const auto &edit : edits) {
+        QTest::addRow("%s: a full disk", edit.first) << edit.second << "full" << int(EQvzSaveFault::kNoSpace);
+        QTest::addRow("%s: a read-only folder", edit.first) << edit.second << "read-only"
+                                                           << int(EQvzSaveFault::kReadOnly);
+    }
+}
+
+// A label edit whose save does not reach the file says why in a box; the edit stays in
+// memory and the file as it was.
+void TestAppDevList::labelEditRefusedSaysWhy()
+{
+    QFETCH(int, column);
+    QFETCH(QString, place);
+    QFETCH(int, fault);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
+    const QString file = folder + QStringLiteral("/label_setting.nml");
+    const QByteArray before = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    m_window->DispList(m_switches.first());
+    m_dialogs.log.clear();
+    {
+        std::unique_ptr<CDiskFull> full;
+        std::unique_ptr<CReadOnlyFolder> readOnly;
+        if (place == QLatin1String("full"))
+            full = std::make_unique<CDiskFull>(0);
+        else {
+            readOnly = std::make_unique<CReadOnlyFolder>(folder);
+            QVERIFY(readOnly->IsSet());
+        }
+        if (column == 2) {
+            QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"),
+                              Qt::LeftButton);
+        } else {
+            bool opened = false;
+            AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("typed")); });
+            emit Table()->cellDoubleClicked(RowOf(t0), column);
+            QCoreApplication::processEvents();
+            QVERIFY(opened);
+        }
+    }
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault(fault);
+    refused.path = file;
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("box:%1:%2").arg(int(QMessageBox::Warning)).arg(refused.userText())});
+    const CModelLabelInfo kept = Label(t0);
+    const QString edited = column == 4 ? kept.GetModelLabel()
+        : column == 5                  ? kept.GetModelName()
+        : column == 7                  ? kept.GetModelMaker()
+                                       : (kept.GetSnapShotUse() ? QStringLiteral("on") : QStringLiteral("off"));
+    QCOMPARE(edited, column == 2 ? QStringLiteral("off") : QStringLiteral("typed"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), before);
 }
 
 // The popup offers the icons of the folder next to the executable, the device's

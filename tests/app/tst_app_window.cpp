@@ -14,6 +14,7 @@
 #include "support/FileKind.h"
 #include "support/ModelStack.h"
 #include "support/OwnTestHome.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/RootTests.h"
 
 #include <QDataStream>
@@ -141,26 +142,6 @@ QByteArray LabelFileOf(int labels)
     }
     return bytes + "\n[VLAN_LIST]\n\n";
 }
-
-// A folder made read-only for as long as it lives: a read-only bind mount of itself.
-class CReadOnlyFolder
-{
-public:
-    explicit CReadOnlyFolder(const QString &folder) : m_folder(QFile::encodeName(folder))
-    {
-        m_set = ::mount(m_folder.constData(), m_folder.constData(), nullptr, MS_BIND, nullptr) == 0;
-        m_set = m_set
-            && ::mount(nullptr, m_folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-    }
-    ~CReadOnlyFolder() { ::umount2(m_folder.constData(), MNT_DETACH); }
-    CReadOnlyFolder(const CReadOnlyFolder &) = delete;
-    CReadOnlyFolder &operator=(const CReadOnlyFolder &) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    QByteArray m_folder;
-    bool m_set = false;
-};
 
 // What the window does when the system reports a changed network configuration.
 void Refresh(QVZmonitor &window)
