@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QScopeGuard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -463,6 +464,13 @@ void QVZmonitor::DeleteComponents(unsigned endMask)
 
 QVZmonitor::~QVZmonitor()
 {
+    // The window goes only at the program's end (after its close, or after the
+    // application quit otherwise): what is waited for from here on is the end's, within
+    // its own bounds, not the window's. A window made and taken down again (tests) sets
+    // the mark back as it found it.
+    const bool wasEnding = QvzWindowWait::ProgramEnding();
+    QvzWindowWait::SetProgramEnding(true);
+    const auto endMark = qScopeGuard([wasEnding] { QvzWindowWait::SetProgramEnding(wasEnding); });
     writeSettings();
     if (!m_closed && m_options.startComponents) {
         // Ended without a close (the application quit otherwise): end the components
@@ -487,7 +495,7 @@ QVZmonitor::~QVZmonitor()
     m_dantePane->DeleteControllerProcess();
     // Its reading thread asks the facade: it ends before the components go.
     delete m_pSlaveSettingDisplay;
-    if (QvzWindowWait::ProgramEnding()) {
+    if (wasEnding) {
         // A request a closed dialog left out (its user cancelled it) still runs on the
         // pool and reaches the facade: the components are not taken down under it. The
         // program's end bound ends the process should it not end in time.
