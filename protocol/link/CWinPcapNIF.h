@@ -191,8 +191,8 @@ public:
     int GetPcapDeviceList(QList<StWPCIfData> &list);
     // Keeps the identity and opens its capture device: 0; 2 for an empty name or a MAC
     // that is not six bytes (nothing kept); -1 when the device cannot be opened (the
-    // identity is kept and the receive thread tries again until it opens; sends wait
-    // for that).
+    // identity is kept and the receive thread tries again until it opens; a send
+    // meanwhile brings its next try forward and waits for that one).
     int OpenDevice(const StWPCLinkIdentity &identity);
     // Closes both handles and forgets the identity. 0.
     int CloseDevice();
