@@ -21,7 +21,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <thread>
 
 
@@ -499,39 +498,26 @@ void TestNetworkE2e::switchesLostInTimeWhileTheInterfaceIsDown()
     struct HandlerBack {
         ~HandlerBack() { qInstallMessageHandler(SearchLog().previous); }
     } handlerBack;
-    // A worker reads a switch again and again, as a poll does, until it is lost.
-    std::atomic<bool> lost{false};
-    std::atomic<int> readsFailed{0};
-    std::atomic<qint64> slowestRead{0};
-    std::thread poller([&] {
-        while (!lost.load()) {
-            QElapsedTimer clock;
-            clock.start();
-            char name[WPC_NAME_TEXT_MAX + 1] = {};
-            if (f.host.controller->GetSystemName(reinterpret_cast<const unsigned char *>(a.constData()), name, sizeof name) != 0)
-                ++readsFailed;
-            slowestRead = qMax(slowestRead.load(), clock.elapsed());
-            std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs / 10));
-        }
-    });
     QElapsedTimer down;
     down.start();
-    const bool setDown = SetLinkUp(nearIf, false);
-    const bool gone = QTest::qWaitFor([&] { return agentCount() == 0; }, 60000);
+    QVERIFY(SetLinkUp(nearIf, false));
+    QTRY_VERIFY_WITH_TIMEOUT(agentCount() == 0, 60000);
     const qint64 lostAfter = down.elapsed();
-    lost = true;
-    poller.join();
-    QVERIFY(setDown);
-    QVERIFY(gone);
 
-    // A search asked from a worker now.
+    // A search and a read of a switch asked from a worker now, as the model's and the
+    // registry's workers ask them.
     quint32 search = 0;
+    quint32 read = 0;
     qint64 searchMs = 0;
+    qint64 readMs = 0;
     std::thread worker([&] {
         QElapsedTimer clock;
         clock.start();
         search = f.host.controller->SendSearchRequest();
-        searchMs = clock.elapsed();
+        searchMs = clock.restart();
+        char name[WPC_NAME_TEXT_MAX + 1] = {};
+        read = f.host.controller->GetSystemName(reinterpret_cast<const unsigned char *>(a.constData()), name, sizeof name);
+        readMs = clock.elapsed();
     });
     worker.join();
 
@@ -546,19 +532,25 @@ void TestNetworkE2e::switchesLostInTimeWhileTheInterfaceIsDown()
     for (qint64 ms : failedAfter)
         took.append(QString::number(ms));
     qInfo("lost %lld ms after the interface went down; %d searches made meanwhile, those that failed after %s ms; "
-          "%d reads failed, the slowest after %lld ms; a search from a worker failed after %lld ms",
-          static_cast<long long>(lostAfter), made, qPrintable(took.join(QLatin1Char(' '))), readsFailed.load(),
-          static_cast<long long>(slowestRead.load()), static_cast<long long>(searchMs));
+          "from a worker a search failed after %lld ms, a read after %lld ms",
+          static_cast<long long>(lostAfter), made, qPrintable(took.join(QLatin1Char(' '))),
+          static_cast<long long>(searchMs), static_cast<long long>(readMs));
     QCOMPARE(search, quint32(QVZ_ERR_NTWK_SEND));
     QVERIFY2(searchMs < requestMs, qPrintable(QStringLiteral("the search failed after %1 ms").arg(searchMs)));
-    // The watch reopens the capture once and lets the replies in flight in first: a
-    // send that meets that reopen waits for it (a request time-out at most), no send
-    // waits longer.
-    QVERIFY(!failedAfter.isEmpty() && readsFailed.load() > 0);
-    const qint64 mostMs = requestMs * 3 / 2;
-    for (int i = 0; i < failedAfter.size(); ++i)
-        QVERIFY2(failedAfter.at(i) < mostMs, qPrintable(QStringLiteral("search %1 failed after %2 ms").arg(i).arg(failedAfter.at(i))));
-    QVERIFY2(slowestRead.load() < mostMs, qPrintable(QStringLiteral("a read failed after %1 ms").arg(slowestRead.load())));
+    QVERIFY(read != 0);
+    QVERIFY2(readMs < requestMs, qPrintable(QStringLiteral("the read failed after %1 ms").arg(readMs)));
+    // The watch reopens the capture once and lets the replies in flight in first: the
+    // one search that meets that reopen waits for it (a request time-out at most), no
+    // other waits at all.
+    QVERIFY(!failedAfter.isEmpty());
+    int slow = 0;
+    for (int i = 0; i < failedAfter.size(); ++i) {
+        QVERIFY2(failedAfter.at(i) < 2 * requestMs,
+                 qPrintable(QStringLiteral("search %1 failed after %2 ms").arg(i).arg(failedAfter.at(i))));
+        if (failedAfter.at(i) >= requestMs)
+            ++slow;
+    }
+    QVERIFY2(slow <= 1, qPrintable(QStringLiteral("%1 searches failed after a request time-out or more").arg(slow)));
     // The watch's look and its reopen's wait, then the silent searches, one interval
     // apart, with one interval to spare.
     const qint64 bound = QvzTiming::Ms(QvzTiming::AddressWatchInterval) + 2 * requestMs + (kLossCount + 2) * intervalMs;
