@@ -193,6 +193,7 @@ void CWinPcapNIF::CaptureChanged()
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         ++m_readerTurn;
+        ++m_opensEnded;
         for (CWinPcapWaiter *waiter : m_waiters)
             waiter->m_wake.notify_one();
     }
@@ -209,6 +210,10 @@ int CWinPcapNIF::OpenCapture(const QString &name, bool logFailure)
 {
     CloseCapture();
     CloseSend();
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        ++m_opensBegun;
+    }
     QString error;
     bool opened = false;
     {
@@ -268,16 +273,17 @@ int CWinPcapNIF::OpenDevice(const StWPCLinkIdentity &identity)
     ForgetIdentityAndCloseSend();
     m_reopenPending.store(false);
     const int rc = OpenCapture(identity.deviceName, true);
+    // The receive thread tries again until the device opens, as after a reopen that
+    // found none; set before the identity, so that no send finds the interface kept
+    // with neither a capture nor a try to come.
+    if (rc != 0)
+        m_reopenPending.store(true);
     {
         std::lock_guard<std::mutex> lock(m_identityLock);
         m_identity = identity;
     }
-    if (rc != 0) {
-        // Sends wait for a capture on this interface: the receive thread tries again
-        // until the device opens, as after a reopen that found none.
-        m_reopenPending.store(true);
+    if (rc != 0)
         WakeReceiver();
-    }
     return rc;
 }
 
@@ -320,18 +326,19 @@ int CWinPcapNIF::Reopen(bool afterErrors)
 {
     // A working capture is closed only once the replies in flight have come in: a reply
     // that arrived while no capture was open would leave its request waiting out its
-    // deadline with the answer on the wire. Meanwhile sends wait, so that none goes
-    // out while nobody reads. Waited for before the open lock, which the receive
-    // thread may need meanwhile to reopen a failing capture and route those replies.
-    // After capture errors (the receive thread's own reopen) nothing is waited for:
-    // a capture with replies still due is not closed at all then (those replies end
-    // the error run if it works, or their requests give up), and sends are held while
-    // it is reopened. An open or a close of the device since the reopen began has
+    // deadline with the answer on the wire. The sends made before the reopen was asked
+    // for go out first (or fail), so that none of them waits through it; the sends
+    // made after it wait for it. Both waits come before the open lock, which the
+    // receive thread may need meanwhile to reopen a failing capture and route those
+    // replies. After capture errors (the receive thread's own reopen) nothing is waited
+    // for: a capture with replies still due is not closed at all then (those replies
+    // end the error run if it works, or their requests give up), and sends are held
+    // while it is reopened. An open or a close of the device since the reopen began has
     // made the capture afresh (or closed it for good): there is nothing left to reopen.
-    quint64 changes = 0;
+    ReopenTurn turn;
     if (!afterErrors)
-        changes = BeginReopen();
-    else if (!HoldSendsUnlessRepliesDue(&changes))
+        turn = BeginReopen();
+    else if (!HoldSendsUnlessRepliesDue(&turn))
         return kReopenPostponed;
     int rc = -1;
     {
@@ -339,27 +346,26 @@ int CWinPcapNIF::Reopen(bool afterErrors)
         // the user has just left.
         std::lock_guard<std::mutex> open(m_openLock);
         const StWPCLinkIdentity identity = Identity();
-        if (DeviceChanges() != changes) {
+        if (DeviceChanges() != turn.changes) {
             rc = IsDeviceOpen() ? 0 : -1;
         } else if (identity.deviceName.isEmpty()) {
             CloseCapture();
             CloseSend();
         } else {
             rc = OpenCapture(identity.deviceName, false);
-            if (rc == 0) {
-                m_reopenPending.store(false); // the receive thread's tries are done with
-            } else if (!afterErrors) {
-                // The receive thread tries again until the device opens.
-                m_reopenPending.store(true);
+            // Under the open lock, before the sends held are let go: one that finds no
+            // capture then finds the receive thread's next try asked for (and brings it
+            // forward), and an open that follows is not undone by this one's outcome.
+            m_reopenPending.store(rc != 0);
+            if (rc != 0 && !afterErrors)
                 WakeReceiver();
-            }
         }
     }
-    EndReopen();
+    EndReopen(turn);
     return rc;
 }
 
-bool CWinPcapNIF::HoldSendsUnlessRepliesDue(quint64 *changes)
+bool CWinPcapNIF::HoldSendsUnlessRepliesDue(ReopenTurn *turn)
 {
     // Under the wait-table lock, which a send's claim of the capture takes too: a send
     // that claimed it before this look is seen here as a reply due, and every later
@@ -370,25 +376,37 @@ bool CWinPcapNIF::HoldSendsUnlessRepliesDue(quint64 *changes)
             || std::any_of(m_waiters.begin(), m_waiters.end(),
                            [](const CWinPcapWaiter *w) { return w->m_sent && !w->m_received; })))
         return false;
-    ++m_reopening;
-    *changes = m_deviceChanges;
+    ++m_errorReopens;
+    turn->ticket = 0;
+    turn->changes = m_deviceChanges;
     return true;
 }
 
-quint64 CWinPcapNIF::BeginReopen()
+CWinPcapNIF::ReopenTurn CWinPcapNIF::BeginReopen()
 {
-    // Sends are held from here on; what went out before has its replies let in first:
-    // the reply each waiting request expects, and the replies to a search, which every
-    // switch of the segment sends within one request time-out, spread over it. An open
-    // or a close of the device ends the wait: the replies it waits for belong to a
-    // capture that is being replaced.
+    // The reopen holds every send made from here on. The sends made before it go out
+    // first, or fail: each waits at most for a reopen asked before it, or for one open
+    // of the device, and never for this one, so none is kept past its bound by reopens
+    // that follow one another. Then what went out has its replies let in: the reply
+    // each waiting request expects, and the replies to a search, which every switch of
+    // the segment sends within one request time-out, spread over it. An open or a close
+    // of the device ends both waits: the replies belong to a capture that is being
+    // replaced.
     using namespace std::chrono;
-    const auto until = steady_clock::now() + milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
     std::unique_lock<std::mutex> lock(m_waitLock);
-    ++m_reopening;
-    const quint64 changes = m_deviceChanges;
+    ReopenTurn turn;
+    turn.ticket = ++m_nextTicket;
+    turn.changes = m_deviceChanges;
+    m_reopenTickets.insert(turn.ticket);
+    const auto ended = [&] { return m_terminate.load() || m_deviceChanges != turn.changes; };
+    // The earlier sends' own bound: only a hang reaches it.
+    const auto sendsDone = steady_clock::now() + milliseconds(kSendBoundTimeouts * QvzTiming::Ms(QvzTiming::RequestTimeout));
+    m_reopenCond.wait_until(lock, sendsDone, [&] {
+        return ended() || m_sendTickets.empty() || *m_sendTickets.begin() > turn.ticket;
+    });
+    const auto until = steady_clock::now() + milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
     for (;;) {
-        if (m_terminate.load() || m_deviceChanges != changes)
+        if (ended())
             break;
         const bool repliesDue = std::any_of(m_waiters.begin(), m_waiters.end(), [](const CWinPcapWaiter *w) {
             return w->m_sent && !w->m_received;
@@ -398,13 +416,19 @@ quint64 CWinPcapNIF::BeginReopen()
             break;
         m_reopenCond.wait_until(lock, repliesDue ? until : std::min(until, m_searchRepliesDue));
     }
-    return changes;
+    return turn;
 }
 
 int CWinPcapNIF::ReopensHoldingSends() const
 {
     std::lock_guard<std::mutex> lock(m_waitLock);
-    return m_reopening;
+    return static_cast<int>(m_reopenTickets.size()) + m_errorReopens;
+}
+
+int CWinPcapNIF::SendsInProgress() const
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return static_cast<int>(m_sendTickets.size());
 }
 
 int CWinPcapNIF::WaitersSeekingCapture() const
@@ -414,24 +438,80 @@ int CWinPcapNIF::WaitersSeekingCapture() const
                                           [](const CWinPcapWaiter *w) { return w->m_seeking; }));
 }
 
-void CWinPcapNIF::EndReopen()
+void CWinPcapNIF::EndReopen(const ReopenTurn &turn)
 {
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
-        --m_reopening;
+        if (turn.ticket != 0)
+            m_reopenTickets.erase(turn.ticket);
+        else
+            --m_errorReopens;
     }
     m_reopenCond.notify_all();
 }
 
-int CWinPcapNIF::WaitUntilCaptureReads(std::chrono::steady_clock::time_point until)
+bool CWinPcapNIF::ReopenAheadLocked(quint64 sendTicket) const
+{
+    return m_errorReopens != 0 || (!m_reopenTickets.empty() && *m_reopenTickets.begin() < sendTicket);
+}
+
+// A send's place among the sends and reopens, from when it is made until its frame is
+// claimed a capture (or the send fails).
+class CWinPcapNIF::SendTurn
+{
+public:
+    explicit SendTurn(CWinPcapNIF &link) : m_link(link)
+    {
+        std::lock_guard<std::mutex> lock(link.m_waitLock);
+        m_ticket = ++link.m_nextTicket;
+        m_opensBefore = link.m_opensBegun;
+        link.m_sendTickets.insert(m_ticket);
+    }
+    ~SendTurn()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_link.m_waitLock);
+            if (!LeaveLocked())
+                return;
+        }
+        m_link.m_reopenCond.notify_all(); // a reopen asked after this send may begin
+    }
+    SendTurn(const SendTurn &) = delete;
+    SendTurn &operator=(const SendTurn &) = delete;
+
+    quint64 Ticket() const { return m_ticket; }
+    // Opens of the device begun before the send was made: one begun after it that ended
+    // without a capture is the one the send may wait for.
+    quint64 OpensBefore() const { return m_opensBefore; }
+    // Under the wait-table lock; true when it had its place until now.
+    bool LeaveLocked()
+    {
+        if (!m_in)
+            return false;
+        m_in = false;
+        m_link.m_sendTickets.erase(m_ticket);
+        return true;
+    }
+
+private:
+    CWinPcapNIF &m_link;
+    quint64 m_ticket = 0;
+    quint64 m_opensBefore = 0;
+    bool m_in = true;
+};
+
+int CWinPcapNIF::WaitUntilCaptureReads(const SendTurn &turn, std::chrono::steady_clock::time_point until)
 {
     // A send goes out only on a capture that is open and read, so that its replies
-    // are taken by the capture its requester reads: not while a reopen has the
-    // capture closed, nor while a reopen that found no device waits for the receive
-    // thread's next try (a search sent then, as the interface comes back, would have
-    // every reply go by unread). Bounded by the longest a reopen keeps the capture
-    // from being read, its wait for the replies in flight and then the open; the
-    // window's thread does not wait at all.
+    // are taken by the capture its requester reads. It waits for the reopens asked
+    // before it (their wait for the replies in flight, then the open) and for a reopen
+    // after capture errors, but never for one asked after it: those wait for it. With
+    // no capture open and none on its way it waits for one open of the device at most,
+    // the receive thread's next try, brought forward (a search sent as the interface
+    // comes back is answered); when an open made since the send ends without a capture,
+    // the send fails at once rather than wait for tries to come. The window's thread
+    // does not wait at all. The bound is only for a receive thread that never comes to
+    // try.
     const bool mayWait = !QvzWindowWait::OnWindowThread() || QvzWindowWait::ProgramEnding();
     bool askedForOpen = false;
     std::unique_lock<std::mutex> lock(m_waitLock);
@@ -440,45 +520,54 @@ int CWinPcapNIF::WaitUntilCaptureReads(std::chrono::steady_clock::time_point unt
             return -1; // closed, or another interface opening: nothing is sent until it is
         // After Terminate only what needs no reply is sent (the release at the end):
         // a request is stopped before its wait.
-        if (m_reopening == 0 && IsDeviceOpen())
+        const bool reopenAhead = ReopenAheadLocked(turn.Ticket());
+        if (!reopenAhead && IsDeviceOpen())
             return 0;
         if (m_terminate.load())
             return -1; // nothing opens a capture any more
-        if (!mayWait || std::chrono::steady_clock::now() >= until)
+        if (!mayWait)
             return QVZ_ERR_NTWK_SEND;
-        if (!askedForOpen && m_reopenPending.load()) {
-            // The device may be back already: the receive thread tries at once rather
-            // than at its next retry.
-            askedForOpen = true;
-            m_openWanted.store(true);
-            lock.unlock();
-            WakeReceiver();
-            lock.lock();
-            continue;
+        if (!reopenAhead) {
+            if (m_opensEnded > turn.OpensBefore() || !m_reopenPending.load() || !m_active.load())
+                return QVZ_ERR_NTWK_SEND; // the device did not open, or nothing is to open it
+            if (!askedForOpen) {
+                askedForOpen = true;
+                m_openWanted.store(true);
+                lock.unlock();
+                WakeReceiver();
+                lock.lock();
+                continue;
+            }
         }
+        if (std::chrono::steady_clock::now() >= until)
+            return QVZ_ERR_NTWK_SEND;
         m_reopenCond.wait_until(lock, until);
     }
 }
 
-bool CWinPcapNIF::ClaimCaptureForSend(bool search)
+bool CWinPcapNIF::ClaimCaptureForSend(bool search, SendTurn &turn)
 {
     // Under the send lock, so the capture seen here is the one the frame goes out
-    // beside. A reopen that has begun has perhaps looked for the replies in flight
-    // already and would close the capture right after this send: the send waits for
-    // the capture it opens instead. One that begins after this lets the replies of
-    // the requests this thread waits on in (they count as sent from here), and a
-    // search's, before it closes the capture.
-    std::lock_guard<std::mutex> lock(m_waitLock);
-    if (m_reopening != 0 || !IsDeviceOpen())
-        return false;
-    const std::thread::id self = std::this_thread::get_id();
-    for (CWinPcapWaiter *waiter : m_waiters) {
-        if (waiter->m_owner == self)
-            waiter->m_sent = true;
+    // beside. A reopen after errors that has begun since the look would close the
+    // capture right after this send: the send waits for the capture it opens instead.
+    // A reopen asked after this send begins once it has claimed the capture, and then
+    // lets the replies of the requests this thread waits on in (they count as sent
+    // from here), and a search's, before it closes the capture.
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        if (ReopenAheadLocked(turn.Ticket()) || !IsDeviceOpen())
+            return false;
+        const std::thread::id self = std::this_thread::get_id();
+        for (CWinPcapWaiter *waiter : m_waiters) {
+            if (waiter->m_owner == self)
+                waiter->m_sent = true;
+        }
+        if (search)
+            m_searchRepliesDue = std::chrono::steady_clock::now()
+                + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
+        turn.LeaveLocked();
     }
-    if (search)
-        m_searchRepliesDue = std::chrono::steady_clock::now()
-            + std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::RequestTimeout));
+    m_reopenCond.notify_all();
     return true;
 }
 
@@ -518,17 +607,18 @@ int CWinPcapNIF::SendData(const quint8 *payload, int length, quint32 kind, const
     const bool search = PeekEnvelope(payload, length, head) == 0
         && CWinPcapBer::GetRoute(head.kind, head.operation) == WPC_ROUTE_SEARCH_REQUEST;
     const auto until = std::chrono::steady_clock::now()
-        + std::chrono::milliseconds(2 * QvzTiming::Ms(QvzTiming::RequestTimeout));
+        + std::chrono::milliseconds(kSendBoundTimeouts * QvzTiming::Ms(QvzTiming::RequestTimeout));
+    SendTurn turn(*this);
     for (;;) {
         // Before the send lock, which a close takes to detach the capture.
-        const int ready = WaitUntilCaptureReads(until);
+        const int ready = WaitUntilCaptureReads(turn, until);
         if (ready != 0)
             return ready;
         std::lock_guard<std::mutex> lock(m_sendLock);
         const StWPCLinkIdentity identity = Identity();
         if (identity.deviceName.isEmpty() || identity.mac.size() != WPC_MAC_LEN)
             return -1;
-        if (!ClaimCaptureForSend(search))
+        if (!ClaimCaptureForSend(search, turn))
             continue; // closed or being reopened since the look: wait for the capture to come
         return SendFrameLocked(identity, payload, length, kind, targetMac);
     }
@@ -901,11 +991,12 @@ void CWinPcapNIF::RetryReopen()
         PauseFor(m_nextReopen - now);
         return;
     }
+    // The reopen says under the open lock whether tries are to go on: a capture open
+    // again (by this try or by another open meanwhile) ends them.
     const int rc = Reopen(true);
     if (rc == 0 || rc == kReopenPostponed) { // postponed: a capture is open, with replies due
         if (m_reopenFailureLogged)
             qCDebug(lcLink, "[%s][%d] capture device reopened", __func__, __LINE__);
-        m_reopenPending.store(false);
         m_reopenFailureLogged = false;
         return;
     }
@@ -921,7 +1012,6 @@ void CWinPcapNIF::NoteReopenFailure(qint64 now)
         m_reopenFailureLogged = true;
     }
     m_nextReopen = now + QvzTiming::Ms(QvzTiming::CaptureReopenRetry);
-    m_reopenPending.store(true);
 }
 
 int CWinPcapNIF::ReceivePacket()

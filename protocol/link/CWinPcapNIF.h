@@ -43,10 +43,17 @@
 // lock, and nothing else while it holds them. The handle and identity locks are
 // leaves, taken under any other and nothing under them. The wait-table lock is held
 // while one reply is decoded into its waiter's record, never while anything is
-// logged, and let go before the waiter is woken. A send waits (bounded) until a
-// capture is open and no reopen has it closed, before it takes the send lock, and
-// goes out under that lock only while the capture is still in place; a reopen first
-// waits (bounded) for the replies the waiting requests expect, before its open lock.
+// logged, and let go before the waiter is woken.
+//
+// Sends and reopens are served in the order they were asked for: each takes a ticket
+// (under the wait-table lock) when it is made. A reopen begins once every send made
+// before it has claimed the capture or failed, then waits (bounded) for the replies
+// those requests expect, and only then takes its open lock; a send waits for the
+// reopens made before it and for a reopen after capture errors, never for one made
+// after it, and goes out under the send lock only while the capture is still in
+// place. With no capture and no reopen on its way a send waits for one open of the
+// device at most: when an open made since the send ends without a capture, the send
+// fails at once.
 
 #include "WinPcapBackend.h"
 #include "common/QvzWorkerCall.h"
@@ -65,6 +72,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -183,30 +191,30 @@ public:
     int GetPcapDeviceList(QList<StWPCIfData> &list);
     // Keeps the identity and opens its capture device: 0; 2 for an empty name or a MAC
     // that is not six bytes (nothing kept); -1 when the device cannot be opened (the
-    // identity is kept and the receive thread tries again until it opens; sends wait
-    // for that).
+    // identity is kept and the receive thread tries again until it opens; a send
+    // meanwhile brings its next try forward and waits for that one).
     int OpenDevice(const StWPCLinkIdentity &identity);
     // Closes both handles and forgets the identity. 0.
     int CloseDevice();
     // Closes both handles and opens the kept identity's device again: 0, or -1 (the
-    // receive thread then tries again). Sends wait until it is done, so that nothing
-    // goes out that nobody would read, and the replies to the requests already sent and
-    // to a search sent within the last request time-out are let in before the capture
-    // is closed (for one request time-out at most; an open or a close of the device
+    // receive thread then tries again). The sends made before it go out first (or
+    // fail); the sends made after it wait until it is done, so that nothing goes out
+    // that nobody would read; and the replies to the requests already sent and to a
+    // search sent within the last request time-out are let in before the capture is
+    // closed (for one request time-out at most; an open or a close of the device
     // meanwhile ends that wait at once and stands for the reopen).
     int ReopenDevice();
     bool IsDeviceOpen() const;
     // A copy of the identity; empty when none is kept.
     StWPCLinkIdentity Identity() const;
 
-    // Sends only on a capture that is open and read: while a reopen has it closed, or a
-    // reopen that found no device waits for the receive thread's next try (which a
-    // waiting send brings forward), the send waits, for two request time-outs at most
-    // (on the window's thread not at all). 0; -1 without an identity (closed, or
-    // another interface being opened), after Terminate while no capture is open, or
-    // for a bad argument;
-    // 0x50000001 when no capture was open and read within the bound, the send handle
-    // cannot be opened or the frame cannot be sent.
+    // Sends only on a capture that is open and read: the send waits for a reopen asked
+    // before it (or after capture errors) to end, and, while no capture is open, for
+    // the receive thread's next try to open the device, which it brings forward; never
+    // past those (on the window's thread not at all). 0; -1 without an identity
+    // (closed, or another interface being opened), after Terminate while no capture is
+    // open, or for a bad argument; 0x50000001 when the device did not open, the send
+    // handle cannot be opened or the frame cannot be sent.
     int SendData(const quint8 *payload, int length, quint32 kind, const quint8 *targetMac);
 
     // ---- Wait table ----
@@ -264,9 +272,11 @@ public:
     void SetClock(Clock clock);
     // Holds the search-request queue's lock, as a busy receive thread would.
     std::unique_lock<std::timed_mutex> HoldSearchRequestQueue();
-    // Reopens that hold sends: waiting for replies in flight, or opening. One seen here
-    // is in its wait or past it.
+    // Reopens that hold sends: asked for and not ended (a reopen holds every send made
+    // after it, from its start), or after capture errors.
     int ReopensHoldingSends() const;
+    // Sends made that have neither claimed the capture nor failed yet.
+    int SendsInProgress() const;
     // Waiting requests that found the capture taken and sleep until it is handed on.
     int WaitersSeekingCapture() const;
 
@@ -280,6 +290,16 @@ private:
     };
 
     class ReaderSeat;
+    class SendTurn;
+    // A reopen's place among the sends (0 after capture errors, which takes none) and
+    // the count of opens and closes of the device it began with.
+    struct ReopenTurn {
+        quint64 ticket = 0;
+        quint64 changes = 0;
+    };
+    // A send's bound, in request time-outs: only a receive thread that never comes to
+    // try an open, or a hang, reaches it.
+    static constexpr int kSendBoundTimeouts = 2;
     enum class ReadTry { Read, Busy, Unusable };
     // One read of the capture by a waiting request, until its deadline at most.
     ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline, quint64 generation);
@@ -309,24 +329,28 @@ private:
     static constexpr int kReopenPostponed = 1;
     int Reopen(bool afterErrors);
     // Under the wait-table lock: false while a capture is open and replies are due on
-    // it; otherwise sends are held (until EndReopen) and changes is the count of opens
-    // and closes.
-    bool HoldSendsUnlessRepliesDue(quint64 *changes);
-    // Holds sends until EndReopen, then waits until every request already sent has its
-    // reply, for a stop, for an open or a close of the device, or for the bound. The
-    // count of opens and closes it began with.
-    quint64 BeginReopen();
+    // it; otherwise every send is held until EndReopen.
+    bool HoldSendsUnlessRepliesDue(ReopenTurn *turn);
+    // Holds the sends made from now on until EndReopen; waits until the sends made
+    // before have claimed the capture or failed, then until every request already
+    // sent has its reply, for a stop, for an open or a close of the device, or for the
+    // bound.
+    ReopenTurn BeginReopen();
     // An open or a close begins: a reopen's wait ends.
     void NoteDeviceChange();
     quint64 DeviceChanges() const;
-    void EndReopen();
-    // A send waits while no capture is open and read (bounded): 0 when one is, -1 when
-    // the capture is closed for good or the link ended without one, 0x50000001 at the
-    // bound (or at once on the window's thread).
-    int WaitUntilCaptureReads(std::chrono::steady_clock::time_point until);
-    // Under the send lock: true when the capture is open and no reopen has begun, and
-    // then the replies of what goes out now are waited for by a reopen that begins.
-    bool ClaimCaptureForSend(bool search);
+    void EndReopen(const ReopenTurn &turn);
+    // Under the wait-table lock: a reopen asked before the send with this ticket, or
+    // one after capture errors, has not ended.
+    bool ReopenAheadLocked(quint64 sendTicket) const;
+    // A send waits while no capture is open and read: 0 when one is, -1 when the
+    // capture is closed for good or the link ended without one, 0x50000001 when an
+    // open since the send was made found no device (at once on the window's thread).
+    int WaitUntilCaptureReads(const SendTurn &turn, std::chrono::steady_clock::time_point until);
+    // Under the send lock: true when the capture is open and no reopen is ahead of the
+    // send; it then leaves its turn, and the replies of what goes out now are waited
+    // for by a reopen that begins.
+    bool ClaimCaptureForSend(bool search, SendTurn &turn);
     // Under the send lock, with the capture claimed: frames and sends the payload.
     int SendFrameLocked(const StWPCLinkIdentity &identity, const quint8 *payload, int length, quint32 kind,
                         const quint8 *targetMac);
@@ -394,8 +418,16 @@ private:
     // Waiting requests in the order they registered: one at most per switch, and as
     // many switches as the callers' threads (bounded) ask at once.
     std::vector<CWinPcapWaiter *> m_waiters;
-    // Reopens (under the wait-table lock) that have the capture closed: sends wait.
-    int m_reopening = 0;
+    // Under the wait-table lock: the last ticket given to a send or a reopen, the sends
+    // that hold one still, and the reopens asked for and not ended.
+    quint64 m_nextTicket = 0;
+    std::set<quint64> m_sendTickets;
+    std::set<quint64> m_reopenTickets;
+    // Reopens after capture errors (under the wait-table lock) that hold every send.
+    int m_errorReopens = 0;
+    // Opens of the capture begun and ended (under the wait-table lock).
+    quint64 m_opensBegun = 0;
+    quint64 m_opensEnded = 0;
     // Opens and closes of the device begun (under the wait-table lock).
     quint64 m_deviceChanges = 0;
     // Until then the replies to the last search sent may still come (under the

@@ -13,8 +13,15 @@
 #include "support/OwnTestHome.h"
 #include "support/RootTests.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <thread>
 
 
 using namespace NetworkTest;
@@ -32,7 +39,9 @@ QString Json(const QJsonObject &o)
 class CRealFacadeRun
 {
 public:
-    CRealFacadeRun(VrmpTestNetwork &net, Fixture &f) : m_f(f)
+    // The address watch sees addresses (none, and so never reopens the capture, when
+    // not given).
+    CRealFacadeRun(VrmpTestNetwork &net, Fixture &f, std::function<QStringList()> addresses = {}) : m_f(f)
     {
         f.host.SetOwnInterface(net.NearMac());
         f.host.searchSeconds = 2;
@@ -42,7 +51,7 @@ public:
         seams.selectedInterface = &m_selected;
         seams.networkManager = f.network.get();
         seams.requestPolicy = f.registry.get();
-        seams.addressSource = [] { return QStringList(); };
+        seams.addressSource = addresses ? std::move(addresses) : [] { return QStringList(); };
         m_facade.reset(new CNetworkController(seams));
         // No worker runs yet: the model and the registry use the real facade from
         // their first request on.
@@ -107,6 +116,7 @@ private slots:
     void trapsBecomeCautionsAndHistory();
     void repliesToTheFirstSearchReachTheModel_data();
     void repliesToTheFirstSearchReachTheModel();
+    void switchesLostInTimeWhileTheInterfaceIsDown();
 };
 
 void TestNetworkE2e::initTestCase()
@@ -387,6 +397,166 @@ void TestNetworkE2e::repliesToTheFirstSearchReachTheModel()
     }
     QVERIFY(searchIds.size() >= 2);
     QCOMPARE(replyIds, QSet<int>{searchIds.at(searchIds.size() - 2)});
+}
+
+namespace {
+
+// When each search the model sent was made and, for one that failed, when it ended.
+struct StSearchLog {
+    QMutex lock;
+    QList<QElapsedTimer> made;
+    QList<qint64> failedAfterMs;
+    QElapsedTimer clock;
+    QtMessageHandler previous = nullptr;
+};
+
+StSearchLog &SearchLog()
+{
+    static StSearchLog log;
+    return log;
+}
+
+void RecordSearches(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    StSearchLog &log = SearchLog();
+    if (context.category && qstrcmp(context.category, "meshlook.network") == 0) {
+        QMutexLocker lock(&log.lock);
+        if (message.contains(QLatin1String("[Send] NetworkSearch Request"))) {
+            log.made.append(QElapsedTimer());
+            log.made.last().start();
+        } else if (message.startsWith(QLatin1String("the search request could not be sent")) && !log.made.isEmpty()) {
+            log.failedAfterMs.append(log.made.last().elapsed());
+        }
+    }
+    if (log.previous)
+        log.previous(type, context, message);
+}
+
+bool InterfaceUp(const QString &name)
+{
+    return QNetworkInterface::interfaceFromName(name).flags().testFlag(QNetworkInterface::IsUp);
+}
+
+bool SetLinkUp(const QString &name, bool up)
+{
+    QString ip = QStandardPaths::findExecutable(QStringLiteral("ip"));
+    if (ip.isEmpty())
+        ip = QStandardPaths::findExecutable(QStringLiteral("ip"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    QProcess process;
+    process.start(ip, {QStringLiteral("link"), QStringLiteral("set"), name,
+                       up ? QStringLiteral("up") : QStringLiteral("down")});
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+void TestNetworkE2e::switchesLostInTimeWhileTheInterfaceIsDown()
+{
+    // The computer's interface goes down and stays down: the address watch reopens the
+    // capture, which finds no device. The model's searches and polls then fail at once
+    // with the link's error instead of waiting for a capture that cannot come; the
+    // search keeps its period, and the switches are lost after the silent searches the
+    // settings ask for. Real times: a request time-out of 3 s, a search every second.
+    VrmpTestNetwork net;
+    QString whyNot;
+    if (!net.SetUp(&whyNot))
+        MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
+    struct ScaleBack {
+        int scale = QvzTiming::ScalePercent();
+        ~ScaleBack() { QvzTiming::SetScalePercent(scale); }
+    } scaleBack;
+    QvzTiming::SetScalePercent(100);
+    const QByteArray a = VrmpTestNetwork::UniqueMac(0x4b, 1);
+    const QByteArray b = VrmpTestNetwork::UniqueMac(0x4b, 2);
+    QStringList args;
+    for (const QByteArray &mac : {a, b})
+        args << QStringLiteral("--switch")
+             << Json({{"mac", VrmpTestNetwork::MacText(mac)}, {"model", "JXQ4710-8G"}, {"ports", 8},
+                      {"portMacs", QJsonObject{{"1", "manager"}}}});
+    QString error;
+    SimSwitchProcess *peer = net.StartPeer(args, 0, &error);
+    QVERIFY2(peer, qPrintable(error));
+
+    const QString nearIf = net.NearInterface();
+    Fixture f;
+    // The watch sees the interface's state as its addresses.
+    CRealFacadeRun run(net, f, [nearIf] { return QStringList{InterfaceUp(nearIf) ? QStringLiteral("up") : QStringLiteral("down")}; });
+    constexpr int kLossCount = 2;
+    f.host.searchSeconds = 1;
+    f.host.lossCount = kLossCount;
+    const int requestMs = QvzTiming::Ms(QvzTiming::RequestTimeout);
+    const int intervalMs = QvzTiming::Ms(QvzTiming::MonitoringSecond);
+    auto agentCount = [&f] {
+        QList<CSlaveConnectInfo> agents;
+        f.network->GetSlaveConnectInfoList(agents);
+        return agents.size();
+    };
+    QVERIFY(run.Start());
+    QTRY_COMPARE_WITH_TIMEOUT(agentCount(), 2, 30000);
+
+    SearchLog().previous = qInstallMessageHandler(RecordSearches);
+    struct HandlerBack {
+        ~HandlerBack() { qInstallMessageHandler(SearchLog().previous); }
+    } handlerBack;
+    QElapsedTimer down;
+    down.start();
+    QVERIFY(SetLinkUp(nearIf, false));
+    QTRY_VERIFY_WITH_TIMEOUT(agentCount() == 0, 60000);
+    const qint64 lostAfter = down.elapsed();
+
+    // A search and a read of a switch asked from a worker now, as the model's and the
+    // registry's workers ask them.
+    quint32 search = 0;
+    quint32 read = 0;
+    qint64 searchMs = 0;
+    qint64 readMs = 0;
+    std::thread worker([&] {
+        QElapsedTimer clock;
+        clock.start();
+        search = f.host.controller->SendSearchRequest();
+        searchMs = clock.restart();
+        char name[WPC_NAME_TEXT_MAX + 1] = {};
+        read = f.host.controller->GetSystemName(reinterpret_cast<const unsigned char *>(a.constData()), name, sizeof name);
+        readMs = clock.elapsed();
+    });
+    worker.join();
+
+    QList<qint64> failedAfter;
+    int made = 0;
+    {
+        QMutexLocker lock(&SearchLog().lock);
+        failedAfter = SearchLog().failedAfterMs;
+        made = SearchLog().made.size();
+    }
+    QStringList took;
+    for (qint64 ms : failedAfter)
+        took.append(QString::number(ms));
+    qInfo("lost %lld ms after the interface went down; %d searches made meanwhile, those that failed after %s ms; "
+          "from a worker a search failed after %lld ms, a read after %lld ms",
+          static_cast<long long>(lostAfter), made, qPrintable(took.join(QLatin1Char(' '))),
+          static_cast<long long>(searchMs), static_cast<long long>(readMs));
+    QCOMPARE(search, quint32(QVZ_ERR_NTWK_SEND));
+    QVERIFY2(searchMs < requestMs, qPrintable(QStringLiteral("the search failed after %1 ms").arg(searchMs)));
+    QVERIFY(read != 0);
+    QVERIFY2(readMs < requestMs, qPrintable(QStringLiteral("the read failed after %1 ms").arg(readMs)));
+    // The watch reopens the capture once and lets the replies in flight in first: the
+    // one search that meets that reopen waits for it (a request time-out at most), no
+    // other waits at all.
+    QVERIFY(!failedAfter.isEmpty());
+    int slow = 0;
+    for (int i = 0; i < failedAfter.size(); ++i) {
+        QVERIFY2(failedAfter.at(i) < 2 * requestMs,
+                 qPrintable(QStringLiteral("search %1 failed after %2 ms").arg(i).arg(failedAfter.at(i))));
+        if (failedAfter.at(i) >= requestMs)
+            ++slow;
+    }
+    QVERIFY2(slow <= 1, qPrintable(QStringLiteral("%1 searches failed after a request time-out or more").arg(slow)));
+    // The watch's look and its reopen's wait, then the silent searches, one interval
+    // apart, with one interval to spare.
+    const qint64 bound = QvzTiming::Ms(QvzTiming::AddressWatchInterval) + 2 * requestMs + (kLossCount + 2) * intervalMs;
+    QVERIFY2(lostAfter < bound, qPrintable(QStringLiteral("the switches were lost %1 ms after the interface went down (bound %2 ms)")
+                                               .arg(lostAfter)
+                                               .arg(bound)));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkE2e)

@@ -19,6 +19,7 @@
 #include "support/RootTests.h"
 #include "support/WindowWaitReports.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace VrmpTest;
 
@@ -187,6 +189,8 @@ private slots:
     void interfaceComesBack();
     void requestsAnsweredAcrossRepeatedReopens_data();
     void requestsAnsweredAcrossRepeatedReopens();
+    void sendsGoBeforeTheReopensAskedAfterThem_data();
+    void sendsGoBeforeTheReopensAskedAfterThem();
 
 private:
     int m_scale = 100;
@@ -1020,6 +1024,117 @@ void TestProtocolCaptureEdges::requestsAnsweredAcrossRepeatedReopens()
     // The reopens and the requests met many times over.
     QVERIFY2(reopens.load() >= kReopens, qPrintable(QStringLiteral("only %1 reopens").arg(reopens.load())));
     QVERIFY2(answered >= kRequests, qPrintable(QStringLiteral("only %1 requests").arg(answered)));
+}
+
+void TestProtocolCaptureEdges::sendsGoBeforeTheReopensAskedAfterThem_data()
+{
+    // After the first reopen, whose open is held: S a send (a request that waits for
+    // its reply), R another reopen, in the order they are asked for.
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("sends, then a reopen") << "SSSR";
+    QTest::newRow("sends and reopens in turn") << "SRSRSR";
+    QTest::newRow("reopens one after another, a send between") << "RRSRR";
+}
+
+void TestProtocolCaptureEdges::sendsGoBeforeTheReopensAskedAfterThem()
+{
+    // Sends wait for the reopen under way. Each goes out on the capture of the last
+    // reopen asked before it, before any reopen asked after it closes that capture, and
+    // that reopen lets its reply in first: none waits through the reopens that follow,
+    // and none is answered late or lost. The switch answers each request at once.
+    QFETCH(QString, steps);
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    std::mutex sentLock;
+    QMap<int, int> captureOfSend; // request id: the capture open when it went out
+    backend.onSend = [&](const QByteArray &frame) {
+        BerReader in(reinterpret_cast<const quint8 *>(frame.constData()) + WPC_HEADER_LEN, frame.size() - WPC_HEADER_LEN);
+        BerReader envelope;
+        quint32 kind = 0;
+        qint32 id = 0;
+        if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&kind)
+            || !envelope.BerDecodeInteger(&id))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(sentLock);
+            captureOfSend.insert(id, backend.captureOpens.load());
+        }
+        backend.Receive(NameReply(kSwitchA, id, "answered"));
+    };
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        const int first = backend.captureOpens.load();
+        backend.Hold();
+        std::vector<std::unique_ptr<Joined>> threads;
+        OpenReleased released{backend};
+        const auto reopen = [&] {
+            threads.push_back(std::make_unique<Joined>());
+            threads.back()->thread = std::thread([&link] { link.ReopenDevice(); });
+        };
+        reopen();
+        QVERIFY(backend.WaitOpening(kPromptMs));
+        struct Asked {
+            int id;
+            int capture; // the capture it must go out on
+            std::atomic<int> end{-1};
+            std::atomic<int> sent{-1};
+        };
+        std::vector<std::unique_ptr<Asked>> asked;
+        int reopens = 1;
+        int sends = 0;
+        for (const QChar step : steps) {
+            if (step == QLatin1Char('R')) {
+                reopen();
+                ++reopens;
+                QTRY_COMPARE_WITH_TIMEOUT(link.ReopensHoldingSends(), reopens, kPromptMs);
+                continue;
+            }
+            asked.push_back(std::make_unique<Asked>());
+            Asked &a = *asked.back();
+            a.id = 1000 * (round + 1) + int(asked.size());
+            a.capture = first + reopens;
+            threads.push_back(std::make_unique<Joined>());
+            threads.back()->thread = std::thread([&link, &a] {
+                const QByteArray payload = Payload(0, a.id, kOwnMac, kSwitchA, App(WPC_OP_INIT_REQUEST, QByteArray()));
+                StWPCSwitchPacket reply{};
+                CWinPcapWaiter waiter(a.id, Bytes(kSwitchA), &reply);
+                link.AddWaiter(waiter);
+                a.sent = link.SendData(Bytes(payload), payload.size(), WPC_KIND_BASIC, Bytes(kSwitchA));
+                a.end = int(a.sent == 0 ? link.WaitForReply(waiter, In(kDeadlineMs), {}) : CWinPcapNIF::WaitEnd::Stopped);
+                link.RemoveWaiter(waiter);
+            });
+            ++sends;
+            // It waits: the reopen asked next comes after it.
+            QTRY_COMPARE_WITH_TIMEOUT(link.SendsInProgress(), sends, kPromptMs);
+        }
+        const Clock::time_point releasedAt = Clock::now();
+        backend.Release();
+        threads.clear();
+        QStringList wrong;
+        for (const std::unique_ptr<Asked> &a : asked) {
+            int capture = 0;
+            {
+                std::lock_guard<std::mutex> lock(sentLock);
+                capture = captureOfSend.value(a->id);
+            }
+            if (a->sent.load() != 0 || a->end.load() != int(CWinPcapNIF::WaitEnd::Received) || capture != a->capture)
+                wrong.append(QStringLiteral("request %1: send %2, wait end %3, out on capture %4 instead of %5")
+                                 .arg(a->id)
+                                 .arg(a->sent.load())
+                                 .arg(a->end.load())
+                                 .arg(capture - first)
+                                 .arg(a->capture - first));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(wrong.join(QLatin1String("; ")))));
+        QCOMPARE(backend.captureOpens.load(), first + reopens);
+        QVERIFY2(MsSince(releasedAt) < kPromptMs, qPrintable(QStringLiteral("round %1 took %2 ms").arg(round).arg(MsSince(releasedAt))));
+        QVERIFY(link.IsDeviceOpen());
+    }
+    backend.onSend = {};
+    link.Terminate();
 }
 
 QTEST_GUILESS_MAIN(TestProtocolCaptureEdges)

@@ -4,13 +4,18 @@
 // reply handed to it, and the first search after the interface comes back, or the
 // one a reopen meets on its way, is answered by every switch.
 //
-// What a switch put on the wire is what the simulated switch reports; a request whose
-// life crossed a moment with the interface down may lose its reply, and is left out.
-// Randomness is seeded, the counts are bounded, and every bound only ends a hang.
+// A reply is on the wire when a tap of its own on the interface (a packet socket beside
+// the link's capture) saw it: what the simulated switch reports having sent may never
+// arrive, for the far end of the veth pair carries frames again only once the kernel's
+// link watch has run after the carrier came back, which a busy machine puts off for a
+// while after the interface was set up. A request whose life crossed a moment with the
+// interface down may lose its reply too, and is left out. Randomness is seeded, the
+// counts are bounded, and every bound only ends a hang.
 
 #include <QtTest>
 
 #include "common/QvzTiming.h"
+#include "protocol/bench/FarEndSocket.h"
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
@@ -19,6 +24,8 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -116,6 +123,71 @@ bool PumpUntil(const std::function<bool()> &done, int boundMs)
     }
     return true;
 }
+
+// The ids of the replies from switches that reached the interface, read by a packet
+// socket of its own until it is destroyed.
+class ReplyTap
+{
+public:
+    bool Open(const QString &interfaceName, const QByteArray &own)
+    {
+        m_own = own;
+        m_fd = FarEnd::OpenPacketSocket(interfaceName, WPC_ETHERTYPE_VRMP);
+        if (m_fd < 0)
+            return false;
+        // Thousands of replies may come while the reader waits for a core.
+        const int buffer = 8 << 20;
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer, sizeof buffer);
+        m_reader = std::thread([this] { Read(); });
+        return true;
+    }
+    ~ReplyTap()
+    {
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    bool Saw(qint32 id)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_seen.contains(id);
+    }
+
+private:
+    void Read()
+    {
+        char frame[2048];
+        while (!m_stop.load()) {
+            pollfd pfd{m_fd, POLLIN, 0};
+            if (poll(&pfd, 1, 20) <= 0)
+                continue;
+            // The interface going down is reported here once, as an error.
+            const ssize_t n = recv(m_fd, frame, sizeof frame, MSG_DONTWAIT);
+            if (n <= WPC_HEADER_LEN)
+                continue;
+            BerReader in(reinterpret_cast<const quint8 *>(frame) + WPC_HEADER_LEN, int(n) - WPC_HEADER_LEN);
+            BerReader envelope;
+            quint32 kind = 0;
+            qint32 id = 0;
+            quint8 sender[WPC_MAC_LEN] = {};
+            if (!in.ReadElement(BER_OCTET_SEQUENCE, &envelope) || !envelope.BerDecodeInteger(&kind)
+                || !envelope.BerDecodeInteger(&id) || !envelope.BerDecodeOctetString(sender, WPC_MAC_LEN)
+                || QByteArray(reinterpret_cast<const char *>(sender), WPC_MAC_LEN) == m_own)
+                continue;
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_seen.insert(id);
+        }
+    }
+
+    QByteArray m_own;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
+    std::mutex m_lock;
+    QSet<qint32> m_seen;
+};
 
 // Joins on the way out, so that a failed check does not leave a thread running.
 struct Joined {
@@ -237,6 +309,8 @@ void TestProtocolReopenLoad::requestsAnsweredAcrossReopensAndInterfaceFlips()
     }
     const QByteArray own = s.m_net.NearMac();
     const QString nearIf = s.m_net.NearInterface();
+    ReplyTap tap;
+    QVERIFY(tap.Open(nearIf, own));
 
     // The moments the interface was down: from before it was set down until it was up again.
     struct Down {
@@ -283,7 +357,9 @@ void TestProtocolReopenLoad::requestsAnsweredAcrossReopensAndInterfaceFlips()
             // Long enough, now and then, for a reopen to have given up waiting for the
             // replies that went down with the interface and found no device.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(500, 4500)(random)));
-            if (!SetLink(nearIf, true))
+            // Up once the link carries frames both ways again.
+            QString error;
+            if (!s.m_net.SetNearUp(0, true, &error))
                 flipFailed = true;
             d.to = Clock::now();
             {
@@ -336,6 +412,7 @@ void TestProtocolReopenLoad::requestsAnsweredAcrossReopensAndInterfaceFlips()
     int answered = 0;
     int excused = 0;
     int unansweredOnTheWire = 0;
+    QStringList neverArrived; // with how long after the interface came up each was sent
     QStringList lost;
     for (const Request &r : requests) {
         if (r.answered) {
@@ -363,11 +440,17 @@ void TestProtocolReopenLoad::requestsAnsweredAcrossReopensAndInterfaceFlips()
             if (d.to <= r.sent)
                 afterUp = MsSince(d.to, r.sent);
         }
+        if (!tap.Saw(r.id)) {
+            // Sent by the switch, dropped before it reached the interface.
+            neverArrived.append(QStringLiteral("%1 (%2 ms)").arg(r.id).arg(afterUp));
+            continue;
+        }
         lost.append(QStringLiteral("%1 (sent %2 ms after the interface came up)").arg(r.id).arg(afterUp));
     }
     qInfo("%d requests: %d answered, %d lost, %d whose reply met the interface down, %d never answered by the "
-          "switch; %d reopens, %d flips",
-          int(requests.size()), answered, int(lost.size()), excused, unansweredOnTheWire, reopens.load(), flips.load());
+          "switch, %d whose reply never reached the interface (%s); %d reopens, %d flips",
+          int(requests.size()), answered, int(lost.size()), excused, unansweredOnTheWire, int(neverArrived.size()),
+          qPrintable(neverArrived.mid(0, 8).join(QLatin1String(", "))), reopens.load(), flips.load());
     QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 requests lost their replies, %3 reopens, %4 flips: %5")
                                             .arg(lost.size())
                                             .arg(requests.size())
@@ -442,7 +525,7 @@ void TestProtocolReopenLoad::firstSearchAnsweredByEverySwitch()
     // The receive thread's first try after it has failed too.
     PumpUntil([] { return false; }, 300);
     QVERIFY(!s.m_link.IsDeviceOpen());
-    QVERIFY(SetLink(nearIf, true));
+    QVERIFY2(s.m_net.SetNearUp(0, true, &whyNot), qPrintable(whyNot));
     const int sentBefore = s.m_peer->Count(replies);
     QCOMPARE(SendSearchFromWorker(s.m_link, 3, own), 0);
     const int answered = SwitchesAnswering(s, 3, sentBefore);

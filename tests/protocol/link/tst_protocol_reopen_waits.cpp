@@ -3,7 +3,8 @@
 // or given up, the link ends, or the interface is opened afresh or closed; a reopen
 // that cannot open the device leaves it to the receive thread, which tries again until
 // it opens and never waits for replies itself, so a missing adapter does not hold the
-// sends for a request time-out each try.
+// sends for a request time-out each try; a send waits for one open of the device at
+// most, and fails as soon as that open finds no device.
 //
 // Real times: each wait ended by an event must end before its own bound (one request
 // time-out), which only a wait that sat the bound out reaches.
@@ -17,6 +18,7 @@
 #include "protocol/link/CWinPcapNIF.h"
 #include "support/FakeWinPcap.h"
 #include "support/WindowWaitReports.h"
+#include "LinkEdgeBackend.h"
 
 #include <atomic>
 #include <chrono>
@@ -100,6 +102,12 @@ struct Joined {
     }
 };
 
+// Lets a held open go on the way out (declared after the thread that opens).
+struct OpenReleased {
+    LinkEdgeBackend &backend;
+    ~OpenReleased() { backend.Release(); }
+};
+
 } // namespace
 
 class TestProtocolReopenWaits : public QObject
@@ -114,6 +122,8 @@ private slots:
     void reopenWaitEndsAtOnce();
     void failedReopenIsTriedUntilTheDeviceOpens();
     void retriesDoNotWaitForReplies();
+    void sendFailsOnceTheDeviceDoesNotOpen_data();
+    void sendFailsOnceTheDeviceDoesNotOpen();
     void windowThreadWaitsForNoCaptureAndReportsAReplyWait_data();
     void windowThreadWaitsForNoCaptureAndReportsAReplyWait();
 };
@@ -208,8 +218,8 @@ void TestProtocolReopenWaits::failedReopenIsTriedUntilTheDeviceOpens()
 void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
 {
     // While the device is missing the receive thread tries again about once a second.
-    // A request sent meanwhile waits for the capture its reply will come through, and
-    // does not make each try wait for that reply: the tries go on at their pace, and the
+    // A request sent meanwhile, and sent again as its caller does until it goes out,
+    // does not make each try wait for its reply: the tries go on at their pace, and the
     // frame goes out only once the device has opened.
     TimedOpens backend;
     CWinPcapNIF link(&backend);
@@ -225,10 +235,15 @@ void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
     std::atomic<int> sent{1};
     std::atomic<bool> openAtSend{false};
     Joined sender{std::thread([&] {
-        link.AddWaiter(waiter);
-        sent = SendRequest(link, 9);
-        openAtSend = link.IsDeviceOpen();
-        link.RemoveWaiter(waiter);
+        const Clock::time_point bound = Clock::now() + std::chrono::milliseconds(kHangMs);
+        while (sent.load() != 0 && Clock::now() < bound) {
+            link.AddWaiter(waiter);
+            sent = SendRequest(link, 9);
+            openAtSend = link.IsDeviceOpen();
+            link.RemoveWaiter(waiter);
+            if (sent.load() != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::WorkerTick)));
+        }
     })};
     const auto triesAfter = [&] {
         std::vector<Clock::time_point> after;
@@ -255,6 +270,90 @@ void TestProtocolReopenWaits::retriesDoNotWaitForReplies()
     link.Terminate();
 }
 
+void TestProtocolReopenWaits::sendFailsOnceTheDeviceDoesNotOpen_data()
+{
+    QTest::addColumn<QString>("when");
+    // The address watch's reopen found the interface down; the receive thread tries
+    // again about once a second.
+    QTest::newRow("sent after a reopen found no device") << "after reopen";
+    QTest::newRow("sent after an open found no device") << "after open";
+    // The send waits for the reopen under way, and fails with it.
+    QTest::newRow("sent while a reopen opens") << "opening";
+    QTest::newRow("sent while a reopen waits for replies") << "replies";
+}
+
+void TestProtocolReopenWaits::sendFailsOnceTheDeviceDoesNotOpen()
+{
+    // The interface is down: a worker's send (a search, a poll) fails with the link's
+    // error as soon as the open it waited for, or the one it brought forward, finds no
+    // device, not at a bound of its own: the search keeps its period and a lost switch
+    // is found lost in time. Nothing goes out.
+    QFETCH(QString, when);
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    backend.failOpen = true;
+    backend.ClearSent();
+
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter out(7, Bytes(kSwitchA), &reply);
+    std::atomic<int> sent{1};
+    std::atomic<bool> done{false};
+    Clock::time_point ended;
+    const auto sendFromWorker = [&] {
+        return std::thread([&] {
+            sent = SendRequest(link, 8);
+            ended = Clock::now();
+            done = true;
+        });
+    };
+    Joined reopener;
+    Joined worker;
+    OpenReleased released{backend};
+    Clock::time_point from;
+    if (when == QLatin1String("after reopen") || when == QLatin1String("after open")) {
+        if (when == QLatin1String("after reopen")) {
+            QCOMPARE(link.ReopenDevice(), -1);
+        } else {
+            QCOMPARE(link.CloseDevice(), 0);
+            QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), -1);
+        }
+        from = Clock::now();
+        worker.thread = sendFromWorker();
+    } else {
+        if (when == QLatin1String("opening")) {
+            backend.Hold();
+        } else {
+            // A request to a switch that does not answer is out: the reopen waits for it.
+            link.AddWaiter(out);
+            QCOMPARE(SendRequest(link, 7), 0);
+            backend.ClearSent();
+        }
+        reopener.thread = std::thread([&link] { link.ReopenDevice(); });
+        if (when == QLatin1String("opening"))
+            QVERIFY(backend.WaitOpening(kHangMs));
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(link.ReopensHoldingSends() > 0, kHangMs);
+        worker.thread = sendFromWorker();
+        QTRY_VERIFY_WITH_TIMEOUT(link.SendsInProgress() == 1 || done.load(), kHangMs);
+        QVERIFY2(!done.load(), "the send did not wait for the reopen under way");
+        from = Clock::now();
+        if (when == QLatin1String("opening"))
+            backend.Release();
+        else
+            link.RemoveWaiter(out);
+    }
+    worker.thread.join();
+    link.RemoveWaiter(out);
+    QCOMPARE(sent.load(), int(QVZ_ERR_NTWK_SEND));
+    QVERIFY2(MsBetween(from, ended) < RequestTimeout(),
+             qPrintable(QStringLiteral("the send failed %1 ms after the device did not open").arg(MsBetween(from, ended))));
+    QVERIFY(backend.Sent().isEmpty());
+    QVERIFY(!link.IsDeviceOpen());
+    link.Terminate();
+}
+
 void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait_data()
 {
     QTest::addColumn<bool>("onWindowThread");
@@ -265,9 +364,9 @@ void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait_
 void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait()
 {
     // While a reopen that found no device waits for the receive thread's next try, a
-    // send from a worker waits for the capture; one from the window's thread fails at
-    // once instead. A wait for a switch's reply made on the window's thread is
-    // reported, one made on a worker is not.
+    // send from a worker waits for that try, brought forward, and no longer; one from
+    // the window's thread fails at once instead. A wait for a switch's reply made on
+    // the window's thread is reported, one made on a worker is not.
     QFETCH(bool, onWindowThread);
     TimedOpens backend;
     CWinPcapNIF link(&backend);
@@ -300,14 +399,24 @@ void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait(
         QVERIFY(backend.Sent().isEmpty());
         QCOMPARE(reports, 1);
     } else {
+        // The worker's send brings the receive thread's next try forward and fails
+        // with it, long before a request time-out.
         const size_t triesBefore = backend.Times().size();
-        Joined worker{std::thread(ask)};
-        // Tried again (at once for the waiting send, then at the retry's pace), and
-        // still waiting.
-        QTRY_VERIFY_WITH_TIMEOUT(backend.Times().size() >= triesBefore + 2, kHangMs);
+        {
+            Joined worker{std::thread(ask)};
+        }
+        QCOMPARE(sent, int(QVZ_ERR_NTWK_SEND));
+        QVERIFY2(MsBetween(asked, answered) < RequestTimeout(),
+                 qPrintable(QStringLiteral("the send failed after %1 ms").arg(MsBetween(asked, answered))));
+        QVERIFY(backend.Times().size() >= triesBefore + 1);
         QVERIFY(backend.Sent().isEmpty());
+        QCOMPARE(reports, 0);
+        // Once the device is back a worker's send goes out.
         backend.failOpen = false;
-        worker.thread.join();
+        QTRY_VERIFY_WITH_TIMEOUT(link.IsDeviceOpen(), kHangMs);
+        {
+            Joined worker{std::thread(ask)};
+        }
         QCOMPARE(sent, 0);
         QCOMPARE(backend.Sent().size(), 1);
         QCOMPARE(reports, 0);

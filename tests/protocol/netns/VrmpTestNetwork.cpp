@@ -1,5 +1,6 @@
 #include "VrmpTestNetwork.h"
 
+#include "protocol/bench/FarEndSocket.h"
 #include "support/RootTests.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 
 #ifndef MESHLOOK_SIM_SWITCH_PATH
 #define MESHLOOK_SIM_SWITCH_PATH ""
@@ -24,6 +28,13 @@ constexpr int kIpTimeoutMs = 10000;
 const QString kMtu = QStringLiteral("1700");
 
 std::atomic<int> g_nextLink{0};
+
+// A local experimental EtherType: neither the link's capture nor the simulated switch
+// takes it.
+constexpr quint16 kProbeEtherType = 0x88b5;
+// How long the near end is waited for each probe.
+constexpr int kProbeWaitMs = 20;
+constexpr int kCarriedWaitMs = 10000;
 
 QString IpProgram()
 {
@@ -325,8 +336,62 @@ bool VrmpTestNetwork::SetUpSegment(QString *whyNot, int links)
             TearDown();
             return false;
         }
+        if (!WaitUntilCarried(i, kCarriedWaitMs, &error)) {
+            *whyNot = error;
+            TearDown();
+            return false;
+        }
     }
     return true;
+}
+
+bool VrmpTestNetwork::SetNearUp(int link, bool up, QString *error)
+{
+    if (link < 0 || link >= m_links.size()) {
+        *error = QStringLiteral("no link %1").arg(link);
+        return false;
+    }
+    return RunIp({QStringLiteral("link"), QStringLiteral("set"), m_links.at(link).near,
+                  up ? QStringLiteral("up") : QStringLiteral("down")},
+                 error)
+        && (!up || WaitUntilCarried(link, kCarriedWaitMs, error));
+}
+
+bool VrmpTestNetwork::WaitUntilCarried(int link, int timeoutMs, QString *error)
+{
+    if (link < 0 || link >= m_links.size()) {
+        *error = QStringLiteral("no link %1").arg(link);
+        return false;
+    }
+    const Link &l = m_links.at(link);
+    const int nearFd = FarEnd::OpenPacketSocket(l.near, kProbeEtherType);
+    const int farFd = FarEnd::OpenPacketSocketIn(m_namespace, l.far, 0);
+    bool carried = false;
+    if (nearFd >= 0 && farFd >= 0) {
+        QByteArray probe = QByteArray::fromHex("ffffffffffff") + l.farMac;
+        probe.append(char(kProbeEtherType >> 8)).append(char(kProbeEtherType & 0xff));
+        probe.append(QByteArray("meshlook link probe").leftJustified(46, '\0'));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char frame[2048];
+        while (!carried && std::chrono::steady_clock::now() < until) {
+            // Refused while the far end's carrier is not back yet: the wait below paces the tries.
+            (void)send(farFd, probe.constData(), size_t(probe.size()), 0);
+            pollfd pfd{nearFd, POLLIN, 0};
+            while (!carried && poll(&pfd, 1, kProbeWaitMs) > 0) {
+                // The interface's going down is reported here once, as an error.
+                const ssize_t n = recv(nearFd, frame, sizeof frame, MSG_DONTWAIT);
+                carried = n == probe.size() && QByteArray(frame, int(n)) == probe;
+            }
+        }
+    }
+    if (nearFd >= 0)
+        close(nearFd);
+    if (farFd >= 0)
+        close(farFd);
+    if (!carried)
+        *error = nearFd < 0 || farFd < 0 ? QStringLiteral("cannot open packet sockets on the veth pair %1").arg(l.near)
+                                         : QStringLiteral("the veth pair %1 carried no frame within %2 ms").arg(l.near).arg(timeoutMs);
+    return carried;
 }
 
 SimSwitchProcess *VrmpTestNetwork::StartPeer(const QStringList &arguments, int link, QString *error)
@@ -394,7 +459,8 @@ bool VrmpTestNetwork::PlugLink(int link, const QString &holder, QString *error)
         && RunIp(inHolder({QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("dev"), l.near,
                            QStringLiteral("addrgenmode"), QStringLiteral("none")}),
                  error)
-        && RunIp(inHolder({QStringLiteral("link"), QStringLiteral("set"), l.near, QStringLiteral("up")}), error);
+        && RunIp(inHolder({QStringLiteral("link"), QStringLiteral("set"), l.near, QStringLiteral("up")}), error)
+        && (!holder.isEmpty() || WaitUntilCarried(link, kCarriedWaitMs, error));
 }
 
 void VrmpTestNetwork::TearDown()

@@ -91,6 +91,15 @@ public:
     // arguments and waits until it serves; null with the reason otherwise.
     SimSwitchProcess *StartPeer(const QStringList &arguments, int link = 0, QString *error = nullptr);
 
+    // Sets the near end of a link down or up in this process's namespace; up returns
+    // once the link carries frames again (WaitUntilCarried). false with the reason.
+    bool SetNearUp(int link, bool up, QString *error);
+    // The far end of a veth pair sends again only once the kernel's link watch has run
+    // after its carrier came back (a busy machine puts that off), and drops what it
+    // sends until then: true once a probe sent from the far end reached the near end,
+    // false with the reason after timeoutMs. The near end is in this process's namespace.
+    bool WaitUntilCarried(int link, int timeoutMs, QString *error);
+
     // The adapter pulled out: every peer stopped and the link's veth pair deleted, its
     // near end in the namespace `holder` (this process's when empty). false with the
     // reason when it could not be deleted.
