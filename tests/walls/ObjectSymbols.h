@@ -98,4 +98,54 @@ inline bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList>
     return true;
 }
 
+// Each symbol the code of `object` refers to, with the functions of the object that
+// refer to it (demangled), read from the relocations of its disassembly (objdump -dr):
+// what a call is made from, not only that the object makes it. A function inlined into
+// another is the one it was inlined into.
+inline bool SymbolUses(const QString &object, QMap<QString, QStringList> *uses, QString *error)
+{
+    QProcess objdump;
+    objdump.start(QStringLiteral(MESHLOOK_OBJDUMP),
+                  QStringList{QStringLiteral("-dr"), QStringLiteral("-C"), QStringLiteral("-w"),
+                              QStringLiteral("--no-show-raw-insn"), object});
+    QByteArray out;
+    while (objdump.state() != QProcess::NotRunning) {
+        if (!objdump.waitForReadyRead(120000) && objdump.state() != QProcess::NotRunning) {
+            objdump.kill();
+            objdump.waitForFinished(5000);
+            *error = QStringLiteral("objdump did not end");
+            return false;
+        }
+        out += objdump.readAllStandardOutput();
+    }
+    out += objdump.readAllStandardOutput();
+    if (objdump.exitStatus() != QProcess::NormalExit || objdump.exitCode() != 0) {
+        *error = QStringLiteral("objdump failed: ") + QString::fromUtf8(objdump.readAllStandardError());
+        return false;
+    }
+    // "<address> <function>:" opens a function; an instruction's line ends in
+    // "<offset>: R_<type> <symbol>[+-<addend>]" for a reference made from it.
+    static const QRegularExpression functionForm(QStringLiteral(R"(^[0-9a-f]+ <(.+)>:$)"));
+    static const QRegularExpression relocationForm(
+        QStringLiteral(R"(\t[0-9a-f]+: R_[A-Z0-9_]+\t(.+?)(?:[+-]0x[0-9a-f]+)?$)"));
+    QString function;
+    for (const QByteArray &bytes : out.split('\n')) {
+        if (bytes.isEmpty())
+            continue;
+        const QString line = QString::fromUtf8(bytes);
+        if (bytes.at(0) != ' ' && bytes.at(0) != '\t') {
+            const QRegularExpressionMatch match = functionForm.match(line);
+            if (match.hasMatch())
+                function = match.captured(1);
+            continue;
+        }
+        if (!bytes.contains(": R_"))
+            continue;
+        const QRegularExpressionMatch match = relocationForm.match(line);
+        if (match.hasMatch() && !(*uses)[match.captured(1)].contains(function))
+            (*uses)[match.captured(1)] << function;
+    }
+    return true;
+}
+
 } // namespace
