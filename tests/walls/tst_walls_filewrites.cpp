@@ -117,7 +117,9 @@ const StForbidden kForbidden[] = {
 
 struct StAllowed {
     const char *file;   // the source, relative to the source folder
-    const char *caller; // the functions of the file that may call it; nullptr: any
+    // The functions of the file that may call it, and those an optimised build inlines
+    // them into (the call is read where it is made in the built object); nullptr: any.
+    const char *caller;
     const char *symbol; // the symbols they may need
     const char *reason;
 };
@@ -167,7 +169,8 @@ const StAllowed kAllowed[] = {
      R"(^QDir::mkdir\()", "the run's own export folder, one level, never one that exists"},
     {"common/QvzIniStore.cpp", R"(^QvzIniStore::sync\()", R"(^QDir::mkpath\()",
      "the folder of a first settings store, made before the face saves the store in it"},
-    {"dante/platform_shared/aud_interface.cpp", R"(sysfsOpen\(|^aud_)", R"(^QvzOpenRegularFd\(|^fdopen$)",
+    {"dante/platform_shared/aud_interface.cpp",
+     R"(::sysfs(Open|Read|Devtype)\(|^aud_interface_list_with_env\()", R"(^QvzOpenRegularFd\(|^fdopen$)",
      "the Dante library holds no Qt type: an interface's sysfs facts, no user's file, are opened through "
      "common's plain bounded regular-file open"},
     {"dante/platform_shared/aud_sockaddr.cpp", R"(^aud_get_unique_unix_path\()", R"(^mkstemp$)",
@@ -175,7 +178,7 @@ const StAllowed kAllowed[] = {
     {"dante/platform_shared/aud_sockaddr.cpp", R"(^aud_unix_path_remove_stale\()", R"(^unlink$)",
      "a stale local socket of the Dante library, or an empty file in its place, removed before its socket is "
      "bound"},
-    {"dante/platform_shared/aud_time.cpp", R"(openOsRelease\(|^aud_)", R"(^QvzOpenRegularFd\(|^fdopen$)",
+    {"dante/platform_shared/aud_time.cpp", R"(::(openOsRelease|readOsRelease)\(|^aud_os_get_vendor\()", R"(^QvzOpenRegularFd\(|^fdopen$)",
      "the Dante library holds no Qt type: /etc/os-release, a system file no one keeps, is opened through "
      "common's plain bounded regular-file open"},
     {"events/CHistoryFileWriteThread.cpp", nullptr, R"(^QvzWholeFile::)",
