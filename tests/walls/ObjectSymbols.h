@@ -9,7 +9,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -98,11 +102,12 @@ inline bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList>
     return true;
 }
 
-// Each symbol the code of `object` refers to, with the functions of the object that
-// refer to it (demangled), read from the relocations of its disassembly (objdump -dr):
-// what a call is made from, not only that the object makes it. A function inlined into
-// another is the one it was inlined into.
-inline bool SymbolUses(const QString &object, QMap<QString, QStringList> *uses, QString *error)
+// The functions of `object` that refer to each of `wanted` (demangled symbols), read
+// from the relocations of its disassembly (objdump -dr): what a call is made from, not
+// only that the object makes it. A function inlined into another is the one it was
+// inlined into.
+inline bool SymbolUses(const QString &object, const QSet<QString> &wanted, QMap<QString, QStringList> *uses,
+                       QString *error)
 {
     QProcess objdump;
     objdump.start(QStringLiteral(MESHLOOK_OBJDUMP),
@@ -123,27 +128,50 @@ inline bool SymbolUses(const QString &object, QMap<QString, QStringList> *uses, 
         *error = QStringLiteral("objdump failed: ") + QString::fromUtf8(objdump.readAllStandardError());
         return false;
     }
+    QSet<QByteArray> wantedBytes;
+    for (const QString &symbol : wanted)
+        wantedBytes << symbol.toUtf8();
     // "<address> <function>:" opens a function; an instruction's line ends in
-    // "<offset>: R_<type> <symbol>[+-<addend>]" for a reference made from it.
-    static const QRegularExpression functionForm(QStringLiteral(R"(^[0-9a-f]+ <(.+)>:$)"));
-    static const QRegularExpression relocationForm(
-        QStringLiteral(R"(\t[0-9a-f]+: R_[A-Z0-9_]+\t(.+?)(?:[+-]0x[0-9a-f]+)?$)"));
-    QString function;
-    for (const QByteArray &bytes : out.split('\n')) {
-        if (bytes.isEmpty())
+    // "<offset>: R_<type>\t<symbol>[+-<addend>]" for a reference made from it. Read as
+    // bytes: a large object's disassembly runs to millions of lines.
+    const char *const text = out.constData();
+    const char *const textEnd = text + out.size();
+    const char *function = nullptr;
+    int functionSize = 0;
+    for (const char *line = text; line < textEnd;) {
+        const char *end = static_cast<const char *>(memchr(line, '\n', size_t(textEnd - line)));
+        if (!end)
+            end = textEnd;
+        const int size = int(end - line);
+        const char *const at = line;
+        line = end + 1;
+        if (size == 0)
             continue;
-        const QString line = QString::fromUtf8(bytes);
-        if (bytes.at(0) != ' ' && bytes.at(0) != '\t') {
-            const QRegularExpressionMatch match = functionForm.match(line);
-            if (match.hasMatch())
-                function = match.captured(1);
+        if (at[0] != ' ' && at[0] != '\t') {
+            const char *open = static_cast<const char *>(memchr(at, '<', size_t(size)));
+            if (open && size >= 2 && at[size - 2] == '>' && at[size - 1] == ':') {
+                function = open + 1;
+                functionSize = int(at + size - 2 - function);
+            }
             continue;
         }
-        if (!bytes.contains(": R_"))
+        const char *relocation = static_cast<const char *>(memmem(at, size_t(size), ": R_", 4));
+        if (!relocation)
             continue;
-        const QRegularExpressionMatch match = relocationForm.match(line);
-        if (match.hasMatch() && !(*uses)[match.captured(1)].contains(function))
-            (*uses)[match.captured(1)] << function;
+        const char *tab = static_cast<const char *>(memchr(relocation, '\t', size_t(at + size - relocation)));
+        if (!tab)
+            continue;
+        QByteArray symbol(tab + 1, int(at + size - tab - 1));
+        // The addend, "+0x.." or "-0x..", follows the name.
+        const int addend = std::max(symbol.lastIndexOf("+0x"), symbol.lastIndexOf("-0x"));
+        if (addend > 0)
+            symbol.truncate(addend);
+        if (!wantedBytes.contains(symbol))
+            continue;
+        QStringList &callers = (*uses)[QString::fromUtf8(symbol)];
+        const QString caller = function ? QString::fromUtf8(function, functionSize) : QString();
+        if (!callers.contains(caller))
+            callers << caller;
     }
     return true;
 }

@@ -228,6 +228,18 @@ const QList<QRegularExpression> &ForbiddenPatterns()
     return forbidden;
 }
 
+// Any of them: most symbols are none, and one match says so.
+bool AnyForbidden(const QString &symbol)
+{
+    static const QRegularExpression any = [] {
+        QStringList patterns;
+        for (const StForbidden &each : kForbidden)
+            patterns << QStringLiteral("(?:%1)").arg(QLatin1String(each.symbol));
+        return QRegularExpression(patterns.join(QLatin1Char('|')));
+    }();
+    return any.match(symbol).hasMatch();
+}
+
 // One object as the check reads it: its source, the symbols it needs, and (read when an
 // allowance asks which function calls one) the functions that call each.
 struct StObject {
@@ -236,17 +248,22 @@ struct StObject {
     QStringList symbols;
 };
 
-// The functions of `object` that call `symbol`; "(no function)" for a reference from
-// data. Each object is disassembled once.
-QStringList CallersOf(const QString &object, const QString &symbol, QString *error)
+// The functions of `each` that call `symbol`; "(no function)" for a reference from
+// data. Each object is disassembled once, for every forbidden symbol it needs.
+QStringList CallersOf(const StObject &each, const QString &symbol, QString *error)
 {
     static QMap<QString, QMap<QString, QStringList>> read;
-    auto it = read.find(object);
+    auto it = read.find(each.object);
     if (it == read.end()) {
+        QSet<QString> wanted;
+        for (const QString &needed : each.symbols) {
+            if (AnyForbidden(needed))
+                wanted << needed;
+        }
         QMap<QString, QStringList> uses;
-        if (!SymbolUses(object, &uses, error))
+        if (!SymbolUses(each.object, wanted, &uses, error))
             return {};
-        it = read.insert(object, uses);
+        it = read.insert(each.object, uses);
     }
     const QStringList callers = it->value(symbol);
     return callers.isEmpty() ? QStringList{QStringLiteral("(no function)")} : callers;
@@ -259,6 +276,8 @@ QStringList Forbidden(const StObject &each, const QVector<StAllowance> &allowanc
 {
     QStringList found;
     for (const QString &symbol : each.symbols) {
+        if (!AnyForbidden(symbol))
+            continue;
         for (int f = 0; f < ForbiddenPatterns().size(); ++f) {
             if (!ForbiddenPatterns().at(f).match(symbol).hasMatch())
                 continue;
@@ -281,7 +300,7 @@ QStringList Forbidden(const StObject &each, const QVector<StAllowance> &allowanc
                 found << QStringLiteral("%1: %2").arg(symbol, what);
                 continue;
             }
-            for (const QString &caller : CallersOf(each.object, symbol, error)) {
+            for (const QString &caller : CallersOf(each, symbol, error)) {
                 bool may = false;
                 for (const int a : qAsConst(candidates)) {
                     if (allowances.at(a).caller.match(caller).hasMatch()) {

@@ -86,8 +86,17 @@ const StAllowed kAllowed[] = {
 // The waits `symbols` hold, "symbol: what it is".
 QStringList Waits(const QStringList &symbols)
 {
+    // Any of them first: most symbols are none, and one match says so.
+    static const QRegularExpression any = [] {
+        QStringList patterns;
+        for (const StWait &wait : kWaits)
+            patterns << QStringLiteral("(?:%1)").arg(QLatin1String(wait.symbol));
+        return QRegularExpression(patterns.join(QLatin1Char('|')));
+    }();
     QStringList found;
     for (const QString &symbol : symbols) {
+        if (!any.match(symbol).hasMatch())
+            continue;
         for (int w = 0; w < WaitPatterns().size(); ++w) {
             if (WaitPatterns().at(w).match(symbol).hasMatch())
                 found << QStringLiteral("%1: %2").arg(symbol, QLatin1String(kWaits[w].what));
