@@ -8,6 +8,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzTiming.h"
 #include "views/QvzUserDialogs.h"
+#include "views/QvzPictureReader.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -119,7 +120,7 @@ void CConfigRunDialog::BuildForm()
     auto *failed = new QHBoxLayout;
     FailedLabel_Picture = new QLabel(this);
     FailedLabel_Picture->setObjectName(QStringLiteral("FailedLabel_Picture"));
-    FailedLabel_Picture->setPixmap(QPixmap(QStringLiteral(":/QVZmonitor/Resources/attention.png")));
+    FailedLabel_Picture->setPixmap(QvzResourcePixmap(QStringLiteral(":/QVZmonitor/Resources/attention.png")));
     FailedLabel_Picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     FailedLabel_Text = new QLabel(this);
     FailedLabel_Text->setObjectName(QStringLiteral("FailedLabel_Text"));

@@ -9,6 +9,7 @@
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
+#include "views/QvzPictureReader.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -173,7 +174,7 @@ void SlavesFwupDialog::BuildForm()
         auto *row = new QHBoxLayout;
         picture = new QLabel(this);
         picture->setObjectName(name + QStringLiteral("_Picture"));
-        picture->setPixmap(QPixmap(QStringLiteral(":/QVZmonitor/Resources/attention.png")));
+        picture->setPixmap(QvzResourcePixmap(QStringLiteral(":/QVZmonitor/Resources/attention.png")));
         text = new QLabel(message, this);
         text->setObjectName(name + QStringLiteral("_Text"));
         text->setMinimumHeight(46);

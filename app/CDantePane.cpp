@@ -11,6 +11,7 @@
 #include "views/DantePanelRules.h"
 #include "views/DeviceListRules.h"
 #include "views/QPaintLabel.h"
+#include "views/QvzPictureReader.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CDanteInfo.h"
@@ -37,7 +38,7 @@ QString TrMain(const char *text)
 
 void SetPicture(QLabel *label, const QString &path)
 {
-    label->setPixmap(path.isEmpty() ? QPixmap() : QPixmap(path));
+    label->setPixmap(QvzResourcePixmap(path));
 }
 
 void FillFlows(QPaintLabel *bar, QLabel *maxLabel, QLabel *unicastLabel, QLabel *multicastLabel, QLabel *freeLabel,
@@ -141,8 +142,8 @@ QJsonObject CDantePane::DanteHookState() const
     const auto image = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); };
     const QImage lock = image(ui.labelDanteLockState->pixmap(Qt::ReturnByValue));
     const QString lockState = lock.isNull()                               ? QString()
-        : lock == image(QPixmap(QvzDanteLockPicture(true)))   ? QStringLiteral("locked")
-        : lock == image(QPixmap(QvzDanteLockPicture(false))) ? QStringLiteral("unlocked")
+        : lock == image(QvzResourcePixmap(QvzDanteLockPicture(true)))  ? QStringLiteral("locked")
+        : lock == image(QvzResourcePixmap(QvzDanteLockPicture(false))) ? QStringLiteral("unlocked")
                                                               : QString();
     return QJsonObject{{"shown", ui.widgetDANTEImage->isVisibleTo(ui.widgetDANTEImage->window())},
                        {"name", ui.labelDeviceName->text()},
@@ -179,12 +180,12 @@ void CDantePane::ClearClicked()
 
 void CDantePane::ClearPressed()
 {
-    ui.pushButtonClear->setIcon(QIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Down)));
+    ui.pushButtonClear->setIcon(QvzResourceIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Down)));
 }
 
 void CDantePane::ClearReleased()
 {
-    ui.pushButtonClear->setIcon(QIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Hover)));
+    ui.pushButtonClear->setIcon(QvzResourceIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Hover)));
 }
 
 bool CDantePane::ClearButtonEvent(QObject *watched, QEvent *event)
@@ -193,10 +194,10 @@ bool CDantePane::ClearButtonEvent(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Enter:
-        ui.pushButtonClear->setIcon(QIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Hover)));
+        ui.pushButtonClear->setIcon(QvzResourceIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Hover)));
         return true;
     case QEvent::Leave:
-        ui.pushButtonClear->setIcon(QIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Normal)));
+        ui.pushButtonClear->setIcon(QvzResourceIcon(QvzDanteClearButtonPicture(EQvzDanteClearButton::Normal)));
         return true;
     default:
         return false;

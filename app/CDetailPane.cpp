@@ -6,6 +6,7 @@
 #include "events/ENetworkEventNum.h"
 #include "network/CSnapshot.h"
 #include "views/DetailText.h"
+#include "views/QvzPictureReader.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>
@@ -353,7 +354,7 @@ int CDetailPane::ControlShowConnectDevice(bool show)
 
 void CDetailPane::DeviceDetailHideButtonClicked()
 {
-    const QPixmap arrow(QString::fromLatin1(kArrowPicture));
+    const QPixmap arrow = QvzResourcePixmap(QString::fromLatin1(kArrowPicture));
     QIcon icon;
     if (m_detailHidden) {
         m_detailHidden = false;

@@ -5,6 +5,7 @@
 
 #include "views/PanelRules.h"
 #include "views/QvzPictureCache.h"
+#include "views/QvzPictureReader.h"
 
 #include <QEvent>
 #include <QJsonArray>
@@ -268,7 +269,7 @@ QPixmap CFrontPanelPane::Picture(const QString &path, bool turned)
     QHash<QString, QPixmap> &pictures = m_pictures[turned ? 1 : 0];
     auto it = pictures.constFind(path);
     if (it == pictures.constEnd())
-        it = pictures.insert(path, turned ? QvzPanelRotatePixmap(Picture(path)) : QPixmap(path));
+        it = pictures.insert(path, turned ? QvzPanelRotatePixmap(Picture(path)) : QvzResourcePixmap(path));
     return *it;
 }
 

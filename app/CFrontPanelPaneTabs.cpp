@@ -6,6 +6,7 @@
 
 #include "common/QvzLog.h"
 #include "views/PanelTabRules.h"
+#include "views/QvzPictureReader.h"
 
 #include "catalog/CAddDeviceInfoManager.h"
 
@@ -70,7 +71,7 @@ namespace {
 QIcon TurnedArrow()
 {
     // Plain rotation: a half turn needs no smoothing.
-    return QIcon(QPixmap(QString::fromLatin1(kArrowPicture)).transformed(QTransform().rotate(180)));
+    return QIcon(QvzResourcePixmap(QString::fromLatin1(kArrowPicture)).transformed(QTransform().rotate(180)));
 }
 
 } // namespace
@@ -145,7 +146,7 @@ CFrontPanelPane::StPanelTabWidgets CFrontPanelPane::BuildPanelTab(const StPanelT
     tab.hideButton->setMaximumSize(26, 1000);
     tab.hideButton->setFlat(true);
     tab.hideButton->setFocusPolicy(Qt::WheelFocus);
-    const QPixmap arrow(QString::fromLatin1(kArrowPicture));
+    const QPixmap arrow = QvzResourcePixmap(QString::fromLatin1(kArrowPicture));
     tab.hideButton->setIcon(QIcon(arrow));
     tab.hideButton->setIconSize(arrow.size());
     connect(tab.hideButton, &QPushButton::clicked, this, [this] { m_host.DeviceDetailHideButtonClicked(); });

@@ -72,6 +72,23 @@ bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode)
     return true;
 }
 
+bool QvzOpenResource(const QString &path, QFile &file)
+{
+    if (file.isOpen())
+        file.close();
+    // Qt reads a name that starts with ':' from the resources compiled in, and only
+    // such a name.
+    if (!path.startsWith(QLatin1Char(':'))) {
+        file.setFileName(QString());
+        return false;
+    }
+    file.setFileName(path);
+    if (file.open(QIODevice::ReadOnly))
+        return true;
+    file.setFileName(QString());
+    return false;
+}
+
 bool QvzIsRegularFile(const QString &path)
 {
     struct stat st {};

@@ -18,6 +18,12 @@ class QTextStream;
 // the file closed, for anything else or when it cannot be opened.
 bool QvzOpenRegularFile(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 
+// Opens `file` for reading on `path` when it names a resource compiled into the
+// program (":/..."): no file system is reached, so nothing can block, and reading is
+// the only mode there is. False, with the file closed and unnamed, for any other path
+// or a resource the program does not hold.
+bool QvzOpenResource(const QString &path, QFile &file);
+
 // Whether `path` names a regular file (a link is followed).
 bool QvzIsRegularFile(const QString &path);
 

@@ -8,6 +8,7 @@
 
 #include "common/SettingsGridTables.h"
 #include "views/QvzUserDialogs.h"
+#include "views/QvzPictureReader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -36,7 +37,7 @@ bool isJXQ4700SwitchReady(int value)
 
 QIcon CJXQ4700SettingDisplay::sectionIcon(bool open)
 {
-    QPixmap picture(QString::fromLatin1(kSectionIcon));
+    QPixmap picture = QvzResourcePixmap(QString::fromLatin1(kSectionIcon));
     if (!open)
         picture = picture.transformed(QTransform().rotate(270));
     return QIcon(picture);

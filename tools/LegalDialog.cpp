@@ -1,6 +1,7 @@
 #include "LegalDialog.h"
 
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -42,8 +43,8 @@ LegalDialog::LegalDialog(QWidget *parent) : QDialog(parent)
 QByteArray LegalDialog::LicenseText()
 {
     InitLegalResources();
-    QFile file(QStringLiteral(":/tools/LegalNotice.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!QvzOpenResource(QStringLiteral(":/tools/LegalNotice.txt"), file)) {
         qCWarning(lcTools) << "the legal notice is missing from the program";
         return QByteArray();
     }

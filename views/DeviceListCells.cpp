@@ -1,6 +1,7 @@
 #include "views/DeviceListCells.h"
 
 #include "views/DeviceListRules.h"
+#include "views/QvzPictureReader.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,7 +98,7 @@ StQvzBrowserCell QvzNewBrowserCell(QWidget *parent, const QString &cellName, con
 
     cell.button = new QToolButton(cell.container);
     cell.button->setMenu(menu);
-    cell.button->setIcon(QIcon(QStringLiteral(":/QVZmonitor/Resources/open_in_browser_14px.png")));
+    cell.button->setIcon(QvzResourceIcon(QStringLiteral(":/QVZmonitor/Resources/open_in_browser_14px.png")));
     cell.button->setPopupMode(QToolButton::MenuButtonPopup);
     cell.button->setAccessibleName(cellName);
     cell.button->setStyleSheet(QStringLiteral(

@@ -1,6 +1,7 @@
 #include "QvzPictureReader.h"
 
 #include "common/QvzLog.h"
+#include "common/QvzRegularFile.h"
 #include "common/QvzUserFile.h"
 
 #include <QBuffer>
@@ -485,8 +486,7 @@ bool QvzOpenPictureFile(const QString &path, QFile &file)
     // A picture of the program's own is compiled in; any other is a regular file of a
     // picture's size, opened without waiting on whatever else stands there.
     if (path.startsWith(QLatin1Char(':'))) {
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        if (!QvzOpenResource(path, file)) {
             LogRefused(path, QStringLiteral("no regular file"));
             return false;
         }
@@ -522,4 +522,26 @@ QIcon QvzReadIconFile(const QString &path)
 {
     const QPixmap pixmap = QvzReadPixmapFile(path);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QPixmap QvzResourcePixmap(const QString &path)
+{
+    if (path.isEmpty())
+        return QPixmap();
+    if (!path.startsWith(QLatin1Char(':'))) {
+        LogRefused(path, QStringLiteral("no picture of the program's own"));
+        return QPixmap();
+    }
+    return QPixmap(path);
+}
+
+QIcon QvzResourceIcon(const QString &path)
+{
+    if (path.isEmpty())
+        return QIcon();
+    if (!path.startsWith(QLatin1Char(':'))) {
+        LogRefused(path, QStringLiteral("no picture of the program's own"));
+        return QIcon();
+    }
+    return QIcon(path);
 }

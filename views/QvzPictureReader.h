@@ -77,3 +77,10 @@ QImage QvzReadPictureFile(const QString &path, const std::atomic<bool> *stop = n
 QPixmap QvzReadPixmapFile(const QString &path);
 // An icon of the file's picture; a null icon where QvzReadPictureFile gives none.
 QIcon QvzReadIconFile(const QString &path);
+
+// A picture compiled into the program (":/..."), loaded by Qt as it is: no file is
+// reached, so nothing can block. Any other path is refused (logged) as a null picture:
+// a file's picture is read through QvzReadPixmapFile or the picture cache. Empty gives
+// a null picture, unlogged.
+QPixmap QvzResourcePixmap(const QString &path);
+QIcon QvzResourceIcon(const QString &path);

@@ -1,6 +1,9 @@
 // The main of every fuzz target built without libFuzzer: it replays each file of
 // the seed corpus and every prefix of it (a message cut short is where readers go
-// wrong), so CTest always runs the corpus. meshlook_add_fuzz_target links it in.
+// wrong), so CTest always runs the corpus. A file past kEveryCutBytes is there for a
+// bound of its size, not a message cut short: it is replayed whole and cut at each
+// 4 KiB and a byte either side, where bounds lie, not at each of its tens of thousands
+// of lengths. meshlook_add_fuzz_target links it in.
 // Any output a target silences in LLVMFuzzerInitialize stays silenced here, so the
 // summary goes to stderr.
 
@@ -17,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace {
+
+constexpr size_t kEveryCutBytes = 16 * 1024;
+
+bool Replayed(size_t cut, size_t size)
+{
+    return size <= kEveryCutBytes || cut == size || (cut + 1) % 4096 <= 2;
+}
 
 // Each input in a heap block of exactly its size, as libFuzzer hands it over, so
 // the sanitizers catch a read past its end.
@@ -58,8 +68,12 @@ int main(int argc, char **argv)
             return 1;
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (size_t cut = 0; cut <= bytes.size(); ++cut, ++inputs)
-            Replay(bytes, cut);
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            if (Replayed(cut, bytes.size())) {
+                Replay(bytes, cut);
+                ++inputs;
+            }
+        }
     }
     fprintf(stderr, "replayed %zu files, %zu inputs\n", files.size(), inputs);
     return 0;

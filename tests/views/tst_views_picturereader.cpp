@@ -4,6 +4,7 @@
 
 #include "support/PictureFixtures.h"
 #include "resources/MeshlookResources.h"
+#include "common/QvzRegularFile.h"
 #include "views/QvzPictureReader.h"
 
 #include <QBuffer>
@@ -743,6 +744,45 @@ private slots:
         QVERIFY(QvzReadPictureFile(fifo).isNull());
         QVERIFY(QvzReadIconFile(fifo).isNull());
         QVERIFY(QvzReadPicture(nullptr, QStringLiteral("none")).isNull());
+    }
+
+    // A picture of the program's own is taken by its resource path as Qt reads it; any
+    // other path, a picture file or a FIFO among them, is refused without being opened.
+    void resourcePicturesOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a resource") << QStringLiteral(":/QVZmonitor/Resources/arrow.png") << true;
+        QTest::newRow("a picture file") << QStringLiteral("picture.png") << false;
+        QTest::newRow("a FIFO") << QStringLiteral("resource-fifo.png") << false;
+        QTest::newRow("nothing") << QString() << false;
+    }
+
+    void resourcePicturesOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, shown);
+        QString path = name;
+        if (name == QLatin1String("picture.png")) {
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG"));
+            path = Write(name, png);
+            QVERIFY(!QvzReadPictureFile(path).isNull());
+        } else if (name.endsWith(QLatin1String("fifo.png"))) {
+            path = m_dir.filePath(name);
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const QPixmap pixmap = QvzResourcePixmap(path);
+        QCOMPARE(!pixmap.isNull(), shown);
+        QCOMPARE(!QvzResourceIcon(path).isNull(), shown);
+        QFile file;
+        QCOMPARE(QvzOpenResource(path, file), shown);
+        QCOMPARE(file.isOpen(), shown);
+        if (shown)
+            QCOMPARE(pixmap.toImage(), QImage(path).convertToFormat(pixmap.toImage().format()));
+        if (!path.isEmpty() && !shown)
+            QFile::remove(path);
     }
 };
 

@@ -9,7 +9,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +98,80 @@ inline bool NeededSymbols(const QStringList &objects, QMap<QString, QStringList>
             if (match.hasMatch())
                 (*needed)[match.captured(1)] << match.captured(2);
         }
+    }
+    return true;
+}
+
+// The functions of `object` that refer to each of `wanted` (demangled symbols), read
+// from the relocations of its disassembly (objdump -dr): what a call is made from, not
+// only that the object makes it. A function inlined into another is the one it was
+// inlined into.
+inline bool SymbolUses(const QString &object, const QSet<QString> &wanted, QMap<QString, QStringList> *uses,
+                       QString *error)
+{
+    QProcess objdump;
+    objdump.start(QStringLiteral(MESHLOOK_OBJDUMP),
+                  QStringList{QStringLiteral("-dr"), QStringLiteral("-C"), QStringLiteral("-w"),
+                              QStringLiteral("--no-show-raw-insn"), object});
+    QByteArray out;
+    while (objdump.state() != QProcess::NotRunning) {
+        if (!objdump.waitForReadyRead(120000) && objdump.state() != QProcess::NotRunning) {
+            objdump.kill();
+            objdump.waitForFinished(5000);
+            *error = QStringLiteral("objdump did not end");
+            return false;
+        }
+        out += objdump.readAllStandardOutput();
+    }
+    out += objdump.readAllStandardOutput();
+    if (objdump.exitStatus() != QProcess::NormalExit || objdump.exitCode() != 0) {
+        *error = QStringLiteral("objdump failed: ") + QString::fromUtf8(objdump.readAllStandardError());
+        return false;
+    }
+    QSet<QByteArray> wantedBytes;
+    for (const QString &symbol : wanted)
+        wantedBytes << symbol.toUtf8();
+    // "<address> <function>:" opens a function; an instruction's line ends in
+    // "<offset>: R_<type>\t<symbol>[+-<addend>]" for a reference made from it. Read as
+    // bytes: a large object's disassembly runs to millions of lines.
+    const char *const text = out.constData();
+    const char *const textEnd = text + out.size();
+    const char *function = nullptr;
+    int functionSize = 0;
+    for (const char *line = text; line < textEnd;) {
+        const char *end = static_cast<const char *>(memchr(line, '\n', size_t(textEnd - line)));
+        if (!end)
+            end = textEnd;
+        const int size = int(end - line);
+        const char *const at = line;
+        line = end + 1;
+        if (size == 0)
+            continue;
+        if (at[0] != ' ' && at[0] != '\t') {
+            const char *open = static_cast<const char *>(memchr(at, '<', size_t(size)));
+            if (open && size >= 2 && at[size - 2] == '>' && at[size - 1] == ':') {
+                function = open + 1;
+                functionSize = int(at + size - 2 - function);
+            }
+            continue;
+        }
+        const char *relocation = static_cast<const char *>(memmem(at, size_t(size), ": R_", 4));
+        if (!relocation)
+            continue;
+        const char *tab = static_cast<const char *>(memchr(relocation, '\t', size_t(at + size - relocation)));
+        if (!tab)
+            continue;
+        QByteArray symbol(tab + 1, int(at + size - tab - 1));
+        // The addend, "+0x.." or "-0x..", follows the name.
+        const int addend = std::max(symbol.lastIndexOf("+0x"), symbol.lastIndexOf("-0x"));
+        if (addend > 0)
+            symbol.truncate(addend);
+        if (!wantedBytes.contains(symbol))
+            continue;
+        QStringList &callers = (*uses)[QString::fromUtf8(symbol)];
+        const QString caller = function ? QString::fromUtf8(function, functionSize) : QString();
+        if (!callers.contains(caller))
+            callers << caller;
     }
     return true;
 }

@@ -2,22 +2,36 @@
 // wall's own check compiles this file and reads what its object needs. Never linked
 // into anything, never run.
 
+#include "common/QvzRegularFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QLockFile>
+#include <QMimeDatabase>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTranslator>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace WallWrites {
@@ -133,6 +147,98 @@ bool ImageSavedToAPath(const QImage &image, const QString &path)
 void ChildOutputToAPath(QProcess &process, const QString &path)
 {
     process.setStandardOutputFile(path);
+}
+
+bool NamedLater(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    return QvzOpenRegularFile(file);
+}
+
+bool RemovedByName(const QString &path)
+{
+    return QFile::remove(path) && QDir(path).remove(path) && QFile::moveToTrash(path)
+           && QFile::setPermissions(path, QFileDevice::ReadOwner);
+}
+
+bool FoldersMadeAndRemoved(const QString &path)
+{
+    QDir folder(path);
+    return QDir().mkpath(path) && folder.mkdir(path) && folder.rmdir(path) && folder.rmpath(path)
+           && folder.removeRecursively();
+}
+
+bool PicturesWrittenToAPath(const QPixmap &pixmap, const QString &path)
+{
+    QImageWriter writer;
+    writer.setFileName(path);
+    return writer.write(pixmap.toImage()) && pixmap.save(path);
+}
+
+bool DocumentWrittenToAPath(const QTextDocument &document, const QString &path)
+{
+    QTextDocumentWriter writer;
+    writer.setFileName(path);
+    return writer.write(&document) && QTextDocumentWriter(path).write(&document);
+}
+
+void ChildStreamsToPaths(QProcess &process, const QString &path)
+{
+    process.setStandardErrorFile(path);
+    process.setStandardInputFile(path);
+}
+
+bool CStreamsAndTheirKin(const char *path)
+{
+    FILE *again = std::freopen(path, "w", stdout);
+    FILE *temporary = std::tmpfile();
+    const int fd = ::open(path, O_RDONLY);
+    FILE *fromFd = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+    char name[] = "/tmp/wallXXXXXX";
+    const int made = ::mkstemp(name);
+    const bool cut = ::truncate(path, 0) == 0;
+    const long raw = ::syscall(SYS_openat, AT_FDCWD, path, O_WRONLY);
+    for (FILE *each : {temporary, fromFd}) {
+        if (each)
+            std::fclose(each);
+    }
+    if (made >= 0)
+        ::close(made);
+    return again && cut && raw >= 0;
+}
+
+bool ChangedByName(const char *path, const char *to)
+{
+    return ::symlink(path, to) == 0 && ::unlink(to) == 0 && std::remove(to) == 0 && ::mkdir(to, 0700) == 0
+           && ::rmdir(to) == 0 && ::chmod(path, 0600) == 0;
+}
+
+bool ChangedThroughTheStandardLibrary(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    return std::filesystem::copy_file(from, to) && (std::filesystem::rename(to, from), true)
+           && (std::filesystem::resize_file(from, 0), true) && std::filesystem::create_directories(to)
+           && std::filesystem::remove(to);
+}
+
+// Read by a path: the picture, the translation, the font and the file's type.
+bool PicturesReadFromAPath(const QString &path)
+{
+    QImageReader reader(path);
+    QImageReader later;
+    later.setFileName(path);
+    QImage image(path);
+    QPixmap pixmap(path);
+    QIcon icon(path);
+    icon.addFile(path);
+    return !reader.read().isNull() && !later.read().isNull() && image.load(path) && pixmap.load(path)
+           && !icon.isNull();
+}
+
+bool TranslationFontAndTypeReadFromAPath(QTranslator &translator, const QString &path)
+{
+    return translator.load(path, QStringLiteral("/usr/share"))
+           && QFontDatabase::addApplicationFont(path) >= 0
+           && QMimeDatabase().mimeTypeForFile(path).isValid();
 }
 
 } // namespace WallWrites

@@ -6,7 +6,8 @@
 //
 // Beyond not crashing it checks what the window promises: the fallback files are never
 // read nor touched; the store is kept as ".bad" and mended exactly when it holds
-// values the INI reader would stream into objects, and otherwise only read; every
+// values the INI reader would stream into objects, kept whole as ".bad" and saved
+// within its bound exactly when it is past that bound, and otherwise only read; every
 // monitoring value lies within its range and the columns follow their flags; a change
 // of the user's is saved; and what the window writes at its end stays within the
 // store's bound, holds no such value, needs no mending, and reads back the same at the
@@ -37,7 +38,10 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 16 * 1024;
+// Past the store's bound, so a store the window reads past it, keeps whole as ".bad" and
+// saves within it is fuzzed too; far below the largest it reads at all.
+constexpr size_t kMaxInput = size_t(kMaxWindowSettingsFileBytes) + 16 * 1024;
+static_assert(kMaxInput < size_t(kMaxWindowSettingsReadBytes), "inputs the window reads");
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -161,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &fallback : fallbacks)
         WriteFile(fallback, bytes);
     const QByteArray mended = QvzIniWithoutStreamedValues(bytes);
+    const bool oversized = bytes.size() > kMaxWindowSettingsFileBytes;
     const QString bad = store + QStringLiteral(".bad");
 
     StMonitoringSettings read;
@@ -174,11 +179,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < LISTDISP_COUNT; ++i)
             flags[i] = settings.ListDisplayFlags()[i];
         networkIF = settings.SavedNetworkIF();
-        // Kept and mended exactly when it held such values; otherwise only read.
-        Fuzz::Check(QFile::exists(bad) == (mended != bytes));
-        if (mended != bytes)
+        // Kept whole and mended exactly when it held such values, kept whole and saved
+        // within its bound exactly when it was past it; otherwise only read.
+        Fuzz::Check(QFile::exists(bad) == (oversized || mended != bytes));
+        if (oversized || mended != bytes)
             Fuzz::Check(FileBytes(bad) == bytes);
-        Fuzz::Check(FileBytes(store) == mended);
+        if (oversized) {
+            const QByteArray saved = FileBytes(store);
+            Fuzz::Check(saved.size() <= kMaxWindowSettingsFileBytes);
+            Fuzz::Check(QvzIniWithoutStreamedValues(saved) == saved);
+        } else {
+            Fuzz::Check(FileBytes(store) == mended);
+        }
         // A change of the user's: every store the window reads takes it.
         settings.SetWritable();
         StMonitoringSettings changed = read;
