@@ -66,6 +66,9 @@ constexpr int kBase[] = {
     30000, // ActivationReadLimit
     // The agent view
     250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
+    // Saves and the file facts the views show
+    1500,  // SaveFlushLimit: within the program's end of 2 s
+    2000,  // FileFactsRecheck: a picture changed on disk shows within a few seconds
 };
 // One value for every entry, in the order of the names: an entry added to one list
 // and not the other would shift every value after it.

@@ -69,6 +69,9 @@ enum Id {
     ActivationReadLimit,    // a connection on the window's socket that has not sent its whole message by then is dropped
     // The agent view
     AgentFactsRedraw,       // the tables in view are drawn again this long after the registry learned a fact they show
+    // Saves and the file facts the views show
+    SaveFlushLimit,         // the program's end: how long it waits for the saves still due before it goes on
+    FileFactsRecheck,       // a file fact the views show (a picture, a folder's list) is learned again at most this often
 
     IdCount
 };
