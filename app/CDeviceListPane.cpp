@@ -89,7 +89,8 @@ bool FindPoeRecord(const CModelDataInfo &record, unsigned port, CModelPoeInfo *o
 CDeviceListPane::CDeviceListPane(Ui::QVZmonitorClass &form, IDeviceListPaneHost &host, QObject *parent)
     : QObject(parent), ui(form), m_host(host)
 {
-    // A large picture is decoded off this thread and shown when it is there.
+    // A picture, and the icon folder's list, are learned off this thread and shown
+    // when they are there.
     if (CQvzPictureCache *pictures = CQvzPictureCache::Shared())
         connect(pictures, &CQvzPictureCache::Ready, this, &CDeviceListPane::PictureReady);
 }
@@ -99,6 +100,12 @@ void CDeviceListPane::PictureReady(const QStringList &files)
     CQvzPictureCache *pictures = CQvzPictureCache::Shared();
     if (!pictures)
         return;
+    // The icon folder's list, learned on the cache's worker, chooses the rows' icons:
+    // the list is drawn again once, with the pictures it names.
+    if (files.contains(IconFolder())) {
+        requestListUpdate();
+        return;
+    }
     QTableWidget *table = ui.tableWidget;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *portItem = table->item(row, kListColumnPort);

@@ -230,13 +230,17 @@ int CNetworkIFPane::SwitchInterface(int index, const QByteArray &mac, bool tellS
         m_lastSwitchedMac = mac;
     if (!m_host.Options().startComponents)
         return 0;
-    const int result = m_host.Facade()->NotifyNetworkIFChange();
-    if (result != 0)
-        qCDebug(lcApp).noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
-    else if (tellSearch && !mac.isEmpty() && m_host.Network())
-        // The first search found no interface open at start; the next goes out now,
-        // not a search cycle later.
-        m_host.Network()->NotifyNetworkIFOpen();
+    // The capture's close and open run on the facade's worker: the window waits for
+    // neither.
+    CNetworkManager *network = tellSearch && !mac.isEmpty() ? m_host.Network() : nullptr;
+    m_host.Facade()->RequestNetworkIFChange([network](int result) {
+        if (result != 0)
+            qCDebug(lcApp).noquote() << QVZ_WHERE << "NotifyNetworkIFChange" << result;
+        else if (network)
+            // The first search found no interface open at start; the next goes out now,
+            // not a search cycle later.
+            network->NotifyNetworkIFOpen();
+    });
     if (m_host.DanteEnabled())
         SwitchDanteInterface(index);
     return 0;

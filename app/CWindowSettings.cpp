@@ -4,6 +4,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
+#include "common/QvzTiming.h"
 #include "tools/BaseSettingDialog.h"
 #include "WindowSettingFiles.h"
 
@@ -38,34 +39,57 @@ QString WindowSettingsStorePath()
         + QCoreApplication::applicationName() + QStringLiteral(".conf");
 }
 
+struct CWindowSettings::StStoreState {
+    bool usable = true;
+    bool read = false;
+    QSet<QString> ownKeys; // the store's keys the window read at its start
+};
+
+struct CWindowSettings::StSavedValues {
+    unsigned which = 0;
+    QString path;
+    QByteArray geometry;
+    QByteArray windowState;
+    QList<int> sizes;
+    QList<int> sizes2;
+    QByteArray networkIF;
+    StMonitoringSettings monitoring;
+    bool listDisp[LISTDISP_COUNT] = {};
+};
+
+namespace {
+// The list's display flags are written only at the window's end, with the rest.
+constexpr unsigned kSettingsListDisplay = 0x8;
+} // namespace
+
 // Only the window's own file: QSettings of an organisation and an application reads,
 // for every key that file lacks, "Korvane.conf" beside it and the copies under
 // XDG_CONFIG_DIRS too, files the program never writes. The store reads the file once
 // through the bounded reader and our own INI reader, which never streams an object
 // (common/QvzIniStore.h), and takes no lock file: whatever stands at "<file>.lock" is
 // never looked at.
-std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore()
+std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore(StStoreState &state)
 {
-    if (!m_storeUsable)
+    if (!state.usable)
         return nullptr;
     auto store = std::make_unique<QvzIniStore>(
         WindowSettingsStorePath(),
         StQvzIniBounds{kMaxWindowSettingsFileBytes, kMaxWindowSettingsReadBytes, kMaxWindowSettingsLineBytes});
     // The keys the window read at its start are its own in every later save too.
-    store->addOwnKeys(m_ownKeys);
+    store->addOwnKeys(state.ownKeys);
     // A FIFO in its place, or a file of a size the window never reads, is set aside as
     // ".bad" (a copy of its bytes) and the window starts from its defaults.
     if (store->load() < 0) {
         // Nothing is written over it for the rest of the run: the user's file stays as
         // it is. What could be read of it (all but the lines a mend would have left out,
         // when the disk took no mend) is what the window uses.
-        m_storeUsable = false;
+        state.usable = false;
         qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
                                    << "could not be read whole, set aside or mended: the window keeps its settings in"
                                       " memory only"
-                                   << (m_storeRead ? "from now on"
-                                                   : store->found() ? "and starts from what it read of it"
-                                                                    : "and starts from the defaults");
+                                   << (state.read ? "from now on"
+                                                  : store->found() ? "and starts from what it read of it"
+                                                                   : "and starts from the defaults");
         return store->found() ? std::move(store) : nullptr;
     }
     return store;
@@ -73,8 +97,9 @@ std::unique_ptr<QvzIniStore> CWindowSettings::OpenStore()
 
 int CWindowSettings::readSettings()
 {
-    const std::unique_ptr<QvzIniStore> store = OpenStore();
-    m_storeRead = true;
+    m_store = std::make_shared<StStoreState>();
+    const std::unique_ptr<QvzIniStore> store = OpenStore(*m_store);
+    m_store->read = true;
     // Without a store every value takes its default, as from an empty one.
     const auto value = [&store](const QString &key, const QVariant &fallback) {
         return store ? store->value(key, fallback) : fallback;
@@ -99,13 +124,13 @@ int CWindowSettings::readSettings()
     }
     FillSlavesColumnTable(m_listDisp, m_slavesColumns);
     if (store) {
-        m_ownKeys = store->ownKeys();
+        m_store->ownKeys = store->ownKeys();
         // A store past its bound is saved at once within it, with the values the window
         // just read (kept whole as ".bad" first), so every later save can be written.
         // When the disk takes no such save, the file stays as it is and the window keeps
         // what it read in memory.
         if (store->oversized() && store->writable() && !store->sync()) {
-            m_storeUsable = false;
+            m_store->usable = false;
             qCWarning(lcApp).noquote() << "the window's settings file" << store->fileName()
                                        << "could not be saved within its bound: the window keeps what it read in"
                                           " memory only";
@@ -116,53 +141,85 @@ int CWindowSettings::readSettings()
 
 void CWindowSettings::writeSettings()
 {
-    const std::unique_ptr<QvzIniStore> store = OpenStore();
-    if (!store || !store->writable())
-        return;
-    WriteLayoutSettings(*store);
-    WriteInterfaceSetting(*store);
-    WriteMonitoringSettings(*store, m_settings);
-    WriteListDisplaySettings(*store, m_listDisp);
-    if (!store->sync())
-        qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
+    PostSave(kSettingsLayout | kSettingsInterface | kSettingsMonitoring | kSettingsListDisplay, {});
+    // The window's end: what is due is written before the components end, within the
+    // end's bound (a save held by the disk is left to the process's end).
+    FlushSaves();
 }
 
-void CWindowSettings::WriteLayoutSettings(QvzIniStore &store)
+bool CWindowSettings::FlushSaves()
 {
-    store.setValue(QStringLiteral("geometry"), m_window.saveGeometry());
-    store.setValue(QStringLiteral("windowState"), m_window.saveState(0));
-    const QList<int> sizes = ui.splitter->sizes();
-    const QList<int> sizes2 = ui.splitter_2->sizes();
-    store.setValue(QStringLiteral("splitter1"), sizes.value(0));
-    store.setValue(QStringLiteral("splitter2"), sizes.value(1));
-    store.setValue(QStringLiteral("splitter3"), sizes2.value(0));
-    store.setValue(QStringLiteral("splitter4"), sizes2.value(1));
+    return CQvzSaveQueue::Shared().Flush(QvzTiming::Ms(QvzTiming::SaveFlushLimit));
 }
 
-void CWindowSettings::WriteInterfaceSetting(QvzIniStore &store)
+CWindowSettings::StSavedValues CWindowSettings::TakeValues(unsigned which) const
 {
+    StSavedValues values;
+    values.which = which;
+    values.path = WindowSettingsStorePath();
+    if (which & kSettingsLayout) {
+        values.geometry = m_window.saveGeometry();
+        values.windowState = m_window.saveState(0);
+        values.sizes = ui.splitter->sizes();
+        values.sizes2 = ui.splitter_2->sizes();
+    }
+    values.networkIF = m_networkIF;
+    values.monitoring = m_settings;
+    for (int i = 0; i < LISTDISP_COUNT; ++i)
+        values.listDisp[i] = m_listDisp[i];
+    return values;
+}
+
+void CWindowSettings::PostSave(unsigned which, CQvzSaveQueue::Done done)
+{
+    // A save of one group takes the place of one of another still waiting: it writes
+    // every group changed so far, each with its value of now.
+    m_changed |= which;
+    if (!m_store)
+        m_store = std::make_shared<StStoreState>();
+    const std::shared_ptr<StStoreState> state = m_store;
+    const StSavedValues values = TakeValues(m_changed);
+    CQvzSaveQueue::Shared().Post(
+        values.path, [state, values](QString *error) { return WriteStore(*state, values, error); }, this,
+        std::move(done));
+}
+
+bool CWindowSettings::WriteStore(StStoreState &state, const StSavedValues &values, QString *error)
+{
+    const std::unique_ptr<QvzIniStore> store = OpenStore(state);
+    if (!store || !store->writable()) {
+        if (error)
+            *error = QStringLiteral("the window's settings file is not written this run");
+        return false;
+    }
+    if (values.which & kSettingsLayout) {
+        store->setValue(QStringLiteral("geometry"), values.geometry);
+        store->setValue(QStringLiteral("windowState"), values.windowState);
+        store->setValue(QStringLiteral("splitter1"), values.sizes.value(0));
+        store->setValue(QStringLiteral("splitter2"), values.sizes.value(1));
+        store->setValue(QStringLiteral("splitter3"), values.sizes2.value(0));
+        store->setValue(QStringLiteral("splitter4"), values.sizes2.value(1));
+    }
     // The interface chosen, not the one in use: with the adapter unplugged another, or
     // none, is used in its place until it is back.
-    const QByteArray mac = m_networkIF;
-    if (!mac.isEmpty())
-        store.setValue(QStringLiteral("NetworkIF"), mac);
+    if ((values.which & kSettingsInterface) && !values.networkIF.isEmpty())
+        store->setValue(QStringLiteral("NetworkIF"), values.networkIF);
+    if (values.which & kSettingsMonitoring)
+        WriteMonitoringSettings(*store, values.monitoring);
+    if (values.which & kSettingsListDisplay)
+        WriteListDisplaySettings(*store, values.listDisp);
+    if (!store->sync(error)) {
+        qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
+        return false;
+    }
+    return true;
 }
 
-void CWindowSettings::SaveChangedSettings(unsigned which)
+void CWindowSettings::SaveChangedSettings(unsigned which, CQvzSaveQueue::Done done)
 {
     if (!m_writable)
         return;
-    const std::unique_ptr<QvzIniStore> store = OpenStore();
-    if (!store || !store->writable())
-        return;
-    if (which & kSettingsLayout)
-        WriteLayoutSettings(*store);
-    if (which & kSettingsInterface)
-        WriteInterfaceSetting(*store);
-    if (which & kSettingsMonitoring)
-        WriteMonitoringSettings(*store, m_settings);
-    if (!store->sync())
-        qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
+    PostSave(which, std::move(done));
 }
 
 void CWindowSettings::ScheduleLayoutSave()

@@ -4,8 +4,11 @@
 // data folder ("setting.ini" and the older "vlan_setting.ini") with the registered
 // VLAN list they start.
 //
-// Each setting the user changes is on disk at once, so a killed program keeps it;
-// what the window sets up while it reads the store is not a change of the user's
+// Each setting the user changes is handed at once to the program's save queue
+// (common/QvzSaveQueue.h), so a killed program keeps it and the window's thread waits
+// for no disk: the store is read and written on the queue's worker, in order, the
+// last state winning; the window's end hands over its last state and flushes it.
+// What the window sets up while it reads the store is not a change of the user's
 // (SetWritable). The store is the file of the application name in effect at the
 // moment: the default one while the window is built, "Meshlook" when it ends. The
 // executable is "Meshlook", so both are the same ~/.config/Korvane/Meshlook.conf.
@@ -28,6 +31,7 @@
 
 #include "app/forms/QVZmonitorForm.h"
 #include "common/QvzWholeFile.h"
+#include "common/QvzSaveQueue.h"
 #include "registry/IQvzRegistryHost.h"
 
 #include <QByteArray>
@@ -80,12 +84,18 @@ public:
 
     CWindowSettings(Ui::QVZmonitorClass &ui, QMainWindow &window, IWindowSettingsHost &host, QObject *parent);
 
-    // The whole store: read once while the window is built, written when it ends.
+    // The whole store: read once while the window is built (on its thread, before it
+    // is shown), handed to the save queue when it ends and flushed (FlushSaves).
     int readSettings();
     void writeSettings();
+    // The program's end: waits, within its bound, for the saves handed over (true when
+    // none is left).
+    static bool FlushSaves();
     // From now on a change is the user's and is written at once.
     void SetWritable() { m_writable = true; }
-    void SaveChangedSettings(unsigned which);
+    // Hands the settings of `which` (and of every change before) to the save queue;
+    // `done`, when given, is told the outcome on this thread.
+    void SaveChangedSettings(unsigned which, CQvzSaveQueue::Done done = {});
     // A drag resizes or moves many times a second: one write after the events of a pass.
     void ScheduleLayoutSave();
     // The window's size and place as saved, or the first start's when none was saved
@@ -143,20 +153,25 @@ public:
 private:
     // The window's frame moved, and made smaller where it must, into the available screen.
     void KeepInsideScreen();
+    // What a save writes: the values of the window at the moment it was asked.
+    struct StSavedValues;
+    // The store's own state across saves: on the window's thread while it is read at
+    // start, then only within the saves, which run one at a time on the queue's worker.
+    struct StStoreState;
+    StSavedValues TakeValues(unsigned which) const;
+    void PostSave(unsigned which, CQvzSaveQueue::Done done);
     // The window's own store, read; null when it could be neither read whole, set aside
     // nor mended (then it is neither read nor written for the rest of the run).
-    std::unique_ptr<QvzIniStore> OpenStore();
-    void WriteLayoutSettings(QvzIniStore &store);
-    void WriteInterfaceSetting(QvzIniStore &store);
+    static std::unique_ptr<QvzIniStore> OpenStore(StStoreState &state);
+    static bool WriteStore(StStoreState &state, const StSavedValues &values, QString *error);
 
     Ui::QVZmonitorClass &ui;
     QMainWindow &m_window;
     IWindowSettingsHost &m_host;
     bool m_writable = false;
     bool m_layoutSavePending = false;
-    bool m_storeUsable = true;
-    bool m_storeRead = false;
-    QSet<QString> m_ownKeys; // the store's keys the window read at its start
+    unsigned m_changed = 0; // the settings changed by the user so far: each save writes them all
+    std::shared_ptr<StStoreState> m_store;
     QByteArray m_geometry;
     QByteArray m_windowState;
     QByteArray m_networkIF; // the user's choice, as saved at the last exit

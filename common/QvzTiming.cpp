@@ -68,6 +68,9 @@ constexpr int kBase[] = {
     250,   // AgentFactsRedraw: a round of reads over many switches is drawn a few times a second, not once a read
     // The main window's views
     250,   // ViewRedraw: a burst of facts is drawn a few times a second, not once a fact
+    // Saves and the file facts the views show
+    1500,  // SaveFlushLimit: within the program's end of 2 s
+    2000,  // FileFactsRecheck: a picture changed on disk shows within a few seconds
 
     // Real time whatever the scale
     2000,  // ProgramEndLimit

@@ -71,6 +71,9 @@ enum Id {
     AgentFactsRedraw,       // the tables in view are drawn again this long after the registry learned a fact they show
     // The main window's views
     ViewRedraw,             // a view told of new facts is drawn again at most once this long, however many facts came
+    // Saves and the file facts the views show
+    SaveFlushLimit,         // the program's end: how long it waits for the saves still due before it goes on
+    FileFactsRecheck,       // a file fact the views show (a picture, a folder's list) is learned again at most this often
 
     // Waits that keep real time when the table is scaled (see IsScaled): each bounds
     // another program or the machine, which a test cannot make faster.

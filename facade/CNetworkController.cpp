@@ -57,6 +57,11 @@ CNetworkController::~CNetworkController()
     // sees the engine ending and stops at its next step.
     End();
     EndFwUpdateWorker();
+    // The interface worker uses the link: it has ended before the link goes. A close or
+    // an open under way ends at once (the link is terminated).
+    m_interfaceWorker.StopRequest();
+    QvzWindowWait::Note("interface worker end");
+    m_interfaceWorker.wait();
     // The Dante worker uses this object: it has ended before anything goes. Its step
     // ends within its own bound (End made a manager's wait end at once); what it had
     // still to do is left to the Dante controller's own end.
@@ -83,6 +88,10 @@ int CNetworkController::Start()
 
 int CNetworkController::End()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_interfaceLock);
+        m_interfaceChange = nullptr;
+    }
     m_winPcapController.Terminate();
     // What still waits to reset or start the layer is dropped; a step under way ends
     // within its bound, then the layer ends.
@@ -97,7 +106,8 @@ int CNetworkController::End()
 
 bool CNetworkController::IsEndComplete()
 {
-    return !m_winPcapController.IsActive() && DanteStepsIdle() && !m_danteController.IsActive();
+    return !m_winPcapController.IsActive() && DanteStepsIdle() && InterfaceChangesIdle()
+        && !m_danteController.IsActive();
 }
 
 int CNetworkController::Reset()
@@ -128,6 +138,57 @@ int CNetworkController::NotifyNetworkIFChange()
     QByteArray mac;
     m_selectedInterface->GetMACAddressSelectNetworkIF(mac);
     return m_winPcapController.OpenDevice(name, mac);
+}
+
+void CNetworkController::RequestNetworkIFChange(std::function<void(int)> opened)
+{
+    QString name;
+    QByteArray mac;
+    if (m_selectedInterface) {
+        name = m_selectedInterface->GetDeviceNameSelectNetworkIF();
+        m_selectedInterface->GetMACAddressSelectNetworkIF(mac);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_interfaceLock);
+        // Closing and opening the packet socket takes the kernel a tenth of a second
+        // and more: the window hands it over. Only the newest interface counts.
+        m_interfaceChange = [this, name, mac, opened] {
+            m_winPcapController.CloseDevice();
+            const int result = name.isEmpty() ? 0 : m_winPcapController.OpenDevice(name, mac);
+            if (opened)
+                opened(result);
+        };
+    }
+    // Started once, at the first change; it sleeps between changes until the next one.
+    if (!m_interfaceWorker.HasStarted())
+        m_interfaceWorker.Restart();
+    m_interfaceWorker.Wake();
+}
+
+void CNetworkController::RunInterfaceChanges(CQvzCallWorker &worker)
+{
+    while (!worker.IsStopRequested()) {
+        std::function<void()> change;
+        {
+            std::lock_guard<std::mutex> lock(m_interfaceLock);
+            change = std::move(m_interfaceChange);
+            m_interfaceChange = nullptr;
+            m_interfaceChangeRunning = static_cast<bool>(change);
+        }
+        if (!change) {
+            worker.SleepUntilWoken();
+            continue;
+        }
+        change();
+        std::lock_guard<std::mutex> lock(m_interfaceLock);
+        m_interfaceChangeRunning = false;
+    }
+}
+
+bool CNetworkController::InterfaceChangesIdle()
+{
+    std::lock_guard<std::mutex> lock(m_interfaceLock);
+    return !m_interfaceChange && !m_interfaceChangeRunning;
 }
 
 int CNetworkController::GetAllDevs(QList<StAllDevs> *list)

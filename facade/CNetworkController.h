@@ -98,6 +98,9 @@ public:
     // interface is selected, the device staying closed and nothing being sent), -1 or
     // 2 as the open gives.
     int NotifyNetworkIFChange() override;
+    // The interface selected is read here; its close and open run on the facade's
+    // interface worker.
+    void RequestNetworkIFChange(std::function<void(int)> opened = {}) override;
     // Appends the capture interfaces in the library's order: 0; 2 for a missing list;
     // -1 when none can be listed.
     int GetAllDevs(QList<StAllDevs> *list) override;
@@ -471,6 +474,14 @@ private:
     // End has begun: steps that would start the layer again are dropped, and a manager
     // operation's wait ends at once (its worker goes on alone, as after its bound).
     std::atomic<bool> m_danteEnding{false};
+    // ---- The interface worker: the capture's close and open off the window's thread ----
+    // One change at a time, in order; a change asked while one waits takes its place.
+    void RunInterfaceChanges(CQvzCallWorker &worker);
+    bool InterfaceChangesIdle();
+    std::mutex m_interfaceLock;
+    std::function<void()> m_interfaceChange; // under m_interfaceLock: the one waiting
+    bool m_interfaceChangeRunning = false;   // under m_interfaceLock
+    CQvzCallWorker m_interfaceWorker{[this](CQvzCallWorker &worker) { RunInterfaceChanges(worker); }};
     // The last member: it uses the Dante controller and ends before anything goes.
     CQvzCallWorker m_danteWorker{[this](CQvzCallWorker &worker) { RunDanteSteps(worker); }};
 };

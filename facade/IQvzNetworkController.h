@@ -229,6 +229,17 @@ public:
     // interfaces: 0; 2 for a missing list; -1 when none can be listed.
     virtual int SetSuspendCommandRequest(bool suspend) = 0;
     virtual int NotifyNetworkIFChange() = 0;
+    // The same, asked by the window, which waits for no capture: returns at once, and
+    // the close and the open run in order on a worker, a newer change in place of one
+    // still waiting; `opened`, when given, is called there with the open's result (not
+    // for a change dropped in favour of a newer one or by the end). This form runs the
+    // change where it is asked.
+    virtual void RequestNetworkIFChange(std::function<void(int)> opened = {})
+    {
+        const int result = NotifyNetworkIFChange();
+        if (opened)
+            opened(result);
+    }
     virtual int GetAllDevs(QList<StAllDevs> *list) = 0;
 
     // ---- Messages: the Release message (0, or 0x50000001), and the init exchange

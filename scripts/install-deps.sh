@@ -34,7 +34,7 @@ packages=(
   # zlib: the picture reader inflates a PNG's streams before the decoder does; its
   # test has libpng write PNGs of every kind.
   zlib1g-dev libpng-dev
-  libpcap-dev iproute2 iputils-ping libcap2-bin
+  libpcap-dev iproute2 iputils-ping libcap2-bin strace
   # The OUI maker list the build copies next to the executable.
   ieee-data
   # Dante discovery: Avahi's client library, and a daemon, its tools and a bus for the

@@ -113,13 +113,13 @@ StQvzCell QvzRestoreCurrentCell(int rememberedRow, int rememberedColumn, int row
 
 namespace {
 
-// The pictures of the icon folder, by name without regard to case; none when there
-// is no folder.
-QStringList FolderPictures(const QDir &dir, const QString &folder)
+// The pictures of the icon folder, by name without regard to case, as the picture
+// cache last learned them on its worker (none until then, and when there is no folder):
+// the window's thread lists no folder.
+QStringList FolderPictures(const QString &folder)
 {
-    if (folder.isEmpty() || !dir.exists())
-        return {};
-    return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    return pictures && !folder.isEmpty() ? pictures->FolderPictures(folder) : QStringList();
 }
 
 } // namespace
@@ -140,7 +140,7 @@ QList<CIconItem> QvzIconList(const QString &folder, const QString &selected)
 {
     QList<CIconItem> items;
     const QDir dir(folder);
-    for (const QString &file : FolderPictures(dir, folder)) {
+    for (const QString &file : FolderPictures(folder)) {
         const QString path = dir.filePath(file);
         CIconItem item(ListIcon(path), path);
         item.setSelected(file == selected);
@@ -167,7 +167,7 @@ QString QvzChosenIconPath(const QString &folder, const QString &selected)
     // The folder's pictures come first and their names are unique: the one named as
     // chosen wins over the built-in others icon.
     const QDir dir(folder);
-    if (FolderPictures(dir, folder).contains(selected))
+    if (FolderPictures(folder).contains(selected))
         return dir.filePath(selected);
     if (selected == QLatin1String("others.png"))
         return QLatin1String(kOthersIcon);

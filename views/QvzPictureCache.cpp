@@ -2,10 +2,12 @@
 
 #include "QvzPictureReader.h"
 
+#include "common/QvzTiming.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -62,19 +64,38 @@ QImage QvzReadFittedPicture(const QString &path, const QSize &shown, const std::
     return Fitted(image, shown);
 }
 
-// The cache's worker: decodes the pictures handed to it one after another, and hands
-// each back to the cache on the cache's thread. It runs until it is asked to stop, and
-// sleeps without a tick while there is nothing to decode.
+// What the worker is asked: a picture's file at a size (its version as known, when
+// one is), or a folder's list of pictures.
+struct StQvzPictureJob {
+    QString key; // a picture's entry; empty for a folder
+    QString path;
+    QSize shown;
+    bool known = false; // the version below is the one shown
+    qint64 bytes = -1;
+    qint64 modified = -1;
+};
+
+namespace {
+
+// The pictures of a folder, by name without regard to case; none when there is none.
+QStringList ListFolderPictures(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return {};
+    return dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+} // namespace
+
+// The cache's worker: learns what it is asked one look after another (a file's version
+// and, when it is new, its picture; a folder's list), and hands each answer back to the
+// cache on the cache's thread. It runs until it is asked to stop, and sleeps without a
+// tick while there is nothing to do.
 class CQvzPictureDecoder : public CQvzWorkerThread
 {
 public:
-    struct StJob {
-        QString key;
-        QString path;
-        QSize shown;
-        qint64 bytes;
-        qint64 modified;
-    };
+    using StJob = StQvzPictureJob;
 
     explicit CQvzPictureDecoder(CQvzPictureCache *cache) : m_cache(cache) {}
 
@@ -102,36 +123,63 @@ protected:
     {
         while (!IsStopRequested()) {
             StJob job;
+            bool have = false;
             {
                 std::lock_guard<std::mutex> lock(m_lock);
                 if (!m_jobs.empty()) {
                     job = m_jobs.front();
                     m_jobs.pop_front();
+                    have = true;
                 }
             }
-            if (job.key.isEmpty()) {
+            if (!have) {
                 SleepUntilWoken();
                 continue;
             }
-            CallDecodeHook(job.path);
-            const QImage image = QvzReadFittedPicture(job.path, job.shown, StopFlag());
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (!m_cache)
-                return;
-            CQvzPictureCache *cache = m_cache;
-            QMetaObject::invokeMethod(
-                cache, [cache, job, image] { cache->TakeDecoded(job.key, job.path, job.bytes, job.modified, image); },
-                Qt::QueuedConnection);
+            if (job.key.isEmpty()) {
+                const QStringList pictures = ListFolderPictures(job.path);
+                Hand([job, pictures](CQvzPictureCache *cache) { cache->TakeFolder(job.path, pictures); });
+                continue;
+            }
+            const QFileInfo info(job.path);
+            qint64 bytes = -1;
+            qint64 modified = -1;
+            if (info.exists()) {
+                bytes = info.size();
+                modified = info.lastModified().toMSecsSinceEpoch();
+            }
+            const bool changed = !job.known || bytes != job.bytes || modified != job.modified;
+            QImage image;
+            if (changed && !job.path.isEmpty()) {
+                CallDecodeHook(job.path);
+                image = QvzReadFittedPicture(job.path, job.shown, StopFlag());
+            }
+            Hand([job, bytes, modified, changed, image](CQvzPictureCache *cache) {
+                cache->TakeDecoded(job.key, job.path, bytes, modified, changed, image);
+            });
         }
     }
 
 private:
+    template <typename Answer>
+    void Hand(Answer answer)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_cache)
+            return;
+        CQvzPictureCache *cache = m_cache;
+        QMetaObject::invokeMethod(cache, [cache, answer] { answer(cache); }, Qt::QueuedConnection);
+    }
+
     std::mutex m_lock;
     CQvzPictureCache *m_cache; // under m_lock; null once the cache has let go
     std::deque<StJob> m_jobs;  // under m_lock
 };
 
-CQvzPictureCache::CQvzPictureCache(QObject *parent) : QObject(parent) {}
+CQvzPictureCache::CQvzPictureCache(QObject *parent) : QObject(parent)
+{
+    m_clock.start();
+}
 
 CQvzPictureCache::~CQvzPictureCache()
 {
@@ -168,48 +216,78 @@ QString CQvzPictureCache::Key(const QString &path, const QSize &shown)
     return QStringLiteral("%1x%2:%3").arg(shown.width()).arg(shown.height()).arg(path);
 }
 
+bool CQvzPictureCache::Due(qint64 learnedMs) const
+{
+    return learnedMs < 0 || m_clock.elapsed() - learnedMs >= QvzTiming::Ms(QvzTiming::FileFactsRecheck);
+}
+
+void CQvzPictureCache::Ask(const StQvzPictureJob &job)
+{
+    if (!m_decoder)
+        m_decoder = new CQvzPictureDecoder(this);
+    ++m_pending;
+    m_decoder->Add(job);
+}
+
 const CQvzPictureCache::StEntry &CQvzPictureCache::Find(const QString &path, const QSize &shown)
 {
-    const QFileInfo info(path);
-    StVersion version;
-    if (info.exists()) {
-        version.bytes = info.size();
-        version.modified = info.lastModified().toMSecsSinceEpoch();
-    }
     const QString key = Key(path, shown);
     auto it = m_entries.find(key);
-    if (it != m_entries.end() && it->version == version)
+    if (path.startsWith(QLatin1Char(':'))) {
+        // Compiled in: it never changes, and reading it makes no call on a path.
+        if (it == m_entries.end()) {
+            it = m_entries.insert(key, StEntry());
+            DecodeResource(*it, path, shown);
+        }
         return *it;
-    if (it == m_entries.end())
+    }
+    if (it == m_entries.end()) {
         it = m_entries.insert(key, StEntry());
-    StEntry &entry = *it;
-    // A new version drops what the old one showed: a changed file never shows stale.
-    entry = StEntry();
-    entry.version = version;
-    if (path.isEmpty())
-        return entry;
-    // Opened through the face: a FIFO or a device named as a picture is refused here at
-    // once, and the worker is never handed a path that was not a regular file.
+        if (path.isEmpty())
+            return *it;
+        it->state = Decoding;
+    } else if (path.isEmpty() || it->asking || !Due(it->learnedMs)) {
+        return *it;
+    }
+    // First asked, or looked at long enough ago: the worker learns whether it changed;
+    // meanwhile what is known shows.
+    it->asking = true;
+    StQvzPictureJob job;
+    job.key = key;
+    job.path = path;
+    job.shown = shown;
+    job.known = it->learnedMs >= 0;
+    job.bytes = it->version.bytes;
+    job.modified = it->version.modified;
+    Ask(job);
+    return *it;
+}
+
+void CQvzPictureCache::DecodeResource(StEntry &entry, const QString &path, const QSize &shown)
+{
     QFile file;
     if (!QvzOpenPictureFile(path, file)) {
         ++m_reads;
-        return entry;
+        return;
     }
     // Only an icon's bytes are read here, and only an icon's area is decoded from them:
-    // the area their own header says, so no file, however small, costs this thread more.
+    // the area their own header says, so no picture, however small, costs this thread more.
     QByteArray bytes;
     if (file.size() <= kInlineFileBytes)
         bytes = file.read(kInlineFileBytes + 1);
     const bool here = file.size() <= kInlineFileBytes && bytes.size() <= kInlineFileBytes
         && HeaderPixels(bytes) <= kInlinePixels;
     file.close();
+    entry.learnedMs = m_clock.elapsed();
     if (!here) {
         entry.state = Decoding;
-        if (!m_decoder)
-            m_decoder = new CQvzPictureDecoder(this);
-        ++m_pending;
-        m_decoder->Add({key, path, shown, version.bytes, version.modified});
-        return entry;
+        entry.asking = true;
+        StQvzPictureJob job;
+        job.key = Key(path, shown);
+        job.path = path;
+        job.shown = shown;
+        Ask(job);
+        return;
     }
     ++m_reads;
     CallDecodeHook(path);
@@ -219,25 +297,63 @@ const CQvzPictureCache::StEntry &CQvzPictureCache::Find(const QString &path, con
     entry.state = entry.image.isNull() ? Refused : Decoded;
     if (!entry.image.isNull())
         entry.pixmap = QPixmap::fromImage(entry.image);
-    return entry;
 }
 
 void CQvzPictureCache::TakeDecoded(const QString &key, const QString &path, qint64 bytes, qint64 modified,
-                               const QImage &image)
+                                   bool changed, const QImage &image)
 {
     --m_pending;
-    ++m_reads;
     auto it = m_entries.find(key);
-    // A version asked for since is the one that counts; it has its own decode.
-    if (it == m_entries.end() || it->state != Decoding || it->version.bytes != bytes
-        || it->version.modified != modified)
+    if (it == m_entries.end())
         return;
+    it->asking = false;
+    it->learnedMs = m_clock.elapsed();
+    if (!changed)
+        return;
+    ++m_reads;
+    // A new version drops what the old one showed.
+    it->version.bytes = bytes;
+    it->version.modified = modified;
     it->image = image;
     it->state = image.isNull() ? Refused : Decoded;
     it->pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    AddReady(path);
+}
+
+QStringList CQvzPictureCache::FolderPictures(const QString &folder)
+{
+    auto it = m_folders.find(folder);
+    if (it == m_folders.end())
+        it = m_folders.insert(folder, StFolder());
+    if (!folder.isEmpty() && !it->asking && Due(it->learnedMs)) {
+        it->asking = true;
+        StQvzPictureJob job;
+        job.path = folder;
+        Ask(job);
+    }
+    return it->pictures;
+}
+
+void CQvzPictureCache::TakeFolder(const QString &folder, const QStringList &pictures)
+{
+    --m_pending;
+    auto it = m_folders.find(folder);
+    if (it == m_folders.end())
+        return;
+    const bool first = it->learnedMs < 0;
+    it->asking = false;
+    it->learnedMs = m_clock.elapsed();
+    if (it->pictures == pictures && !first)
+        return;
+    it->pictures = pictures;
+    AddReady(folder);
+}
+
+void CQvzPictureCache::AddReady(const QString &path)
+{
     if (!m_ready.contains(path))
         m_ready.append(path);
-    // Results that come back together are said together: each view that shows one
+    // Answers that come back together are said together: each view that shows one
     // redraws once for all of them.
     if (!m_readyAsked) {
         m_readyAsked = true;

@@ -1,20 +1,26 @@
 #pragma once
-// The one cache of the pictures of files the views show: the icon folder's, which a
-// user may fill and a label file may name. A file is read once for each version of it
-// (its size and modification time) and each size it is shown at, and decoded at that
-// size: a redraw finds it here. Every file is opened through the one face for a user's
-// file (no FIFO, device or other non-regular file is ever opened in a way that waits,
-// nor read), and every picture is made of the bytes read so. What the thread that asks
-// decodes is bounded by the picture's area as its header says, read from those same
-// bytes, and by an icon's bytes; a larger picture is decoded on the cache's own worker,
-// and shows as no picture until it is there (Ready then says so, queued to the
-// thread the cache lives on: once for all the pictures that came back meanwhile, so
-// that every view showing one redraws once). A picture the reader refuses is logged once for each
-// version of its file, as a warning, and shows as no picture until the file changes.
+// The one cache of the pictures of files the views show, and of the icon folder's list:
+// the icon folder's pictures, which a user may fill and a label file may name. What the
+// views show of a file is learned on the cache's own worker and kept: the thread that
+// asks (the window's) makes no call on a path, so a slow or hung mount holds the
+// worker, never a redraw. A file is read once for each version of it (its size and
+// modification time) and each size it is shown at, and decoded at that size: a redraw
+// finds it here. Until the worker has answered, a picture shows as none and a folder
+// lists nothing; what was learned is looked at again on the worker, at most every
+// FileFactsRecheck, while the old answer is shown. Every answer that changes what a
+// view shows is said by Ready, queued to the thread the cache lives on: once for all
+// the answers that came back meanwhile, so that every view showing one redraws once.
+// Every file is opened through the one face for a user's file (no FIFO, device or
+// other non-regular file is ever opened in a way that waits, nor read), and every
+// picture is made of the bytes read so. A picture the reader refuses is logged once
+// for each version of its file, as a warning, and shows as no picture until the file
+// changes. The program's own pictures (":/...") are compiled in: an icon's area of one
+// is decoded where it is asked.
 //
 // Lives on the GUI thread: its pixmaps are made there, and its calls come from there.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -27,6 +33,7 @@
 #include <atomic>
 
 class CQvzPictureDecoder;
+struct StQvzPictureJob;
 
 // The size the device list's kind cell and the network tree draw a device's icon at:
 // the icons the program ships are drawn at it, and a larger picture is fitted within it.
@@ -61,10 +68,14 @@ public:
     QImage Image(const QString &path, const QSize &shown = QSize());
     // An icon of that picture; a null icon where Pixmap gives none.
     QIcon Icon(const QString &path, const QSize &shown = QSize());
+    // The names of the pictures ("*.png" files) of `folder`, by name without regard to
+    // case, as last learned: none until the worker has listed it, and none for a
+    // missing folder. A list that changed is said by Ready with the folder's path.
+    QStringList FolderPictures(const QString &folder);
 
     // Files read so far (each decode, accepted or refused): a redraw adds none.
     int Reads() const { return m_reads; }
-    // Decodes handed to the worker and not yet back.
+    // Looks handed to the worker and not yet back.
     int Pending() const { return m_pending; }
 
     // Called on the thread that decodes, just before it reads a picture's file to decode
@@ -90,17 +101,33 @@ private:
         EState state = Refused;
         QImage image;
         QPixmap pixmap;
+        qint64 learnedMs = -1; // when the worker last answered (the cache's clock)
+        bool asking = false;   // a look is with the worker
+    };
+    struct StFolder {
+        QStringList pictures;
+        qint64 learnedMs = -1;
+        bool asking = false;
     };
 
-    // The entry of the file's current version at that size, read or handed to the
-    // worker as needed.
+    // The entry of the file at that size as known, the worker asked to learn it (again)
+    // as needed.
     const StEntry &Find(const QString &path, const QSize &shown);
-    void TakeDecoded(const QString &key, const QString &path, qint64 bytes, qint64 modified, const QImage &image);
+    // A picture of the program's own, decoded here.
+    void DecodeResource(StEntry &entry, const QString &path, const QSize &shown);
+    void TakeDecoded(const QString &key, const QString &path, qint64 bytes, qint64 modified, bool changed,
+                     const QImage &image);
+    void TakeFolder(const QString &folder, const QStringList &pictures);
+    void Ask(const StQvzPictureJob &job);
+    void AddReady(const QString &path);
+    bool Due(qint64 learnedMs) const;
     void SayReady();
     static QString Key(const QString &path, const QSize &shown);
 
     QHash<QString, StEntry> m_entries;
+    QHash<QString, StFolder> m_folders;
     CQvzPictureDecoder *m_decoder = nullptr;
+    QElapsedTimer m_clock;
     int m_reads = 0;
     int m_pending = 0;
     QStringList m_ready;    // decoded since Ready was last said

@@ -47,6 +47,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -162,6 +164,19 @@ private:
     void Build(const QList<int> &terminals);
     int RowOf(const QByteArray &mac);
     QTableWidget *Table() { return m_window->Form().tableWidget; }
+    // Draws the list of `mac`, and again each time the picture cache's worker has
+    // answered what the drawing asked (the icon folder's list, then the pictures it
+    // names): the list as the window shows it once those are known.
+    void DrawLearned(const QByteArray &mac)
+    {
+        CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+        for (int round = 0; round < 5; ++round) {
+            m_window->DispList(mac);
+            if (!pictures || pictures->Pending() == 0)
+                return;
+            (void)QTest::qWaitFor([pictures] { return pictures->Pending() == 0; }, 30000);
+        }
+    }
     QString Text(const QByteArray &mac, int column) { return Table()->item(RowOf(mac), column)->text(); }
     CModelLabelInfo Label(const QByteArray &mac)
     {
@@ -703,7 +718,7 @@ void TestAppDevList::terminalKindPictureBounds()
     m_net->registry->ChangeModelName(t0, QStringLiteral("PC-0"));
     m_net->registry->ChangeModelIcon(t0, name);
     const long peakBefore = PictureFixtures::PeakResidentKb();
-    m_window->DispList(m_switches.first());
+    DrawLearned(m_switches.first());
     auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
     QVERIFY(label);
     const QPixmap picture = label->pixmap(Qt::ReturnByValue);
@@ -748,9 +763,9 @@ void TestAppDevList::terminalKindPictureNotRegularNeverWaits()
                              QRegularExpression(QStringLiteral("^picture .*zz_fifo.*\\.png not shown: no regular file$")));
     }
     CFifoWatchdog watchdog(fifo);
-    m_window->DispList(m_switches.first());
+    DrawLearned(m_switches.first());
     const bool waited = watchdog.Stop();
-    QVERIFY2(!waited, "the window waited on a FIFO");
+    QVERIFY2(!waited, "a FIFO was waited on");
     auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
     QVERIFY(label);
     QCOMPARE(label->pixmap(Qt::ReturnByValue).isNull(), link);
@@ -771,9 +786,13 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
         QImage image(QSize(16, 16), QImage::Format_ARGB32);
         image.fill(colour);
         const QByteArray bytes = PictureFixtures::Encoded(image, "PNG");
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+        // Whole, by a rename: the picture cache's worker may look at it meanwhile.
+        QFile file(path + QStringLiteral(".new"));
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
             && file.setFileTime(modified, QFileDevice::FileModificationTime);
+        file.close();
+        return written
+            && std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0;
     };
     const QDateTime first = QDateTime::currentDateTime().addSecs(-100);
     QVERIFY(write(Qt::red, first));
@@ -789,6 +808,7 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
         auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
         return label ? label->pixmap(Qt::ReturnByValue).toImage().pixel(0, 0) : QRgb(0);
     };
+    DrawLearned(m_switches.first());
     for (int i = 0; i < 20; ++i)
         m_window->DispList(m_switches.first());
     QCOMPARE(shownColour(), QColor(Qt::red).rgb());
@@ -796,6 +816,10 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
 
     // The same bytes' length, a new time: read again, and shown.
     QVERIFY(write(Qt::blue, first.addSecs(50)));
+    // Looked at again every hundredth of its interval from here.
+    QvzTiming::SetScalePercent(1);
+    QTRY_VERIFY_WITH_TIMEOUT((DrawLearned(m_switches.first()), shownColour() == QColor(Qt::blue).rgb()), 30000);
+    QvzTiming::SetScalePercent(100);
     for (int i = 0; i < 20; ++i)
         m_window->DispList(m_switches.first());
     QCOMPARE(shownColour(), QColor(Qt::blue).rgb());

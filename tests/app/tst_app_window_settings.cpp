@@ -11,11 +11,15 @@
 
 #include "support/FileSizeLimit.h"
 #include "support/OwnTestHome.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDir>
 #include <QMainWindow>
 #include <QSettings>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -85,6 +89,45 @@ StMonitoringSettings Changed()
     return v;
 }
 
+// A save held on the queue's worker until the test lets it go (bounded: a test that
+// fails never hangs), and the saves that ran.
+std::mutex g_holdLock;
+std::condition_variable g_holdChanged;
+bool g_holding = false;
+int g_savesSeen = 0;
+
+void HoldSave(const QString &)
+{
+    std::unique_lock<std::mutex> lock(g_holdLock);
+    ++g_savesSeen;
+    g_holdChanged.notify_all();
+    g_holdChanged.wait_for(lock, std::chrono::seconds(60), [] { return !g_holding; });
+}
+
+void SetHolding(bool holding)
+{
+    std::lock_guard<std::mutex> lock(g_holdLock);
+    g_holding = holding;
+    g_holdChanged.notify_all();
+}
+
+int SavesSeen()
+{
+    std::lock_guard<std::mutex> lock(g_holdLock);
+    return g_savesSeen;
+}
+
+// The window's store as a window reading it at its start sees it.
+StMonitoringSettings StoredMonitoring(Ui::QVZmonitorClass &form, QMainWindow &window, CSettingsHost &host,
+                                      QByteArray *networkIF = nullptr)
+{
+    CWindowSettings reader(form, window, host, nullptr);
+    reader.readSettings();
+    if (networkIF)
+        *networkIF = reader.SavedNetworkIF();
+    return reader.Monitoring();
+}
+
 } // namespace
 
 class TestAppWindowSettings : public QObject
@@ -104,7 +147,123 @@ private slots:
     void fullDiskDuringTheMendKeepsWhatWasRead();
     void storeReadsTheSameAfterItsWriteBack_data();
     void storeReadsTheSameAfterItsWriteBack();
+    void windowThreadMakesNoFileCall_data();
+    void windowThreadMakesNoFileCall();
+    void lastStateWinsAndTheEndWritesIt();
 };
+
+// The window's thread hands every save over: a resize, a move, a monitoring value, an
+// interface chosen make no call on a path there (a disk or mount that stalls would
+// stall the window), and the store then holds the change.
+void TestAppWindowSettings::windowThreadMakesNoFileCall_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("resizes and moves") << "layout";
+    QTest::newRow("a monitoring value") << "monitoring";
+    QTest::newRow("the interface chosen") << "interface";
+}
+
+void TestAppWindowSettings::windowThreadMakesNoFileCall()
+{
+    QFETCH(QString, change);
+    QFile::remove(WindowSettingsStorePath());
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    QCOMPARE(settings.readSettings(), 0);
+    settings.SetWritable();
+    const QByteArray mac = QByteArray::fromHex("02005e0000aa");
+    StMonitoringSettings changed = settings.Monitoring();
+    changed.MoniTimeIntSlave = 7;
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (change == QLatin1String("layout")) {
+        for (int i = 0; i < 20; ++i) {
+            window.resize(1400 + i, 760 + i);
+            window.move(10 + i, 20);
+            settings.ScheduleLayoutSave();
+            QCoreApplication::processEvents();
+        }
+    } else if (change == QLatin1String("monitoring")) {
+        settings.ApplyMonitoringSettings(changed);
+    } else {
+        settings.SaveChosenNetworkIF(mac);
+    }
+    QCoreApplication::processEvents();
+    const QStringList calls = trace.Stop();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    // Written on the worker all the same.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(WindowSettingsStorePath()), 30000);
+    QByteArray stored;
+    if (change == QLatin1String("monitoring"))
+        QTRY_COMPARE_WITH_TIMEOUT(StoredMonitoring(form, window, host).MoniTimeIntSlave, 7, 30000);
+    if (change == QLatin1String("interface"))
+        QTRY_VERIFY_WITH_TIMEOUT((StoredMonitoring(form, window, host, &stored), stored == mac), 30000);
+}
+
+// Saves given while one is at work wait, and the newest takes the place of those
+// waiting: the store then holds the last state of every change (a save of one
+// setting writes the others changed before it), and the window's end writes what is
+// due before it goes on.
+void TestAppWindowSettings::lastStateWinsAndTheEndWritesIt()
+{
+    QFile::remove(WindowSettingsStorePath());
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    QCOMPARE(settings.readSettings(), 0);
+    settings.SetWritable();
+    QTRY_VERIFY(CQvzSaveQueue::Shared().Idle());
+
+    {
+        std::lock_guard<std::mutex> lock(g_holdLock);
+        g_savesSeen = 0;
+    }
+    SetHolding(true);
+    CQvzSaveQueue::SetSaveHook(HoldSave);
+    StMonitoringSettings v = settings.Monitoring();
+    v.MoniTimeIntSlave = 1;
+    settings.ApplyMonitoringSettings(v);
+    QTRY_COMPARE_WITH_TIMEOUT(SavesSeen(), 1, 30000);
+    // The first is held at work; these wait, each in the place of the one before.
+    QList<bool> told;
+    QList<bool> toldOnWindowThread;
+    const auto tell = [&](bool saved, const QString &) {
+        told.append(saved);
+        toldOnWindowThread.append(QThread::currentThread() == qApp->thread());
+    };
+    for (int slave = 2; slave <= 4; ++slave) {
+        v.MoniTimeIntSlave = slave;
+        settings.ApplyMonitoringSettings(v);
+    }
+    const QByteArray mac = QByteArray::fromHex("02005e0000bb");
+    settings.SaveChosenNetworkIF(mac);
+    settings.SaveChangedSettings(CWindowSettings::kSettingsLayout, tell);
+    SetHolding(false);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    QTRY_COMPARE(told.size(), 1);
+    CQvzSaveQueue::SetSaveHook(nullptr);
+    QCOMPARE(SavesSeen(), 2);
+    QCOMPARE(told, QList<bool>{true});
+    QCOMPARE(toldOnWindowThread, QList<bool>{true});
+    QByteArray stored;
+    QCOMPARE(StoredMonitoring(form, window, host, &stored).MoniTimeIntSlave, 4);
+    QCOMPARE(stored, mac);
+
+    // The end: the last change is in the store once writeSettings returns.
+    v.MoniTimeIntSlave = 9;
+    settings.ApplyMonitoringSettings(v);
+    settings.writeSettings();
+    QCOMPARE(StoredMonitoring(form, window, host).MoniTimeIntSlave, 9);
+}
 
 void TestAppWindowSettings::valuesAreTakenBeforeAnyoneIsTold()
 {

@@ -1,13 +1,16 @@
 // The one cache of the pictures of users' files: a file is read once for each version
-// of it and size it is shown at, however often the views redraw; a picture larger than
-// an icon is decoded off the thread that asks, and a refused one is warned of once for
-// each version of its file.
+// of it and size it is shown at, however often the views redraw; every file is read
+// and decoded off the thread that asks, which makes no call on a path, and a refused
+// one is warned of once for each version of its file.
 
 #include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
+#include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
+
+#include "support/ThreadSyscalls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <cstdio>
 #include <utime.h>
 
 using namespace PictureFixtures;
@@ -97,15 +101,19 @@ class TestPictureCache : public QObject {
     QString Write(const QString &name, const QByteArray &bytes, qint64 modified = 0)
     {
         const QString path = m_dir.filePath(name);
-        QFile file(path);
+        // Whole, by a rename: the cache's worker may look at it meanwhile.
+        const QString written = path + QStringLiteral(".new");
+        QFile file(written);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return QString();
         file.close();
         if (modified > 0) {
             const utimbuf times{time_t(modified), time_t(modified)};
-            if (utime(QFile::encodeName(path).constData(), &times) != 0)
+            if (utime(QFile::encodeName(written).constData(), &times) != 0)
                 return QString();
         }
+        if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
+            return QString();
         return path;
     }
 
@@ -118,24 +126,32 @@ private slots:
 
     void cleanupTestCase() { qInstallMessageHandler(g_previous); }
 
-    // An icon is decoded where it is asked, once: a hundred redraws read it once. The
-    // same file changed (its size, or only its time) is read again and shows as it is now.
+    // An icon is read on the worker, once: a hundred redraws read it once. The same
+    // file changed (its size, or only its time) is read again and shows as it is now,
+    // once the worker has looked at it again.
     void iconReadOncePerVersion()
     {
         CQvzPictureCache cache;
         const QString path = Write(QStringLiteral("icon.png"), SmallPicture("PNG", QSize(16, 16)), 1700000000);
         QVERIFY(!path.isEmpty());
+        QSignalSpy ready(&cache, &CQvzPictureCache::Ready);
+        QVERIFY(cache.Pixmap(path, kIcon).isNull());
+        QVERIFY(ready.wait(30000));
         for (int i = 0; i < 100; ++i)
             QCOMPARE(cache.Pixmap(path, kIcon).size(), QSize(16, 16));
         QCOMPARE(cache.Reads(), 1);
         QCOMPARE(cache.Pending(), 0);
 
         // Another size, another file: one more read.
+        QVERIFY(cache.Pixmap(path, QSize(8, 8)).isNull());
+        QVERIFY(ready.wait(30000));
         QCOMPARE(cache.Pixmap(path, QSize(8, 8)).size(), QSize(8, 8));
         QCOMPARE(cache.Reads(), 2);
 
+        // Looked at again every hundredth of its interval from here.
+        QvzTiming::SetScalePercent(1);
         QVERIFY(!Write(QStringLiteral("icon.png"), SmallPicture("PNG", QSize(20, 10)), 1700000000).isEmpty());
-        QCOMPARE(cache.Pixmap(path, kIcon).size(), QSize(20, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(cache.Pixmap(path, kIcon).size(), QSize(20, 10), 30000);
         QCOMPARE(cache.Reads(), 3);
 
         // The same bytes' length, another picture, only the time tells.
@@ -147,11 +163,46 @@ private slots:
         const QByteArray blueBytes = Encoded(blue, "PNG");
         QCOMPARE(redBytes.size(), blueBytes.size());
         QVERIFY(!Write(QStringLiteral("icon.png"), redBytes, 1700000100).isEmpty());
-        QCOMPARE(cache.Image(path, kIcon).pixel(0, 0), QColor(Qt::red).rgb());
+        QTRY_COMPARE_WITH_TIMEOUT(cache.Image(path, kIcon).pixel(0, 0), QColor(Qt::red).rgb(), 30000);
         QVERIFY(!Write(QStringLiteral("icon.png"), blueBytes, 1700000200).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(cache.Image(path, kIcon).pixel(0, 0), QColor(Qt::blue).rgb(), 30000);
         for (int i = 0; i < 10; ++i)
             QCOMPARE(cache.Image(path, kIcon).pixel(0, 0), QColor(Qt::blue).rgb());
+        QvzTiming::SetScalePercent(100);
         QCOMPARE(cache.Reads(), 5);
+    }
+
+    // The window's thread makes no call on a path for what the views show of the icon
+    // folder: neither its list, nor whether a picture is there, nor its bytes. The
+    // worker learns them, and the next redraw shows them.
+    void noPathCallOnTheAskingThread()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("icons/"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *name : {"a.png", "b.png"})
+            QVERIFY(!Write(QStringLiteral("icons/") + QLatin1String(name), SmallPicture("PNG", QSize(16, 16))).isEmpty());
+        const QString named = folder + QStringLiteral("b.png");
+        CQvzPictureCache *cache = CQvzPictureCache::Shared();
+        QVERIFY(cache);
+
+        CThreadSyscalls trace;
+        THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+        for (int redraw = 0; redraw < 3; ++redraw) {
+            QvzIconList(folder, QStringLiteral("a.png"));
+            QvzChosenIconPath(folder, QStringLiteral("b.png"));
+            cache->Pixmap(named, kIcon);
+            QCoreApplication::processEvents();
+        }
+        const QStringList calls = trace.Stop();
+        QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+        QTRY_COMPARE_WITH_TIMEOUT(QvzChosenIconPath(folder, QStringLiteral("b.png")), named, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cache->Pixmap(named, kIcon).isNull(), 30000);
+        QList<CIconItem> icons;
+        QTRY_VERIFY_WITH_TIMEOUT((icons = QvzIconList(folder, QStringLiteral("a.png"))).size() == 3
+                                     && !icons.at(0).getIcon().isNull() && !icons.at(1).getIcon().isNull(),
+                                 30000);
+        QVERIFY(icons.at(0).getSelected());
     }
 
     // A picture larger than an icon is not decoded where it is asked: it shows as none,
@@ -181,17 +232,15 @@ private slots:
     void refusedWarnedOncePerVersion_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("onWorker");
-        QTest::newRow("a 16 x 16 bitmap") << SmallPicture("BMP") << false;
-        QTest::newRow("a PNG of 16,000 x 16,000") << BlackPng(16000, 16000) << true;
+        QTest::newRow("a 16 x 16 bitmap") << SmallPicture("BMP");
+        QTest::newRow("a PNG of 16,000 x 16,000") << BlackPng(16000, 16000);
         QTest::newRow("a PNG of many empty tRNS")
-            << BeforeImageData(SmallPicture("PNG"), Repeated(Chunk("tRNS", QByteArray()), 5541)) << true;
+            << BeforeImageData(SmallPicture("PNG"), Repeated(Chunk("tRNS", QByteArray()), 5541));
     }
 
     void refusedWarnedOncePerVersion()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, onWorker);
         CQvzPictureCache cache;
         const QString path = Write(QStringLiteral("refused.png"), bytes, 1700000000);
         QVERIFY(!path.isEmpty());
@@ -200,19 +249,19 @@ private slots:
         g_viewWarnings = 0;
         QTest::ignoreMessage(QtWarningMsg, said);
         QVERIFY(cache.Pixmap(path, kIcon).isNull());
-        if (onWorker)
-            QVERIFY(ready.wait(30000));
+        QVERIFY(ready.wait(30000));
         for (int i = 0; i < 20; ++i)
             QVERIFY(cache.Pixmap(path, kIcon).isNull());
         QCOMPARE(g_viewWarnings, 1);
         QCOMPARE(cache.Reads(), 1);
 
-        // The file changed: refused again, and said again, once.
+        // The file changed: refused again once the worker looks at it again, and said
+        // again, once.
         QVERIFY(!Write(QStringLiteral("refused.png"), bytes, 1700000100).isEmpty());
         QTest::ignoreMessage(QtWarningMsg, said);
-        QVERIFY(cache.Pixmap(path, kIcon).isNull());
-        if (onWorker)
-            QVERIFY(ready.wait(30000));
+        QvzTiming::SetScalePercent(1);
+        QTRY_VERIFY_WITH_TIMEOUT(cache.Pixmap(path, kIcon).isNull() && cache.Reads() == 2, 30000);
+        QvzTiming::SetScalePercent(100);
         for (int i = 0; i < 20; ++i)
             QVERIFY(cache.Pixmap(path, kIcon).isNull());
         QCOMPARE(g_viewWarnings, 2);
@@ -270,26 +319,29 @@ private slots:
         }
         CQvzPictureCache cache;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture .*\\.png not shown: no regular file$")));
+        QSignalSpy ready(&cache, &CQvzPictureCache::Ready);
         CFifoWatchdog watchdog(fifo);
         const QPixmap picture = cache.Pixmap(path, shown);
+        const bool answered = ready.wait(30000);
         const bool waited = watchdog.Stop();
         QDir::setCurrent(before);
-        QVERIFY2(!waited, "the window waited on a FIFO");
+        QVERIFY2(!waited, "a FIFO was waited on");
+        QVERIFY(answered);
         QVERIFY(picture.isNull());
+        QVERIFY(cache.Pixmap(path, shown).isNull());
         QCOMPARE(cache.Pending(), 0);
         QCOMPARE(cache.Reads(), 1);
     }
 
-    // Where a picture is decoded is decided by the area its header says, not by its
-    // file's bytes: a 2048 x 2048 picture in a few kilobytes is decoded on the worker,
-    // an icon's area on the thread that asks.
+    // A picture of a file is decoded on the worker whatever its area and its bytes:
+    // a 2048 x 2048 picture in a few kilobytes, and an icon's area too.
     void decodedWhereItsAreaSays_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("here");
         QTest::newRow("2048 x 2048 in a few kilobytes") << BlackPng(2048, 2048) << false;
         QTest::newRow("129 x 128, an icon's area and a column more") << BlackPng(129, 128) << false;
-        QTest::newRow("128 x 128, an icon's area") << BlackPng(128, 128) << true;
+        QTest::newRow("128 x 128, an icon's area") << BlackPng(128, 128) << false;
     }
 
     void decodedWhereItsAreaSays()

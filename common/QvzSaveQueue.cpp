@@ -1,0 +1,151 @@
+#include "QvzSaveQueue.h"
+
+#include "QvzWindowWait.h"
+#include "QvzWorkerCall.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::atomic<CQvzSaveQueue::SaveHook> g_saveHook{nullptr};
+
+struct StAsker {
+    QPointer<QObject> context;
+    CQvzSaveQueue::Done done;
+};
+
+struct StEntry {
+    QString key;
+    CQvzSaveQueue::Save save;
+    std::vector<StAsker> askers;
+};
+
+} // namespace
+
+struct CQvzSaveQueue::StState {
+    mutable std::mutex lock;
+    std::condition_variable idle;
+    std::list<StEntry> waiting; // under lock
+    bool running = false;       // under lock
+    int savesRun = 0;           // under lock
+    // Outcomes are handed to the askers on the thread that made the queue (the
+    // window's), where each asker's pointer is looked at: an asker deleted meanwhile
+    // is told nothing. Never deleted: a report may come at the program's end.
+    QObject *relay = nullptr;
+    CQvzCallWorker *worker = nullptr;
+
+    void Run(CQvzCallWorker &self)
+    {
+        while (!self.IsStopRequested()) {
+            StEntry entry;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (!waiting.empty()) {
+                    entry = std::move(waiting.front());
+                    waiting.pop_front();
+                    running = true;
+                }
+            }
+            if (!entry.save) {
+                self.SleepUntilWoken();
+                continue;
+            }
+            if (const SaveHook hook = g_saveHook.load())
+                hook(entry.key);
+            QString error;
+            const bool saved = entry.save(&error);
+            for (StAsker &asker : entry.askers) {
+                if (!asker.done)
+                    continue;
+                QMetaObject::invokeMethod(
+                    relay,
+                    [asker, saved, error] {
+                        if (asker.context)
+                            asker.done(saved, error);
+                    },
+                    Qt::QueuedConnection);
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            running = false;
+            ++savesRun;
+            idle.notify_all();
+        }
+    }
+};
+
+CQvzSaveQueue::CQvzSaveQueue() : m_state(new StState)
+{
+    m_state->relay = new QObject;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_state->relay->moveToThread(app->thread());
+    StState *state = m_state;
+    m_state->worker = new CQvzCallWorker([state](CQvzCallWorker &self) { state->Run(self); });
+}
+
+CQvzSaveQueue &CQvzSaveQueue::Shared()
+{
+    // Never destroyed: its worker may be inside a save when the process ends.
+    static CQvzSaveQueue *queue = new CQvzSaveQueue;
+    return *queue;
+}
+
+void CQvzSaveQueue::Post(const QString &key, Save save, QObject *context, Done done)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        StAsker asker{QPointer<QObject>(context), std::move(done)};
+        bool replaced = false;
+        for (StEntry &entry : m_state->waiting) {
+            if (entry.key == key) {
+                entry.save = std::move(save);
+                entry.askers.push_back(std::move(asker));
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            StEntry entry;
+            entry.key = key;
+            entry.save = std::move(save);
+            entry.askers.push_back(std::move(asker));
+            m_state->waiting.push_back(std::move(entry));
+        }
+    }
+    // Started once, at the first save; it sleeps between saves until the next one.
+    if (!m_state->worker->HasStarted())
+        m_state->worker->Restart();
+    m_state->worker->Wake();
+}
+
+bool CQvzSaveQueue::Idle() const
+{
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->waiting.empty() && !m_state->running;
+}
+
+bool CQvzSaveQueue::Flush(int ms)
+{
+    QvzWindowWait::Note("saves due", ms);
+    std::unique_lock<std::mutex> guard(m_state->lock);
+    return m_state->idle.wait_for(guard, std::chrono::milliseconds(qMax(0, ms)),
+                                  [this] { return m_state->waiting.empty() && !m_state->running; });
+}
+
+int CQvzSaveQueue::SavesRun() const
+{
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->savesRun;
+}
+
+void CQvzSaveQueue::SetSaveHook(SaveHook hook)
+{
+    g_saveHook.store(hook);
+}
