@@ -3,12 +3,14 @@
 #include "AgentDialogShared.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzRequestSender.h"
 #include "common/QvzUserFile.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
 
 #include <atomic>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -91,4 +93,17 @@ void QvzShowChosenFileRefused(QWidget *parent, const QString &title, EQvzChosenF
     }
     QvzUserDialogs().ShowMessageBox(parent, QMessageBox::Warning, title, QCoreApplication::translate(kContext, text),
                                     QMessageBox::Ok);
+}
+
+void QvzSendChosenFileRead(CQvzRequestSender &sender, const QString &path, qint64 maxBytes,
+                           std::function<void(EQvzChosenFile, const QByteArray &)> read)
+{
+    auto data = std::make_shared<QByteArray>();
+    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
+    sender.Send(
+        [path, maxBytes, data, outcome] {
+            *outcome = QvzReadChosenFile(path, maxBytes, data.get());
+            return quint32(0);
+        },
+        [read = std::move(read), data, outcome](quint32) { read(*outcome, *data); });
 }

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+
+class CQvzRequestSender;
 class QWidget;
 
 // What became of a chosen file.
@@ -29,6 +32,12 @@ enum class EQvzChosenKind { kFirmware, kConfig };
 EQvzChosenFile QvzOpenChosenFile(const QString &path, qint64 maxBytes, QFile &file);
 // Worker only. The whole file into `bytes` (cleared unless kTaken).
 EQvzChosenFile QvzReadChosenFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
+
+// The window's thread. Reads `path` whole on the sender's worker; `read` gets the
+// outcome and the bytes back on the window's thread, unless the sender was cancelled
+// (the dialog went) meanwhile.
+void QvzSendChosenFileRead(CQvzRequestSender &sender, const QString &path, qint64 maxBytes,
+                           std::function<void(EQvzChosenFile, const QByteArray &)> read);
 
 // The window's thread. Tells the user why the file cannot be used (a warning box under
 // `title`, through the dialog seam). Nothing for kTaken.

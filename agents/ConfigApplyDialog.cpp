@@ -133,14 +133,10 @@ void configapplydialog::on_pushButtonFileSelect_clicked()
         return;
     // Opened and read on a worker: a path can block its open, and a file of up to
     // 2 GiB takes seconds to read.
-    auto data = std::make_shared<QByteArray>();
-    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
-    m_fileReads.Send(
-        [chosen, data, outcome] {
-            *outcome = QvzReadChosenFile(chosen, kMaxConfigFileBytes, data.get());
-            return quint32(0);
-        },
-        [this, chosen, data, outcome](quint32) { FileRead(chosen, *outcome, *data); });
+    QvzSendChosenFileRead(m_fileReads, chosen, kMaxConfigFileBytes,
+                          [this, chosen](EQvzChosenFile outcome, const QByteArray &data) {
+                              FileRead(chosen, outcome, data);
+                          });
     ShowChoiceState();
 }
 

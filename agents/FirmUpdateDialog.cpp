@@ -154,14 +154,10 @@ void firmupdatedialog::on_pushButtonFileSelect_clicked()
 
     // Opened and read on a worker: a path can block its open, and an image of up to
     // 2 GiB takes seconds to read.
-    auto data = std::make_shared<QByteArray>();
-    auto outcome = std::make_shared<EQvzChosenFile>(EQvzChosenFile::kUnreadable);
-    m_fileReads.Send(
-        [chosen, data, outcome] {
-            *outcome = QvzReadChosenFile(chosen, kMaxFirmwareFileBytes, data.get());
-            return quint32(0);
-        },
-        [this, chosen, data, outcome](quint32) { FileRead(chosen, *outcome, *data); });
+    QvzSendChosenFileRead(m_fileReads, chosen, kMaxFirmwareFileBytes,
+                          [this, chosen](EQvzChosenFile outcome, const QByteArray &data) {
+                              FileRead(chosen, outcome, data);
+                          });
     ControlWidgetState();
 }
 
