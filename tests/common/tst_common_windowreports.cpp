@@ -29,9 +29,6 @@ void WaitIf(const char *here)
     const QByteArray scope = qgetenv(kScope);
     std::unique_ptr<CExpectedWindowWaits> expected;
     std::unique_ptr<CProgramEnding> ending;
-    std::unique_ptr<CWorkerStandIn> worker;
-    if (scope == "stand-in")
-        worker = std::make_unique<CWorkerStandIn>();
     if (scope == "expected")
         expected = std::make_unique<CExpectedWindowWaits>();
     else if (scope == "ending")
@@ -69,7 +66,7 @@ private slots:
 void TestCommonWindowReports::waitOnTheWindowThreadFailsTheTest_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::addColumn<QString>("scope"); // "", "expected", "ending", "worker", "stand-in"
+    QTest::addColumn<QString>("scope"); // "", "expected", "ending", "worker"
     QTest::addColumn<QString>("failure"); // the line that fails the run; empty: it passes
     const QString child = QStringLiteral("FAIL!  : TestWindowReportsChild::");
     const QString line = QLatin1String(QvzWindowWait::kReportPrefix) + QStringLiteral(" child wait bound -1 ms");
@@ -83,7 +80,6 @@ void TestCommonWindowReports::waitOnTheWindowThreadFailsTheTest_data()
     QTest::newRow("at the program's end in a test function") << "function" << "ending" << "";
     QTest::newRow("at the program's end as the test object is taken down") << "destructor" << "ending" << "";
     QTest::newRow("on a worker's thread") << "function" << "worker" << "";
-    QTest::newRow("where the test's thread stands for a worker") << "function" << "stand-in" << "";
 }
 
 void TestCommonWindowReports::waitOnTheWindowThreadFailsTheTest()

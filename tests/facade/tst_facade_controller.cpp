@@ -11,7 +11,6 @@
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
 #include "protocol/link/CWinPcapNIF.h"
-#include "support/WindowWaitReports.h"
 
 #include <cstring>
 #include <memory>
@@ -81,8 +80,6 @@ struct Facade {
 class TestFacadeController : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -10,7 +10,6 @@
 #include "dante/peers/NetnsLoopback.h"
 #include "facade/CNetworkController.h"
 #include "support/RootTests.h"
-#include "support/WindowWaitReports.h"
 
 #include <QtTest>
 
@@ -52,8 +51,6 @@ QStringList ConfigNames(const CmmTestManager &manager)
 class TestFacadeDanteManager : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -11,7 +11,6 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -59,8 +58,6 @@ QByteArray MacOf(const QByteArray &macOrText)
 class TestFacadeE2e : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

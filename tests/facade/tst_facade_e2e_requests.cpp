@@ -15,7 +15,6 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -57,8 +56,6 @@ QJsonArray LearnedMacs(int n)
 class TestFacadeE2eRequests : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -11,7 +11,6 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -35,8 +34,6 @@ QByteArray Mac(const quint8 *mac)
 class TestFacadeE2eScale : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

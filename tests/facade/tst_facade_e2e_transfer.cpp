@@ -13,7 +13,6 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
-#include "support/WindowWaitReports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,8 +104,6 @@ auto OffThread(Call call) -> decltype(call())
 class TestFacadeE2eTransfer : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

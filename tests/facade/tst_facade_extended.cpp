@@ -9,7 +9,6 @@
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
-#include "support/WindowWaitReports.h"
 
 #include <memory>
 
@@ -28,8 +27,6 @@ const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const un
 class TestFacadeExtended : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase() { QvzTiming::SetScalePercent(5); }

@@ -13,7 +13,6 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -117,8 +116,6 @@ Q_DECLARE_METATYPE(FacadeCall)
 class TestFacadeRequests : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -12,7 +12,6 @@
 #include "common/QvzWorkerThread.h"
 #include "support/FakeHost.h"
 #include "support/FakeTransferSwitch.h"
-#include "support/WindowWaitReports.h"
 
 #include <memory>
 
@@ -98,8 +97,6 @@ QString Text(const StQvzRetWithSwitchResult &r)
 class TestFacadeTransfer : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -8,7 +8,6 @@
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
 #include "support/OwnTestHome.h"
-#include "support/WindowWaitReports.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -48,8 +47,6 @@ struct Fixture {
     }
     ~Fixture()
     {
-        // The program's end, after the window closed: its waits are not the window's.
-        const CProgramEnding ending;
         registry->End();
         QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
         host.registry = nullptr;

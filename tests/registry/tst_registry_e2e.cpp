@@ -11,7 +11,6 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -54,8 +53,6 @@ CModelPortInfo PortOf(const QList<CModelPortInfo> &ports, unsigned number, bool 
 class TestRegistryE2e : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

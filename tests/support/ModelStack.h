@@ -11,7 +11,6 @@
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
-#include "support/WindowWaitReports.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,8 +35,6 @@ struct StModelStack {
     }
     ~StModelStack()
     {
-        // The window's end: as in the program, its waits are the end's, not the window's.
-        const CProgramEnding ending;
         EndAll();
         host.keepAlive = nullptr;
         host.snapshot = nullptr;
@@ -66,7 +63,6 @@ struct StModelStack {
     // asked; false when one did not end in time.
     bool EndAll(int waitMs = 10000)
     {
-        const CProgramEnding ending;
         auto endOne = [waitMs](auto *component) {
             if (!component)
                 return true;

@@ -10,10 +10,6 @@
 // - CProgramEnding: what runs here stands for the program's end, after the window closed
 //   (components taken down in their destructors): as in the program, its waits are not
 //   reported. The end is marked as the program marks it, and unmarked after.
-// - CWorkerStandIn: the test's thread stands for a worker of the program here (it calls
-//   what only workers call: a switch request that waits for its reply); such waits are
-//   a worker's and pass. The program still reports them as it would: only the test
-//   takes them as a worker's.
 
 #include "common/QvzWindowWait.h"
 
@@ -41,13 +37,4 @@ public:
 
 private:
     const bool m_was;
-};
-
-class CWorkerStandIn
-{
-public:
-    CWorkerStandIn() { WindowWaitReports::Expect(true); }
-    ~CWorkerStandIn() { WindowWaitReports::Expect(false); }
-    CWorkerStandIn(const CWorkerStandIn &) = delete;
-    CWorkerStandIn &operator=(const CWorkerStandIn &) = delete;
 };

@@ -15,7 +15,6 @@
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "support/RootTests.h"
-#include "support/WindowWaitReports.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,10 +131,7 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
         QTRY_COMPARE_WITH_TIMEOUT(window.MessageBox()->text(), QStringLiteral("設定が完了しました。"), 30000);
         QCOMPARE(window.WorkingData().nowDataSwitch().flowControlSystemUse, 0);
         int flow = -1;
-        {
-            const CWorkerStandIn readBack; // the test's own read of the switch, as a worker makes it
-            QCOMPARE(facade->GetFlowControlSystemUse(reinterpret_cast<const unsigned char *>(mac.constData()), &flow), 0u);
-        }
+        QCOMPARE(facade->GetFlowControlSystemUse(reinterpret_cast<const unsigned char *>(mac.constData()), &flow), 0u);
         QCOMPARE(flow, 0);
 
         // Port 1 off, the other basic settings as read.
@@ -151,10 +147,8 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
         window.close();
         SetQvzUserDialogs(nullptr);
     }
-    const CProgramEnding ending;
     facade->End();
     QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
-    facade.reset();
 }
 
 
@@ -239,10 +233,8 @@ void TestSwitchSettingsE2e::readingPassOfAJxq4700_24G()
         window.close();
     }
     QvzTiming::SetScalePercent(20);
-    const CProgramEnding ending;
     facade->End();
     QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
-    facade.reset();
 }
 
 QTEST_MAIN(TestSwitchSettingsE2e)

@@ -22,7 +22,6 @@
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/routing/arcp.h"
 #include "support/RootTests.h"
-#include "support/WindowWaitReports.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -137,8 +136,6 @@ const QStringList kAllFour = {QStringLiteral("listener"), QStringLiteral("browse
 class TestDanteLayerE2e : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -8,7 +8,6 @@
 #include "support/SwitchRequestFixture.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
-#include "support/WindowWaitReports.h"
 
 using namespace SwitchRequestTest;
 using Responder = FakeSwitchReplies::Responder;
@@ -59,8 +58,6 @@ QStringList PageRequests(const QList<int> &pages)
 class TestProtocolAddress : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

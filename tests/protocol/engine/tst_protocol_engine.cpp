@@ -14,7 +14,6 @@
 #include "common/QvzTiming.h"
 #include "facade/CEventDataQueue.h"
 #include "protocol/engine/CWinPcapController.h"
-#include "support/WindowWaitReports.h"
 
 #include <atomic>
 #include <chrono>
@@ -166,8 +165,6 @@ LinkLines *LinkLines::s_self = nullptr;
 class TestProtocolEngine : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

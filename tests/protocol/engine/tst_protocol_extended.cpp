@@ -11,7 +11,6 @@
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/engine/WinPcapExtendedParsers.h"
-#include "support/WindowWaitReports.h"
 
 #include <functional>
 #include <memory>
@@ -197,8 +196,6 @@ QByteArray IntsBytes(std::initializer_list<qint64> list)
 class TestProtocolExtended : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

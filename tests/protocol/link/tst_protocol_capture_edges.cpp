@@ -17,7 +17,6 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
-#include "support/WindowWaitReports.h"
 
 #include <QMap>
 #include <QProcess>
@@ -161,8 +160,6 @@ bool RunIp(const QStringList &arguments)
 class TestProtocolCaptureEdges : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void init();

@@ -17,7 +17,6 @@
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "support/FakeWinPcap.h"
-#include "support/WindowWaitReports.h"
 #include "LinkEdgeBackend.h"
 
 #include <atomic>
@@ -113,8 +112,6 @@ struct OpenReleased {
 class TestProtocolReopenWaits : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void initTestCase();

@@ -15,7 +15,6 @@
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
-#include "support/WindowWaitReports.h"
 
 #include <array>
 #include <atomic>
@@ -85,8 +84,6 @@ void BothAnswered(CWinPcapNIF &link, CWinPcapWaiter &a, CWinPcapWaiter &b, std::
 class TestProtocolWaiterReads : public QObject
 {
     Q_OBJECT
-    // Its thread calls the layer as the program's workers do, and takes it down as the program's end does.
-    const CWorkerStandIn m_standIn;
 
 private slots:
     void replyReachesItsRequestWithoutTheReceiveThread();
