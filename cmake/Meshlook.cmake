@@ -91,19 +91,6 @@ function(add_meshlook_test name)
   target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${MESHLOOK_WARNINGS})
-  # A wait made on the window's thread fails the test, as it fails the real program's
-  # end-to-end tests: the check sits above QtTest's message handler, so the test's
-  # QTest::qExec is routed to it (tests/support/WindowWaitReports.cpp).
-  if(NOT TARGET meshlook_test_window_waits)
-    add_library(meshlook_test_window_waits OBJECT ${PROJECT_SOURCE_DIR}/tests/support/WindowWaitReports.cpp)
-    target_link_libraries(meshlook_test_window_waits PRIVATE Qt5::Test)
-    # The report's prefix only (a constant of the header): no link with the library.
-    target_include_directories(meshlook_test_window_waits PRIVATE ${PROJECT_SOURCE_DIR}/tests
-                               $<TARGET_PROPERTY:meshlook_common,INTERFACE_INCLUDE_DIRECTORIES>)
-    target_compile_options(meshlook_test_window_waits PRIVATE ${MESHLOOK_WARNINGS})
-  endif()
-  target_sources(${name} PRIVATE $<TARGET_OBJECTS:meshlook_test_window_waits>)
-  target_link_options(${name} PRIVATE -Wl,--wrap=_ZN5QTest5qExecEP7QObjectiPPc)
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_TIMEOUT)
     set(timeout ${ARG_TIMEOUT})

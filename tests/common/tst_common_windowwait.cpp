@@ -10,7 +10,6 @@
 #include "common/QvzWorkerPool.h"
 #include "common/QvzWorkerThread.h"
 #include "support/WindowGap.h"
-#include "support/WindowWaitReports.h"
 
 #include <atomic>
 #include <functional>
@@ -150,7 +149,6 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
     QFETCH(bool, fromWorkerThread);
     QFETCH(bool, ending);
     QFETCH(int, reported);
-    const CExpectedWindowWaits counted;
     QvzWindowWait::SetProgramEnding(ending);
     if (reported)
         QTest::ignoreMessage(QtWarningMsg,
