@@ -304,9 +304,20 @@ private:
 
     EKind Kind(const StSample &s)
     {
+        const EKind kind = KindOfCall(s);
+        m_lastIdle = kind == Idle;
+        return kind;
+    }
+
+    EKind KindOfCall(const StSample &s)
+    {
         if (!s.inCall)
             return Running;
         if (s.call >= 0 && IsIdleWait(s))
+            return Idle;
+        // A signal taken in the idle wait: the kernel resumes that same wait as
+        // restart_syscall, whose arguments no longer show the poll's set.
+        if (s.call == SYS_restart_syscall && m_lastIdle)
             return Idle;
         // The harness reads standard output and error: a write there waits for it.
         if ((s.call == SYS_write || s.call == SYS_writev) && (s.args[0] == 1 || s.args[0] == 2))
@@ -486,6 +497,7 @@ private:
             *fd = -1;
         }
         m_wakeFd = -1;
+        m_lastIdle = false;
     }
 
     StLimits m_limits;
@@ -497,6 +509,7 @@ private:
     int m_wchan = -1;
     int m_mem = -1;
     int m_wakeFd = -1;
+    bool m_lastIdle = false;
     StJudge m_judge;
     std::thread m_thread;
     mutable std::mutex m_mutex;
