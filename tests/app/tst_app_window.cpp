@@ -883,9 +883,11 @@ void TestAppWindow::configurationRefresh()
     QCOMPARE(window->GetMACAddressSelectNetworkIF(mac), int(QVZ_ERR_NOTEXIST));
     QCOMPARE(mac[0], quint8(1));
     // Neither the one standing in (C) nor none is a choice: the interface the user chose
-    // stays saved, also through the settings the window writes as it closes.
-    QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
-             kMacB);
+    // stays saved (by the save queue's worker), also through the settings the window
+    // writes as it closes.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
+        kMacB, 30000);
     window->writeSettings();
     QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
              kMacB);

@@ -4,6 +4,7 @@
 // widgets.
 
 #include "support/PictureFixtures.h"
+#include "common/QvzTiming.h"
 #include "views/DeviceListCells.h"
 #include "views/DeviceListRules.h"
 #include "views/QvzPictureCache.h"
@@ -130,12 +131,27 @@ private slots:
         return QDir(dir.path()).mkdir(QStringLiteral("c.png"));
     }
 
+    // What the picture cache's worker learns of a folder and its pictures, waited for
+    // as the window waits for it: by asking again once the worker has answered.
+    static void Settle(const QString &folder, const QString &selected)
+    {
+        CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+        for (int round = 0; round < 5; ++round) {
+            QvzIconList(folder, selected);
+            QvzChosenIconPath(folder, selected);
+            if (!pictures || pictures->Pending() == 0)
+                return;
+            (void)QTest::qWaitFor([pictures] { return pictures->Pending() == 0; }, 30000);
+        }
+    }
+
     void iconList()
     {
         QTemporaryDir dir;
         QString folder;
         QVERIFY(MakeIconFolder(dir, &folder));
 
+        Settle(folder, QStringLiteral("others.png"));
         QList<CIconItem> icons = QvzIconList(folder, QStringLiteral("others.png"));
         QStringList names;
         QList<bool> selected;
@@ -157,6 +173,7 @@ private slots:
         QCOMPARE(QvzChosenIconPath(icons), folder + QStringLiteral("b.png"));
 
         // Without the folder only the built-in entry.
+        Settle(dir.filePath(QStringLiteral("missing/")), QStringLiteral("b.png"));
         icons = QvzIconList(dir.filePath(QStringLiteral("missing/")), QStringLiteral("b.png"));
         QCOMPARE(icons.size(), 1);
         QVERIFY(!icons.first().getSelected());
@@ -183,6 +200,7 @@ private slots:
         file.close();
 
         const long peakBefore = PictureFixtures::PeakResidentKb();
+        Settle(dir.path() + QStringLiteral("/"), QString());
         const QList<CIconItem> icons = QvzIconList(dir.path() + QStringLiteral("/"), QString());
         QCOMPARE(icons.size(), 2);
         QCOMPARE(icons.first().getIconName(), QStringLiteral("picture.png"));
@@ -221,6 +239,13 @@ private slots:
         QString folder;
         QVERIFY(MakeIconFolder(dir, &folder));
         const QString missing = dir.filePath(QStringLiteral("missing/"));
+        // The folder is listed again every hundredth of its interval.
+        QvzTiming::SetScalePercent(1);
+        const auto settle = [&] {
+            Settle(folder, selected);
+            Settle(missing, selected);
+        };
+        settle();
 
         QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
         QCOMPARE(QvzChosenIconPath(missing, selected), QvzChosenIconPath(QvzIconList(missing, selected)));
@@ -228,13 +253,16 @@ private slots:
         // The folder changes between two reads.
         for (const char *name : {"b.png", "A.png", "others.png", "notes.txt"})
             QVERIFY(QFile::remove(dir.filePath(QLatin1String(name))));
+        settle();
         QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
         QFile added(dir.filePath(selected.isEmpty() ? QStringLiteral("x.png") : selected));
         if (!selected.isEmpty() && selected != QLatin1String("c.png")) {
             QVERIFY(added.open(QIODevice::WriteOnly));
             added.close();
         }
+        settle();
         QCOMPARE(QvzChosenIconPath(folder, selected), QvzChosenIconPath(QvzIconList(folder, selected)));
+        QvzTiming::SetScalePercent(100);
     }
 
     // The terminal picture is found next to the executable, whatever the working directory.
