@@ -289,6 +289,8 @@ void TestAgentsCancelE2e::firmwareDialogCancel()
     dialog->show();
     m_dialogs.fileAnswers.append(path);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+    // The chosen file is read on a worker; the update is offered once it is in.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonUpdate"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(m_registry->Progress().size() >= 3, 30000);
     QVERIFY(Silence(mac));
@@ -392,6 +394,7 @@ void TestAgentsCancelE2e::configImportClosed()
     dialog->show();
     m_dialogs.fileAnswers.append(path);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonFileSelect"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->Reading(), 30000);
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
     const auto block = [&](const QJsonObject &e) { return IsTransferFrame(e) && FromSwitch(e, mac); };
     QVERIFY(m_peer->WaitFor(block, 10, 30000));
