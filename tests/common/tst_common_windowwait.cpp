@@ -69,6 +69,10 @@ class TestCommonWindowWait : public QObject
 
 private slots:
     void cleanup();
+    // First: it forks, and a fork taken while other threads of the test run (the pool's,
+    // a watch's sampler) may copy a lock one of them holds into a child that then waits
+    // on it for ever.
+    void programEndsWithinItsBound();
     void waitsAreReportedOnTheWindowThreadOnly_data();
     void waitsAreReportedOnTheWindowThreadOnly();
     void senderEndsWithoutWaiting_data();
@@ -77,7 +81,6 @@ private slots:
     void cancelledRequestSendsNothingMore();
     void cancelSaysWhetherARequestHadGoneOut();
     void cancelScopesNestAndEnd();
-    void programEndsWithinItsBound();
 };
 
 // A pool thread runs one pass after another: a scope that ended must leave the thread
