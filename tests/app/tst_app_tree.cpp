@@ -1120,6 +1120,11 @@ void TestAppTree::terminalPictureNotRegularNeverWaits()
     CFifoWatchdog watchdog(fifo);
     FeedChainOfThree();
     const QImage icon = IconImage(m_window->CreateIconAbonormalDevice(M("T1"), 1));
+    // The picture is looked at on the picture cache's worker, which says it refused it.
+    CQvzPictureCache *pictures = CQvzPictureCache::Shared();
+    QVERIFY(pictures);
+    QTRY_COMPARE_WITH_TIMEOUT(pictures->Pending(), 0, 30000);
+    QCoreApplication::processEvents();
     const bool waited = watchdog.Stop();
     QVERIFY2(!waited, "the window waited on a FIFO");
     const QImage mark(QString::fromLatin1(kTreeAlertMarkPath));
