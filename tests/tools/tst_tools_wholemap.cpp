@@ -12,6 +12,7 @@
 #include "common/QvzWholeFile.h"
 #include "tools/CWholeMap.h"
 #include "tools/WholeMapRules.h"
+#include "views/QvzPictureCache.h"
 #include "views/QvzUserDialogs.h"
 
 #include "resources/MeshlookResources.h"
@@ -632,6 +633,9 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^picture .*zz_fifo.*\\.png not shown: no regular file$")));
         CFifoWatchdog watchdog(fifo);
         map.showWindow(root, Mac(0xcc, 1), 0);
+        // The picture is looked at on the picture cache's worker, which says it refused it.
+        if (CQvzPictureCache *cache = CQvzPictureCache::Shared())
+            QTRY_COMPARE_WITH_TIMEOUT(cache->Pending(), 0, 30000);
         QApplication::processEvents();
         const bool waited = watchdog.Stop();
         QVERIFY2(!waited, "the window waited on a FIFO");
