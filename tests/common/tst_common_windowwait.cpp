@@ -26,11 +26,22 @@ namespace {
 constexpr int kHangMs = 30000;
 
 // Runs until it is stopped (as a thread of its own or a pooled pass), or for `ms`.
+// One that ends at once has ended before its stop returns: the quickest answer a
+// worker can give, which a stop must still report as a wait.
 class CBusyWorker : public CQvzWorkerThread
 {
 public:
-    explicit CBusyWorker(int ms = kHangMs) : m_ms(ms) {}
+    explicit CBusyWorker(int ms = kHangMs, bool endsAtOnce = false) : m_ms(ms), m_endsAtOnce(endsAtOnce) {}
     std::atomic<bool> running{false};
+
+    int StopRequest() override
+    {
+        CQvzWorkerThread::StopRequest();
+        QDeadlineTimer hang(kHangMs);
+        while (m_endsAtOnce && IsBusy() && !hang.hasExpired())
+            std::this_thread::yield();
+        return 0;
+    }
 
 protected:
     void run() override
@@ -41,6 +52,7 @@ protected:
 
 private:
     const int m_ms;
+    const bool m_endsAtOnce;
 };
 
 // A silent switch's request as the request engine sends it: before every attempt it
@@ -137,13 +149,16 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly_data()
     QTest::addColumn<QString>("worker"); // "thread", "pooled", "at rest", "pool end"
     QTest::addColumn<bool>("fromWorkerThread");
     QTest::addColumn<bool>("ending");
+    QTest::addColumn<bool>("endsAtOnce"); // the worker has ended before its stop returns
     QTest::addColumn<int>("reported");
-    QTest::newRow("bounded stop of a running thread") << "thread" << false << false << 1;
-    QTest::newRow("bounded stop of a running pooled pass") << "pooled" << false << false << 1;
-    QTest::newRow("a pool's end waits for its running pass") << "pool end" << false << false << 1;
-    QTest::newRow("a worker at rest is no wait") << "at rest" << false << false << 0;
-    QTest::newRow("made on a worker's thread") << "thread" << true << false << 0;
-    QTest::newRow("made during the program's end") << "pooled" << false << true << 0;
+    QTest::newRow("bounded stop of a running thread") << "thread" << false << false << false << 1;
+    QTest::newRow("bounded stop of a running pooled pass") << "pooled" << false << false << false << 1;
+    QTest::newRow("bounded stop of a thread that ends at once") << "thread" << false << false << true << 1;
+    QTest::newRow("bounded stop of a pooled pass that ends at once") << "pooled" << false << false << true << 1;
+    QTest::newRow("a pool's end waits for its running pass") << "pool end" << false << false << false << 1;
+    QTest::newRow("a worker at rest is no wait") << "at rest" << false << false << false << 0;
+    QTest::newRow("made on a worker's thread") << "thread" << true << false << false << 0;
+    QTest::newRow("made during the program's end") << "pooled" << false << true << false << 0;
 }
 
 void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
@@ -151,6 +166,7 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
     QFETCH(QString, worker);
     QFETCH(bool, fromWorkerThread);
     QFETCH(bool, ending);
+    QFETCH(bool, endsAtOnce);
     QFETCH(int, reported);
     QvzWindowWait::SetProgramEnding(ending);
     if (reported)
@@ -165,7 +181,7 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
         QTRY_VERIFY_WITH_TIMEOUT(pass.running.load(), kHangMs);
         pool.reset();
     } else {
-        CBusyWorker busy;
+        CBusyWorker busy(kHangMs, endsAtOnce);
         if (worker == QLatin1String("thread"))
             busy.start();
         else if (worker == QLatin1String("pooled"))
