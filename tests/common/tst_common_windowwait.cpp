@@ -56,17 +56,20 @@ private:
 };
 
 // A silent switch's request as the request engine sends it: before every attempt it
-// asks the cancel flag; each attempt waits its time-out for an answer that never comes.
+// asks the cancel flag; each attempt waits its time-out for an answer that never comes,
+// or until the test lets it end (release), so what it checks meanwhile is not a race
+// against the attempt's time.
 struct StSilentRequest {
     std::atomic<int> attempts{0};
     std::atomic<bool> ended{false};
+    QSemaphore release;
     quint32 Run(int maxAttempts, int attemptMs)
     {
         for (int i = 0; i < maxAttempts; ++i) {
             if (CQvzCancelScope::Cancelled())
                 break;
             ++attempts;
-            std::this_thread::sleep_for(std::chrono::milliseconds(attemptMs));
+            (void)release.tryAcquire(1, attemptMs);
         }
         ended = true;
         return 0x50000002;
@@ -216,8 +219,9 @@ void TestCommonWindowWait::senderEndsWithoutWaiting()
     const auto request = std::make_shared<StSilentRequest>();
     const auto answered = std::make_shared<std::atomic<bool>>(false);
     auto sender = std::make_unique<CQvzRequestSender>();
-    // Attempts longer than the stop bound: a sender that waited would wait all of it.
-    sender->Send([request] { return request->Run(2, 4000); }, [answered](quint32) { *answered = true; });
+    // Attempts that last until the test lets them end: a sender that waited would wait
+    // its whole bound.
+    sender->Send([request] { return request->Run(2, kHangMs); }, [answered](quint32) { *answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
 
     CWindowGap gap;
@@ -227,11 +231,18 @@ void TestCommonWindowWait::senderEndsWithoutWaiting()
         sender.reset();
     else
         sender->Cancel();
-    QTest::qWait(50);
+    {
+        // The loop turns on for a while, waiting in its own idle wait only: a sleep of
+        // the test's here, drawn out on a loaded machine, would be taken for the window's.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const QStringList heldUp = gap.HeldUp();
     QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     QVERIFY(!request->ended.load());
+    request->release.release(2);
     QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
     QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
     QCoreApplication::sendPostedEvents();
@@ -264,15 +275,19 @@ void TestCommonWindowWait::cancelledRequestSendsNothingMore()
     QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
     if (cancelAfterMs)
         QTest::qWait(cancelAfterMs);
+    // Counted at the cancel, not guessed from the time: on a loaded machine the wait
+    // above may outlast an attempt or two.
+    const int sentBeforeCancel = request->attempts.load();
     if (destroyed)
         sender.reset();
     else
         QVERIFY(sender->Cancel());
     QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
     QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
-    // The attempt under way when the user cancelled may have been the second.
-    QVERIFY2(request->attempts.load() <= 2,
-             qPrintable(QStringLiteral("%1 attempts went out after the cancel").arg(request->attempts.load() - 1)));
+    // One attempt may have asked the flag just before the cancel and gone out after it.
+    QVERIFY2(request->attempts.load() <= sentBeforeCancel + 1,
+             qPrintable(QStringLiteral("%1 attempts went out after the cancel")
+                            .arg(request->attempts.load() - sentBeforeCancel)));
     QVERIFY(!queuedRan->load());
 }
 
