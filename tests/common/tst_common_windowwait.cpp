@@ -272,7 +272,8 @@ void TestCommonWindowWait::cancelledRequestSendsNothingMore()
     auto sender = std::make_unique<CQvzRequestSender>();
     sender->Send([request] { return request->Run(5, 300); }, [](quint32) {});
     sender->Send([queuedRan] { *queuedRan = true; return quint32(0); }, [](quint32) {});
-    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
+    // Under way: a loaded machine may look only after the first attempt has passed.
+    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() >= 1, kHangMs);
     if (cancelAfterMs)
         QTest::qWait(cancelAfterMs);
     // Counted at the cancel, not guessed from the time: on a loaded machine the wait
