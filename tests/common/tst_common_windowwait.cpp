@@ -16,9 +16,8 @@
 #include <memory>
 #include <thread>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -84,9 +83,6 @@ class TestCommonWindowWait : public QObject
 
 private slots:
     void cleanup();
-    // First: it forks, and a fork taken while other threads of the test run (the pool's,
-    // a watch's sampler) may copy a lock one of them holds into a child that then waits
-    // on it for ever.
     void programEndsWithinItsBound();
     void waitsAreReportedOnTheWindowThreadOnly_data();
     void waitsAreReportedOnTheWindowThreadOnly();
@@ -311,32 +307,47 @@ void TestCommonWindowWait::cancelSaysWhetherARequestHadGoneOut()
 // it never returns; its waits are no longer reported.
 void TestCommonWindowWait::programEndsWithinItsBound()
 {
+    // Run as a program of its own (this one, started again): a fork of the test beside
+    // QtTest's watchdog thread could copy a lock that thread holds into a child that
+    // then waits on it for ever.
     constexpr int kBoundMs = 300;
     QElapsedTimer clock;
     clock.start();
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        QvzWindowWait::EndProgramWithin(kBoundMs);
-        if (!QvzWindowWait::ProgramEnding())
-            _exit(3);
-        // A worker that never ends, on the thread that would end the program.
-        std::this_thread::sleep_for(std::chrono::hours(1));
-        _exit(2);
-    }
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < kHangMs)
-        QThread::msleep(10);
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end-within"), QString::number(kBoundMs)});
+    QVERIFY2(child.waitForStarted(kHangMs), qPrintable(child.errorString()));
+    if (!child.waitForFinished(kHangMs)) {
+        child.kill();
+        child.waitForFinished(kHangMs);
         QFAIL("the program did not end within the hang window after its end began");
     }
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
     QVERIFY(clock.elapsed() >= kBoundMs);
 }
 
-QTEST_GUILESS_MAIN(TestCommonWindowWait)
+namespace {
+// The child of programEndsWithinItsBound: its end begins, and a worker that never ends
+// holds the thread that would end the program.
+int EndWithinChild(int boundMs)
+{
+    QvzWindowWait::EndProgramWithin(boundMs);
+    if (!QvzWindowWait::ProgramEnding())
+        return 3;
+    std::this_thread::sleep_for(std::chrono::hours(1));
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--end-within") == 0)
+        return EndWithinChild(std::atoi(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestCommonWindowWait test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_common_windowwait.moc"
