@@ -142,10 +142,25 @@ bool CQvzWorkerThread::Restart()
 
 bool CQvzWorkerThread::StopAndWait(unsigned long ms)
 {
+    // Reported once, here, when there is something to wait for: a run under way when
+    // the stop is asked, or one that began before the stop dropped its queued pass.
+    // Read before the stop: a worker that ends at once on it was still waited for,
+    // and read only after, the report would come on a busy machine and not on a quiet
+    // one. A worker at rest, or a queued pass the stop drops, returns at once and is no wait.
+    bool running = false;
+    quint64 passesBegun = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        running = m_pass == PassRunning;
+        passesBegun = m_passesBegun;
+    }
+    running = running || isRunning();
     StopRequest();
-    // Reported once, here, when there is something to wait for: a worker at rest
-    // returns at once and is no wait.
-    if (ms > 0 && IsBusy())
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        running = running || m_passesBegun != passesBegun;
+    }
+    if (ms > 0 && (running || IsBusy()))
         QvzWindowWait::Note("worker stop", static_cast<qint64>(ms));
     QElapsedTimer clock;
     clock.start();

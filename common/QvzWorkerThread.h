@@ -114,6 +114,7 @@ private:
     EPass m_pass = PassNone;             // under m_stateMutex; set by the pool
     CQvzWorkerPool *m_pool = nullptr;    // under m_stateMutex: the pool of its last pass
     bool m_ended = false;                // under m_stateMutex: run() has returned since the last start
+    quint64 m_passesBegun = 0;           // under m_stateMutex: pooled passes whose run() began
     bool m_deleteWhenFinished = false;   // under m_stateMutex
 };
 
