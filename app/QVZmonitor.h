@@ -1090,7 +1090,7 @@ private:
     EModelNameType ModelNameType(const QByteArray &mac) override;
     int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override;
     QString ModelLabel(const QByteArray &mac) override;
-    void ChangeModelLabel(const QByteArray &mac, const QString &label) override;
+    void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) override;
     QString ModelComment(const QByteArray &mac) override;
     void ChangeModelComment(const QByteArray &mac, const QString &comment) override;
     void SetModelDataIpAddr(const QByteArray &mac, const QString &ip) override;
