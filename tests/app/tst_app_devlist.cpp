@@ -404,11 +404,13 @@ void TestAppDevList::snapshotBoxToggles()
     const QByteArray t0 = MacOf(0x7e, 0);
     m_window->DispList(m_switches.first());
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QFile::remove(file);
 
     // The click redraws the list, box and all.
     QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"), Qt::LeftButton);
     QVERIFY(!Label(t0).GetSnapShotUse());
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(file));
     QCOMPARE(Table()->item(RowOf(t0), 2)->data(kRoleSortKey).toString(), QStringLiteral("OFF"));
     QVERIFY(!Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox")->isChecked());
@@ -416,6 +418,7 @@ void TestAppDevList::snapshotBoxToggles()
     // An agent's box changes nothing.
     QFile::remove(file);
     m_window->ChangeSnapshot(m_switches.at(0), nullptr);
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(file));
 }
 

@@ -8,6 +8,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/CutWrites.h"
@@ -632,6 +633,7 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     // The switch in view takes a row of its own.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     stack.registry->ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     const QByteArray before = ReadFile(path);
 
