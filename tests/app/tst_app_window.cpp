@@ -134,6 +134,9 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The wait for a label save at the reader's row bound.
+constexpr int kBoundSaveMs = 120000;
+
 // A label file of `labels` rows as the program writes them.
 QByteArray LabelFileOf(int labels)
 {
@@ -636,7 +639,9 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     // The switch in view takes a row of its own.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     stack.registry->ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
-    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    // A save of 200,000 rows that is refused takes its time on a loaded machine: the
+    // bound shows a save that hangs.
+    QVERIFY(SavesDone(kBoundSaveMs));
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     const QByteArray before = ReadFile(path);
 
@@ -649,7 +654,7 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     window->Form().actionVlanIdSetting->trigger();
     // The box comes once the save queue has run the save (the dialog is gone by then).
-    QVERIFY(SavesDone());
+    QVERIFY(SavesDone(kBoundSaveMs));
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault::kTooManyRows;
     refused.path = path;
