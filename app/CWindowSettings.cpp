@@ -374,27 +374,33 @@ void CWindowSettings::GetLabelSettingVlanList(QList<vlanData_t> *out)
         *out = m_vlanList;
 }
 
-int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
+void CWindowSettings::TakeRegisteredVlanList(const QList<vlanData_t> &list)
 {
-    return SaveRegisteredVlanList(list) ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+    QMutexLocker lock(&m_vlanMutex);
+    if (&list != &m_vlanList)
+        m_vlanList = list;
+    // Every window and editor that opens takes the whole list: it holds no more than
+    // they can show.
+    if (m_vlanList.size() > kMaxRegisteredVlans) {
+        qCDebug(lcApp) << "registered VLAN list cut to" << kMaxRegisteredVlans << "of" << m_vlanList.size();
+        m_vlanList.erase(m_vlanList.begin() + kMaxRegisteredVlans, m_vlanList.end());
+    }
 }
 
-StQvzSaveResult CWindowSettings::SaveRegisteredVlanList(QList<vlanData_t> *list)
+int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
 {
-    {
-        QMutexLocker lock(&m_vlanMutex);
-        if (list != &m_vlanList)
-            m_vlanList = *list;
-        // Every window and editor that opens takes the whole list: it holds no more
-        // than they can show.
-        if (m_vlanList.size() > kMaxRegisteredVlans) {
-            qCDebug(lcApp) << "registered VLAN list cut to" << kMaxRegisteredVlans << "of" << m_vlanList.size();
-            m_vlanList.erase(m_vlanList.begin() + kMaxRegisteredVlans, m_vlanList.end());
-        }
-    }
+    TakeRegisteredVlanList(*list);
     // The save asks for the list again: the lock is free by now.
     CModelInfo *registry = m_host.Registry();
-    return registry ? registry->SaveLabelFile() : StQvzSaveResult::Saved(QString());
+    return !registry || registry->SaveLabelFile() ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+}
+
+void CWindowSettings::SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell)
+{
+    TakeRegisteredVlanList(list);
+    // The save takes a copy of the labels and this list now, and writes it on the queue.
+    if (CModelInfo *registry = m_host.Registry())
+        registry->PostLabelFileSave(tell);
 }
 
 QList<vlanData_t> CWindowSettings::VlanList()

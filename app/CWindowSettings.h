@@ -33,6 +33,7 @@
 #include "common/QvzWholeFile.h"
 #include "common/QvzSaveQueue.h"
 #include "registry/IQvzRegistryHost.h"
+#include "registry/LabelSaveTell.h"
 
 #include <QByteArray>
 #include <QList>
@@ -144,13 +145,17 @@ public:
     // Adds the default VLAN when the list lacks it.
     void EnsureDefaultVlan();
     void GetLabelSettingVlanList(QList<vlanData_t> *out);
-    // Takes `list` and has the registry save it.
+    // Takes `list` and has the registry save it on the calling thread (the start's read
+    // and the settings window's worker, never the window's thread once it is shown).
     int ReadLabelSettingVlanList(QList<vlanData_t> *list);
-    // The same, with the save's outcome.
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list);
+    // Takes `list` and has the registry save it on the save queue; `tell` hears how
+    // that went. For the user's OK on the window's thread.
+    void SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell);
     QList<vlanData_t> VlanList();
 
 private:
+    // Makes `list` the registered one, no longer than every window and editor shows.
+    void TakeRegisteredVlanList(const QList<vlanData_t> &list);
     // The window's frame moved, and made smaller where it must, into the available screen.
     void KeepInsideScreen();
     // What a save writes: the values of the window at the moment it was asked.

@@ -245,9 +245,9 @@ public:
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list) override
+    void SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell) override
     {
-        return m_windowSettings->SaveRegisteredVlanList(list);
+        m_windowSettings->SaveRegisteredVlanList(list, tell);
     }
     QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
     // ---- VLAN registration dialog (switchsettings/): as the settings window's editors open it, shown ----
@@ -1090,7 +1090,7 @@ private:
     EModelNameType ModelNameType(const QByteArray &mac) override;
     int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override;
     QString ModelLabel(const QByteArray &mac) override;
-    void ChangeModelLabel(const QByteArray &mac, const QString &label) override;
+    void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) override;
     QString ModelComment(const QByteArray &mac) override;
     void ChangeModelComment(const QByteArray &mac, const QString &comment) override;
     void SetModelDataIpAddr(const QByteArray &mac, const QString &ip) override;
@@ -1203,7 +1203,7 @@ private:
     std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
     void PingToolClosed() override;
     // ---- end of the tool dialogs ----
-    // ---- VLAN registration dialog: its host (GetLabelSettingVlanList, ReadLabelSettingVlanList above) ----
+    // ---- VLAN registration dialog: its host (GetLabelSettingVlanList, SaveRegisteredVlanList above) ----
     IQvzVlanRegistrationHost &VlanRegistrationHost() override { return *this; }
     // ---- The agent list: its tables, marks, search, refresh and export (app/CAgentListPane; app/QVZmonitorAgents.cpp) ----
 public:

@@ -17,12 +17,17 @@
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
 #include "support/FakeNetworkController.h"
+#include "support/FakeRegistryHost.h"
 #include "support/FifoWatchdog.h"
+#include "support/LabelSaveRefused.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
+#include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
 #include "support/WindowGap.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
 #include "common/QvzWorkerPool.h"
@@ -326,6 +331,8 @@ private slots:
     void settingsGroups_data();
     void settingsGroups();
     void settingsLabelAndComment();
+    void settingsLabelRefusedSaysWhy_data();
+    void settingsLabelRefusedSaysWhy();
     void settingsEscapeRestores();
     void settingsAddressAfterIpDialog_data();
     void settingsAddressAfterIpDialog();
@@ -1529,6 +1536,67 @@ void TestAgentsDialogs::settingsLabelAndComment()
     emit comment->editingFinished();
     QCOMPARE(m_host.log,
              (QStringList{"comment:downstairs", "NotifyDetailDevInfoUpdate", "NotifyHistoryMessageDispRequest"}));
+}
+
+namespace {
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void TestAgentsDialogs::settingsLabelRefusedSaysWhy_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file at its reader's row bound") << "bound";
+    QTest::newRow("a full disk") << "full";
+    QTest::newRow("a read-only folder") << "read-only";
+}
+
+// A label typed in the dialog whose save does not reach the file says why in a box
+// over the dialog; the label stays as typed, in the field and in memory, and the file
+// as it was.
+void TestAgentsDialogs::settingsLabelRefusedSaysWhy()
+{
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    const QString data = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
+    QVERIFY(QDir().mkpath(data));
+    const auto emptied = qScopeGuard([&] {
+        m_host.registry = nullptr;
+        QDir(data).removeRecursively();
+    });
+    FakeRegistryHost registryHost;
+    CModelInfo registry(&registryHost, registryHost.Collaborators());
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(registry));
+    }
+    registry.ChangeModelName(kMac, QStringLiteral("Switch"));
+    registry.ChangeModelLabel(kMac, QStringLiteral("Rack 1"));
+    QVERIFY(SavesDone());
+    const QByteArray before = ReadFile(CModelInfo::LabelSettingFilePath());
+    QVERIFY(!before.isEmpty());
+    m_host.registry = &registry;
+
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    auto *label = Child<QLineEdit>(&dialog, "lineEdit_ModelLabel");
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        label->setText(QStringLiteral("Rack 2"));
+        emit label->editingFinished();
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("機器設定-[")), qPrintable(m_dialogs.boxes.first()));
+    QVERIFY2(m_dialogs.boxes.first().endsWith(QLatin1Char(':') + LabelSaveRefused::Refusal(place).userText()),
+             qPrintable(m_dialogs.boxes.first()));
+    QCOMPARE(label->text(), QStringLiteral("Rack 2"));
+    QCOMPARE(registry.GetModelLabel(kMac), QStringLiteral("Rack 2"));
+    QCOMPARE(ReadFile(CModelInfo::LabelSettingFilePath()), before);
 }
 
 void TestAgentsDialogs::settingsEscapeRestores()

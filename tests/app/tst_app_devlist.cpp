@@ -19,7 +19,10 @@
 #include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/LabelSaveRefused.h"
 #include "support/RootTests.h"
+#include "support/SavesDone.h"
+#include "support/ThreadSyscalls.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzPictureCache.h"
@@ -129,6 +132,10 @@ private slots:
     void doubleClickEdits();
     void labelEditRefusedSaysWhy_data();
     void labelEditRefusedSaysWhy();
+    void labelEditsMakeNoFileCallOnTheWindowThread_data();
+    void labelEditsMakeNoFileCallOnTheWindowThread();
+    void configApplyStampRefusedIsLogged_data();
+    void configApplyStampRefusedIsLogged();
     void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
     void terminalKindShowsItsPicture();
@@ -208,6 +215,8 @@ void TestAppDevList::init()
 
 void TestAppDevList::cleanup()
 {
+    // The saves a test queued end within it: none writes into the next one's folder.
+    QVERIFY(SavesDone());
     m_window.reset();
     m_net.reset();
     QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).clear();
@@ -395,11 +404,13 @@ void TestAppDevList::snapshotBoxToggles()
     const QByteArray t0 = MacOf(0x7e, 0);
     m_window->DispList(m_switches.first());
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QFile::remove(file);
 
     // The click redraws the list, box and all.
     QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"), Qt::LeftButton);
     QVERIFY(!Label(t0).GetSnapShotUse());
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(file));
     QCOMPARE(Table()->item(RowOf(t0), 2)->data(kRoleSortKey).toString(), QStringLiteral("OFF"));
     QVERIFY(!Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox")->isChecked());
@@ -407,6 +418,7 @@ void TestAppDevList::snapshotBoxToggles()
     // An agent's box changes nothing.
     QFile::remove(file);
     m_window->ChangeSnapshot(m_switches.at(0), nullptr);
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(file));
 }
 
@@ -541,30 +553,32 @@ void TestAppDevList::labelEditRefusedSaysWhy_data()
 {
     QTest::addColumn<int>("column"); // 2: the snapshot box, else the cell edited
     QTest::addColumn<QString>("place");
-    QTest::addColumn<int>("fault");
     const QList<QPair<const char *, int>> edits{
         {"label", 4}, {"model name", 5}, {"maker", 7}, {"snapshot box", 2}};
     for (const auto &edit : edits) {
-        QTest::addRow("%s: a full disk", edit.first) << edit.second << "full" << int(EQvzSaveFault::kNoSpace);
-        QTest::addRow("%s: a read-only folder", edit.first) << edit.second << "read-only"
-                                                           << int(EQvzSaveFault::kReadOnly);
+        QTest::addRow("%s: a file at its reader's row bound", edit.first) << edit.second << "bound";
+        QTest::addRow("%s: a full disk", edit.first) << edit.second << "full";
+        QTest::addRow("%s: a read-only folder", edit.first) << edit.second << "read-only";
     }
 }
 
-// A label edit whose save does not reach the file says why in a box; the edit stays in
-// memory and the file as it was.
+// A label edit whose save does not reach the file says why in a box, once the save
+// queue has run it; the edit stays in memory and the file as it was.
 void TestAppDevList::labelEditRefusedSaysWhy()
 {
     QFETCH(int, column);
     QFETCH(QString, place);
-    QFETCH(int, fault);
     if (place == QLatin1String("read-only") && ::geteuid() != 0)
         MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(*m_net->registry));
+    }
     m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
-    const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
-    const QString file = folder + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
+    const QString file = CModelInfo::LabelSettingFilePath();
     const QByteArray before = [&] {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -573,14 +587,8 @@ void TestAppDevList::labelEditRefusedSaysWhy()
     m_window->DispList(m_switches.first());
     m_dialogs.log.clear();
     {
-        std::unique_ptr<CDiskFull> full;
-        std::unique_ptr<CReadOnlyFolder> readOnly;
-        if (place == QLatin1String("full"))
-            full = std::make_unique<CDiskFull>(0);
-        else {
-            readOnly = std::make_unique<CReadOnlyFolder>(folder);
-            QVERIFY(readOnly->IsSet());
-        }
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
         if (column == 2) {
             QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"),
                               Qt::LeftButton);
@@ -591,11 +599,11 @@ void TestAppDevList::labelEditRefusedSaysWhy()
             QCoreApplication::processEvents();
             QVERIFY(opened);
         }
+        QVERIFY(SavesDone());
     }
-    StQvzSaveResult refused;
-    refused.fault = EQvzSaveFault(fault);
-    refused.path = file;
-    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("box:%1:%2").arg(int(QMessageBox::Warning)).arg(refused.userText())});
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("box:%1:%2")
+                                            .arg(int(QMessageBox::Warning))
+                                            .arg(LabelSaveRefused::Refusal(place).userText())});
     const CModelLabelInfo kept = Label(t0);
     const QString edited = column == 4 ? kept.GetModelLabel()
         : column == 5                  ? kept.GetModelName()
@@ -605,6 +613,102 @@ void TestAppDevList::labelEditRefusedSaysWhy()
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), before);
+}
+
+// The window's thread hands every label save over: an edit in the list makes no call
+// on the label file's path there (a disk or mount that stalls would stall the window),
+// and the file then holds the edit.
+void TestAppDevList::labelEditsMakeNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("label") << "label" << QByteArray("\"typed\"");
+    QTest::newRow("model name") << "model name" << QByteArray("\"typed\"");
+    QTest::newRow("maker") << "maker" << QByteArray("\"typed\"");
+    QTest::newRow("power") << "power" << QByteArray("\"7.5\"");
+    QTest::newRow("snapshot box") << "snapshot box" << QByteArray("\"NAS-1\", off, ");
+}
+
+void TestAppDevList::labelEditsMakeNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, stored);
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    m_window->DispList(m_switches.first());
+    QVERIFY(SavesDone());
+    const QString file = CModelInfo::LabelSettingFilePath();
+    QCheckBox *box = Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox");
+    QVERIFY(box);
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (edit == QLatin1String("label"))
+        m_window->UpdateLabel(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("model name"))
+        m_window->UpdateModelName(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("maker"))
+        m_window->UpdateMaker(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("power"))
+        m_window->UpdatePowerConsumption(t0, QStringLiteral("7.5"));
+    else
+        emit box->clicked();
+    QCoreApplication::processEvents();
+    QStringList calls = trace.Stop();
+    calls = calls.filter(QStringLiteral("label_setting"));
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    // Written on the save queue's worker all the same.
+    QVERIFY(SavesDone());
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray row;
+    for (const QByteArray &line : in.readAll().split('\n')) {
+        if (line.startsWith(t0.toHex()))
+            row = line;
+    }
+    QVERIFY2(row.contains(stored), row.constData());
+}
+
+void TestAppDevList::configApplyStampRefusedIsLogged_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file at its reader's row bound") << "bound";
+    QTest::newRow("a full disk") << "full";
+    QTest::newRow("a read-only folder") << "read-only";
+}
+
+// The stamp of a CONFIG applied to an agent is no edit of the user's: a file that does
+// not take it is logged, with no box; the stamp stays in memory.
+void TestAppDevList::configApplyStampRefusedIsLogged()
+{
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(*m_net->registry));
+    }
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    QVERIFY(SavesDone());
+    m_dialogs.log.clear();
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not recorded in the label file: ")
+                                                              + QRegularExpression::escape(
+                                                                  LabelSaveRefused::Refusal(place).userText())));
+        // Asked as the CONFIG dialogs ask it (the window answers them through a private base).
+        IQvzAgentDialogsHost &host = (IQvzAgentDialogsHost &)(*m_window);
+        host.ChangeConfigApplyInfo(t0, QStringLiteral("2024/05/06 07:08:09"), QStringLiteral("/home/u/a.conf"));
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(m_dialogs.log, QStringList());
+    QCOMPARE(Label(t0).GetConfigApplyTime(), QStringLiteral("2024/05/06 07:08:09"));
+    QCOMPARE(Label(t0).GetConfigApplyFile(), QStringLiteral("/home/u/a.conf"));
 }
 
 // The popup offers the icons of the folder next to the executable, the device's
@@ -1037,10 +1141,12 @@ void TestAppDevList::labelEditRenamesTreeAndReferenceNode()
 
     // The same label again renames nothing and writes no file.
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QVERIFY(QFile::remove(file));
     item->setText(0, QStringLiteral("kept"));
     m_window->UpdateLabel(t0, QString(200, QLatin1Char('p')));
     QCOMPARE(item->text(0), QStringLiteral("kept"));
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(file));
 }
 

@@ -8,6 +8,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzSavedFiles.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
 #include "support/CutWrites.h"
@@ -16,6 +17,8 @@
 #include "support/OwnTestHome.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RootTests.h"
+#include "support/SavesDone.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -131,6 +134,9 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The wait for a label save at the reader's row bound.
+constexpr int kBoundSaveMs = 120000;
+
 // A label file of `labels` rows as the program writes them.
 QByteArray LabelFileOf(int labels)
 {
@@ -177,6 +183,7 @@ private slots:
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
     void vlanRegistrationRefusedSaysWhy();
+    void vlanRegistrationOkMakesNoFileCallOnTheWindowThread();
     void userSavesRefusedSayWhy_data();
     void userSavesRefusedSayWhy();
     void snapshotFromTheCommandLine_data();
@@ -632,6 +639,9 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     // The switch in view takes a row of its own.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     stack.registry->ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
+    // A save of 200,000 rows that is refused takes its time on a loaded machine: the
+    // bound shows a save that hangs.
+    QVERIFY(SavesDone(kBoundSaveMs));
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     const QByteArray before = ReadFile(path);
 
@@ -643,6 +653,8 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     window->Form().actionVlanIdSetting->trigger();
+    // The box comes once the save queue has run the save (the dialog is gone by then).
+    QVERIFY(SavesDone(kBoundSaveMs));
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault::kTooManyRows;
     refused.path = path;
@@ -656,6 +668,39 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     QCOMPARE(window->VlanList().at(1).vlanId, 101);
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     QCOMPARE(ReadFile(path), before);
+    window.reset();
+}
+
+// OK in VLAN registration hands the label file's save over: the window's thread makes
+// no call on its path (a disk or mount that stalls would stall the window), and the
+// file is written all the same.
+void TestAppWindow::vlanRegistrationOkMakesNoFileCallOnTheWindowThread()
+{
+    StModelStack stack;
+    auto window = Build([&stack](StQvzMonitorOptions &options) { options.registry = stack.registry.get(); });
+    const QString path = CModelInfo::LabelSettingFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(SavesDone());
+    QFile::remove(path);
+    m_dialogs.onExec = [](QDialog *dialog) {
+        auto *registration = qobject_cast<CQVZVlanIdSetting *>(dialog);
+        QVERIFY(registration);
+        registration->Form().settingAdd->click();
+        registration->Form().settingOK->click();
+    };
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    window->Form().actionVlanIdSetting->trigger();
+    QCoreApplication::processEvents();
+    const QStringList calls = trace.Stop().filter(QStringLiteral("label_setting"));
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QVERIFY(SavesDone());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("dialog:CQVZVlanIdSetting")});
+    QCOMPARE(window->VlanList().size(), 2);
+    QCOMPARE(window->VlanList().at(1).vlanId, 101);
     window.reset();
 }
 
