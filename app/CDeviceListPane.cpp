@@ -928,9 +928,14 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
 {
     if (mac.isEmpty())
         return;
-    QMutexLocker lock(&m_host.DisplayMutex());
-    if (m_host.Snapshot())
-        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment));
+    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    {
+        QMutexLocker lock(&m_host.DisplayMutex());
+        if (m_host.Snapshot())
+            m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), &saved);
+    }
+    // The box waits for the user: shown once the display lock is free.
+    TellLabelSave(saved);
 }
 
 void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)

@@ -228,6 +228,18 @@ void CWindowCommands::RedisplaySnapshotChange()
 void CWindowCommands::completeSnapshotFileSave()
 {
     qCDebug(lcDebug).noquote() << QVZ_WHERE;
+    CSnapshot *snapshot = m_host.Snapshot();
+    if (!snapshot)
+        return;
+    const StQvzSaveResult written = snapshot->LastSnapshotSave();
+    if (written.saved())
+        return;
+    // The store kept what it had (the snapshot in use, the comments); the box says why the
+    // file did not take the new snapshot. Shown once the save's own work is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this, written] { QvzShowSaveResult(m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")), written); },
+        Qt::QueuedConnection);
 }
 
 // ---- Views and toolbar ----

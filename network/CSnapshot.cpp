@@ -308,7 +308,7 @@ QList<CModelCommentInfo> CSnapshot::GetModelCommentInfoList()
     return ModelCommentInfoList;
 }
 
-int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
+int CSnapshot::ChangeModelComment(QByteArray mac, QString comment, StQvzSaveResult *saved)
 {
     {
         QMutexLocker lock(&m_commentMutex);
@@ -325,7 +325,7 @@ int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
     }
     // Also without a snapshot: the file is made with no connections, which the
     // comparison takes for no snapshot.
-    SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    SaveSnapshotFile(ESnapBaseData::StoredSnapshot, saved);
     return 0;
 }
 
@@ -475,6 +475,8 @@ void CSnapshot::emitExecSnapshotSave(bool bUpdateRet)
 int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
 {
     int result = -1;
+    // A save that wrote nothing (cancelled, or its re-read failed) has no file's refusal to tell.
+    m_lastSnapshotSave = StQvzSaveResult::Saved(SnapshotFilePath());
     if (m_cancel) {
         m_cancel = false;
         const unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateStop)
@@ -482,18 +484,22 @@ int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
         Notify(bits, QStringLiteral("Save Snapshot File.(Cancel)"));
     } else if (ok) {
         unsigned bits = DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
-        const quint32 written = SaveSnapshotFile(base);
+        const quint32 written = SaveSnapshotFile(base, &m_lastSnapshotSave);
         bits |= RegistSnapshotEvent(written == 0 ? ENetworkEventNum::SnapFileComplete
                                                  : ENetworkEventNum::SnapFileCreateFail);
-        bits |= DeleteSnapshotFileEvent();
-        if (m_network)
-            bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
-        // Memory follows the file just written (or, after a failed write, the old one).
-        const quint32 read = ReloadSnapshotFile();
-        if (read != 0)
-            bits |= RegistSnapshotFileEvent(read);
-        if (m_network)
-            bits |= m_network->UpdateNetworkInfo(nullptr);
+        // Memory follows the file just written. A write that failed leaves the file as
+        // it was, older than the store: the snapshot in use and the comments the user
+        // wrote since stay, and the next save that succeeds writes them.
+        if (written == 0) {
+            bits |= DeleteSnapshotFileEvent();
+            if (m_network)
+                bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+            const quint32 read = ReloadSnapshotFile();
+            if (read != 0)
+                bits |= RegistSnapshotFileEvent(read);
+            if (m_network)
+                bits |= m_network->UpdateNetworkInfo(nullptr);
+        }
         Notify(bits, QStringLiteral("Save Snapshot File."));
         result = written == 0 ? 0 : -1;
     } else {

@@ -31,6 +31,7 @@
 #include "NetworkModelRecords.h"
 
 #include "common/QvzFlatHash.h"
+#include "common/QvzWholeFile.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QByteArray>
@@ -112,7 +113,9 @@ public:
     // ---- Comments ----
     int GetModelCommentInfo(QByteArray mac, CModelCommentInfo &out);
     QList<CModelCommentInfo> GetModelCommentInfoList();
-    int ChangeModelComment(QByteArray mac, QString comment);
+    // The user's comment, kept in memory whatever becomes of its save; `saved`, when
+    // given, gets the save's outcome (left as it was when nothing had to be written).
+    int ChangeModelComment(QByteArray mac, QString comment, StQvzSaveResult *saved = nullptr);
     int UpdateModelCommentInfoList(QList<CCompareMatchInfo> tree);
     // The same with each row's MAC already as a number (six bytes in order, ~0 for any
     // other), as the tree comparison has them.
@@ -135,8 +138,12 @@ public:
                             unsigned &outPort);
 
     // ---- Save flow and events ----
-    // Finishes a save: 0 written, -1 not.
+    // Finishes a save: 0 written, -1 not. A write that fails leaves the store as it was
+    // (the snapshot in use and the comments the user wrote), not as the older file has it.
     int ExecSnapshotSave(ESnapBaseData base, bool ok);
+    // The outcome of the last snapshot write a save finished (ExecSnapshotSave): saved,
+    // or why the file was not replaced. Read by the host when told the save is complete.
+    StQvzSaveResult LastSnapshotSave() const { return m_lastSnapshotSave; }
     unsigned RegistSnapshotEvent(unsigned number);
     unsigned DeleteSnapshotEvent(unsigned number);
     unsigned RegistSnapshotFileEvent(quint32 code);
@@ -173,7 +180,8 @@ public:
     quint32 SetSnapshotFileData(QTextStream &in);
     // 0, or 0x30000001 when the file cannot be written whole, or when a file the store
     // does not hold cannot be kept as "snapshot.nms.bad" first (the old one then stays).
-    quint32 SaveSnapshotFile(ESnapBaseData base);
+    // `result`, when given, gets the outcome and the reason in the user's words.
+    quint32 SaveSnapshotFile(ESnapBaseData base, StQvzSaveResult *result = nullptr);
     int SaveSnapshotFileFormatSection(QTextStream &out);
     int SaveSnapshotFileConnectionSection(QTextStream &out, ESnapBaseData base);
     int SaveSnapshotFileCommentSection(QTextStream &out);
@@ -227,6 +235,8 @@ private:
     // go of it): it is kept aside before it is written over. GUI thread only, as the
     // file is.
     bool m_fileUnheld = false;
+    // GUI thread only.
+    StQvzSaveResult m_lastSnapshotSave;
     CSnapshotSaveThread *m_saveThread = nullptr;
     QMutex m_snapMutex;
     QMutex m_commentMutex;

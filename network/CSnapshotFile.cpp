@@ -21,6 +21,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -206,14 +207,20 @@ quint32 CSnapshot::ReadSnapshotFileData()
 
 // ---- Writing ----
 
-quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
+quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base, StQvzSaveResult *result)
 {
+    StQvzSaveResult ignored;
+    StQvzSaveResult &outcome = result ? *result : ignored;
     // What the file holds beyond the store is kept before anything replaces it; if it
     // cannot be, the file stays as it is.
     const QvzUserFile snapshot(SnapshotFilePath(), kMaxSnapshotFileBytes);
     if (m_fileUnheld && !snapshot.keepAsBad()) {
+        const int error = errno;
         qCDebug(lcNetwork, "[CSnapshot] %s cannot be kept aside; it is not written over",
                 qPrintable(SnapshotFilePath()));
+        // The copy beside it is what the folder or the disk refused.
+        outcome = StQvzSaveResult::FromErrno(SnapshotFilePath(), error,
+                                             QStringLiteral("the file there cannot be kept as .bad first"));
         return QvzSnapshotFile::kNone;
     }
     // The text is made in memory: a QTextStream on the file would not show a write
@@ -234,14 +241,21 @@ quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
     }
     // Its reader refuses a section of more rows than a snapshot can hold: such a file
     // is not written, and the one there stays.
-    if (MostSectionRows(bytes) > kMaxSnapshotRows) {
+    const int rows = MostSectionRows(bytes);
+    if (rows > kMaxSnapshotRows) {
         qCDebug(lcNetwork, "[CSnapshot] %s not saved: a section would hold more than %d rows, more than its reader "
                            "takes",
                 qPrintable(SnapshotFilePath()), kMaxSnapshotRows);
+        outcome = StQvzSaveResult();
+        outcome.fault = EQvzSaveFault::kTooManyRows;
+        outcome.path = SnapshotFilePath();
+        outcome.size = rows;
+        outcome.bound = kMaxSnapshotRows;
         return QvzSnapshotFile::kNone;
     }
     QString error;
-    if (!snapshot.saveWhole(bytes, &error)) {
+    outcome = snapshot.saveWhole(bytes, &error);
+    if (!outcome) {
         qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(SnapshotFilePath()),
                 qPrintable(error));
         return QvzSnapshotFile::kNone;
