@@ -7,6 +7,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
@@ -16,6 +17,7 @@
 #include "support/OwnTestHome.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RootTests.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -143,6 +145,24 @@ QByteArray LabelFileOf(int labels)
     return bytes + "\n[VLAN_LIST]\n\n";
 }
 
+// Lets the file work the window's commands handed to the save queue's worker run, and
+// its answers back on this thread, each answer's own work too.
+void SettleFileWork()
+{
+    QElapsedTimer waited;
+    waited.start();
+    int run = -1;
+    while (waited.elapsed() < 60000) {
+        QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 60000);
+        QCoreApplication::processEvents();
+        const int now = CQvzSaveQueue::Shared().SavesRun();
+        if (now == run && CQvzSaveQueue::Shared().Idle())
+            return;
+        run = now;
+    }
+    QFAIL("the commands' file work did not settle");
+}
+
 // What the window does when the system reports a changed network configuration.
 void Refresh(QVZmonitor &window)
 {
@@ -174,6 +194,8 @@ private slots:
     void labelFileCommands();
     void filesTheReaderRefusesAreNotBroughtIn_data();
     void filesTheReaderRefusesAreNotBroughtIn();
+    void fileCommandsMakeNoFileCallOnTheWindowThread_data();
+    void fileCommandsMakeNoFileCallOnTheWindowThread();
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
     void vlanRegistrationRefusedSaysWhy();
@@ -390,6 +412,7 @@ void TestAppWindow::commandsRunOncePerClick()
         action->trigger();
     else
         QTest::mouseClick(qobject_cast<QWidget *>(object), Qt::LeftButton);
+    SettleFileWork();
     QCOMPARE(m_dialogs.log, expected);
 }
 
@@ -425,7 +448,10 @@ void TestAppWindow::snapshotCommands()
     auto window = Build();
     Ui::QVZmonitorClass &ui = window->Form();
     const QString stored = DataPath(QStringLiteral("snapshot.nms"));
-    QCOMPARE(window->RemoveSnapshotFile(), int(QVZ_ERR_NOTEXIST));
+    int removed = 1;
+    window->RemoveSnapshotFile(QString(), [&removed](int result) { removed = result; });
+    SettleFileWork();
+    QCOMPARE(removed, int(QVZ_ERR_NOTEXIST));
     QVERIFY(m_dialogs.log.isEmpty());
 
     // Open: the chosen file replaces ours; its folder is where the next dialog starts.
@@ -435,6 +461,7 @@ void TestAppWindow::snapshotCommands()
                                       | QFileDevice::ReadOther);
     m_dialogs.paths = QStringList{chosen};
     ui.actionOpen->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.lastFolder, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
     QCOMPARE(ReadFile(stored), kSnapshotFile);
     QVERIFY(QFile::permissions(stored) & QFileDevice::WriteOwner);
@@ -446,6 +473,7 @@ void TestAppWindow::snapshotCommands()
     ui.actionOpen->trigger();
     m_dialogs.paths = QStringList{m_home.filePath(QStringLiteral("gone.nms"))};
     ui.actionOpen->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。"));
     QCOMPARE(ReadFile(stored), kSnapshotFile);
     QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
@@ -456,23 +484,27 @@ void TestAppWindow::snapshotCommands()
     m_dialogs.log.clear();
     m_dialogs.paths = QStringList{copy};
     ui.actionSaveAs->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.lastFolder, m_home.filePath(QStringLiteral("elsewhere")));
     QCOMPARE(ReadFile(copy), kSnapshotFile);
     // Saving onto the stored file itself loses nothing.
     m_dialogs.paths = QStringList{stored};
     ui.actionSaveAs->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(stored), kSnapshotFile);
 
     // New: No keeps the file, Yes removes it.
     m_dialogs.log.clear();
     m_dialogs.answers = {QMessageBox::No};
     ui.actionNew->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log, QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"});
     // The window's questions cannot be taken back: Return answers No.
     QCOMPARE(m_dialogs.defaults.last(), QMessageBox::No);
     QVERIFY(QFile::exists(stored));
     m_dialogs.answers = {QMessageBox::Yes};
     ui.actionNew->trigger();
+    SettleFileWork();
     QVERIFY(!QFile::exists(stored));
 }
 
@@ -486,6 +518,7 @@ void TestAppWindow::labelFileCommands()
     WriteFile(target, "keep");
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:ラベル設定ファイルの保存に失敗しました。"));
     QCOMPARE(ReadFile(target), QByteArray("keep"));
 
@@ -493,9 +526,11 @@ void TestAppWindow::labelFileCommands()
     WriteFile(source, kLabelFile);
     m_dialogs.paths = QStringList{source};
     ui.actionImport->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(stored), kLabelFile);
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(target), kLabelFile);
 }
 
@@ -563,6 +598,7 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
     QVERIFY(command);
     m_dialogs.paths = QStringList{chosen};
     command->trigger();
+    SettleFileWork();
 
     const QString opened = open ? QStringLiteral("open:開く:スナップショットファイル(*.nms)")
                                 : QStringLiteral("open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)");
@@ -584,6 +620,79 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
     hidden.removeAll(QFileInfo(QvzStagingRecordPath(folder)).fileName());
     QCOMPARE(QFileInfo(QvzStagingRecordPath(folder)).size(), qint64(0));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
+    QFile::remove(chosen);
+}
+
+void TestAppWindow::fileCommandsMakeNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("command"); // an action, or "interface" for a change of interface
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("changed"); // the file the command writes or removes
+    QTest::addColumn<QByteArray>("content"); // what it holds then ("<missing>": removed)
+    const QString open = QStringLiteral("open:開く:スナップショットファイル(*.nms)");
+    QTest::newRow("open a snapshot") << "actionOpen" << QStringList{open} << "snapshot.nms" << kSnapshotFile;
+    QTest::newRow("open a file the reader refuses")
+        << "actionOpen" << QStringList{open, QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。")}
+        << "snapshot.nms" << QByteArray("stored");
+    QTest::newRow("import labels") << "actionImport"
+                                   << QStringList{"open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)"}
+                                   << "label_setting.nml" << kLabelFile;
+    QTest::newRow("save the snapshot as") << "actionSaveAs"
+                                          << QStringList{"save:名前を付けて保存:スナップショットファイル(*.nms)"}
+                                          << "<chosen>" << QByteArray("stored");
+    QTest::newRow("export labels") << "actionExport"
+                                   << QStringList{"save:ラベル設定ファイルのエクスポート:ラベル設定ファイル(*.nml)"}
+                                   << "<chosen>" << kLabelFile;
+    QTest::newRow("new snapshot") << "actionNew"
+                                  << QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"}
+                                  << "snapshot.nms" << QByteArray("<missing>");
+    QTest::newRow("a change of interface")
+        << "interface"
+        << QStringList{"box:1:Korvane Meshlook:ネットワークインターフェースを変更すると、探索をやり直します。"
+                       "ネットワークインターフェースを変更してもよろしいですか？"}
+        << "snapshot.nms.bak" << QByteArray("stored");
+}
+
+// The snapshot and label commands look at, copy and remove their files on the save
+// queue's worker: from the click to the answers shown, the window's thread makes no call
+// on a path (a disk or mount that stalls would stall the window), and the files are
+// changed all the same.
+void TestAppWindow::fileCommandsMakeNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, changed);
+    QFETCH(QByteArray, content);
+    WriteFile(DataPath(QStringLiteral("snapshot.nms")), "stored");
+    WriteFile(DataPath(QStringLiteral("label_setting.nml")), kLabelFile);
+    const QString chosen = m_home.filePath(QStringLiteral("chosen/file"));
+    WriteFile(chosen, command == QLatin1String("actionImport") ? kLabelFile
+                      : command == QLatin1String("actionOpen") && !boxes.last().startsWith(QLatin1String("box"))
+                          ? kSnapshotFile
+                          : QByteArray("not a file of ours\n"));
+    if (command == QLatin1String("actionSaveAs") || command == QLatin1String("actionExport"))
+        QVERIFY(QFile::remove(chosen));
+    auto window = Build();
+    SettleFileWork();
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    m_dialogs.answers = {QMessageBox::Yes};
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (command == QLatin1String("interface")) {
+        window->Form().comboBoxNetworkIF->setCurrentIndex(2);
+    } else {
+        QAction *action = window->findChild<QAction *>(command);
+        QVERIFY(action);
+        action->trigger();
+    }
+    SettleFileWork();
+    const QStringList calls = trace.Stop();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QCOMPARE(m_dialogs.log, boxes);
+    QCOMPARE(ReadFile(changed == QLatin1String("<chosen>") ? chosen : DataPath(changed)), content);
     QFile::remove(chosen);
 }
 
@@ -721,6 +830,8 @@ void TestAppWindow::userSavesRefusedSayWhy()
         QAction *command = window->findChild<QAction *>(action);
         QVERIFY(command);
         command->trigger();
+        // The copy runs on the worker while the disk is full, limited or read-only.
+        SettleFileWork();
     }
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault(fault);
@@ -827,6 +938,7 @@ void TestAppWindow::userChangesInterface()
 
     m_dialogs.answers = {QMessageBox::No};
     ui.comboBoxNetworkIF->setCurrentIndex(2);
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.size(), 1);
     QVERIFY(m_dialogs.log.first().contains(QStringLiteral("ネットワークインターフェースを変更してもよろしいですか？")));
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
@@ -843,6 +955,7 @@ void TestAppWindow::userChangesInterface()
     QCOMPARE(window->SelectedIndex(), 2);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
     QCOMPARE(window->GetDeviceNameSelectNetworkIF(), QStringLiteral("capC"));
+    SettleFileWork();
     QVERIFY(!QFile::exists(stored));
     QCOMPARE(ReadFile(stored + QStringLiteral(".bak")), QByteArray("the old network"));
 }
