@@ -169,6 +169,8 @@ private slots:
     void saveOfMoreThanTheReaderTakesKeepsTheOldFile();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
+    void failedSaveKeepsTheStore_data();
+    void failedSaveKeepsTheStore();
     void saveWithRereadRegistersCautionWhileRunning();
     void cancelAndStopAreToldApart();
     void runningSaveIsWaitedForWithABoundAndNeverDeleted();
@@ -728,6 +730,43 @@ void TestNetworkSnapshot::saveWithoutReread()
     const int started = log.indexOf(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Start)) *****"));
     QVERIFY(saved >= 0 && started > saved);
     QCOMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+}
+
+void TestNetworkSnapshot::failedSaveKeepsTheStore_data()
+{
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("the network as it stands") << false;
+    QTest::newRow("the terminals read again first") << true;
+}
+
+// A snapshot save the disk refuses leaves the file as it was and the store as it was:
+// the snapshot in use, and the comment the user wrote since the file was last written
+// (its own save refused too), are not taken back to the older file. The outcome says why.
+void TestNetworkSnapshot::failedSaveKeepsTheStore()
+{
+    QFETCH(bool, reread);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QByteArray old = kHead + "\n[CONNECTION]\n00a0de000001_3 = 00a0de000002\n\n[COMMENT]\n00a0de000002 = \"rack 1\"\n";
+    QVERIFY(WriteAll(path, old));
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    StSearchReply s1 = Reply(Hex("00a0de000001"), {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    {
+        CDiskFull full(0);
+        StQvzSaveResult comment;
+        f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("rack 2"), &comment);
+        QCOMPARE(int(comment.fault), int(EQvzSaveFault::kNoSpace));
+        QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(reread), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1, 30000);
+    }
+    QCOMPARE(int(f.snapshot->LastSnapshotSave().fault), int(EQvzSaveFault::kNoSpace));
+    QCOMPARE(f.snapshot->LastSnapshotSave().path, path);
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()), QStringList{"00a0de000002=rack 2"});
+    const QList<CSnapConnectInfo> kept = f.snapshot->GetSnapConnectInfoList();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().GetPortNum(), 3u);
 }
 
 void TestNetworkSnapshot::saveWithRereadRegistersCautionWhileRunning()
