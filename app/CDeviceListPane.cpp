@@ -928,14 +928,11 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
 {
     if (mac.isEmpty())
         return;
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    {
-        QMutexLocker lock(&m_host.DisplayMutex());
-        if (m_host.Snapshot())
-            m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), &saved);
-    }
-    // The box waits for the user: shown once the display lock is free.
-    TellLabelSave(saved);
+    QMutexLocker lock(&m_host.DisplayMutex());
+    // The save's outcome comes back queued, the display lock free by then.
+    if (m_host.Snapshot())
+        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), this,
+                                              [this](const StQvzSaveResult &saved) { TellLabelSave(saved); });
 }
 
 void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)

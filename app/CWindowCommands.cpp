@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPointer>
 #include <QTableWidget>
 #include <QUrl>
 
@@ -135,9 +136,17 @@ void CWindowCommands::NewClicked()
                 TrMain(QT_TRANSLATE_NOOP("QMainWindow", "現在のスナップショットを初期化しますか？")))
             != QMessageBox::Yes)
             return;
-        RemoveSnapshotFile(QString(), [this](int result) {
-            if (result == 0 && m_host.Snapshot())
-                m_host.Snapshot()->NotifySnapshotFileDelete();
+        // The store's comment writes wait for the removal, and go to the new snapshot.
+        const QPointer<CSnapshot> snapshot = m_host.Snapshot();
+        if (snapshot)
+            snapshot->NotifySnapshotFileReplaceAsked();
+        RemoveSnapshotFile(QString(), [snapshot](int result) {
+            if (!snapshot)
+                return;
+            if (result == 0)
+                snapshot->NotifySnapshotFileDelete();
+            else
+                snapshot->NotifySnapshotFileReplaceRefused();
         });
     });
 }
@@ -164,17 +173,24 @@ void CWindowCommands::OpenClicked()
         return;
     // A file the snapshot reader refuses is refused here, before it takes our file's place.
     const QString stored = m_host.DataFile(QStringLiteral("snapshot.nms"));
+    // A comment written while the copy waits is applied to the snapshot opened: the
+    // store holds its writes until it has read what the copy brought.
+    const QPointer<CSnapshot> snapshot = m_host.Snapshot();
+    if (snapshot)
+        snapshot->NotifySnapshotFileReplaceAsked();
     auto copied = std::make_shared<StCopied>();
     OnFileWorker(
         stored, [file, stored, copied] { copied->result = ReplaceSnapshotFileWithCopy(file, stored, &copied->written); },
-        [this, file, copied] {
+        [this, file, copied, snapshot] {
             if (copied->result != 0) {
+                if (snapshot)
+                    snapshot->NotifySnapshotFileReplaceRefused();
                 ShowCopyRefused(copied->written,
                                 TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
                 return;
             }
-            if (m_host.Snapshot())
-                m_host.Snapshot()->NotifySnapshotFileOpenRequest();
+            if (snapshot)
+                snapshot->NotifySnapshotFileOpenRequest();
             m_lastFolder = QFileInfo(file).absolutePath();
         });
 }

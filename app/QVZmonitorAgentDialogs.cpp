@@ -70,10 +70,10 @@ void QVZmonitor::ChangeModelComment(const QByteArray &mac, const QString &commen
     if (!m_pSnapshot)
         return;
     // The comment stays in memory, shown and written by the next save that succeeds; a
-    // file that did not take it says why.
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    m_pSnapshot->ChangeModelComment(mac, comment, &saved);
-    QvzShowSaveResult(this, QCoreApplication::translate("QMainWindow", "警告"), saved);
+    // file that did not take it says why when the save's outcome is back.
+    m_pSnapshot->ChangeModelComment(mac, comment, this, [this](const StQvzSaveResult &saved) {
+        QvzShowSaveResult(this, QCoreApplication::translate("QMainWindow", "警告"), saved);
+    });
 }
 void QVZmonitor::SetModelDataIpAddr(const QByteArray &mac, const QString &ip) { if (m_pModelInfo) m_pModelInfo->SetModelDataIpAddr(mac, ip); }
 void QVZmonitor::UpdateRequestModelDetailInfo() { if (m_pModelInfo) m_pModelInfo->UpdateRequestModelDetailInfo(); }

@@ -194,7 +194,8 @@ void TestAppAgentDialogs::commentInTheDeviceDialogRefusedSaysWhy()
         comment->setText(QStringLiteral("Stage left"));
         CDiskFull full(0);
         emit comment->editingFinished();
-        edited = true;
+        // The write runs on the save queue's worker, the disk still full.
+        edited = QTest::qWaitFor([this] { return m_f->snapshot->FileWorkDone(); }, 30000);
         return int(QDialog::Rejected);
     };
     m_window->SlaveBaseSetting(mac);

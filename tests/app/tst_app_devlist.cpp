@@ -181,6 +181,12 @@ private:
         }
     }
     QString Text(const QByteArray &mac, int column) { return Table()->item(RowOf(mac), column)->text(); }
+    // The snapshot store's writes and reads on the save queue have run and their
+    // outcomes are back.
+    bool SnapshotSettled()
+    {
+        return QTest::qWaitFor([this] { return m_net->snapshot->FileWorkDone(); }, 30000);
+    }
     CModelLabelInfo Label(const QByteArray &mac)
     {
         CModelLabelInfo label;
@@ -566,6 +572,7 @@ void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy()
     const QByteArray t0 = MacOf(0x7e, 0);
     const QString file = m_net->snapshot->SnapshotFilePath();
     m_window->UpdateComment(t0, QStringLiteral("rack 1"));
+    QVERIFY(SnapshotSettled());
     const QByteArray before = CutWritesReadAll(file);
     QVERIFY(before.contains("\"rack 1\""));
     m_window->DispList(m_switches.first());
@@ -584,6 +591,8 @@ void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy()
         emit Table()->cellDoubleClicked(RowOf(t0), 6);
         QCoreApplication::processEvents();
         QVERIFY(opened);
+        // The write runs on the save queue's worker, the disk still full or read-only.
+        QVERIFY(SnapshotSettled());
         if (action == QLatin1String("snapshot button")) {
             // The store tells its host the save is complete; the program's host is the window.
             QVZmonitor *window = m_window.get();
@@ -593,6 +602,7 @@ void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy()
             });
             m_dialogs.execResult = QDialog::Accepted;
             QTest::mouseClick(m_window->Form().pushButtonSnap, Qt::LeftButton);
+            QVERIFY(SnapshotSettled());
             QCoreApplication::processEvents();
             m_net->host.SetOnSignal({});
         }
@@ -1125,6 +1135,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     const QString file = m_net->snapshot->SnapshotFilePath();
     QVERIFY(!QFile::exists(file));
     m_window->UpdateComment(t0, QStringLiteral("rack 3"));
+    QVERIFY(SnapshotSettled());
     m_window->DispList(m_switches.first());
     QCOMPARE(Text(t0, 6), QStringLiteral("rack 3"));
 
@@ -1144,6 +1155,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     QCOMPARE(m_net->snapshot->ReadSnapshotFile(), 0u);
     m_window->UpdateComment(t0, QStringLiteral("rack 4"));
+    QVERIFY(SnapshotSettled());
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\"rack 4\""));

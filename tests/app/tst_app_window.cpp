@@ -30,9 +30,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -163,6 +166,46 @@ void SettleFileWork()
     QFAIL("the commands' file work did not settle");
 }
 
+// Holds the first file command's work on the snapshot file (File > Open's copy) at the
+// save queue's worker until the test lets it go.
+namespace HeldCopy {
+QSemaphore entered;
+QSemaphore go;
+std::atomic<bool> armed{false};
+void Hook(const QString &key)
+{
+    if (key.contains(QLatin1String("snapshot.nms #")) && armed.exchange(false)) {
+        entered.release();
+        go.tryAcquire(1, 60000);
+    }
+}
+} // namespace HeldCopy
+
+// A file's connections and text comments, as a store holds them.
+QStringList StoreTexts(CSnapshot &store)
+{
+    QStringList texts;
+    for (const CSnapConnectInfo &e : store.GetSnapConnectInfoList())
+        texts.append(QString::fromLatin1(e.GetParentMacAddr().toHex()) + QLatin1Char('_')
+                     + QString::number(e.GetPortNum()) + QLatin1Char('=') + QString::fromLatin1(e.GetMacAddr().toHex()));
+    QStringList comments;
+    for (const CModelCommentInfo &c : store.GetModelCommentInfoList()) {
+        if (!c.GetModelComment().isEmpty())
+            comments.append(QString::fromLatin1(c.GetMacAddr().toHex()) + QLatin1Char('=') + c.GetModelComment());
+    }
+    comments.sort();
+    return texts + comments;
+}
+
+// What a restart would find in the data folder's snapshot file.
+QStringList RestartTexts()
+{
+    CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA));
+    if (restarted.ReadSnapshotFile() != 0)
+        return {QStringLiteral("<not read whole>")};
+    return StoreTexts(restarted);
+}
+
 // What the window does when the system reports a changed network configuration.
 void Refresh(QVZmonitor &window)
 {
@@ -196,6 +239,9 @@ private slots:
     void filesTheReaderRefusesAreNotBroughtIn();
     void fileCommandsMakeNoFileCallOnTheWindowThread_data();
     void fileCommandsMakeNoFileCallOnTheWindowThread();
+    void commentWrittenWhileAnOpenWaitsAppliesToTheOpenedSnapshot();
+    void snapshotStoreMakesNoFileCallOnTheWindowThread_data();
+    void snapshotStoreMakesNoFileCallOnTheWindowThread();
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
     void vlanRegistrationRefusedSaysWhy();
@@ -225,6 +271,9 @@ private slots:
 
 private:
     std::unique_ptr<QVZmonitor> Build(std::function<void(StQvzMonitorOptions &)> change = {});
+    // The window with the real registry, network model and snapshot store of `stack`,
+    // the store's file the data folder's, which the file commands replace.
+    std::unique_ptr<QVZmonitor> BuildWithStore(StModelStack &stack);
     // One window for the rows of formObjects.
     std::unique_ptr<QVZmonitor> m_formWindow;
 
@@ -271,6 +320,22 @@ std::unique_ptr<QVZmonitor> TestAppWindow::Build(std::function<void(StQvzMonitor
     if (change)
         change(options);
     return std::unique_ptr<QVZmonitor>(new QVZmonitor(options));
+}
+
+std::unique_ptr<QVZmonitor> TestAppWindow::BuildWithStore(StModelStack &stack)
+{
+    // The data folder as the window names it (its organisation is set as it is made).
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    stack.host.snapshot = nullptr;
+    stack.snapshot.reset(new CSnapshot(&stack.host, stack.network.get(), stack.registry.get(), &stack.host, nullptr,
+                                       QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)));
+    stack.host.snapshot = stack.snapshot.get();
+    stack.Wire();
+    return Build([&stack](StQvzMonitorOptions &options) {
+        options.registry = stack.registry.get();
+        options.network = stack.network.get();
+        options.snapshot = stack.snapshot.get();
+    });
 }
 
 void TestAppWindow::formObjects_data()
@@ -694,6 +759,96 @@ void TestAppWindow::fileCommandsMakeNoFileCallOnTheWindowThread()
     QCOMPARE(m_dialogs.log, boxes);
     QCOMPARE(ReadFile(changed == QLatin1String("<chosen>") ? chosen : DataPath(changed)), content);
     QFile::remove(chosen);
+}
+
+// A comment written while File > Open's copy still waits at the save queue's worker is
+// neither lost nor undoes the Open: the opened snapshot replaces the one in use, and the
+// comment, the user's last word, is applied to it. The file and the store agree.
+void TestAppWindow::commentWrittenWhileAnOpenWaitsAppliesToTheOpenedSnapshot()
+{
+    StModelStack stack;
+    auto window = BuildWithStore(stack);
+    CSnapshot &store = *stack.snapshot;
+    const QByteArray a = QByteArray::fromHex("020000000a02");
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+    window->UpdateComment(a, QStringLiteral("rack 1"));
+    SettleFileWork();
+    QVERIFY(ReadFile(stored).contains("\"rack 1\""));
+
+    const QString chosen = m_home.filePath(QStringLiteral("opened.nms"));
+    WriteFile(chosen, kSnapshotFile + "\n[COMMENT]\n020000000a02 = \"from the file\"\n020000000a09 = \"kept\"\n");
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    CQvzSaveQueue::SetSaveHook(&HeldCopy::Hook);
+    HeldCopy::armed = true;
+    window->Form().actionOpen->trigger();
+    const bool held = HeldCopy::entered.tryAcquire(1, 30000);
+    if (held)
+        window->UpdateComment(a, QStringLiteral("typed after Open"));
+    HeldCopy::go.release();
+    HeldCopy::armed = false;
+    SettleFileWork();
+    CQvzSaveQueue::SetSaveHook(nullptr);
+    QVERIFY(held);
+
+    const QStringList expected{"020000000a01_1=020000000a02", "020000000a02=typed after Open", "020000000a09=kept"};
+    QCOMPARE(StoreTexts(store), expected);
+    QCOMPARE(RestartTexts(), expected);
+    QCOMPARE(m_dialogs.log, QStringList{"open:開く:スナップショットファイル(*.nms)"});
+}
+
+void TestAppWindow::snapshotStoreMakesNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("held"); // what the store and the file then hold
+    const QStringList stored{"020000000a01_1=020000000a02"};
+    QTest::newRow("a comment") << "comment" << (stored + QStringList{"020000000a02=traced"});
+    // The network model knows no switch: the snapshot taken has no connections.
+    QTest::newRow("the snapshot button") << "button" << QStringList{"020000000a02=rack 1"};
+    QTest::newRow("open a snapshot") << "open" << QStringList{"020000000a01_1=020000000a02", "020000000a09=opened"};
+}
+
+// The snapshot store's writes and reads of its file after the start (a comment's save,
+// the snapshot button's save and the read of what it wrote, the read after File > Open)
+// run on the save queue's worker: the window's thread makes no call on a path.
+void TestAppWindow::snapshotStoreMakesNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, held);
+    StModelStack stack;
+    auto window = BuildWithStore(stack);
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    WriteFile(stored, kSnapshotFile + "\n[COMMENT]\n020000000a02 = \"rack 1\"\n");
+    const QString chosen = m_home.filePath(QStringLiteral("opened.nms"));
+    WriteFile(chosen, kSnapshotFile + "\n[COMMENT]\n020000000a09 = \"opened\"\n");
+    CSnapshot &store = *stack.snapshot;
+    QCOMPARE(store.ReadSnapshotFile(), 0u);
+    SettleFileWork();
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    m_dialogs.execResult = QDialog::Accepted;
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (action == QLatin1String("comment"))
+        window->UpdateComment(QByteArray::fromHex("020000000a02"), QStringLiteral("traced"));
+    else if (action == QLatin1String("button"))
+        QTest::mouseClick(window->Form().pushButtonSnap, Qt::LeftButton);
+    else
+        window->Form().actionOpen->trigger();
+    SettleFileWork();
+    // The program names its local zone at its start, so that a time shown (here the
+    // events of the snapshot read) does not look at /etc/localtime again; this test
+    // process does not.
+    QStringList calls = trace.Stop();
+    calls.erase(std::remove_if(calls.begin(), calls.end(),
+                               [](const QString &call) { return call.contains(QLatin1String("\"/etc/localtime\"")); }),
+                calls.end());
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QCOMPARE(StoreTexts(store), held);
+    QCOMPARE(RestartTexts(), held);
 }
 
 void TestAppWindow::vlanRegistrationSavesOnOk()
