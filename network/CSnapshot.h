@@ -5,8 +5,10 @@
 //
 // Usage: the main window creates it after the network model, calls Initialize()
 // (reads the file) and Start(); the snapshot button calls NotifySnapShotSaveRequest(),
-// File Open NotifySnapshotFileOpenRequest() (after copying the chosen file over ours),
-// File New NotifySnapshotFileDelete(), an interface change NotifyNetworkIFChange();
+// File Open and File New NotifySnapshotFileReplaceAsked() before their copy or removal
+// is handed to the queue, then NotifySnapshotFileOpenRequest() (the chosen file copied
+// over ours), NotifySnapshotFileDelete() (removed) or NotifySnapshotFileReplaceRefused();
+// an interface change NotifyNetworkIFChange();
 // at shutdown End(), IsEndComplete() every 100 ms, then delete. The network model's
 // threads call the lookups (GetSnapConnectInfoList, UpdateModelCommentInfoList, the
 // searches) and take copies.

@@ -34,7 +34,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -838,13 +837,10 @@ void TestAppWindow::snapshotStoreMakesNoFileCallOnTheWindowThread()
     else
         window->Form().actionOpen->trigger();
     SettleFileWork();
-    // The program names its local zone at its start, so that a time shown (here the
-    // events of the snapshot read) does not look at /etc/localtime again; this test
-    // process does not.
-    QStringList calls = trace.Stop();
-    calls.erase(std::remove_if(calls.begin(), calls.end(),
-                               [](const QString &call) { return call.contains(QLatin1String("\"/etc/localtime\"")); }),
-                calls.end());
+    // The calls on the store's folder (its file, the save's temporary beside it, the
+    // copy kept aside). The window's timers that fire meanwhile on a busy machine (an
+    // interface listing, the local zone of a time shown) are not the store's.
+    const QStringList calls = trace.Stop().filter(QFileInfo(stored).absolutePath());
     QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
 
     QCOMPARE(StoreTexts(store), held);
