@@ -924,8 +924,10 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
     if (mac.isEmpty())
         return;
     QMutexLocker lock(&m_host.DisplayMutex());
+    // The save's outcome comes back queued, the display lock free by then.
     if (m_host.Snapshot())
-        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment));
+        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), this,
+                                              [this](const StQvzSaveResult &saved) { TellLabelSave(saved); });
 }
 
 void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)

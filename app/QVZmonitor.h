@@ -276,7 +276,9 @@ public:
     // ---- Confirmations and commands ----
     int DispMessageBoxInformation(const QString &text);
     bool ConfirmSnapshotFunctionRunning();
-    int RemoveSnapshotFile();
+    // On the save queue's worker; `done` gets the outcome back on this thread
+    // (CWindowCommands::RemoveSnapshotFile).
+    void RemoveSnapshotFile(const QString &keepCopyAs = QString(), std::function<void(int)> done = {});
     void RedisplaySnapshotChange() override;
     int GetToolInformation(_FileVersionInfo &info);
     QString LastFolder() const { return m_commands->LastFolder(); }
@@ -1151,13 +1153,12 @@ private:
     void InitComponentsAtStart() override { init(); }
     void StartComponents() override { m_core->Start(); }
     void SaveInterfaceSetting(const QByteArray &chosen) override { m_windowSettings->SaveChosenNetworkIF(chosen); }
-    QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
     int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }
     void ResetReferenceNode() override { InitReferenceNode(); }
     void ShowNoTreeSelection() override { DispNoSelectTree(); }
     QMutex &DisplayMutex() override { return m_mutex; }
-    void RemoveSnapshot() override { RemoveSnapshotFile(); }
+    void RemoveSnapshot() override { RemoveSnapshotFile(DataFilePath(QStringLiteral("snapshot.nms.bak"))); }
     // ---- end of the network-interface pane ----
 
     // ---- The tool windows' host (app/QVZmonitorTools.cpp) ----

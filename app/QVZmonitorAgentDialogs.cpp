@@ -10,6 +10,7 @@
 #include "common/QvzLog.h"
 #include "network/CSnapshot.h"
 #include "tools/CSSysNameSettingDialog.h"
+#include "views/QvzSaveResultBox.h"
 // The batch CONFIG transfer's step-1 dialogs
 #include "agents/ConfigApplySelFileDialog.h"
 #include "agents/ConfigSaveSelDirDialog.h"
@@ -66,7 +67,16 @@ QString QVZmonitor::ModelComment(const QByteArray &mac)
         m_pSnapshot->GetModelCommentInfo(mac, comment);
     return comment.GetModelComment();
 }
-void QVZmonitor::ChangeModelComment(const QByteArray &mac, const QString &comment) { if (m_pSnapshot) m_pSnapshot->ChangeModelComment(mac, comment); }
+void QVZmonitor::ChangeModelComment(const QByteArray &mac, const QString &comment)
+{
+    if (!m_pSnapshot)
+        return;
+    // The comment stays in memory, shown and written by the next save that succeeds; a
+    // file that did not take it says why when the save's outcome is back.
+    m_pSnapshot->ChangeModelComment(mac, comment, this, [this](const StQvzSaveResult &saved) {
+        QvzShowSaveResult(this, QCoreApplication::translate("QMainWindow", "警告"), saved);
+    });
+}
 void QVZmonitor::SetModelDataIpAddr(const QByteArray &mac, const QString &ip) { if (m_pModelInfo) m_pModelInfo->SetModelDataIpAddr(mac, ip); }
 void QVZmonitor::UpdateRequestModelDetailInfo() { if (m_pModelInfo) m_pModelInfo->UpdateRequestModelDetailInfo(); }
 void QVZmonitor::ChangeConfigApplyInfo(const QByteArray &mac, const QString &time, const QString &file)

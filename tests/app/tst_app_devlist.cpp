@@ -75,7 +75,7 @@ public:
     void ShowAbout(QWidget *, const QString &, const QString &) override {}
     QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    int Exec(QDialog *) override { return QDialog::Rejected; }
+    int Exec(QDialog *) override { return execResult; }
     void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
     bool OpenUrlInBrowser(const QUrl &url) override
     {
@@ -83,6 +83,7 @@ public:
         return browserStarts;
     }
     bool browserStarts = true;
+    int execResult = QDialog::Rejected;
 };
 
 
@@ -136,6 +137,8 @@ private slots:
     void labelEditsMakeNoFileCallOnTheWindowThread();
     void configApplyStampRefusedIsLogged_data();
     void configApplyStampRefusedIsLogged();
+    void commentAndSnapshotSavesRefusedSayWhy_data();
+    void commentAndSnapshotSavesRefusedSayWhy();
     void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
     void terminalKindShowsItsPicture();
@@ -185,6 +188,12 @@ private:
         }
     }
     QString Text(const QByteArray &mac, int column) { return Table()->item(RowOf(mac), column)->text(); }
+    // The snapshot store's writes and reads on the save queue have run and their
+    // outcomes are back.
+    bool SnapshotSettled()
+    {
+        return QTest::qWaitFor([this] { return m_net->snapshot->FileWorkDone(); }, 30000);
+    }
     CModelLabelInfo Label(const QByteArray &mac)
     {
         CModelLabelInfo label;
@@ -211,6 +220,7 @@ void TestAppDevList::init()
 {
     m_dialogs.log.clear();
     m_dialogs.browserStarts = true;
+    m_dialogs.execResult = QDialog::Rejected;
 }
 
 void TestAppDevList::cleanup()
@@ -547,6 +557,80 @@ void TestAppDevList::doubleClickEdits()
                                        : Label(device).GetModelMaker();
     QCOMPARE(actual, stored);
     QCOMPARE(Text(device, column), stored);
+}
+
+void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("fault");
+    for (const char *action : {"comment", "snapshot button"}) {
+        QTest::addRow("%s: a full disk", action) << action << "full" << int(EQvzSaveFault::kNoSpace);
+        QTest::addRow("%s: a read-only folder", action) << action << "read-only" << int(EQvzSaveFault::kReadOnly);
+    }
+}
+
+// A comment, or a snapshot taken with the button, whose save does not reach the
+// snapshot file says why in a box; the comment the user wrote stays in memory (a failed
+// snapshot save does not take the store back to the older file) and the file as it was.
+void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, place);
+    QFETCH(int, fault);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    const QString file = m_net->snapshot->SnapshotFilePath();
+    m_window->UpdateComment(t0, QStringLiteral("rack 1"));
+    QVERIFY(SnapshotSettled());
+    const QByteArray before = CutWritesReadAll(file);
+    QVERIFY(before.contains("\"rack 1\""));
+    m_window->DispList(m_switches.first());
+    m_dialogs.log.clear();
+    {
+        std::unique_ptr<CDiskFull> full;
+        std::unique_ptr<CReadOnlyFolder> readOnly;
+        if (place == QLatin1String("full"))
+            full = std::make_unique<CDiskFull>(0);
+        else {
+            readOnly = std::make_unique<CReadOnlyFolder>(QFileInfo(file).absolutePath());
+            QVERIFY(readOnly->IsSet());
+        }
+        bool opened = false;
+        AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("typed")); });
+        emit Table()->cellDoubleClicked(RowOf(t0), 6);
+        QCoreApplication::processEvents();
+        QVERIFY(opened);
+        // The write runs on the save queue's worker, the disk still full or read-only.
+        QVERIFY(SnapshotSettled());
+        if (action == QLatin1String("snapshot button")) {
+            // The store tells its host the save is complete; the program's host is the window.
+            QVZmonitor *window = m_window.get();
+            m_net->host.SetOnSignal([window](const QString &name) {
+                if (name == QLatin1String("NotifySnapshotFileSaveComplete"))
+                    emit window->NotifySnapshotFileSaveComplete();
+            });
+            m_dialogs.execResult = QDialog::Accepted;
+            QTest::mouseClick(m_window->Form().pushButtonSnap, Qt::LeftButton);
+            QVERIFY(SnapshotSettled());
+            QCoreApplication::processEvents();
+            m_net->host.SetOnSignal({});
+        }
+    }
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault(fault);
+    refused.path = file;
+    const QString box = QStringLiteral("box:%1:%2").arg(int(QMessageBox::Warning)).arg(refused.userText());
+    QCOMPARE(m_dialogs.log, action == QLatin1String("comment") ? QStringList{box} : (QStringList{box, box}));
+    CModelCommentInfo kept;
+    m_net->snapshot->GetModelCommentInfo(t0, kept);
+    QCOMPARE(kept.GetModelComment(), QStringLiteral("typed"));
+    QCOMPARE(CutWritesReadAll(file), before);
+    // The next save that succeeds writes it.
+    QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QVERIFY(CutWritesReadAll(file).contains("\"typed\""));
 }
 
 void TestAppDevList::labelEditRefusedSaysWhy_data()
@@ -1157,6 +1241,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     const QString file = m_net->snapshot->SnapshotFilePath();
     QVERIFY(!QFile::exists(file));
     m_window->UpdateComment(t0, QStringLiteral("rack 3"));
+    QVERIFY(SnapshotSettled());
     m_window->DispList(m_switches.first());
     QCOMPARE(Text(t0, 6), QStringLiteral("rack 3"));
 
@@ -1176,6 +1261,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     QCOMPARE(m_net->snapshot->ReadSnapshotFile(), 0u);
     m_window->UpdateComment(t0, QStringLiteral("rack 4"));
+    QVERIFY(SnapshotSettled());
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\"rack 4\""));

@@ -157,8 +157,9 @@ const StAllowed kAllowed[] = {
     {"app/QvzTranslations.cpp", R"(^CQvzTranslations::Install\()", R"(^QTranslator::load\(QLocale const&)",
      "Qt's own Japanese texts, installed with Qt's libraries (no user's file), read once at start before any "
      "window"},
-    {"app/CWindowCommands.cpp", R"(^CWindowCommands::RemoveSnapshotFile\()", R"(^QFile::remove\()",
-     "the snapshot file the user chose to delete: its name is removed, nothing read or written"},
+    {"app/WindowSettingFiles.cpp", R"(^RemoveSnapshotFileAt\()", R"(^QFile::remove\()",
+     "the snapshot file the user chose to delete, or of a network left: its name is removed on the save "
+     "queue's worker, nothing read or written"},
     {"events/CNetworkEventStore.cpp", R"(^CNetworkEventStore::DeleteHistoryFile\()", R"(^QFile::remove\()",
      "the history the user chose to delete: both names removed under the history file lock, nothing read or "
      "written"},
