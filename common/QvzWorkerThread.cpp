@@ -15,6 +15,15 @@ CQvzWorkerThread::CQvzWorkerThread(QObject *parent) : QThread(parent)
     connect(this, &QThread::finished, this, &CQvzWorkerThread::OnFinished, Qt::DirectConnection);
 }
 
+namespace {
+std::atomic<int> g_leftToFinish{0};
+} // namespace
+
+int CQvzWorkerThread::LeftToFinish()
+{
+    return g_leftToFinish.load();
+}
+
 CQvzWorkerThread::~CQvzWorkerThread()
 {
     // A queued pass goes with the worker; a running one would call into a deleted
@@ -25,6 +34,9 @@ CQvzWorkerThread::~CQvzWorkerThread()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         pool = m_pool;
         m_deleteWhenFinished = false; // it is being deleted already
+        if (m_leftToFinish)
+            --g_leftToFinish;
+        m_leftToFinish = false;
     }
     if (pool)
         pool->Cancel(this);
@@ -196,10 +208,14 @@ void CQvzWorkerThread::OnFinished()
 void CQvzWorkerThread::DeleteWhenFinished()
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (m_pass == PassNone && (m_ended || !isRunning()))
+    if (m_pass == PassNone && (m_ended || !isRunning())) {
         deleteLater();
-    else
+    } else {
         m_deleteWhenFinished = true;
+        if (!m_leftToFinish)
+            ++g_leftToFinish;
+        m_leftToFinish = true;
+    }
 }
 
 bool QvzWorker::DeleteIfFinished(CQvzWorkerThread *thread)
