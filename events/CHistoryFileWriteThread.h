@@ -17,21 +17,31 @@
 
 #include "CNetworkEventRecords.h"
 
+#include "common/QvzWholeFile.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class CNetworkEventStore;
+
+// The outcome of a write of the display text to the user's file, on the asker's thread.
+using HistorySaveTold = std::function<void(const StQvzSaveResult &)>;
 
 // One write request.
 struct StHistoryWriteRequest {
     quint8 kind = 1;   // always 1
     QString path;      // the file that receives the display text
     quint8 flags = 0;  // bit 0: rewrite "history.csv"; bit 1: write the display text to path
+    // Told the outcome of the display text's write, queued to its own thread, unless
+    // `asker` is gone by then.
+    QPointer<QObject> asker;
+    HistorySaveTold told;
 };
 
 class CHistoryFileWriteThread : public CQvzWorkerThread
@@ -59,8 +69,9 @@ public:
 
     // Queues the full rewrite of both files in the history folder.
     void Request();
-    // Queues the writing of the display text to path.
-    void Request(const QString &path);
+    // Queues the writing of the display text to path; `told`, when given, is told its
+    // outcome on `asker`'s thread (nothing when `asker` is gone by then).
+    void Request(const QString &path, QObject *asker = nullptr, HistorySaveTold told = {});
     // Removes the first request of the queue.
     void UnRequest();
     bool IsRequestWrite() const;
@@ -78,6 +89,11 @@ protected:
 private:
     bool TakeFirstRequest(StHistoryWriteRequest *request);
     quint32 PerformRequest(const StHistoryWriteRequest &request);
+    // PerformRequest, then the asker told how the user's file fared.
+    quint32 PerformAndTell(const StHistoryWriteRequest &request);
+    // The outcome of the display text's write in the last PerformRequest (the writer's
+    // thread only).
+    StQvzSaveResult m_textResult;
     void WritePendingOnStop();
 
     CNetworkEventStore *m_store;

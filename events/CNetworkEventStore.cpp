@@ -869,8 +869,18 @@ int CNetworkEventStore::DeleteAllNetworkEventInfo()
     return 0;
 }
 
-void CNetworkEventStore::WriteRequestForSaveToFile(const QString &path)
+void CNetworkEventStore::WriteRequestForSaveToFile(const QString &path, QObject *asker,
+                                                   std::function<void(const StQvzSaveResult &)> told)
 {
-    if (m_writer && m_writer->isRunning())
-        m_writer->Request(path);
+    if (m_writer && m_writer->isRunning()) {
+        m_writer->Request(path, asker, std::move(told));
+        return;
+    }
+    if (!told || !asker)
+        return;
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault::kOther;
+    refused.path = path;
+    refused.detail = QStringLiteral("the history writer has stopped");
+    QMetaObject::invokeMethod(asker, [told, refused] { told(refused); }, Qt::QueuedConnection);
 }

@@ -178,8 +178,11 @@ public:
     void DeleteHistoryFile();
     // Empties the event list and removes both history files; the cautions stay. 0.
     int DeleteAllNetworkEventInfo();
-    // Hands the path to the history writer while its thread runs; otherwise nothing.
-    void WriteRequestForSaveToFile(const QString &path);
+    // Hands the path to the history writer while its thread runs. `told`, when given,
+    // is told how the file fared on `asker`'s thread (refused at once while the writer
+    // does not run), unless `asker` is gone by then.
+    void WriteRequestForSaveToFile(const QString &path, QObject *asker = nullptr,
+                                   std::function<void(const StQvzSaveResult &)> told = {});
 
     // The history writer's side of a deletion of the whole history.
     QMutex &HistoryFileMutex() { return m_historyFileMutex; }

@@ -1,6 +1,7 @@
 #include "CMessageArea.h"
 
 #include "events/EventMessageText.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include "common/CStringResorceCommon.h"
@@ -303,5 +304,8 @@ void CMessageArea::on_pushButtonSaveToFile_clicked()
     if (path.isEmpty())
         return;
     m_exportFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    m_store->WriteRequestForSaveToFile(path);
+    // Written on the history writer's thread; a file it could not write says why.
+    m_store->WriteRequestForSaveToFile(path, this, [this, title](const StQvzSaveResult &saved) {
+        QvzShowSaveResult(window(), title, saved);
+    });
 }

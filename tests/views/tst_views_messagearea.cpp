@@ -6,11 +6,15 @@
 #include "views/CMessageArea.h"
 
 #include "common/QvzFolders.h"
+#include "support/FailingSave.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
+#include "views/QvzUserDialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -19,6 +23,26 @@ const QByteArray kSwitch = Mac(0x0a);
 const QByteArray kTerminal = Mac(0x21, 0x04);
 const QColor kRed(244, 20, 0);
 const QColor kBlue(0, 126, 230);
+
+// Records each box as "title:text".
+class CBoxRecorder : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               const QvzBoxButtonTexts &) override
+    {
+        boxes.append(title + QLatin1Char(':') + text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return 0; }
+    void OpenUrl(const QUrl &) override {}
+
+    QStringList boxes;
+};
 
 } // namespace
 
@@ -40,6 +64,8 @@ private slots:
     void togglesOpenAndCloseTheArea();
     void deleteAllLeavesTheNotificationList();
     void saveProposesTheLastFolder();
+    void saveRefusedSaysWhy_data();
+    void saveRefusedSaysWhy();
     void screenshots();
 
 private:
@@ -272,6 +298,49 @@ void TestMessageArea::saveProposesTheLastFolder()
     QTRY_VERIFY(QFile::exists(m_dir->filePath(QStringLiteral("sub/other.txt"))));
     m_store->GetHistoryFileWriteThread()->StopRequest();
     QVERIFY(m_store->GetHistoryFileWriteThread()->wait(5000));
+}
+
+void TestMessageArea::saveRefusedSaysWhy_data()
+{
+    CFailingSave::AddRows();
+}
+
+// The history saved to a file the disk refuses: a box says why; one written says
+// nothing.
+void TestMessageArea::saveRefusedSaysWhy()
+{
+    QFETCH(QString, failing);
+    CBoxRecorder dialogs;
+    SetQvzUserDialogs(&dialogs);
+    const auto restore = qScopeGuard([] { SetQvzUserDialogs(nullptr); });
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/history.txt");
+    m_area->SetSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 23, 0, 11, 0);
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->StartRequest();
+    const auto stop = qScopeGuard([writer] {
+        writer->StopRequest();
+        writer->wait(30000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("history.csv"))) && !writer->IsRequestWrite(),
+                             30000);
+
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QVERIFY(save.Arm());
+    m_area->on_pushButtonSaveToFile_clicked();
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 3, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.boxes, QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.boxes.size(), 1, 30000);
+        save.Disarm();
+        QCOMPARE(dialogs.boxes.first(), QStringLiteral("ファイルに保存:") + save.UserText(path));
+    }
 }
 
 void TestMessageArea::screenshots()
