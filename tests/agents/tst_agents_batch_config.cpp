@@ -19,6 +19,7 @@
 #include "common/QvzTransfer.h"
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
+#include "support/FailingSave.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
@@ -264,6 +265,8 @@ private slots:
     void importRunRecordsCompletedFilesAndFailures();
     void failureReasonInRowAndLog_data();
     void failureReasonInRowAndLog();
+    void exportRefusedByTheDiskSaysWhy_data();
+    void exportRefusedByTheDiskSaysWhy();
     void emptyRunEndsAtOnce_data();
     void emptyRunEndsAtOnce();
     void manyAgentsAndNoReplyMaximum();
@@ -685,6 +688,44 @@ void TestAgentsBatchConfig::failureReasonInRowAndLog()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.last(), logLine);
     QCOMPARE(dialog->LogInfo().failedCount, QStringLiteral("1"));
+}
+
+// A full disk or a size limit would refuse the run's log and report as well: the
+// refusals of the agent's file alone are made here.
+void TestAgentsBatchConfig::exportRefusedByTheDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("failing");
+    for (const char *kind : {"none", "read-only folder", "fifo at the path"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// An agent's CONFIG came and its file was refused: the row, the report and the log say
+// why in the words of the single export's box, not only that it failed.
+void TestAgentsBatchConfig::exportRefusedByTheDiskSaysWhy()
+{
+    QFETCH(QString, failing);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/a.conf");
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QVERIFY(save.Arm());
+    SlavesOperateDialog dialog({{Mac(1), path, QString()}}, *m_host, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.IsFinished(), 60000);
+    save.Disarm();
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QCOMPARE(dialog.LogInfo().failedCount, QStringLiteral("0"));
+        return;
+    }
+    const QString reason = save.UserText(path);
+    QCOMPARE(Cell(&dialog, 0, 3), QStringLiteral("失敗\n(%1)").arg(reason));
+    QCOMPARE(dialog.LogInfo().details.first().resultText, QStringLiteral("失敗 (%1)").arg(reason));
+    const QStringList records = LogRecords(EXECUTION_TYPE_CONFIG_EXPORT, dialog.LogFileName());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.last(), QStringLiteral("aからのCONFIGの取得に失敗しました。（理由：%1）").arg(reason));
 }
 
 void TestAgentsBatchConfig::emptyRunEndsAtOnce_data()

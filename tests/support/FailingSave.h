@@ -10,6 +10,7 @@
 #include "FileKind.h"
 #include "FileSizeLimit.h"
 #include "ReadOnlyFolder.h"
+#include "RootTests.h"
 
 #include "common/QvzWholeFile.h"
 
