@@ -136,9 +136,6 @@ const StAllowed kAllowed[] = {
     {"common/QvzFolders.cpp", nullptr, ".", "the logs a step keeps, each record appended whole"},
     {"common/QvzLog.cpp", nullptr, ".", "the program's own log file, each line appended whole"},
     // One named thing each, from the named functions.
-    {"tools/CWholeMap.cpp", R"(CWholeMap::redrawPreview\()", R"(^QPrinter::setOutputFileName\()",
-     "the PDF printer's path: Qt's printer writes the face's recorded temporary, which the face puts in the map's "
-     "place when whole"},
     {"tools/CWholeMap.cpp", R"(^CWholeMapUi::setupUi\(|^\(anonymous namespace\)::MapButton\()",
      R"(^QPixmap::QPixmap\(QString const&|^QIcon::QIcon\(QString const&)",
      "the map's legend and buttons, pictures compiled into the program (\":/\"): no file"},
