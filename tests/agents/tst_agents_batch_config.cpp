@@ -20,10 +20,12 @@
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
 #include "support/FailingSave.h"
+#include "support/ThreadSyscalls.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -280,6 +282,8 @@ private slots:
     // ---- Step-1 dialogs ----
     void exportFolderChoice();
     void exportExecuteMakesRunFolder();
+    void exportRunFolderMadeOffTheWindowThread_data();
+    void exportRunFolderMadeOffTheWindowThread();
     void importOneFileNeedsOneModel();
     void importPerAgentChoices();
     void importFolderSearch();
@@ -998,7 +1002,7 @@ void TestAgentsBatchConfig::exportExecuteMakesRunFolder()
     };
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
-    QCOMPARE(runClass, QStringLiteral("SlavesOperateDialog"));
+    QTRY_COMPARE_WITH_TIMEOUT(runClass, QStringLiteral("SlavesOperateDialog"), 30000);
     QCOMPARE(accepted.size(), 1);
     const QStringList folders = QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 1);
@@ -1011,17 +1015,76 @@ void TestAgentsBatchConfig::exportExecuteMakesRunFolder()
     QCOMPARE(QDir(runFolder).entryList(QDir::Files),
              (QStringList{QStringLiteral("02_a0_de_00_00_01.conf"), QStringLiteral("02_a0_de_00_00_02.conf")}));
 
-    // A run folder that exists already (another export in the same second) is not
-    // shared: Execute does nothing visible.
+    // A run folder that cannot be made (here below a file) runs nothing: a box says why.
     ConfigSaveSelDirDialog again({Mac(1)}, *m_host, nullptr);
     const QString blocked = m_dir->filePath(QStringLiteral("file-not-folder"));
     QVERIFY(WriteFile(blocked, "x"));
     m_dialogs.fileAnswers = QStringList{blocked};
     QTest::mouseClick(Child<QPushButton>(&again, "pushButtonDirSelect"), Qt::LeftButton);
     runClass.clear();
+    m_dialogs.boxes.clear();
     QTest::mouseClick(Child<QPushButton>(&again, "pushButtonExecute"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, 30000);
     QVERIFY(runClass.isEmpty());
     QVERIFY(again.Operations().isEmpty());
+}
+
+void TestAgentsBatchConfig::exportRunFolderMadeOffTheWindowThread_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("none") << QStringLiteral("none");
+    QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+}
+
+// Execute makes the run's folder on a worker: the window's thread makes no call on the
+// chosen folder (one on a mount that stalls would stall the window); the run starts,
+// or a box says why the folder is not there, when the worker is done.
+void TestAgentsBatchConfig::exportRunFolderMadeOffTheWindowThread()
+{
+    QFETCH(QString, failing);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    CFailingSave save(failing);
+    if (!save.Place(folder, folder + QStringLiteral("/x")))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    ConfigSaveSelDirDialog dialog({Mac(1)}, *m_host, nullptr);
+    m_dialogs.fileAnswers = QStringList{folder};
+    QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonDirSelect"), Qt::LeftButton);
+    CThreadSyscalls trace;
+    QStringList calls;
+    bool ran = false;
+    // The run's own records are not this step's: the trace ends where the run begins.
+    m_dialogs.onExec = [&](QDialog *) {
+        calls = trace.Stop();
+        ran = true;
+        return int(QDialog::Rejected);
+    };
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(ran || !m_dialogs.boxes.isEmpty(), 30000);
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (!ran)
+        calls = trace.Stop();
+    // Only calls on the chosen folder are this step's (the run dialog starts its own
+    // records as it is made).
+    calls = calls.filter(folder);
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(ran);
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        return;
+    }
+    QVERIFY(!ran);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    const QString box = m_dialogs.boxes.first();
+    const QString title = dialog.windowTitle() + QLatin1Char(':');
+    QVERIFY2(box == title + save.UserText(folder + QStringLiteral("/config_") + before)
+                 || box == title + save.UserText(folder + QStringLiteral("/config_") + after),
+             qPrintable(box));
 }
 
 void TestAgentsBatchConfig::importOneFileNeedsOneModel()
