@@ -13,6 +13,7 @@
 #include "agents/IQvzBatchConfigHost.h"
 #include "agents/SlavesConfigApplyDialog.h"
 #include "agents/SlavesOperateDialog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
@@ -191,8 +192,10 @@ QStringList LogRecords(E_ExecutionType type, const QString &file)
     return records;
 }
 
+// The run's report is written on the save queue's worker: what is there once it is idle.
 QStringList AutoReports(const QString &dir)
 {
+    [] { QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000); }();
     return QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QLatin1Char('/') + dir).entryList(QDir::Files);
 }
 
@@ -617,6 +620,7 @@ void TestAgentsBatchConfig::exportRunsEveryAgentOnce()
     // Saved on request with the mark, at the user's path.
     m_dialogs.fileAnswers = QStringList{m_dir->filePath(QStringLiteral("mine.csv"))};
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonSaveCsv"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     QVERIFY(ReadAll(m_dir->filePath(QStringLiteral("mine.csv"))).startsWith("\xEF\xBB\xBF"));
 }
 

@@ -37,7 +37,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -1108,13 +1107,8 @@ private slots:
         QVERIFY(save.Arm());
         map.redrawPreview(&printer);
         WaitForThePrintout();
-        QStringList calls = trace.Stop();
+        const QStringList calls = trace.Stop();
         save.Disarm();
-        // The PDF's creation date is a local time, for which the C library looks at
-        // the system's time zone file each time: no path of the user's.
-        calls.erase(std::remove_if(calls.begin(), calls.end(),
-                                   [](const QString &call) { return call.contains(QLatin1String("\"/etc/localtime\"")); }),
-                    calls.end());
         QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
         const QString shown = QDir::toNativeSeparators(pdf);
         switch (save.Fault()) {

@@ -159,8 +159,9 @@ const StAllowed kAllowed[] = {
     {"events/CNetworkEventStore.cpp", R"(^CNetworkEventStore::DeleteHistoryFile\()", R"(^QFile::remove\()",
      "the history the user chose to delete: both names removed under the history file lock, nothing read or "
      "written"},
-    {"agents/ExecutionResultLog.cpp", R"(^ResultAutoSaveCsv\()", R"(^QDir::mkpath\()",
-     "the result folder of a batch run, made before its record is saved through the face"},
+    {"agents/ExecutionResultLog.cpp", R"(ResultAutoSaveCsv\(.*\)::\{lambda)", R"(^QDir::mkpath\()",
+     "the result folder of a batch run, made on the save queue's worker before its record is saved through the "
+     "face"},
     {"agents/ConfigSaveSelDirDialog.cpp", R"(ConfigSaveSelDirDialog::on_pushButtonExecute_clicked\(\)::\{lambda)",
      R"(^mkdir$)", "the run's own export folder, one level, never one that exists, made on the dialog's worker"},
     {"common/QvzIniStore.cpp", R"(^QvzIniStore::sync\()", R"(^QDir::mkpath\()",
