@@ -191,7 +191,8 @@ StQvzSaveResult CWindowSettings::WriteStore(StStoreState &state, const StSavedVa
         StQvzSaveResult refused;
         refused.fault = EQvzSaveFault::kOther;
         refused.path = values.path;
-        refused.detail = QStringLiteral("the window's settings file is not written this run");
+        refused.detail =
+            QCoreApplication::translate("CWindowSettings", "ウィンドウの設定ファイルは、今回の起動中は書き込みません。");
         return refused;
     }
     if (values.which & kSettingsLayout) {
