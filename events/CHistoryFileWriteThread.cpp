@@ -59,6 +59,19 @@ void CHistoryFileWriteThread::Request(const QString &path, QObject *asker, Histo
     Wake();
 }
 
+void CHistoryFileWriteThread::RequestDelete(QObject *asker, HistorySaveTold told)
+{
+    StHistoryWriteRequest request;
+    request.kind = 2;
+    request.asker = asker;
+    request.told = std::move(told);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_requests.append(request);
+    }
+    Wake();
+}
+
 void CHistoryFileWriteThread::UnRequest()
 {
     QMutexLocker lock(&m_queueMutex);
@@ -103,7 +116,14 @@ quint32 CHistoryFileWriteThread::WriteHistoryFile()
 quint32 CHistoryFileWriteThread::PerformAndTell(const StHistoryWriteRequest &request)
 {
     m_textResult = StQvzSaveResult::Saved(request.path);
-    const quint32 result = PerformRequest(request);
+    quint32 result = QVZ_SUCCESS;
+    if (request.kind == 2) {
+        m_textResult = m_store->DeleteHistoryFile();
+        if (!m_textResult)
+            result = QVZ_ERR_HISTORY_OPEN;
+    } else {
+        result = PerformRequest(request);
+    }
     if (!request.told)
         return result;
     // Looked at again on the asker's thread: one deleted meanwhile is told nothing.

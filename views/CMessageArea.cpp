@@ -288,7 +288,12 @@ void CMessageArea::on_pushButtonHistory_clicked(bool checked)
 void CMessageArea::on_pushButtonAllDeleteHistory_clicked()
 {
     qCDebug(lcViews).noquote() << QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO), QString::number(__LINE__));
-    m_store->DeleteAllNetworkEventInfo();
+    // The list is emptied at once; the files are removed on the history writer's
+    // thread, which says how it went.
+    m_store->DeleteAllNetworkEventInfo(this, [](const StQvzSaveResult &removed) {
+        if (!removed)
+            qCWarning(lcViews).noquote() << "the history's files were not all removed:" << removed.detail;
+    });
     if (m_historyToggle->isChecked())
         DispHisotryMessage();
 }

@@ -7,6 +7,7 @@
 
 #include "common/QvzFolders.h"
 #include "support/FailingSave.h"
+#include "support/ThreadSyscalls.h"
 #include "support/OwnTestHome.h"
 #include "support/RootTests.h"
 #include "views/QvzUserDialogs.h"
@@ -14,8 +15,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -63,6 +69,7 @@ private slots:
     void returningToHistoryRedrawsItAtOnce();
     void togglesOpenAndCloseTheArea();
     void deleteAllLeavesTheNotificationList();
+    void deleteAllRemovesTheFilesOffTheWindowThread();
     void saveProposesTheLastFolder();
     void saveRefusedSaysWhy_data();
     void saveRefusedSaysWhy();
@@ -267,6 +274,62 @@ void TestMessageArea::deleteAllLeavesTheNotificationList()
     QVERIFY(events.isEmpty());
     m_history->click();
     QCOMPARE(Rows(), 0);
+}
+
+// Delete all removes both history files on the history writer's thread: the window's
+// thread makes no call on a path (a disk that stalls would hold it under the history
+// file lock). An event that comes after the deletion is written after it.
+void TestMessageArea::deleteAllRemovesTheFilesOffTheWindowThread()
+{
+    const QString csv = m_dir->filePath(QStringLiteral("history.csv"));
+    const QString text = m_dir->filePath(QStringLiteral("history.txt"));
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 23, 0, 11, 0);
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->StartRequest();
+    const auto stop = qScopeGuard([writer] {
+        writer->StopRequest();
+        writer->wait(30000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv) && QFile::exists(text) && !writer->IsRequestWrite(), 30000);
+    QByteArray before;
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+
+    m_history->click();
+    QCOMPARE(Rows(), 1);
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    m_area->on_pushButtonAllDeleteHistory_clicked();
+    QCOMPARE(Rows(), 0);
+    // Looked for from a thread of the test's own: the traced one looks at no path.
+    std::atomic<bool> gone{false};
+    std::thread look([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (!gone.load() && timer.elapsed() < 30000) {
+            gone.store(!QFile::exists(csv) && !QFile::exists(text));
+            QThread::msleep(5);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(gone.load(), 30000);
+    look.join();
+    const QStringList calls = trace.Stop();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 24, 0, 11, 0);
+    m_area->on_pushButtonAllDeleteHistory_clicked();
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 25, 0, 11, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv) && !writer->IsRequestWrite(), 30000);
+    CNetworkEventStore::EventList events;
+    m_store->GetNetworkEventInfo(events);
+    QCOMPARE(events.size(), 1);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    QCOMPARE(after.count('\n'), before.count('\n'));
 }
 
 void TestMessageArea::saveProposesTheLastFolder()

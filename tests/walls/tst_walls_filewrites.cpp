@@ -157,8 +157,8 @@ const StAllowed kAllowed[] = {
     {"app/CWindowCommands.cpp", R"(^CWindowCommands::RemoveSnapshotFile\()", R"(^QFile::remove\()",
      "the snapshot file the user chose to delete: its name is removed, nothing read or written"},
     {"events/CNetworkEventStore.cpp", R"(^CNetworkEventStore::DeleteHistoryFile\()", R"(^QFile::remove\()",
-     "the history the user chose to delete: both names removed under the history file lock, nothing read or "
-     "written"},
+     "the history the user chose to delete: both names removed under the history file lock on the history "
+     "writer's thread, nothing read or written"},
     {"agents/ExecutionResultLog.cpp", R"(ResultAutoSaveCsv\(.*\)::\{lambda)", R"(^QDir::mkpath\()",
      "the result folder of a batch run, made on the save queue's worker before its record is saved through the "
      "face"},
