@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 
@@ -853,11 +854,10 @@ StQvzSaveResult CNetworkEventStore::DeleteHistoryFile()
     {
         QMutexLocker lock(&m_historyFileMutex);
         for (const QString &path : {HistoryCsvPath(), HistoryTextPath()}) {
-            QFile file(path);
-            if (!file.remove() && file.exists() && removed) {
+            if (!QFile::remove(path) && QFileInfo::exists(path) && removed) {
                 removed.fault = EQvzSaveFault::kOther;
                 removed.path = path;
-                removed.detail = QStringLiteral("history file %1 not removed: %2").arg(path, file.errorString());
+                removed.detail = QStringLiteral("history file %1 not removed").arg(path);
             }
         }
     }

@@ -1060,10 +1060,12 @@ void TestAgentsBatchConfig::exportRunFolderMadeOffTheWindowThread()
     QStringList calls;
     bool ran = false;
     // The run's own records are not this step's: the trace ends where the run begins.
-    m_dialogs.onExec = [&](QDialog *) {
+    m_dialogs.onExec = [&](QDialog *run) {
         calls = trace.Stop();
         ran = true;
-        return int(QDialog::Rejected);
+        if (auto *operate = qobject_cast<SlavesOperateDialog *>(run))
+            (void)QTest::qWaitFor([operate] { return operate->IsFinished(); }, 30000);
+        return int(QDialog::Accepted);
     };
     THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
     const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
