@@ -16,6 +16,7 @@
 #include "agents/SlaveSettingDialog.h"
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
+#include "support/FailingSave.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
 #include "support/FifoWatchdog.h"
@@ -24,6 +25,7 @@
 #include "support/RootTests.h"
 #include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
+#include "support/ThreadSyscalls.h"
 #include "support/WindowGap.h"
 
 #include "common/QvzFileLimits.h"
@@ -325,6 +327,8 @@ private slots:
     void configExportCancelledChoiceStaysReady();
     void configExportStartsInAnExistingFolder_data();
     void configExportStartsInAnExistingFolder();
+    void configExportWindowThreadMakesNoFileCall_data();
+    void configExportWindowThreadMakesNoFileCall();
     void configTransferAnswersWhileTheAgentIsSilent_data();
     void configTransferAnswersWhileTheAgentIsSilent();
 
@@ -1281,7 +1285,7 @@ void TestAgentsDialogs::configExport()
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("エージェントのCONFIGをファイルにエクスポートします。"));
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&dialog, "label_detail")->text(), detail, 30000);
     QCOMPARE(dialog.ExportOut(), false);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
@@ -1306,6 +1310,7 @@ void TestAgentsDialogs::configExportCutShortKeepsTheOldFile()
         CFileSizeLimit limit(22); // the CONFIG is 23 bytes
         QVERIFY(limit.IsSet());
         Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
         // The save runs on the worker: the limit holds until it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.ExportOut(), 30000);
     }
@@ -1322,6 +1327,7 @@ void TestAgentsDialogs::configExportCancelledChoiceStaysReady()
     ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonExecute")->isVisible());
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonCancel")->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
@@ -1350,8 +1356,46 @@ void TestAgentsDialogs::configExportStartsInAnExistingFolder()
     ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())});
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks,
+                              QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())}, 30000);
     QVERIFY(QDir(documents).removeRecursively());
+}
+
+void TestAgentsDialogs::configExportWindowThreadMakesNoFileCall_data()
+{
+    CFailingSave::AddRows();
+}
+
+// From Execute to the outcome the window's thread makes no call on a path (a disk or
+// mount that stalls would stall the window): the look at the last folder and the save
+// run on workers, and the file is written, or the box says why not, when they are done.
+void TestAgentsDialogs::configExportWindowThreadMakesNoFileCall()
+{
+    QFETCH(QString, failing);
+    const QString folder = m_dir.filePath(QStringLiteral("exports ") + failing);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/out.conf");
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    m_dialogs.fileAnswers.append(path);
+    ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+    dialog.show();
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    QVERIFY(save.Arm());
+    Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible(), 30000);
+    const QStringList calls = trace.Stop();
+    save.Disarm();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    QCOMPARE(m_dialogs.fileAsks.size(), 1);
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QCOMPARE(CutWritesReadAll(path), QByteArray("hostname sw\r\nvlan 1\r\n\x00\xff", 23));
+    } else {
+        QCOMPARE(m_dialogs.boxes, QStringList{dialog.windowTitle() + QLatin1Char(':') + save.UserText(path)});
+    }
 }
 
 // An agent slow to answer a CONFIG transfer never holds the window: the dialog answers

@@ -410,6 +410,8 @@ void TestAppAgentDialogs::configBatchThroughTheWindow()
             m_dialogs.fileAnswers = QStringList{dir.path()};
             select->findChild<QPushButton *>(QStringLiteral("pushButtonDirSelect"))->click();
             select->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+            // The run's folder is made on a worker; the run follows.
+            (void)QTest::qWaitFor([&ran] { return ran.size() > 1; }, 30000);
         } else if (auto *run = qobject_cast<CConfigRunDialog *>(dialog)) {
             idleDuringRun = m_window->GetThreadConditionChangeIdle();
             if (auto *apply = qobject_cast<SlavesConfigApplyDialog *>(run)) {
