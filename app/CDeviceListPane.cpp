@@ -11,6 +11,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzPictureCache.h"
 #include "views/QvzLabelSaveBox.h"
 #include "views/CMessageArea.h"
@@ -927,7 +928,12 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
     // The save's outcome comes back queued, the display lock free by then.
     if (m_host.Snapshot())
         m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), this,
-                                              [this](const StQvzSaveResult &saved) { TellLabelSave(saved); });
+                                              [this](const StQvzSaveResult &saved) {
+                                                  // The comment stays in memory; the file that did
+                                                  // not take it says why.
+                                                  QvzShowSaveResult(m_host.DialogParent(),
+                                                                    QCoreApplication::translate("QMainWindow", "警告"), saved);
+                                              });
 }
 
 void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)
