@@ -771,7 +771,7 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
         const quint64 turn = m_readerTurn;
         waiter.m_turnGiven = false;
         lock.unlock();
-        const ReadTry tried = ReadWhileWaiting(seat, deadline, generation);
+        const ReadTry tried = ReadWhileWaiting(waiter, seat, deadline, generation);
         lock.lock();
         reading = tried == ReadTry::Read;
         if (tried == ReadTry::Unusable) {
@@ -785,8 +785,8 @@ CWinPcapNIF::WaitEnd CWinPcapNIF::WaitForReply(CWinPcapWaiter &waiter, std::chro
     }
 }
 
-CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline,
-                                                   quint64 generation)
+CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(CWinPcapWaiter &waiter, ReaderSeat &seat,
+                                                   std::chrono::steady_clock::time_point deadline, quint64 generation)
 {
     seat.Take(); // before the capture lock: a receive thread reading is asked to let go of it
     int result = kIdle;
@@ -796,7 +796,13 @@ CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono
         if (!captureLock.owns_lock())
             return ReadTry::Busy;
         const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
-        woken = m_wakeGeneration.load() != generation;
+        // The reply may have been routed since the request looked: by the reader that had
+        // the capture before (the receive thread, or another request), whose wake found
+        // this request on its way here, not asleep. Nothing wakes a read for it, and the
+        // capture read may be a new one that will never see it again. Replies are routed
+        // under the capture lock, so none comes between this look and the read but by
+        // the read itself.
+        woken = m_wakeGeneration.load() != generation || Answered(waiter);
         if (capture && !m_terminate.load() && !woken) {
             using namespace std::chrono;
             const auto left = duration_cast<microseconds>(deadline - steady_clock::now()).count();
@@ -806,7 +812,7 @@ CWinPcapNIF::ReadTry CWinPcapNIF::ReadWhileWaiting(ReaderSeat &seat, std::chrono
     }
     FlushSearchWake();
     if (woken)
-        return ReadTry::Read; // the stop condition is looked at again before any read
+        return ReadTry::Read; // the reply and the stop condition are looked at again before any read
     if (result == IWinPcapHandle::NextError)
         StartErrorRun(); // a vanished device says so once: the receive thread must know
     if (result == kIdle || result == IWinPcapHandle::NextError || m_terminate.load()) {
@@ -908,6 +914,12 @@ void CWinPcapNIF::WakeWaiterOf(const quint8 *targetMac)
     const std::shared_ptr<IWinPcapHandle> capture = CurrentCapture();
     if (capture)
         capture->Interrupt();
+}
+
+bool CWinPcapNIF::Answered(const CWinPcapWaiter &waiter) const
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return waiter.m_received;
 }
 
 int CWinPcapNIF::WaiterCount() const

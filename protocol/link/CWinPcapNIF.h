@@ -301,8 +301,12 @@ private:
     // try an open, or a hang, reaches it.
     static constexpr int kSendBoundTimeouts = 2;
     enum class ReadTry { Read, Busy, Unusable };
-    // One read of the capture by a waiting request, until its deadline at most.
-    ReadTry ReadWhileWaiting(ReaderSeat &seat, std::chrono::steady_clock::time_point deadline, quint64 generation);
+    // One read of the capture by a waiting request, until its deadline at most; none
+    // once its reply has been routed or a wake has come since generation.
+    ReadTry ReadWhileWaiting(CWinPcapWaiter &waiter, ReaderSeat &seat, std::chrono::steady_clock::time_point deadline,
+                             quint64 generation);
+    // The waiter's exchange is complete (takes the wait-table lock).
+    bool Answered(const CWinPcapWaiter &waiter) const;
     void JoinReaders();
     // The receive thread after a read: one request that found the capture taken tries again.
     void LetGoOfCapture();

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -174,6 +175,7 @@ private slots:
     void nothingSentBeforeTheCaptureIsOpen();
     void nothingSentAfterTheCloseReturns();
     void waiterThatCannotReadGetsItsReplyRouted();
+    void replyRoutedBeforeTheRequestReadsEndsItsWait();
     void errorSeenByARequestReopensTheDevice();
     void requestTakesTheReadOverFromTheReceiveThread();
     void receiveThreadRestsWhileARequestReads();
@@ -513,6 +515,74 @@ void TestProtocolCaptureEdges::waiterThatCannotReadGetsItsReplyRouted()
                  QByteArray("routed"));
     }
     link.Terminate();
+}
+
+void TestProtocolCaptureEdges::replyRoutedBeforeTheRequestReadsEndsItsWait()
+{
+    // The request has looked for its reply and found none; before its first read the
+    // receive thread routes that reply, and a reopen, which lets the reply in first,
+    // replaces the capture. Nothing more comes: the request must find its reply before
+    // it reads the new capture, not read that until its deadline. The interrupt the
+    // request sends the receive thread's read is its step between the look and the
+    // read: it is held there while the reply is routed and the capture replaced.
+    LinkEdgeBackend backend;
+    CWinPcapNIF link(&backend);
+    link.Start();
+    QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(backend.Reading() > 0, kPromptMs);
+    std::mutex holdLock;
+    std::condition_variable holdCond;
+    bool held = false;
+    bool resumed = false;
+    const auto resume = [&] {
+        {
+            std::lock_guard<std::mutex> lock(holdLock);
+            resumed = true;
+        }
+        holdCond.notify_all();
+    };
+    backend.SetInterruptHook([&] {
+        std::unique_lock<std::mutex> lock(holdLock);
+        if (!held) {
+            held = true;
+            holdCond.notify_all();
+            holdCond.wait_for(lock, std::chrono::milliseconds(kDeadlineMs), [&] { return resumed; });
+        }
+        return true;
+    });
+    const int id = 95;
+    StWPCSwitchPacket reply{};
+    CWinPcapWaiter waiter(id, Bytes(kSwitchA), &reply);
+    link.AddWaiter(waiter);
+    const QByteArray payload = Payload(0, id, kOwnMac, kSwitchA, App(WPC_OP_INIT_REQUEST, QByteArray()));
+    QCOMPARE(link.SendData(Bytes(payload), payload.size(), WPC_KIND_BASIC, Bytes(kSwitchA)), 0);
+    std::atomic<bool> giveUp{false};
+    Requester requester{link, waiter, [&giveUp] { return giveUp.load(); }};
+    requester.Start();
+    bool interrupted = false;
+    {
+        std::unique_lock<std::mutex> lock(holdLock);
+        interrupted = holdCond.wait_for(lock, std::chrono::milliseconds(kPromptMs), [&] { return held; });
+    }
+    const bool routed = interrupted && backend.Receive(NameReply(kSwitchA, id, "routed"));
+    const int reopened = routed ? link.ReopenDevice() : -1;
+    resume();
+    const bool ended = QTest::qWaitFor([&] { return requester.end.load() >= 0; }, kPromptMs);
+    giveUp = true;
+    link.WakeWaiters(); // a request that read on looks at its stop
+    requester.Join();
+    backend.SetInterruptHook({});
+    link.RemoveWaiter(waiter);
+    link.Terminate();
+    QVERIFY2(interrupted, "the request never interrupted the receive thread's read");
+    QVERIFY(routed);
+    QCOMPARE(reopened, 0);
+    QCOMPARE(backend.captureOpens.load(), 2);
+    QVERIFY2(ended, "the request read the new capture with its reply routed already");
+    QCOMPARE(requester.end.load(), int(CWinPcapNIF::WaitEnd::Received));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(reply.body.functionReply.value.octets),
+                        int(reply.body.functionReply.valueLength)),
+             QByteArray("routed"));
 }
 
 void TestProtocolCaptureEdges::errorSeenByARequestReopensTheDevice()
