@@ -243,6 +243,40 @@ int CModelCmnInfoUpdateThread::ForceExec()
     return 0;
 }
 
+int CModelCmnInfoUpdateThread::QueueFoundReads(const QList<QByteArray> &macs)
+{
+    bool added = false;
+    {
+        QMutexLocker lock(&m_foundLock);
+        for (const QByteArray &mac : macs) {
+            if (m_foundSet.contains(mac))
+                continue;
+            m_foundSet.insert(mac);
+            m_found.append(mac);
+            added = true;
+        }
+    }
+    if (added)
+        Wake();
+    return 0;
+}
+
+bool CModelCmnInfoUpdateThread::HasFoundReads()
+{
+    QMutexLocker lock(&m_foundLock);
+    return !m_found.isEmpty();
+}
+
+bool CModelCmnInfoUpdateThread::TakeFoundRead(QByteArray *mac)
+{
+    QMutexLocker lock(&m_foundLock);
+    if (m_found.isEmpty())
+        return false;
+    *mac = m_found.takeFirst();
+    m_foundSet.remove(*mac);
+    return true;
+}
+
 int CModelCmnInfoUpdateThread::ReadInterval() const
 {
     IQvzRegistryHost *host = m_owner->Host();
@@ -264,12 +298,18 @@ void CModelCmnInfoUpdateThread::RunLoop()
     timer.start();
     m_restart = true;
     qint64 period = IntervalMs(ReadInterval());
+    // Since the last read of a device found again ended; the first of a burst is read
+    // at once.
+    QElapsedTimer sinceFound;
+    StTreeView foundView;
     for (;;) {
+        const qint64 spacing = QvzTiming::Ms(QvzTiming::FoundReadSpacing);
         if (!m_owner->IsIdle()) {
-            if (!m_force.load() && m_owner->SelectedMac().isEmpty()) {
+            if (!m_force.load() && m_owner->SelectedMac().isEmpty() && !HasFoundReads()) {
                 // Nothing to poll until a switch is selected: asleep until the selection
-                // change, a force, a start or the stop wakes it. A selected switch is
-                // polled one interval after it was selected, at the interval then set.
+                // change, a force, a device found again, a start or the stop wakes it. A
+                // selected switch is polled one interval after it was selected, at the
+                // interval then set.
                 if (!SleepUntilWoken())
                     break;
                 m_restart = true;
@@ -302,17 +342,40 @@ void CModelCmnInfoUpdateThread::RunLoop()
                 }
                 period = IntervalMs(ReadInterval());
             }
+            // One device found again per turn, and only once its spacing has passed: the
+            // selected switch's poll and a forced pass go on between them. One no longer
+            // connected when its turn comes is dropped; it is queued again when it is
+            // found again.
+            QByteArray found;
+            if (!m_force.load() && (!sinceFound.isValid() || sinceFound.elapsed() >= spacing)) {
+                while (!m_stop.load() && TakeFoundRead(&found)) {
+                    if (IsConnectedMac(found, &foundView)) {
+                        GetCmnInfo1st(found);
+                        sinceFound.start();
+                        break;
+                    }
+                }
+            }
         }
         if (m_stop.load())
             break;
-        // Until the next pass is due; a start, a force or a new selection wakes it.
-        // Held idle, or with an interval of 0 (polling off), until it is woken: by
-        // the hold's end, a new interval (CModelInfo::NotifyFuncStatusIntervalChange),
-        // a start, a force or a new selection. A force waits for the hold's end.
-        if (m_owner->IsIdle() || (period <= 0 && !m_force.load()))
+        // Until the next pass is due; a start, a force, a device found again or a new
+        // selection wakes it. Held idle, or with an interval of 0 (polling off) and no
+        // device found again to read, until it is woken: by the hold's end, a new
+        // interval (CModelInfo::NotifyFuncStatusIntervalChange), a start, a force, a
+        // device found again or a new selection. A force waits for the hold's end.
+        const bool foundDue = HasFoundReads();
+        const qint64 foundRest =
+            foundDue && sinceFound.isValid() ? qMax<qint64>(0, spacing - sinceFound.elapsed()) : 0;
+        if (m_owner->IsIdle() || (period <= 0 && !m_force.load() && !foundDue))
             SleepUntilWoken();
+        else if (m_force.load())
+            SleepFor(TickMs());
+        else if (period <= 0)
+            SleepFor(static_cast<int>(foundRest));
         else
-            SleepFor(m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
+            SleepFor(foundDue ? static_cast<int>(qMin<qint64>(foundRest, SleepUntilDueMs(period, timer)))
+                              : SleepUntilDueMs(period, timer));
     }
 }
 

@@ -4,7 +4,8 @@
 // Five live as long as the registry: the controller (reaps finished per-device
 // passes; woken by the shared pool when one ends), the all-update thread (learned MACs behind every link at the
 // terminal-information interval), the common-information thread (the selected
-// device at the function-status interval, all connected devices when forced), the
+// device at the function-status interval, all connected devices when forced, and the
+// devices found again one by one, spaced), the
 // detail-information thread (the selected device's details; a Dante device's again
 // at every interval) and the connect-model thread (the devices on one switch; never
 // started in this system). The PoE supply start thread runs one pass per new or
@@ -38,6 +39,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 
@@ -138,6 +140,13 @@ public:
     // Whether a device counts as connected for a forced pass.
     bool IsConnectedMac(const QByteArray &mac, StTreeView *view);
     int GetCmnInfo1st(const QByteArray &mac);
+    // Devices found again (back after a break, new, or answering otherwise than
+    // before) to read again, each once, in the order given. They are read one at a
+    // time, the next no sooner than FoundReadSpacing after the one before ended, so a
+    // burst of returns reaches the link and the model as a stream beside the other
+    // work; the devices not named keep their own schedule. Kept while the thread is
+    // stopped. 0.
+    int QueueFoundReads(const QList<QByteArray> &macs);
 
 protected:
     void run() override;
@@ -145,11 +154,17 @@ protected:
 private:
     void RunLoop();
     int ReadInterval() const;
+    bool HasFoundReads();
+    // The first device found again, taken from the queue; false when there is none.
+    bool TakeFoundRead(QByteArray *mac);
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
+    QMutex m_foundLock;
+    QList<QByteArray> m_found;   // in the order found; under m_foundLock
+    QSet<QByteArray> m_foundSet; // the same, to keep each once
 };
 
 class CModelDetailInfoUpdateThread : public CQvzWorkerThread
