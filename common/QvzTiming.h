@@ -75,7 +75,7 @@ enum Id {
     SaveFlushLimit,         // the program's end: how long it waits for the saves still due before it goes on
     FileFactsRecheck,       // a file fact the views show (a picture, a folder's list) is learned again at most this often
     // The registry's pollers
-    FoundReadSpacing,       // a switch found again is read again this long after the read of the one before ended
+    FoundReadSpacing,       // a read of a switch found again begins this long after the one before began, at the soonest
 
     // Waits that keep real time when the table is scaled (see IsScaled): each bounds
     // another program or the machine, which a test cannot make faster.

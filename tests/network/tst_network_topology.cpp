@@ -5,6 +5,7 @@
 #include "NetworkFixture.h"
 
 #include "network/TopologyIndex.h"
+#include "registry/CModelInfoThreads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,8 +92,8 @@ private slots:
     void switchFoundAgainIsReadAgainOnceInTheTree();
     void switchLostOrChangedIsReadAgainAtOnce_data();
     void switchLostOrChangedIsReadAgainAtOnce();
-    void switchesBackAfterABreakAreReadAgainOneByOne_data();
-    void switchesBackAfterABreakAreReadAgainOneByOne();
+    void switchesBackAfterABreakAreReadAgainAFewAtOnce_data();
+    void switchesBackAfterABreakAreReadAgainAFewAtOnce();
     void indexesAgreeWithTheirListAfterAChange_data();
     void indexesAgreeWithTheirListAfterAChange();
     void accessPointKeepsItsUplinkAfterAnotherSwitchIsLost();
@@ -531,26 +532,32 @@ void TestNetworkTopology::switchLostOrChangedIsReadAgainAtOnce()
     QVERIFY(!drain({&r1, &r2}));
 }
 
-void TestNetworkTopology::switchesBackAfterABreakAreReadAgainOneByOne_data()
+void TestNetworkTopology::switchesBackAfterABreakAreReadAgainAFewAtOnce_data()
 {
     // A network of `switches` (each of eight ports: one up to its parent, seven down to
     // its children), of which every `every`-th misses one search and then answers again.
+    // Each switch takes `answer` times FoundReadSpacing to answer the first request of a
+    // read: quick, the spacing sets the pace; slow, the bound on reads at once does.
     QTest::addColumn<int>("switches");
     QTest::addColumn<int>("every");
-    QTest::newRow("all of two thousand back") << 2000 << 1;
-    QTest::newRow("one in ten of two thousand back") << 2000 << 10;
-    QTest::newRow("one of two thousand back") << 2000 << 2000;
+    QTest::addColumn<int>("answer");
+    QTest::newRow("all of two thousand back, quick answers") << 2000 << 1 << 0;
+    QTest::newRow("all of two thousand back, slow answers") << 2000 << 1 << 8;
+    QTest::newRow("one in ten of two thousand back") << 2000 << 10 << 2;
+    QTest::newRow("one of two thousand back") << 2000 << 2000 << 0;
 }
 
-void TestNetworkTopology::switchesBackAfterABreakAreReadAgainOneByOne()
+void TestNetworkTopology::switchesBackAfterABreakAreReadAgainAFewAtOnce()
 {
-    // Switches back after a break are read again, and only they: the others keep their
-    // own schedule. However many come back at once, one is read at a time, and the
-    // next no sooner than FoundReadSpacing after the one before ended, so a burst
-    // reaches the link and the model as a stream. The same holds for the switches
-    // found at first.
+    // Switches back after a break are read again, each once, and only they: the others
+    // keep their own schedule. However many come back at once, a few are read side by
+    // side (a switch slow to answer does not hold the next back), never more than
+    // kFoundReadsAtOnce, and each read begins no sooner than FoundReadSpacing after the
+    // one before, so a burst reaches the link and the model as a stream. The same
+    // holds for the switches found at first.
     QFETCH(int, switches);
     QFETCH(int, every);
+    QFETCH(int, answer);
     Fixture f;
     f.host.lossCount = 3;
     auto macOf = [](int i) {
@@ -581,51 +588,73 @@ void TestNetworkTopology::switchesBackAfterABreakAreReadAgainOneByOne()
         }
         f.network->CompareMergedReplies(&d);
     };
+    const qint64 spacing = qint64(QvzTiming::Ms(QvzTiming::FoundReadSpacing)) * 1000000;
     // A read of a switch's common facts begins with its system name and ends with its
-    // link aggregation; the times of both, and how many reads run at once.
+    // link aggregation; the times reads began since the burst, and how many ran at once.
     struct StReads {
         QMutex lock;
         QElapsedTimer clock;
-        QVector<qint64> begun, ended;
+        qint64 burst = 0;
+        QVector<qint64> begun;
+        int ended = 0;
         int running = 0;
         int most = 0;
     };
     auto reads = std::make_shared<StReads>();
     reads->clock.start();
-    f.facade.SetOnCall([reads](const QString &call) {
+    const unsigned long answerUs = static_cast<unsigned long>(answer * spacing / 1000);
+    f.facade.SetOnCall([reads, answerUs](const QString &call) {
         const bool begins = call == QLatin1String("GetSystemName");
         if (!begins && call != QLatin1String("GetLingAggregationType"))
             return;
-        QMutexLocker lock(&reads->lock);
-        (begins ? reads->begun : reads->ended).append(reads->clock.nsecsElapsed());
-        reads->running += begins ? 1 : -1;
-        reads->most = qMax(reads->most, reads->running);
+        {
+            QMutexLocker lock(&reads->lock);
+            if (begins)
+                reads->begun.append(reads->clock.nsecsElapsed() - reads->burst);
+            else
+                ++reads->ended;
+            reads->running += begins ? 1 : -1;
+            reads->most = qMax(reads->most, reads->running);
+        }
+        if (begins && answerUs > 0)
+            QThread::usleep(answerUs);
     });
+    auto burst = [&] {
+        QMutexLocker lock(&reads->lock);
+        reads->burst = reads->clock.nsecsElapsed();
+        reads->begun.clear();
+        reads->ended = 0;
+        reads->most = reads->running;
+    };
     auto readEach = [&](const QSet<QByteArray> &wanted) {
         const QList<QByteArray> read = f.facade.macsOf(QStringLiteral("GetLingAggregationType"));
         return QSet<QByteArray>(read.cbegin(), read.cend()).contains(wanted);
     };
-    const qint64 spacing = qint64(QvzTiming::Ms(QvzTiming::FoundReadSpacing)) * 1000000;
-    // Empty when `count` reads ran one at a time, each spaced from the one before.
+    // Empty when `count` reads ran, each once, at most kFoundReadsAtOnce at a time, the
+    // n-th begun no sooner than n spacings after the burst (a start that follows the one
+    // before sooner would bring one such read ahead of its time); and when reads slow to
+    // answer ran side by side.
     auto streamFault = [&](int count) {
         QMutexLocker lock(&reads->lock);
-        if (reads->begun.size() != count || reads->ended.size() != count)
-            return QStringLiteral("%1 reads began and %2 ended, not %3").arg(reads->begun.size()).arg(reads->ended.size()).arg(count);
-        if (reads->most > 1)
-            return QStringLiteral("%1 reads ran at once").arg(reads->most);
-        for (int i = 1; i < count; ++i) {
-            const qint64 gap = reads->begun.at(i) - reads->ended.at(i - 1);
-            if (gap < spacing)
-                return QStringLiteral("read %1 of %2 began %3 us after the one before ended, sooner than %4 us")
+        if (reads->begun.size() != count || reads->ended != count)
+            return QStringLiteral("%1 reads began and %2 ended, not %3").arg(reads->begun.size()).arg(reads->ended).arg(count);
+        if (reads->most > CModelCmnInfoUpdateThread::kFoundReadsAtOnce)
+            return QStringLiteral("%1 reads ran at once, more than %2").arg(reads->most).arg(CModelCmnInfoUpdateThread::kFoundReadsAtOnce);
+        for (int i = 0; i < count; ++i) {
+            if (reads->begun.at(i) < i * spacing)
+                return QStringLiteral("read %1 of %2 began %3 us after the burst, sooner than %4 us")
                     .arg(i + 1)
                     .arg(count)
-                    .arg(gap / 1000)
-                    .arg(spacing / 1000);
+                    .arg(reads->begun.at(i) / 1000)
+                    .arg(i * spacing / 1000);
         }
+        if (answer >= 2 && count >= 100 && reads->most < 2)
+            return QStringLiteral("%1 reads of switches slow to answer ran one at a time").arg(count);
         return QString();
     };
 
-    // Found at first: every switch is read, one by one. The bounds show a hang only.
+    // Found at first: every switch is read. The bounds show a hang only.
+    burst();
     drain(true);
     QTRY_VERIFY_WITH_TIMEOUT(readEach(all), 240000);
     const QString firstFault = streamFault(switches);
@@ -637,16 +666,11 @@ void TestNetworkTopology::switchesBackAfterABreakAreReadAgainOneByOne()
     drain(false);
     f.network->DeleteConnectInfoListLostCntOver();
     f.facade.clearCalls();
-    {
-        QMutexLocker lock(&reads->lock);
-        reads->begun.clear();
-        reads->ended.clear();
-        reads->most = reads->running;
-    }
+    burst();
     drain(true);
     QTRY_VERIFY_WITH_TIMEOUT(readEach(back), 240000);
     // Nothing else follows: wait as long as a few of those reads took, then count.
-    QTest::qWait(50 * int(spacing / 1000000) + 100);
+    QTest::qWait(int((50 + answer) * spacing / 1000000) + 100);
     const QList<QByteArray> read = f.facade.macsOf(QStringLiteral("GetLingAggregationType"));
     const int others = static_cast<int>(std::count_if(read.cbegin(), read.cend(),
                                                       [&back](const QByteArray &mac) { return !back.contains(mac); }));
