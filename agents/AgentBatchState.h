@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
+#include <QString>
 
 #include <atomic>
 
@@ -18,6 +19,9 @@ struct _SlavesOperateResult {
     QByteArray mac;
     int status = 0; // 1 when the program's result is a success, 4 otherwise
     StQvzRetWithSwitchResult result;
+    // Why the agent's file was not written, in the user's words (the export's save
+    // refused); empty otherwise.
+    QString saveRefusal;
 };
 
 class CAgentBatchState
@@ -26,7 +30,8 @@ public:
     void ClearSlavesOperateResult();
     QList<_SlavesOperateResult> GetSlavesOperateResult() const;
     // Appends one record: one MAC may occur several times, in arrival order.
-    void SetSlavesOperateResult(const QByteArray &mac, const StQvzRetWithSwitchResult &result);
+    void SetSlavesOperateResult(const QByteArray &mac, const StQvzRetWithSwitchResult &result,
+                                const QString &saveRefusal = QString());
 
     void SetSlavesOperateRunning(bool running) { m_running.store(running); }
     bool GetSlavesOperateRunning() const { return m_running.load(); }

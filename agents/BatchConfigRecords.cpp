@@ -44,6 +44,11 @@ QString QvzConfigFailureReason(const StQvzRetWithSwitchResult &result)
     return CreateLogMsgReason(result.eQvzRet);
 }
 
+QString QvzConfigFailureReason(const _ConfigOperateDispInfo &row)
+{
+    return row.saveRefusal.isEmpty() ? QvzConfigFailureReason(row.result) : row.saveRefusal;
+}
+
 int QvzConfigProgressBoundary(int value, int processed, int total)
 {
     if (total <= 0)

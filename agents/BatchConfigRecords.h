@@ -39,6 +39,7 @@ struct _ConfigOperateDispInfo {
     QByteArray macAddress;
     QString filePath;
     StQvzRetWithSwitchResult result;
+    QString saveRefusal; // why the export's file was not written, when it was not
 };
 
 // Rows with equal route keys keep their given order, so a run that re-sorts its rows
@@ -57,6 +58,8 @@ QList<_ConfigOperateDispInfo> QvzConfigRunRows(const QList<_SlavesInfo> &agents,
 // The failure reason of a result: the switch's result when it has one, else the
 // program-side error, else the program's result code (empty when that has no text).
 QString QvzConfigFailureReason(const StQvzRetWithSwitchResult &result);
+// A row's reason: its file's refusal when the disk refused it, else its result's.
+QString QvzConfigFailureReason(const _ConfigOperateDispInfo &row);
 
 // ---- The progress bar of a run of `total` agents (0 to 100) ----
 // Agent k (counted from 1) owns the bar up to k * 100 / total; the bar only moves

@@ -257,7 +257,7 @@ QString CConfigRunDialog::CreateResultMsg(int row, bool oneLine) const
     case CONFIG_ROW_INTERRUPTED:
         return Message(6, {});
     case CONFIG_ROW_FAILED:
-        return Message(oneLine ? 7 : 8, {QvzConfigFailureReason(info.result)});
+        return Message(oneLine ? 7 : 8, {QvzConfigFailureReason(info)});
     default:
         return QString();
     }
@@ -301,6 +301,7 @@ void CConfigRunDialog::UpdateDispInfo()
                      : result.result.eQvzRet == QVZ_ERR_NTWK_CANCELLED ? CONFIG_ROW_INTERRUPTED
                                                                        : CONFIG_ROW_FAILED;
         row.result = result.result;
+        row.saveRefusal = result.saveRefusal;
         break;
     }
     // Updated in place and re-sorted stably: rows of equal route keys keep their

@@ -110,16 +110,35 @@ ConfiglSaveDialog::EExportOutcome ConfiglSaveDialog::Export(IQvzNetworkControlle
 
 void ConfiglSaveDialog::on_pushButtonExecute_clicked()
 {
+    if (ExportOut() || m_folderLook.Pending() > 0)
+        return;
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
+    // Whether the last folder is there is learnt on a worker (a folder on a mount that
+    // does not answer would hold the window); the file chooser opens on the answer,
+    // which a dialog closed meanwhile never hears.
+    const QString folder = m_lastFolder;
+    auto isFolder = std::make_shared<bool>(false);
+    m_folderLook.Send(
+        [folder, isFolder] {
+            *isFolder = QFileInfo(folder).isDir();
+            return quint32(0);
+        },
+        [this, folder, isFolder](quint32) {
+            // A folder that does not exist would be taken by the file chooser as the
+            // name of a file in its parent ("Documents" in the home folder): start at
+            // home instead.
+            AskForFile(*isFolder ? folder : QDir::homePath());
+        });
+}
+
+void ConfiglSaveDialog::AskForFile(const QString &start)
+{
     if (ExportOut())
         return;
     const QString filter = QvzFileFilter(FILESELECT_FILTER_CONFIG);
     const QString caption =
         CStringResorceCommon::getMsgString(QVariant::fromValue(CANCEL_MSG_EXPORT_TITLE));
-    if (m_lastFolder.isEmpty())
-        m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
-    // A folder that does not exist would be taken by the file chooser as the name of a
-    // file in its parent ("Documents" in the home folder): start at home instead.
-    const QString start = QFileInfo(m_lastFolder).isDir() ? m_lastFolder : QDir::homePath();
     const QString chosen = QvzUserDialogs().GetSaveFileName(this, caption, start, filter);
     if (chosen.isEmpty()) {
         pushButtonCancel->show();

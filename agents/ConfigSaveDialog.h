@@ -3,9 +3,10 @@
 // agent's CONFIG through the facade and saves it there byte for byte. The file is
 // written whole or not at all; nothing is written unless the read succeeded.
 //
-// GUI thread only. The read and the save go out from a worker, so an agent slow to
-// answer never holds the window (no progress is shown); the dialog stays until the
-// export has ended, since the file is written as soon as the agent answers.
+// GUI thread only. The look at the last folder, the read and the save go out from a
+// worker, so a disk or an agent slow to answer never holds the window (no progress is
+// shown); the dialog stays until the export has ended, since the file is written as
+// soon as the agent answers.
 
 #include "common/QvzRequestSender.h"
 #include "common/QvzWholeFile.h"
@@ -53,12 +54,16 @@ private:
     static EExportOutcome Export(IQvzNetworkController *facade, const QByteArray &mac, const QString &path,
                                  StQvzSaveResult *saved);
     void ExportEnded(EExportOutcome outcome, const StQvzSaveResult &saved);
+    // The file chooser, starting in `start`, then the export to the file chosen.
+    void AskForFile(const QString &start);
 
     IQvzAgentDialogsHost &m_host;
     IQvzNetworkController &m_facade;
     QByteArray m_mac;
     QString m_lastFolder;
     CQvzRequestSender m_requests;
+    // Looks at the last folder off the window's thread; never holds the dialog open.
+    CQvzRequestSender m_folderLook;
 
     QLabel *label_title = nullptr;
     QLabel *label_detail = nullptr;

@@ -5,10 +5,11 @@
 
 #include "common/QvzFolders.h"
 #include "common/QvzTransfer.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCloseEvent>
-#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
 
 #define QVZ_HERE QLatin1String(Q_FUNC_INFO)
 
@@ -118,13 +124,30 @@ void ConfigSaveSelDirDialog::on_pushButtonCancel_clicked()
 
 void ConfigSaveSelDirDialog::on_pushButtonExecute_clicked()
 {
-    if (m_folder.isEmpty())
+    if (m_folder.isEmpty() || m_makeFolder.Pending() > 0)
         return;
     const QString runFolder = CreateConfigSaveDir(m_folder);
-    // One level only, and never into a folder that exists: two exports started in one
-    // second must not mix their files.
-    if (QFileInfo::exists(runFolder) || !QDir().mkdir(runFolder)) {
-        qCWarning(lcAgentDialogs).noquote() << QVZ_HERE << "run folder not made:" << runFolder;
+    // Made on a worker (a folder on a mount that does not answer would hold the
+    // window); the run starts on the answer, which a dialog closed meanwhile never
+    // hears. One level only, and never into a folder that exists: two exports started
+    // in one second must not mix their files.
+    auto made = std::make_shared<StQvzSaveResult>(StQvzSaveResult::Saved(runFolder));
+    m_makeFolder.Send(
+        [runFolder, made] {
+            if (::mkdir(QFile::encodeName(runFolder).constData(), 0777) != 0) {
+                const int error = errno;
+                *made = StQvzSaveResult::FromErrno(runFolder, error, qt_error_string(error));
+            }
+            return quint32(0);
+        },
+        [this, runFolder, made](quint32) { RunInFolder(runFolder, *made); });
+}
+
+void ConfigSaveSelDirDialog::RunInFolder(const QString &runFolder, const StQvzSaveResult &made)
+{
+    if (!made) {
+        qCWarning(lcAgentDialogs).noquote() << QVZ_HERE << "run folder not made:" << runFolder << made.detail;
+        QvzShowSaveResult(this, windowTitle(), made);
         return;
     }
     m_operations.clear();

@@ -1,10 +1,14 @@
 #pragma once
 // Step 1 of the batch CONFIG export: the user picks a destination folder; Execute
-// makes the run's folder "config_<yyyyMMddhhmmss>" inside it, names one file per
-// agent after its MAC and runs the export run dialog (SlavesOperateDialog) with them.
-// Escape does not close it. GUI thread only.
+// makes the run's folder "config_<yyyyMMddhhmmss>" inside it (on a worker; a folder
+// that cannot be made says why in a box), names one file per agent after its MAC and
+// runs the export run dialog (SlavesOperateDialog) with them. Escape does not close
+// it. GUI thread only.
 
 #include "BatchConfigRecords.h"
+
+#include "common/QvzRequestSender.h"
+#include "common/QvzWholeFile.h"
 
 #include <QDialog>
 #include <QList>
@@ -42,6 +46,8 @@ protected:
 
 private:
     void BuildForm();
+    // The run in the folder the worker made, or the box saying why it is not there.
+    void RunInFolder(const QString &runFolder, const StQvzSaveResult &made);
 
     QLabel *label_4 = nullptr;
     QLabel *label_3 = nullptr;
@@ -55,4 +61,6 @@ private:
     QString m_folder;
     QList<QByteArray> m_macs;
     QList<_SlavesOperate> m_operations;
+    // Makes the run's folder off the window's thread.
+    CQvzRequestSender m_makeFolder;
 };

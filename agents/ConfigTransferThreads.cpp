@@ -85,7 +85,7 @@ void CConfigTransferThread::run()
     // A MAC of another length than six names no agent: nothing is sent anywhere.
     const StQvzRetWithSwitchResult result = macAddress.size() == 6 ? Transfer(macAddress, filePath)
                                                                      : ProgramError(GENERAL_ERROR_2);
-    m_host.AgentBatchState().SetSlavesOperateResult(macAddress, result);
+    m_host.AgentBatchState().SetSlavesOperateResult(macAddress, result, m_saveRefusal);
     emit FinUpdate();
     m_stop.store(true);
 }
@@ -113,8 +113,11 @@ StQvzRetWithSwitchResult CSlavesOperateThread::ConfigSave(QByteArray mac, QStrin
         return got;
     }
     // Never more than the CONFIG readers take back (kQvzAgentFileMax).
-    if (!QvzUserFile(path, kQvzAgentFileMax).saveWhole(data)) {
+    const StQvzSaveResult saved = QvzUserFile(path, kQvzAgentFileMax).saveWhole(data);
+    if (!saved) {
         qCWarning(lcAgentDialogs, "[ERR][%s][%d] Unable to open file. ", "ConfigSave", __LINE__);
+        // The row and the log say why, as the single export's box does.
+        m_saveRefusal = saved.userText();
         return ProgramError(GENERAL_ERROR_4, got.eSwitchResult);
     }
     StQvzRetWithSwitchResult done;

@@ -45,6 +45,10 @@ protected:
     void run() override;
     virtual StQvzRetWithSwitchResult Transfer(const QByteArray &mac, const QString &path) = 0;
 
+    // Why the file was not written, in the user's words: set by a transfer whose save
+    // the disk refused (the worker's own thread).
+    QString m_saveRefusal;
+
     IQvzBatchConfigHost &m_host;
     QByteArray macAddress;
     QString filePath;

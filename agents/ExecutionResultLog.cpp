@@ -8,6 +8,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzUserFile.h"
 #include "common/QvzProduct.h"
+#include "common/QvzSaveQueue.h"
 #include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
@@ -214,17 +215,27 @@ bool WriteLog(E_ExecutionType type, QString path, QWidget *parent, ST_ExecutionL
     return WriteReport(type, path, parent, info, false);
 }
 
-void ResultAutoSaveCsv(E_ExecutionType type, QWidget *parent, ST_ExecutionLogInfo info)
+void ResultAutoSaveCsv(E_ExecutionType type, QWidget *, ST_ExecutionLogInfo info)
 {
     const QString dirName = GetLogDirName(type);
     if (dirName.isEmpty())
         return;
     const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QLatin1Char('/') + dirName + QLatin1Char('/');
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("result folder not made: %1").arg(folder);
-        return;
-    }
-    WriteLog(type, folder + GetLogFileName(type).arg(Stamp()), parent, info);
+    const QString path = folder + GetLogFileName(type).arg(Stamp());
+    const QByteArray bytes = ExecutionResultReportBytes(type, info, false);
+    // On the save queue's worker, folder and all: a disk that stalls never holds the
+    // window. No one is asked here, so what became of it goes to the log.
+    CQvzSaveQueue::Shared().Post(path, [folder, path, bytes](QString *error) {
+        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+            *error = QStringLiteral("result folder not made: %1").arg(folder);
+            qCWarning(lcAgentDialogs).noquote() << *error;
+            return false;
+        }
+        const StQvzSaveResult saved = QvzUserFile(path, kMaxExecutionReportFileBytes).saveWhole(bytes, error);
+        if (!saved)
+            qCWarning(lcAgentDialogs).noquote() << QStringLiteral("report not written: %1 (%2)").arg(path, *error);
+        return saved.saved();
+    });
 }
 
 bool SaveExecutionResultCsvAs(E_ExecutionType type, QWidget *dialog, const ST_ExecutionLogInfo &info)
@@ -240,7 +251,23 @@ bool SaveExecutionResultCsvAs(E_ExecutionType type, QWidget *dialog, const ST_Ex
                                                           QCoreApplication::translate(context, QT_TRANSLATE_NOOP("SlavesOperateDialog", "CSV (*.csv);;All Files (*)")));
     if (path.isEmpty())
         return false;
-    return WriteReport(type, path, dialog, info, true);
+    // Written on the save queue's worker; a refusal says why in a box on the dialog,
+    // unless it is gone by then.
+    const QByteArray bytes = ExecutionResultReportBytes(type, info, true);
+    QvzPostUserSave(
+        path,
+        [path, bytes] {
+            QString error;
+            // Whole or not at all, and refused when larger than any report the program makes.
+            const StQvzSaveResult written = QvzUserFile(path, kMaxExecutionReportFileBytes).saveWhole(bytes, &error);
+            if (!written)
+                qCWarning(lcAgentDialogs).noquote() << QStringLiteral("report not written: %1 (%2)").arg(path, error);
+            return written;
+        },
+        dialog, [dialog](const StQvzSaveResult &written) {
+            QvzShowSaveResult(dialog, QStringLiteral("Unable to open file"), written);
+        });
+    return true;
 }
 
 int AppendExecutionTextLog(E_ExecutionType type, const QString &logFile, const QString &message)

@@ -11,7 +11,9 @@
 // the mark. Both are written whole through QvzUserFile, never more than a report can
 // be (kMaxExecutionReportFileBytes).
 //
-// GUI thread: the run dialogs call these from their slots.
+// GUI thread: the run dialogs call these from their slots. WriteLog writes where it is
+// called; the automatic report and the save on request are written on the save queue's
+// worker.
 
 #include <QList>
 #include <QString>
@@ -89,14 +91,16 @@ QByteArray ExecutionResultReportBytes(E_ExecutionType type, const ST_ExecutionLo
 bool WriteLog(E_ExecutionType type, QString path, QWidget *parent, ST_ExecutionLogInfo info);
 
 // The automatic report at the end of a run: "<result folder>/<dir>/<pattern with the
-// time stamp yyyyMMddhhmmss>". A folder that cannot be made skips the report silently.
+// time stamp yyyyMMddhhmmss>", folder and file made on the save queue's worker. A
+// folder or file that cannot be made is said in the log, not in a box.
 void ResultAutoSaveCsv(E_ExecutionType type, QWidget *parent, ST_ExecutionLogInfo info);
 
 // The save on request of a run dialog: asks for a file ("CSVエクスポート", filter
 // "CSV (*.csv);;All Files (*)", both in the dialog's translation context) starting
-// at "<documents>/result_<dir>_<yyyyMMddhhmmss>", and writes the report there with a
-// byte-order mark. Cancelling writes nothing; a file that cannot be written shows
-// "Unable to open file". True when written.
+// at "<documents>/result_<dir>_<yyyyMMddhhmmss>", and hands the report, with a
+// byte-order mark, to the save queue's worker. Cancelling writes nothing; a file that
+// cannot be written shows "Unable to open file" on `dialog` once the worker reports
+// (nothing when `dialog` is gone by then). True when a file was chosen.
 bool SaveExecutionResultCsvAs(E_ExecutionType type, QWidget *dialog, const ST_ExecutionLogInfo &info);
 
 // Appends one record, "yyyy/MM/dd hh:mm:ss <message>\n" (local time now), to the

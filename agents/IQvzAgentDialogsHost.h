@@ -8,6 +8,7 @@
 // GUI thread only: every dialog runs modally on it.
 
 #include "catalog/CAddDeviceInfoManager.h"
+#include "registry/LabelSaveTell.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,9 +29,11 @@ public:
     // 0: the agent takes firmware by bulk transfer; 1: it does not; 2: no revision.
     virtual int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) = 0;
     // The user's label; a change is written to the label-setting file only when it
-    // differs, and not at all for an agent without a label record.
+    // differs, and not at all for an agent without a label record. The change is kept
+    // in memory at once; the file is written on the save queue and `tell` hears how
+    // that went (nothing when no save was made).
     virtual QString ModelLabel(const QByteArray &mac) = 0;
-    virtual void ChangeModelLabel(const QByteArray &mac, const QString &label) = 0;
+    virtual void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) = 0;
     // The user's comment kept with the snapshot (empty when none).
     virtual QString ModelComment(const QByteArray &mac) = 0;
     virtual void ChangeModelComment(const QByteArray &mac, const QString &comment) = 0;

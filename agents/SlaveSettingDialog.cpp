@@ -8,6 +8,7 @@
 #include "IpAddrSetDialog.h"
 
 #include "facade/IQvzNetworkController.h"
+#include "views/QvzLabelSaveBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCheckBox>
@@ -277,7 +278,9 @@ bool SlaveSettingDialog::eventFilter(QObject *watched, QEvent *event)
 
 void SlaveSettingDialog::on_lineEdit_ModelLabel_changed()
 {
-    m_host.ChangeModelLabel(m_mac, lineEdit_ModelLabel->text());
+    // The label stays as typed (in the field and in memory); a file that did not take
+    // it says why, over this dialog while it is open.
+    m_host.ChangeModelLabel(m_mac, lineEdit_ModelLabel->text(), QvzLabelSaveBox(this, windowTitle()));
     setWindowTitle(QStringLiteral("%1-[%2]").arg(m_formTitle, m_host.TreeLabel(m_mac)));
     m_host.EmitDetailDevInfoUpdate();
     m_host.EmitNetworkStateUpdate();

@@ -42,7 +42,7 @@ QString SlavesOperateDialog::LogMessage(int kind, const _ConfigOperateDispInfo &
     case CFG_EXPORT_LOG_DONE:
         return CStringResorceCommon::getMsgString(value, name, row.filePath);
     case CFG_EXPORT_LOG_FAILED:
-        return CStringResorceCommon::getMsgString(value, name, QvzConfigFailureReason(row.result));
+        return CStringResorceCommon::getMsgString(value, name, QvzConfigFailureReason(row));
     default:
         return QString();
     }

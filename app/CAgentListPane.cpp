@@ -9,6 +9,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzFileLimits.h"
 #include "common/QvzTiming.h"
 #include "common/QvzUserFile.h"
@@ -1375,17 +1376,28 @@ void CAgentListPane::on_pushButton_ExportCsv()
         dialogs.GetSaveFileName(parent, title, proposal, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "CSV (*.csv);;All Files (*)")));
     if (path.isEmpty())
         return;
-    // A failed write or commit, more than an agent list can be, or no regular file at the
+    // Written on the save queue's worker: a slow or hung disk never holds the window. A
+    // failed write or commit, more than an agent list can be, or no regular file at the
     // path leaves what stands there as it was and says why instead of the completion box.
-    QString error;
-    if (!QvzShowSaveResult(parent, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")),
-                           QvzUserFile(path, kMaxAgentListCsvFileBytes).saveWhole(bytes, &error))) {
-        qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
-        return;
-    }
-    dialogs.ShowMessageBox(parent, QMessageBox::NoIcon, title,
-                           Tr(QT_TRANSLATE_NOOP("QVZmonitor", "VRMPエージェント一覧のCSVファイルへのエクスポートが完了しました。")),
-                           QMessageBox::Ok);
+    QvzPostUserSave(
+        path,
+        [path, bytes] {
+            QString error;
+            const StQvzSaveResult saved = QvzUserFile(path, kMaxAgentListCsvFileBytes).saveWhole(bytes, &error);
+            if (!saved)
+                qCDebug(lcDebug).noquote() << QVZ_WHERE << "CSV not saved" << path << error;
+            return saved;
+        },
+        this,
+        [this, title](const StQvzSaveResult &saved) {
+            QWidget *boxParent = m_host.DialogParent();
+            if (!QvzShowSaveResult(boxParent, Tr(QT_TRANSLATE_NOOP("QVZmonitor", "Unable to open file")), saved))
+                return;
+            m_host.Dialogs().ShowMessageBox(
+                boxParent, QMessageBox::NoIcon, title,
+                Tr(QT_TRANSLATE_NOOP("QVZmonitor", "VRMPエージェント一覧のCSVファイルへのエクスポートが完了しました。")),
+                QMessageBox::Ok);
+        });
 }
 
 QJsonArray CAgentListPane::SlaveHookRows()

@@ -11,8 +11,9 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
-#include "views/QvzPictureCache.h"
 #include "views/QvzSaveResultBox.h"
+#include "views/QvzPictureCache.h"
+#include "views/QvzLabelSaveBox.h"
 #include "views/CMessageArea.h"
 #include "network/CSnapshot.h"
 #include "views/DeviceListCells.h"
@@ -644,8 +645,7 @@ void CDeviceListPane::ChangeSnapshot(QByteArray mac, QCheckBox *box)
     const int vertical = table->verticalScrollBar()->value();
     const int horizontal = table->horizontalScrollBar()->value();
     table->blockSignals(true);
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    const bool use = m_host.Registry()->ChangeModelSnaplShotEnable(mac, &saved);
+    const bool use = m_host.Registry()->ChangeModelSnaplShotEnable(mac, TellLabelSave());
     if (box)
         box->setChecked(use);
     m_host.CommandsRedisplaySnapshotChange();
@@ -654,7 +654,6 @@ void CDeviceListPane::ChangeSnapshot(QByteArray mac, QCheckBox *box)
     if (horizontal != 0)
         table->horizontalScrollBar()->setValue(horizontal);
     table->blockSignals(false);
-    TellLabelSave(saved);
 }
 
 QString CDeviceListPane::BrowseAddress(const QByteArray &mac)
@@ -718,14 +717,14 @@ void CDeviceListPane::on_clickedOpenBrowseGUI()
 
 // ---- In-place editing ----
 
-void CDeviceListPane::TellLabelSave(const StQvzSaveResult &saved)
+StLabelSaveTell CDeviceListPane::TellLabelSave(const std::shared_ptr<bool> &once)
 {
     // The edit stays in memory (shown, and written by the next save that succeeds); the
-    // file that did not take it says why.
-    QvzShowSaveResult(m_host.DialogParent(), QCoreApplication::translate("QMainWindow", "警告"), saved);
+    // file that did not take it says why, once the save queue has run it.
+    return QvzLabelSaveBox(m_host.DialogParent(), QCoreApplication::translate("QMainWindow", "警告"), once);
 }
 
-void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac, StQvzSaveResult *saved)
+void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac, const StLabelSaveTell &tell)
 {
     // The registry keeps an icon, label or maker only in an existing entry: a device
     // without one gets it first, as a model-name change would make it, so the edit
@@ -733,7 +732,7 @@ void CDeviceListPane::EnsureLabelEntry(const QByteArray &mac, StQvzSaveResult *s
     CModelLabelInfo label;
     m_host.Registry()->GetModelLabelInfo(mac, label);
     if (label.GetMacAddr().isEmpty())
-        m_host.Registry()->ChangeModelName(mac, QString(), saved);
+        m_host.Registry()->ChangeModelName(mac, QString(), tell);
 }
 
 QPair<QString, QString> CDeviceListPane::EditTitleArgs(const QByteArray &mac, bool agentList)
@@ -825,10 +824,9 @@ void CDeviceListPane::on_tableWidget_cellDoubleClicked(int row, int column)
         switch (column) {
         case kListColumnKind:
             if (m_host.Registry()) {
-                StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-                EnsureLabelEntry(mac, &saved);
-                m_host.Registry()->ChangeModelIcon(mac, value.value<CIconItem>().getIconName(), &saved);
-                TellLabelSave(saved);
+                const auto once = std::make_shared<bool>(false);
+                EnsureLabelEntry(mac, TellLabelSave(once));
+                m_host.Registry()->ChangeModelIcon(mac, value.value<CIconItem>().getIconName(), TellLabelSave(once));
             }
             break;
         case kListColumnLabel:
@@ -891,14 +889,13 @@ void CDeviceListPane::UpdateLabel(QByteArray mac, QString label)
 {
     if (mac.isEmpty())
         return;
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    // The box waits for the user: it is shown once the display lock is free.
+    const auto once = std::make_shared<bool>(false);
     [&] {
         QMutexLocker lock(&m_host.DisplayMutex());
         if (!m_host.Registry())
             return;
-        EnsureLabelEntry(mac, &saved);
-        const bool changed = m_host.Registry()->ChangeModelLabel(mac, QvzLimitEditText(label), &saved);
+        EnsureLabelEntry(mac, TellLabelSave(once));
+        const bool changed = m_host.Registry()->ChangeModelLabel(mac, QvzLimitEditText(label), TellLabelSave(once));
         if (CMessageArea *messages = m_host.Messages()) {
             if (ui.pushButtonNotify->isChecked())
                 messages->DispNotifyMessage();
@@ -921,7 +918,6 @@ void CDeviceListPane::UpdateLabel(QByteArray mac, QString label)
                 ui.comboBoxReferenceNode->setItemText(i, text);
         }
     }();
-    TellLabelSave(saved);
 }
 
 void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
@@ -929,36 +925,36 @@ void CDeviceListPane::UpdateComment(QByteArray mac, QString comment)
     if (mac.isEmpty())
         return;
     QMutexLocker lock(&m_host.DisplayMutex());
+    // The save's outcome comes back queued, the display lock free by then.
     if (m_host.Snapshot())
-        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment));
+        m_host.Snapshot()->ChangeModelComment(mac, QvzLimitEditText(comment), this,
+                                              [this](const StQvzSaveResult &saved) {
+                                                  // The comment stays in memory; the file that did
+                                                  // not take it says why.
+                                                  QvzShowSaveResult(m_host.DialogParent(),
+                                                                    QCoreApplication::translate("QMainWindow", "警告"), saved);
+                                              });
 }
 
 void CDeviceListPane::UpdateMaker(QByteArray mac, QString maker)
 {
     if (mac.isEmpty())
         return;
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    {
-        QMutexLocker lock(&m_host.DisplayMutex());
-        if (!m_host.Registry())
-            return;
-        EnsureLabelEntry(mac, &saved);
-        m_host.Registry()->ChangeModelMaker(mac, QvzLimitEditText(maker), &saved);
-    }
-    TellLabelSave(saved);
+    QMutexLocker lock(&m_host.DisplayMutex());
+    if (!m_host.Registry())
+        return;
+    const auto once = std::make_shared<bool>(false);
+    EnsureLabelEntry(mac, TellLabelSave(once));
+    m_host.Registry()->ChangeModelMaker(mac, QvzLimitEditText(maker), TellLabelSave(once));
 }
 
 void CDeviceListPane::UpdateModelName(QByteArray mac, QString modelName)
 {
     if (mac.isEmpty())
         return;
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    {
-        QMutexLocker lock(&m_host.DisplayMutex());
-        if (m_host.Registry())
-            m_host.Registry()->ChangeModelName(mac, QvzLimitEditText(modelName), &saved);
-    }
-    TellLabelSave(saved);
+    QMutexLocker lock(&m_host.DisplayMutex());
+    if (m_host.Registry())
+        m_host.Registry()->ChangeModelName(mac, QvzLimitEditText(modelName), TellLabelSave());
 }
 
 void CDeviceListPane::UpdatePowerConsumption(QByteArray mac, QString power)
@@ -968,9 +964,7 @@ void CDeviceListPane::UpdatePowerConsumption(QByteArray mac, QString power)
         return;
     double watts = 0.0;
     const bool entered = QvzParsePowerText(power, &watts);
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
-    m_host.Registry()->ChangeModelPowerConsumption(mac, entered, entered ? watts : 0.0, &saved);
-    TellLabelSave(saved);
+    m_host.Registry()->ChangeModelPowerConsumption(mac, entered, entered ? watts : 0.0, TellLabelSave());
 }
 
 bool CDeviceListPane::eventFilter_tablewidget(QObject *watched, QEvent *event)

@@ -167,9 +167,10 @@ private:
     bool SameListRows(const QVector<QVector<QTableWidgetItem *>> &built, const QVector<StListRowCells> &cells) const;
     void MakeListRowCells(int row);
     void ToggleRowCheckBox(int column, const QByteArray &mac, QCheckBox *box);
-    void EnsureLabelEntry(const QByteArray &mac, StQvzSaveResult *saved);
-    // A label save a user's edit made that did not reach the file: a box says why.
-    void TellLabelSave(const StQvzSaveResult &saved);
+    void EnsureLabelEntry(const QByteArray &mac, const StLabelSaveTell &tell);
+    // Who hears a label save a user's edit made: a refusal says why in a box; the saves
+    // of one edit share `once`.
+    StLabelSaveTell TellLabelSave(const std::shared_ptr<bool> &once = std::make_shared<bool>(false));
     QPair<QString, QString> EditTitleArgs(const QByteArray &mac, bool agentList);
     bool RunEditPopup(const CTableWidgetItemChangeDialogItem &item, eLabelCommentChangeDialog key,
                       const QPair<QString, QString> &args, QTableWidget *table, const std::function<void()> &redraw,

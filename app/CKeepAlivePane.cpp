@@ -5,9 +5,11 @@
 #include "registry/CKeepAliveStateManager.h"
 #include "registry/CModelInfo.h"
 #include "views/KeepAliveCells.h"
+#include "views/QvzLabelSaveBox.h"
 #include "views/ViewShared.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +29,13 @@ CKeepAlivePane::CKeepAlivePane(Ui::QVZmonitorClass &form, IKeepAlivePaneHost &ho
 CKeepAlivePane::~CKeepAlivePane() = default;
 
 // ---- Keep-alive ----
+
+StLabelSaveTell CKeepAlivePane::TellLabelSave(const std::shared_ptr<bool> &once)
+{
+    // The toggle stays as the user set it (kept in memory, written by the next save
+    // that succeeds); a file that did not take it says why.
+    return QvzLabelSaveBox(ui.tableWidget->window(), QCoreApplication::translate("QMainWindow", "警告"), once);
+}
 
 int CKeepAlivePane::ChangeConfirmExist(const QByteArray &mac, CModelPoeInfo *poe)
 {
@@ -150,9 +159,10 @@ int CKeepAlivePane::ChangeConfirmExistManual(const QByteArray &mac, QCheckBox *)
     CModelInfo *registry = m_host.Registry();
     CModelPoeInfo poe = QvzLastPoeRecord(registry, mac, port);
     if (registry) {
-        registry->ChangeConfirmExist(mac, !poe.GetConfirmationSurvivalEnable());
+        const auto once = std::make_shared<bool>(false);
+        registry->ChangeConfirmExist(mac, !poe.GetConfirmationSurvivalEnable(), TellLabelSave(once));
         if (poe.GetConfirmationSurvivalEnable())
-            registry->ChangePoEPause(mac, false);
+            registry->ChangePoEPause(mac, false, TellLabelSave(once));
     }
     ChangeConfirmExist(mac, &poe);
     ui.tableWidget->setCurrentCell(row, kColumnKeepAlive);
@@ -310,7 +320,7 @@ int CKeepAlivePane::ChangePoeSupplyPauseManual(const QByteArray &mac, QCheckBox 
     if (registry
         && (poe.GetAutoPausePoeEnable() == AUTO_PAUSE_POE_UNCHECKED_ENABLED
             || poe.GetAutoPausePoeEnable() == AUTO_PAUSE_POE_CHECKED_ENABLED))
-        registry->ChangePoEPause(mac, box && box->isChecked());
+        registry->ChangePoEPause(mac, box && box->isChecked(), TellLabelSave());
     RedrawKeepAliveList(m_host.SelectedTreeMac());
     return 0;
 }

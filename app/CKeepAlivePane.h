@@ -9,6 +9,7 @@
 
 #include "views/CPingExecuteThread.h"
 #include "views/PoePause.h"
+#include "registry/LabelSaveTell.h"
 
 #include "app/forms/QVZmonitorForm.h"
 
@@ -18,6 +19,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class CKeepAliveStateManager;
 class CModelInfo;
@@ -64,6 +66,9 @@ public:
     int ChangeConfirmExist(const QByteArray &mac, CModelPoeInfo *poe);
     int ChangeConfirmExistAuto(const QByteArray &mac, unsigned port);
     int ChangeConfirmExistManual(const QByteArray &mac, QCheckBox *box);
+    // Who hears the label save a toggle of the user's made: a refusal says why in a
+    // box; the saves of one toggle share `once`.
+    StLabelSaveTell TellLabelSave(const std::shared_ptr<bool> &once = std::make_shared<bool>(false));
     QWidget *AddConfirmExistCell(const QByteArray &mac, bool rowColoured, const QColor &rowColour,
                                  CModelPoeInfo *poe);
     int makeConfirmExistStatePixmap(EPingResultState state, QLabel *label, const QColor &colour);

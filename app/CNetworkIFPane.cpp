@@ -1,14 +1,12 @@
 #include "CNetworkIFPane.h"
 
 #include "QVZmonitor.h"
-#include "WindowSettingFiles.h"
 
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "network/CSnapshot.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QMessageBox>
 #include <QMutex>
 
@@ -367,10 +365,7 @@ void CNetworkIFPane::CurrentIndexChanged(int index)
         }
     }
     m_host.ResetReferenceNode();
-    // The snapshot belongs to the old network; it is kept aside before it goes.
-    const QString snapshot = m_host.DataFileOf(QStringLiteral("snapshot.nms"));
-    if (QFile::exists(snapshot) && ReplaceFileWithCopy(snapshot, snapshot + QStringLiteral(".bak")) != 0)
-        qCWarning(lcApp).noquote() << QVZ_WHERE << "cannot keep a copy of" << snapshot;
+    // The snapshot file belongs to the old network; it is kept aside before it goes.
     m_host.RemoveSnapshot();
     qCDebug(lcDebug).noquote() << QVZ_WHERE << "m_mutex.lock()";
     m_host.DisplayMutex().lock();

@@ -54,7 +54,6 @@ public:
     virtual void StartComponents() = 0;
     // The interface the user chose: the one saved, whatever is in use meanwhile.
     virtual void SaveInterfaceSetting(const QByteArray &chosen) = 0;
-    virtual QString DataFileOf(const QString &name) = 0;
     virtual void WarnUser(const QString &title, const QString &text) = 0;
     // DispMessageBoxInformation: the button pressed.
     virtual int AskUser(const QString &text) = 0;
@@ -64,6 +63,8 @@ public:
     virtual void ShowNoTreeSelection() = 0;
     // The display mutex of the redraw slots.
     virtual QMutex &DisplayMutex() = 0;
+    // The snapshot file of the network left: kept as "snapshot.nms.bak" and removed, on
+    // a worker (the window's thread makes no file call); a removal refused says so in a box.
     virtual void RemoveSnapshot() = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzLog.h"
 #include "common/QvzProduct.h"
+#include "common/QvzSaveQueue.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
 #include "registry/CModelInfo.h"
@@ -22,13 +23,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPointer>
 #include <QTableWidget>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -53,8 +56,22 @@ const char kMapButtonWhite[] =
 } // namespace
 
 CWindowCommands::CWindowCommands(Ui::QVZmonitorClass &form, IWindowCommandsHost &host, QObject *parent)
-    : QObject(parent), ui(form), m_host(host)
+    : QObject(parent), ui(form), m_host(host), m_documentsFolder(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS))
 {
+}
+
+void CWindowCommands::OnFileWorker(const QString &path, std::function<void()> work, std::function<void()> then)
+{
+    // A key of its own: a later command on the same file never takes this one's place
+    // in the queue, each is done and answered.
+    const QString key = QStringLiteral("%1 #%2").arg(path).arg(++m_fileWorks);
+    CQvzSaveQueue::Shared().Post(
+        key,
+        [work](QString *) {
+            work();
+            return true;
+        },
+        this, [then](bool, const QString &) { then(); });
 }
 
 // ---- Confirmations ----
@@ -79,17 +96,20 @@ bool CWindowCommands::ConfirmSnapshotFunctionRunning()
     return true;
 }
 
-int CWindowCommands::RemoveSnapshotFile()
+void CWindowCommands::RemoveSnapshotFile(const QString &keepCopyAs, std::function<void(int)> done)
 {
     const QString path = m_host.DataFile(QStringLiteral("snapshot.nms"));
-    if (!QFile::exists(path))
-        return QVZ_ERR_NOTEXIST;
-    if (!QFile::remove(path)) {
-        m_host.ShowWarning(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-                           TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを削除できませんでした。")));
-        return -1;
-    }
-    return 0;
+    auto result = std::make_shared<int>(-1);
+    OnFileWorker(
+        path, [path, keepCopyAs, result] { *result = RemoveSnapshotFileAt(path, keepCopyAs); },
+        [this, result, done] {
+            if (*result == -1)
+                m_host.ShowWarning(
+                    TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                    TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを削除できませんでした。")));
+            if (done)
+                done(*result);
+        });
 }
 
 // ---- Snapshot and label-setting files ----
@@ -97,7 +117,7 @@ int CWindowCommands::RemoveSnapshotFile()
 QString CWindowCommands::StartFolder()
 {
     if (m_lastFolder.isEmpty())
-        m_lastFolder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS);
+        m_lastFolder = m_documentsFolder;
     return m_lastFolder;
 }
 
@@ -105,15 +125,30 @@ void CWindowCommands::NewClicked()
 {
     if (!ConfirmSnapshotFunctionRunning())
         return;
-    if (!QFile::exists(m_host.DataFile(QStringLiteral("snapshot.nms")))) {
-        qCDebug(lcDebug).noquote() << QVZ_WHERE << "無ければ何もしない";
-        return;
-    }
-    if (DispMessageBoxInformation(TrMain(QT_TRANSLATE_NOOP("QMainWindow", "現在のスナップショットを初期化しますか？")))
-        != QMessageBox::Yes)
-        return;
-    if (RemoveSnapshotFile() == 0 && m_host.Snapshot())
-        m_host.Snapshot()->NotifySnapshotFileDelete();
+    const QString path = m_host.DataFile(QStringLiteral("snapshot.nms"));
+    auto there = std::make_shared<bool>(false);
+    OnFileWorker(path, [path, there] { *there = QFileInfo::exists(path); }, [this, there] {
+        if (!*there) {
+            qCDebug(lcDebug).noquote() << QVZ_WHERE << "無ければ何もしない";
+            return;
+        }
+        if (DispMessageBoxInformation(
+                TrMain(QT_TRANSLATE_NOOP("QMainWindow", "現在のスナップショットを初期化しますか？")))
+            != QMessageBox::Yes)
+            return;
+        // The store's comment writes wait for the removal, and go to the new snapshot.
+        const QPointer<CSnapshot> snapshot = m_host.Snapshot();
+        if (snapshot)
+            snapshot->NotifySnapshotFileReplaceAsked();
+        RemoveSnapshotFile(QString(), [snapshot](int result) {
+            if (!snapshot)
+                return;
+            if (result == 0)
+                snapshot->NotifySnapshotFileDelete();
+            else
+                snapshot->NotifySnapshotFileReplaceRefused();
+        });
+    });
 }
 
 void CWindowCommands::ShowCopyRefused(const StQvzSaveResult &written, const QString &text)
@@ -137,39 +172,63 @@ void CWindowCommands::OpenClicked()
     if (file.isEmpty())
         return;
     // A file the snapshot reader refuses is refused here, before it takes our file's place.
-    StQvzSaveResult written;
-    if (ReplaceSnapshotFileWithCopy(file, m_host.DataFile(QStringLiteral("snapshot.nms")), &written) != 0) {
-        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
-        return;
-    }
-    if (m_host.Snapshot())
-        m_host.Snapshot()->NotifySnapshotFileOpenRequest();
-    m_lastFolder = QFileInfo(file).absolutePath();
+    const QString stored = m_host.DataFile(QStringLiteral("snapshot.nms"));
+    // A comment written while the copy waits is applied to the snapshot opened: the
+    // store holds its writes until it has read what the copy brought.
+    const QPointer<CSnapshot> snapshot = m_host.Snapshot();
+    if (snapshot)
+        snapshot->NotifySnapshotFileReplaceAsked();
+    auto copied = std::make_shared<StCopied>();
+    OnFileWorker(
+        stored, [file, stored, copied] { copied->result = ReplaceSnapshotFileWithCopy(file, stored, &copied->written); },
+        [this, file, copied, snapshot] {
+            if (copied->result != 0) {
+                if (snapshot)
+                    snapshot->NotifySnapshotFileReplaceRefused();
+                ShowCopyRefused(copied->written,
+                                TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルが開けませんでした。")));
+                return;
+            }
+            if (snapshot)
+                snapshot->NotifySnapshotFileOpenRequest();
+            m_lastFolder = QFileInfo(file).absolutePath();
+        });
 }
 
 void CWindowCommands::SaveAsClicked()
 {
     // No network model flags a missing QVZ7 series yet: the check passes.
     const QString stored = m_host.DataFile(QStringLiteral("snapshot.nms"));
-    if (!QFile::exists(stored)) {
-        m_host.ShowWarning(
-            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
-            TrMain(QT_TRANSLATE_NOOP(
-                "QMainWindow",
-                "スナップショットがありません。スナップショットボタンをクリックしてスナップショットを作成してください。")));
-        return;
-    }
-    const QString file = m_host.Dialogs().GetSaveFileName(
-        m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "名前を付けて保存")), StartFolder(),
-        TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
-    if (file.isEmpty())
-        return;
-    // Never more than File > Open takes back.
-    StQvzSaveResult written;
-    if (ReplaceFileWithCopy(stored, file, kMaxSnapshotFileBytes, &written) == 0)
-        m_lastFolder = QFileInfo(file).absolutePath();
-    else
-        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイルを保存できませんでした。")));
+    auto there = std::make_shared<bool>(false);
+    OnFileWorker(stored, [stored, there] { *there = QFileInfo::exists(stored); }, [this, stored, there] {
+        if (!*there) {
+            m_host.ShowWarning(
+                TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")),
+                TrMain(QT_TRANSLATE_NOOP(
+                    "QMainWindow",
+                    "スナップショットがありません。スナップショットボタンをクリックしてスナップショットを作成してください。")));
+            return;
+        }
+        const QString file = m_host.Dialogs().GetSaveFileName(
+            m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "名前を付けて保存")), StartFolder(),
+            TrMain(QT_TRANSLATE_NOOP("QMainWindow", "スナップショットファイル(*.nms)")));
+        if (file.isEmpty())
+            return;
+        // Never more than File > Open takes back.
+        auto copied = std::make_shared<StCopied>();
+        OnFileWorker(
+            file,
+            [stored, file, copied] {
+                copied->result = ReplaceFileWithCopy(stored, file, kMaxSnapshotFileBytes, &copied->written);
+            },
+            [this, file, copied] {
+                if (copied->result == 0)
+                    m_lastFolder = QFileInfo(file).absolutePath();
+                else
+                    ShowCopyRefused(copied->written, TrMain(QT_TRANSLATE_NOOP(
+                                                         "QMainWindow", "スナップショットファイルを保存できませんでした。")));
+            });
+    });
 }
 
 void CWindowCommands::ImportClicked()
@@ -180,17 +239,23 @@ void CWindowCommands::ImportClicked()
     if (file.isEmpty())
         return;
     // A file the label reader refuses is refused here: the user's labels stay.
-    StQvzSaveResult written;
-    if (ReplaceLabelFileWithCopy(file, m_host.DataFile(QStringLiteral("label_setting.nml")), &written) != 0) {
-        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
-        return;
-    }
-    if (CModelInfo *registry = m_host.Registry())
-        registry->ImportLabelSettingFile();
-    const QByteArray selected = m_host.SelectedTreeMac();
-    if (m_host.IsDeviceMac(selected))
-        m_host.ShowConnectDevices(selected);
-    m_lastFolder = QFileInfo(file).absolutePath();
+    const QString stored = m_host.DataFile(QStringLiteral("label_setting.nml"));
+    auto copied = std::make_shared<StCopied>();
+    OnFileWorker(
+        stored, [file, stored, copied] { copied->result = ReplaceLabelFileWithCopy(file, stored, &copied->written); },
+        [this, file, copied] {
+            if (copied->result != 0) {
+                ShowCopyRefused(copied->written,
+                                TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
+                return;
+            }
+            if (CModelInfo *registry = m_host.Registry())
+                registry->ImportLabelSettingFile();
+            const QByteArray selected = m_host.SelectedTreeMac();
+            if (m_host.IsDeviceMac(selected))
+                m_host.ShowConnectDevices(selected);
+            m_lastFolder = QFileInfo(file).absolutePath();
+        });
 }
 
 void CWindowCommands::ExportClicked()
@@ -200,12 +265,20 @@ void CWindowCommands::ExportClicked()
         StartFolder(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイル(*.nml)")));
     if (file.isEmpty())
         return;
-    StQvzSaveResult written;
-    if (ReplaceFileWithCopy(m_host.DataFile(QStringLiteral("label_setting.nml")), file, kMaxLabelFileBytes, &written)
-        == 0)
-        m_lastFolder = QFileInfo(file).absolutePath();
-    else
-        ShowCopyRefused(written, TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの保存に失敗しました。")));
+    const QString stored = m_host.DataFile(QStringLiteral("label_setting.nml"));
+    auto copied = std::make_shared<StCopied>();
+    OnFileWorker(
+        file,
+        [stored, file, copied] {
+            copied->result = ReplaceFileWithCopy(stored, file, kMaxLabelFileBytes, &copied->written);
+        },
+        [this, file, copied] {
+            if (copied->result == 0)
+                m_lastFolder = QFileInfo(file).absolutePath();
+            else
+                ShowCopyRefused(copied->written,
+                                TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルの保存に失敗しました。")));
+        });
 }
 
 void CWindowCommands::RedisplaySnapshotChange()
@@ -228,6 +301,18 @@ void CWindowCommands::RedisplaySnapshotChange()
 void CWindowCommands::completeSnapshotFileSave()
 {
     qCDebug(lcDebug).noquote() << QVZ_WHERE;
+    CSnapshot *snapshot = m_host.Snapshot();
+    if (!snapshot)
+        return;
+    const StQvzSaveResult written = snapshot->LastSnapshotSave();
+    if (written.saved())
+        return;
+    // The store kept what it had (the snapshot in use, the comments); the box says why the
+    // file did not take the new snapshot. Shown once the save's own work is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this, written] { QvzShowSaveResult(m_host.DialogParent(), TrMain(QT_TRANSLATE_NOOP("QMainWindow", "警告")), written); },
+        Qt::QueuedConnection);
 }
 
 // ---- Views and toolbar ----

@@ -4,10 +4,12 @@
 // setting dialogs, the toolbar's ping and snapshot buttons and the toggle between the
 // network map and the agent list.
 //
-// Everything here runs on the GUI thread.
+// Everything here runs on the GUI thread; the file work of the commands runs on the save
+// queue's worker (common/QvzSaveQueue.h), and they go on when it reports back.
 
 #include "app/forms/QVZmonitorForm.h"
 
+#include "common/QvzWholeFile.h"
 #include "registry/NetworkRecords.h"
 
 #include <QByteArray>
@@ -15,7 +17,8 @@
 #include <QObject>
 #include <QString>
 
-struct StQvzSaveResult;
+#include <functional>
+
 class CMessageArea;
 class CModelInfo;
 class CNetworkManager;
@@ -77,7 +80,10 @@ public:
     // ---- Confirmations ----
     int DispMessageBoxInformation(const QString &text);
     bool ConfirmSnapshotFunctionRunning();
-    int RemoveSnapshotFile();
+    // Removes the stored snapshot file on the save queue's worker, first kept as a copy
+    // at `keepCopyAs` when given; `done` gets 0 removed, QVZ_ERR_NOTEXIST none there or -1
+    // not removed (a warning box says so) back on the window's thread.
+    void RemoveSnapshotFile(const QString &keepCopyAs = QString(), std::function<void(int)> done = {});
     void RedisplaySnapshotChange();
     void completeSnapshotFileSave();
     static int GetToolInformation(StQvzFileVersionInfo &info);
@@ -110,8 +116,22 @@ private:
     // A copy from or to a file the user chose that failed: the reason the writer gave once
     // the source was read, else `text`.
     void ShowCopyRefused(const StQvzSaveResult &written, const QString &text);
+    // Runs `work` on the save queue's worker, after every save the window handed over
+    // before it, and `then` back on the window's thread once it has run; nothing when
+    // the commands are gone by then. `path`: the file the work is about.
+    void OnFileWorker(const QString &path, std::function<void()> work, std::function<void()> then);
+
+    // A file copied on the worker: ReplaceFileWithCopy's result and the write's outcome.
+    struct StCopied {
+        int result = -1;
+        StQvzSaveResult written;
+    };
 
     Ui::QVZmonitorClass &ui;
     IWindowCommandsHost &m_host;
     QString m_lastFolder;
+    // The documents folder, learnt before the window is shown: the system keeps it in a
+    // file the window's thread does not read.
+    QString m_documentsFolder;
+    quint64 m_fileWorks = 0;
 };

@@ -13,6 +13,7 @@
 #include "registry/CModelInfo.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -170,7 +172,7 @@ CWindowSettings::StSavedValues CWindowSettings::TakeValues(unsigned which) const
     return values;
 }
 
-void CWindowSettings::PostSave(unsigned which, CQvzSaveQueue::Done done)
+void CWindowSettings::PostSave(unsigned which, SaveTold done)
 {
     // A save of one group takes the place of one of another still waiting: it writes
     // every group changed so far, each with its value of now.
@@ -179,18 +181,19 @@ void CWindowSettings::PostSave(unsigned which, CQvzSaveQueue::Done done)
         m_store = std::make_shared<StStoreState>();
     const std::shared_ptr<StStoreState> state = m_store;
     const StSavedValues values = TakeValues(m_changed);
-    CQvzSaveQueue::Shared().Post(
-        values.path, [state, values](QString *error) { return WriteStore(*state, values, error); }, this,
-        std::move(done));
+    QvzPostUserSave(values.path, [state, values] { return WriteStore(*state, values); }, this, std::move(done));
 }
 
-bool CWindowSettings::WriteStore(StStoreState &state, const StSavedValues &values, QString *error)
+StQvzSaveResult CWindowSettings::WriteStore(StStoreState &state, const StSavedValues &values)
 {
     const std::unique_ptr<QvzIniStore> store = OpenStore(state);
     if (!store || !store->writable()) {
-        if (error)
-            *error = QStringLiteral("the window's settings file is not written this run");
-        return false;
+        StQvzSaveResult refused;
+        refused.fault = EQvzSaveFault::kOther;
+        refused.path = values.path;
+        refused.detail =
+            QCoreApplication::translate("CWindowSettings", "ウィンドウの設定ファイルは、今回の起動中は書き込みません。");
+        return refused;
     }
     if (values.which & kSettingsLayout) {
         store->setValue(QStringLiteral("geometry"), values.geometry);
@@ -208,18 +211,20 @@ bool CWindowSettings::WriteStore(StStoreState &state, const StSavedValues &value
         WriteMonitoringSettings(*store, values.monitoring);
     if (values.which & kSettingsListDisplay)
         WriteListDisplaySettings(*store, values.listDisp);
-    if (!store->sync(error)) {
+    StQvzSaveResult saved;
+    if (!store->sync(nullptr, &saved))
         qCWarning(lcApp).noquote() << "the settings could not be written to" << store->fileName();
-        return false;
-    }
-    return true;
+    return saved;
 }
 
 void CWindowSettings::SaveChangedSettings(unsigned which, CQvzSaveQueue::Done done)
 {
     if (!m_writable)
         return;
-    PostSave(which, std::move(done));
+    SaveTold told;
+    if (done)
+        told = [done](const StQvzSaveResult &saved) { done(saved.saved(), saved.detail); };
+    PostSave(which, std::move(told));
 }
 
 void CWindowSettings::ScheduleLayoutSave()
@@ -289,10 +294,15 @@ void CWindowSettings::EditMonitoringSettings(QWidget *dialogParent)
     dialog.setWindowFlags(dialog.windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (m_host.Dialogs().Exec(&dialog) != QDialog::Accepted)
         return;
-    ApplyMonitoringSettings(dialog.Values());
+    // The values are in use whatever the disk does: a refused save says why, and the
+    // next change (or the window's end) writes them again.
+    const QString title = dialog.windowTitle();
+    const QPointer<QWidget> parent(dialogParent);
+    ApplyMonitoringSettings(dialog.Values(),
+                            [title, parent](const StQvzSaveResult &saved) { QvzShowSaveResult(parent, title, saved); });
 }
 
-void CWindowSettings::ApplyMonitoringSettings(const StMonitoringSettings &v)
+void CWindowSettings::ApplyMonitoringSettings(const StMonitoringSettings &v, SaveTold saved)
 {
     // Every value is taken first, under the lock the model's threads read them with,
     // and then each component whose value changed is told: a thread woken by a notice
@@ -330,7 +340,8 @@ void CWindowSettings::ApplyMonitoringSettings(const StMonitoringSettings &v)
         m_host.RestartPoePauseTimers();
     if (now.CompTargetDevice != was.CompTargetDevice)
         m_host.RedisplaySnapshotChange();
-    SaveChangedSettings(kSettingsMonitoring);
+    if (m_writable)
+        PostSave(kSettingsMonitoring, std::move(saved));
 }
 
 int CWindowSettings::ReadSettingIniFile()
@@ -374,27 +385,33 @@ void CWindowSettings::GetLabelSettingVlanList(QList<vlanData_t> *out)
         *out = m_vlanList;
 }
 
-int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
+void CWindowSettings::TakeRegisteredVlanList(const QList<vlanData_t> &list)
 {
-    return SaveRegisteredVlanList(list) ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+    QMutexLocker lock(&m_vlanMutex);
+    if (&list != &m_vlanList)
+        m_vlanList = list;
+    // Every window and editor that opens takes the whole list: it holds no more than
+    // they can show.
+    if (m_vlanList.size() > kMaxRegisteredVlans) {
+        qCDebug(lcApp) << "registered VLAN list cut to" << kMaxRegisteredVlans << "of" << m_vlanList.size();
+        m_vlanList.erase(m_vlanList.begin() + kMaxRegisteredVlans, m_vlanList.end());
+    }
 }
 
-StQvzSaveResult CWindowSettings::SaveRegisteredVlanList(QList<vlanData_t> *list)
+int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
 {
-    {
-        QMutexLocker lock(&m_vlanMutex);
-        if (list != &m_vlanList)
-            m_vlanList = *list;
-        // Every window and editor that opens takes the whole list: it holds no more
-        // than they can show.
-        if (m_vlanList.size() > kMaxRegisteredVlans) {
-            qCDebug(lcApp) << "registered VLAN list cut to" << kMaxRegisteredVlans << "of" << m_vlanList.size();
-            m_vlanList.erase(m_vlanList.begin() + kMaxRegisteredVlans, m_vlanList.end());
-        }
-    }
+    TakeRegisteredVlanList(*list);
     // The save asks for the list again: the lock is free by now.
     CModelInfo *registry = m_host.Registry();
-    return registry ? registry->SaveLabelFile() : StQvzSaveResult::Saved(QString());
+    return !registry || registry->SaveLabelFile() ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+}
+
+void CWindowSettings::SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell)
+{
+    TakeRegisteredVlanList(list);
+    // The save takes a copy of the labels and this list now, and writes it on the queue.
+    if (CModelInfo *registry = m_host.Registry())
+        registry->PostLabelFileSave(tell);
 }
 
 QList<vlanData_t> CWindowSettings::VlanList()

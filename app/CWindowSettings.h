@@ -33,6 +33,7 @@
 #include "common/QvzWholeFile.h"
 #include "common/QvzSaveQueue.h"
 #include "registry/IQvzRegistryHost.h"
+#include "registry/LabelSaveTell.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,6 +44,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CModelInfo;
@@ -79,6 +81,8 @@ class CWindowSettings : public QObject
     Q_OBJECT
 
 public:
+    // A save's outcome, on the window's thread.
+    using SaveTold = std::function<void(const StQvzSaveResult &)>;
     // Which settings SaveChangedSettings writes.
     enum : unsigned { kSettingsLayout = 0x1, kSettingsInterface = 0x2, kSettingsMonitoring = 0x4 };
 
@@ -117,10 +121,12 @@ public:
         QMutexLocker lock(&m_settingsMutex);
         return m_settings.*value;
     }
-    // The monitoring settings dialog: the values it returns replace these.
+    // The monitoring settings dialog: the values it returns replace these; a save the
+    // disk refuses says why in a box, and the values stay in use.
     void EditMonitoringSettings(QWidget *dialogParent);
-    // Takes the values, tells each component whose value changed, writes them.
-    void ApplyMonitoringSettings(const StMonitoringSettings &changed);
+    // Takes the values, tells each component whose value changed, writes them; `saved`,
+    // when given, is told the write's outcome on this thread.
+    void ApplyMonitoringSettings(const StMonitoringSettings &changed, SaveTold saved = {});
 
     // ---- The agent list's columns ----
     const bool (&ListDisplayFlags() const)[LISTDISP_COUNT] { return m_listDisp; }
@@ -144,13 +150,17 @@ public:
     // Adds the default VLAN when the list lacks it.
     void EnsureDefaultVlan();
     void GetLabelSettingVlanList(QList<vlanData_t> *out);
-    // Takes `list` and has the registry save it.
+    // Takes `list` and has the registry save it on the calling thread (the start's read
+    // and the settings window's worker, never the window's thread once it is shown).
     int ReadLabelSettingVlanList(QList<vlanData_t> *list);
-    // The same, with the save's outcome.
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list);
+    // Takes `list` and has the registry save it on the save queue; `tell` hears how
+    // that went. For the user's OK on the window's thread.
+    void SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell);
     QList<vlanData_t> VlanList();
 
 private:
+    // Makes `list` the registered one, no longer than every window and editor shows.
+    void TakeRegisteredVlanList(const QList<vlanData_t> &list);
     // The window's frame moved, and made smaller where it must, into the available screen.
     void KeepInsideScreen();
     // What a save writes: the values of the window at the moment it was asked.
@@ -159,11 +169,11 @@ private:
     // start, then only within the saves, which run one at a time on the queue's worker.
     struct StStoreState;
     StSavedValues TakeValues(unsigned which) const;
-    void PostSave(unsigned which, CQvzSaveQueue::Done done);
+    void PostSave(unsigned which, SaveTold done);
     // The window's own store, read; null when it could be neither read whole, set aside
     // nor mended (then it is neither read nor written for the rest of the run).
     static std::unique_ptr<QvzIniStore> OpenStore(StStoreState &state);
-    static bool WriteStore(StStoreState &state, const StSavedValues &values, QString *error);
+    static StQvzSaveResult WriteStore(StStoreState &state, const StSavedValues &values);
 
     Ui::QVZmonitorClass &ui;
     QMainWindow &m_window;

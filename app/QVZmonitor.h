@@ -245,9 +245,9 @@ public:
     bool NotifyStatusFWUpdate_Slaves(int, QVariant) override { return false; }
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { m_windowSettings->GetLabelSettingVlanList(out); }
     int ReadLabelSettingVlanList(QList<vlanData_t> *list) override { return m_windowSettings->ReadLabelSettingVlanList(list); }
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list) override
+    void SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell) override
     {
-        return m_windowSettings->SaveRegisteredVlanList(list);
+        m_windowSettings->SaveRegisteredVlanList(list, tell);
     }
     QList<vlanData_t> VlanList() { return m_windowSettings->VlanList(); }
     // ---- VLAN registration dialog (switchsettings/): as the settings window's editors open it, shown ----
@@ -276,7 +276,9 @@ public:
     // ---- Confirmations and commands ----
     int DispMessageBoxInformation(const QString &text);
     bool ConfirmSnapshotFunctionRunning();
-    int RemoveSnapshotFile();
+    // On the save queue's worker; `done` gets the outcome back on this thread
+    // (CWindowCommands::RemoveSnapshotFile).
+    void RemoveSnapshotFile(const QString &keepCopyAs = QString(), std::function<void(int)> done = {});
     void RedisplaySnapshotChange() override;
     int GetToolInformation(_FileVersionInfo &info);
     QString LastFolder() const { return m_commands->LastFolder(); }
@@ -1090,7 +1092,7 @@ private:
     EModelNameType ModelNameType(const QByteArray &mac) override;
     int JudgeBulkTransfer(const QString &revision, const QByteArray &mac) override;
     QString ModelLabel(const QByteArray &mac) override;
-    void ChangeModelLabel(const QByteArray &mac, const QString &label) override;
+    void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) override;
     QString ModelComment(const QByteArray &mac) override;
     void ChangeModelComment(const QByteArray &mac, const QString &comment) override;
     void SetModelDataIpAddr(const QByteArray &mac, const QString &ip) override;
@@ -1151,13 +1153,12 @@ private:
     void InitComponentsAtStart() override { init(); }
     void StartComponents() override { m_core->Start(); }
     void SaveInterfaceSetting(const QByteArray &chosen) override { m_windowSettings->SaveChosenNetworkIF(chosen); }
-    QString DataFileOf(const QString &name) override { return DataFilePath(name); }
     void WarnUser(const QString &title, const QString &text) override { WarnBox(title, text); }
     int AskUser(const QString &text) override { return DispMessageBoxInformation(text); }
     void ResetReferenceNode() override { InitReferenceNode(); }
     void ShowNoTreeSelection() override { DispNoSelectTree(); }
     QMutex &DisplayMutex() override { return m_mutex; }
-    void RemoveSnapshot() override { RemoveSnapshotFile(); }
+    void RemoveSnapshot() override { RemoveSnapshotFile(DataFilePath(QStringLiteral("snapshot.nms.bak"))); }
     // ---- end of the network-interface pane ----
 
     // ---- The tool windows' host (app/QVZmonitorTools.cpp) ----
@@ -1203,7 +1204,7 @@ private:
     std::shared_ptr<IQvzPingRunner> PingToolRunner() override;
     void PingToolClosed() override;
     // ---- end of the tool dialogs ----
-    // ---- VLAN registration dialog: its host (GetLabelSettingVlanList, ReadLabelSettingVlanList above) ----
+    // ---- VLAN registration dialog: its host (GetLabelSettingVlanList, SaveRegisteredVlanList above) ----
     IQvzVlanRegistrationHost &VlanRegistrationHost() override { return *this; }
     // ---- The agent list: its tables, marks, search, refresh and export (app/CAgentListPane; app/QVZmonitorAgents.cpp) ----
 public:

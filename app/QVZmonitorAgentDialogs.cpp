@@ -6,8 +6,11 @@
 #include "catalog/CModelDataInfo.h"
 #include "catalog/CModelDetailInfo.h"
 #include "catalog/QvzTransferJudge.h"
+#include "common/QvzConvert.h"
+#include "common/QvzLog.h"
 #include "network/CSnapshot.h"
 #include "tools/CSSysNameSettingDialog.h"
+#include "views/QvzSaveResultBox.h"
 // The batch CONFIG transfer's step-1 dialogs
 #include "agents/ConfigApplySelFileDialog.h"
 #include "agents/ConfigSaveSelDirDialog.h"
@@ -56,7 +59,7 @@ QString QVZmonitor::SystemName(const QByteArray &mac)
 EModelNameType QVZmonitor::ModelNameType(const QByteArray &mac) { return static_cast<EModelNameType>(m_pModelInfo ? m_pModelInfo->GetModelNameType(mac) : 0); }
 int QVZmonitor::JudgeBulkTransfer(const QString &revision, const QByteArray &mac) { return QVZCMN_JdgBulkTran(revision, mac, m_pModelInfo); }
 QString QVZmonitor::ModelLabel(const QByteArray &mac) { return m_pModelInfo ? m_pModelInfo->GetModelLabel(mac) : QString(); }
-void QVZmonitor::ChangeModelLabel(const QByteArray &mac, const QString &label) { if (m_pModelInfo) m_pModelInfo->ChangeModelLabel(mac, label); }
+void QVZmonitor::ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) { if (m_pModelInfo) m_pModelInfo->ChangeModelLabel(mac, label, tell); }
 QString QVZmonitor::ModelComment(const QByteArray &mac)
 {
     CModelCommentInfo comment;
@@ -64,10 +67,33 @@ QString QVZmonitor::ModelComment(const QByteArray &mac)
         m_pSnapshot->GetModelCommentInfo(mac, comment);
     return comment.GetModelComment();
 }
-void QVZmonitor::ChangeModelComment(const QByteArray &mac, const QString &comment) { if (m_pSnapshot) m_pSnapshot->ChangeModelComment(mac, comment); }
+void QVZmonitor::ChangeModelComment(const QByteArray &mac, const QString &comment)
+{
+    if (!m_pSnapshot)
+        return;
+    // The comment stays in memory, shown and written by the next save that succeeds; a
+    // file that did not take it says why when the save's outcome is back.
+    m_pSnapshot->ChangeModelComment(mac, comment, this, [this](const StQvzSaveResult &saved) {
+        QvzShowSaveResult(this, QCoreApplication::translate("QMainWindow", "警告"), saved);
+    });
+}
 void QVZmonitor::SetModelDataIpAddr(const QByteArray &mac, const QString &ip) { if (m_pModelInfo) m_pModelInfo->SetModelDataIpAddr(mac, ip); }
 void QVZmonitor::UpdateRequestModelDetailInfo() { if (m_pModelInfo) m_pModelInfo->UpdateRequestModelDetailInfo(); }
-void QVZmonitor::ChangeConfigApplyInfo(const QByteArray &mac, const QString &time, const QString &file) { if (m_pModelInfo) m_pModelInfo->ChangeConfigApplyInfo(mac, {mac, time, file}); }
+void QVZmonitor::ChangeConfigApplyInfo(const QByteArray &mac, const QString &time, const QString &file)
+{
+    if (!m_pModelInfo)
+        return;
+    // The stamp follows the CONFIG the user applied; it is no edit of the user's own, so
+    // a file that did not take it is logged, not shown.
+    StLabelSaveTell tell;
+    tell.context = this;
+    tell.done = [mac, time, file](const StQvzSaveResult &result) {
+        if (!result.saved())
+            qCWarning(lcApp).noquote() << "the CONFIG" << file << "applied to" << QVZCMN_ConvertMACAddress4Display(mac)
+                                       << "at" << time << "is not recorded in the label file:" << result.userText();
+    };
+    m_pModelInfo->ChangeConfigApplyInfo(mac, {mac, time, file}, tell);
+}
 void QVZmonitor::EmitDetailDevInfoUpdate() { emit NotifyDetailDevInfoUpdate(); }
 void QVZmonitor::EmitNetworkStateUpdate() { emit NotifyNetworkStateUpdate(); }
 void QVZmonitor::EmitNotifyMessageDispRequest() { emit NotifyNotifyMessageDispRequest(); }

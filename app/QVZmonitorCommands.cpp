@@ -14,9 +14,9 @@ bool QVZmonitor::ConfirmSnapshotFunctionRunning()
     return m_commands->ConfirmSnapshotFunctionRunning();
 }
 
-int QVZmonitor::RemoveSnapshotFile()
+void QVZmonitor::RemoveSnapshotFile(const QString &keepCopyAs, std::function<void(int)> done)
 {
-    return m_commands->RemoveSnapshotFile();
+    m_commands->RemoveSnapshotFile(keepCopyAs, std::move(done));
 }
 
 // ---- Snapshot and label-setting files ----

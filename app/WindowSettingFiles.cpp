@@ -3,6 +3,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzIniStore.h"
 #include "common/QvzLog.h"
+#include "common/QvzResult.h"
 #include "common/QvzUserFile.h"
 #include "network/SnapshotFileFormat.h"
 #include "registry/LabelSettingFile.h"
@@ -159,4 +160,17 @@ int ReplaceLabelFileWithCopy(const QString &source, const QString &destination, 
         return -1;
     }
     return ReplaceFileWithCopy(source, destination, kMaxLabelFileBytes, result);
+}
+
+int RemoveSnapshotFileAt(const QString &path, const QString &keepCopyAs)
+{
+    if (!QFileInfo::exists(path))
+        return QVZ_ERR_NOTEXIST;
+    if (!keepCopyAs.isEmpty() && ReplaceFileWithCopy(path, keepCopyAs) != 0)
+        qCWarning(lcApp).noquote() << "cannot keep a copy of" << path;
+    if (!QFile::remove(path)) {
+        qCWarning(lcApp).noquote() << "cannot remove" << path;
+        return -1;
+    }
+    return 0;
 }

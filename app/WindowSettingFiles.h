@@ -55,3 +55,9 @@ int ReplaceSnapshotFileWithCopy(const QString &source, const QString &destinatio
 // The same for the label-setting file, with the label reader: a file it refuses leaves
 // the user's labels as they were.
 int ReplaceLabelFileWithCopy(const QString &source, const QString &destination, StQvzSaveResult *result = nullptr);
+
+// Worker only: removes the stored snapshot file at `path`, first kept as a copy at
+// `keepCopyAs` when that is given (a copy that fails is logged, and the file is removed
+// all the same: it belongs to a network no longer in use). 0 removed, QVZ_ERR_NOTEXIST
+// nothing there, -1 not removed.
+int RemoveSnapshotFileAt(const QString &path, const QString &keepCopyAs);

@@ -6,6 +6,7 @@
 #include "QvzTranslations.h"
 
 #include "common/QvzFolders.h"
+#include "common/QvzLocalTime.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
@@ -170,6 +171,8 @@ int main(int argc, char *argv[])
     // old file, a printout says it could not be written. (Before any thread starts, so
     // every thread has it so.)
     std::signal(SIGXFSZ, SIG_IGN);
+    // The local zone is read once, not looked at again at every time shown.
+    QvzPinLocalTimeZone();
     // Nothing here draws through OpenGL, yet Qt's X11 plugin loads an OpenGL
     // integration (and with it Mesa and LLVM, some 40 MB) unless told not to. A user
     // who wants one still chooses it by setting the variable.

@@ -51,14 +51,30 @@ if(CCACHE_PROGRAM)
     ${CCACHE_PROGRAM})
 endif()
 
+# The test build links its 300 programs against shared libraries: linked statically each
+# program would carry its own copy of nearly the whole program with the sanitizers'
+# data, some 13 GB for the build where shared libraries take a few. The program a
+# user builds and starts (no tests) stays one file of its own.
+if(MESHLOOK_TESTS AND NOT MESHLOOK_FUZZ)
+  set(_meshlook_shared_default ON)
+else()
+  set(_meshlook_shared_default OFF)
+endif()
+option(MESHLOOK_SHARED_LIBS "Build the folders' libraries as shared libraries" ${_meshlook_shared_default})
+if(MESHLOOK_SHARED_LIBS)
+  set(MESHLOOK_LIBRARY_TYPE SHARED)
+else()
+  set(MESHLOOK_LIBRARY_TYPE STATIC)
+endif()
+
 # meshlook_add_library(<name> SOURCES ... LIBS ...)
-# A static library for one folder. Its headers are reached as "<folder>/<file>.h"
+# A library for one folder (static, or shared in the test build). Its headers are reached as "<folder>/<file>.h"
 # (the folder's path from the repository root), and only by the libraries that link
 # it: each library gets an include root of its own in the build tree holding just a
 # link to its folder, so an include of a layer above it does not compile.
 function(meshlook_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} ${MESHLOOK_LIBRARY_TYPE} ${ARG_SOURCES})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(include_root ${CMAKE_BINARY_DIR}/include/${name})
   get_filename_component(parent ${include_root}/${folder} DIRECTORY)

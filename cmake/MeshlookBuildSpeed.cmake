@@ -3,7 +3,7 @@
 # instead of once per source file. Neither changes what is compiled or how.
 
 # ---- The linker ----
-# Some 250 programs are linked, each against the static libraries with their debug
+# Some 300 programs are linked, each against the libraries with their debug
 # information; lld links them several times faster than the default GNU ld.
 option(MESHLOOK_LLD "Link with lld where the compiler accepts it" ON)
 if(MESHLOOK_LLD)

@@ -156,14 +156,20 @@ void QvzIniStore::endGroup()
         m_groups.removeLast();
 }
 
-bool QvzIniStore::sync(QString *error)
+bool QvzIniStore::sync(QString *error, StQvzSaveResult *result)
 {
+    if (result)
+        *result = StQvzSaveResult::Saved(m_file.path());
     if (!m_changed)
         return true;
     const auto refuse = [&](const QString &text) {
         qCWarning(lcCommon).noquote() << text;
         if (error)
             *error = text;
+        if (result && result->saved()) {
+            result->fault = EQvzSaveFault::kOther;
+            result->detail = text;
+        }
         return false;
     };
     if (!m_writable)
@@ -202,8 +208,12 @@ bool QvzIniStore::sync(QString *error)
                                      " as .bad")
                           .arg(m_file.path()));
     QString why;
-    if (!m_file.saveWhole(bytes, &why))
+    const StQvzSaveResult saved = m_file.saveWhole(bytes, &why);
+    if (!saved) {
+        if (result)
+            *result = saved;
         return refuse(QStringLiteral("settings file %1 not written, the old one kept: %2").arg(m_file.path(), why));
+    }
     if (!left.isEmpty())
         qCWarning(lcCommon).noquote() << "settings file" << m_file.path() << "saved within its bound of"
                                       << m_bounds.fileBytes

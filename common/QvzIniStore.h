@@ -94,8 +94,9 @@ public:
     // program does not use goes, the user's change is written, and memory then holds what
     // the file holds. False, with the file as it was and `error` saying why, when the store
     // may not be written, a value has no INI form, the copy could not be kept, or the disk
-    // refused a byte.
-    bool sync(QString *error = nullptr);
+    // refused a byte. `result`, when given, gets the outcome: the disk's refusal as the
+    // whole-file writer tells it, any other reason in `detail`.
+    bool sync(QString *error = nullptr, StQvzSaveResult *result = nullptr);
 
     const QSettings::SettingsMap &values() const { return m_map; }
 

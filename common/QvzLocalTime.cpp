@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include <ctime>
+
 QDateTime QvzCurrentDateTime()
 {
     thread_local qint64 madeAt = std::numeric_limits<qint64>::min();
@@ -12,4 +14,11 @@ QDateTime QvzCurrentDateTime()
         madeAt = now;
     }
     return made;
+}
+
+void QvzPinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+    tzset();
 }

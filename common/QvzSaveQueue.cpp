@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -148,4 +149,40 @@ int CQvzSaveQueue::SavesRun() const
 void CQvzSaveQueue::SetSaveHook(SaveHook hook)
 {
     g_saveHook.store(hook);
+}
+
+void QvzPostUserSave(const QString &path, std::function<StQvzSaveResult()> save, QObject *context,
+                     std::function<void(const StQvzSaveResult &)> done)
+{
+    struct StOutcome {
+        std::atomic<bool> ran{false};
+        StQvzSaveResult result;
+    };
+    const auto outcome = std::make_shared<StOutcome>();
+    CQvzSaveQueue::Shared().Post(
+        path,
+        [save = std::move(save), outcome](QString *error) {
+            outcome->result = save();
+            outcome->ran.store(true);
+            if (error)
+                *error = outcome->result.detail;
+            return outcome->result.saved();
+        },
+        context,
+        [path, outcome, done = std::move(done)](bool saved, const QString &error) {
+            if (!done)
+                return;
+            if (outcome->ran.load()) {
+                done(outcome->result);
+                return;
+            }
+            // A later save of the same file ran in this one's place: its outcome, with
+            // the words the queue carries.
+            StQvzSaveResult told = StQvzSaveResult::Saved(path);
+            if (!saved) {
+                told.fault = EQvzSaveFault::kOther;
+                told.detail = error;
+            }
+            done(told);
+        });
 }

@@ -16,6 +16,8 @@
 // Threads: Post, Idle and Flush from any thread; the saves run on the queue's own
 // worker, which starts with the first save and is never deleted.
 
+#include "QvzWholeFile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -55,3 +57,10 @@ private:
     struct StState;
     StState *m_state;
 };
+
+// A save a user's action made, whose outcome is shown to the user (QvzShowSaveResult):
+// `save` runs on the shared queue's worker under the key `path`, and its result comes
+// back to `done` on `context`'s thread, unless `context` is gone by then. A save whose
+// place a later one of the same file took is told that one's outcome.
+void QvzPostUserSave(const QString &path, std::function<StQvzSaveResult()> save, QObject *context,
+                     std::function<void(const StQvzSaveResult &)> done);

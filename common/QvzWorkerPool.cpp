@@ -161,6 +161,7 @@ void CQvzWorkerPool::ThreadLoop()
         {
             std::lock_guard<std::mutex> state(worker->m_stateMutex);
             worker->m_pass = CQvzWorkerThread::PassRunning;
+            ++worker->m_passesBegun;
         }
         ++m_running;
         lock.unlock();

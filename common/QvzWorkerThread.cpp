@@ -15,6 +15,15 @@ CQvzWorkerThread::CQvzWorkerThread(QObject *parent) : QThread(parent)
     connect(this, &QThread::finished, this, &CQvzWorkerThread::OnFinished, Qt::DirectConnection);
 }
 
+namespace {
+std::atomic<int> g_leftToFinish{0};
+} // namespace
+
+int CQvzWorkerThread::LeftToFinish()
+{
+    return g_leftToFinish.load();
+}
+
 CQvzWorkerThread::~CQvzWorkerThread()
 {
     // A queued pass goes with the worker; a running one would call into a deleted
@@ -25,6 +34,9 @@ CQvzWorkerThread::~CQvzWorkerThread()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         pool = m_pool;
         m_deleteWhenFinished = false; // it is being deleted already
+        if (m_leftToFinish)
+            --g_leftToFinish;
+        m_leftToFinish = false;
     }
     if (pool)
         pool->Cancel(this);
@@ -142,10 +154,25 @@ bool CQvzWorkerThread::Restart()
 
 bool CQvzWorkerThread::StopAndWait(unsigned long ms)
 {
+    // Reported once, here, when there is something to wait for: a run under way when
+    // the stop is asked, or one that began before the stop dropped its queued pass.
+    // Read before the stop: a worker that ends at once on it was still waited for,
+    // and read only after, the report would come on a busy machine and not on a quiet
+    // one. A worker at rest, or a queued pass the stop drops, returns at once and is no wait.
+    bool running = false;
+    quint64 passesBegun = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        running = m_pass == PassRunning;
+        passesBegun = m_passesBegun;
+    }
+    running = running || isRunning();
     StopRequest();
-    // Reported once, here, when there is something to wait for: a worker at rest
-    // returns at once and is no wait.
-    if (ms > 0 && IsBusy())
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        running = running || m_passesBegun != passesBegun;
+    }
+    if (ms > 0 && (running || IsBusy()))
         QvzWindowWait::Note("worker stop", static_cast<qint64>(ms));
     QElapsedTimer clock;
     clock.start();
@@ -181,10 +208,14 @@ void CQvzWorkerThread::OnFinished()
 void CQvzWorkerThread::DeleteWhenFinished()
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (m_pass == PassNone && (m_ended || !isRunning()))
+    if (m_pass == PassNone && (m_ended || !isRunning())) {
         deleteLater();
-    else
+    } else {
         m_deleteWhenFinished = true;
+        if (!m_leftToFinish)
+            ++g_leftToFinish;
+        m_leftToFinish = true;
+    }
 }
 
 bool QvzWorker::DeleteIfFinished(CQvzWorkerThread *thread)

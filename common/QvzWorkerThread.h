@@ -72,6 +72,10 @@ public:
     // Has the object deleted once the thread has finished (at once, by deleteLater,
     // when it already has). The caller must let go of its pointer.
     void DeleteWhenFinished();
+    // Workers whose owner let go of them while they still ran (DeleteWhenFinished) and
+    // that are not deleted yet: such a worker may still reach whatever its owner used,
+    // so that must outlive it.
+    static int LeftToFinish();
 
     // Which events end a sleep besides its time.
     enum ESleepEnd { StopOrWake, StopOnly };
@@ -114,7 +118,9 @@ private:
     EPass m_pass = PassNone;             // under m_stateMutex; set by the pool
     CQvzWorkerPool *m_pool = nullptr;    // under m_stateMutex: the pool of its last pass
     bool m_ended = false;                // under m_stateMutex: run() has returned since the last start
+    quint64 m_passesBegun = 0;           // under m_stateMutex: pooled passes whose run() began
     bool m_deleteWhenFinished = false;   // under m_stateMutex
+    bool m_leftToFinish = false;         // under m_stateMutex: counted in LeftToFinish()
 };
 
 namespace QvzWorker {

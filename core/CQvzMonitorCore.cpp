@@ -1,6 +1,7 @@
 #include "CQvzMonitorCore.h"
 
 #include "common/QvzWindowWait.h"
+#include "common/QvzWorkerThread.h"
 #include "common/QvzLog.h"
 #include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
@@ -386,7 +387,12 @@ void CQvzMonitorCore::Shutdown(unsigned endMask)
     m_snapshot = nullptr;
     delete m_keepAlive;
     m_keepAlive = nullptr;
-    if (all) {
+    // A worker a closed window or dialog left to finish (a settings read on its way)
+    // calls the facade until it ends: the facade stays while one is left.
+    const int leftToFinish = CQvzWorkerThread::LeftToFinish();
+    if (leftToFinish > 0)
+        qCDebug(lcCore).noquote() << leftToFinish << "workers left to finish; the facade stays";
+    if (all && leftToFinish == 0) {
         m_facade.reset();
         m_seams.reset();
     } else {

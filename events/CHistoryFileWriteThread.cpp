@@ -9,6 +9,7 @@
 #include "common/QvzTiming.h"
 #include "common/QvzWholeFile.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 #include <memory>
@@ -43,12 +44,27 @@ void CHistoryFileWriteThread::Request()
     Wake();
 }
 
-void CHistoryFileWriteThread::Request(const QString &path)
+void CHistoryFileWriteThread::Request(const QString &path, QObject *asker, HistorySaveTold told)
 {
     StHistoryWriteRequest request;
     request.kind = 1;
     request.path = path;
     request.flags = kFlagDisplayText;
+    request.asker = asker;
+    request.told = std::move(told);
+    {
+        QMutexLocker lock(&m_queueMutex);
+        m_requests.append(request);
+    }
+    Wake();
+}
+
+void CHistoryFileWriteThread::RequestDelete(QObject *asker, HistorySaveTold told)
+{
+    StHistoryWriteRequest request;
+    request.kind = 2;
+    request.asker = asker;
+    request.told = std::move(told);
     {
         QMutexLocker lock(&m_queueMutex);
         m_requests.append(request);
@@ -94,7 +110,31 @@ quint32 CHistoryFileWriteThread::WriteHistoryFile()
     StHistoryWriteRequest request;
     if (!TakeFirstRequest(&request))
         return QVZ_SUCCESS;
-    return PerformRequest(request);
+    return PerformAndTell(request);
+}
+
+quint32 CHistoryFileWriteThread::PerformAndTell(const StHistoryWriteRequest &request)
+{
+    m_textResult = StQvzSaveResult::Saved(request.path);
+    quint32 result = QVZ_SUCCESS;
+    if (request.kind == 2) {
+        m_textResult = m_store->DeleteHistoryFile();
+        if (!m_textResult)
+            result = QVZ_ERR_HISTORY_OPEN;
+    } else {
+        result = PerformRequest(request);
+    }
+    if (!request.told)
+        return result;
+    // Looked at again on the asker's thread: one deleted meanwhile is told nothing.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [asker = request.asker, told = request.told, saved = m_textResult] {
+            if (asker)
+                told(saved);
+        },
+        Qt::QueuedConnection);
+    return result;
 }
 
 quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &request)
@@ -129,6 +169,7 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
         text = std::make_unique<QvzWholeFile>(request.path);
         if (!text->open()) {
             qCDebug(lcEvents) << "CHistoryFileWriteThread: cannot open" << request.path;
+            m_textResult = text->result();
             if (csv)
                 csv->cancel();
             return QVZ_ERR_HISTORY_OPEN;
@@ -177,8 +218,10 @@ quint32 CHistoryFileWriteThread::PerformRequest(const StHistoryWriteRequest &req
         }
         if (csv && !csv->commit())
             result = QVZ_ERR_HISTORY_OPEN;
-        if (text && !text->commit())
+        if (text && !text->commit()) {
             result = QVZ_ERR_HISTORY_OPEN;
+            m_textResult = text->result();
+        }
     }
     qCDebug(lcEvents) << "CHistoryFileWriteThread::run History File Write Finish";
     return result;
@@ -197,7 +240,7 @@ void CHistoryFileWriteThread::WritePendingOnStop()
                 continue;
             fullDone = true;
         }
-        PerformRequest(request);
+        PerformAndTell(request);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The history writer: rewrites "history.csv" and "history.txt" whole from a copy
 // of the event list, and writes the history's display text to a file the user
-// chose, one queued request per turn of its own thread.
+// chose, one queued request per turn of its own thread; a deletion of the whole
+// history removes both files on it too, in its turn.
 //
 // Usage: the event store creates it (not started) and holds it in its reading
 // state while it loads the history; StartRequest()/StopRequest() start and stop
@@ -17,21 +18,31 @@
 
 #include "CNetworkEventRecords.h"
 
+#include "common/QvzWholeFile.h"
 #include "common/QvzWorkerThread.h"
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 class CNetworkEventStore;
 
-// One write request.
+// The outcome of a write of the display text to the user's file, on the asker's thread.
+using HistorySaveTold = std::function<void(const StQvzSaveResult &)>;
+
+// One request.
 struct StHistoryWriteRequest {
-    quint8 kind = 1;   // always 1
+    quint8 kind = 1;   // 1: a write; 2: both history files removed (path and flags unused)
     QString path;      // the file that receives the display text
     quint8 flags = 0;  // bit 0: rewrite "history.csv"; bit 1: write the display text to path
+    // Told the outcome of the display text's write (of the removal, for kind 2),
+    // queued to its own thread, unless `asker` is gone by then.
+    QPointer<QObject> asker;
+    HistorySaveTold told;
 };
 
 class CHistoryFileWriteThread : public CQvzWorkerThread
@@ -59,8 +70,13 @@ public:
 
     // Queues the full rewrite of both files in the history folder.
     void Request();
-    // Queues the writing of the display text to path.
-    void Request(const QString &path);
+    // Queues the writing of the display text to path; `told`, when given, is told its
+    // outcome on `asker`'s thread (nothing when `asker` is gone by then).
+    void Request(const QString &path, QObject *asker = nullptr, HistorySaveTold told = {});
+    // Queues the removal of both history files, after the requests queued before it;
+    // `told`, when given, is told how it went on `asker`'s thread (nothing when `asker`
+    // is gone by then).
+    void RequestDelete(QObject *asker = nullptr, HistorySaveTold told = {});
     // Removes the first request of the queue.
     void UnRequest();
     bool IsRequestWrite() const;
@@ -78,6 +94,11 @@ protected:
 private:
     bool TakeFirstRequest(StHistoryWriteRequest *request);
     quint32 PerformRequest(const StHistoryWriteRequest &request);
+    // PerformRequest, then the asker told how the user's file fared.
+    quint32 PerformAndTell(const StHistoryWriteRequest &request);
+    // The outcome of the display text's write in the last PerformRequest (the writer's
+    // thread only).
+    StQvzSaveResult m_textResult;
     void WritePendingOnStop();
 
     CNetworkEventStore *m_store;

@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 
 
@@ -846,18 +847,27 @@ quint32 CNetworkEventStore::ReadHistoryFile()
     return result;
 }
 
-void CNetworkEventStore::DeleteHistoryFile()
+StQvzSaveResult CNetworkEventStore::DeleteHistoryFile()
 {
     qCDebug(lcEvents) << "CNetworkManager::DeleteHistoryFile Start";
+    StQvzSaveResult removed = StQvzSaveResult::Saved(HistoryCsvPath());
     {
         QMutexLocker lock(&m_historyFileMutex);
-        QFile::remove(HistoryCsvPath());
-        QFile::remove(HistoryTextPath());
+        for (const QString &path : {HistoryCsvPath(), HistoryTextPath()}) {
+            if (!QFile::remove(path) && QFileInfo::exists(path) && removed) {
+                removed.fault = EQvzSaveFault::kOther;
+                removed.path = path;
+                removed.detail = QStringLiteral("history file %1 not removed").arg(path);
+            }
+        }
     }
+    if (!removed)
+        qCWarning(lcEvents).noquote() << removed.detail;
     qCDebug(lcEvents) << "CNetworkManager::DeleteHistoryFile Finish";
+    return removed;
 }
 
-int CNetworkEventStore::DeleteAllNetworkEventInfo()
+int CNetworkEventStore::DeleteAllNetworkEventInfo(QObject *asker, std::function<void(const StQvzSaveResult &)> told)
 {
     QMutexLocker lock(&m_eventMutex);
     m_eventList.clear();
@@ -865,12 +875,31 @@ int CNetworkEventStore::DeleteAllNetworkEventInfo()
     // Outdates every copy the writer has taken so far: none may write the deleted
     // events back into the files removed here.
     m_historyGeneration.fetch_add(1);
-    DeleteHistoryFile();
+    // The files go on the writer's thread, never the window's: a disk that stalls would
+    // hold the window under the history file lock. Queued under the event mutex, as
+    // every event's rewrite is, so a rewrite of an event that comes after comes after it.
+    if (m_writer && m_writer->isRunning()) {
+        m_writer->RequestDelete(asker, std::move(told));
+        return 0;
+    }
+    const StQvzSaveResult removed = DeleteHistoryFile();
+    if (told && asker)
+        QMetaObject::invokeMethod(asker, [told, removed] { told(removed); }, Qt::QueuedConnection);
     return 0;
 }
 
-void CNetworkEventStore::WriteRequestForSaveToFile(const QString &path)
+void CNetworkEventStore::WriteRequestForSaveToFile(const QString &path, QObject *asker,
+                                                   std::function<void(const StQvzSaveResult &)> told)
 {
-    if (m_writer && m_writer->isRunning())
-        m_writer->Request(path);
+    if (m_writer && m_writer->isRunning()) {
+        m_writer->Request(path, asker, std::move(told));
+        return;
+    }
+    if (!told || !asker)
+        return;
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault::kOther;
+    refused.path = path;
+    refused.detail = QStringLiteral("the history writer has stopped");
+    QMetaObject::invokeMethod(asker, [told, refused] { told(refused); }, Qt::QueuedConnection);
 }

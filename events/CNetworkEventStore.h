@@ -174,12 +174,20 @@ public:
     // kept, so that its rewrites write them again instead of texts made before the
     // devices are known.
     quint32 ReadHistoryFile();
-    // Removes "history.csv" and "history.txt" (missing ones are passed over).
-    void DeleteHistoryFile();
+    // Removes "history.csv" and "history.txt" (missing ones are passed over), under the
+    // history file lock: the history writer's thread, or no window shown. The outcome:
+    // refused, with the first name that stays, when one could not be removed.
+    StQvzSaveResult DeleteHistoryFile();
     // Empties the event list and removes both history files; the cautions stay. 0.
-    int DeleteAllNetworkEventInfo();
-    // Hands the path to the history writer while its thread runs; otherwise nothing.
-    void WriteRequestForSaveToFile(const QString &path);
+    // The files are removed on the history writer's thread, in turn after the writes
+    // asked before (here when the writer does not run); `told`, when given, is told how
+    // it went on `asker`'s thread, unless `asker` is gone by then.
+    int DeleteAllNetworkEventInfo(QObject *asker = nullptr, std::function<void(const StQvzSaveResult &)> told = {});
+    // Hands the path to the history writer while its thread runs. `told`, when given,
+    // is told how the file fared on `asker`'s thread (refused at once while the writer
+    // does not run), unless `asker` is gone by then.
+    void WriteRequestForSaveToFile(const QString &path, QObject *asker = nullptr,
+                                   std::function<void(const StQvzSaveResult &)> told = {});
 
     // The history writer's side of a deletion of the whole history.
     QMutex &HistoryFileMutex() { return m_historyFileMutex; }

@@ -7,6 +7,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzTiming.h"
 #include "events/ENetworkEventNum.h"
 #include "registry/CModelInfo.h"
@@ -220,23 +221,121 @@ int CSnapshot::NotifySnapShotSaveRequest(bool refresh)
     return 0;
 }
 
+void CSnapshot::NotifySnapshotFileReplaceAsked()
+{
+    ++m_replacesAsked;
+    ++m_replacesPending;
+}
+
+void CSnapshot::NotifySnapshotFileReplaceRefused()
+{
+    if (m_replacesAsked == 0)
+        return;
+    --m_replacesAsked;
+    EndReplace(true);
+}
+
 int CSnapshot::NotifySnapshotFileOpenRequest()
 {
-    unsigned bits = DeleteSnapshotFileEvent();
-    if (m_network)
-        bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
-    const quint32 code = ReloadSnapshotFile();
-    if (code != 0)
-        bits |= RegistSnapshotFileEvent(code);
-    if (m_network)
-        bits |= m_network->UpdateNetworkInfo(nullptr);
-    Notify(bits, QStringLiteral("Read Snapshot File."));
-    return static_cast<int>(code);
+    // The replace asked for goes on as this read; one nobody announced starts here.
+    if (m_replacesAsked > 0)
+        --m_replacesAsked;
+    else
+        ++m_replacesPending;
+    auto read = std::make_shared<StFileRead>();
+    const std::shared_ptr<StFileState> state = m_fileState;
+    const QString path = SnapshotFilePath();
+    const quint64 generation = m_generation;
+    PostFileWork(
+        [path, state, read] {
+            *read = ReadFileAt(path);
+            state->unheld = read->code != 0 && read->code != QvzSnapshotFile::kNone;
+        },
+        [this, read, generation] { FinishOpen(*read, generation); });
+    return 0;
+}
+
+void CSnapshot::FinishOpen(const StFileRead &read, quint64 generation)
+{
+    // A clear since (an interface change) let go of what the file held then.
+    if (generation == m_generation) {
+        unsigned bits = DeleteSnapshotFileEvent();
+        if (m_network)
+            bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+        ApplyRead(read, true);
+        for (const QPair<QByteArray, QString> &comment : qAsConst(m_commentsMeanwhile))
+            SetComment(comment.first, comment.second);
+        // The store goes on with what it had, which a restart would not find in the
+        // file: the file is kept aside and the store's snapshot written in its place.
+        if ((read.code == QvzSnapshotFile::kOpen || read.code == QvzSnapshotFile::kFormat) && HoldsSnapshot())
+            m_writeDue = true;
+        if (read.code != 0)
+            bits |= RegistSnapshotFileEvent(read.code);
+        if (m_network)
+            bits |= m_network->UpdateNetworkInfo(nullptr);
+        Notify(bits, QStringLiteral("Read Snapshot File."));
+    }
+    m_lastSnapshotRead = read.code;
+    EndReplace(true);
 }
 
 int CSnapshot::NotifySnapshotFileDelete()
 {
-    return ClearSnapShotData(QStringLiteral("New Clicked"));
+    const bool asked = m_replacesAsked > 0;
+    if (asked)
+        --m_replacesAsked;
+    const int result = ClearSnapShotData(QStringLiteral("New Clicked"));
+    // A comment written after New was asked belongs to the new, empty snapshot.
+    for (const QPair<QByteArray, QString> &comment : qAsConst(m_commentsMeanwhile))
+        SetComment(comment.first, comment.second);
+    EndReplace(asked);
+    return result;
+}
+
+void CSnapshot::PostFileWork(std::function<void()> work, std::function<void()> then)
+{
+    // A key of its own: no later work takes this one's place, each runs in its turn.
+    const QString key = QStringLiteral("%1 store #%2").arg(SnapshotFilePath()).arg(++m_fileWorks);
+    ++m_fileWorkOut;
+    CQvzSaveQueue::Shared().Post(
+        key,
+        [work](QString *) {
+            work();
+            return true;
+        },
+        this,
+        [this, then](bool, const QString &) {
+            --m_fileWorkOut;
+            then();
+        });
+}
+
+void CSnapshot::PostWrite(std::vector<StSaveAsker> askers)
+{
+    const QByteArray bytes = SnapshotFileBytes(ESnapBaseData::StoredSnapshot);
+    auto written = std::make_shared<StQvzSaveResult>();
+    const std::shared_ptr<StFileState> state = m_fileState;
+    const QString path = SnapshotFilePath();
+    PostFileWork([path, bytes, state, written] { *written = WriteFileAt(path, bytes, *state); },
+                 [askers, written] {
+                     for (const StSaveAsker &asker : askers) {
+                         if (asker.done && (asker.context || !asker.hadContext))
+                             asker.done(*written);
+                     }
+                 });
+}
+
+void CSnapshot::EndReplace(bool oneEnded)
+{
+    if (oneEnded && m_replacesPending > 0)
+        --m_replacesPending;
+    if (m_replacesPending > 0 || !m_writeDue)
+        return;
+    m_writeDue = false;
+    m_commentsMeanwhile.clear();
+    std::vector<StSaveAsker> askers;
+    askers.swap(m_writeAskers);
+    PostWrite(std::move(askers));
 }
 
 int CSnapshot::NotifyNetworkIFChange()
@@ -308,24 +407,41 @@ QList<CModelCommentInfo> CSnapshot::GetModelCommentInfoList()
     return ModelCommentInfoList;
 }
 
-int CSnapshot::ChangeModelComment(QByteArray mac, QString comment)
+bool CSnapshot::SetComment(const QByteArray &mac, const QString &comment)
 {
-    {
-        QMutexLocker lock(&m_commentMutex);
-        QList<CModelCommentInfo>::iterator it;
-        if (SearchModelCommentInfo(mac, &ModelCommentInfoList, &it)) {
-            if (it->GetModelComment() == comment)
-                return 0;
-            it->SetModelComment(comment);
-        } else {
-            ModelCommentInfoList.append(CModelCommentInfo(mac, comment));
-            m_commentMacs.insert(mac);
-            m_commentMacValuesValid = false;
-        }
+    QMutexLocker lock(&m_commentMutex);
+    QList<CModelCommentInfo>::iterator it;
+    if (SearchModelCommentInfo(mac, &ModelCommentInfoList, &it)) {
+        if (it->GetModelComment() == comment)
+            return false;
+        it->SetModelComment(comment);
+    } else {
+        ModelCommentInfoList.append(CModelCommentInfo(mac, comment));
+        m_commentMacs.insert(mac);
+        m_commentMacValuesValid = false;
+    }
+    return true;
+}
+
+int CSnapshot::ChangeModelComment(QByteArray mac, QString comment, QObject *context, SaveDone done)
+{
+    if (!SetComment(mac, comment))
+        return 0;
+    StSaveAsker asker;
+    asker.context = context;
+    asker.hadContext = context != nullptr;
+    asker.done = std::move(done);
+    // The file is being replaced: the comment is written once the store holds what
+    // it then holds, applied to that.
+    if (m_replacesPending > 0) {
+        m_commentsMeanwhile.append(qMakePair(mac, comment));
+        m_writeAskers.push_back(std::move(asker));
+        m_writeDue = true;
+        return 0;
     }
     // Also without a snapshot: the file is made with no connections, which the
     // comparison takes for no snapshot.
-    SaveSnapshotFile(ESnapBaseData::StoredSnapshot);
+    PostWrite({std::move(asker)});
     return 0;
 }
 
@@ -475,27 +591,38 @@ void CSnapshot::emitExecSnapshotSave(bool bUpdateRet)
 int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
 {
     int result = -1;
+    // A save that wrote nothing (cancelled, or its re-read failed) has no file's refusal to tell.
+    m_lastSnapshotSave = StQvzSaveResult::Saved(SnapshotFilePath());
     if (m_cancel) {
         m_cancel = false;
         const unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateStop)
             | DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
         Notify(bits, QStringLiteral("Save Snapshot File.(Cancel)"));
     } else if (ok) {
-        unsigned bits = DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
-        const quint32 written = SaveSnapshotFile(base);
-        bits |= RegistSnapshotEvent(written == 0 ? ENetworkEventNum::SnapFileComplete
-                                                 : ENetworkEventNum::SnapFileCreateFail);
-        bits |= DeleteSnapshotFileEvent();
-        if (m_network)
-            bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
-        // Memory follows the file just written (or, after a failed write, the old one).
-        const quint32 read = ReloadSnapshotFile();
-        if (read != 0)
-            bits |= RegistSnapshotFileEvent(read);
-        if (m_network)
-            bits |= m_network->UpdateNetworkInfo(nullptr);
-        Notify(bits, QStringLiteral("Save Snapshot File."));
-        result = written == 0 ? 0 : -1;
+        const unsigned bits = DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
+        // The bytes are made here; the write, and the read of what it wrote, on the
+        // queue in their turn. Comments written meanwhile wait for it.
+        const QByteArray bytes = SnapshotFileBytes(base);
+        ++m_replacesPending;
+        struct StSaved {
+            StQvzSaveResult written;
+            StFileRead read;
+        };
+        auto saved = std::make_shared<StSaved>();
+        const std::shared_ptr<StFileState> state = m_fileState;
+        const QString path = SnapshotFilePath();
+        const quint64 generation = m_generation;
+        PostFileWork(
+            [path, bytes, state, saved] {
+                saved->written = WriteFileAt(path, bytes, *state);
+                if (!saved->written)
+                    return;
+                // What the file now holds, as a read of it would give.
+                saved->read.code = QvzSnapshotFile::Parse(bytes, &saved->read.data);
+                saved->read.parsed = true;
+            },
+            [this, saved, generation, bits] { FinishSnapshotSave(saved->written, saved->read, generation, bits); });
+        return 0;
     } else {
         const unsigned bits = RegistSnapshotEvent(ENetworkEventNum::SnapFileCreateFail)
             | DeleteSnapshotEvent(ENetworkEventNum::SnapFileCreateExcute);
@@ -505,6 +632,35 @@ int CSnapshot::ExecSnapshotSave(ESnapBaseData base, bool ok)
     if (m_host)
         m_host->NotifySnapshotFileSaveComplete();
     return result;
+}
+
+void CSnapshot::FinishSnapshotSave(const StQvzSaveResult &written, const StFileRead &read, quint64 generation,
+                                   unsigned bits)
+{
+    m_lastSnapshotSave = written;
+    bits |= RegistSnapshotEvent(written ? ENetworkEventNum::SnapFileComplete : ENetworkEventNum::SnapFileCreateFail);
+    // Memory follows the file just written (unless a clear let go of it since). A write
+    // that failed leaves the file as it was, older than the store: the snapshot in use
+    // and the comments the user wrote since stay, and the next save that succeeds
+    // writes them.
+    if (written && generation == m_generation) {
+        bits |= DeleteSnapshotFileEvent();
+        if (m_network)
+            bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);
+        m_lastSnapshotRead = read.code;
+        ApplyRead(read, true);
+        for (const QPair<QByteArray, QString> &comment : qAsConst(m_commentsMeanwhile))
+            SetComment(comment.first, comment.second);
+        if (read.code != 0)
+            bits |= RegistSnapshotFileEvent(read.code);
+        if (m_network)
+            bits |= m_network->UpdateNetworkInfo(nullptr);
+    }
+    Notify(bits, QStringLiteral("Save Snapshot File."));
+    qCDebug(lcNetwork, "** [Emit] NotifySnapshotFileSaveComplete *****");
+    if (m_host)
+        m_host->NotifySnapshotFileSaveComplete();
+    EndReplace(true);
 }
 
 unsigned CSnapshot::RegistSnapshotEvent(unsigned number)
@@ -563,8 +719,11 @@ int CSnapshot::ClearSnapShotData(QString reason)
         m_commentMacs.clear();
         m_commentMacValuesValid = false;
     }
-    // The file, if any, stays as it is, and is no longer what the store holds.
-    m_fileUnheld = true;
+    // The file, if any, stays as it is, and is no longer what the store holds. (Set
+    // at once: a write still on the queue then keeps a copy of the file it replaces,
+    // one too many rather than one lost.)
+    m_fileState->unheld = true;
+    ++m_generation;
     m_cancel = false;
     if (m_saveThread)
         m_saveThread->Stop();

@@ -21,6 +21,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -92,14 +93,34 @@ quint32 CSnapshot::CheckSnapshotFile(QTextStream &in)
 
 quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
 {
-    QvzSnapshotFile::StData data;
-    const quint32 result = QvzSnapshotFile::ReadData(in, &data);
+    StFileRead read;
+    read.code = QvzSnapshotFile::ReadData(in, &read.data);
+    read.parsed = true;
+    ApplyRead(read, false);
+    return read.code;
+}
+
+void CSnapshot::ApplyRead(const StFileRead &read, bool initLabels)
+{
+    if (read.absent) {
+        // No file, no snapshot.
+        QMutexLocker snapLock(&m_snapMutex);
+        QMutexLocker commentLock(&m_commentMutex);
+        SnapConnectInfoList.clear();
+        ModelCommentInfoList.clear();
+        m_commentMacs.clear();
+        m_commentMacValuesValid = false;
+        return;
+    }
+    if (!read.parsed)
+        return;
+    const QvzSnapshotFile::StData &data = read.data;
     if (data.tooLarge) {
         // Refused whole: nothing of it reaches the store or the registry.
         qCDebug(lcNetwork, "[CSnapshot] the snapshot file holds more than %d rows of a kind; refused, the snapshot "
                            "in memory is kept",
                 kMaxSnapshotRows);
-        return result;
+        return;
     }
     {
         QMutexLocker snapLock(&m_snapMutex);
@@ -112,7 +133,7 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
     // The registry learns the devices after the store's lists are free again.
     CModelInfo *registry = Registry();
     if (!registry)
-        return result;
+        return;
     for (const CSnapConnectInfo &entry : qAsConst(data.connections))
         registry->SetModelDataInfoList(entry.GetParentMacAddr(), entry.GetPortNum(), entry.GetMacAddr());
     for (const QvzSnapshotFile::StModelType &type : qAsConst(data.modelTypes)) {
@@ -124,130 +145,144 @@ quint32 CSnapshot::SetSnapshotFileData(QTextStream &in)
     }
     for (const QvzSnapshotFile::StSystemName &name : qAsConst(data.systemNames))
         registry->SetModelDataSystemName(name.mac, name.systemName);
-    return result;
+    if (initLabels && read.code == 0)
+        registry->InitLabelSettingData();
 }
 
 quint32 CSnapshot::ReadSnapshotFile()
 {
-    const quint32 code = ReadSnapshotFileData();
+    const StFileRead read = ReadFileAt(SnapshotFilePath());
     // Read whole, or not there: the store holds all the file holds. Otherwise the file
     // holds lines, or a whole snapshot, that the store does not.
-    m_fileUnheld = code != 0 && code != QvzSnapshotFile::kNone;
-    return code;
+    m_fileState->unheld = read.code != 0 && read.code != QvzSnapshotFile::kNone;
+    ApplyRead(read, true);
+    return read.code;
+}
+
+bool CSnapshot::HoldsSnapshot()
+{
+    {
+        QMutexLocker lock(&m_snapMutex);
+        if (!SnapConnectInfoList.isEmpty())
+            return true;
+    }
+    QMutexLocker lock(&m_commentMutex);
+    return !ModelCommentInfoList.isEmpty();
 }
 
 quint32 CSnapshot::ReloadSnapshotFile()
 {
     const quint32 code = ReadSnapshotFile();
-    if (code != QvzSnapshotFile::kOpen && code != QvzSnapshotFile::kFormat)
-        return code;
-    bool holds = false;
-    {
-        QMutexLocker lock(&m_snapMutex);
-        holds = !SnapConnectInfoList.isEmpty();
-    }
-    {
-        QMutexLocker lock(&m_commentMutex);
-        holds = holds || !ModelCommentInfoList.isEmpty();
-    }
     // The store goes on with what it had, which a restart would not find in the file:
     // the file is kept aside and the store's snapshot written in its place.
-    if (holds && SaveSnapshotFile(ESnapBaseData::StoredSnapshot) == 0)
-        qCDebug(lcNetwork, "[CSnapshot] the snapshot in use was written over the file that could not be read");
+    if ((code == QvzSnapshotFile::kOpen || code == QvzSnapshotFile::kFormat) && HoldsSnapshot()) {
+        m_writeDue = true;
+        EndReplace(false);
+    }
     return code;
 }
 
-quint32 CSnapshot::ReadSnapshotFileData()
+CSnapshot::StFileRead CSnapshot::ReadFileAt(const QString &path)
 {
     // Only a regular file within a snapshot's bound is read: a FIFO in its place would
-    // block the start for ever, and one larger than the system could write is no
+    // block the reader for ever, and one larger than the system could write is no
     // snapshot of ours. A file that cannot be read as a whole leaves the snapshot in
     // memory as it was.
+    StFileRead read;
     QFile file;
-    switch (QvzUserFile(SnapshotFilePath(), kMaxSnapshotFileBytes).open(file, QIODevice::ReadOnly | QIODevice::Text)) {
-    case EQvzUserFileRead::kAbsent: {
-        // No file, no snapshot.
-        QMutexLocker snapLock(&m_snapMutex);
-        QMutexLocker commentLock(&m_commentMutex);
-        SnapConnectInfoList.clear();
-        ModelCommentInfoList.clear();
-        m_commentMacs.clear();
-        m_commentMacValuesValid = false;
-        return QvzSnapshotFile::kNone;
-    }
+    switch (QvzUserFile(path, kMaxSnapshotFileBytes).open(file, QIODevice::ReadOnly | QIODevice::Text)) {
+    case EQvzUserFileRead::kAbsent:
+        read.absent = true;
+        read.code = QvzSnapshotFile::kNone;
+        return read;
     case EQvzUserFileRead::kUnreadable:
-        qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept",
-                qPrintable(SnapshotFilePath()));
-        return QvzSnapshotFile::kOpen;
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be opened; the snapshot in memory is kept", qPrintable(path));
+        read.code = QvzSnapshotFile::kOpen;
+        return read;
     case EQvzUserFileRead::kTooLarge:
         qCDebug(lcNetwork, "[CSnapshot] %s is %lld bytes, more than a snapshot can be; refused, the snapshot in memory "
                            "is kept",
-                qPrintable(SnapshotFilePath()), static_cast<long long>(QFileInfo(SnapshotFilePath()).size()));
-        return QvzSnapshotFile::kFormat;
+                qPrintable(path), static_cast<long long>(QFileInfo(path).size()));
+        read.code = QvzSnapshotFile::kFormat;
+        return read;
     case EQvzUserFileRead::kRead:
         break;
     }
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    const quint32 head = CheckSnapshotFile(in);
-    if (head != 0) {
+    read.code = QvzSnapshotFile::CheckHead(in);
+    if (read.code != 0) {
         qCDebug(lcNetwork, "[CSnapshot] %s has no snapshot head; the snapshot in memory is kept",
                 qPrintable(file.fileName()));
-        return head;
+        return read;
     }
-    const quint32 result = SetSnapshotFileData(in);
-    file.close();
-    if (result == 0) {
-        if (CModelInfo *registry = Registry())
-            registry->InitLabelSettingData();
-    }
-    return result;
+    read.code = QvzSnapshotFile::ReadData(in, &read.data);
+    read.parsed = true;
+    return read;
 }
 
 // ---- Writing ----
 
-quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base)
+quint32 CSnapshot::SaveSnapshotFile(ESnapBaseData base, StQvzSaveResult *result)
 {
-    // What the file holds beyond the store is kept before anything replaces it; if it
-    // cannot be, the file stays as it is.
-    const QvzUserFile snapshot(SnapshotFilePath(), kMaxSnapshotFileBytes);
-    if (m_fileUnheld && !snapshot.keepAsBad()) {
-        qCDebug(lcNetwork, "[CSnapshot] %s cannot be kept aside; it is not written over",
-                qPrintable(SnapshotFilePath()));
-        return QvzSnapshotFile::kNone;
-    }
+    const StQvzSaveResult written = WriteFileAt(SnapshotFilePath(), SnapshotFileBytes(base), *m_fileState);
+    if (result)
+        *result = written;
+    return written ? 0 : QvzSnapshotFile::kNone;
+}
+
+QByteArray CSnapshot::SnapshotFileBytes(ESnapBaseData base)
+{
     // The text is made in memory: a QTextStream on the file would not show a write
     // that the disk cut short. Only the whole-file write counts the bytes.
     QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream out(&buffer);
-        out.setCodec("UTF-8");
-        out.setGenerateByteOrderMark(true);
-        SaveSnapshotFileFormatSection(out);
-        SaveSnapshotFileConnectionSection(out, base);
-        SaveSnapshotFileCommentSection(out);
-        SaveSnapshotFileModelTypeSection(out);
-        SaveSnapshotFileSystemNameSection(out);
-        out.flush();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream out(&buffer);
+    out.setCodec("UTF-8");
+    out.setGenerateByteOrderMark(true);
+    SaveSnapshotFileFormatSection(out);
+    SaveSnapshotFileConnectionSection(out, base);
+    SaveSnapshotFileCommentSection(out);
+    SaveSnapshotFileModelTypeSection(out);
+    SaveSnapshotFileSystemNameSection(out);
+    out.flush();
+    return bytes;
+}
+
+StQvzSaveResult CSnapshot::WriteFileAt(const QString &path, const QByteArray &bytes, StFileState &state)
+{
+    // What the file holds beyond the store is kept before anything replaces it; if it
+    // cannot be, the file stays as it is.
+    const QvzUserFile snapshot(path, kMaxSnapshotFileBytes);
+    if (state.unheld && !snapshot.keepAsBad()) {
+        const int error = errno;
+        qCDebug(lcNetwork, "[CSnapshot] %s cannot be kept aside; it is not written over", qPrintable(path));
+        // The copy beside it is what the folder or the disk refused.
+        return StQvzSaveResult::FromErrno(path, error, QStringLiteral("the file there cannot be kept as .bad first"));
     }
     // Its reader refuses a section of more rows than a snapshot can hold: such a file
     // is not written, and the one there stays.
-    if (MostSectionRows(bytes) > kMaxSnapshotRows) {
+    const int rows = MostSectionRows(bytes);
+    if (rows > kMaxSnapshotRows) {
         qCDebug(lcNetwork, "[CSnapshot] %s not saved: a section would hold more than %d rows, more than its reader "
                            "takes",
-                qPrintable(SnapshotFilePath()), kMaxSnapshotRows);
-        return QvzSnapshotFile::kNone;
+                qPrintable(path), kMaxSnapshotRows);
+        StQvzSaveResult refused;
+        refused.fault = EQvzSaveFault::kTooManyRows;
+        refused.path = path;
+        refused.size = rows;
+        refused.bound = kMaxSnapshotRows;
+        return refused;
     }
     QString error;
-    if (!snapshot.saveWhole(bytes, &error)) {
-        qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(SnapshotFilePath()),
-                qPrintable(error));
-        return QvzSnapshotFile::kNone;
+    const StQvzSaveResult outcome = snapshot.saveWhole(bytes, &error);
+    if (!outcome) {
+        qCDebug(lcNetwork, "[CSnapshot] %s could not be saved: %s", qPrintable(path), qPrintable(error));
+        return outcome;
     }
-    m_fileUnheld = false;
-    return 0;
+    state.unheld = false;
+    return outcome;
 }
 
 int CSnapshot::SaveSnapshotFileFormatSection(QTextStream &out)

@@ -10,7 +10,8 @@
 // reads copies and writes through the setters; every list is touched only under its
 // own mutex.
 //
-// Locks, outermost first: save → label list → device list → Dante-name list. The
+// Locks, outermost first: label list → device list → Dante-name list; the label
+// file's write lock is taken alone, by the one writing it. The
 // thread-object lock and the PoE-thread list lock are taken alone. No operation
 // calls the network model, the main window or the facade while it holds a list
 // mutex, and every change notice is emitted after the mutex is released.
@@ -25,6 +26,7 @@
 #include "facade/IQvzNetworkController.h"
 #include "protocol/engine/WinPcapRequestPolicy.h"
 #include "registry/IQvzRegistryHost.h"
+#include "registry/LabelSaveTell.h"
 #include "registry/NetworkRecords.h"
 
 #include <QByteArray>
@@ -41,6 +43,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class QThread;
 
@@ -305,19 +308,21 @@ public:
     int GetModelLabelInfo(const QByteArray &mac, CModelLabelInfo &info);
     QString GetModelLabel(const QByteArray &mac);
     bool GetSnapShotEnable(const QByteArray &mac);
-    // Each change saves the label file when it changed something; `saved` takes that
-    // save's outcome (left as it was when nothing was saved), for the view that tells it.
-    int ChangeModelIcon(const QByteArray &mac, const QString &iconFile, StQvzSaveResult *saved = nullptr);
-    bool ChangeModelLabel(const QByteArray &mac, const QString &label, StQvzSaveResult *saved = nullptr);
-    bool ChangeModelSnaplShotEnable(const QByteArray &mac, StQvzSaveResult *saved = nullptr);
-    int ChangeModelMaker(const QByteArray &mac, const QString &maker, StQvzSaveResult *saved = nullptr);
-    int ChangeModelName(const QByteArray &mac, const QString &modelName, StQvzSaveResult *saved = nullptr);
-    int ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts, StQvzSaveResult *saved = nullptr);
-    int ChangeConfirmExist(const QByteArray &mac, bool on, StQvzSaveResult *saved = nullptr);
-    int ChangePoEPause(const QByteArray &mac, bool on, StQvzSaveResult *saved = nullptr);
-    int ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, StQvzSaveResult *saved = nullptr);
+    // Each change that changed something queues a save of the label file (the window's
+    // thread never writes it); `tell` hears that save's outcome, for the view that
+    // shows it. Nothing changed: no save, and `tell` hears nothing.
+    int ChangeModelIcon(const QByteArray &mac, const QString &iconFile, const StLabelSaveTell &tell = {});
+    bool ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell = {});
+    bool ChangeModelSnaplShotEnable(const QByteArray &mac, const StLabelSaveTell &tell = {});
+    int ChangeModelMaker(const QByteArray &mac, const QString &maker, const StLabelSaveTell &tell = {});
+    int ChangeModelName(const QByteArray &mac, const QString &modelName, const StLabelSaveTell &tell = {});
+    int ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts,
+                                    const StLabelSaveTell &tell = {});
+    int ChangeConfirmExist(const QByteArray &mac, bool on, const StLabelSaveTell &tell = {});
+    int ChangePoEPause(const QByteArray &mac, bool on, const StLabelSaveTell &tell = {});
+    int ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, const StLabelSaveTell &tell = {});
     int ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info,
-                              StQvzSaveResult *saved = nullptr);
+                              const StLabelSaveTell &tell = {});
     int UpdateModelLabelInfoList(QList<CCompareMatchInfo> rows);
     QString CreateLabelSettingDefaultModelName(const CModelDataInfo &record);
     int SetLabelSettingDefaultModelName(const QByteArray &mac, const QString &name);
@@ -334,8 +339,12 @@ public:
     // 0, or 0x30000001 when the file cannot be written whole.
     quint32 SaveLabelSettingFile();
     // The same save, and why it was refused (more rows than its reader takes, the disk):
-    // the labels in memory stay as they are either way.
+    // the labels in memory stay as they are either way. It writes on the calling thread:
+    // for the start's read and the registry's own threads, never the window's.
     StQvzSaveResult SaveLabelFile();
+    // The same save of the labels as they are now, on the save queue: the window's
+    // thread hands it over and goes on; `tell` hears the outcome.
+    void PostLabelFileSave(const StLabelSaveTell &tell = {});
     unsigned RegistLabelSettingFileEvent(quint32 code);
     unsigned DeleteLabelSettingFileEvent();
     int ImportLabelSettingFile();
@@ -358,6 +367,9 @@ public:
     quint32 SetOuiFileDataMakerInfo(const QString &line);
     int CheckOuiFile(QTextStream &in);
     QString GetOuiFileDataMaker(const QByteArray &mac) const;
+    // The same answers from a copy of the OUI list as it is now, for a worker that
+    // may outlive the registry.
+    std::function<QString(const QByteArray &mac)> MakerLookupCopy() const;
 
 private:
     friend class CModelInfoAllUpdateThread;
@@ -390,10 +402,10 @@ private:
     bool IsSelected(const QByteArray &mac) const;
     bool IsIdle() const;
     // Runs a label change: store(entry) on the entry, or create(default entry) for a MAC
-    // without one when create is set; saves when something changed, the save's outcome
-    // in `saved` (left as it was when nothing was saved).
+    // without one when create is set; queues a save when something changed, whose
+    // outcome `tell` hears.
     bool ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change, bool create,
-                     StQvzSaveResult *saved = nullptr);
+                     const StLabelSaveTell &tell);
 
     IQvzRegistryHost *m_host;
     std::atomic<IQvzNetworkController *> m_facade{nullptr};
@@ -482,10 +494,14 @@ private:
     QMutex m_danteMakerListMutex;
     QMutex m_danteNameListMutex;
     QMutex m_poeThreadListMutex;
-    // One save at a time, so two savers never write the file at once.
-    QMutex m_saveMutex;
-    // A faulty file is copied aside before the first save overwrites it.
-    std::atomic<bool> m_labelFileFaulty{false};
+    // The label file's saves: shared with the saves still queued, which may run after
+    // the registry is gone. A save writes a copy of the labels taken when it was asked.
+    struct StLabelFileSaves;
+    struct StLabelFileState;
+    static std::shared_ptr<StLabelFileSaves> NewLabelFileSaves();
+    std::shared_ptr<StLabelFileSaves> m_labelSaves = NewLabelFileSaves();
+    StLabelFileState TakeLabelFileState();
+    static StQvzSaveResult WriteLabelFileState(StLabelFileSaves &saves, StLabelFileState &state);
 
     std::atomic<bool> DanteTrafficClearFlg{false};
 

@@ -134,7 +134,7 @@ QList<CModelLabelInfo> CModelInfo::GetModelLabelInfoList()
 }
 
 bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CModelLabelInfo &)> &change,
-                             bool create, StQvzSaveResult *saved)
+                             bool create, const StLabelSaveTell &tell)
 {
     bool stored = false;
     {
@@ -153,36 +153,33 @@ bool CModelInfo::ChangeLabel(const QByteArray &mac, const std::function<bool(CMo
     }
     // Saved after the release: the save takes the label list itself. A save refused
     // leaves the change in memory; the caller that made it tells the user.
-    if (stored) {
-        const StQvzSaveResult result = SaveLabelFile();
-        if (saved)
-            *saved = result;
-    }
+    if (stored)
+        PostLabelFileSave(tell);
     return stored;
 }
 
-int CModelInfo::ChangeModelIcon(const QByteArray &mac, const QString &iconFile, StQvzSaveResult *saved)
+int CModelInfo::ChangeModelIcon(const QByteArray &mac, const QString &iconFile, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [&iconFile](CModelLabelInfo &entry) {
         if (entry.GetModelIconFile() == iconFile)
             return false;
         entry.SetModelIconFile(iconFile);
         return true;
-    }, false, saved);
+    }, false, tell);
     return 0;
 }
 
-bool CModelInfo::ChangeModelLabel(const QByteArray &mac, const QString &label, StQvzSaveResult *saved)
+bool CModelInfo::ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell)
 {
     return ChangeLabel(mac, [&label](CModelLabelInfo &entry) {
         if (entry.GetModelLabel() == label)
             return false;
         entry.SetModelLabel(label); // a text over 128 characters is refused by the record
         return true;
-    }, false, saved);
+    }, false, tell);
 }
 
-bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac, StQvzSaveResult *saved)
+bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac, const StLabelSaveTell &tell)
 {
     bool now = true;
     // A MAC without an entry counts as taking part; turning it off must be kept, so
@@ -191,33 +188,33 @@ bool CModelInfo::ChangeModelSnaplShotEnable(const QByteArray &mac, StQvzSaveResu
         now = !entry.GetSnapShotUse();
         entry.SetSnapShotUse(now);
         return true;
-    }, true, saved);
+    }, true, tell);
     return now;
 }
 
-int CModelInfo::ChangeModelMaker(const QByteArray &mac, const QString &maker, StQvzSaveResult *saved)
+int CModelInfo::ChangeModelMaker(const QByteArray &mac, const QString &maker, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [&maker](CModelLabelInfo &entry) {
         if (entry.GetModelMaker() == maker)
             return false;
         entry.SetModelMaker(maker);
         return true;
-    }, false, saved);
+    }, false, tell);
     return 0;
 }
 
-int CModelInfo::ChangeModelName(const QByteArray &mac, const QString &modelName, StQvzSaveResult *saved)
+int CModelInfo::ChangeModelName(const QByteArray &mac, const QString &modelName, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [&modelName](CModelLabelInfo &entry) {
         if (entry.GetModelName() == modelName)
             return false;
         entry.SetModelName(modelName);
         return true;
-    }, true, saved);
+    }, true, tell);
     return 0;
 }
 
-int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts, StQvzSaveResult *saved)
+int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered, double watts, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [entered, watts](CModelLabelInfo &entry) {
         if (entry.GetPowerConsumption() == watts && entry.GetPowerInputted() == entered)
@@ -225,33 +222,33 @@ int CModelInfo::ChangeModelPowerConsumption(const QByteArray &mac, bool entered,
         entry.SetPowerConsumption(watts);
         entry.SetPowerInputted(entered);
         return true;
-    }, true, saved);
+    }, true, tell);
     return 0;
 }
 
-int CModelInfo::ChangeConfirmExist(const QByteArray &mac, bool on, StQvzSaveResult *saved)
+int CModelInfo::ChangeConfirmExist(const QByteArray &mac, bool on, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [on](CModelLabelInfo &entry) {
         if (entry.GetConfirmExist() == on)
             return false;
         entry.SetConfirmExist(on);
         return true;
-    }, true, saved);
+    }, true, tell);
     return 0;
 }
 
-int CModelInfo::ChangePoEPause(const QByteArray &mac, bool on, StQvzSaveResult *saved)
+int CModelInfo::ChangePoEPause(const QByteArray &mac, bool on, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [on](CModelLabelInfo &entry) {
         if (entry.GetPoEPause() == on)
             return false;
         entry.SetPoEPause(on);
         return true;
-    }, true, saved);
+    }, true, tell);
     return 0;
 }
 
-int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, StQvzSaveResult *saved)
+int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [&url](CModelLabelInfo &entry) {
         const QString stored = entry.GetAccessBrowseURL();
@@ -259,11 +256,11 @@ int CModelInfo::ChangeAccessBrowseUrl(const QByteArray &mac, const QString &url,
             return false;
         entry.SetAccessBrowseURL(url);
         return true;
-    }, true, saved);
+    }, true, tell);
     return 0;
 }
 
-int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info, StQvzSaveResult *saved)
+int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfigApplyInfo &info, const StLabelSaveTell &tell)
 {
     ChangeLabel(mac, [&info](CModelLabelInfo &entry) {
         bool changed = false;
@@ -276,7 +273,7 @@ int CModelInfo::ChangeConfigApplyInfo(const QByteArray &mac, const _SlavesConfig
             changed = true;
         }
         return changed;
-    }, false, saved);
+    }, false, tell);
     return 0;
 }
 

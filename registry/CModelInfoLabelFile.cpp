@@ -5,6 +5,7 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzUserFile.h"
 #include "registry/LabelSettingFile.h"
 
@@ -14,6 +15,7 @@
 #include <QMutexLocker>
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 // Event numbers of a faulty label-setting file.
@@ -29,6 +31,36 @@ bool IsFaultCode(quint32 code)
         || code == LabelSettingFile::kErrOverlap;
 }
 } // namespace
+
+struct CModelInfo::StLabelFileSaves {
+    // One write at a time: two savers never write the file together.
+    std::mutex write;
+    // The number of the last state taken (under the label list's mutex, so a larger
+    // number is a later state of the labels).
+    std::atomic<quint64> taken{0};
+    // Under `write`: the last state a save ran for. An older one that runs after it
+    // would put an earlier state back on the disk: it is not written.
+    quint64 written = 0;
+    // The outcome of that save, for the askers whose save a later one stood in for.
+    mutable std::mutex lastLock;
+    StQvzSaveResult last = StQvzSaveResult::Saved(QString());
+    // A faulty file is copied aside before the first save overwrites it.
+    std::atomic<bool> faulty{false};
+
+    StQvzSaveResult Last() const
+    {
+        std::lock_guard<std::mutex> guard(lastLock);
+        return last;
+    }
+};
+
+struct CModelInfo::StLabelFileState {
+    quint64 number = 0;
+    QString path;
+    QList<CModelLabelInfo> labels;
+    QList<vlanData_t> vlans;
+    LabelSettingFile::MakerLookup maker;
+};
 
 QString CModelInfo::LabelSettingFilePath()
 {
@@ -49,11 +81,11 @@ quint32 CModelInfo::ReadLabelSettingFile()
     if (opened == LabelSettingFile::kErrOpen) {
         // One that is there but cannot be read is kept aside before a save replaces it.
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-            m_labelFileFaulty.store(true);
+            m_labelSaves->faulty.store(true);
         return opened;
     }
     if (opened != 0) {
-        m_labelFileFaulty.store(true);
+        m_labelSaves->faulty.store(true);
         return opened;
     }
     QTextStream in(&file);
@@ -64,7 +96,7 @@ quint32 CModelInfo::ReadLabelSettingFile()
     file.close();
     if (IsFaultCode(code)) {
         qCDebug(lcRegistry, "[CModelInfo] label-setting file faulty (code:0x%08X)", code);
-        m_labelFileFaulty.store(true);
+        m_labelSaves->faulty.store(true);
     }
     return code;
 }
@@ -93,7 +125,7 @@ quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in, bool endsWithLineFe
     if (vlanRowsUnread > 0) {
         qCDebug(lcRegistry) << "label-setting file:" << vlanRowsUnread
                             << "VLAN rows left unread; the file is kept aside before it is rewritten";
-        m_labelFileFaulty.store(true);
+        m_labelSaves->faulty.store(true);
     }
     // A file read without fault is rewritten at once in the current form.
     if (vlanSeen && m_host)
@@ -134,23 +166,42 @@ quint32 CModelInfo::SaveLabelSettingFile()
     return SaveLabelFile() ? 0 : LabelSettingFile::kErrWrite;
 }
 
-StQvzSaveResult CModelInfo::SaveLabelFile()
+std::shared_ptr<CModelInfo::StLabelFileSaves> CModelInfo::NewLabelFileSaves()
 {
-    // One save at a time: two savers never write the file together.
-    QMutexLocker save(&m_saveMutex);
-    QList<CModelLabelInfo> labels;
+    return std::make_shared<StLabelFileSaves>();
+}
+
+CModelInfo::StLabelFileState CModelInfo::TakeLabelFileState()
+{
+    // Cheap on any thread: the lists are shared copies until the writer sorts its own.
+    StLabelFileState state;
     {
         QMutexLocker lock(&m_labelListMutex);
-        LabelSettingFile::SortByMac(ModelLabelInfoList);
-        ResetModelLabelIndex();
-        labels = ModelLabelInfoList;
+        state.number = ++m_labelSaves->taken;
+        state.labels = ModelLabelInfoList;
     }
-    QList<vlanData_t> vlans;
     if (m_host)
-        m_host->GetLabelSettingVlanList(&vlans);
+        m_host->GetLabelSettingVlanList(&state.vlans);
+    state.maker = MakerLookupCopy();
+    state.path = LabelSettingFilePath();
+    return state;
+}
+
+StQvzSaveResult CModelInfo::WriteLabelFileState(StLabelFileSaves &saves, StLabelFileState &state)
+{
+    std::lock_guard<std::mutex> guard(saves.write);
+    if (state.number <= saves.written)
+        return saves.Last(); // a later state of the labels has been saved (or refused) already
+    saves.written = state.number;
+    const auto finish = [&saves](const StQvzSaveResult &result) {
+        std::lock_guard<std::mutex> last(saves.lastLock);
+        saves.last = result;
+        return result;
+    };
+
+    LabelSettingFile::SortByMac(state.labels);
     int labelRows = 0;
-    const QByteArray bytes = LabelSettingFile::Write(
-        labels, vlans, [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, &labelRows);
+    const QByteArray bytes = LabelSettingFile::Write(state.labels, state.vlans, state.maker, &labelRows);
 
     // Never more than its reader takes: a file it would refuse whole is not written,
     // and the one there stays.
@@ -158,7 +209,7 @@ StQvzSaveResult CModelInfo::SaveLabelFile()
     if (labelRows > kMaxLabelRows || lines > kMaxLabelFileLines) {
         StQvzSaveResult refused;
         refused.fault = EQvzSaveFault::kTooManyRows;
-        refused.path = LabelSettingFilePath();
+        refused.path = state.path;
         refused.size = labelRows > kMaxLabelRows ? labelRows : lines;
         refused.bound = labelRows > kMaxLabelRows ? kMaxLabelRows : kMaxLabelFileLines;
         refused.detail = QStringLiteral("label-setting file not saved: %1 %2, more than its reader takes (%3)")
@@ -166,27 +217,62 @@ StQvzSaveResult CModelInfo::SaveLabelFile()
                              .arg(labelRows > kMaxLabelRows ? QStringLiteral("label rows") : QStringLiteral("lines"))
                              .arg(refused.bound);
         qCWarning(lcRegistry).noquote() << refused.detail;
-        return refused;
+        return finish(refused);
     }
-    const QvzUserFile file(LabelSettingFilePath(), kMaxLabelFileBytes);
+    const QvzUserFile file(state.path, kMaxLabelFileBytes);
     // The rows a faulty file held beyond what was read would be lost with this save:
     // the file is kept aside first, once.
     // (A second name for the same bytes: nothing is read, whatever the file's size.)
-    if (m_labelFileFaulty.exchange(false) && !file.keepAsBad()) {
+    if (saves.faulty.exchange(false) && !file.keepAsBad()) {
         qCWarning(lcRegistry) << "faulty label-setting file could not be kept aside; not written over";
-        m_labelFileFaulty.store(true);
+        saves.faulty.store(true);
         StQvzSaveResult refused;
         refused.fault = EQvzSaveFault::kOther;
         refused.path = file.path();
         refused.detail = QStringLiteral("no copy of the faulty file could be kept as .bad; not written over");
-        return refused;
+        return finish(refused);
     }
 
     QString error;
     const StQvzSaveResult saved = file.saveWhole(bytes, &error);
     if (!saved)
         qCWarning(lcRegistry).noquote() << "label-setting file not saved:" << error;
-    return saved;
+    return finish(saved);
+}
+
+StQvzSaveResult CModelInfo::SaveLabelFile()
+{
+    StLabelFileState state = TakeLabelFileState();
+    return WriteLabelFileState(*m_labelSaves, state);
+}
+
+void CModelInfo::PostLabelFileSave(const StLabelSaveTell &tell)
+{
+    struct StOutcome {
+        bool ran = false;
+        StQvzSaveResult result;
+    };
+    const std::shared_ptr<StLabelFileSaves> saves = m_labelSaves;
+    const auto state = std::make_shared<StLabelFileState>(TakeLabelFileState());
+    const auto outcome = std::make_shared<StOutcome>();
+    CQvzSaveQueue::Done done;
+    if (tell.done) {
+        done = [saves, outcome, told = tell.done](bool, const QString &) {
+            // A later save that took this one's place holds its state: its outcome is this one's.
+            told(outcome->ran ? outcome->result : saves->Last());
+        };
+    }
+    const QString key = state->path;
+    CQvzSaveQueue::Shared().Post(
+        key,
+        [saves, state, outcome](QString *error) {
+            outcome->result = WriteLabelFileState(*saves, *state);
+            outcome->ran = true;
+            if (!outcome->result.saved() && error)
+                *error = outcome->result.detail;
+            return outcome->result.saved();
+        },
+        tell.context, std::move(done));
 }
 
 unsigned CModelInfo::RegistLabelSettingFileEvent(quint32 code)

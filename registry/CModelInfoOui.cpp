@@ -78,7 +78,9 @@ int CModelInfo::CheckOuiFile(QTextStream &)
     return 0;
 }
 
-QString CModelInfo::GetOuiFileDataMaker(const QByteArray &mac) const
+namespace {
+// The maker of a MAC in an OUI index as GetOuiFileDataMaker answers it.
+QString MakerIn(const QHash<QByteArray, QString> &index, const QByteArray &mac)
 {
     if (!QVZCMN_IsEnableMacAddress(mac))
         return QStringLiteral("");
@@ -88,6 +90,22 @@ QString CModelInfo::GetOuiFileDataMaker(const QByteArray &mac) const
         if (hex == own)
             return QString::fromLatin1(LabelSettingFile::kOwnMaker);
     }
+    return index.value(oui, QStringLiteral(""));
+}
+} // namespace
+
+QString CModelInfo::GetOuiFileDataMaker(const QByteArray &mac) const
+{
     QReadLocker lock(&m_ouiLock);
-    return m_ouiIndex.value(oui, QStringLiteral(""));
+    return MakerIn(m_ouiIndex, mac);
+}
+
+LabelSettingFile::MakerLookup CModelInfo::MakerLookupCopy() const
+{
+    QHash<QByteArray, QString> index;
+    {
+        QReadLocker lock(&m_ouiLock);
+        index = m_ouiIndex;
+    }
+    return [index](const QByteArray &mac) { return MakerIn(index, mac); };
 }

@@ -7,6 +7,7 @@
 #include "IQvzSettingsWindowHost.h"
 
 #include "common/SettingsGridTables.h"
+#include "views/QvzLabelSaveBox.h"
 #include "views/QvzUserDialogs.h"
 #include "views/QvzPictureReader.h"
 
@@ -544,7 +545,9 @@ void CJXQ4700SettingDisplay::onButtonChangedLabel()
         return;
     showUpdateMessage(1);
     const QString label = value.toString();
-    host.ChangeModelLabel(settingData.settingMacAddr, label);
+    // The label stays as entered (in the table and in memory); a file that did not take
+    // it says why, over this window while it is open.
+    host.ChangeModelLabel(settingData.settingMacAddr, label, QvzLabelSaveBox(this, windowTitle()));
     if (QTableWidgetItem *item = form.tableWidget_switch->item(1, 2))
         item->setText(label);
     host.EmitDetailDevInfoUpdate();

@@ -4,7 +4,7 @@
 #include "SettingDialogLooks.h"
 
 #include "common/QvzLog.h"
-#include "views/QvzSaveResultBox.h"
+#include "views/QvzLabelSaveBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QCoreApplication>
@@ -526,9 +526,10 @@ void CQVZVlanIdSetting::onSettingOkSlot()
     m_vlanList = tableEntries();
     QList<vlanData_t> registered = m_vlanList + m_keptPastTable;
     VlanRegistrationSortByRegistNum(registered);
-    // A file that did not take the list says why; the list stays registered for this
-    // run all the same, and the next save of the labels writes it.
-    QvzShowSaveResult(this, windowTitle(), m_host.SaveRegisteredVlanList(&registered));
+    // A file that did not take the list says why, over the window that opened this
+    // dialog (this one is gone by then); the list stays registered for this run all the
+    // same, and the next save of the labels writes it.
+    m_host.SaveRegisteredVlanList(registered, QvzLabelSaveBox(parentWidget(), windowTitle()));
     close();
 }
 

@@ -9,6 +9,7 @@
 #include "catalog/CAddDeviceInfoManager.h"
 #include "catalog/CModelPortInfo.h"
 #include "registry/IQvzRegistryHost.h"
+#include "registry/LabelSaveTell.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,8 +39,10 @@ public:
     // The detail record's energy-saving value; -1 while it is not known.
     virtual int EnergySaving(const QByteArray &mac) = 0;
     virtual QString ModelComment(const QByteArray &mac) = 0;
-    // The user's label and comment, kept locally (nothing goes to the switch).
-    virtual void ChangeModelLabel(const QByteArray &mac, const QString &label) = 0;
+    // The user's label and comment, kept locally (nothing goes to the switch). The label
+    // is kept in memory at once; the file is written on the save queue and `tell`
+    // hears how that went (nothing when no save was made).
+    virtual void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) = 0;
     virtual void ChangeModelComment(const QByteArray &mac, const QString &comment) = 0;
     // The ports the registry holds for the device, in its order.
     virtual QList<CModelPortInfo> ModelPortInfo(const QByteArray &mac) = 0;

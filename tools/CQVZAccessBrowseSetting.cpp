@@ -4,7 +4,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
 #include "registry/CModelInfo.h"
-#include "views/QvzSaveResultBox.h"
+#include "views/QvzLabelSaveBox.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -155,11 +155,10 @@ void CQVZAccessBrowseSetting::onSettingOkSlot()
 {
     const QString url =
         ui.radioButton_Default->isChecked() ? QString() : QvzSanitiseAccessUrl(ui.lineEdit_AnyURL->text());
-    StQvzSaveResult saved = StQvzSaveResult::Saved(QString());
+    // The address stays chosen for this run; a file that did not take it says why, over
+    // the window that opened this dialog (this one is gone by then).
     if (m_registry)
-        m_registry->ChangeAccessBrowseUrl(m_mac, url, &saved);
-    // The address stays chosen for this run; a file that did not take it says why.
-    QvzShowSaveResult(this, windowTitle(), saved);
+        m_registry->ChangeAccessBrowseUrl(m_mac, url, QvzLabelSaveBox(parentWidget(), windowTitle()));
     close();
 }
 

@@ -9,11 +9,13 @@
 #include "catalog/CModelPortInfo.h"
 #include "common/QvzFolders.h"
 #include "common/QvzLog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzUserFile.h"
 #include "views/QvzPictureCache.h"
 #include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -27,6 +29,7 @@
 #include <QMutexLocker>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollArea>
@@ -38,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -632,21 +636,18 @@ QString PrintFileOf(QPrinter &printer)
 
 } // namespace
 
-bool CWholeMap::IsWholePdf(const QString &path)
+namespace {
+
+// A PDF ends with "startxref", the offset of its cross-reference table and "%%EOF",
+// and the table starts where that offset says. A write that failed part-way leaves the
+// end missing, or a stretch missing so that the offset misses. Only its last bytes and
+// the four its offset names are read (`read`: `count` bytes from `offset`, fewer when
+// they are not there), so a printout of any size is checked alike in a file and in
+// memory.
+bool PdfEndsWhole(qint64 size, const std::function<QByteArray(qint64 offset, qint64 count)> &read)
 {
-    // A PDF ends with "startxref", the offset of its cross-reference table and
-    // "%%EOF", and the table starts where that offset says. A write that failed
-    // part-way leaves the end missing, or a stretch missing so that the offset misses.
-    // Only its last bytes and the four its offset names are read: a printout of any size
-    // can be checked, and only a regular file is opened.
-    QFile file;
-    if (QvzUserFile(path, std::numeric_limits<qint64>::max()).open(file) != EQvzUserFileRead::kRead)
-        return false;
-    const qint64 size = file.size();
     const qint64 tailSize = qMin<qint64>(size, 64);
-    if (!file.seek(size - tailSize))
-        return false;
-    const QByteArray tail = file.read(tailSize);
+    const QByteArray tail = read(size - tailSize, tailSize);
     const int at = tail.lastIndexOf("startxref");
     if (at < 0)
         return false;
@@ -655,21 +656,35 @@ bool CWholeMap::IsWholePdf(const QString &path)
         return false;
     bool ok = false;
     const qint64 offset = lines.at(1).trimmed().toLongLong(&ok);
-    if (!ok || offset < 0 || offset + 4 > size || !file.seek(offset))
+    if (!ok || offset < 0 || offset + 4 > size)
         return false;
-    return file.read(4) == "xref";
+    return read(offset, 4) == "xref";
+}
+
+} // namespace
+
+bool CWholeMap::IsWholePdf(const QString &path)
+{
+    // Only a regular file is opened.
+    QFile file;
+    if (QvzUserFile(path, std::numeric_limits<qint64>::max()).open(file) != EQvzUserFileRead::kRead)
+        return false;
+    return PdfEndsWhole(file.size(), [&file](qint64 offset, qint64 count) {
+        return file.seek(offset) ? file.read(count) : QByteArray();
+    });
+}
+
+bool CWholeMap::IsWholePdf(const QByteArray &bytes)
+{
+    return PdfEndsWhole(bytes.size(), [&bytes](qint64 offset, qint64 count) {
+        return bytes.mid(static_cast<int>(offset), static_cast<int>(count));
+    });
 }
 
 void CWholeMap::redrawPreview(QPrinter *printer)
 {
     if (!printer)
         return;
-    // A printout to a file is written to the whole-file writer's temporary beside it
-    // (recorded, so a print killed half-way leaves nothing after the next start) and
-    // takes the file's name only when it is whole: a disk that fills up part-way leaves no
-    // cut map where the user looks for it, and an older map of that name stays as it
-    // was. A link keeps pointing where it pointed; what stands at the path must be
-    // nothing yet or a regular file (a device, a FIFO or a folder there is refused).
     const QString target = PrintFileOf(*printer);
     if (target.isEmpty()) {
         const EPaintResult result = PaintPages(printer);
@@ -679,32 +694,70 @@ void CWholeMap::redrawPreview(QPrinter *printer)
             ShowPrintFailed(MESSAGE_PRINT_FAILED, printer->printerName());
         return;
     }
-    bool painting = false;
-    bool whole = false;
+    // A printout to a file is drawn into memory here, on the printer's paper, and the
+    // bytes handed to the save queue's worker: the window's thread never waits for a
+    // disk or opens a path that can block. The worker writes them through the
+    // whole-file writer (its temporary recorded, so a save killed half-way leaves
+    // nothing after the next start), which gives them the file's name only when every
+    // byte is written: a disk that fills up part-way leaves no cut map where the user
+    // looks for it, and an older map of that name stays as it was. A link keeps
+    // pointing where it pointed; what stands at the path must be nothing yet or a
+    // regular file (a device, a FIFO or a folder there is refused).
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     EPaintResult result = EPaintResult::NotStarted;
-    const StQvzSaveResult saved =
-        QvzUserFile(target, std::numeric_limits<qint64>::max()).saveWrittenBy([&](const QString &temporary) {
-            painting = true;
-            printer->setOutputFileName(temporary);
-            result = PaintPages(printer);
-            printer->setOutputFileName(target);
-            whole = result == EPaintResult::Painted && IsWholePdf(temporary);
-            return whole;
-        });
-    if (saved)
-        return;
-    // What stands at the path is no file to replace (a device, a FIFO, a folder): the
-    // box says so, whether the printer ran or not.
-    if (StQvzSaveResult::TargetFault(target) != EQvzSaveFault::kNone) {
-        QvzShowSaveResult(this, windowTitle(), saved);
-        return;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(printer->resolution());
+        pdf.setPageLayout(printer->pageLayout());
+        pdf.setCreator(printer->creator());
+        pdf.setTitle(printer->docName());
+        result = PaintPages(&pdf);
     }
-    if (!painting || result == EPaintResult::NotStarted) {
+    buffer.close();
+    if (result == EPaintResult::NotStarted) {
         ShowNotStarted(*printer);
         return;
     }
-    if (result != EPaintResult::FailureShown)
-        ShowPrintFailed(whole ? MESSAGE_PRINT_FILE_NOT_WRITTEN : MESSAGE_PRINT_FILE_CUT, QDir::toNativeSeparators(target));
+    if (result == EPaintResult::FailureShown)
+        return;
+    const QString shown = QDir::toNativeSeparators(target);
+    if (result != EPaintResult::Painted || !IsWholePdf(buffer.data())) {
+        ShowPrintFailed(MESSAGE_PRINT_FILE_CUT, shown);
+        return;
+    }
+    const QByteArray bytes = buffer.data();
+    QvzPostUserSave(
+        target,
+        [target, bytes] {
+            QString error;
+            const StQvzSaveResult saved = QvzUserFile(target, std::numeric_limits<qint64>::max()).saveWhole(bytes, &error);
+            if (!saved)
+                qCWarning(lcTools).noquote() << "whole map: printout not saved:" << target << error;
+            return saved;
+        },
+        this,
+        [this, shown](const StQvzSaveResult &saved) {
+            switch (saved.fault) {
+            case EQvzSaveFault::kNone:
+                return;
+            // What stands at the path is no file to replace: the box says what it is.
+            case EQvzSaveFault::kFolder:
+            case EQvzSaveFault::kFifo:
+            case EQvzSaveFault::kSocket:
+            case EQvzSaveFault::kDevice:
+                QvzShowSaveResult(this, windowTitle(), saved);
+                return;
+            // The disk took part of it: room or a size limit ran out on the way.
+            case EQvzSaveFault::kNoSpace:
+            case EQvzSaveFault::kSizeLimit:
+                ShowPrintFailed(MESSAGE_PRINT_FILE_CUT, shown);
+                return;
+            default:
+                ShowPrintFailed(MESSAGE_PRINT_FILE_NOT_WRITTEN, shown);
+                return;
+            }
+        });
 }
 
 void CWholeMap::ShowPrintFailed(EMessageIndex message, const QString &where)
@@ -714,7 +767,7 @@ void CWholeMap::ShowPrintFailed(EMessageIndex message, const QString &where)
     QvzUserDialogs().ShowMessageBox(this, QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok);
 }
 
-CWholeMap::EPaintResult CWholeMap::PaintPages(QPrinter *printer)
+CWholeMap::EPaintResult CWholeMap::PaintPages(QPagedPaintDevice *printer)
 {
     m_lastPlan.clear();
     // Texts come out black on paper; the screen gets its white back at the end.

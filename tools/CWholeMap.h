@@ -23,6 +23,7 @@
 class IQvzToolsHost;
 class QFontMetrics;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QScrollArea;
 class QToolButton;
@@ -74,6 +75,8 @@ public:
     // Whether the file holds a PDF written to its end (its cross-reference table where
     // its trailer says); false for a file cut short or missing a stretch.
     static bool IsWholePdf(const QString &path);
+    // The same for a PDF in memory.
+    static bool IsWholePdf(const QByteArray &bytes);
     // The paper, orientation and margins of the preview.
     void PaperSizeSpecific(QPrinter *printer) const;
     static QString getMessageTable(EMessageIndex index);
@@ -93,8 +96,9 @@ public slots:
     void printTree();
     // Paints every page on the printer: the legend strip heads the first page, the
     // rows follow in slices of whole rows, each page rendering only its own rows. A
-    // printout to a file replaces that file only when written whole; one that fails
-    // says what failed in a box.
+    // printout to a file is drawn into memory and saved on the save queue's worker:
+    // it replaces that file only when written whole, and one that fails says what
+    // failed in a box once the worker reports (nothing when the map is gone by then).
     void redrawPreview(QPrinter *printer);
 
 private:
@@ -131,7 +135,7 @@ private:
         Failed,       // a page or the end failed
     };
     // Every page on the printer.
-    EPaintResult PaintPages(QPrinter *printer);
+    EPaintResult PaintPages(QPagedPaintDevice *printer);
 
     IQvzToolsHost &m_host;
     CWholeMapUi m_ui;

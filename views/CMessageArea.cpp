@@ -1,6 +1,7 @@
 #include "CMessageArea.h"
 
 #include "events/EventMessageText.h"
+#include "views/QvzSaveResultBox.h"
 #include "views/QvzUserDialogs.h"
 
 #include "common/CStringResorceCommon.h"
@@ -287,7 +288,12 @@ void CMessageArea::on_pushButtonHistory_clicked(bool checked)
 void CMessageArea::on_pushButtonAllDeleteHistory_clicked()
 {
     qCDebug(lcViews).noquote() << QStringLiteral("%1:L%2:").arg(QLatin1String(Q_FUNC_INFO), QString::number(__LINE__));
-    m_store->DeleteAllNetworkEventInfo();
+    // The list is emptied at once; the files are removed on the history writer's
+    // thread, which says how it went.
+    m_store->DeleteAllNetworkEventInfo(this, [](const StQvzSaveResult &removed) {
+        if (!removed)
+            qCWarning(lcViews).noquote() << "the history's files were not all removed:" << removed.detail;
+    });
     if (m_historyToggle->isChecked())
         DispHisotryMessage();
 }
@@ -303,5 +309,8 @@ void CMessageArea::on_pushButtonSaveToFile_clicked()
     if (path.isEmpty())
         return;
     m_exportFolder = QFileInfo(path).absolutePath() + QLatin1Char('/');
-    m_store->WriteRequestForSaveToFile(path);
+    // Written on the history writer's thread; a file it could not write says why.
+    m_store->WriteRequestForSaveToFile(path, this, [this, title](const StQvzSaveResult &saved) {
+        QvzShowSaveResult(window(), title, saved);
+    });
 }

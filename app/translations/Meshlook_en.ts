@@ -1453,6 +1453,13 @@ Check the printer.</translation>
     </message>
 </context>
 <context>
+    <name>CWindowSettings</name>
+    <message>
+        <source>ウィンドウの設定ファイルは、今回の起動中は書き込みません。</source>
+        <translation>the window&apos;s settings file is not written this run.</translation>
+    </message>
+</context>
+<context>
     <name>ConfiglSaveDialog</name>
     <message>
         <source>CONFIGのエクスポート-[%1]</source>

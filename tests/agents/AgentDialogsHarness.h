@@ -5,6 +5,7 @@
 
 #include "agents/IQvzAgentDialogsHost.h"
 #include "catalog/QvzTransferJudge.h"
+#include "registry/CModelInfo.h"
 #include "views/QvzUserDialogs.h"
 
 #include <QDialog>
@@ -26,6 +27,8 @@ public:
     QString sysNameAnswer = QStringLiteral("renamed");
     // What the dialogs asked and announced, in order.
     QStringList log;
+    // A registry the label changes also go to (its file saved as the window's is), or none.
+    CModelInfo *registry = nullptr;
 
     QString TreeLabel(const QByteArray &) override { return treeLabel; }
     QString FirmwareRevision(const QByteArray &) override { return revision; }
@@ -36,11 +39,14 @@ public:
         return QVZCMN_JdgBulkTranOfModel(rev, registryType);
     }
     QString ModelLabel(const QByteArray &) override { return label; }
-    void ChangeModelLabel(const QByteArray &, const QString &text) override
+    void ChangeModelLabel(const QByteArray &mac, const QString &text, const StLabelSaveTell &tell) override
     {
         log.append(QStringLiteral("label:") + text);
         label = text;
         treeLabel = text.isEmpty() ? systemName : text;
+        // A real registry, when given, keeps the label and saves its file as the window's does.
+        if (registry)
+            registry->ChangeModelLabel(mac, text, tell);
     }
     QString ModelComment(const QByteArray &) override { return comment; }
     void ChangeModelComment(const QByteArray &, const QString &text) override

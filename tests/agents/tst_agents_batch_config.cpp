@@ -13,16 +13,20 @@
 #include "agents/IQvzBatchConfigHost.h"
 #include "agents/SlavesConfigApplyDialog.h"
 #include "agents/SlavesOperateDialog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "common/QvzTransfer.h"
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
+#include "support/FailingSave.h"
+#include "support/ThreadSyscalls.h"
 #include "support/FakeNetworkController.h"
 #include "support/OwnTestHome.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,8 +192,10 @@ QStringList LogRecords(E_ExecutionType type, const QString &file)
     return records;
 }
 
+// The run's report is written on the save queue's worker: what is there once it is idle.
 QStringList AutoReports(const QString &dir)
 {
+    [] { QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000); }();
     return QDir(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QLatin1Char('/') + dir).entryList(QDir::Files);
 }
 
@@ -264,6 +270,8 @@ private slots:
     void importRunRecordsCompletedFilesAndFailures();
     void failureReasonInRowAndLog_data();
     void failureReasonInRowAndLog();
+    void exportRefusedByTheDiskSaysWhy_data();
+    void exportRefusedByTheDiskSaysWhy();
     void emptyRunEndsAtOnce_data();
     void emptyRunEndsAtOnce();
     void manyAgentsAndNoReplyMaximum();
@@ -277,6 +285,8 @@ private slots:
     // ---- Step-1 dialogs ----
     void exportFolderChoice();
     void exportExecuteMakesRunFolder();
+    void exportRunFolderMadeOffTheWindowThread_data();
+    void exportRunFolderMadeOffTheWindowThread();
     void importOneFileNeedsOneModel();
     void importPerAgentChoices();
     void importFolderSearch();
@@ -610,6 +620,7 @@ void TestAgentsBatchConfig::exportRunsEveryAgentOnce()
     // Saved on request with the mark, at the user's path.
     m_dialogs.fileAnswers = QStringList{m_dir->filePath(QStringLiteral("mine.csv"))};
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonSaveCsv"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     QVERIFY(ReadAll(m_dir->filePath(QStringLiteral("mine.csv"))).startsWith("\xEF\xBB\xBF"));
 }
 
@@ -685,6 +696,44 @@ void TestAgentsBatchConfig::failureReasonInRowAndLog()
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.last(), logLine);
     QCOMPARE(dialog->LogInfo().failedCount, QStringLiteral("1"));
+}
+
+// A full disk or a size limit would refuse the run's log and report as well: the
+// refusals of the agent's file alone are made here.
+void TestAgentsBatchConfig::exportRefusedByTheDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("failing");
+    for (const char *kind : {"none", "read-only folder", "fifo at the path"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// An agent's CONFIG came and its file was refused: the row, the report and the log say
+// why in the words of the single export's box, not only that it failed.
+void TestAgentsBatchConfig::exportRefusedByTheDiskSaysWhy()
+{
+    QFETCH(QString, failing);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/a.conf");
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QVERIFY(save.Arm());
+    SlavesOperateDialog dialog({{Mac(1), path, QString()}}, *m_host, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.IsFinished(), 60000);
+    save.Disarm();
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QCOMPARE(dialog.LogInfo().failedCount, QStringLiteral("0"));
+        return;
+    }
+    const QString reason = save.UserText(path);
+    QCOMPARE(Cell(&dialog, 0, 3), QStringLiteral("失敗\n(%1)").arg(reason));
+    QCOMPARE(dialog.LogInfo().details.first().resultText, QStringLiteral("失敗 (%1)").arg(reason));
+    const QStringList records = LogRecords(EXECUTION_TYPE_CONFIG_EXPORT, dialog.LogFileName());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.last(), QStringLiteral("aからのCONFIGの取得に失敗しました。（理由：%1）").arg(reason));
 }
 
 void TestAgentsBatchConfig::emptyRunEndsAtOnce_data()
@@ -957,7 +1006,7 @@ void TestAgentsBatchConfig::exportExecuteMakesRunFolder()
     };
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
-    QCOMPARE(runClass, QStringLiteral("SlavesOperateDialog"));
+    QTRY_COMPARE_WITH_TIMEOUT(runClass, QStringLiteral("SlavesOperateDialog"), 30000);
     QCOMPARE(accepted.size(), 1);
     const QStringList folders = QDir(m_dir->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 1);
@@ -970,17 +1019,78 @@ void TestAgentsBatchConfig::exportExecuteMakesRunFolder()
     QCOMPARE(QDir(runFolder).entryList(QDir::Files),
              (QStringList{QStringLiteral("02_a0_de_00_00_01.conf"), QStringLiteral("02_a0_de_00_00_02.conf")}));
 
-    // A run folder that exists already (another export in the same second) is not
-    // shared: Execute does nothing visible.
+    // A run folder that cannot be made (here below a file) runs nothing: a box says why.
     ConfigSaveSelDirDialog again({Mac(1)}, *m_host, nullptr);
     const QString blocked = m_dir->filePath(QStringLiteral("file-not-folder"));
     QVERIFY(WriteFile(blocked, "x"));
     m_dialogs.fileAnswers = QStringList{blocked};
     QTest::mouseClick(Child<QPushButton>(&again, "pushButtonDirSelect"), Qt::LeftButton);
     runClass.clear();
+    m_dialogs.boxes.clear();
     QTest::mouseClick(Child<QPushButton>(&again, "pushButtonExecute"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.boxes.size(), 1, 30000);
     QVERIFY(runClass.isEmpty());
     QVERIFY(again.Operations().isEmpty());
+}
+
+void TestAgentsBatchConfig::exportRunFolderMadeOffTheWindowThread_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("none") << QStringLiteral("none");
+    QTest::newRow("read-only folder") << QStringLiteral("read-only folder");
+}
+
+// Execute makes the run's folder on a worker: the window's thread makes no call on the
+// chosen folder (one on a mount that stalls would stall the window); the run starts,
+// or a box says why the folder is not there, when the worker is done.
+void TestAgentsBatchConfig::exportRunFolderMadeOffTheWindowThread()
+{
+    QFETCH(QString, failing);
+    m_host->agents = {Agent(1, QStringLiteral("PC"), QStringLiteral("a"))};
+    m_host->AddDevices();
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    CFailingSave save(failing);
+    if (!save.Place(folder, folder + QStringLiteral("/x")))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    ConfigSaveSelDirDialog dialog({Mac(1)}, *m_host, nullptr);
+    m_dialogs.fileAnswers = QStringList{folder};
+    QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonDirSelect"), Qt::LeftButton);
+    CThreadSyscalls trace;
+    QStringList calls;
+    bool ran = false;
+    // The run's own records are not this step's: the trace ends where the run begins.
+    m_dialogs.onExec = [&](QDialog *run) {
+        calls = trace.Stop();
+        ran = true;
+        if (auto *operate = qobject_cast<SlavesOperateDialog *>(run))
+            (void)QTest::qWaitFor([operate] { return operate->IsFinished(); }, 30000);
+        return int(QDialog::Accepted);
+    };
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QTest::mouseClick(Child<QPushButton>(&dialog, "pushButtonExecute"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(ran || !m_dialogs.boxes.isEmpty(), 30000);
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (!ran)
+        calls = trace.Stop();
+    // Only calls on the chosen folder are this step's (the run dialog starts its own
+    // records as it is made).
+    calls = calls.filter(folder);
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(ran);
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+        return;
+    }
+    QVERIFY(!ran);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    const QString box = m_dialogs.boxes.first();
+    const QString title = dialog.windowTitle() + QLatin1Char(':');
+    QVERIFY2(box == title + save.UserText(folder + QStringLiteral("/config_") + before)
+                 || box == title + save.UserText(folder + QStringLiteral("/config_") + after),
+             qPrintable(box));
 }
 
 void TestAgentsBatchConfig::importOneFileNeedsOneModel()

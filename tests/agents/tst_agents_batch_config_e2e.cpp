@@ -16,6 +16,7 @@
 #include "agents/IQvzBatchConfigHost.h"
 #include "agents/SlavesConfigApplyDialog.h"
 #include "agents/SlavesOperateDialog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
@@ -230,6 +231,8 @@ void TestAgentsBatchConfigE2e::exportedAndImportedBack()
         QElapsedTimer whole;
         whole.start();
         select.findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+        // The run's folder is made on a worker; the run follows, and ends the dialog.
+        QTRY_COMPARE_WITH_TIMEOUT(select.result(), int(QDialog::Accepted), 300000);
         if (benchSwitches > 0) {
             std::printf("CONFIG export of %d simulated switches: run %.0f ms, the transfers alone %.0f ms (%.0f%% on the wire), "
                         "overhead per agent %.1f ms\n",
@@ -283,6 +286,7 @@ void TestAgentsBatchConfigE2e::exportedAndImportedBack()
     QCOMPARE(m_batch.labelChanges.size(), count);
 
     // ---- Reports and logs in the data folder ----
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     for (const QString &kind : {QStringLiteral("cfg_export"), QStringLiteral("cfg_import")}) {
         const QStringList reports = FilesIn(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QLatin1Char('/') + kind);
         QCOMPARE(reports.size(), 1);

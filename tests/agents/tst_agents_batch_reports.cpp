@@ -10,10 +10,13 @@
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
 #include "common/QvzProduct.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzTiming.h"
 #include "support/CutWrites.h"
+#include "support/FailingSave.h"
 #include "support/Latin1Locale.h"
 #include "support/OwnTestHome.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -147,6 +150,8 @@ private slots:
     void reportLargerThanAnyRunMakesKeepsTheOldFile();
     void manualSaveStartsWithMark();
     void manualSaveCancelledWritesNothing();
+    void reportSavesWindowThreadMakesNoFileCall_data();
+    void reportSavesWindowThreadMakesNoFileCall();
     void textLogRecordsEachCarryAMark();
 
     // ---- Cancel question ----
@@ -258,6 +263,7 @@ void TestAgentsBatchReports::autoReportIsUtf8WithoutMarkUnderAnyLocale()
     Latin1Locale latin1;
     const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     ResultAutoSaveCsv(EXECUTION_TYPE_CONFIG_EXPORT, nullptr, TwoAgentRun(EXECUTION_TYPE_CONFIG_EXPORT));
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QStringLiteral("/cfg_export");
     const QStringList files = FilesIn(folder);
@@ -281,6 +287,7 @@ void TestAgentsBatchReports::autoReportSameSecondReplaces()
         const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
         ResultAutoSaveCsv(EXECUTION_TYPE_CONFIG_IMPORT, nullptr, TwoAgentRun(EXECUTION_TYPE_CONFIG_IMPORT));
         ResultAutoSaveCsv(EXECUTION_TYPE_CONFIG_IMPORT, nullptr, second);
+        QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
         if (QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) != stamp)
             continue; // the second turned over between the two; try again
         QCOMPARE(FilesIn(folder).size(), 1);
@@ -382,6 +389,9 @@ void TestAgentsBatchReports::manualSaveStartsWithMark()
     m_dialogs.fileAnswers = QStringList{path};
     QWidget parent;
     QVERIFY(SaveExecutionResultCsvAs(EXECUTION_TYPE_CONFIG_IMPORT, &parent, TwoAgentRun(EXECUTION_TYPE_CONFIG_IMPORT)));
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    QCoreApplication::processEvents();
+    QVERIFY(m_dialogs.boxes.isEmpty());
     QCOMPARE(ReadAll(path), kBom + ExpectedReport(QStringLiteral("report_cfg_import.csv")));
     QCOMPARE(m_dialogs.fileAsks.size(), 1);
     const QString proposed = m_dialogs.fileAsks.first().mid(5);
@@ -398,6 +408,65 @@ void TestAgentsBatchReports::manualSaveCancelledWritesNothing()
     QCOMPARE(m_dialogs.fileAsks.size(), 1);
     QVERIFY(m_dialogs.boxes.isEmpty());
     QVERIFY(FilesIn(dir.path()).isEmpty());
+}
+
+void TestAgentsBatchReports::reportSavesWindowThreadMakesNoFileCall_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QString>("failing");
+    for (const char *kind : {"none", "read-only folder", "full disk", "fifo at the path", "size bound"})
+        QTest::addRow("saved as: %s", kind) << true << QString::fromLatin1(kind);
+    for (const char *kind : {"none", "full disk", "size bound"})
+        QTest::addRow("automatic: %s", kind) << false << QString::fromLatin1(kind);
+}
+
+// A run's report, automatic or saved as the user asks, is written off the window's
+// thread, which makes no call on a path (a disk or mount that stalls would stall the
+// window): the file is there, or the user's save says why not in a box when the
+// worker is done; the automatic one says so in the log alone.
+void TestAgentsBatchReports::reportSavesWindowThreadMakesNoFileCall()
+{
+    QFETCH(bool, manual);
+    QFETCH(QString, failing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mine.csv"));
+    const QString results = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QStringLiteral("/cfg_export");
+    QDir(results).removeRecursively();
+    CFailingSave save(failing);
+    if (!save.Place(dir.path(), path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QWidget parent;
+    m_dialogs.fileAnswers = QStringList{path};
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    QVERIFY(save.Arm());
+    if (manual)
+        QVERIFY(SaveExecutionResultCsvAs(EXECUTION_TYPE_CONFIG_EXPORT, &parent, TwoAgentRun(EXECUTION_TYPE_CONFIG_EXPORT)));
+    else
+        ResultAutoSaveCsv(EXECUTION_TYPE_CONFIG_EXPORT, &parent, TwoAgentRun(EXECUTION_TYPE_CONFIG_EXPORT));
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    QCoreApplication::processEvents();
+    const QStringList calls = trace.Stop();
+    save.Disarm();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    const QByteArray report = ExpectedReport(QStringLiteral("report_cfg_export.csv"));
+    if (!manual) {
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        const QStringList files = FilesIn(results);
+        if (save.Fault() == EQvzSaveFault::kNone) {
+            QCOMPARE(files.size(), 1);
+            QCOMPARE(ReadAll(results + QLatin1Char('/') + files.first()), report);
+        } else {
+            QCOMPARE(files, QStringList());
+        }
+        return;
+    }
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QCOMPARE(CutWritesReadAll(path), kBom + report);
+    } else {
+        QCOMPARE(m_dialogs.boxes, QStringList{QStringLiteral("Unable to open file:") + save.UserText(path)});
+    }
 }
 
 void TestAgentsBatchReports::textLogRecordsEachCarryAMark()

@@ -16,13 +16,20 @@
 #include "agents/SlaveSettingDialog.h"
 #include "support/CutWrites.h"
 #include "support/EnglishTexts.h"
+#include "support/FailingSave.h"
 #include "support/FakeNetworkController.h"
+#include "support/FakeRegistryHost.h"
 #include "support/FifoWatchdog.h"
+#include "support/LabelSaveRefused.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
+#include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
+#include "support/ThreadSyscalls.h"
 #include "support/WindowGap.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "common/QvzWindowWait.h"
 #include "common/QvzWorkerPool.h"
@@ -320,12 +327,16 @@ private slots:
     void configExportCancelledChoiceStaysReady();
     void configExportStartsInAnExistingFolder_data();
     void configExportStartsInAnExistingFolder();
+    void configExportWindowThreadMakesNoFileCall_data();
+    void configExportWindowThreadMakesNoFileCall();
     void configTransferAnswersWhileTheAgentIsSilent_data();
     void configTransferAnswersWhileTheAgentIsSilent();
 
     void settingsGroups_data();
     void settingsGroups();
     void settingsLabelAndComment();
+    void settingsLabelRefusedSaysWhy_data();
+    void settingsLabelRefusedSaysWhy();
     void settingsEscapeRestores();
     void settingsAddressAfterIpDialog_data();
     void settingsAddressAfterIpDialog();
@@ -1274,7 +1285,7 @@ void TestAgentsDialogs::configExport()
     QCOMPARE(Child<QLabel>(&dialog, "label_detail")->text(), QStringLiteral("エージェントのCONFIGをファイルにエクスポートします。"));
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(&dialog, "label_detail")->text(), detail, 30000);
     QCOMPARE(dialog.ExportOut(), false);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
@@ -1299,6 +1310,7 @@ void TestAgentsDialogs::configExportCutShortKeepsTheOldFile()
         CFileSizeLimit limit(22); // the CONFIG is 23 bytes
         QVERIFY(limit.IsSet());
         Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
         // The save runs on the worker: the limit holds until it has ended.
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.ExportOut(), 30000);
     }
@@ -1315,6 +1327,7 @@ void TestAgentsDialogs::configExportCancelledChoiceStaysReady()
     ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks.size(), 1, 30000);
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonExecute")->isVisible());
     QVERIFY(Child<QPushButton>(&dialog, "pushButtonCancel")->isVisible());
     QVERIFY(!Child<QPushButton>(&dialog, "pushButtonOK")->isVisible());
@@ -1343,8 +1356,46 @@ void TestAgentsDialogs::configExportStartsInAnExistingFolder()
     ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
     dialog.show();
     Child<QPushButton>(&dialog, "pushButtonExecute")->click();
-    QCOMPARE(m_dialogs.fileAsks, QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())});
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.fileAsks,
+                              QStringList{QStringLiteral("save:") + (documentsExist ? documents : QDir::homePath())}, 30000);
     QVERIFY(QDir(documents).removeRecursively());
+}
+
+void TestAgentsDialogs::configExportWindowThreadMakesNoFileCall_data()
+{
+    CFailingSave::AddRows();
+}
+
+// From Execute to the outcome the window's thread makes no call on a path (a disk or
+// mount that stalls would stall the window): the look at the last folder and the save
+// run on workers, and the file is written, or the box says why not, when they are done.
+void TestAgentsDialogs::configExportWindowThreadMakesNoFileCall()
+{
+    QFETCH(QString, failing);
+    const QString folder = m_dir.filePath(QStringLiteral("exports ") + failing);
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/out.conf");
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    m_dialogs.fileAnswers.append(path);
+    ConfiglSaveDialog dialog(Raw(kMac), m_host, Facade());
+    dialog.show();
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    QVERIFY(save.Arm());
+    Child<QPushButton>(&dialog, "pushButtonExecute")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(Child<QPushButton>(&dialog, "pushButtonOK")->isVisible(), 30000);
+    const QStringList calls = trace.Stop();
+    save.Disarm();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    QCOMPARE(m_dialogs.fileAsks.size(), 1);
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(m_dialogs.boxes.isEmpty());
+        QCOMPARE(CutWritesReadAll(path), QByteArray("hostname sw\r\nvlan 1\r\n\x00\xff", 23));
+    } else {
+        QCOMPARE(m_dialogs.boxes, QStringList{dialog.windowTitle() + QLatin1Char(':') + save.UserText(path)});
+    }
 }
 
 // An agent slow to answer a CONFIG transfer never holds the window: the dialog answers
@@ -1529,6 +1580,67 @@ void TestAgentsDialogs::settingsLabelAndComment()
     emit comment->editingFinished();
     QCOMPARE(m_host.log,
              (QStringList{"comment:downstairs", "NotifyDetailDevInfoUpdate", "NotifyHistoryMessageDispRequest"}));
+}
+
+namespace {
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void TestAgentsDialogs::settingsLabelRefusedSaysWhy_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file at its reader's row bound") << "bound";
+    QTest::newRow("a full disk") << "full";
+    QTest::newRow("a read-only folder") << "read-only";
+}
+
+// A label typed in the dialog whose save does not reach the file says why in a box
+// over the dialog; the label stays as typed, in the field and in memory, and the file
+// as it was.
+void TestAgentsDialogs::settingsLabelRefusedSaysWhy()
+{
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    const QString data = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
+    QVERIFY(QDir().mkpath(data));
+    const auto emptied = qScopeGuard([&] {
+        m_host.registry = nullptr;
+        QDir(data).removeRecursively();
+    });
+    FakeRegistryHost registryHost;
+    CModelInfo registry(&registryHost, registryHost.Collaborators());
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(registry));
+    }
+    registry.ChangeModelName(kMac, QStringLiteral("Switch"));
+    registry.ChangeModelLabel(kMac, QStringLiteral("Rack 1"));
+    QVERIFY(SavesDone());
+    const QByteArray before = ReadFile(CModelInfo::LabelSettingFilePath());
+    QVERIFY(!before.isEmpty());
+    m_host.registry = &registry;
+
+    SlaveSettingDialog dialog(kMac, m_host.registryType, false, m_host, Facade());
+    auto *label = Child<QLineEdit>(&dialog, "lineEdit_ModelLabel");
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        label->setText(QStringLiteral("Rack 2"));
+        emit label->editingFinished();
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.first().startsWith(QStringLiteral("機器設定-[")), qPrintable(m_dialogs.boxes.first()));
+    QVERIFY2(m_dialogs.boxes.first().endsWith(QLatin1Char(':') + LabelSaveRefused::Refusal(place).userText()),
+             qPrintable(m_dialogs.boxes.first()));
+    QCOMPARE(label->text(), QStringLiteral("Rack 2"));
+    QCOMPARE(registry.GetModelLabel(kMac), QStringLiteral("Rack 2"));
+    QCOMPARE(ReadFile(CModelInfo::LabelSettingFilePath()), before);
 }
 
 void TestAgentsDialogs::settingsEscapeRestores()

@@ -11,6 +11,7 @@
 #include "agents/CancelMsgDialog.h"
 #include "agents/FwSelFileDialog.h"
 #include "agents/SlavesFwupDialog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzProduct.h"
@@ -612,6 +613,7 @@ void TestAgentsFwDialogs::runToTheEnd()
     }));
 
     // The automatic report, against the checked-in bytes (times put in).
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     const QString report = OnlyFile(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QStringLiteral("/revup"));
     QVERIFY(!report.isEmpty());
     QByteArray expected = ReadAll(QStringLiteral(AGENTS_TEST_DATA) + QStringLiteral("/reports/report_fwup_run.csv"));

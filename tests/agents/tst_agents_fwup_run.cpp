@@ -10,6 +10,7 @@
 #include "agents/BatchLaunch.h"
 #include "agents/CancelMsgDialog.h"
 #include "agents/SlavesFwupDialog.h"
+#include "common/QvzSaveQueue.h"
 #include "common/CStringResorceCommon.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
@@ -292,6 +293,7 @@ void TestAgentsFwupRun::abortEndsTheRun()
     QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("実行結果"));
     // The monitoring is released once, the report written once.
     QCOMPARE(m_host->idle, (QStringList{"hold", "release"}));
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_RESULT) + QStringLiteral("/revup");
     const QStringList reports = QDir(folder).entryList(QDir::Files);
     QCOMPARE(reports.size(), 1);

@@ -18,6 +18,7 @@
 #include "agents/BatchFwHarness.h"
 #include "common/QvzTransfer.h"
 #include "network/NetworkFixture.h"
+#include "support/CutWrites.h"
 #include "support/FakeNetworkController.h"
 
 #include "common/QvzFolders.h"
@@ -74,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void settingsDialogThroughTheWindow();
+    void commentInTheDeviceDialogRefusedSaysWhy();
     void settingsWindowFirmwareUpdate();
     void firmwareStatusFromTheTransferThread();
     void batchFirmwareRevisionReachesTheRegistry();
@@ -165,6 +167,47 @@ void TestAppAgentDialogs::settingsDialogThroughTheWindow()
     QVERIFY(after.contains(QStringLiteral("Stage rack")));
     QCOMPARE(network.count(), 1);
     QVERIFY(!m_window->GetSlaveSettingDialog());
+}
+
+// A comment written in a device's dialog whose save does not reach the snapshot file
+// says why in a box; the comment stays in memory.
+void TestAppAgentDialogs::commentInTheDeviceDialogRefusedSaysWhy()
+{
+    // The window reads and writes the comments through the snapshot store.
+    StQvzMonitorOptions options =
+        WindowTest::Options(&m_dialogs, M("PC"), QStringLiteral("capPC"), QStringLiteral("ethPC"));
+    options.registry = m_f->registry.get();
+    options.network = m_f->network.get();
+    options.snapshot = m_f->snapshot.get();
+    options.agentFacade = &m_facade;
+    m_window.reset();
+    m_window.reset(new QVZmonitor(options));
+    const QByteArray mac = M("S1");
+    const QString file = m_f->snapshot->SnapshotFilePath();
+    QVERIFY(!QFile::exists(file));
+    bool edited = false;
+    m_dialogs.onExec = [&](QDialog *dialog) {
+        auto *settings = qobject_cast<SlaveSettingDialog *>(dialog);
+        if (!settings || !QTest::qWaitFor([settings] { return settings->RequestsOut() == 0; }))
+            return int(QDialog::Rejected);
+        auto *comment = settings->findChild<QLineEdit *>(QStringLiteral("lineEdit_ModelComment"));
+        comment->setText(QStringLiteral("Stage left"));
+        CDiskFull full(0);
+        emit comment->editingFinished();
+        // The write runs on the save queue's worker, the disk still full.
+        edited = QTest::qWaitFor([this] { return m_f->snapshot->FileWorkDone(); }, 30000);
+        return int(QDialog::Rejected);
+    };
+    m_window->SlaveBaseSetting(mac);
+    QVERIFY(edited);
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault::kNoSpace;
+    refused.path = file;
+    QCOMPARE(m_dialogs.boxes, QStringList{QStringLiteral("警告:") + refused.userText()});
+    CModelCommentInfo kept;
+    m_f->snapshot->GetModelCommentInfo(mac, kept);
+    QCOMPARE(kept.GetModelComment(), QStringLiteral("Stage left"));
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestAppAgentDialogs::settingsWindowFirmwareUpdate()
@@ -367,6 +410,8 @@ void TestAppAgentDialogs::configBatchThroughTheWindow()
             m_dialogs.fileAnswers = QStringList{dir.path()};
             select->findChild<QPushButton *>(QStringLiteral("pushButtonDirSelect"))->click();
             select->findChild<QPushButton *>(QStringLiteral("pushButtonExecute"))->click();
+            // The run's folder is made on a worker; the run follows.
+            (void)QTest::qWaitFor([&ran] { return ran.size() > 1; }, 30000);
         } else if (auto *run = qobject_cast<CConfigRunDialog *>(dialog)) {
             idleDuringRun = m_window->GetThreadConditionChangeIdle();
             if (auto *apply = qobject_cast<SlavesConfigApplyDialog *>(run)) {

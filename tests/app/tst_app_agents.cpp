@@ -20,8 +20,10 @@
 #include "common/QvzTiming.h"
 #include "network/CNetworkManager.h"
 #include "support/CutWrites.h"
+#include "support/FailingSave.h"
 #include "support/FileKind.h"
 #include "support/RootTests.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -64,6 +66,8 @@ public:
     QList<QMessageBox::StandardButton> boxAnswers;
     QStringList saveAnswers;
     std::function<int(QDialog *)> exec;
+    // Called once a file dialog has its answer, before the program goes on with it.
+    std::function<void()> saveAnswered;
 
     QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
                                                QMessageBox::StandardButtons,
@@ -80,7 +84,10 @@ public:
     QString GetSaveFileName(QWidget *, const QString &caption, const QString &folder, const QString &filter) override
     {
         log.append(QStringLiteral("save:%1:%2:%3").arg(caption, folder, filter));
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        const QString answer = saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        if (saveAnswered)
+            saveAnswered();
+        return answer;
     }
     int Exec(QDialog *dialog) override { return exec ? exec(dialog) : QDialog::Rejected; }
     void OpenUrl(const QUrl &) override {}
@@ -136,6 +143,8 @@ private slots:
     void csvExportReplacesOnlyAFile_data();
     void csvExportReplacesOnlyAFile();
     void csvExportCutShortKeepsTheOldFile();
+    void csvExportWindowThreadMakesNoFileCall_data();
+    void csvExportWindowThreadMakesNoFileCall();
     void csvConfirmationOffersRunAndCancel_data();
     void csvConfirmationOffersRunAndCancel();
     void hookRows();
@@ -352,6 +361,7 @@ void TestAppAgents::init()
     m_dialogs.boxAnswers.clear();
     m_dialogs.saveAnswers.clear();
     m_dialogs.exec = nullptr;
+    m_dialogs.saveAnswered = nullptr;
 }
 
 void TestAppAgents::cleanup()
@@ -1381,6 +1391,7 @@ void TestAppAgents::csvExport()
     Table(0)->sortItems(3, Qt::DescendingOrder);
     m_dialogs.saveAnswers = QStringList{path};
     m_window->Form().toolButton_ExportCsv->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.log.last().startsWith(QStringLiteral("box:CSVエクスポート:VRMP")), 30000);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -1404,7 +1415,9 @@ void TestAppAgents::csvExport()
     m_window->Form().lineEdit_Search->setText(QStringLiteral("nothing like it"));
     m_window->Form().pushButton_Search->click();
     m_dialogs.saveAnswers = QStringList{path};
+    m_dialogs.log.clear();
     m_window->Form().toolButton_ExportCsv->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.log.size(), 3, 30000);
     QCOMPARE(QFileInfo(path).size(), 0);
     QVERIFY(m_dialogs.log.last().contains(QStringLiteral("完了しました")));
 }
@@ -1436,7 +1449,7 @@ void TestAppAgents::csvExportCancelledOrRefused()
     m_dialogs.log.clear();
     m_dialogs.saveAnswers = QStringList{path + QStringLiteral("/inside/agents.csv")};
     m_window->Form().toolButton_ExportCsv->click();
-    QVERIFY(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")), 30000);
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
 }
 
@@ -1472,7 +1485,8 @@ void TestAppAgents::csvExportReplacesOnlyAFile()
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault(fault);
     refused.path = path;
-    QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:Unable to open file:%1").arg(refused.userText()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.log.last(), QStringLiteral("box:Unable to open file:%1").arg(refused.userText()),
+                              30000);
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
     struct stat after {};
     QCOMPARE(::lstat(QFile::encodeName(node).constData(), &after), 0);
@@ -1489,6 +1503,7 @@ void TestAppAgents::csvExportCutShortKeepsTheOldFile()
     const QString whole = out.filePath(QStringLiteral("whole.csv"));
     m_dialogs.saveAnswers = QStringList{whole};
     m_window->Form().toolButton_ExportCsv->click();
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.log.last().contains(QStringLiteral("完了しました")), 30000);
     const qint64 size = QFileInfo(whole).size();
     QVERIFY(size > 100);
     const QString path = out.filePath(QStringLiteral("kept.csv"));
@@ -1503,6 +1518,7 @@ void TestAppAgents::csvExportCutShortKeepsTheOldFile()
         CFileSizeLimit limit(static_cast<rlim_t>(size - 1));
         QVERIFY(limit.IsSet());
         m_window->Form().toolButton_ExportCsv->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.log.last().startsWith(QStringLiteral("box:")), 30000);
     }
     QVERIFY2(m_dialogs.log.last().startsWith(QStringLiteral("box:Unable to open file:")), qPrintable(m_dialogs.log.last()));
     QVERIFY(!m_dialogs.log.join(QLatin1Char('\n')).contains(QStringLiteral("完了しました")));
@@ -1511,6 +1527,49 @@ void TestAppAgents::csvExportCutShortKeepsTheOldFile()
     QCOMPARE(kept.readAll(), QByteArray("old"));
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("kept.csv"), QStringLiteral("whole.csv")}));
+}
+
+void TestAppAgents::csvExportWindowThreadMakesNoFileCall_data()
+{
+    CFailingSave::AddRows();
+}
+
+// Once the user named the file, the window's thread hands the write over and makes no
+// call on a path (a disk or mount that stalls would stall the window): the file is
+// written, or the box says why not, when the worker is done.
+void TestAppAgents::csvExportWindowThreadMakesNoFileCall()
+{
+    QFETCH(QString, failing);
+    Build(3);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("agents.csv"));
+    CFailingSave save(failing);
+    if (!save.Place(out.path(), path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    CThreadSyscalls trace;
+    bool traced = false;
+    m_dialogs.saveAnswered = [&] {
+        THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+        traced = true;
+        QVERIFY(save.Arm());
+    };
+    m_dialogs.log.clear();
+    m_dialogs.saveAnswers = QStringList{path};
+    m_window->Form().toolButton_ExportCsv->click();
+    if (!traced)
+        return; // the trace could not start: skipped (or failed) there
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialogs.log.last().startsWith(QStringLiteral("box:")), 30000);
+    // The export's own calls: those that name its folder (the network model's timers
+    // run on this thread meanwhile and are no part of the export).
+    const QStringList calls = trace.Stop().filter(out.path());
+    save.Disarm();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QVERIFY(m_dialogs.log.last().contains(QStringLiteral("完了しました")));
+        QVERIFY(CutWritesReadAll(path).startsWith("\xEF\xBB\xBF"));
+    } else {
+        QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:Unable to open file:%1").arg(save.UserText(path)));
+    }
 }
 
 void TestAppAgents::csvConfirmationOffersRunAndCancel_data()

@@ -19,7 +19,10 @@
 #include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/LabelSaveRefused.h"
 #include "support/RootTests.h"
+#include "support/SavesDone.h"
+#include "support/ThreadSyscalls.h"
 #include "views/CTableWidgetItemChangeDialog.h"
 #include "views/CPingExecuteThread.h"
 #include "views/QvzPictureCache.h"
@@ -72,7 +75,7 @@ public:
     void ShowAbout(QWidget *, const QString &, const QString &) override {}
     QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
     QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    int Exec(QDialog *) override { return QDialog::Rejected; }
+    int Exec(QDialog *) override { return execResult; }
     void OpenUrl(const QUrl &url) override { log.append(QStringLiteral("url:%1").arg(url.toString())); }
     bool OpenUrlInBrowser(const QUrl &url) override
     {
@@ -80,6 +83,7 @@ public:
         return browserStarts;
     }
     bool browserStarts = true;
+    int execResult = QDialog::Rejected;
 };
 
 
@@ -129,6 +133,12 @@ private slots:
     void doubleClickEdits();
     void labelEditRefusedSaysWhy_data();
     void labelEditRefusedSaysWhy();
+    void labelEditsMakeNoFileCallOnTheWindowThread_data();
+    void labelEditsMakeNoFileCallOnTheWindowThread();
+    void configApplyStampRefusedIsLogged_data();
+    void configApplyStampRefusedIsLogged();
+    void commentAndSnapshotSavesRefusedSayWhy_data();
+    void commentAndSnapshotSavesRefusedSayWhy();
     void iconEditStoresTheFileName_data();
     void iconEditStoresTheFileName();
     void terminalKindShowsItsPicture();
@@ -178,6 +188,12 @@ private:
         }
     }
     QString Text(const QByteArray &mac, int column) { return Table()->item(RowOf(mac), column)->text(); }
+    // The snapshot store's writes and reads on the save queue have run and their
+    // outcomes are back.
+    bool SnapshotSettled()
+    {
+        return QTest::qWaitFor([this] { return m_net->snapshot->FileWorkDone(); }, 30000);
+    }
     CModelLabelInfo Label(const QByteArray &mac)
     {
         CModelLabelInfo label;
@@ -204,10 +220,13 @@ void TestAppDevList::init()
 {
     m_dialogs.log.clear();
     m_dialogs.browserStarts = true;
+    m_dialogs.execResult = QDialog::Rejected;
 }
 
 void TestAppDevList::cleanup()
 {
+    // The saves a test queued end within it: none writes into the next one's folder.
+    QVERIFY(SavesDone());
     m_window.reset();
     m_net.reset();
     QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).clear();
@@ -395,11 +414,13 @@ void TestAppDevList::snapshotBoxToggles()
     const QByteArray t0 = MacOf(0x7e, 0);
     m_window->DispList(m_switches.first());
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QFile::remove(file);
 
     // The click redraws the list, box and all.
     QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"), Qt::LeftButton);
     QVERIFY(!Label(t0).GetSnapShotUse());
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(file));
     QCOMPARE(Table()->item(RowOf(t0), 2)->data(kRoleSortKey).toString(), QStringLiteral("OFF"));
     QVERIFY(!Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox")->isChecked());
@@ -407,6 +428,7 @@ void TestAppDevList::snapshotBoxToggles()
     // An agent's box changes nothing.
     QFile::remove(file);
     m_window->ChangeSnapshot(m_switches.at(0), nullptr);
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(file));
 }
 
@@ -537,39 +559,34 @@ void TestAppDevList::doubleClickEdits()
     QCOMPARE(Text(device, column), stored);
 }
 
-void TestAppDevList::labelEditRefusedSaysWhy_data()
+void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy_data()
 {
-    QTest::addColumn<int>("column"); // 2: the snapshot box, else the cell edited
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("place");
     QTest::addColumn<int>("fault");
-    const QList<QPair<const char *, int>> edits{
-        {"label", 4}, {"model name", 5}, {"maker", 7}, {"snapshot box", 2}};
-    for (const auto &edit : edits) {
-        QTest::addRow("%s: a full disk", edit.first) << edit.second << "full" << int(EQvzSaveFault::kNoSpace);
-        QTest::addRow("%s: a read-only folder", edit.first) << edit.second << "read-only"
-                                                           << int(EQvzSaveFault::kReadOnly);
+    for (const char *action : {"comment", "snapshot button"}) {
+        QTest::addRow("%s: a full disk", action) << action << "full" << int(EQvzSaveFault::kNoSpace);
+        QTest::addRow("%s: a read-only folder", action) << action << "read-only" << int(EQvzSaveFault::kReadOnly);
     }
 }
 
-// A label edit whose save does not reach the file says why in a box; the edit stays in
-// memory and the file as it was.
-void TestAppDevList::labelEditRefusedSaysWhy()
+// A comment, or a snapshot taken with the button, whose save does not reach the
+// snapshot file says why in a box; the comment the user wrote stays in memory (a failed
+// snapshot save does not take the store back to the older file) and the file as it was.
+void TestAppDevList::commentAndSnapshotSavesRefusedSayWhy()
 {
-    QFETCH(int, column);
+    QFETCH(QString, action);
     QFETCH(QString, place);
     QFETCH(int, fault);
     if (place == QLatin1String("read-only") && ::geteuid() != 0)
         MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
     Build({1});
     const QByteArray t0 = MacOf(0x7e, 0);
-    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
-    const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
-    const QString file = folder + QStringLiteral("/label_setting.nml");
-    const QByteArray before = [&] {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }();
-    QVERIFY(!before.isEmpty());
+    const QString file = m_net->snapshot->SnapshotFilePath();
+    m_window->UpdateComment(t0, QStringLiteral("rack 1"));
+    QVERIFY(SnapshotSettled());
+    const QByteArray before = CutWritesReadAll(file);
+    QVERIFY(before.contains("\"rack 1\""));
     m_window->DispList(m_switches.first());
     m_dialogs.log.clear();
     {
@@ -578,9 +595,84 @@ void TestAppDevList::labelEditRefusedSaysWhy()
         if (place == QLatin1String("full"))
             full = std::make_unique<CDiskFull>(0);
         else {
-            readOnly = std::make_unique<CReadOnlyFolder>(folder);
+            readOnly = std::make_unique<CReadOnlyFolder>(QFileInfo(file).absolutePath());
             QVERIFY(readOnly->IsSet());
         }
+        bool opened = false;
+        AnswerPopup(&opened, [](CTableWidgetItemChangeDialog *popup) { TypeAndOk(popup, QStringLiteral("typed")); });
+        emit Table()->cellDoubleClicked(RowOf(t0), 6);
+        QCoreApplication::processEvents();
+        QVERIFY(opened);
+        // The write runs on the save queue's worker, the disk still full or read-only.
+        QVERIFY(SnapshotSettled());
+        if (action == QLatin1String("snapshot button")) {
+            // The store tells its host the save is complete; the program's host is the window.
+            QVZmonitor *window = m_window.get();
+            m_net->host.SetOnSignal([window](const QString &name) {
+                if (name == QLatin1String("NotifySnapshotFileSaveComplete"))
+                    emit window->NotifySnapshotFileSaveComplete();
+            });
+            m_dialogs.execResult = QDialog::Accepted;
+            QTest::mouseClick(m_window->Form().pushButtonSnap, Qt::LeftButton);
+            QVERIFY(SnapshotSettled());
+            QCoreApplication::processEvents();
+            m_net->host.SetOnSignal({});
+        }
+    }
+    StQvzSaveResult refused;
+    refused.fault = EQvzSaveFault(fault);
+    refused.path = file;
+    const QString box = QStringLiteral("box:%1:%2").arg(int(QMessageBox::Warning)).arg(refused.userText());
+    QCOMPARE(m_dialogs.log, action == QLatin1String("comment") ? QStringList{box} : (QStringList{box, box}));
+    CModelCommentInfo kept;
+    m_net->snapshot->GetModelCommentInfo(t0, kept);
+    QCOMPARE(kept.GetModelComment(), QStringLiteral("typed"));
+    QCOMPARE(CutWritesReadAll(file), before);
+    // The next save that succeeds writes it.
+    QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
+    QVERIFY(CutWritesReadAll(file).contains("\"typed\""));
+}
+
+void TestAppDevList::labelEditRefusedSaysWhy_data()
+{
+    QTest::addColumn<int>("column"); // 2: the snapshot box, else the cell edited
+    QTest::addColumn<QString>("place");
+    const QList<QPair<const char *, int>> edits{
+        {"label", 4}, {"model name", 5}, {"maker", 7}, {"snapshot box", 2}};
+    for (const auto &edit : edits) {
+        QTest::addRow("%s: a file at its reader's row bound", edit.first) << edit.second << "bound";
+        QTest::addRow("%s: a full disk", edit.first) << edit.second << "full";
+        QTest::addRow("%s: a read-only folder", edit.first) << edit.second << "read-only";
+    }
+}
+
+// A label edit whose save does not reach the file says why in a box, once the save
+// queue has run it; the edit stays in memory and the file as it was.
+void TestAppDevList::labelEditRefusedSaysWhy()
+{
+    QFETCH(int, column);
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(*m_net->registry));
+    }
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    QVERIFY(SavesDone());
+    const QString file = CModelInfo::LabelSettingFilePath();
+    const QByteArray before = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    QVERIFY(!before.isEmpty());
+    m_window->DispList(m_switches.first());
+    m_dialogs.log.clear();
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
         if (column == 2) {
             QTest::mouseClick(Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox"),
                               Qt::LeftButton);
@@ -591,11 +683,11 @@ void TestAppDevList::labelEditRefusedSaysWhy()
             QCoreApplication::processEvents();
             QVERIFY(opened);
         }
+        QVERIFY(SavesDone());
     }
-    StQvzSaveResult refused;
-    refused.fault = EQvzSaveFault(fault);
-    refused.path = file;
-    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("box:%1:%2").arg(int(QMessageBox::Warning)).arg(refused.userText())});
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("box:%1:%2")
+                                            .arg(int(QMessageBox::Warning))
+                                            .arg(LabelSaveRefused::Refusal(place).userText())});
     const CModelLabelInfo kept = Label(t0);
     const QString edited = column == 4 ? kept.GetModelLabel()
         : column == 5                  ? kept.GetModelName()
@@ -605,6 +697,102 @@ void TestAppDevList::labelEditRefusedSaysWhy()
     QFile in(file);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QCOMPARE(in.readAll(), before);
+}
+
+// The window's thread hands every label save over: an edit in the list makes no call
+// on the label file's path there (a disk or mount that stalls would stall the window),
+// and the file then holds the edit.
+void TestAppDevList::labelEditsMakeNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("label") << "label" << QByteArray("\"typed\"");
+    QTest::newRow("model name") << "model name" << QByteArray("\"typed\"");
+    QTest::newRow("maker") << "maker" << QByteArray("\"typed\"");
+    QTest::newRow("power") << "power" << QByteArray("\"7.5\"");
+    QTest::newRow("snapshot box") << "snapshot box" << QByteArray("\"NAS-1\", off, ");
+}
+
+void TestAppDevList::labelEditsMakeNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, stored);
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    m_window->DispList(m_switches.first());
+    QVERIFY(SavesDone());
+    const QString file = CModelInfo::LabelSettingFilePath();
+    QCheckBox *box = Table()->cellWidget(RowOf(t0), 2)->findChild<QCheckBox *>("SnapshotCheckbox");
+    QVERIFY(box);
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (edit == QLatin1String("label"))
+        m_window->UpdateLabel(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("model name"))
+        m_window->UpdateModelName(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("maker"))
+        m_window->UpdateMaker(t0, QStringLiteral("typed"));
+    else if (edit == QLatin1String("power"))
+        m_window->UpdatePowerConsumption(t0, QStringLiteral("7.5"));
+    else
+        emit box->clicked();
+    QCoreApplication::processEvents();
+    QStringList calls = trace.Stop();
+    calls = calls.filter(QStringLiteral("label_setting"));
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    // Written on the save queue's worker all the same.
+    QVERIFY(SavesDone());
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray row;
+    for (const QByteArray &line : in.readAll().split('\n')) {
+        if (line.startsWith(t0.toHex()))
+            row = line;
+    }
+    QVERIFY2(row.contains(stored), row.constData());
+}
+
+void TestAppDevList::configApplyStampRefusedIsLogged_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file at its reader's row bound") << "bound";
+    QTest::newRow("a full disk") << "full";
+    QTest::newRow("a read-only folder") << "read-only";
+}
+
+// The stamp of a CONFIG applied to an agent is no edit of the user's: a file that does
+// not take it is logged, with no box; the stamp stays in memory.
+void TestAppDevList::configApplyStampRefusedIsLogged()
+{
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    Build({1});
+    const QByteArray t0 = MacOf(0x7e, 0);
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(*m_net->registry));
+    }
+    m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    QVERIFY(SavesDone());
+    m_dialogs.log.clear();
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not recorded in the label file: ")
+                                                              + QRegularExpression::escape(
+                                                                  LabelSaveRefused::Refusal(place).userText())));
+        // Asked as the CONFIG dialogs ask it (the window answers them through a private base).
+        IQvzAgentDialogsHost &host = (IQvzAgentDialogsHost &)(*m_window);
+        host.ChangeConfigApplyInfo(t0, QStringLiteral("2024/05/06 07:08:09"), QStringLiteral("/home/u/a.conf"));
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(m_dialogs.log, QStringList());
+    QCOMPARE(Label(t0).GetConfigApplyTime(), QStringLiteral("2024/05/06 07:08:09"));
+    QCOMPARE(Label(t0).GetConfigApplyFile(), QStringLiteral("/home/u/a.conf"));
 }
 
 // The popup offers the icons of the folder next to the executable, the device's
@@ -1037,10 +1225,12 @@ void TestAppDevList::labelEditRenamesTreeAndReferenceNode()
 
     // The same label again renames nothing and writes no file.
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QVERIFY(QFile::remove(file));
     item->setText(0, QStringLiteral("kept"));
     m_window->UpdateLabel(t0, QString(200, QLatin1Char('p')));
     QCOMPARE(item->text(0), QStringLiteral("kept"));
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(file));
 }
 
@@ -1051,6 +1241,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     const QString file = m_net->snapshot->SnapshotFilePath();
     QVERIFY(!QFile::exists(file));
     m_window->UpdateComment(t0, QStringLiteral("rack 3"));
+    QVERIFY(SnapshotSettled());
     m_window->DispList(m_switches.first());
     QCOMPARE(Text(t0, 6), QStringLiteral("rack 3"));
 
@@ -1070,6 +1261,7 @@ void TestAppDevList::commentWithoutSnapshotCreatesTheFile()
     QCOMPARE(m_net->snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     QCOMPARE(m_net->snapshot->ReadSnapshotFile(), 0u);
     m_window->UpdateComment(t0, QStringLiteral("rack 4"));
+    QVERIFY(SnapshotSettled());
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().contains("\"rack 4\""));

@@ -14,6 +14,9 @@
 #include "common/QvzConvert.h"
 #include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
+#include "support/LabelSaveRefused.h"
+#include "support/RootTests.h"
+#include "support/SavesDone.h"
 #include "views/CPingExecuteThread.h"
 #include "views/PingRunner.h"
 #include "views/ViewShared.h"
@@ -108,6 +111,25 @@ QString Request(const QByteArray &switchMac, int port, int request)
     return QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(switchMac.toHex())).arg(port).arg(request);
 }
 
+// Records the boxes' texts; answers OK.
+class CBoxTexts : public IQvzUserDialogs
+{
+public:
+    QStringList texts;
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &, const QString &text,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               const QvzBoxButtonTexts &) override
+    {
+        texts.append(text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return QDialog::Rejected; }
+    void OpenUrl(const QUrl &) override {}
+};
+
 } // namespace
 
 class TestAppKeepAlive : public QObject
@@ -132,9 +154,11 @@ private slots:
     void movedTerminalFollowsItsSwitchAndPort();
     void newAddressGoesToTheFirstEntryOnly();
     void pingStateUpdateRedrawsTheShownSwitchOnly();
+    void toggleRefusedSaysWhy_data();
+    void toggleRefusedSaysWhy();
 
 private:
-    void Build(const QList<int> &terminals);
+    void Build(const QList<int> &terminals, IQvzUserDialogs *dialogs = nullptr);
     int RowOf(const QByteArray &mac);
     QTableWidget *Table() { return m_window->Form().tableWidget; }
     template <typename T> T *CellChild(const QByteArray &mac, int column, const char *name)
@@ -176,6 +200,8 @@ void TestAppKeepAlive::initTestCase()
 
 void TestAppKeepAlive::cleanup()
 {
+    // The saves a test queued end within it: none writes into the next one's folder.
+    QVERIFY(SavesDone());
     m_window.reset();
     m_net.reset();
     m_facade.reset();
@@ -191,7 +217,7 @@ void TestAppKeepAlive::cleanup()
 // Switch 0 has the computer on port 1, switch 1 (when there is one) on port 2 and
 // its terminals from port 3, each with the address 192.168.0.(20 + n). The tree is
 // drawn from switch 0 with switch 0 selected.
-void TestAppKeepAlive::Build(const QList<int> &terminals)
+void TestAppKeepAlive::Build(const QList<int> &terminals, IQvzUserDialogs *dialogs)
 {
     QVERIFY(QDir().mkpath(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)));
     m_net.reset(new StListNetwork);
@@ -203,7 +229,7 @@ void TestAppKeepAlive::Build(const QList<int> &terminals)
     for (int t = 0; t < count; ++t)
         m_net->registry->SetModelDataIpAddr(MacOf(0x7e, t), QStringLiteral("192.168.0.%1").arg(20 + t));
     const QByteArray pc = MacOf(0xcc, 1);
-    StQvzMonitorOptions options = WindowTest::Options(nullptr, pc);
+    StQvzMonitorOptions options = WindowTest::Options(dialogs, pc);
     options.registry = m_net->registry.get();
     options.network = m_net->network.get();
     options.snapshot = m_net->snapshot.get();
@@ -313,6 +339,7 @@ void TestAppKeepAlive::autoBoxArmsAndDisarms()
     QVERIFY(box);
     QCOMPARE(box->isEnabled(), watched);
     const QString file = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA) + QStringLiteral("/label_setting.nml");
+    QVERIFY(SavesDone());
     QFile::remove(file);
 
     for (int i = 0; i < clicks; ++i) {
@@ -323,6 +350,7 @@ void TestAppKeepAlive::autoBoxArmsAndDisarms()
     }
     QCOMPARE(int(Poe(t0, 3).GetAutoPausePoeEnable()), checkState);
     QCOMPARE(Label(t0).GetPoEPause(), flag);
+    QVERIFY(SavesDone());
     QCOMPARE(QFile::exists(file), watched);
     box = CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox");
     QVERIFY(box);
@@ -624,6 +652,63 @@ void TestAppKeepAlive::pingStateUpdateRedrawsTheShownSwitchOnly()
     QCOMPARE(Table()->item(RowOf(t0), 5)->text(), QString());
     m_window->pingStateUpdate(m_switches.first());
     QCOMPARE(Table()->item(RowOf(t0), 5)->text(), QStringLiteral("NAS-1"));
+}
+
+
+void TestAppKeepAlive::toggleRefusedSaysWhy_data()
+{
+    QTest::addColumn<QString>("toggle");
+    QTest::addColumn<QString>("place");
+    for (const char *toggle : {"keep-alive", "PoE pause"}) {
+        QTest::addRow("%s: a file at its reader's row bound", toggle) << toggle << "bound";
+        QTest::addRow("%s: a full disk", toggle) << toggle << "full";
+        QTest::addRow("%s: a read-only folder", toggle) << toggle << "read-only";
+    }
+}
+
+// A keep-alive or PoE pause box the user ticks whose save does not reach the label
+// file says why in a box; the tick stays in memory and the file as it was.
+void TestAppKeepAlive::toggleRefusedSaysWhy()
+{
+    QFETCH(QString, toggle);
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    CBoxTexts boxes;
+    Build({2}, &boxes);
+    const QByteArray s = m_switches.first();
+    const QByteArray t0 = MacOf(0x7e, 0);
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(*m_net->registry));
+    }
+    m_window->DispList(s);
+    const bool pause = toggle == QLatin1String("PoE pause");
+    if (pause)
+        Watch(t0); // the pause box takes a watched terminal
+    else
+        m_net->registry->ChangeModelName(t0, QStringLiteral("NAS-1"));
+    QVERIFY(SavesDone());
+    boxes.texts.clear(); // at the bound, that entry's own save was refused too
+    const QString file = CModelInfo::LabelSettingFilePath();
+    const auto read = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    const QByteArray before = read();
+    QVERIFY(!before.isEmpty());
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        QCheckBox *box = pause ? CellChild<QCheckBox>(t0, 12, "AutoExecCheckbox")
+                               : CellChild<QCheckBox>(t0, 11, "ConfirmExistCheckbox");
+        QVERIFY(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(boxes.texts, QStringList{LabelSaveRefused::Refusal(place).userText()});
+    QVERIFY(pause ? Label(t0).GetPoEPause() : Label(t0).GetConfirmExist());
+    QCOMPARE(read(), before);
 }
 
 QTEST_MAIN(TestAppKeepAlive)

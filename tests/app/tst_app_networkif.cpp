@@ -150,7 +150,6 @@ public:
             onStarted();
     }
     void SaveInterfaceSetting(const QByteArray &chosen) override { saved = chosen; }
-    QString DataFileOf(const QString &name) override { return dataFolder + QLatin1Char('/') + name; }
     void WarnUser(const QString &title, const QString &text) override
     {
         dialogs->ShowMessageBox(nullptr, QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok);

@@ -7,6 +7,7 @@
 
 #include "common/QvzFileLimits.h"
 #include "common/QvzFolders.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzSavedFiles.h"
 #include "common/QvzTiming.h"
 #include "switchsettings/CQVZVlanIdSetting.h"
@@ -16,6 +17,8 @@
 #include "support/OwnTestHome.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RootTests.h"
+#include "support/SavesDone.h"
+#include "support/ThreadSyscalls.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -28,9 +31,11 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -131,6 +136,9 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// The wait for a label save at the reader's row bound.
+constexpr int kBoundSaveMs = 120000;
+
 // A label file of `labels` rows as the program writes them.
 QByteArray LabelFileOf(int labels)
 {
@@ -141,6 +149,64 @@ QByteArray LabelFileOf(int labels)
             + QByteArray::number(i) + "\", \"\", \"Example Networks\", \"Model\", on, \"\", off, off, \"\", \"-\", \"-\"\n";
     }
     return bytes + "\n[VLAN_LIST]\n\n";
+}
+
+// Lets the file work the window's commands handed to the save queue's worker run, and
+// its answers back on this thread, each answer's own work too.
+void SettleFileWork()
+{
+    QElapsedTimer waited;
+    waited.start();
+    int run = -1;
+    while (waited.elapsed() < 60000) {
+        QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 60000);
+        QCoreApplication::processEvents();
+        const int now = CQvzSaveQueue::Shared().SavesRun();
+        if (now == run && CQvzSaveQueue::Shared().Idle())
+            return;
+        run = now;
+    }
+    QFAIL("the commands' file work did not settle");
+}
+
+// Holds the first file command's work on the snapshot file (File > Open's copy) at the
+// save queue's worker until the test lets it go.
+namespace HeldCopy {
+QSemaphore entered;
+QSemaphore go;
+std::atomic<bool> armed{false};
+void Hook(const QString &key)
+{
+    if (key.contains(QLatin1String("snapshot.nms #")) && armed.exchange(false)) {
+        entered.release();
+        go.tryAcquire(1, 60000);
+    }
+}
+} // namespace HeldCopy
+
+// A file's connections and text comments, as a store holds them.
+QStringList StoreTexts(CSnapshot &store)
+{
+    QStringList texts;
+    for (const CSnapConnectInfo &e : store.GetSnapConnectInfoList())
+        texts.append(QString::fromLatin1(e.GetParentMacAddr().toHex()) + QLatin1Char('_')
+                     + QString::number(e.GetPortNum()) + QLatin1Char('=') + QString::fromLatin1(e.GetMacAddr().toHex()));
+    QStringList comments;
+    for (const CModelCommentInfo &c : store.GetModelCommentInfoList()) {
+        if (!c.GetModelComment().isEmpty())
+            comments.append(QString::fromLatin1(c.GetMacAddr().toHex()) + QLatin1Char('=') + c.GetModelComment());
+    }
+    comments.sort();
+    return texts + comments;
+}
+
+// What a restart would find in the data folder's snapshot file.
+QStringList RestartTexts()
+{
+    CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA));
+    if (restarted.ReadSnapshotFile() != 0)
+        return {QStringLiteral("<not read whole>")};
+    return StoreTexts(restarted);
 }
 
 // What the window does when the system reports a changed network configuration.
@@ -174,9 +240,15 @@ private slots:
     void labelFileCommands();
     void filesTheReaderRefusesAreNotBroughtIn_data();
     void filesTheReaderRefusesAreNotBroughtIn();
+    void fileCommandsMakeNoFileCallOnTheWindowThread_data();
+    void fileCommandsMakeNoFileCallOnTheWindowThread();
+    void commentWrittenWhileAnOpenWaitsAppliesToTheOpenedSnapshot();
+    void snapshotStoreMakesNoFileCallOnTheWindowThread_data();
+    void snapshotStoreMakesNoFileCallOnTheWindowThread();
     void monitoringDialogAppliesOnlyOnAccept();
     void vlanRegistrationSavesOnOk();
     void vlanRegistrationRefusedSaysWhy();
+    void vlanRegistrationOkMakesNoFileCallOnTheWindowThread();
     void userSavesRefusedSayWhy_data();
     void userSavesRefusedSayWhy();
     void snapshotFromTheCommandLine_data();
@@ -203,6 +275,9 @@ private slots:
 
 private:
     std::unique_ptr<QVZmonitor> Build(std::function<void(StQvzMonitorOptions &)> change = {});
+    // The window with the real registry, network model and snapshot store of `stack`,
+    // the store's file the data folder's, which the file commands replace.
+    std::unique_ptr<QVZmonitor> BuildWithStore(StModelStack &stack);
     // One window for the rows of formObjects.
     std::unique_ptr<QVZmonitor> m_formWindow;
 
@@ -249,6 +324,22 @@ std::unique_ptr<QVZmonitor> TestAppWindow::Build(std::function<void(StQvzMonitor
     if (change)
         change(options);
     return std::unique_ptr<QVZmonitor>(new QVZmonitor(options));
+}
+
+std::unique_ptr<QVZmonitor> TestAppWindow::BuildWithStore(StModelStack &stack)
+{
+    // The data folder as the window names it (its organisation is set as it is made).
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvane"));
+    stack.host.snapshot = nullptr;
+    stack.snapshot.reset(new CSnapshot(&stack.host, stack.network.get(), stack.registry.get(), &stack.host, nullptr,
+                                       QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA)));
+    stack.host.snapshot = stack.snapshot.get();
+    stack.Wire();
+    return Build([&stack](StQvzMonitorOptions &options) {
+        options.registry = stack.registry.get();
+        options.network = stack.network.get();
+        options.snapshot = stack.snapshot.get();
+    });
 }
 
 void TestAppWindow::formObjects_data()
@@ -390,6 +481,7 @@ void TestAppWindow::commandsRunOncePerClick()
         action->trigger();
     else
         QTest::mouseClick(qobject_cast<QWidget *>(object), Qt::LeftButton);
+    SettleFileWork();
     QCOMPARE(m_dialogs.log, expected);
 }
 
@@ -425,7 +517,10 @@ void TestAppWindow::snapshotCommands()
     auto window = Build();
     Ui::QVZmonitorClass &ui = window->Form();
     const QString stored = DataPath(QStringLiteral("snapshot.nms"));
-    QCOMPARE(window->RemoveSnapshotFile(), int(QVZ_ERR_NOTEXIST));
+    int removed = 1;
+    window->RemoveSnapshotFile(QString(), [&removed](int result) { removed = result; });
+    SettleFileWork();
+    QCOMPARE(removed, int(QVZ_ERR_NOTEXIST));
     QVERIFY(m_dialogs.log.isEmpty());
 
     // Open: the chosen file replaces ours; its folder is where the next dialog starts.
@@ -435,6 +530,7 @@ void TestAppWindow::snapshotCommands()
                                       | QFileDevice::ReadOther);
     m_dialogs.paths = QStringList{chosen};
     ui.actionOpen->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.lastFolder, QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DOCUMENTS));
     QCOMPARE(ReadFile(stored), kSnapshotFile);
     QVERIFY(QFile::permissions(stored) & QFileDevice::WriteOwner);
@@ -446,6 +542,7 @@ void TestAppWindow::snapshotCommands()
     ui.actionOpen->trigger();
     m_dialogs.paths = QStringList{m_home.filePath(QStringLiteral("gone.nms"))};
     ui.actionOpen->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。"));
     QCOMPARE(ReadFile(stored), kSnapshotFile);
     QCOMPARE(window->LastFolder(), m_home.filePath(QStringLiteral("elsewhere")));
@@ -456,23 +553,27 @@ void TestAppWindow::snapshotCommands()
     m_dialogs.log.clear();
     m_dialogs.paths = QStringList{copy};
     ui.actionSaveAs->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.lastFolder, m_home.filePath(QStringLiteral("elsewhere")));
     QCOMPARE(ReadFile(copy), kSnapshotFile);
     // Saving onto the stored file itself loses nothing.
     m_dialogs.paths = QStringList{stored};
     ui.actionSaveAs->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(stored), kSnapshotFile);
 
     // New: No keeps the file, Yes removes it.
     m_dialogs.log.clear();
     m_dialogs.answers = {QMessageBox::No};
     ui.actionNew->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log, QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"});
     // The window's questions cannot be taken back: Return answers No.
     QCOMPARE(m_dialogs.defaults.last(), QMessageBox::No);
     QVERIFY(QFile::exists(stored));
     m_dialogs.answers = {QMessageBox::Yes};
     ui.actionNew->trigger();
+    SettleFileWork();
     QVERIFY(!QFile::exists(stored));
 }
 
@@ -486,6 +587,7 @@ void TestAppWindow::labelFileCommands()
     WriteFile(target, "keep");
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.last(), QStringLiteral("box:2:警告:ラベル設定ファイルの保存に失敗しました。"));
     QCOMPARE(ReadFile(target), QByteArray("keep"));
 
@@ -493,9 +595,11 @@ void TestAppWindow::labelFileCommands()
     WriteFile(source, kLabelFile);
     m_dialogs.paths = QStringList{source};
     ui.actionImport->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(stored), kLabelFile);
     m_dialogs.paths = QStringList{target};
     ui.actionExport->trigger();
+    SettleFileWork();
     QCOMPARE(ReadFile(target), kLabelFile);
 }
 
@@ -563,6 +667,7 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
     QVERIFY(command);
     m_dialogs.paths = QStringList{chosen};
     command->trigger();
+    SettleFileWork();
 
     const QString opened = open ? QStringLiteral("open:開く:スナップショットファイル(*.nms)")
                                 : QStringLiteral("open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)");
@@ -585,6 +690,166 @@ void TestAppWindow::filesTheReaderRefusesAreNotBroughtIn()
     QCOMPARE(QFileInfo(QvzStagingRecordPath(folder)).size(), qint64(0));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char(' '))));
     QFile::remove(chosen);
+}
+
+void TestAppWindow::fileCommandsMakeNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("command"); // an action, or "interface" for a change of interface
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("changed"); // the file the command writes or removes
+    QTest::addColumn<QByteArray>("content"); // what it holds then ("<missing>": removed)
+    const QString open = QStringLiteral("open:開く:スナップショットファイル(*.nms)");
+    QTest::newRow("open a snapshot") << "actionOpen" << QStringList{open} << "snapshot.nms" << kSnapshotFile;
+    QTest::newRow("open a file the reader refuses")
+        << "actionOpen" << QStringList{open, QStringLiteral("box:2:警告:スナップショットファイルが開けませんでした。")}
+        << "snapshot.nms" << QByteArray("stored");
+    QTest::newRow("import labels") << "actionImport"
+                                   << QStringList{"open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)"}
+                                   << "label_setting.nml" << kLabelFile;
+    QTest::newRow("save the snapshot as") << "actionSaveAs"
+                                          << QStringList{"save:名前を付けて保存:スナップショットファイル(*.nms)"}
+                                          << "<chosen>" << QByteArray("stored");
+    QTest::newRow("export labels") << "actionExport"
+                                   << QStringList{"save:ラベル設定ファイルのエクスポート:ラベル設定ファイル(*.nml)"}
+                                   << "<chosen>" << kLabelFile;
+    QTest::newRow("new snapshot") << "actionNew"
+                                  << QStringList{"box:1:Korvane Meshlook:現在のスナップショットを初期化しますか？"}
+                                  << "snapshot.nms" << QByteArray("<missing>");
+    QTest::newRow("a change of interface")
+        << "interface"
+        << QStringList{"box:1:Korvane Meshlook:ネットワークインターフェースを変更すると、探索をやり直します。"
+                       "ネットワークインターフェースを変更してもよろしいですか？"}
+        << "snapshot.nms.bak" << QByteArray("stored");
+}
+
+// The snapshot and label commands look at, copy and remove their files on the save
+// queue's worker: from the click to the answers shown, the window's thread makes no call
+// on a path (a disk or mount that stalls would stall the window), and the files are
+// changed all the same.
+void TestAppWindow::fileCommandsMakeNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, changed);
+    QFETCH(QByteArray, content);
+    WriteFile(DataPath(QStringLiteral("snapshot.nms")), "stored");
+    WriteFile(DataPath(QStringLiteral("label_setting.nml")), kLabelFile);
+    const QString chosen = m_home.filePath(QStringLiteral("chosen/file"));
+    WriteFile(chosen, command == QLatin1String("actionImport") ? kLabelFile
+                      : command == QLatin1String("actionOpen") && !boxes.last().startsWith(QLatin1String("box"))
+                          ? kSnapshotFile
+                          : QByteArray("not a file of ours\n"));
+    if (command == QLatin1String("actionSaveAs") || command == QLatin1String("actionExport"))
+        QVERIFY(QFile::remove(chosen));
+    auto window = Build();
+    SettleFileWork();
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    m_dialogs.answers = {QMessageBox::Yes};
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (command == QLatin1String("interface")) {
+        window->Form().comboBoxNetworkIF->setCurrentIndex(2);
+    } else {
+        QAction *action = window->findChild<QAction *>(command);
+        QVERIFY(action);
+        action->trigger();
+    }
+    SettleFileWork();
+    const QStringList calls = trace.Stop();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QCOMPARE(m_dialogs.log, boxes);
+    QCOMPARE(ReadFile(changed == QLatin1String("<chosen>") ? chosen : DataPath(changed)), content);
+    QFile::remove(chosen);
+}
+
+// A comment written while File > Open's copy still waits at the save queue's worker is
+// neither lost nor undoes the Open: the opened snapshot replaces the one in use, and the
+// comment, the user's last word, is applied to it. The file and the store agree.
+void TestAppWindow::commentWrittenWhileAnOpenWaitsAppliesToTheOpenedSnapshot()
+{
+    StModelStack stack;
+    auto window = BuildWithStore(stack);
+    CSnapshot &store = *stack.snapshot;
+    const QByteArray a = QByteArray::fromHex("020000000a02");
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    QVERIFY(QDir().mkpath(QFileInfo(stored).absolutePath()));
+    window->UpdateComment(a, QStringLiteral("rack 1"));
+    SettleFileWork();
+    QVERIFY(ReadFile(stored).contains("\"rack 1\""));
+
+    const QString chosen = m_home.filePath(QStringLiteral("opened.nms"));
+    WriteFile(chosen, kSnapshotFile + "\n[COMMENT]\n020000000a02 = \"from the file\"\n020000000a09 = \"kept\"\n");
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    CQvzSaveQueue::SetSaveHook(&HeldCopy::Hook);
+    HeldCopy::armed = true;
+    window->Form().actionOpen->trigger();
+    const bool held = HeldCopy::entered.tryAcquire(1, 30000);
+    if (held)
+        window->UpdateComment(a, QStringLiteral("typed after Open"));
+    HeldCopy::go.release();
+    HeldCopy::armed = false;
+    SettleFileWork();
+    CQvzSaveQueue::SetSaveHook(nullptr);
+    QVERIFY(held);
+
+    const QStringList expected{"020000000a01_1=020000000a02", "020000000a02=typed after Open", "020000000a09=kept"};
+    QCOMPARE(StoreTexts(store), expected);
+    QCOMPARE(RestartTexts(), expected);
+    QCOMPARE(m_dialogs.log, QStringList{"open:開く:スナップショットファイル(*.nms)"});
+}
+
+void TestAppWindow::snapshotStoreMakesNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("held"); // what the store and the file then hold
+    const QStringList stored{"020000000a01_1=020000000a02"};
+    QTest::newRow("a comment") << "comment" << (stored + QStringList{"020000000a02=traced"});
+    // The network model knows no switch: the snapshot taken has no connections.
+    QTest::newRow("the snapshot button") << "button" << QStringList{"020000000a02=rack 1"};
+    QTest::newRow("open a snapshot") << "open" << QStringList{"020000000a01_1=020000000a02", "020000000a09=opened"};
+}
+
+// The snapshot store's writes and reads of its file after the start (a comment's save,
+// the snapshot button's save and the read of what it wrote, the read after File > Open)
+// run on the save queue's worker: the window's thread makes no call on a path.
+void TestAppWindow::snapshotStoreMakesNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, held);
+    StModelStack stack;
+    auto window = BuildWithStore(stack);
+    const QString stored = DataPath(QStringLiteral("snapshot.nms"));
+    WriteFile(stored, kSnapshotFile + "\n[COMMENT]\n020000000a02 = \"rack 1\"\n");
+    const QString chosen = m_home.filePath(QStringLiteral("opened.nms"));
+    WriteFile(chosen, kSnapshotFile + "\n[COMMENT]\n020000000a09 = \"opened\"\n");
+    CSnapshot &store = *stack.snapshot;
+    QCOMPARE(store.ReadSnapshotFile(), 0u);
+    SettleFileWork();
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+    m_dialogs.execResult = QDialog::Accepted;
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (action == QLatin1String("comment"))
+        window->UpdateComment(QByteArray::fromHex("020000000a02"), QStringLiteral("traced"));
+    else if (action == QLatin1String("button"))
+        QTest::mouseClick(window->Form().pushButtonSnap, Qt::LeftButton);
+    else
+        window->Form().actionOpen->trigger();
+    SettleFileWork();
+    // The calls on the store's folder (its file, the save's temporary beside it, the
+    // copy kept aside). The window's timers that fire meanwhile on a busy machine (an
+    // interface listing, the local zone of a time shown) are not the store's.
+    const QStringList calls = trace.Stop().filter(QFileInfo(stored).absolutePath());
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QCOMPARE(StoreTexts(store), held);
+    QCOMPARE(RestartTexts(), held);
 }
 
 void TestAppWindow::vlanRegistrationSavesOnOk()
@@ -632,6 +897,9 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     // The switch in view takes a row of its own.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     stack.registry->ChangeModelName(QByteArray::fromHex("06000000aaaa"), QStringLiteral("One more"));
+    // A save of 200,000 rows that is refused takes its time on a loaded machine: the
+    // bound shows a save that hangs.
+    QVERIFY(SavesDone(kBoundSaveMs));
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     const QByteArray before = ReadFile(path);
 
@@ -643,6 +911,8 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
     window->Form().actionVlanIdSetting->trigger();
+    // The box comes once the save queue has run the save (the dialog is gone by then).
+    QVERIFY(SavesDone(kBoundSaveMs));
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault::kTooManyRows;
     refused.path = path;
@@ -656,6 +926,39 @@ void TestAppWindow::vlanRegistrationRefusedSaysWhy()
     QCOMPARE(window->VlanList().at(1).vlanId, 101);
     QCOMPARE(stack.registry->GetModelLabelInfoList().size(), kMaxLabelRows + 1);
     QCOMPARE(ReadFile(path), before);
+    window.reset();
+}
+
+// OK in VLAN registration hands the label file's save over: the window's thread makes
+// no call on its path (a disk or mount that stalls would stall the window), and the
+// file is written all the same.
+void TestAppWindow::vlanRegistrationOkMakesNoFileCallOnTheWindowThread()
+{
+    StModelStack stack;
+    auto window = Build([&stack](StQvzMonitorOptions &options) { options.registry = stack.registry.get(); });
+    const QString path = CModelInfo::LabelSettingFilePath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(SavesDone());
+    QFile::remove(path);
+    m_dialogs.onExec = [](QDialog *dialog) {
+        auto *registration = qobject_cast<CQVZVlanIdSetting *>(dialog);
+        QVERIFY(registration);
+        registration->Form().settingAdd->click();
+        registration->Form().settingOK->click();
+    };
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    window->Form().actionVlanIdSetting->trigger();
+    QCoreApplication::processEvents();
+    const QStringList calls = trace.Stop().filter(QStringLiteral("label_setting"));
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QVERIFY(SavesDone());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(m_dialogs.log, QStringList{QStringLiteral("dialog:CQVZVlanIdSetting")});
+    QCOMPARE(window->VlanList().size(), 2);
+    QCOMPARE(window->VlanList().at(1).vlanId, 101);
     window.reset();
 }
 
@@ -721,6 +1024,8 @@ void TestAppWindow::userSavesRefusedSayWhy()
         QAction *command = window->findChild<QAction *>(action);
         QVERIFY(command);
         command->trigger();
+        // The copy runs on the worker while the disk is full, limited or read-only.
+        SettleFileWork();
     }
     StQvzSaveResult refused;
     refused.fault = EQvzSaveFault(fault);
@@ -827,6 +1132,7 @@ void TestAppWindow::userChangesInterface()
 
     m_dialogs.answers = {QMessageBox::No};
     ui.comboBoxNetworkIF->setCurrentIndex(2);
+    SettleFileWork();
     QCOMPARE(m_dialogs.log.size(), 1);
     QVERIFY(m_dialogs.log.first().contains(QStringLiteral("ネットワークインターフェースを変更してもよろしいですか？")));
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
@@ -843,6 +1149,7 @@ void TestAppWindow::userChangesInterface()
     QCOMPARE(window->SelectedIndex(), 2);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
     QCOMPARE(window->GetDeviceNameSelectNetworkIF(), QStringLiteral("capC"));
+    SettleFileWork();
     QVERIFY(!QFile::exists(stored));
     QCOMPARE(ReadFile(stored + QStringLiteral(".bak")), QByteArray("the old network"));
 }

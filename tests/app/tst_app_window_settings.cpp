@@ -7,14 +7,17 @@
 #include "common/QvzIniFormat.h"
 #include "common/QvzIniGuard.h"
 #include "registry/RegisteredVlanBounds.h"
+#include "tools/BaseSettingDialog.h"
 #include "views/QvzUserDialogs.h"
 
+#include "support/FailingSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/OwnTestHome.h"
 #include "support/ThreadSyscalls.h"
 
 #include <QDir>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -30,7 +33,7 @@ class CSettingsHost : public IWindowSettingsHost
 public:
     CModelInfo *Registry() override { return nullptr; }
     CNetworkManager *Network() override { return nullptr; }
-    IQvzUserDialogs &Dialogs() override { return dialogs; }
+    IQvzUserDialogs &Dialogs() override { return answering ? *answering : dialogs; }
     QString DataFilePath(const QString &name) const override { return name; }
     void RestartPoePauseTimers() override
     {
@@ -63,6 +66,7 @@ public:
     }
 
     CQvzScriptedUserDialogs dialogs;
+    IQvzUserDialogs *answering = nullptr; // in place of `dialogs` when set
     CWindowSettings *settings = nullptr;
     int poeRestarts = 0;
     int redisplays = 0;
@@ -128,6 +132,35 @@ StMonitoringSettings StoredMonitoring(Ui::QVZmonitorClass &form, QMainWindow &wi
     return reader.Monitoring();
 }
 
+// Accepts the monitoring dialog with the slave interval at 9 and records each box.
+class CAcceptingDialogs : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               const QvzBoxButtonTexts &) override
+    {
+        boxes.append(title + QLatin1Char(':') + text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *dialog) override
+    {
+        auto *monitoring = qobject_cast<BaseSettingDialog *>(dialog);
+        if (!monitoring)
+            return QDialog::Rejected;
+        StMonitoringSettings v = monitoring->Values();
+        v.MoniTimeIntSlave = 9;
+        monitoring->SetValues(v);
+        return QDialog::Accepted;
+    }
+    void OpenUrl(const QUrl &) override {}
+
+    QStringList boxes;
+};
+
 } // namespace
 
 class TestAppWindowSettings : public QObject
@@ -145,6 +178,8 @@ private slots:
     void storeNearItsBoundTakesTheUsersChange();
     void fullDiskDuringTheMendKeepsWhatWasRead_data();
     void fullDiskDuringTheMendKeepsWhatWasRead();
+    void monitoringOkRefusedSaysWhyAndKeepsTheValues_data();
+    void monitoringOkRefusedSaysWhyAndKeepsTheValues();
     void storeReadsTheSameAfterItsWriteBack_data();
     void storeReadsTheSameAfterItsWriteBack();
     void windowThreadMakesNoFileCall_data();
@@ -570,6 +605,54 @@ void TestAppWindowSettings::fullDiskDuringTheMendKeepsWhatWasRead()
     settings.writeSettings();
     QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
     QCOMPARE(FileBytes(path), bytes);
+}
+
+void TestAppWindowSettings::monitoringOkRefusedSaysWhyAndKeepsTheValues_data()
+{
+    QTest::addColumn<QString>("failing");
+    for (const char *kind : {"none", "read-only folder", "full disk", "size bound"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+// OK in the monitoring settings on a disk that refuses the store: a box says why, and
+// the values the user gave stay in use (the store keeps what it had).
+void TestAppWindowSettings::monitoringOkRefusedSaysWhyAndKeepsTheValues()
+{
+    QFETCH(QString, failing);
+    const QString path = WindowSettingsStorePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QMainWindow window;
+    Ui::QVZmonitorClass form;
+    form.setupUi(&window);
+    CSettingsHost host;
+    CAcceptingDialogs dialogs;
+    host.answering = &dialogs;
+    SetQvzUserDialogs(&dialogs);
+    const auto restore = qScopeGuard([] { SetQvzUserDialogs(nullptr); });
+    CWindowSettings settings(form, window, host, nullptr);
+    host.settings = &settings;
+    QCOMPARE(settings.readSettings(), 0);
+    settings.SetWritable();
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+
+    CFailingSave save(failing);
+    if (!save.Place(QFileInfo(path).absolutePath(), path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QVERIFY(save.Arm());
+    settings.EditMonitoringSettings(&window);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    QCoreApplication::processEvents();
+    save.Disarm();
+
+    QCOMPARE(settings.Monitoring().MoniTimeIntSlave, 9);
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QCOMPARE(dialogs.boxes, QStringList());
+        QCOMPARE(StoredMonitoring(form, window, host).MoniTimeIntSlave, 9);
+    } else {
+        QCOMPARE(dialogs.boxes, QStringList{QStringLiteral("基本設定:") + save.UserText(path)});
+        QVERIFY(!QFileInfo::exists(path));
+    }
 }
 
 // A key given twice, one of its lines a value the INI reader would stream, and such a

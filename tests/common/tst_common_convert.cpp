@@ -5,6 +5,7 @@
 #include "common/QvzConvert.h"
 #include "common/QvzLocalTime.h"
 #include "support/FakeHost.h"
+#include "support/ThreadSyscalls.h"
 
 namespace {
 QByteArray Hex(const char *hex)
@@ -42,6 +43,7 @@ private slots:
     void escape_data();
     void escape();
     void localTimeNow();
+    void localTimeOncePinnedMakesNoFileCall();
     void decodeOnly_data();
     void decodeOnly();
     void cutBothEnds_data();
@@ -415,6 +417,33 @@ void TestCommonConvert::localTimeNow()
     else
         qputenv("TZ", zone);
     tzset();
+}
+
+// Once the zone is pinned, a conversion to local time on any thread (the window's
+// among them) looks at no file: the zone file was read once.
+void TestCommonConvert::localTimeOncePinnedMakesNoFileCall()
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool zoneSet = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    QvzPinLocalTimeZone();
+    const qint64 base = QDateTime::currentMSecsSinceEpoch();
+    QString shown = QDateTime::fromMSecsSinceEpoch(base, Qt::LocalTime).toString(); // the zone's one read
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    for (int i = 1; i <= 20; ++i) {
+        shown += QDateTime::fromMSecsSinceEpoch(base + i * 1000, Qt::LocalTime).toString();
+        shown += QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    }
+    const QStringList calls = trace.Stop();
+    if (zoneSet)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the thread called: ") + calls.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestCommonConvert)

@@ -16,9 +16,8 @@
 #include <memory>
 #include <thread>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -26,11 +25,22 @@ namespace {
 constexpr int kHangMs = 30000;
 
 // Runs until it is stopped (as a thread of its own or a pooled pass), or for `ms`.
+// One that ends at once has ended before its stop returns: the quickest answer a
+// worker can give, which a stop must still report as a wait.
 class CBusyWorker : public CQvzWorkerThread
 {
 public:
-    explicit CBusyWorker(int ms = kHangMs) : m_ms(ms) {}
+    explicit CBusyWorker(int ms = kHangMs, bool endsAtOnce = false) : m_ms(ms), m_endsAtOnce(endsAtOnce) {}
     std::atomic<bool> running{false};
+
+    int StopRequest() override
+    {
+        CQvzWorkerThread::StopRequest();
+        QDeadlineTimer hang(kHangMs);
+        while (m_endsAtOnce && IsBusy() && !hang.hasExpired())
+            std::this_thread::yield();
+        return 0;
+    }
 
 protected:
     void run() override
@@ -41,20 +51,24 @@ protected:
 
 private:
     const int m_ms;
+    const bool m_endsAtOnce;
 };
 
 // A silent switch's request as the request engine sends it: before every attempt it
-// asks the cancel flag; each attempt waits its time-out for an answer that never comes.
+// asks the cancel flag; each attempt waits its time-out for an answer that never comes,
+// or until the test lets it end (release), so what it checks meanwhile is not a race
+// against the attempt's time.
 struct StSilentRequest {
     std::atomic<int> attempts{0};
     std::atomic<bool> ended{false};
+    QSemaphore release;
     quint32 Run(int maxAttempts, int attemptMs)
     {
         for (int i = 0; i < maxAttempts; ++i) {
             if (CQvzCancelScope::Cancelled())
                 break;
             ++attempts;
-            std::this_thread::sleep_for(std::chrono::milliseconds(attemptMs));
+            (void)release.tryAcquire(1, attemptMs);
         }
         ended = true;
         return 0x50000002;
@@ -69,9 +83,6 @@ class TestCommonWindowWait : public QObject
 
 private slots:
     void cleanup();
-    // First: it forks, and a fork taken while other threads of the test run (the pool's,
-    // a watch's sampler) may copy a lock one of them holds into a child that then waits
-    // on it for ever.
     void programEndsWithinItsBound();
     void waitsAreReportedOnTheWindowThreadOnly_data();
     void waitsAreReportedOnTheWindowThreadOnly();
@@ -137,13 +148,16 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly_data()
     QTest::addColumn<QString>("worker"); // "thread", "pooled", "at rest", "pool end"
     QTest::addColumn<bool>("fromWorkerThread");
     QTest::addColumn<bool>("ending");
+    QTest::addColumn<bool>("endsAtOnce"); // the worker has ended before its stop returns
     QTest::addColumn<int>("reported");
-    QTest::newRow("bounded stop of a running thread") << "thread" << false << false << 1;
-    QTest::newRow("bounded stop of a running pooled pass") << "pooled" << false << false << 1;
-    QTest::newRow("a pool's end waits for its running pass") << "pool end" << false << false << 1;
-    QTest::newRow("a worker at rest is no wait") << "at rest" << false << false << 0;
-    QTest::newRow("made on a worker's thread") << "thread" << true << false << 0;
-    QTest::newRow("made during the program's end") << "pooled" << false << true << 0;
+    QTest::newRow("bounded stop of a running thread") << "thread" << false << false << false << 1;
+    QTest::newRow("bounded stop of a running pooled pass") << "pooled" << false << false << false << 1;
+    QTest::newRow("bounded stop of a thread that ends at once") << "thread" << false << false << true << 1;
+    QTest::newRow("bounded stop of a pooled pass that ends at once") << "pooled" << false << false << true << 1;
+    QTest::newRow("a pool's end waits for its running pass") << "pool end" << false << false << false << 1;
+    QTest::newRow("a worker at rest is no wait") << "at rest" << false << false << false << 0;
+    QTest::newRow("made on a worker's thread") << "thread" << true << false << false << 0;
+    QTest::newRow("made during the program's end") << "pooled" << false << true << false << 0;
 }
 
 void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
@@ -151,6 +165,7 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
     QFETCH(QString, worker);
     QFETCH(bool, fromWorkerThread);
     QFETCH(bool, ending);
+    QFETCH(bool, endsAtOnce);
     QFETCH(int, reported);
     QvzWindowWait::SetProgramEnding(ending);
     if (reported)
@@ -165,7 +180,7 @@ void TestCommonWindowWait::waitsAreReportedOnTheWindowThreadOnly()
         QTRY_VERIFY_WITH_TIMEOUT(pass.running.load(), kHangMs);
         pool.reset();
     } else {
-        CBusyWorker busy;
+        CBusyWorker busy(kHangMs, endsAtOnce);
         if (worker == QLatin1String("thread"))
             busy.start();
         else if (worker == QLatin1String("pooled"))
@@ -200,8 +215,9 @@ void TestCommonWindowWait::senderEndsWithoutWaiting()
     const auto request = std::make_shared<StSilentRequest>();
     const auto answered = std::make_shared<std::atomic<bool>>(false);
     auto sender = std::make_unique<CQvzRequestSender>();
-    // Attempts longer than the stop bound: a sender that waited would wait all of it.
-    sender->Send([request] { return request->Run(2, 4000); }, [answered](quint32) { *answered = true; });
+    // Attempts that last until the test lets them end: a sender that waited would wait
+    // its whole bound.
+    sender->Send([request] { return request->Run(2, kHangMs); }, [answered](quint32) { *answered = true; });
     QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
 
     CWindowGap gap;
@@ -211,11 +227,18 @@ void TestCommonWindowWait::senderEndsWithoutWaiting()
         sender.reset();
     else
         sender->Cancel();
-    QTest::qWait(50);
+    {
+        // The loop turns on for a while, waiting in its own idle wait only: a sleep of
+        // the test's here, drawn out on a loaded machine, would be taken for the window's.
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     const QStringList heldUp = gap.HeldUp();
     QVERIFY2(heldUp.isEmpty(), qPrintable(heldUp.join(QStringLiteral("; "))));
     QCOMPARE(QvzWindowWait::ReportCount(), reports);
     QVERIFY(!request->ended.load());
+    request->release.release(2);
     QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
     QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
     QCoreApplication::sendPostedEvents();
@@ -245,18 +268,23 @@ void TestCommonWindowWait::cancelledRequestSendsNothingMore()
     auto sender = std::make_unique<CQvzRequestSender>();
     sender->Send([request] { return request->Run(5, 300); }, [](quint32) {});
     sender->Send([queuedRan] { *queuedRan = true; return quint32(0); }, [](quint32) {});
-    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() == 1, kHangMs);
+    // Under way: a loaded machine may look only after the first attempt has passed.
+    QTRY_VERIFY_WITH_TIMEOUT(request->attempts.load() >= 1, kHangMs);
     if (cancelAfterMs)
         QTest::qWait(cancelAfterMs);
+    // Counted at the cancel, not guessed from the time: on a loaded machine the wait
+    // above may outlast an attempt or two.
+    const int sentBeforeCancel = request->attempts.load();
     if (destroyed)
         sender.reset();
     else
         QVERIFY(sender->Cancel());
     QTRY_VERIFY_WITH_TIMEOUT(request->ended.load(), kHangMs);
     QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerPool::Shared().BusyCount(), 0, kHangMs);
-    // The attempt under way when the user cancelled may have been the second.
-    QVERIFY2(request->attempts.load() <= 2,
-             qPrintable(QStringLiteral("%1 attempts went out after the cancel").arg(request->attempts.load() - 1)));
+    // One attempt may have asked the flag just before the cancel and gone out after it.
+    QVERIFY2(request->attempts.load() <= sentBeforeCancel + 1,
+             qPrintable(QStringLiteral("%1 attempts went out after the cancel")
+                            .arg(request->attempts.load() - sentBeforeCancel)));
     QVERIFY(!queuedRan->load());
 }
 
@@ -279,32 +307,47 @@ void TestCommonWindowWait::cancelSaysWhetherARequestHadGoneOut()
 // it never returns; its waits are no longer reported.
 void TestCommonWindowWait::programEndsWithinItsBound()
 {
+    // Run as a program of its own (this one, started again): a fork of the test beside
+    // QtTest's watchdog thread could copy a lock that thread holds into a child that
+    // then waits on it for ever.
     constexpr int kBoundMs = 300;
     QElapsedTimer clock;
     clock.start();
-    const pid_t child = fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        QvzWindowWait::EndProgramWithin(kBoundMs);
-        if (!QvzWindowWait::ProgramEnding())
-            _exit(3);
-        // A worker that never ends, on the thread that would end the program.
-        std::this_thread::sleep_for(std::chrono::hours(1));
-        _exit(2);
-    }
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && clock.elapsed() < kHangMs)
-        QThread::msleep(10);
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end-within"), QString::number(kBoundMs)});
+    QVERIFY2(child.waitForStarted(kHangMs), qPrintable(child.errorString()));
+    if (!child.waitForFinished(kHangMs)) {
+        child.kill();
+        child.waitForFinished(kHangMs);
         QFAIL("the program did not end within the hang window after its end began");
     }
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
     QVERIFY(clock.elapsed() >= kBoundMs);
 }
 
-QTEST_GUILESS_MAIN(TestCommonWindowWait)
+namespace {
+// The child of programEndsWithinItsBound: its end begins, and a worker that never ends
+// holds the thread that would end the program.
+int EndWithinChild(int boundMs)
+{
+    QvzWindowWait::EndProgramWithin(boundMs);
+    if (!QvzWindowWait::ProgramEnding())
+        return 3;
+    std::this_thread::sleep_for(std::chrono::hours(1));
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--end-within") == 0)
+        return EndWithinChild(std::atoi(argv[2]));
+    QCoreApplication app(argc, argv);
+    TestCommonWindowWait test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_common_windowwait.moc"

@@ -192,6 +192,7 @@ void TestCommonWorker::retire()
             QVERIFY(stubborn->entered.tryAcquire(1, kHangMs));
     }
     int leftCalls = 0;
+    const int leftBefore = CQvzWorkerThread::LeftToFinish();
     const unsigned long boundMs = obeys ? kHangMs : 50;
     QElapsedTimer clock;
     clock.start();
@@ -202,14 +203,18 @@ void TestCommonWorker::retire()
     QCOMPARE(leftCalls, obeys ? 0 : 1);
     if (obeys) {
         QVERIFY(watched.isNull()); // deleted at once
+        QCOMPARE(CQvzWorkerThread::LeftToFinish(), leftBefore);
         return;
     }
     QVERIFY(!watched.isNull());
     QVERIFY(watched->isRunning());
+    // What it reaches must outlive it: it is counted until it is gone.
+    QCOMPARE(CQvzWorkerThread::LeftToFinish(), leftBefore + 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched.isNull()); // nothing deletes it while it runs
     stubborn->go.release();
     QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), kHangMs);
+    QCOMPARE(CQvzWorkerThread::LeftToFinish(), leftBefore);
 }
 
 void TestCommonWorker::finishedWorkerIsDeletedOnlyWhenNotRunning()

@@ -116,6 +116,34 @@ QStringList TextComments(QList<CModelCommentInfo> comments)
     return texts;
 }
 
+// The store's file work on the save queue has run and its outcome is back, within a
+// bound that shows a hang. A FIFO of `fifos` is let go once the bound is passed, so a
+// worker blocked on one goes on: a failing check, never a hung test.
+bool SettlesWithin(CSnapshot &snapshot, int boundMs = 30000, const QStringList &fifos = {})
+{
+    const bool inTime = QTest::qWaitFor([&snapshot] { return snapshot.FileWorkDone(); }, boundMs);
+    while (!snapshot.FileWorkDone()) {
+        FifoTrap::LetGo(fifos);
+        QTest::qWait(20);
+    }
+    return inTime;
+}
+
+// The file opened in place: the store reads it on the queue. The read's code, or ~0
+// when it did not come back.
+quint32 Opened(CSnapshot &snapshot)
+{
+    snapshot.NotifySnapshotFileOpenRequest();
+    return SettlesWithin(snapshot) ? snapshot.LastSnapshotRead() : ~0u;
+}
+
+// The user's comment, its write done.
+void Comment(CSnapshot &snapshot, const QByteArray &mac, const QString &text)
+{
+    snapshot.ChangeModelComment(mac, text);
+    QVERIFY(SettlesWithin(snapshot));
+}
+
 // The child of the kill test: saves two different snapshots in turn until killed.
 int RunWriterChild(const QString &folder)
 {
@@ -169,6 +197,8 @@ private slots:
     void saveOfMoreThanTheReaderTakesKeepsTheOldFile();
     void savingFromTheNetworkFiltersWhatTheComputerCannotReach();
     void saveWithoutReread();
+    void failedSaveKeepsTheStore_data();
+    void failedSaveKeepsTheStore();
     void saveWithRereadRegistersCautionWhileRunning();
     void cancelAndStopAreToldApart();
     void runningSaveIsWaitedForWithABoundAndNeverDeleted();
@@ -210,7 +240,7 @@ void TestNetworkSnapshot::savedFileMatchesTheCheckedInBytes()
                                      CSnapConnectInfo(Hex("00a0de000001"), 603, Hex("00a0de000010")),
                                      CSnapConnectInfo(Hex("00a0de000001"), 5, Hex("00a0de000002"))});
     f.snapshot->UpdateModelCommentInfoList({CCompareMatchInfo(Hex("00a0de000001"), 5, Hex("00a0de000002"), NETWORK_STATUS_OK)});
-    f.snapshot->ChangeModelComment(Hex("00a0de000010"), QStringLiteral("say \"hi\", ok\\"));
+    Comment(*f.snapshot, Hex("00a0de000010"), QStringLiteral("say \"hi\", ok\\"));
     QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
 
     const QByteArray written = ReadAll(f.snapshot->SnapshotFilePath());
@@ -326,12 +356,12 @@ void TestNetworkSnapshot::unreadableOrHeadlessFileKeepsTheSnapshot()
     Fixture f;
     const QString path = f.snapshot->SnapshotFilePath();
     QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(Opened(*f.snapshot), 0u);
     QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
 
     // A file without its head: code and caution 34; the snapshot in memory stays.
     QVERIFY(WriteAll(path, "garbage\n"));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000003);
+    QCOMPARE(Opened(*f.snapshot), 0x30000003u);
     QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
     // (27: the expected device is lacking, as the kept snapshot says.)
     QCOMPARE(CautionNumbers(f.Cautions()), (QList<int>{34, 27}));
@@ -339,13 +369,13 @@ void TestNetworkSnapshot::unreadableOrHeadlessFileKeepsTheSnapshot()
     // A path that cannot be opened: code and caution 28, the previous caution gone.
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkdir(path));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000002);
+    QCOMPARE(Opened(*f.snapshot), 0x30000002u);
     QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
     QCOMPARE(CautionNumbers(f.Cautions()), (QList<int>{28, 27}));
     QVERIFY(QDir().rmdir(path));
 
     // No file: no snapshot, and no caution.
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000001);
+    QCOMPARE(Opened(*f.snapshot), 0x30000001u);
     QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
     QVERIFY(f.Cautions().isEmpty());
 }
@@ -446,7 +476,7 @@ void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails()
     const QString path = f.snapshot->SnapshotFilePath();
     const QString bad = path + QStringLiteral(".bad");
     QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n[COMMENT]\n00a0de000002 = \"rack 1\"\n"));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(Opened(*f.snapshot), 0u);
 
     // What a restart would find is what the store uses.
     auto agree = [&f] {
@@ -458,7 +488,7 @@ void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails()
 
     // The user opens a faulty file.
     QVERIFY(WriteAll(path, faulty));
-    QCOMPARE(static_cast<quint32>(f.snapshot->NotifySnapshotFileOpenRequest()), code);
+    QCOMPARE(Opened(*f.snapshot), code);
     QVERIFY(CautionNumbers(f.Cautions()).contains(caution));
     QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), inUse);
     if (keptAtOnce) {
@@ -472,7 +502,7 @@ void TestNetworkSnapshot::storeAndFileAgreeAfterAFileFails()
     }
 
     // The next comment change writes what the store holds, the faulty file kept.
-    f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("rack 9"));
+    Comment(*f.snapshot, Hex("00a0de000002"), QStringLiteral("rack 9"));
     QCOMPARE(ReadAll(bad), faulty);
     agree();
     QVERIFY(TextComments(f.snapshot->GetModelCommentInfoList()).contains(QStringLiteral("00a0de000002=rack 9")));
@@ -483,11 +513,11 @@ void TestNetworkSnapshot::fileLargerThanAnySnapshotIsNotRead()
     Fixture f;
     const QString path = f.snapshot->SnapshotFilePath();
     QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(Opened(*f.snapshot), 0u);
     // A head and then nothing but zeros (a sparse file: no disk is used).
     QVERIFY(WriteAll(path, kHead));
     QVERIFY(QFile::resize(path, kMaxSnapshotFileBytes + 1));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0x30000003);
+    QCOMPARE(Opened(*f.snapshot), 0x30000003u);
     QVERIFY(CautionNumbers(f.Cautions()).contains(34));
     QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), QStringList{"00a0de000001_3=00a0de000002"});
     QCOMPARE(QFileInfo(path + QStringLiteral(".bad")).size(), kMaxSnapshotFileBytes + 1);
@@ -520,7 +550,7 @@ void TestNetworkSnapshot::fileThatCannotBeReadLetsTheStartGoOn()
     const QString path = f.snapshot->SnapshotFilePath();
     const QString bad = path + QStringLiteral(".bad");
     QVERIFY(WriteAll(path, kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n"));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(Opened(*f.snapshot), 0u);
     QVERIFY(QFile::remove(path));
     qint64 size = -1;
     if (kind == QLatin1String("fifo")) {
@@ -541,17 +571,15 @@ void TestNetworkSnapshot::fileThatCannotBeReadLetsTheStartGoOn()
                  20000, {path}),
              "reading the snapshot file at start did not end");
     QCOMPARE(atStart, code);
-    quint32 opened = 0;
-    QVERIFY2(FifoTrap::RunsWithin([&] { opened = f.snapshot->NotifySnapshotFileOpenRequest(); }, 20000, {path}),
-             "opening the snapshot file did not end");
-    QCOMPARE(opened, code);
+    f.snapshot->NotifySnapshotFileOpenRequest();
+    QVERIFY2(SettlesWithin(*f.snapshot, 20000, {path}), "opening the snapshot file did not end");
+    QCOMPARE(f.snapshot->LastSnapshotRead(), code);
     QVERIFY(CautionNumbers(f.Cautions()).contains(caution));
     QCOMPARE(SnapTexts(f.snapshot->GetSnapConnectInfoList()), QStringList{"00a0de000001_3=00a0de000002"});
 
     // What the store holds is written over it, the file kept aside unread.
-    QVERIFY2(FifoTrap::RunsWithin([&] { f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("r")); },
-                                  20000, {path, bad}),
-             "writing the snapshot file did not end");
+    f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("r"));
+    QVERIFY2(SettlesWithin(*f.snapshot, 20000, {path, bad}), "writing the snapshot file did not end");
     if (size < 0)
         QVERIFY(FifoTrap::IsFifo(bad));
     else
@@ -573,8 +601,8 @@ void TestNetworkSnapshot::longestLinesTheWriterWritesAreReadBack()
     f.registry->SetModelDataSystemName(Hex("00a0de000001"), kanji);
     f.registry->SetModelDataSystemName(Hex("00a0de000002"), kanji + QLatin1Char('x'));
     f.snapshot->SetSnapshotInfoList({CSnapConnectInfo(Hex("00a0de000001"), 603, Hex("00a0de000002"))});
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), kanji);
-    f.snapshot->ChangeModelComment(Hex("00a0de000002"), escaped);
+    Comment(*f.snapshot, Hex("00a0de000001"), kanji);
+    Comment(*f.snapshot, Hex("00a0de000002"), escaped);
     QCOMPARE(f.snapshot->SaveSnapshotFile(ESnapBaseData::StoredSnapshot), 0u);
     const QByteArray written = ReadAll(f.snapshot->SnapshotFilePath());
     QVERIFY(written.contains("00a0de000001 = \"" + kanji.toUtf8() + "\"\n"));
@@ -675,18 +703,18 @@ void TestNetworkSnapshot::fileLetGoAtAnInterfaceChangeIsKeptBeforeItIsWrittenOve
     const QString path = f.snapshot->SnapshotFilePath();
     const QByteArray saved = kHead + "[CONNECTION]\n00a0de000001_3 = 00a0de000002\n";
     QVERIFY(WriteAll(path, saved));
-    QCOMPARE(f.snapshot->NotifySnapshotFileOpenRequest(), 0);
+    QCOMPARE(Opened(*f.snapshot), 0u);
     // Another interface: the store lets go of the snapshot, the file stays.
     f.snapshot->NotifyNetworkIFChange();
     QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
     QCOMPARE(ReadAll(path), saved);
     // A comment then writes what the store holds, the snapshot of the other network kept.
-    f.snapshot->ChangeModelComment(Hex("00a0de000009"), QStringLiteral("new network"));
+    Comment(*f.snapshot, Hex("00a0de000009"), QStringLiteral("new network"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), saved);
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000009 = \"new network\"\n"));
     // Written once, the file is the store's: the next change does not touch the copy.
     QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
-    f.snapshot->ChangeModelComment(Hex("00a0de000009"), QStringLiteral("again"));
+    Comment(*f.snapshot, Hex("00a0de000009"), QStringLiteral("again"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
 }
 
@@ -719,6 +747,7 @@ void TestNetworkSnapshot::saveWithoutReread()
     StSearchReply s1 = Reply(Hex("00a0de000001"), {{2, Hex("00a0de000002")}}, 8);
     f.network->UpdateNetworkInfo(&s1);
     QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(false), 0);
+    QVERIFY(SettlesWithin(*f.snapshot));
     QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 30}));
     QCOMPARE(f.snapshot->GetSnapConnectInfoList().size(), 1);
     // The tree was recomputed against the new snapshot.
@@ -726,8 +755,48 @@ void TestNetworkSnapshot::saveWithoutReread()
     const QStringList log = NetworkLogLines();
     const int saved = log.indexOf(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.) *****"));
     const int started = log.indexOf(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Start)) *****"));
-    QVERIFY(saved >= 0 && started > saved);
+    // The write runs on the save queue: its outcome is told after the start.
+    QVERIFY(started >= 0 && saved > started);
     QCOMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+}
+
+void TestNetworkSnapshot::failedSaveKeepsTheStore_data()
+{
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("the network as it stands") << false;
+    QTest::newRow("the terminals read again first") << true;
+}
+
+// A snapshot save the disk refuses leaves the file as it was and the store as it was:
+// the snapshot in use, and the comment the user wrote since the file was last written
+// (its own save refused too), are not taken back to the older file. The outcome says why.
+void TestNetworkSnapshot::failedSaveKeepsTheStore()
+{
+    QFETCH(bool, reread);
+    Fixture f;
+    const QString path = f.snapshot->SnapshotFilePath();
+    const QByteArray old = kHead + "\n[CONNECTION]\n00a0de000001_3 = 00a0de000002\n\n[COMMENT]\n00a0de000002 = \"rack 1\"\n";
+    QVERIFY(WriteAll(path, old));
+    QCOMPARE(f.snapshot->ReadSnapshotFile(), 0u);
+    StSearchReply s1 = Reply(Hex("00a0de000001"), {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&s1);
+    {
+        CDiskFull full(0);
+        StQvzSaveResult comment;
+        f.snapshot->ChangeModelComment(Hex("00a0de000002"), QStringLiteral("rack 2"), nullptr,
+                                       [&comment](const StQvzSaveResult &saved) { comment = saved; });
+        QVERIFY(SettlesWithin(*f.snapshot));
+        QCOMPARE(int(comment.fault), int(EQvzSaveFault::kNoSpace));
+        QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(reread), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1, 30000);
+    }
+    QCOMPARE(int(f.snapshot->LastSnapshotSave().fault), int(EQvzSaveFault::kNoSpace));
+    QCOMPARE(f.snapshot->LastSnapshotSave().path, path);
+    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(CommentTexts(f.snapshot->GetModelCommentInfoList()), QStringList{"00a0de000002=rack 2"});
+    const QList<CSnapConnectInfo> kept = f.snapshot->GetSnapConnectInfoList();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().GetPortNum(), 3u);
 }
 
 void TestNetworkSnapshot::saveWithRereadRegistersCautionWhileRunning()
@@ -880,7 +949,7 @@ void TestNetworkSnapshot::commentChanges()
     const QString path = f.snapshot->SnapshotFilePath();
     // Before any snapshot exists: the file is made, with no connections, and the
     // comment is there after a restart; no connections is no snapshot in use.
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2"));
+    Comment(*f.snapshot, Hex("00a0de000001"), QStringLiteral("rack 2"));
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 2\"\n"));
     {
         CSnapshot restarted(nullptr, nullptr, nullptr, nullptr, nullptr, f.dir.path());
@@ -892,18 +961,18 @@ void TestNetworkSnapshot::commentChanges()
     // A file that cannot be read is kept as .bad before the change is written.
     QVERIFY(WriteAll(path, "not a snapshot\n"));
     QCOMPARE(f.snapshot->ReadSnapshotFile(), 0x30000003u);
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 2b"));
+    Comment(*f.snapshot, Hex("00a0de000001"), QStringLiteral("rack 2b"));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("not a snapshot\n"));
     QVERIFY(ReadAll(path).contains("00a0de000001 = \"rack 2b\"\n"));
     // A change rewrites the file.
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
+    Comment(*f.snapshot, Hex("00a0de000001"), QStringLiteral("rack 3"));
     QVERIFY(ReadAll(path).contains("[CONNECTION]\n\n[COMMENT]\n00a0de000001 = \"rack 3\"\n"));
     // The same text again: the file is not written.
     QVERIFY(QFile::remove(path));
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QStringLiteral("rack 3"));
+    Comment(*f.snapshot, Hex("00a0de000001"), QStringLiteral("rack 3"));
     QVERIFY(!QFile::exists(path));
     // A text over 128 characters keeps the old one, but the file is written.
-    f.snapshot->ChangeModelComment(Hex("00a0de000001"), QString(129, QLatin1Char('z')));
+    Comment(*f.snapshot, Hex("00a0de000001"), QString(129, QLatin1Char('z')));
     QVERIFY(ReadAll(path).contains("00a0de000001 = \"rack 3\"\n"));
     // Every device of the tree gets a record, written as an empty comment.
     f.snapshot->UpdateModelCommentInfoList({CCompareMatchInfo(Hex("00a0de000009"), 1, Hex("00a0de000002"), NETWORK_STATUS_OK),
@@ -960,7 +1029,7 @@ void TestNetworkSnapshot::commentUpkeepAfterTheCommentsChange()
     f.snapshot->ClearSnapShotData(QStringLiteral("test"));
     upkeep({row(a)});
     QCOMPARE(macs(), QStringList{"00a0de000001"});
-    f.snapshot->ChangeModelComment(c, QStringLiteral("rack 3"));
+    Comment(*f.snapshot, c, QStringLiteral("rack 3"));
     upkeep({row(c), row(b)});
     QCOMPARE(macs(), (QStringList{"00a0de000001", "00a0de000003", "00a0de000002"}));
     // Written, emptied, and read back: the file's records are the ones known.

@@ -4,6 +4,7 @@
 // test-mode location, emptied for each test.
 
 #include "registry/CModelInfo.h"
+#include "common/QvzSaveQueue.h"
 #include "common/QvzTiming.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
@@ -47,6 +48,8 @@ struct Fixture {
     }
     ~Fixture()
     {
+        // The saves a test queued end within it: none writes into the next one's folder.
+        QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
         registry->End();
         QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
         host.registry = nullptr;

@@ -5,6 +5,7 @@
 // them is kept aside before it is rewritten.
 
 #include "RegistryFixture.h"
+#include "support/SavesDone.h"
 #include "common/QvzFileLimits.h"
 #include "registry/LabelSettingFile.h"
 #include "registry/RegisteredVlanBounds.h"
@@ -151,6 +152,7 @@ void TestRegistryLabelBound::largeFiles()
     QCOMPARE(ReadAll(path), file);
     // The first save keeps it aside before it writes over it.
     r.ChangeModelName(Mac(1), QStringLiteral("M"));
+    QVERIFY(SavesDone());
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), file);
     QVERIFY(ReadAll(path).contains("\"M\""));
 }
@@ -208,7 +210,12 @@ void TestRegistryLabelBound::fileThatCannotBeReadLetsTheStartGoOn()
     }
 
     // The first save keeps what stood there aside, unread, and writes the labels.
-    QVERIFY2(FifoTrap::RunsWithin([&] { r.ChangeModelName(Mac(1), QStringLiteral("M")); }, 30000, {path, bad}),
+    const auto saveOnce = [&] {
+        r.ChangeModelName(Mac(1), QStringLiteral("M"));
+        while (!CQvzSaveQueue::Shared().Idle())
+            QThread::msleep(5);
+    };
+    QVERIFY2(FifoTrap::RunsWithin(saveOnce, 30000, {path, bad}),
              "saving the label file did not end");
     if (size >= 0)
         QCOMPARE(QFileInfo(bad).size(), size);

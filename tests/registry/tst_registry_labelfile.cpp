@@ -8,6 +8,7 @@
 #include "common/QvzConvert.h"
 #include "support/CutWrites.h"
 #include "support/OwnTestHome.h"
+#include "support/SavesDone.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -112,9 +113,11 @@ int RunSaveChild()
     const QString path = CModelInfo::LabelSettingFilePath();
     const QByteArray mac = Mac(1);
     registry.ChangeModelLabel(mac, QStringLiteral("version A"));
+    SavesDone();
     QFile::remove(path + QStringLiteral(".A"));
     QFile::copy(path, path + QStringLiteral(".A"));
     registry.ChangeModelLabel(mac, QStringLiteral("version B"));
+    SavesDone();
     QFile::remove(path + QStringLiteral(".B"));
     QFile::copy(path, path + QStringLiteral(".B"));
     fputs("ready\n", stdout);
@@ -122,6 +125,7 @@ int RunSaveChild()
     // Each finished save is told, so the parent can kill while the next one runs.
     for (int i = 0;; ++i) {
         registry.ChangeModelLabel(mac, (i % 2) ? QStringLiteral("version B") : QStringLiteral("version A"));
+        SavesDone();
         fputs("saved\n", stdout);
         fflush(stdout);
     }
@@ -216,7 +220,9 @@ void TestRegistryLabelFile::fileReadBackIsTheSame()
 {
     CModelInfo &r = *m_f->registry;
     FillExpectedContent(r, m_f->host);
-    const QList<CModelLabelInfo> before = r.GetModelLabelInfoList();
+    // In the file's order: the registry keeps its own.
+    QList<CModelLabelInfo> before = r.GetModelLabelInfoList();
+    LabelSettingFile::SortByMac(before);
     const QList<vlanData_t> vlansBefore = m_f->host.vlans;
     m_f->host.vlans.clear();
 
@@ -264,6 +270,7 @@ void TestRegistryLabelFile::writerLeavesOutWhatItsReaderRefuses()
 
     // A power that is not a number is written as not entered.
     r.ChangeModelPowerConsumption(good, true, std::nan(""));
+    QVERIFY(SavesDone());
     QVERIFY(ReadAll(CModelInfo::LabelSettingFilePath()).contains("on, \"\", off"));
     QCOMPARE(r.ReadLabelSettingFile(), 0u);
 }
@@ -511,11 +518,13 @@ void TestRegistryLabelFile::faultyFileIsKeptAsideBeforeItIsOverwritten()
     QVERIFY(!QFile::exists(path + QStringLiteral(".bad")));
     QCOMPARE(ReadAll(path), faulty);
     QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("changed")));
+    QVERIFY(SavesDone());
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), faulty);
     QVERIFY(ReadAll(path).contains("\"changed\""));
     // Only before the first rewrite: a later save leaves the copy alone.
     QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
     r.ChangeModelLabel(Mac(1), QStringLiteral("again"));
+    QVERIFY(SavesDone());
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
 }
 
@@ -545,6 +554,7 @@ void TestRegistryLabelFile::vlanRowsPastTheListAreKeptAside()
     // Kept once: the saves after it leave the copy alone.
     QVERIFY(WriteAll(path + QStringLiteral(".bad"), "kept"));
     QVERIFY(r.ChangeModelLabel(Mac(1), QStringLiteral("changed")));
+    QVERIFY(SavesDone());
     QVERIFY(ReadAll(path).contains("\"changed\""));
     QCOMPARE(ReadAll(path + QStringLiteral(".bad")), QByteArray("kept"));
 }
@@ -632,8 +642,10 @@ void TestRegistryLabelFile::concurrentSavesLeaveTheLatestList()
         QVERIFY(writer->wait(60000));
         delete writer;
     }
-    const QList<CModelLabelInfo> memory = r.GetModelLabelInfoList();
+    QVERIFY(SavesDone());
+    QList<CModelLabelInfo> memory = r.GetModelLabelInfoList();
     QCOMPARE(memory.size(), 100);
+    LabelSettingFile::SortByMac(memory);
     QCOMPARE(r.ReadLabelSettingFile(), 0u);
     CompareLabels(r.GetModelLabelInfoList(), memory);
 }

@@ -2,6 +2,7 @@
 // with the snapshot, the default model names, and the tree and message texts.
 
 #include "RegistryFixture.h"
+#include "support/SavesDone.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -82,8 +83,10 @@ void TestRegistryLabels::labelSetterSavesOnlyRealChanges()
     r.SetLabelSettingDefaultModelName(mac, QStringLiteral("JXQ4700-8G")); // an entry, not saved
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath()));
     QVERIFY(!r.ChangeModelLabel(mac, QString()));
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath()));
     QVERIFY(r.ChangeModelLabel(mac, QStringLiteral("Stage left")));
+    QVERIFY(SavesDone());
     QVERIFY(FileBytes().contains("\"Stage left\""));
     QCOMPARE(r.GetModelLabel(mac), QStringLiteral("Stage left"));
 
@@ -129,6 +132,7 @@ void TestRegistryLabels::settersWithoutEntry()
         r.ChangePoEPause(mac, true);
     else
         r.ChangeAccessBrowseUrl(mac, QStringLiteral("http://10.0.0.1/"));
+    QVERIFY(SavesDone());
     QCOMPARE(r.GetModelLabelInfoList().size(), creates ? 1 : 0);
     QCOMPARE(QFile::exists(CModelInfo::LabelSettingFilePath()), creates);
     if (creates) {
@@ -149,10 +153,13 @@ void TestRegistryLabels::powerFlagAloneIsAChange()
     CModelInfo &r = *m_f->registry;
     const QByteArray mac = Mac(4);
     r.ChangeModelPowerConsumption(mac, true, 12.5);
+    QVERIFY(SavesDone());
     QFile::remove(CModelInfo::LabelSettingFilePath());
     r.ChangeModelPowerConsumption(mac, true, 12.5);
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath()));
     r.ChangeModelPowerConsumption(mac, false, 12.5);
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(CModelInfo::LabelSettingFilePath()));
     CModelLabelInfo entry;
     r.GetModelLabelInfo(mac, entry);
@@ -172,9 +179,11 @@ void TestRegistryLabels::snapshotToggle()
     // Without an entry the device takes part; turning it off creates the entry to keep it.
     const QByteArray other = Mac(6);
     QVERIFY(r.GetSnapShotEnable(other));
+    QVERIFY(SavesDone());
     QFile::remove(CModelInfo::LabelSettingFilePath());
     QVERIFY(!r.ChangeModelSnaplShotEnable(other));
     QVERIFY(!r.GetSnapShotEnable(other));
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(CModelInfo::LabelSettingFilePath()));
 
     QVERIFY(r.GetSnapShotEnable(QByteArray(6, '\0')));
@@ -186,10 +195,13 @@ void TestRegistryLabels::configApplyInfoStoresWhatChanged()
     const QByteArray mac = Mac(7);
     r.SetLabelSettingDefaultModelName(mac, QString());
     r.ChangeConfigApplyInfo(mac, {mac, QStringLiteral("2024/01/01 00:00:00"), QStringLiteral("/x/a.conf")});
+    QVERIFY(SavesDone());
     QFile::remove(CModelInfo::LabelSettingFilePath());
     r.ChangeConfigApplyInfo(mac, {mac, QStringLiteral("2024/01/01 00:00:00"), QStringLiteral("/x/a.conf")});
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath()));
     r.ChangeConfigApplyInfo(mac, {mac, QStringLiteral("2024/02/02 00:00:00"), QStringLiteral("/x/a.conf")});
+    QVERIFY(SavesDone());
     QVERIFY(QFile::exists(CModelInfo::LabelSettingFilePath()));
     CModelLabelInfo entry;
     r.GetModelLabelInfo(mac, entry);
@@ -203,6 +215,7 @@ void TestRegistryLabels::urlNullAndEmptyAreEqual()
     const QByteArray mac = Mac(8);
     r.SetLabelSettingDefaultModelName(mac, QString());
     r.ChangeAccessBrowseUrl(mac, QStringLiteral(""));
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath()));
     r.ChangeAccessBrowseUrl(mac, QStringLiteral("http://a/"));
     r.ChangeAccessBrowseUrl(mac, QString());
@@ -254,8 +267,10 @@ void TestRegistryLabels::upkeepRules()
     QVector<StRowNumbers> numbers;
     for (const CCompareMatchInfo &row : rows)
         numbers.append({RecordMacValue(row.GetParentMacAddr()), RecordMacValue(row.GetMacAddr()), row.GetPortNum()});
+    QVERIFY(SavesDone());
     QFile::remove(CModelInfo::LabelSettingFilePath());
     QCOMPARE(asNumbers ? r.UpdateModelLabelInfoList(rows, numbers) : r.UpdateModelLabelInfoList(rows), 0);
+    QVERIFY(SavesDone());
     QVERIFY(!QFile::exists(CModelInfo::LabelSettingFilePath())); // the upkeep does not save
     QVERIFY(r.GetSnapShotEnable(sw));       // switches always take part
     QVERIFY(r.GetSnapShotEnable(ap));

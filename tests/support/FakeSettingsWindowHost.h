@@ -2,6 +2,7 @@
 // The settings window's host as a test scripts it: device records by MAC, the
 // registered VLANs, and a count of every notice and request the window makes.
 
+#include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "switchsettings/IQvzSettingEditorLauncher.h"
 #include "switchsettings/IQvzSettingsWindowHost.h"
@@ -34,6 +35,8 @@ public:
     QList<QList<vlanData_t>> savedVlanLists;
     QStringList calls; // notices and requests, in order
     std::function<void()> onRefill;
+    // A registry the label changes also go to (its file saved as the window's is), or none.
+    CModelInfo *registry = nullptr;
 
     Record &record(const QByteArray &mac) { return records[mac]; }
 
@@ -50,10 +53,13 @@ public:
     bool SnapShotUse(const QByteArray &mac) override { return records.value(mac).snapShotUse; }
     int EnergySaving(const QByteArray &mac) override { return records.contains(mac) ? records.value(mac).energySaving : -1; }
     QString ModelComment(const QByteArray &mac) override { return records.value(mac).comment; }
-    void ChangeModelLabel(const QByteArray &mac, const QString &label) override
+    void ChangeModelLabel(const QByteArray &mac, const QString &label, const StLabelSaveTell &tell) override
     {
         records[mac].label = label;
         calls << QStringLiteral("ChangeModelLabel");
+        // A real registry, when given, keeps the label and saves its file as the window's does.
+        if (registry)
+            registry->ChangeModelLabel(mac, label, tell);
     }
     void ChangeModelComment(const QByteArray &mac, const QString &comment) override
     {

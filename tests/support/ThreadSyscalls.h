@@ -73,8 +73,11 @@ public:
         QStringList calls;
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : file.readAll().split('\n')) {
-                // strace's own notes ("+++", "---") are no call of the thread's.
-                if (!line.trimmed().isEmpty() && !line.startsWith("+++") && !line.startsWith("---"))
+                // strace's own notes ("+++", "---") are no call of the thread's; nor is
+                // the C library's look at the system's time zone file, which every local
+                // time of the window's clock makes, no path of the program's.
+                if (!line.trimmed().isEmpty() && !line.startsWith("+++") && !line.startsWith("---")
+                    && !line.contains("\"/etc/localtime\""))
                     calls.append(QString::fromLocal8Bit(line));
             }
         }

@@ -73,10 +73,10 @@ public:
     {
         return FakeSettingsWindowHost::ReadLabelSettingVlanList(list);
     }
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *list) override
+    void SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &) override
     {
-        FakeSettingsWindowHost::ReadLabelSettingVlanList(list);
-        return StQvzSaveResult::Saved(QString());
+        QList<vlanData_t> taken = list;
+        FakeSettingsWindowHost::ReadLabelSettingVlanList(&taken);
     }
 };
 

@@ -22,11 +22,10 @@ public:
     QList<QList<vlanData_t>> saves;
 
     void GetLabelSettingVlanList(QList<vlanData_t> *out) override { *out = list; }
-    StQvzSaveResult SaveRegisteredVlanList(QList<vlanData_t> *replacement) override
+    void SaveRegisteredVlanList(const QList<vlanData_t> &replacement, const StLabelSaveTell &) override
     {
-        saves.append(*replacement);
-        list = *replacement;
-        return StQvzSaveResult::Saved(QString());
+        saves.append(replacement);
+        list = replacement;
     }
 };
 

@@ -6,11 +6,17 @@
 #include <QtTest>
 
 #include "support/EnglishTexts.h"
+#include "support/FakeRegistryHost.h"
 #include "support/FakeSettingsWindowHost.h"
+#include "support/LabelSaveRefused.h"
+#include "support/OwnTestHome.h"
+#include "support/RootTests.h"
+#include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 
+#include "common/QvzFolders.h"
 #include "common/QvzTiming.h"
 #include "resources/MeshlookResources.h"
 
@@ -121,6 +127,8 @@ private slots:
     void toggleSendsOnlyAChange();
     void unchangedNameSendsNothing();
     void labelIsKeptLocally();
+    void labelRefusedSaysWhy_data();
+    void labelRefusedSaysWhy();
     void closingDuringAnEditorSendsNothing();
     void firmwareUpdateCarriesTheWindow();
     void sectionsOpenAndClose();
@@ -827,6 +835,63 @@ void TestSwitchSettingsWindow::unchangedNameSendsNothing()
     window.SwitchButton(0)->click();
     QTRY_COMPARE(m_facade.count(QStringLiteral("ChangeSwitchName")), 1);
     QCOMPARE(m_facade.written(QStringLiteral("ChangeSwitchName")).toString(), QStringLiteral("SW-new"));
+}
+
+void TestSwitchSettingsWindow::labelRefusedSaysWhy_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("a file at its reader's row bound") << "bound";
+    QTest::newRow("a full disk") << "full";
+    QTest::newRow("a read-only folder") << "read-only";
+}
+
+// A label entered in the window whose save does not reach the file says why in a box
+// over the window; the label stays as entered, in the table and in memory, and the
+// file as it was.
+void TestSwitchSettingsWindow::labelRefusedSaysWhy()
+{
+    QFETCH(QString, place);
+    if (place == QLatin1String("read-only") && ::geteuid() != 0)
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only bind mount is made by root");
+    OwnTestHome::Enter();
+    const QString data = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_DATA);
+    QVERIFY(QDir().mkpath(data));
+    const auto emptied = qScopeGuard([&] {
+        m_host.registry = nullptr;
+        QDir(data).removeRecursively();
+    });
+    FakeRegistryHost registryHost;
+    CModelInfo registry(&registryHost, registryHost.Collaborators());
+    if (place == QLatin1String("bound")) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
+        QVERIFY(LabelSaveRefused::FillToTheBound(registry));
+    }
+    registry.ChangeModelName(kJxq4610, QStringLiteral("JXQ4610-8G"));
+    registry.ChangeModelLabel(kJxq4610, QStringLiteral("SW-4610"));
+    QVERIFY(SavesDone());
+    const auto read = [] {
+        QFile file(CModelInfo::LabelSettingFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = read();
+    QVERIFY(!before.isEmpty());
+    m_host.registry = &registry;
+
+    CJXQ4700SettingDisplay &window = open(kJxq4610);
+    finishReading();
+    m_launcher.confirm(QStringLiteral("rack 2"));
+    {
+        const LabelSaveRefused::CDisk disk(place);
+        QVERIFY(disk.IsSet());
+        window.SwitchButton(1)->click();
+        QVERIFY(SavesDone());
+    }
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.first().title, window.windowTitle());
+    QCOMPARE(m_dialogs.boxes.first().text, LabelSaveRefused::Refusal(place).userText());
+    QCOMPARE(cellText(window.SwitchTable(), 1).trimmed(), QStringLiteral("rack 2"));
+    QCOMPARE(registry.GetModelLabel(kJxq4610), QStringLiteral("rack 2"));
+    QCOMPARE(read(), before);
 }
 
 void TestSwitchSettingsWindow::labelIsKeptLocally()

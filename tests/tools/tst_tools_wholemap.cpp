@@ -4,10 +4,13 @@
 // a painter that cannot start).
 
 #include "FakeToolsHost.h"
+#include "support/FailingSave.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileSizeLimit.h"
 #include "support/PictureFixtures.h"
+#include "support/ThreadSyscalls.h"
 
+#include "common/QvzSaveQueue.h"
 #include "common/QvzSavedFiles.h"
 #include "common/QvzWholeFile.h"
 #include "tools/CWholeMap.h"
@@ -140,6 +143,14 @@ struct RecordingDialogs {
     QList<QJsonObject> events;
     CQvzScriptedUserDialogs dialogs;
 };
+
+// A printout to a file is saved on the save queue's worker: the file, and any box about
+// it, come once the queue has run it and its outcome has come back.
+void WaitForThePrintout()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 120000);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -768,6 +779,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
         printer.setOutputFileName(pdf);
         map.redrawPreview(&printer);
+        WaitForThePrintout();
 
         // Every row on exactly one page, in order, and more than one page.
         const QList<StPage> plan = map.LastPagePlan();
@@ -819,6 +831,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath(QStringLiteral("tall.pdf")));
         map.redrawPreview(&printer);
+        WaitForThePrintout();
         const QList<StPage> plan = map.LastPagePlan();
         QCOMPARE(plan.size(), 3);
         QCOMPARE(plan.at(0).RowCount, 1);
@@ -843,6 +856,7 @@ private slots:
         const QString pdf = QStringLiteral("/nonexistent-folder-of-meshlook/map.pdf");
         printer.setOutputFileName(pdf);
         map.redrawPreview(&printer);
+        WaitForThePrintout();
         QCOMPARE(dialogs.Boxes().size(), 1);
         const QString text = dialogs.Boxes().first().value(QStringLiteral("text")).toString();
         QCOMPARE(text, CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_NOT_WRITTEN).arg(pdf));
@@ -880,6 +894,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         map.redrawPreview(&printer);
+        WaitForThePrintout();
         QByteArray bytes;
         {
             QFile file(pdf);
@@ -935,6 +950,7 @@ private slots:
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             map.redrawPreview(&printer);
+            WaitForThePrintout();
             QCOMPARE(printer.outputFileName(), path);
         };
 
@@ -1051,7 +1067,73 @@ private slots:
         limit.rlim_cur = 8192;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
         map.redrawPreview(&printer);
+        WaitForThePrintout();
         QFAIL("the print was not cut");
+    }
+
+    void printWindowThreadMakesNoFileCall_data()
+    {
+        CFailingSave::AddRows();
+    }
+    // Once the pages are drawn, the window's thread hands the printout over and makes no
+    // call on a path (a disk or mount that stalls would stall the window): the map is
+    // written, or a box says why not, when the worker is done.
+    void printWindowThreadMakesNoFileCall()
+    {
+        QFETCH(QString, failing);
+        RecordingDialogs dialogs;
+        FakeToolsHost host;
+        BuildFixture(host);
+        CWholeMap map(host);
+        map.setAttribute(Qt::WA_DeleteOnClose, false);
+        map.showWindow(host.referenceNode, host.networkInterface, 1);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        map.PaperSizeSpecific(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        // A printout before: what a first one loads once (fonts) is loaded.
+        printer.setOutputFileName(dir.filePath(QStringLiteral("first.pdf")));
+        map.redrawPreview(&printer);
+        WaitForThePrintout();
+        QVERIFY(dialogs.Boxes().isEmpty());
+
+        const QString pdf = dir.filePath(QStringLiteral("map.pdf"));
+        printer.setOutputFileName(pdf);
+        CFailingSave save(failing);
+        if (!save.Place(dir.path(), pdf))
+            MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+        CThreadSyscalls trace;
+        THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+        QVERIFY(save.Arm());
+        map.redrawPreview(&printer);
+        WaitForThePrintout();
+        const QStringList calls = trace.Stop();
+        save.Disarm();
+        QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+        const QString shown = QDir::toNativeSeparators(pdf);
+        switch (save.Fault()) {
+        case EQvzSaveFault::kNone:
+            QVERIFY(dialogs.Boxes().isEmpty());
+            QVERIFY(CWholeMap::IsWholePdf(pdf));
+            return;
+        case EQvzSaveFault::kFifo:
+            QCOMPARE(dialogs.Boxes().size(), 1);
+            QCOMPARE(dialogs.Boxes().first().value(QStringLiteral("text")).toString(), save.UserText(pdf));
+            return;
+        case EQvzSaveFault::kNoSpace:
+        case EQvzSaveFault::kSizeLimit:
+            QCOMPARE(dialogs.Boxes().size(), 1);
+            QCOMPARE(dialogs.Boxes().first().value(QStringLiteral("text")).toString(),
+                     CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_CUT).arg(shown));
+            break;
+        default:
+            QCOMPARE(dialogs.Boxes().size(), 1);
+            QCOMPARE(dialogs.Boxes().first().value(QStringLiteral("text")).toString(),
+                     CWholeMap::getMessageTable(CWholeMap::MESSAGE_PRINT_FILE_NOT_WRITTEN).arg(shown));
+            break;
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("first.pdf")});
     }
 
     // A file name that is a link: the link stays, the file it points to gets the map.
@@ -1072,6 +1154,7 @@ private slots:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(link);
         map.redrawPreview(&printer);
+        WaitForThePrintout();
         QVERIFY(dialogs.Boxes().isEmpty());
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(CWholeMap::IsWholePdf(real));

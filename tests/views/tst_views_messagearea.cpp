@@ -6,12 +6,22 @@
 #include "views/CMessageArea.h"
 
 #include "common/QvzFolders.h"
+#include "support/FailingSave.h"
+#include "support/ThreadSyscalls.h"
 #include "support/OwnTestHome.h"
+#include "support/RootTests.h"
+#include "views/QvzUserDialogs.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -19,6 +29,26 @@ const QByteArray kSwitch = Mac(0x0a);
 const QByteArray kTerminal = Mac(0x21, 0x04);
 const QColor kRed(244, 20, 0);
 const QColor kBlue(0, 126, 230);
+
+// Records each box as "title:text".
+class CBoxRecorder : public IQvzUserDialogs
+{
+public:
+    QMessageBox::StandardButton ShowMessageBox(QWidget *, QMessageBox::Icon, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons, QMessageBox::StandardButton,
+                                               const QvzBoxButtonTexts &) override
+    {
+        boxes.append(title + QLatin1Char(':') + text);
+        return QMessageBox::Ok;
+    }
+    void ShowAbout(QWidget *, const QString &, const QString &) override {}
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int Exec(QDialog *) override { return 0; }
+    void OpenUrl(const QUrl &) override {}
+
+    QStringList boxes;
+};
 
 } // namespace
 
@@ -39,7 +69,10 @@ private slots:
     void returningToHistoryRedrawsItAtOnce();
     void togglesOpenAndCloseTheArea();
     void deleteAllLeavesTheNotificationList();
+    void deleteAllRemovesTheFilesOffTheWindowThread();
     void saveProposesTheLastFolder();
+    void saveRefusedSaysWhy_data();
+    void saveRefusedSaysWhy();
     void screenshots();
 
 private:
@@ -243,6 +276,62 @@ void TestMessageArea::deleteAllLeavesTheNotificationList()
     QCOMPARE(Rows(), 0);
 }
 
+// Delete all removes both history files on the history writer's thread: the window's
+// thread makes no call on a path (a disk that stalls would hold it under the history
+// file lock). An event that comes after the deletion is written after it.
+void TestMessageArea::deleteAllRemovesTheFilesOffTheWindowThread()
+{
+    const QString csv = m_dir->filePath(QStringLiteral("history.csv"));
+    const QString text = m_dir->filePath(QStringLiteral("history.txt"));
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 23, 0, 11, 0);
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->StartRequest();
+    const auto stop = qScopeGuard([writer] {
+        writer->StopRequest();
+        writer->wait(30000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv) && QFile::exists(text) && !writer->IsRequestWrite(), 30000);
+    QByteArray before;
+    {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        before = file.readAll();
+    }
+
+    m_history->click();
+    QCOMPARE(Rows(), 1);
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    m_area->on_pushButtonAllDeleteHistory_clicked();
+    QCOMPARE(Rows(), 0);
+    // Looked for from a thread of the test's own: the traced one looks at no path.
+    std::atomic<bool> gone{false};
+    std::thread look([&] {
+        QElapsedTimer timer;
+        timer.start();
+        while (!gone.load() && timer.elapsed() < 30000) {
+            gone.store(!QFile::exists(csv) && !QFile::exists(text));
+            QThread::msleep(5);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(gone.load(), 30000);
+    look.join();
+    const QStringList calls = trace.Stop();
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 24, 0, 11, 0);
+    m_area->on_pushButtonAllDeleteHistory_clicked();
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 25, 0, 11, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv) && !writer->IsRequestWrite(), 30000);
+    CNetworkEventStore::EventList events;
+    m_store->GetNetworkEventInfo(events);
+    QCOMPARE(events.size(), 1);
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    QCOMPARE(after.count('\n'), before.count('\n'));
+}
+
 void TestMessageArea::saveProposesTheLastFolder()
 {
     QStringList proposals;
@@ -272,6 +361,49 @@ void TestMessageArea::saveProposesTheLastFolder()
     QTRY_VERIFY(QFile::exists(m_dir->filePath(QStringLiteral("sub/other.txt"))));
     m_store->GetHistoryFileWriteThread()->StopRequest();
     QVERIFY(m_store->GetHistoryFileWriteThread()->wait(5000));
+}
+
+void TestMessageArea::saveRefusedSaysWhy_data()
+{
+    CFailingSave::AddRows();
+}
+
+// The history saved to a file the disk refuses: a box says why; one written says
+// nothing.
+void TestMessageArea::saveRefusedSaysWhy()
+{
+    QFETCH(QString, failing);
+    CBoxRecorder dialogs;
+    SetQvzUserDialogs(&dialogs);
+    const auto restore = qScopeGuard([] { SetQvzUserDialogs(nullptr); });
+    const QString folder = m_dir->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/history.txt");
+    m_area->SetSaveFileAsker([&](QWidget *, const QString &, const QString &, const QString &) { return path; });
+    m_store->RegistNetworkEventInfoListCmn(kSwitch, 23, 0, 11, 0);
+    CHistoryFileWriteThread *writer = m_store->GetHistoryFileWriteThread();
+    writer->StartRequest();
+    const auto stop = qScopeGuard([writer] {
+        writer->StopRequest();
+        writer->wait(30000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_dir->filePath(QStringLiteral("history.csv"))) && !writer->IsRequestWrite(),
+                             30000);
+
+    CFailingSave save(failing);
+    if (!save.Place(folder, path))
+        MESHLOOK_SKIP_NEEDS_ROOT("a read-only mount is made by root only");
+    QVERIFY(save.Arm());
+    m_area->on_pushButtonSaveToFile_clicked();
+    if (save.Fault() == EQvzSaveFault::kNone) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 3, 30000);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.boxes, QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.boxes.size(), 1, 30000);
+        save.Disarm();
+        QCOMPARE(dialogs.boxes.first(), QStringLiteral("ファイルに保存:") + save.UserText(path));
+    }
 }
 
 void TestMessageArea::screenshots()

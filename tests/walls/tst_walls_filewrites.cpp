@@ -136,9 +136,6 @@ const StAllowed kAllowed[] = {
     {"common/QvzFolders.cpp", nullptr, ".", "the logs a step keeps, each record appended whole"},
     {"common/QvzLog.cpp", nullptr, ".", "the program's own log file, each line appended whole"},
     // One named thing each, from the named functions.
-    {"tools/CWholeMap.cpp", R"(CWholeMap::redrawPreview\()", R"(^QPrinter::setOutputFileName\()",
-     "the PDF printer's path: Qt's printer writes the face's recorded temporary, which the face puts in the map's "
-     "place when whole"},
     {"tools/CWholeMap.cpp", R"(^CWholeMapUi::setupUi\(|^\(anonymous namespace\)::MapButton\()",
      R"(^QPixmap::QPixmap\(QString const&|^QIcon::QIcon\(QString const&)",
      "the map's legend and buttons, pictures compiled into the program (\":/\"): no file"},
@@ -157,15 +154,17 @@ const StAllowed kAllowed[] = {
     {"app/QvzTranslations.cpp", R"(^CQvzTranslations::Install\()", R"(^QTranslator::load\(QLocale const&)",
      "Qt's own Japanese texts, installed with Qt's libraries (no user's file), read once at start before any "
      "window"},
-    {"app/CWindowCommands.cpp", R"(^CWindowCommands::RemoveSnapshotFile\()", R"(^QFile::remove\()",
-     "the snapshot file the user chose to delete: its name is removed, nothing read or written"},
+    {"app/WindowSettingFiles.cpp", R"(^RemoveSnapshotFileAt\()", R"(^QFile::remove\()",
+     "the snapshot file the user chose to delete, or of a network left: its name is removed on the save "
+     "queue's worker, nothing read or written"},
     {"events/CNetworkEventStore.cpp", R"(^CNetworkEventStore::DeleteHistoryFile\()", R"(^QFile::remove\()",
-     "the history the user chose to delete: both names removed under the history file lock, nothing read or "
-     "written"},
-    {"agents/ExecutionResultLog.cpp", R"(^ResultAutoSaveCsv\()", R"(^QDir::mkpath\()",
-     "the result folder of a batch run, made before its record is saved through the face"},
-    {"agents/ConfigSaveSelDirDialog.cpp", R"(^ConfigSaveSelDirDialog::on_pushButtonExecute_clicked\()",
-     R"(^QDir::mkdir\()", "the run's own export folder, one level, never one that exists"},
+     "the history the user chose to delete: both names removed under the history file lock on the history "
+     "writer's thread, nothing read or written"},
+    {"agents/ExecutionResultLog.cpp", R"(ResultAutoSaveCsv\(.*\)::\{lambda)", R"(^QDir::mkpath\()",
+     "the result folder of a batch run, made on the save queue's worker before its record is saved through the "
+     "face"},
+    {"agents/ConfigSaveSelDirDialog.cpp", R"(ConfigSaveSelDirDialog::on_pushButtonExecute_clicked\(\)::\{lambda)",
+     R"(^mkdir$)", "the run's own export folder, one level, never one that exists, made on the dialog's worker"},
     {"common/QvzIniStore.cpp", R"(^QvzIniStore::sync\()", R"(^QDir::mkpath\()",
      "the folder of a first settings store, made before the face saves the store in it"},
     {"dante/platform_shared/aud_interface.cpp",

@@ -531,6 +531,9 @@ void Run(int switches, int ports, int terminalsPerSwitch, int rounds)
     QHash<QByteArray, FakeNetworkController::Device> devices;
     Build(n, switches, ports, terminalsPerSwitch, &devices);
     n.snapshot->NotifySnapShotSaveRequest(false);
+    // Written and read back on the save queue's worker, applied here when back.
+    while (!n.snapshot->FileWorkDone())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double setupMs = setup.elapsed();
 
     QList<CConnectInfo> links;

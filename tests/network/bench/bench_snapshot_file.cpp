@@ -159,7 +159,13 @@ double RunRefused(int rows, int rounds)
         if (!Place(stack->snapshot->SnapshotFilePath(), bytes))
             qFatal("cannot write the snapshot file");
         // The whole of File Open: the read refused, the file kept aside, the tree rebuilt.
-        Time(open, [&] { code = static_cast<quint32>(stack->snapshot->NotifySnapshotFileOpenRequest()); });
+        // The read runs on the save queue's worker; its result is applied here when back.
+        Time(open, [&] {
+            stack->snapshot->NotifySnapshotFileOpenRequest();
+            while (!stack->snapshot->FileWorkDone())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            code = stack->snapshot->LastSnapshotRead();
+        });
         entries = stack->snapshot->GetSnapConnectInfoList().size();
         while (!stack->EndAll())
             ;

@@ -1,0 +1,17 @@
+#pragma once
+// Waits for the saves a test's actions queued: every save given to the ordered save
+// queue has run, and what each told its askers has been delivered. False after `ms`:
+// a save that hangs.
+
+#include "common/QvzSaveQueue.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+inline bool SavesDone(int ms = 30000)
+{
+    if (!QTest::qWaitFor([] { return CQvzSaveQueue::Shared().Idle(); }, ms))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
