@@ -71,6 +71,8 @@ constexpr int kBase[] = {
     // Saves and the file facts the views show
     1500,  // SaveFlushLimit: within the program's end of 2 s
     2000,  // FileFactsRecheck: a picture changed on disk shows within a few seconds
+    // The registry's pollers
+    5,     // FoundReadSpacing: two thousand switches back at once are read again at the link's pace, beside the rest
 
     // Real time whatever the scale
     2000,  // ProgramEndLimit

@@ -74,6 +74,8 @@ enum Id {
     // Saves and the file facts the views show
     SaveFlushLimit,         // the program's end: how long it waits for the saves still due before it goes on
     FileFactsRecheck,       // a file fact the views show (a picture, a folder's list) is learned again at most this often
+    // The registry's pollers
+    FoundReadSpacing,       // a read of a switch found again begins this long after the one before began, at the soonest
 
     // Waits that keep real time when the table is scaled (see IsScaled): each bounds
     // another program or the machine, which a test cannot make faster.

@@ -150,35 +150,3 @@ StQvzSaveResult QvzUserFile::saveWhole(const QByteArray &bytes, QString *error) 
     }
     return QvzSaveWholeFile(m_path, bytes, error);
 }
-
-StQvzSaveResult QvzUserFile::saveWrittenBy(const std::function<bool(const QString &temporary)> &write) const
-{
-    QvzWholeFile out(m_path);
-    if (!out.open())
-        return out.result();
-    const QString temporary = out.temporaryPath();
-    StQvzSaveResult refused;
-    refused.path = m_path;
-    refused.fault = EQvzSaveFault::kOther;
-    if (!write(temporary)) {
-        out.cancel();
-        refused.detail = QStringLiteral("%1 not written: its writer did not write it whole").arg(m_path);
-        qCDebug(lcCommon).noquote() << refused.detail;
-        return refused;
-    }
-    struct stat st {};
-    if (::stat(QFile::encodeName(temporary).constData(), &st) == 0 && st.st_size > m_maxBytes) {
-        out.cancel();
-        refused.fault = EQvzSaveFault::kTooLarge;
-        refused.size = st.st_size;
-        refused.bound = m_maxBytes;
-        refused.detail = QStringLiteral("%1 bytes for %2, more than its reader takes (%3): not written")
-                             .arg(st.st_size)
-                             .arg(m_path)
-                             .arg(m_maxBytes);
-        qCDebug(lcCommon).noquote() << refused.detail;
-        return refused;
-    }
-    out.commit();
-    return out.result();
-}

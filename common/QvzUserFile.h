@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QString>
 
-#include <functional>
 
 // What a read found.
 enum class EQvzUserFileRead {
@@ -72,13 +71,6 @@ public:
     // `mode` gives the file's permission bits (as chmod takes them); negative keeps
     // those of the file replaced, or what the umask leaves for a new one.
     StQvzSaveResult saveCopyOf(QIODevice &source, int mode = -1, QString *error = nullptr) const;
-    // The same for a file that a writer of its own writes by name (Qt's printer): `write`
-    // is handed the path of the save's temporary (recorded as every temporary is, so a
-    // kill leaves nothing after the next start) and says whether what it wrote there is
-    // whole; only then, and within the bound, is the file replaced. A refusal before
-    // (what stands at the path is no regular file, no temporary can be made) never calls
-    // `write`.
-    StQvzSaveResult saveWrittenBy(const std::function<bool(const QString &temporary)> &write) const;
 
 private:
     QString m_path;

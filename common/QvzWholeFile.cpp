@@ -294,11 +294,6 @@ bool QvzWholeFile::CheckTarget(const char *what)
     return false;
 }
 
-QString QvzWholeFile::temporaryPath() const
-{
-    return QFile::decodeName(m_temp);
-}
-
 StQvzSaveResult QvzWholeFile::result() const
 {
     return m_result;

@@ -99,11 +99,6 @@ public:
     // those of the file replaced, or what the umask leaves for a new one.
     bool setMode(unsigned mode);
 
-    // The path a writer of its own (a printer that opens a file by name) writes the
-    // temporary through, once open(); the temporary is recorded as any other, and
-    // commit() takes what was written there.
-    QString temporaryPath() const;
-
     QString errorString() const { return m_error; }
     QString targetPath() const { return m_target; }
     // The outcome so far: saved after a commit that replaced the file; else its fault.

@@ -342,27 +342,33 @@ public:
         // A merged reply found or changed a switch: its details are asked for once
         // the drain's comparison has put it in the tree.
         bool detailsDue = false;
+        // The devices whose details are due, in the order found.
+        QList<QByteArray> found;
         QSet<QByteArray> switches;
     };
     // The change bits of a comparison this reply made due; the merge's own are kept
     // for the drain's comparison.
     unsigned MergeSearchReply(StSearchReply *reply, StReplyDrain *drain);
     unsigned CompareMergedReplies(StReplyDrain *drain);
-    // Asks the registry to read again the details of the switches the tree shows
-    // connected; called after a comparison that took a switch found or changed.
-    void RequestDetailsOfFound();
-    // *detailsDue (when given) is set when the reply came from a switch new, found
-    // again, or differing from the reply kept from it: its details are to be read.
+    // Asks the registry to read again the details of the devices found (and only
+    // theirs); called after a comparison that took a switch found or changed.
+    void RequestDetailsOfFound(const QList<QByteArray> &found);
+    // *found (when given) takes the switch the reply came from when it is new, found
+    // again, or differing from the reply kept from it, and each device the reply
+    // newly links: their details are to be read.
     unsigned AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
-                                 bool *detailsDue = nullptr);
+                                 QList<QByteArray> *found = nullptr);
     // The tree compared after the lists changed by `change` (the terminal passes'
     // waiting change and the keep-alive's taken with it); the change bits.
     unsigned CompareAfterReplies(unsigned change, LinkList *links, TermList *terminals, MatchList *tree,
                                  QList<CSnapConnectInfo> *snapshot);
     unsigned UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
-                                   bool *detailsDue = nullptr);
-    unsigned UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
-    unsigned UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals);
+                                   QList<QByteArray> *found = nullptr);
+    // *found (when given) takes each device a link is made to.
+    unsigned UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
+                                      QList<QByteArray> *found = nullptr);
+    unsigned UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *agents, LinkList *links, TermList *terminals,
+                                      QList<QByteArray> *found = nullptr);
 
     // ---- Searches: linear from the front of a list the caller holds; no lock ----
     static bool SearchSlaveConnectInfoList(const QByteArray &mac, SlaveList *list, SlaveList::iterator *it);

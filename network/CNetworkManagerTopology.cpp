@@ -181,11 +181,11 @@ unsigned CNetworkManager::UpdateNetworkInfo(SlaveList *agents, LinkList *links, 
                                             StSearchReply *reply)
 {
     QList<CSnapConnectInfo> snapshot = SnapConnectList();
-    bool detailsDue = false;
-    const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals, &detailsDue) : kNetworkState;
+    QList<QByteArray> found;
+    const unsigned change = reply ? AnalyzeSearchReplay(reply, agents, links, terminals, &found) : kNetworkState;
     const unsigned bits = CompareAfterReplies(change, links, terminals, tree, &snapshot);
-    if (reply && (detailsDue || (change & kNetworkState)))
-        RequestDetailsOfFound();
+    if (reply && (!found.isEmpty() || (change & kNetworkState)))
+        RequestDetailsOfFound(found);
     return bits;
 }
 
@@ -214,11 +214,12 @@ unsigned CNetworkManager::MergeSearchReply(StSearchReply *reply, StReplyDrain *d
     QMutexLocker links(&m_connectMutex);
     QMutexLocker terminals(&m_termMutex);
     QMutexLocker tree(&m_matchMutex);
-    bool detailsDue = false;
+    QList<QByteArray> found;
     const unsigned change =
-        AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList, &detailsDue);
+        AnalyzeSearchReplay(reply, &SlaveConnectInfoList, &ConnectInfoList, &TermConnectInfoList, &found);
     drain->change |= change;
-    drain->detailsDue = drain->detailsDue || detailsDue || (change & kNetworkState);
+    drain->detailsDue = drain->detailsDue || !found.isEmpty() || (change & kNetworkState);
+    drain->found.append(found);
     drain->switches.insert(mac);
     drain->merged = true;
     return bits;
@@ -230,6 +231,7 @@ unsigned CNetworkManager::CompareMergedReplies(StReplyDrain *drain)
         return 0;
     const unsigned change = drain->change;
     const bool detailsDue = drain->detailsDue;
+    const QList<QByteArray> found = drain->found;
     *drain = StReplyDrain();
     QMutexLocker agents(&m_slaveMutex);
     QMutexLocker links(&m_connectMutex);
@@ -239,34 +241,36 @@ unsigned CNetworkManager::CompareMergedReplies(StReplyDrain *drain)
     const unsigned bits =
         CompareAfterReplies(change, &ConnectInfoList, &TermConnectInfoList, &CompareMatchInfoList, &snapshot);
     if (detailsDue)
-        RequestDetailsOfFound();
+        RequestDetailsOfFound(found);
     return bits;
 }
 
-void CNetworkManager::RequestDetailsOfFound()
+void CNetworkManager::RequestDetailsOfFound(const QList<QByteArray> &found)
 {
     // Asked only once the tree has been compared with what the replies found: the
-    // registry's pass reads the details of the switches the tree shows connected, and
-    // a pass that met a tree still without a switch found again (emptied when it was
+    // registry reads a device's details only while the tree shows it connected, and
+    // a read that met a tree still without a switch found again (emptied when it was
     // lost) would skip it, and its old serial number, name and firmware would stay.
-    // Asked under the lists' locks, so that pass reads the tree as compared here.
+    // Asked under the lists' locks, so those reads meet the tree as compared here.
+    // Only the devices found are read: a network of thousands whose switches come
+    // back at once is read again a switch at a time, the others not at all.
     if (CModelInfo *registry = Registry())
-        registry->UpdateRequestModelDetailInfo();
+        registry->UpdateRequestModelDetailInfo(found);
 }
 
 unsigned CNetworkManager::AnalyzeSearchReplay(StSearchReply *reply, SlaveList *agents, LinkList *links,
-                                              TermList *terminals, bool *detailsDue)
+                                              TermList *terminals, QList<QByteArray> *found)
 {
     CModelInfo *registry = Registry();
     if (registry)
         registry->SetModelDataInfoList(reply);
     // The details of a switch found or changed are asked for by the caller once it has
     // compared the tree (RequestDetailsOfFound), never from here.
-    return UpdateConnectInfoList(reply, agents, links, terminals, detailsDue);
+    return UpdateConnectInfoList(reply, agents, links, terminals, found);
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList *agents, LinkList *links,
-                                                TermList *terminals, bool *detailsDue)
+                                                TermList *terminals, QList<QByteArray> *found)
 {
     if (!reply || QVZCMN_IsInitMacAddress(reply->mac, WPC_MAC_LEN))
         return 0;
@@ -290,12 +294,12 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
         // in anything it carries, may come from another unit behind the same MAC, or
         // from the same one changed: its details are read again.
         const bool sameReply = SameAsKeptReply(reply, mac);
-        if (!sameReply && detailsDue)
-            *detailsDue = true;
+        if (!sameReply && found)
+            found->append(mac);
         // Every search brings every switch's reply, nearly always the last one again.
         if (sameReply && ListsAsKept(mac, links, terminals))
             return 0;
-        bits = UpdateConnectInfoList2nd(reply, nullptr, links, terminals);
+        bits = UpdateConnectInfoList2nd(reply, nullptr, links, terminals, found);
         KeepReplyPrint(reply, mac, links, terminals);
         if (!(bits & kNetworkState))
             return bits;
@@ -303,10 +307,10 @@ unsigned CNetworkManager::UpdateConnectInfoList(StSearchReply *reply, SlaveList 
         agents->append(CSlaveConnectInfo(mac, 0, true));
         if (CAgentIndex *index = AgentIndexOf(agents))
             index->Added(agents->last(), agents->size() - 1);
-        bits = UpdateConnectInfoList1st(reply, nullptr, links, terminals);
+        if (found)
+            found->append(mac);
+        bits = UpdateConnectInfoList1st(reply, nullptr, links, terminals, found);
         KeepReplyPrint(reply, mac, links, terminals);
-        if (detailsDue)
-            *detailsDue = true;
     }
     if (mac == SelectedMac())
         StartIpAddrUpdateThread(mac);
@@ -355,7 +359,7 @@ void CNetworkManager::KeepReplyPrint(const StSearchReply *reply, const QByteArra
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList1st(StSearchReply *reply, SlaveList *, LinkList *links,
-                                                   TermList *terminals)
+                                                   TermList *terminals, QList<QByteArray> *found)
 {
     const QByteArray parent(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
     QList<unsigned> sizes;
@@ -375,6 +379,8 @@ unsigned CNetworkManager::UpdateConnectInfoList1st(StSearchReply *reply, SlaveLi
         links->append(CConnectInfo(parent, port, mac));
         if (index)
             index->Added(links->last());
+        if (found)
+            found->append(mac);
         qCDebug(lcNetwork, "Model Find(New)!!! Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
                 static_cast<int>(port), qPrintable(Show(mac)));
         if (registry)
@@ -390,7 +396,7 @@ unsigned CNetworkManager::UpdateConnectInfoList1st(StSearchReply *reply, SlaveLi
 }
 
 unsigned CNetworkManager::UpdateConnectInfoList2nd(StSearchReply *reply, SlaveList *, LinkList *links,
-                                                   TermList *terminals)
+                                                   TermList *terminals, QList<QByteArray> *found)
 {
     const QByteArray parent(reinterpret_cast<const char *>(reply->mac), WPC_MAC_LEN);
     QList<unsigned> sizes;
@@ -459,6 +465,8 @@ unsigned CNetworkManager::UpdateConnectInfoList2nd(StSearchReply *reply, SlaveLi
             links->append(CConnectInfo(parent, port, mac));
             if (CPlaceIndex<CConnectInfo> *index = LinkIndexOf(links))
                 index->Added(links->last());
+            if (found)
+                found->append(mac);
             qCDebug(lcNetwork, "              [+] Parent:%s  Port:%02d  MacAddr:%s", qPrintable(Show(parent)),
                     static_cast<int>(port), qPrintable(Show(mac)));
             linked.append(port);

@@ -287,6 +287,21 @@ int CModelInfo::UpdateRequestModelDetailInfo()
     return 0;
 }
 
+int CModelInfo::UpdateRequestModelDetailInfo(const QList<QByteArray> &found)
+{
+    {
+        // Queued on a stopped thread too, as the forced pass is owed to it.
+        QMutexLocker lock(&m_threadObjectsMutex);
+        if (m_cmnInfoUpdateThread && !found.isEmpty())
+            m_cmnInfoUpdateThread->QueueFoundReads(found);
+    }
+    const QByteArray selected = SelectedMac();
+    IQvzRegistryNetworkManager *network = Network();
+    if (network && QVZCMN_IsEnableMacAddress(selected))
+        network->StartIpAddrUpdateThread(selected);
+    return 0;
+}
+
 int CModelInfo::ForceExecModelCmnInfoUpdateThread()
 {
     QMutexLocker lock(&m_threadObjectsMutex);

@@ -110,7 +110,12 @@ public:
     int NamedModelDataCount();
 
     // ---- Thread control ----
+    // Every connected device's common facts are read again in one forced pass. 0.
     int UpdateRequestModelDetailInfo();
+    // Only these devices' (found again: back after a break, new, or answering
+    // otherwise than before) are read again, one by one and spaced, however many
+    // come at once; the others keep their own schedule. 0.
+    int UpdateRequestModelDetailInfo(const QList<QByteArray> &found);
     int ForceExecModelCmnInfoUpdateThread();
     // The tree selection changed: the common-information poller, asleep while no
     // switch is selected, looks again. 0.

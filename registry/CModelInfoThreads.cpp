@@ -34,6 +34,13 @@ qint64 IntervalMs(int seconds)
     return static_cast<qint64>(seconds) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
 }
 
+// One look of a loop that waits for a pass asked to stop: never below half a second,
+// so a loaded machine's scheduling is not logged as a pass that does not end.
+unsigned long StopWaitMs()
+{
+    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
+}
+
 } // namespace
 
 // ---- Start and stop of the long-lived threads -----------------------------------------------
@@ -216,9 +223,39 @@ int CModelInfoAllUpdateThread::GetModelInfoAllUpdate2nd(const QList<CConnectInfo
 
 // ---- Common-information thread ----------------------------------------------------------------
 
+CModelFoundRead::CModelFoundRead(CModelCmnInfoUpdateThread *reads) : CQvzWorkerThread(nullptr), m_reads(reads) {}
+
+void CModelFoundRead::Begin()
+{
+    // Started by the first device handed to it, it runs until the run of the thread
+    // that hands them ends; meanwhile a device handed wakes it.
+    if (!isRunning())
+        start(QThread::InheritPriority);
+    else
+        Wake();
+}
+
+void CModelFoundRead::run()
+{
+    while (!m_stop.load()) {
+        if (!m_reads->RunFoundRead(this, &m_stop) && !SleepUntilWoken())
+            break;
+    }
+    ClearStopRequest();
+}
+
 CModelCmnInfoUpdateThread::CModelCmnInfoUpdateThread(CModelInfo *owner) : CQvzWorkerThread(nullptr), m_owner(owner)
 {
     m_gate.Attach(this);
+    for (StFoundReader &reader : m_readers)
+        reader.read = new CModelFoundRead(this);
+}
+
+CModelCmnInfoUpdateThread::~CModelCmnInfoUpdateThread()
+{
+    // At rest already: the run that started them waited for them before it ended.
+    for (StFoundReader &reader : m_readers)
+        QvzRetireWorker(reader.read, 0);
 }
 
 int CModelCmnInfoUpdateThread::StartRequest()
@@ -243,6 +280,124 @@ int CModelCmnInfoUpdateThread::ForceExec()
     return 0;
 }
 
+int CModelCmnInfoUpdateThread::QueueFoundReads(const QList<QByteArray> &macs)
+{
+    bool added = false;
+    {
+        QMutexLocker lock(&m_foundLock);
+        for (const QByteArray &mac : macs) {
+            if (m_foundSet.contains(mac))
+                continue;
+            m_foundSet.insert(mac);
+            m_found.append(mac);
+            added = true;
+        }
+    }
+    if (added)
+        Wake();
+    return 0;
+}
+
+bool CModelCmnInfoUpdateThread::FoundReadDue()
+{
+    QMutexLocker lock(&m_foundLock);
+    if (m_found.isEmpty())
+        return false;
+    for (const StFoundReader &reader : m_readers) {
+        if (!reader.busy)
+            return true;
+    }
+    return false;
+}
+
+bool CModelCmnInfoUpdateThread::BeginFoundRead(StTreeView *view)
+{
+    while (!m_stop.load()) {
+        StFoundReader *free = nullptr;
+        QByteArray mac;
+        {
+            QMutexLocker lock(&m_foundLock);
+            for (StFoundReader &reader : m_readers) {
+                if (!reader.busy) {
+                    free = &reader;
+                    break;
+                }
+            }
+            if (!free || m_found.isEmpty())
+                return false;
+            mac = m_found.takeFirst();
+            m_foundSet.remove(mac);
+        }
+        if (!IsConnectedMac(mac, view))
+            continue;
+        {
+            // Only this thread makes a reader busy; the reader alone makes it free.
+            QMutexLocker lock(&m_foundLock);
+            free->mac = mac;
+            free->busy = true;
+        }
+        free->read->Begin();
+        return true;
+    }
+    return false;
+}
+
+bool CModelCmnInfoUpdateThread::RunFoundRead(CModelFoundRead *read, std::atomic<bool> *stop)
+{
+    StFoundReader *reader = nullptr;
+    QByteArray mac;
+    {
+        QMutexLocker lock(&m_foundLock);
+        for (StFoundReader &each : m_readers) {
+            if (each.read == read)
+                reader = &each;
+        }
+        if (!reader || !reader->busy)
+            return false;
+        mac = reader->mac;
+    }
+    // A read that would begin while the monitor is held, or once its reader was asked
+    // to stop, leaves its device first in line for the hold's end or the next run.
+    const bool held = m_owner->IsIdle() || stop->load();
+    if (!held)
+        ReadCmnInfo(mac, stop, nullptr);
+    {
+        QMutexLocker lock(&m_foundLock);
+        if (held)
+            RequeueFirstLocked(mac);
+        reader->busy = false;
+        reader->mac.clear();
+    }
+    Wake();
+    return true;
+}
+
+void CModelCmnInfoUpdateThread::RequeueFirstLocked(const QByteArray &mac)
+{
+    if (m_foundSet.contains(mac))
+        return;
+    m_foundSet.insert(mac);
+    m_found.prepend(mac);
+}
+
+void CModelCmnInfoUpdateThread::StopFoundReads()
+{
+    for (StFoundReader &reader : m_readers) {
+        // A read under way is cut short between two requests, so its reader ends
+        // within one request's attempts; it is waited for, as it reads this thread's
+        // state to its end.
+        while (!reader.read->StopAndWait(StopWaitMs())) {
+        }
+        // Still busy: handed a device it never began to read. The device waits for
+        // the next run, first as it was.
+        QMutexLocker lock(&m_foundLock);
+        if (reader.busy)
+            RequeueFirstLocked(reader.mac);
+        reader.busy = false;
+        reader.mac.clear();
+    }
+}
+
 int CModelCmnInfoUpdateThread::ReadInterval() const
 {
     IQvzRegistryHost *host = m_owner->Host();
@@ -251,9 +406,10 @@ int CModelCmnInfoUpdateThread::ReadInterval() const
 
 void CModelCmnInfoUpdateThread::run()
 {
-    do
+    do {
         RunLoop();
-    while (m_gate.Again(m_stop, m_restart));
+        StopFoundReads();
+    } while (m_gate.Again(m_stop, m_restart));
 }
 
 void CModelCmnInfoUpdateThread::RunLoop()
@@ -264,12 +420,18 @@ void CModelCmnInfoUpdateThread::RunLoop()
     timer.start();
     m_restart = true;
     qint64 period = IntervalMs(ReadInterval());
+    // Since the last read of a device found again began; the first of a burst begins
+    // at once.
+    QElapsedTimer sinceFound;
+    StTreeView foundView;
     for (;;) {
+        const qint64 spacing = QvzTiming::Ms(QvzTiming::FoundReadSpacing);
         if (!m_owner->IsIdle()) {
-            if (!m_force.load() && m_owner->SelectedMac().isEmpty()) {
+            if (!m_force.load() && m_owner->SelectedMac().isEmpty() && !FoundReadDue()) {
                 // Nothing to poll until a switch is selected: asleep until the selection
-                // change, a force, a start or the stop wakes it. A selected switch is
-                // polled one interval after it was selected, at the interval then set.
+                // change, a force, a device found again, a read of one ending, a start
+                // or the stop wakes it. A selected switch is polled one interval after
+                // it was selected, at the interval then set.
                 if (!SleepUntilWoken())
                     break;
                 m_restart = true;
@@ -302,17 +464,36 @@ void CModelCmnInfoUpdateThread::RunLoop()
                 }
                 period = IntervalMs(ReadInterval());
             }
+            // One read of a device found again begins per turn, when a reader is free
+            // and the spacing since the last began has passed; the reads run beside
+            // this loop, so the selected switch's poll goes on between them. None
+            // begins during a forced pass. One no longer connected when its turn comes
+            // is dropped; it is queued again when it is found again.
+            if (!m_force.load() && (!sinceFound.isValid() || sinceFound.elapsed() >= spacing)) {
+                if (BeginFoundRead(&foundView))
+                    sinceFound.start();
+            }
         }
         if (m_stop.load())
             break;
-        // Until the next pass is due; a start, a force or a new selection wakes it.
-        // Held idle, or with an interval of 0 (polling off), until it is woken: by
-        // the hold's end, a new interval (CModelInfo::NotifyFuncStatusIntervalChange),
-        // a start, a force or a new selection. A force waits for the hold's end.
-        if (m_owner->IsIdle() || (period <= 0 && !m_force.load()))
+        // Until the next pass is due; a start, a force, a device found again, a read of
+        // one ending or a new selection wakes it. Held idle, or with an interval of 0
+        // (polling off) and no device found again to read, until it is woken: by the
+        // hold's end, a new interval (CModelInfo::NotifyFuncStatusIntervalChange), a
+        // start, a force, a device found again, a read ending or a new selection. A
+        // force waits for the hold's end.
+        const bool foundDue = FoundReadDue();
+        const qint64 foundRest =
+            foundDue && sinceFound.isValid() ? qMax<qint64>(0, spacing - sinceFound.elapsed()) : 0;
+        if (m_owner->IsIdle() || (period <= 0 && !m_force.load() && !foundDue))
             SleepUntilWoken();
+        else if (m_force.load())
+            SleepFor(TickMs());
+        else if (period <= 0)
+            SleepFor(static_cast<int>(foundRest));
         else
-            SleepFor(m_force.load() ? TickMs() : SleepUntilDueMs(period, timer));
+            SleepFor(foundDue ? static_cast<int>(qMin<qint64>(foundRest, SleepUntilDueMs(period, timer)))
+                              : SleepUntilDueMs(period, timer));
     }
 }
 
@@ -347,14 +528,20 @@ bool CModelCmnInfoUpdateThread::IsConnectedMac(const QByteArray &mac, StTreeView
 
 int CModelCmnInfoUpdateThread::GetCmnInfo1st(const QByteArray &mac)
 {
+    return ReadCmnInfo(mac, &m_stop, &m_restart);
+}
+
+int CModelCmnInfoUpdateThread::ReadCmnInfo(const QByteArray &mac, const std::atomic<bool> *stop,
+                                           const std::atomic<bool> *restart)
+{
     if (!QVZCMN_IsEnableMacAddress(mac))
         return -1;
     switch (m_owner->GetModelType(mac)) {
     case MODELTYPE_SWITCH:
     case MODELTYPE_ACCESS_POINT:
-        return m_owner->GetSwCommonInfo(&m_stop, &m_restart, mac);
+        return m_owner->GetSwCommonInfo(stop, restart, mac);
     case MODELTYPE_DANTE:
-        return m_owner->GetDanteCommonInfo(&m_stop, &m_restart, mac);
+        return m_owner->GetDanteCommonInfo(stop, restart, mac);
     default:
         return 0;
     }

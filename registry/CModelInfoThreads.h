@@ -4,7 +4,8 @@
 // Five live as long as the registry: the controller (reaps finished per-device
 // passes; woken by the shared pool when one ends), the all-update thread (learned MACs behind every link at the
 // terminal-information interval), the common-information thread (the selected
-// device at the function-status interval, all connected devices when forced), the
+// device at the function-status interval, all connected devices when forced, and the
+// devices found again a few at a time, their starts spaced), the
 // detail-information thread (the selected device's details; a Dante device's again
 // at every interval) and the connect-model thread (the devices on one switch; never
 // started in this system). The PoE supply start thread runs one pass per new or
@@ -38,6 +39,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 
@@ -117,11 +119,39 @@ private:
     std::atomic<bool> m_restart{true};
 };
 
+class CModelCmnInfoUpdateThread;
+
+// A reader of the devices found again, a thread of its own: the common-information
+// thread hands it a device at a time, and stops and waits for it before its own run
+// ends. Not a pass of the shared pool: those reads would queue behind the pool's
+// per-switch passes, which a network of thousands found at once fills for a minute.
+class CModelFoundRead : public CQvzWorkerThread
+{
+    Q_OBJECT
+public:
+    explicit CModelFoundRead(CModelCmnInfoUpdateThread *reads);
+    // The device handed to it is read: starts the reader, or wakes it.
+    void Begin();
+
+protected:
+    void run() override;
+
+private:
+    CModelCmnInfoUpdateThread *m_reads;
+};
+
 class CModelCmnInfoUpdateThread : public CQvzWorkerThread
 {
     Q_OBJECT
 public:
+    // How many devices found again are read at once at most: each switch answers on
+    // its own, so a few reads side by side keep the link busy while one waits, and
+    // no more keep the model's and the link's other work beside them.
+    static constexpr int kFoundReadsAtOnce = 4;
+
     explicit CModelCmnInfoUpdateThread(CModelInfo *owner);
+    // Its run has ended, and so have its reads of the devices found again.
+    ~CModelCmnInfoUpdateThread() override;
     int StartRequest();
     int StopRequest() override;
     int ForceExec();
@@ -138,18 +168,52 @@ public:
     // Whether a device counts as connected for a forced pass.
     bool IsConnectedMac(const QByteArray &mac, StTreeView *view);
     int GetCmnInfo1st(const QByteArray &mac);
+    // Devices found again (back after a break, new, or answering otherwise than
+    // before) to read again, each once, in the order given. At most kFoundReadsAtOnce
+    // are read at once, each begun no sooner than FoundReadSpacing after the one
+    // before, so a burst of returns reaches the link and the model as a stream at the
+    // link's pace, beside the other work; the devices not named keep their own
+    // schedule. Kept while the thread is stopped. 0.
+    int QueueFoundReads(const QList<QByteArray> &macs);
 
 protected:
     void run() override;
 
 private:
+    friend class CModelFoundRead;
+    // A reader of devices found again and what it was handed; under m_foundLock.
+    struct StFoundReader {
+        CModelFoundRead *read = nullptr;
+        QByteArray mac;
+        bool busy = false; // handed a device and not yet through with it
+    };
+
     void RunLoop();
     int ReadInterval() const;
+    int ReadCmnInfo(const QByteArray &mac, const std::atomic<bool> *stop, const std::atomic<bool> *restart);
+    // Whether a device found again waits and a reader is free for it.
+    bool FoundReadDue();
+    // Hands the first device found again that is still connected to a free reader;
+    // those no longer connected are dropped (queued again when found again). False
+    // when none was handed.
+    bool BeginFoundRead(StTreeView *view);
+    // The reader's turn: reads the device handed to it, with its stop; false when it
+    // was handed none.
+    bool RunFoundRead(CModelFoundRead *read, std::atomic<bool> *stop);
+    // The end of a run: the readers are stopped, a read under way cut short, and
+    // waited for; a device handed and not yet read is kept first in the queue.
+    void StopFoundReads();
+    // Back at the head of the queue (unless queued again meanwhile); under m_foundLock.
+    void RequeueFirstLocked(const QByteArray &mac);
 
     CModelInfo *m_owner;
     CThreadRunGate m_gate;
     std::atomic<bool> m_restart{true};
     std::atomic<bool> m_force{false};
+    QMutex m_foundLock;
+    QList<QByteArray> m_found;   // in the order found; under m_foundLock
+    QSet<QByteArray> m_foundSet; // the same, to keep each once
+    StFoundReader m_readers[kFoundReadsAtOnce];
 };
 
 class CModelDetailInfoUpdateThread : public CQvzWorkerThread

@@ -7,7 +7,8 @@
 // with the program pinned to one or two cores that busy loops keep occupied.
 // A short interruption (the link down for a few seconds, or the switch silent with the
 // link up) is read the same way: the tree shows the new unit's serial number within
-// seconds, not at some later periodic read.
+// seconds, not at some later periodic read. Two thousand switches back at once after
+// such a break are each read again, the window free all the while.
 // Needs root; elsewhere it skips with the reason.
 
 #include "support/EndToEnd.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -146,6 +148,8 @@ private slots:
     void switchFoundAgainIsReadAgain();
     void switchBackAfterAShortBreakIsReadAgainAtOnce_data();
     void switchBackAfterAShortBreakIsReadAgainAtOnce();
+    void networkBackAfterAShortBreakLeavesTheWindowFree_data();
+    void networkBackAfterAShortBreakLeavesTheWindowFree();
 };
 
 void TestAppReconnectE2e::switchFoundAgainIsReadAgain_data()
@@ -306,6 +310,92 @@ void TestAppReconnectE2e::switchBackAfterAShortBreakIsReadAgainAtOnce()
                  qPrintable(QStringLiteral("no read of function 0x%1 reached the switch back").arg(function, 4, 16,
                                                                                                   QLatin1Char('0'))));
 
+    busy.reset();
+    app.Send("close");
+    QVERIFY(app.WaitForExit(60000));
+    QCOMPARE(app.ExitCode(), 0);
+}
+
+void TestAppReconnectE2e::networkBackAfterAShortBreakLeavesTheWindowFree_data()
+{
+    QTest::addColumn<int>("switches"); // chains of at most a thousand, each hung from the one before
+    QTest::addColumn<int>("breakMs");
+    QTest::addColumn<int>("cores"); // the program pinned to these many cores, each kept busy
+    QTest::newRow("2000 switches, link down 4 s, two busy cores") << 2000 << 4000 << 2;
+}
+
+void TestAppReconnectE2e::networkBackAfterAShortBreakLeavesTheWindowFree()
+{
+    // Every switch of a large network silent at once for a few seconds (the link down at
+    // their end, shorter than the program takes to lose them), then back at once. Each
+    // is read again, and the window stays free all the while: the watch over its thread
+    // (CMeshlookProcess) fails the test on a block or a long busy turn. The bounds show
+    // a hang only.
+    constexpr int kPerPeer = 1000;
+    QFETCH(int, switches);
+    QFETCH(int, breakMs);
+    QFETCH(int, cores);
+    // The system-name reads that reached the switches: in all, and the switches read
+    // once `counting` was set. Declared first: the peers report until they are gone.
+    int nameReads = 0;
+    bool counting = false;
+    QSet<QString> readSince;
+    CMeshlookOnSimulatedNetwork e2e(QStringLiteral("k"));
+    if (!e2e.SetUp())
+        return;
+    const auto chainBase = [](int k) {
+        return QByteArray::fromHex("025c5a000001").replace(2, 1, QByteArray(1, char(0x5a + k)));
+    };
+    const int chains = (switches + kPerPeer - 1) / kPerPeer;
+    for (int first = 0, k = 0; first < switches; first += kPerPeer, ++k) {
+        QStringList arguments{QStringLiteral("--chain"), QString::number(qMin(kPerPeer, switches - first)),
+                              QStringLiteral("--base-mac"), VrmpTestNetwork::MacText(chainBase(k)),
+                              QStringLiteral("--search-spread-us"), QString::number(100LL * switches)};
+        if (k > 0)
+            arguments << QStringLiteral("--uplink-mac") << VrmpTestNetwork::MacText(chainBase(k - 1));
+        if (k + 1 < chains)
+            arguments << QStringLiteral("--branch-mac") << VrmpTestNetwork::MacText(chainBase(k + 1));
+        QString error;
+        SimSwitchProcess *peer = e2e.Net().StartPeer(arguments, 0, &error);
+        QVERIFY2(peer, qPrintable(error));
+        QObject::connect(peer, &SimSwitchProcess::eventReceived, [&](const QJsonObject &e) {
+            if (!SimSwitchProcess::Request(8)(e) || e.value(QStringLiteral("function")).toInt(-1) != kSystemName)
+                return;
+            ++nameReads;
+            if (counting)
+                readSince.insert(e.value(QStringLiteral("target")).toString().toLower());
+        });
+    }
+    if (!e2e.StartMeshlook())
+        return;
+    CMeshlookProcess &app = e2e.App();
+    QVERIFY(PinProcess(app.Pid(), cores));
+    std::unique_ptr<CBusyCores> busy(new CBusyCores(cores));
+    auto inTree = [&app] {
+        const QJsonObject state = app.State(30000);
+        return qMin(state.value(QStringLiteral("agents")).toInt(), state.value(QStringLiteral("treeSwitchRows")).toInt());
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return inTree() >= switches; }, 300000),
+             qPrintable(QStringLiteral("%1 switches in the tree, not %2").arg(inTree()).arg(switches)));
+
+    QString error;
+    QVERIFY2(SetFarLink(e2e.Net(), false, &error), qPrintable(error));
+    QTest::qWait(breakMs);
+    QVERIFY2(SetFarLink(e2e.Net(), true, &error), qPrintable(error));
+    counting = true;
+    QElapsedTimer back;
+    back.start();
+    // Every switch is read again after the break (the reads of those found at the
+    // start and not yet read count too).
+    const bool allRead = QTest::qWaitFor([&] { return readSince.size() >= switches; }, 600000);
+    QVERIFY2(allRead, qPrintable(QStringLiteral("%1 of %2 switches read again within %3 s of their return")
+                                     .arg(readSince.size())
+                                     .arg(switches)
+                                     .arg(back.elapsed() / 1000)));
+    qInfo("every switch read again %lld s after the break ended; %d system-name reads in all", back.elapsed() / 1000,
+          nameReads);
+    QCOMPARE(inTree(), switches);
+    app.Check();
     busy.reset();
     app.Send("close");
     QVERIFY(app.WaitForExit(60000));

@@ -5,11 +5,15 @@
 #include "NetworkFixture.h"
 
 #include "network/TopologyIndex.h"
+#include "registry/CModelInfoThreads.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 
+#include <algorithm>
 #include <future>
+#include <memory>
 
 using namespace NetworkTest;
 
@@ -88,6 +92,8 @@ private slots:
     void switchFoundAgainIsReadAgainOnceInTheTree();
     void switchLostOrChangedIsReadAgainAtOnce_data();
     void switchLostOrChangedIsReadAgainAtOnce();
+    void switchesBackAfterABreakAreReadAgainAFewAtOnce_data();
+    void switchesBackAfterABreakAreReadAgainAFewAtOnce();
     void indexesAgreeWithTheirListAfterAChange_data();
     void indexesAgreeWithTheirListAfterAChange();
     void accessPointKeepsItsUplinkAfterAnotherSwitchIsLost();
@@ -370,10 +376,10 @@ void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
 {
     // A switch lost and found again (its adapter pulled and plugged in) is read as a
     // new switch: its details are asked for again, and only once the tree shows it,
-    // since the registry's pass reads only the switches the tree shows connected. The
-    // loss and the finding run back to back, within the same stamp of the local time.
-    // F1 is the switch swapped; F2 and F3 stay, linked to each other, and the pass's
-    // reads of them show it has run.
+    // since the registry reads only the switches the tree shows connected. The loss and
+    // the finding run back to back, within the same stamp of the local time. F1 is the
+    // switch swapped; F2 and F3 stay, linked to each other, and the registry's reads of
+    // the switches each step found show it has read them.
     Fixture f;
     f.host.lossCount = 1;
     const QByteArray f1 = M("F1"), f2 = M("F2"), f3 = M("F3");
@@ -388,16 +394,16 @@ void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
     StSearchReply r3 = Reply(f3, {{3, f2}}, 10, kTenPorts);
     auto drain = [&](const QList<StSearchReply *> &replies, bool letPassRun) {
         CNetworkManager::StReplyDrain d;
-        const int before = f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3);
+        const int before = f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f2);
         for (StSearchReply *reply : replies)
             f.network->MergeSearchReply(reply, &d);
-        // A pass asked while the replies were merged reads the tree before they are
-        // compared into it: let it run to its end (its last read is of F3), as a busy
-        // machine lets it.
-        // With the request asked only after the comparison, no pass runs here and the
-        // wait ends unmet.
+        // Reads asked while the replies were merged meet the tree before they are
+        // compared into it: let them run to their end (the last is of F2, whose reply
+        // changed too), as a busy machine lets them.
+        // With the request asked only after the comparison, nothing is read here and
+        // the wait ends unmet.
         if (letPassRun)
-            (void)QTest::qWaitFor([&] { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3) > before; },
+            (void)QTest::qWaitFor([&] { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f2) > before; },
                                   3000);
         f.network->CompareMergedReplies(&d);
     };
@@ -407,19 +413,20 @@ void TestNetworkTopology::switchFoundAgainIsReadAgainOnceInTheTree()
         return detail.GetSerialNumber();
     };
 
-    // Each drain that changed the network has the registry's pass read F2 and F3 at
-    // its end; it is waited for, so no pass runs on into the next step.
-    auto readsOfF3 = [&] { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(f3); };
-    int before = readsOfF3();
+    // Each drain that found a switch has the registry read it (F3 last of the first,
+    // F2 alone of the second, whose reply changed); it is waited for, so no read runs
+    // on into the next step.
+    auto readsOf = [&](const QByteArray &mac) { return f.facade.macsOf(QStringLiteral("GetEnergySaving")).count(mac); };
+    int before = readsOf(f3);
     drain({&r1, &r2, &r3}, false);
     QTRY_COMPARE_WITH_TIMEOUT(serialOf(f1), QStringLiteral("OLD-SERIAL"), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(readsOfF3() > before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readsOf(f3) > before, 20000);
 
     // F1 silent for a cycle: lost, and gone from the tree.
     f.network->DeleteConnectInfoListLostCntOver();
-    before = readsOfF3();
+    before = readsOf(f2);
     drain({&r2Alone, &r3}, false);
-    QTRY_VERIFY_WITH_TIMEOUT(readsOfF3() > before, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(readsOf(f2) > before, 20000);
     f.network->DeleteConnectInfoListLostCntOver();
     QList<CSlaveConnectInfo> agents;
     f.network->GetSlaveConnectInfoList(agents);
@@ -523,6 +530,157 @@ void TestNetworkTopology::switchLostOrChangedIsReadAgainAtOnce()
     // Read once: the next search with the same replies asks nothing again.
     f.network->DeleteConnectInfoListLostCntOver();
     QVERIFY(!drain({&r1, &r2}));
+}
+
+void TestNetworkTopology::switchesBackAfterABreakAreReadAgainAFewAtOnce_data()
+{
+    // A network of `switches` (each of eight ports: one up to its parent, seven down to
+    // its children), of which every `every`-th misses one search and then answers again.
+    // Each switch takes `answer` times FoundReadSpacing to answer the first request of a
+    // read: quick, the spacing sets the pace; slow, the bound on reads at once does.
+    QTest::addColumn<int>("switches");
+    QTest::addColumn<int>("every");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("all of two thousand back, quick answers") << 2000 << 1 << 0;
+    QTest::newRow("all of two thousand back, slow answers") << 2000 << 1 << 8;
+    QTest::newRow("one in ten of two thousand back") << 2000 << 10 << 2;
+    QTest::newRow("one of two thousand back") << 2000 << 2000 << 0;
+}
+
+void TestNetworkTopology::switchesBackAfterABreakAreReadAgainAFewAtOnce()
+{
+    // Switches back after a break are read again, each once, and only they: the others
+    // keep their own schedule. However many come back at once, a few are read side by
+    // side (a switch slow to answer does not hold the next back), never more than
+    // kFoundReadsAtOnce, and each read begins no sooner than FoundReadSpacing after the
+    // one before, so a burst reaches the link and the model as a stream. The same
+    // holds for the switches found at first.
+    QFETCH(int, switches);
+    QFETCH(int, every);
+    QFETCH(int, answer);
+    Fixture f;
+    f.host.lossCount = 3;
+    auto macOf = [](int i) {
+        QByteArray mac = QByteArray::fromHex("02b000000000");
+        mac[4] = static_cast<char>((i >> 8) & 0xFF);
+        mac[5] = static_cast<char>(i & 0xFF);
+        return mac;
+    };
+    QVector<StSearchReply> replies;
+    QSet<QByteArray> all, back;
+    for (int i = 0; i < switches; ++i) {
+        StPorts ports;
+        if (i > 0)
+            ports.insert(1, macOf((i - 1) / 7));
+        for (int child = 7 * i + 1; child <= 7 * i + 7 && child < switches; ++child)
+            ports.insert(2 + child - (7 * i + 1), macOf(child));
+        replies.append(Reply(macOf(i), ports));
+        f.facade.SetDevice(macOf(i), FakeNetworkController::Device());
+        all.insert(macOf(i));
+        if (i % every == every - 1)
+            back.insert(macOf(i));
+    }
+    auto drain = [&](bool withReturning) {
+        CNetworkManager::StReplyDrain d;
+        for (StSearchReply &reply : replies) {
+            if (withReturning || !back.contains(QByteArray(reinterpret_cast<const char *>(reply.mac), 6)))
+                f.network->MergeSearchReply(&reply, &d);
+        }
+        f.network->CompareMergedReplies(&d);
+    };
+    const qint64 spacing = qint64(QvzTiming::Ms(QvzTiming::FoundReadSpacing)) * 1000000;
+    // A read of a switch's common facts begins with its system name and ends with its
+    // link aggregation; the times reads began since the burst, and how many ran at once.
+    struct StReads {
+        QMutex lock;
+        QElapsedTimer clock;
+        qint64 burst = 0;
+        QVector<qint64> begun;
+        int ended = 0;
+        int running = 0;
+        int most = 0;
+    };
+    auto reads = std::make_shared<StReads>();
+    reads->clock.start();
+    const unsigned long answerUs = static_cast<unsigned long>(answer * spacing / 1000);
+    f.facade.SetOnCall([reads, answerUs](const QString &call) {
+        const bool begins = call == QLatin1String("GetSystemName");
+        if (!begins && call != QLatin1String("GetLingAggregationType"))
+            return;
+        {
+            QMutexLocker lock(&reads->lock);
+            if (begins)
+                reads->begun.append(reads->clock.nsecsElapsed() - reads->burst);
+            else
+                ++reads->ended;
+            reads->running += begins ? 1 : -1;
+            reads->most = qMax(reads->most, reads->running);
+        }
+        if (begins && answerUs > 0)
+            QThread::usleep(answerUs);
+    });
+    auto burst = [&] {
+        QMutexLocker lock(&reads->lock);
+        reads->burst = reads->clock.nsecsElapsed();
+        reads->begun.clear();
+        reads->ended = 0;
+        reads->most = reads->running;
+    };
+    auto readEach = [&](const QSet<QByteArray> &wanted) {
+        const QList<QByteArray> read = f.facade.macsOf(QStringLiteral("GetLingAggregationType"));
+        return QSet<QByteArray>(read.cbegin(), read.cend()).contains(wanted);
+    };
+    // Empty when `count` reads ran, each once, at most kFoundReadsAtOnce at a time, the
+    // n-th begun no sooner than n spacings after the burst (a start that follows the one
+    // before sooner would bring one such read ahead of its time); and when reads slow to
+    // answer ran side by side.
+    auto streamFault = [&](int count) {
+        QMutexLocker lock(&reads->lock);
+        if (reads->begun.size() != count || reads->ended != count)
+            return QStringLiteral("%1 reads began and %2 ended, not %3").arg(reads->begun.size()).arg(reads->ended).arg(count);
+        if (reads->most > CModelCmnInfoUpdateThread::kFoundReadsAtOnce)
+            return QStringLiteral("%1 reads ran at once, more than %2").arg(reads->most).arg(CModelCmnInfoUpdateThread::kFoundReadsAtOnce);
+        for (int i = 0; i < count; ++i) {
+            if (reads->begun.at(i) < i * spacing)
+                return QStringLiteral("read %1 of %2 began %3 us after the burst, sooner than %4 us")
+                    .arg(i + 1)
+                    .arg(count)
+                    .arg(reads->begun.at(i) / 1000)
+                    .arg(i * spacing / 1000);
+        }
+        if (answer >= 2 && count >= 100 && reads->most < 2)
+            return QStringLiteral("%1 reads of switches slow to answer ran one at a time").arg(count);
+        return QString();
+    };
+
+    // Found at first: every switch is read. The bounds show a hang only.
+    burst();
+    drain(true);
+    QTRY_VERIFY_WITH_TIMEOUT(readEach(all), 240000);
+    const QString firstFault = streamFault(switches);
+    f.network->DeleteConnectInfoListLostCntOver();
+    drain(true);
+
+    // The break: silent for one search, not lost.
+    f.network->DeleteConnectInfoListLostCntOver();
+    drain(false);
+    f.network->DeleteConnectInfoListLostCntOver();
+    f.facade.clearCalls();
+    burst();
+    drain(true);
+    QTRY_VERIFY_WITH_TIMEOUT(readEach(back), 240000);
+    // Nothing else follows: wait as long as a few of those reads took, then count.
+    QTest::qWait(int((50 + answer) * spacing / 1000000) + 100);
+    const QList<QByteArray> read = f.facade.macsOf(QStringLiteral("GetLingAggregationType"));
+    const int others = static_cast<int>(std::count_if(read.cbegin(), read.cend(),
+                                                      [&back](const QByteArray &mac) { return !back.contains(mac); }));
+    QVERIFY2(others == 0, qPrintable(QStringLiteral("%1 reads after the break, %2 of them of switches that never left")
+                                         .arg(read.size())
+                                         .arg(others)));
+    QCOMPARE(read.size(), back.size());
+    const QString backFault = streamFault(back.size());
+    QVERIFY2(backFault.isEmpty(), qPrintable(QStringLiteral("back after the break: ") + backFault));
+    QVERIFY2(firstFault.isEmpty(), qPrintable(QStringLiteral("found at first: ") + firstFault));
 }
 
 void TestNetworkTopology::indexesAgreeWithTheirListAfterAChange_data()

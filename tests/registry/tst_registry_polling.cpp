@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -106,6 +107,8 @@ private slots:
     void commonInfoFans_data();
     void commonInfoFans();
     void commonInfoChangesOnlyWhatDiffers();
+    void commonInfoTellsTheTreeOnlyOfANewSerialNumber_data();
+    void commonInfoTellsTheTreeOnlyOfANewSerialNumber();
     void commonInfoFailures_data();
     void commonInfoFailures();
     void peripheralsInOneExtendedRequest();
@@ -262,6 +265,51 @@ void TestRegistryPolling::commonInfoChangesOnlyWhatDiffers()
     QCOMPARE(created.GetModelDetailInfo().GetLinkAggregationType(), 2);
     QVERIFY(created.GetUpdateTime().isValid());
     QCOMPARE(r.GetSwCommonFanStatus(&g_stop, &g_restart, fresh), 0);
+}
+
+void TestRegistryPolling::commonInfoTellsTheTreeOnlyOfANewSerialNumber_data()
+{
+    // What the switch answers anew at its next read, and whether the tree, which names
+    // a switch by its serial number, is told of it.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("the same answers again") << QString() << 0;
+    QTest::newRow("another serial number") << QStringLiteral("serial") << 1;
+    QTest::newRow("another system name") << QStringLiteral("name") << 0;
+    QTest::newRow("another address") << QStringLiteral("ip") << 0;
+    QTest::newRow("another firmware revision") << QStringLiteral("revision") << 0;
+}
+
+void TestRegistryPolling::commonInfoTellsTheTreeOnlyOfANewSerialNumber()
+{
+    // A network of thousands read again after a break answers as before: no notice
+    // reaches the tree for a record that did not change in what it shows.
+    QFETCH(QString, change);
+    QFETCH(int, notices);
+    CModelInfo &r = *m_f->registry;
+    const QByteArray mac = Mac(4);
+    m_f->facade.SetDevice(mac, FakeNetworkController::Device());
+    r.SetModelDataModelName(mac, QStringLiteral("JXQ4700-8G"));
+    auto told = [this] {
+        const auto all = m_f->host.network.read(m_f->host.network.notifications);
+        return static_cast<int>(std::count_if(all.cbegin(), all.cend(), [](const QPair<unsigned, QString> &n) {
+            return n.second == QLatin1String("Switch Detail Update.");
+        }));
+    };
+    QCOMPARE(r.GetSwCommonInfo(&g_stop, &g_restart, mac), 0);
+    QCOMPARE(told(), 1); // the first serial number read
+    m_f->facade.Edit(mac, [&change](FakeNetworkController::Device &d) {
+        if (change == QLatin1String("serial"))
+            d.serial = "S000002";
+        else if (change == QLatin1String("name"))
+            d.systemName = "renamed";
+        else if (change == QLatin1String("ip"))
+            d.ip = "192.168.0.11";
+        else if (change == QLatin1String("revision"))
+            d.revision = "Rev.2.00.00";
+    });
+    QCOMPARE(r.GetSwCommonInfo(&g_stop, &g_restart, mac), 0);
+    QCOMPARE(told(), 1 + notices);
 }
 
 void TestRegistryPolling::commonInfoFailures_data()

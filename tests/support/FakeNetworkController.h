@@ -12,6 +12,7 @@
 // queues (replies, other managers' requests, events) are filled by the test and
 // drained by the monitor thread, one entry per call as the real facade does.
 
+#include "support/OutlivesLeftWorkers.h"
 #include "facade/IQvzNetworkController.h"
 
 #include <QByteArray>
@@ -1313,4 +1314,8 @@ private:
     bool m_firmwareRunning = false;
     QHash<QString, QVariant> m_written;
     QHash<QString, StQvzRetWithSwitchResult> m_transferResults;
+
+    // Last: waits for the workers left to finish that reach this host before any
+    // other member goes.
+    CQvzOutlivesLeftWorkers m_outlivesLeftWorkers;
 };

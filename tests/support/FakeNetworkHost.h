@@ -7,6 +7,7 @@
 // network model (NotifySelectionChange), whose pollers sleep while none is selected;
 // so is a change of the idle hold made with SetIdle (NotifyHoldChange).
 
+#include "support/OutlivesLeftWorkers.h"
 #include "network/CNetworkManager.h"
 #include "network/IQvzNetworkHost.h"
 #include "registry/CModelInfo.h"
@@ -311,4 +312,8 @@ private:
     QHash<QByteArray, int> m_idleReadsOn;
     QHash<QByteArray, QList<bool>> m_idleValuesOn;
     QHash<QByteArray, QList<int>> m_dispValuesOn;
+
+    // Last: waits for the workers left to finish that reach this host before any
+    // other member goes.
+    CQvzOutlivesLeftWorkers m_outlivesLeftWorkers;
 };

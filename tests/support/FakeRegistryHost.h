@@ -10,6 +10,7 @@
 // is announced (NotifySelectionChange), since its common-information poller sleeps
 // while none is selected; so is a change of the idle hold made with SetIdle.
 
+#include "support/OutlivesLeftWorkers.h"
 #include "registry/CModelInfo.h"
 #include "registry/IQvzRegistryHost.h"
 
@@ -404,4 +405,8 @@ private:
     std::function<void(const char *)> m_onSignal;
 
     mutable QMutex m_lock;
+
+    // Last: waits for the workers left to finish that reach this host before any
+    // other member goes.
+    CQvzOutlivesLeftWorkers m_outlivesLeftWorkers;
 };

@@ -2,6 +2,7 @@
 // The settings window's host as a test scripts it: device records by MAC, the
 // registered VLANs, and a count of every notice and request the window makes.
 
+#include "support/OutlivesLeftWorkers.h"
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "switchsettings/IQvzSettingEditorLauncher.h"
@@ -96,6 +97,10 @@ public:
     void ConfigSaveClicked(QWidget *, const QByteArray &) override { calls << QStringLiteral("ConfigSaveClicked"); }
     void ConfigApplyClicked(QWidget *, const QByteArray &) override { calls << QStringLiteral("ConfigApplyClicked"); }
     void OpenVlanRegistration() override { calls << QStringLiteral("OpenVlanRegistration"); }
+
+    // Last: waits for the workers left to finish that reach this host before any
+    // other member goes.
+    CQvzOutlivesLeftWorkers m_outlivesLeftWorkers;
 };
 
 // Answers the window's editors from a queue: each Run… takes the next answer (a

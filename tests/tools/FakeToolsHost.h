@@ -4,6 +4,7 @@
 // are recorded and report "running" for a scripted number of looks. Thread-safe: the
 // whole map's collector reads it from its own thread.
 
+#include "support/OutlivesLeftWorkers.h"
 #include "tools/IQvzToolsHost.h"
 
 #include "catalog/CModelDataInfo.h"
@@ -206,4 +207,8 @@ private:
     QMap<QPair<QByteArray, quint32>, QList<CModelVlanPortInfo>> m_vlans;
     QList<QByteArray> m_started;
     int m_pendingLooks = 0;
+
+    // Last: waits for the workers left to finish that reach this host before any
+    // other member goes.
+    CQvzOutlivesLeftWorkers m_outlivesLeftWorkers;
 };
