@@ -117,6 +117,11 @@ int Ms(Id id)
     return scaled < 1 ? 1 : scaled;
 }
 
+unsigned long StopWaitMs()
+{
+    return static_cast<unsigned long>(qMax(Ms(ThreadStopWait), 500));
+}
+
 void SetScalePercent(int percent)
 {
     g_scale.store(qBound(1, percent, 100));

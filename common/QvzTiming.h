@@ -92,6 +92,10 @@ enum Id {
 
 // The value in milliseconds after scaling; never below 1 for a non-zero entry.
 int Ms(Id id);
+// The bound on waiting for a thread asked to stop: ThreadStopWait, never below half
+// a second even when the table is scaled down, so a loaded machine's scheduling is
+// not taken for a thread that does not end.
+unsigned long StopWaitMs();
 // False for the entries that keep real time whatever the scale.
 bool IsScaled(Id id);
 // The unscaled value.

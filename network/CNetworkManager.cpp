@@ -35,13 +35,6 @@ constexpr unsigned kDante = 8;
 // requests must not grow the map (and the caution list) without bound.
 constexpr int kMaxSearchRequestSenders = 64;
 
-// The bound on waiting for a thread asked to stop; never below half a second even
-// when the timing table is scaled down, so a loaded machine is not taken for a hang.
-unsigned long StopWaitMs()
-{
-    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
-}
-
 // The destructor's end of a thread still held: logged, stopped, deleted once ended
 // (one that does not end in time is left running and deleted when it finishes).
 template <typename Thread>
@@ -50,7 +43,7 @@ void DestroyHeldThread(Thread *&thread, int line)
     if (!thread)
         return;
     qCDebug(lcNetwork, "****** !!!!! [CNetworkManager] Destructor Memory leak Guard. Line:%d !!!!! *****", line);
-    QvzRetireWorker(thread, StopWaitMs());
+    QvzRetireWorker(thread, QvzTiming::StopWaitMs());
 }
 
 // Deletes the ended threads of a list (the caller holds its mutex); true when none runs.
@@ -134,9 +127,9 @@ CNetworkManager::~CNetworkManager()
     destroyList(PortInfoGetThreadList, m_portGetThreadMutex, __LINE__);
     DestroyHeldThread(m_threadController, __LINE__);
     // The pollers are stopped here, not by End; they are expected to run still.
-    QvzRetireWorker(m_funcStatusThread, StopWaitMs());
-    QvzRetireWorker(m_bandwidthThread, StopWaitMs());
-    QvzRetireWorker(m_danteClockThread, StopWaitMs());
+    QvzRetireWorker(m_funcStatusThread, QvzTiming::StopWaitMs());
+    QvzRetireWorker(m_bandwidthThread, QvzTiming::StopWaitMs());
+    QvzRetireWorker(m_danteClockThread, QvzTiming::StopWaitMs());
     // The event store (declared after the lists) stops the history writer.
 }
 

@@ -22,11 +22,6 @@ namespace {
 // The value of the system's own file and snapshot notices.
 constexpr unsigned kOwnNoticeValue = 11;
 
-unsigned long StopWaitMs()
-{
-    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
-}
-
 QByteArray ZeroMac()
 {
     return QByteArray(6, '\0');
@@ -54,7 +49,7 @@ int CSnapshotSaveThread::Stop()
     if (!isRunning())
         return 0;
     // One that does not end in time reports back when it does.
-    return StopAndWait(StopWaitMs()) ? 0 : -1;
+    return StopAndWait(QvzTiming::StopWaitMs()) ? 0 : -1;
 }
 
 void CSnapshotSaveThread::Orphan()
@@ -168,7 +163,7 @@ CSnapshot::~CSnapshot()
     qCDebug(lcNetwork, "****** !!!!! [CSnapshot] Destructor Memory leak Guard. Line:%d !!!!! *****", __LINE__);
     // A pass that will not stop is left to end on its own, and must not report to
     // this store once it is gone.
-    QvzRetireWorker(m_saveThread, StopWaitMs(), [](CSnapshotSaveThread *left) {
+    QvzRetireWorker(m_saveThread, QvzTiming::StopWaitMs(), [](CSnapshotSaveThread *left) {
         left->Orphan();
         qCDebug(lcNetwork, "[CSnapshot] the snapshot re-read still runs; it is left to end on its own");
     });

@@ -20,14 +20,6 @@ constexpr unsigned kLoopTrap = 2;
 constexpr unsigned kLinkUpTrap = 21;
 constexpr unsigned kLinkDownTrap = 22;
 
-// The bound on waiting for a thread asked to stop. Never below half a second even
-// when the timing table is scaled down: a loaded machine's scheduling must not be
-// taken for a thread that does not end.
-unsigned long StopWaitMs()
-{
-    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
-}
-
 // A port record with the given status and loop state and nothing else known.
 CModelPortInfo BarePort(quint32 port, quint32 status, bool loop)
 {
@@ -42,7 +34,7 @@ void DestroyHeldThread(Thread *&thread, int line)
     if (!thread)
         return;
     qCDebug(lcRegistry, "****** !!!!! [CModelInfo] Destructor Memory leak Guard. Line:%d !!!!! *****", line);
-    QvzRetireWorker(thread, StopWaitMs());
+    QvzRetireWorker(thread, QvzTiming::StopWaitMs());
 }
 
 } // namespace
@@ -206,7 +198,7 @@ int CModelInfo::End()
     }
     // The controller turns every tick, so this wait is short; it is bounded all the same.
     if (controller)
-        controller->StopAndWait(StopWaitMs());
+        controller->StopAndWait(QvzTiming::StopWaitMs());
     StopRequestDanteMakerUpdateThread();
     StopRequestDanteDevNameUpdateThread();
     {

@@ -34,13 +34,6 @@ qint64 IntervalMs(int seconds)
     return static_cast<qint64>(seconds) * QvzTiming::Ms(QvzTiming::MonitoringSecond);
 }
 
-// One look of a loop that waits for a pass asked to stop: never below half a second,
-// so a loaded machine's scheduling is not logged as a pass that does not end.
-unsigned long StopWaitMs()
-{
-    return static_cast<unsigned long>(qMax(QvzTiming::Ms(QvzTiming::ThreadStopWait), 500));
-}
-
 } // namespace
 
 // ---- Start and stop of the long-lived threads -----------------------------------------------
@@ -386,7 +379,7 @@ void CModelCmnInfoUpdateThread::StopFoundReads()
         // A read under way is cut short between two requests, so its reader ends
         // within one request's attempts; it is waited for, as it reads this thread's
         // state to its end.
-        while (!reader.read->StopAndWait(StopWaitMs())) {
+        while (!reader.read->StopAndWait(QvzTiming::StopWaitMs())) {
         }
         // Still busy: handed a device it never began to read. The device waits for
         // the next run, first as it was.
