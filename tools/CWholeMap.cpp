@@ -41,7 +41,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <limits>
 
 namespace {
@@ -636,18 +635,13 @@ QString PrintFileOf(QPrinter &printer)
 
 } // namespace
 
-namespace {
-
-// A PDF ends with "startxref", the offset of its cross-reference table and "%%EOF",
-// and the table starts where that offset says. A write that failed part-way leaves the
-// end missing, or a stretch missing so that the offset misses. Only its last bytes and
-// the four its offset names are read (`read`: `count` bytes from `offset`, fewer when
-// they are not there), so a printout of any size is checked alike in a file and in
-// memory.
-bool PdfEndsWhole(qint64 size, const std::function<QByteArray(qint64 offset, qint64 count)> &read)
+bool CWholeMap::IsWholePdf(const QByteArray &bytes)
 {
-    const qint64 tailSize = qMin<qint64>(size, 64);
-    const QByteArray tail = read(size - tailSize, tailSize);
+    // A PDF ends with "startxref", the offset of its cross-reference table and "%%EOF",
+    // and the table starts where that offset says. A write that failed part-way leaves
+    // the end missing, or a stretch missing so that the offset misses.
+    const int size = bytes.size();
+    const QByteArray tail = bytes.right(64);
     const int at = tail.lastIndexOf("startxref");
     if (at < 0)
         return false;
@@ -658,27 +652,7 @@ bool PdfEndsWhole(qint64 size, const std::function<QByteArray(qint64 offset, qin
     const qint64 offset = lines.at(1).trimmed().toLongLong(&ok);
     if (!ok || offset < 0 || offset + 4 > size)
         return false;
-    return read(offset, 4) == "xref";
-}
-
-} // namespace
-
-bool CWholeMap::IsWholePdf(const QString &path)
-{
-    // Only a regular file is opened.
-    QFile file;
-    if (QvzUserFile(path, std::numeric_limits<qint64>::max()).open(file) != EQvzUserFileRead::kRead)
-        return false;
-    return PdfEndsWhole(file.size(), [&file](qint64 offset, qint64 count) {
-        return file.seek(offset) ? file.read(count) : QByteArray();
-    });
-}
-
-bool CWholeMap::IsWholePdf(const QByteArray &bytes)
-{
-    return PdfEndsWhole(bytes.size(), [&bytes](qint64 offset, qint64 count) {
-        return bytes.mid(static_cast<int>(offset), static_cast<int>(count));
-    });
+    return bytes.mid(static_cast<int>(offset), 4) == "xref";
 }
 
 void CWholeMap::redrawPreview(QPrinter *printer)

@@ -72,10 +72,8 @@ public:
     // One build of the map from the current tree.
     void createTree();
 
-    // Whether the file holds a PDF written to its end (its cross-reference table where
-    // its trailer says); false for a file cut short or missing a stretch.
-    static bool IsWholePdf(const QString &path);
-    // The same for a PDF in memory.
+    // Whether the bytes are a PDF written to its end (its cross-reference table where
+    // its trailer says); false for a printout cut short or missing a stretch.
     static bool IsWholePdf(const QByteArray &bytes);
     // The paper, orientation and margins of the preview.
     void PaperSizeSpecific(QPrinter *printer) const;

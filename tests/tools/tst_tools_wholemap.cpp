@@ -48,6 +48,13 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
+// Whether the file holds a whole printout (read as the user would find it).
+bool IsWholePdf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && CWholeMap::IsWholePdf(file.readAll());
+}
+
 quint32 Crc32(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
@@ -916,7 +923,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
         file.close();
-        QCOMPARE(CWholeMap::IsWholePdf(pdf), whole);
+        QCOMPARE(IsWholePdf(pdf), whole);
     }
 
     // A printout whose file cannot be written whole (the disk fills up half-way): a box
@@ -1114,7 +1121,7 @@ private slots:
         switch (save.Fault()) {
         case EQvzSaveFault::kNone:
             QVERIFY(dialogs.Boxes().isEmpty());
-            QVERIFY(CWholeMap::IsWholePdf(pdf));
+            QVERIFY(IsWholePdf(pdf));
             return;
         case EQvzSaveFault::kFifo:
             QCOMPARE(dialogs.Boxes().size(), 1);
@@ -1157,7 +1164,7 @@ private slots:
         WaitForThePrintout();
         QVERIFY(dialogs.Boxes().isEmpty());
         QVERIFY(QFileInfo(link).isSymLink());
-        QVERIFY(CWholeMap::IsWholePdf(real));
+        QVERIFY(IsWholePdf(real));
         QCOMPARE(QDir(dir.filePath(QStringLiteral("maps"))).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("real.pdf")});
     }
