@@ -217,6 +217,7 @@ private:
             {SYS_connect, "connect"},     {SYS_accept4, "accept4"},   {SYS_recvfrom, "recvfrom"},
             {SYS_sendto, "sendto"},       {SYS_recvmsg, "recvmsg"},   {SYS_sendmsg, "sendmsg"},
             {SYS_epoll_pwait, "epoll_pwait"}, {SYS_ioctl, "ioctl"},   {SYS_close, "close"},
+            {SYS_restart_syscall, "restart_syscall"},
 #ifdef SYS_poll
             {SYS_poll, "poll"},           {SYS_select, "select"},     {SYS_epoll_wait, "epoll_wait"},
             {SYS_open, "open"},           {SYS_pause, "pause"},
@@ -272,26 +273,42 @@ private:
         return true;
     }
 
-    // The event loop's idle wait: poll or ppoll over a set that holds an eventfd.
+    // The event loop's idle wait: poll or ppoll over a set that holds an eventfd, or that
+    // same poll resumed after a stop as restart_syscall (the kernel leaves the poll's
+    // arguments in place: only the call's number changes). What is resumed is judged by
+    // the set its arguments point at, never by what was seen before: a stop is seen only
+    // by chance, and so is the poll it cut.
     bool IsIdleWait(const StSample &s)
     {
         bool pollCall = s.call == SYS_ppoll;
 #ifdef SYS_poll
         pollCall = pollCall || s.call == SYS_poll;
 #endif
+        const bool resumed = s.call == SYS_restart_syscall;
         const quint64 count = s.args[1];
-        if (!pollCall || count == 0 || count > 1024)
+        if (!(pollCall || resumed) || count == 0 || count > 1024)
             return false;
         std::vector<pollfd> fds(count);
         const ssize_t bytes = static_cast<ssize_t>(count * sizeof(pollfd));
         if (::pread(m_mem, fds.data(), static_cast<size_t>(bytes), static_cast<off_t>(s.args[0])) != bytes)
             return false;
+        // A resumed sleep of another kind (a futex, a nanosleep) has arguments that are no
+        // poll set: every entry of a real one asks only for poll's events.
+        const short known = POLLIN | POLLPRI | POLLOUT | POLLERR | POLLHUP | POLLNVAL | POLLRDNORM | POLLRDBAND
+            | POLLWRNORM | POLLWRBAND | POLLMSG | POLLRDHUP;
+        if (resumed) {
+            for (const pollfd &p : fds) {
+                if (p.fd < -1 || (p.events & ~known) || (p.revents & ~known))
+                    return false;
+            }
+        }
+        auto wakes = [](const pollfd &p) { return (p.events & POLLIN) != 0; };
         for (const pollfd &p : fds) {
-            if (p.fd >= 0 && p.fd == m_wakeFd)
+            if (p.fd >= 0 && p.fd == m_wakeFd && wakes(p))
                 return true;
         }
         for (const pollfd &p : fds) {
-            if (p.fd < 0)
+            if (p.fd < 0 || !wakes(p))
                 continue;
             const QByteArray link = QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(m_pid).arg(p.fd)).toLatin1();
             if (link.endsWith("[eventfd]")) {
@@ -304,20 +321,9 @@ private:
 
     EKind Kind(const StSample &s)
     {
-        const EKind kind = KindOfCall(s);
-        m_lastIdle = kind == Idle;
-        return kind;
-    }
-
-    EKind KindOfCall(const StSample &s)
-    {
         if (!s.inCall)
             return Running;
         if (s.call >= 0 && IsIdleWait(s))
-            return Idle;
-        // A signal taken in the idle wait: the kernel resumes that same wait as
-        // restart_syscall, whose arguments no longer show the poll's set.
-        if (s.call == SYS_restart_syscall && m_lastIdle)
             return Idle;
         // The harness reads standard output and error: a write there waits for it.
         if ((s.call == SYS_write || s.call == SYS_writev) && (s.args[0] == 1 || s.args[0] == 2))
@@ -497,7 +503,6 @@ private:
             *fd = -1;
         }
         m_wakeFd = -1;
-        m_lastIdle = false;
     }
 
     StLimits m_limits;
@@ -509,7 +514,6 @@ private:
     int m_wchan = -1;
     int m_mem = -1;
     int m_wakeFd = -1;
-    bool m_lastIdle = false;
     StJudge m_judge;
     std::thread m_thread;
     mutable std::mutex m_mutex;
