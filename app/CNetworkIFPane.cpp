@@ -4,7 +4,9 @@
 
 #include "common/QvzConvert.h"
 #include "common/QvzLog.h"
+#include "network/CNetworkManager.h"
 #include "network/CSnapshot.h"
+#include "tools/PingSendDialog.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -29,15 +31,44 @@ CNetworkIFPane::CNetworkIFPane(Ui::QVZmonitorClass &form, INetworkIFPaneHost &ho
 {
 }
 
-QList<StSystemInterface> CNetworkIFPane::SystemList() const
+CNetworkIFPane::StListSources CNetworkIFPane::ListSources() const
 {
     const StQvzMonitorOptions &options = m_host.Options();
-    return options.systemInterfaces ? options.systemInterfaces() : SystemInterfaces(QNetworkInterface::allInterfaces());
+    StListSources sources;
+    sources.captureDevices = options.captureDevices;
+    sources.systemInterfaces = options.systemInterfaces;
+    sources.facade = m_host.Facade();
+    return sources;
+}
+
+CNetworkIFPane::StListFacts CNetworkIFPane::ReadListFacts(const StListSources &sources)
+{
+    StListFacts facts;
+    if (sources.captureDevices)
+        facts.devicesResult = sources.captureDevices(&facts.devices);
+    else if (sources.facade)
+        facts.devicesResult = sources.facade->GetAllDevs(&facts.devices);
+    facts.system = sources.systemInterfaces ? sources.systemInterfaces()
+                                            : SystemInterfaces(QNetworkInterface::allInterfaces());
+    return facts;
+}
+
+QList<_NetworkIFInfo> CNetworkIFPane::ListOf(const StListFacts &facts)
+{
+    if (facts.devicesResult != 0)
+        return QList<_NetworkIFInfo>();
+    // The choice kept across the refill is the interface in use (m_previousMac, as the
+    // last switch recorded it), not the combo's current entry: while the user is asked
+    // about another entry, that one is current without being open.
+    if (m_previousMac.isEmpty())
+        m_selectedIndex = -1;
+    return BuildNetworkIFList(facts.devices, facts.system);
 }
 
 int CNetworkIFPane::SetStartNetworkIFStartup()
 {
-    const QList<_NetworkIFInfo> list = UpdateNetworkIFList(SystemList());
+    // Before the window is shown: read here.
+    const QList<_NetworkIFInfo> list = ListOf(ReadListFacts(ListSources()));
     m_networkIFCount = list.size();
     m_noInterfaceWarned = list.isEmpty();
     if (list.isEmpty())
@@ -94,17 +125,9 @@ int CNetworkIFPane::SetStartNetworkIFStartup()
 
 QList<_NetworkIFInfo> CNetworkIFPane::UpdateNetworkIFList(const QList<StSystemInterface> &system)
 {
-    QList<StAllDevs> devices;
-    const StQvzMonitorOptions &options = m_host.Options();
-    const int result = options.captureDevices ? options.captureDevices(&devices) : m_host.Facade()->GetAllDevs(&devices);
-    if (result != 0)
-        return QList<_NetworkIFInfo>();
-    // The choice kept across the refill is the interface in use (m_previousMac, as the
-    // last switch recorded it), not the combo's current entry: while the user is asked
-    // about another entry, that one is current without being open.
-    if (m_previousMac.isEmpty())
-        m_selectedIndex = -1;
-    return BuildNetworkIFList(devices, system);
+    StListSources sources = ListSources();
+    sources.systemInterfaces = [system] { return system; };
+    return ListOf(ReadListFacts(sources));
 }
 
 int CNetworkIFPane::SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
@@ -115,6 +138,7 @@ int CNetworkIFPane::SetNetworkIFComboBox(const QList<_NetworkIFInfo> &list)
         ui.comboBoxNetworkIF->addItem(QIcon(), list.at(i).name);
         ui.comboBoxNetworkIF->setItemData(i, list.at(i).mac, Qt::UserRole);
         ui.comboBoxNetworkIF->setItemData(i, list.at(i).captureName, Qt::UserRole + 1);
+        ui.comboBoxNetworkIF->setItemData(i, list.at(i).index, Qt::UserRole + 2);
     }
     ui.comboBoxNetworkIF->blockSignals(blocked);
     const bool any = !list.isEmpty();
@@ -247,11 +271,9 @@ int CNetworkIFPane::SwitchInterface(int index, const QByteArray &mac, bool tellS
 void CNetworkIFPane::SwitchDanteInterface(int index)
 {
     const QString name = index >= 0 ? ui.comboBoxNetworkIF->itemText(index) : QString();
-    std::vector<wchar_t> wide(128, L'\0');
-    const std::wstring text = name.left(127).toStdWString();
-    std::copy(text.begin(), text.end(), wide.begin());
-    int ifIndex = 0;
-    GetInterfaceId(wide.data(), &ifIndex);
+    // The system's index of the entry itself, as the list was read: never looked up
+    // again by name here.
+    const int ifIndex = index >= 0 ? ui.comboBoxNetworkIF->itemData(index, Qt::UserRole + 2).toInt() : 0;
     // The manager may never answer and the Dante threads take their time to end: the
     // facade runs the whole switch on its Dante worker, and the window goes on.
     m_host.Facade()->SwitchDanteInterface(name, ifIndex);
@@ -394,13 +416,41 @@ QT_WARNING_DISABLE_DEPRECATED
 
 int CNetworkIFPane::ProcNetworkConfigChanged(const QNetworkConfiguration &)
 {
-    const QList<_NetworkIFInfo> list = UpdateNetworkIFList(SystemList());
+    ReadList();
+    return 0;
+}
+
+void CNetworkIFPane::ReadList()
+{
+    if (m_listRead != ERead::None) {
+        m_listRead = ERead::Again;
+        return;
+    }
+    m_listRead = ERead::Running;
+    auto facts = std::make_shared<StListFacts>();
+    const StListSources sources = ListSources();
+    m_reads.Send(
+        [sources, facts] {
+            *facts = ReadListFacts(sources);
+            return quint32(0);
+        },
+        [this, facts](quint32) {
+            const bool again = m_listRead == ERead::Again;
+            m_listRead = ERead::None;
+            ApplyList(*facts);
+            if (again)
+                ReadList();
+        });
+}
+
+void CNetworkIFPane::ApplyList(const StListFacts &facts)
+{
+    const QList<_NetworkIFInfo> list = ListOf(facts);
     m_networkIFCount = list.size();
     SetNetworkIFComboBox(list);
     const bool blocked = ui.comboBoxNetworkIF->blockSignals(true);
     RestoreSelectStateNetworkIFComboBox(list);
     ui.comboBoxNetworkIF->blockSignals(blocked);
-    return 0;
 }
 
 void CNetworkIFPane::configurationAdded(const QNetworkConfiguration &config)
@@ -446,17 +496,34 @@ void CNetworkIFPane::AddressesChanged()
 
 void CNetworkIFPane::updateIpAddrDisp()
 {
-    QString text;
-    if (CNetworkManager *network = m_host.Network()) {
-        network->ClearCmdResult();
-        text = network->GetIpAddr(QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface()));
+    CNetworkManager *network = m_host.Network();
+    if (!network) {
+        ui.label_IpAddr->setText(QStringLiteral("----"));
+        return;
     }
-    ui.label_IpAddr->setText(text.isEmpty() ? QStringLiteral("----") : text);
-}
-
-int CNetworkIFPane::GetInterfaceId(const wchar_t *name, int *index)
-{
-    const QString text = name ? QString::fromWCharArray(name) : QString();
-    ParseInterfaceIndex(IfconfigVerboseLines(), text, index);
-    return 0;
+    if (m_addressRead != ERead::None) {
+        m_addressRead = ERead::Again;
+        return;
+    }
+    m_addressRead = ERead::Running;
+    // The worker holds what it reads through, never the network model itself.
+    const std::shared_ptr<const CNetworkManager::StNeighbourSource> source = network->NeighbourSource();
+    const QByteArray mac = QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface());
+    auto read = std::make_shared<QPair<QString, QString>>();
+    m_reads.Send(
+        [source, mac, read] {
+            read->first = CNetworkManager::ReadIpAddr(*source, mac);
+            if (!read->first.isEmpty())
+                read->second = QvzNetmaskOfAddress(read->first);
+            return quint32(0);
+        },
+        [this, read](quint32) {
+            const bool again = m_addressRead == ERead::Again;
+            m_addressRead = ERead::None;
+            m_ownAddress = read->first;
+            m_ownNetmask = read->second;
+            ui.label_IpAddr->setText(m_ownAddress.isEmpty() ? QStringLiteral("----") : m_ownAddress);
+            if (again)
+                updateIpAddrDisp();
+        });
 }

@@ -16,6 +16,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
+struct StAllDevs;
 class CKeepAliveStateManager;
 class CModelInfo;
 class CNetworkManager;
@@ -92,17 +95,45 @@ public:
     QT_WARNING_POP
     void CurrentIndexChanged(int index);
     void Activated(int index);
+    // The chosen interface's address is read again, on a worker; the label shows it
+    // when it comes.
     void updateIpAddrDisp();
     // An address or interface changed, as the kernel tells it: the list and the
     // PC address are read again at once.
     void AddressesChanged();
-    int GetInterfaceId(const wchar_t *name, int *index);
+    // The chosen interface's IPv4 address and netmask as last read (empty: none).
+    QString OwnAddress() const { return m_ownAddress; }
+    QString OwnNetmask() const { return m_ownNetmask; }
+    // A read of the interfaces or of the address is under way or due.
+    bool ReadsPending() const { return m_reads.Pending() > 0; }
 
     int SelectedIndex() const { return m_selectedIndex; }
     int NetworkIFCount() const { return m_networkIFCount; }
 
 private:
-    QList<StSystemInterface> SystemList() const;
+    // What the list is made of: the capture library's interfaces and the system's.
+    struct StListFacts {
+        int devicesResult = -1;
+        QList<StAllDevs> devices;
+        QList<StSystemInterface> system;
+    };
+    // Where they are read: the window's injected lists, else the facade and the system.
+    struct StListSources {
+        std::function<int(QList<StAllDevs> *)> captureDevices;
+        std::function<QList<StSystemInterface>()> systemInterfaces;
+        IQvzNetworkController *facade = nullptr;
+    };
+    StListSources ListSources() const;
+    // Runs on any thread: it touches nothing of the pane.
+    static StListFacts ReadListFacts(const StListSources &sources);
+    QList<_NetworkIFInfo> ListOf(const StListFacts &facts);
+    // Once the window is shown the facts are read on a worker (they are file and socket
+    // calls of the system and the capture library) and shown when they come. A read
+    // asked for while one of its kind is under way is made once after it: a burst of
+    // notices costs two reads, not one per notice.
+    enum class ERead { None, Running, Again };
+    void ReadList();
+    void ApplyList(const StListFacts &facts);
     // ProcChangeNewtworkIF; tellSearch: the network model is told of the opening
     // (at start, where it is not told of a change).
     int SwitchInterface(int index, const QByteArray &mac, bool tellSearch);
@@ -140,4 +171,10 @@ private:
     bool m_danteManagerAnswerWanted = false;
     // Its answer comes back on the window's thread; a pane gone before it gets none.
     CQvzRequestSender m_danteManagerAsk;
+    // The reads of the interfaces and of the address, one after another.
+    CQvzRequestSender m_reads;
+    ERead m_listRead = ERead::None;
+    ERead m_addressRead = ERead::None;
+    QString m_ownAddress;
+    QString m_ownNetmask;
 };

@@ -17,10 +17,11 @@ struct _NetworkIFInfo {
     QByteArray mac;          // six raw bytes
     QString captureName;     // the capture library's name of the interface
     int flags = 0;           // QNetworkInterface flags
+    int index = 0;           // the system's index of the interface that names it (0: unknown)
 
     bool operator==(const _NetworkIFInfo &o) const
     {
-        return name == o.name && mac == o.mac && captureName == o.captureName && flags == o.flags;
+        return name == o.name && mac == o.mac && captureName == o.captureName && flags == o.flags && index == o.index;
     }
 };
 
@@ -29,6 +30,7 @@ struct StSystemInterface {
     QString humanReadableName;
     QString hardwareAddress; // "aa:bb:cc:dd:ee:ff"
     int flags = 0;
+    int index = 0; // the system's interface index (0: unknown)
 };
 
 QList<StSystemInterface> SystemInterfaces(const QList<QNetworkInterface> &interfaces);
@@ -39,11 +41,3 @@ bool IsAddNetworkIFComboBox(int flags);
 // One entry per capture device (in the capture library's order) that has a
 // qualifying system interface of the same MAC; the first such interface names it.
 QList<_NetworkIFInfo> BuildNetworkIFList(const QList<StAllDevs> &devices, const QList<StSystemInterface> &system);
-
-// The system's interfaces as header lines of "ifconfig -v" ("<name>: flags=<hex>
-// mtu <mtu> index <index>"), so that the index is found by the one parser.
-QStringList IfconfigVerboseLines();
-// The sixth blank-separated field of the first line containing `name`, as a
-// decimal number (0 when it is not one); `index` is left alone when no line
-// contains the name or the line has fewer fields.
-void ParseInterfaceIndex(const QStringList &lines, const QString &name, int *index);

@@ -230,6 +230,8 @@ public:
     QByteArray GetSelectIFMacAddr() override { return m_core->SelectedInterfaceMac(); }
     int SelectedIndex() const { return m_networkIFPane->SelectedIndex(); }
     int NetworkIFCount() const { return m_networkIFPane->NetworkIFCount(); }
+    // The interface pane is reading the interfaces or the address on its worker.
+    bool InterfaceReadsPending() const { return m_networkIFPane && m_networkIFPane->ReadsPending(); }
 
     // ---- Host: settings files, agent list state, dialogs ----
     QString GetSettingIniData(INI_KEYDEF_E key) override { return m_windowSettings->GetSettingIniData(key); }
@@ -927,7 +929,6 @@ private:
 public:
 
 public slots:
-    int GetInterfaceId(const wchar_t *name, int *index);
     int CtrlTogglebutton_MapSlaves(bool select);
     void updateIpAddrDisp();
     void completeSnapshotFileSave();

@@ -120,8 +120,3 @@ void QVZmonitor::updateIpAddrDisp()
 {
     m_networkIFPane->updateIpAddrDisp();
 }
-
-int QVZmonitor::GetInterfaceId(const wchar_t *name, int *index)
-{
-    return m_networkIFPane->GetInterfaceId(name, index);
-}

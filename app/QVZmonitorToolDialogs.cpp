@@ -2,16 +2,19 @@
 
 #include "QVZmonitor.h"
 
+#include "CNetworkIFPane.h"
+
 #include "views/PingRunner.h"
 
+// The interface pane's last read: the window reads no interface itself.
 QString QVZmonitor::PingToolInterfaceAddress()
 {
-    return m_pNetworkManager ? m_pNetworkManager->GetIpAddr(GetSelectIFMacAddr()) : QString();
+    return m_networkIFPane ? m_networkIFPane->OwnAddress() : QString();
 }
 
 QString QVZmonitor::PingToolNetmask(const QString &address)
 {
-    return QvzNetmaskOfAddress(address);
+    return m_networkIFPane && address == m_networkIFPane->OwnAddress() ? m_networkIFPane->OwnNetmask() : QString();
 }
 
 std::shared_ptr<IQvzPingRunner> QVZmonitor::PingToolRunner()

@@ -91,8 +91,10 @@ CNetworkManager::CNetworkManager(IQvzNetworkHost *host, const StNetworkCollabora
       m_eventHandlers(&m_eventStore, m_eventContext.get())
 {
     SetCollaborators(with);
-    m_neighbourSource.interfaceListing = [](QStringList *lines) { return QvzNeighbourListing::InterfaceListing(lines); };
-    m_neighbourSource.arpListing = [](QStringList *lines) { return QvzNeighbourListing::ArpListing(lines); };
+    StNeighbourSource system;
+    system.interfaceListing = [](QStringList *lines) { return QvzNeighbourListing::InterfaceListing(lines); };
+    system.arpListing = [](QStringList *lines) { return QvzNeighbourListing::ArpListing(lines); };
+    m_neighbourSource = std::make_shared<const StNeighbourSource>(std::move(system));
 
     // The history is read at once, before any thread that may append to it exists.
     m_eventStore.ReadHistoryFile();
@@ -141,7 +143,7 @@ IQvzEventContext *CNetworkManager::EventContext() const
 void CNetworkManager::SetNeighbourSource(const StNeighbourSource &source)
 {
     QMutexLocker lock(&m_ipCommandMutex);
-    m_neighbourSource = source;
+    std::atomic_store(&m_neighbourSource, std::make_shared<const StNeighbourSource>(source));
     IpConfigCmdResult.clear();
     ArpCmdResult.clear();
 }

@@ -114,6 +114,13 @@ public:
     CNetworkEventStore &EventStore() { return m_eventStore; }
     IQvzEventContext *EventContext() const;
     void SetNeighbourSource(const StNeighbourSource &source);
+    // The neighbour facts' source as it stands, taken without waiting: a reader that
+    // must not wait for the cache's lock (the window) reads the facts itself through it.
+    std::shared_ptr<const StNeighbourSource> NeighbourSource() const { return std::atomic_load(&m_neighbourSource); }
+    // The IPv4 address of mac read afresh through source, the cache left alone: the
+    // computer's own interface first, then the neighbour table; as GetIpAddr answers,
+    // empty when unknown or when either listing cannot be read.
+    static QString ReadIpAddr(const StNeighbourSource &source, const QByteArray &mac);
 
     // ---- Lifecycle (GUI thread) ----
     int Initialize();
@@ -455,6 +462,8 @@ public:
     int ExecCmdArp();
     static QString GetOwnPcIpAddr(const QString &mac, const QStringList &lines);
     static QString GetArpTableIpAddr(const QString &mac, const QStringList &lines);
+    // The address of key (hex MAC) in the two listings: the computer's own first.
+    static QString IpAddrIn(const QString &key, const QStringList &interfaces, const QStringList &neighbours);
     int StartIpAddrUpdateThread(QByteArray mac) override;
     static bool SearchIpAddrUpdateThreadList(const QByteArray &mac, QList<CIpAddrUpdateThread *> *list,
                                              QList<CIpAddrUpdateThread *>::iterator *it);
@@ -651,7 +660,8 @@ private:
     QMutex m_ipCommandMutex;
     QStringList IpConfigCmdResult;
     QStringList ArpCmdResult;
-    StNeighbourSource m_neighbourSource;
+    // Replaced whole (atomic_store), never changed in place: a reader holds its copy.
+    std::shared_ptr<const StNeighbourSource> m_neighbourSource;
 
     // Other managers seen sending search requests (mutex 13).
     QMutex m_searchReqMutex;

@@ -55,6 +55,22 @@ QString CNetworkManager::GetIpAddr(QByteArray mac)
         interfaces = IpConfigCmdResult;
         neighbours = ArpCmdResult;
     }
+    return IpAddrIn(key, interfaces, neighbours);
+}
+
+QString CNetworkManager::ReadIpAddr(const StNeighbourSource &source, const QByteArray &mac)
+{
+    const QString key = QVZCMN_ConvertMacAddr(mac);
+    QStringList interfaces;
+    QStringList neighbours;
+    if (key.isEmpty() || !source.interfaceListing || !source.interfaceListing(&interfaces) || !source.arpListing
+        || !source.arpListing(&neighbours))
+        return QString();
+    return IpAddrIn(key, interfaces, neighbours);
+}
+
+QString CNetworkManager::IpAddrIn(const QString &key, const QStringList &interfaces, const QStringList &neighbours)
+{
     const QString own = GetOwnPcIpAddr(key, interfaces);
     return own.isEmpty() ? GetArpTableIpAddr(key, neighbours) : own;
 }
@@ -74,7 +90,8 @@ int CNetworkManager::ExecCmdArp()
 int CNetworkManager::FillIpConfigCache()
 {
     QStringList lines;
-    if (!m_neighbourSource.interfaceListing || !m_neighbourSource.interfaceListing(&lines))
+    const std::shared_ptr<const StNeighbourSource> source = NeighbourSource();
+    if (!source->interfaceListing || !source->interfaceListing(&lines))
         return -1;
     IpConfigCmdResult = lines;
     return 0;
@@ -83,7 +100,8 @@ int CNetworkManager::FillIpConfigCache()
 int CNetworkManager::FillArpCache()
 {
     QStringList lines;
-    if (!m_neighbourSource.arpListing || !m_neighbourSource.arpListing(&lines))
+    const std::shared_ptr<const StNeighbourSource> source = NeighbourSource();
+    if (!source->arpListing || !source->arpListing(&lines))
         return -1;
     ArpCmdResult = lines;
     return 0;

@@ -10,12 +10,15 @@
 #include "app/CNetworkIFPane.h"
 #include "app/QVZmonitor.h"
 #include "app/forms/QVZmonitorForm.h"
+#include "network/CNetworkManager.h"
 
 #include "common/QvzConvert.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
 #include "common/QvzWorkerPool.h"
 #include "support/ModelStack.h"
+#include "support/OutlivesLeftWorkers.h"
 #include "support/OwnTestHome.h"
 #include "support/SilentSwitch.h"
 #include "views/QvzUserDialogs.h"
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,8 @@ const QByteArray kMacB = QByteArray::fromHex("020000000b02");
 const int kUp = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
 // A link just created, before it is brought up: listed, as it can multicast.
 const int kDown = QNetworkInterface::CanMulticast;
+// A wait that ends at all ends well within it.
+constexpr int kHangMs = 60000;
 
 // The facade's capture as the real one keeps it: opened on the selected interface by
 // NotifyNetworkIFChange, refused without a MAC, and no search sent while none is open.
@@ -208,9 +214,40 @@ struct StListed {
     int flags;
 };
 
+// The system's index of a capture's interface: distinct, and none of the machine's.
+int IndexOf(const QString &capture)
+{
+    return capture == QLatin1String("capA") ? 71 : capture == QLatin1String("capB") ? 72 : 73;
+}
+
+// The interfaces the system lists: set by the test, read by the pane's worker.
+class CListed
+{
+public:
+    explicit CListed(const QList<StListed> &list) : m_list(list) {}
+    CListed &operator=(const QList<StListed> &list)
+    {
+        QMutexLocker lock(&m_lock);
+        m_list = list;
+        return *this;
+    }
+    operator QList<StListed>() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_list;
+    }
+    void clear() { *this = QList<StListed>(); }
+
+private:
+    mutable QMutex m_lock;
+    QList<StListed> m_list;
+};
+
 // The pane on a form of its own, its host, the components and the boxes. The facade
 // is declared before the stack: the stack's threads call it until the stack has ended.
 struct StPane {
+    // Counts from before the pane: a read it left on a worker ends before what it reads.
+    std::optional<CQvzOutlivesLeftWorkers> paneWorkers{std::in_place};
     CCaptureFacade facade;
     StModelStack stack;
     CPaneHost host;
@@ -225,7 +262,10 @@ struct StPane {
         if (whileOpen)
             whileOpen(box);
     }};
-    QList<StListed> listed;
+    CListed listed;
+    // Reads of the interfaces made on the window's thread once the pane has started.
+    std::atomic<int> windowThreadReads{0};
+    bool started = false;
 
     explicit StPane(const QList<StListed> &interfaces) : listed(interfaces)
     {
@@ -238,16 +278,20 @@ struct StPane {
         host.dataFolder = stack.dir.path();
         host.options.startComponents = true;
         host.options.captureDevices = [this](QList<StAllDevs> *list) {
+            CountRead();
             list->clear();
-            for (const StListed &one : qAsConst(listed))
+            const QList<StListed> now = listed;
+            for (const StListed &one : now)
                 list->append(Dev(one.capture, one.mac));
             return 0;
         };
         host.options.systemInterfaces = [this] {
+            CountRead();
             QList<StSystemInterface> system;
-            for (const StListed &one : qAsConst(listed))
+            const QList<StListed> now = listed;
+            for (const StListed &one : now)
                 system.append({QStringLiteral("eth-") + one.capture, QVZCMN_ConvertMACAddress4Display(one.mac),
-                               one.flags});
+                               one.flags, IndexOf(one.capture)});
             return system;
         };
         ui.setupUi(&window);
@@ -259,18 +303,39 @@ struct StPane {
     }
     ~StPane()
     {
-        // The pane goes before the components it switches.
+        // The pane goes before the components it switches, and what it left reading
+        // before what that reads.
         pane.reset();
+        paneWorkers.reset();
         stack.EndAll();
     }
 
-    // The system reports a changed configuration.
+    void CountRead()
+    {
+        if (started && QvzWindowWait::OnWindowThread())
+            ++windowThreadReads;
+    }
+    // The pane's start, before the window is shown: the lists are read there.
+    int Start()
+    {
+        const int result = pane->SetStartNetworkIFStartup();
+        started = true;
+        return result;
+    }
+    // The system reports a changed configuration; the list read is shown when it comes.
     void Refresh()
     {
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         pane->ProcNetworkConfigChanged(QNetworkConfiguration());
         QT_WARNING_POP
+        Settle();
+    }
+    // What the pane is reading has been read and shown.
+    void Settle()
+    {
+        if (!QTest::qWaitFor([this] { return !pane->ReadsPending(); }, kHangMs))
+            qFatal("the interface pane's reads did not end in %d ms", kHangMs);
     }
     // The entry the list shows chosen: capture name and MAC, empty when none.
     QPair<QString, QByteArray> Shown() const
@@ -378,6 +443,7 @@ private slots:
     void requestsGiveUpBeforeTheCaptureChanges();
     void danteManagerInterfaceAfterTheStart_data();
     void danteManagerInterfaceAfterTheStart();
+    void factsAreReadOffTheWindowThread();
 
 private:
     const QDir m_home{OwnTestHome::Enter()};
@@ -405,7 +471,7 @@ void TestAppNetworkIF::interfaceBackWhileBoxesOpen()
     QFETCH(EWhileOpen, scenario);
     QFETCH(int, boxCount);
     StPane p({{QStringLiteral("capA"), kMacA, kUp}});
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     const QPair<QString, QByteArray> a{QStringLiteral("capA"), kMacA};
     QCOMPARE(p.Open(), a);
 
@@ -458,7 +524,7 @@ void TestAppNetworkIF::interfaceInUseTakenAgainFirst()
     // B is in use (the saved one); the list empties, then both come back, A first.
     StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capB"), kMacB, kUp}});
     p.host.saved = kMacB;
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     const QPair<QString, QByteArray> b{QStringLiteral("capB"), kMacB};
     QCOMPARE(Describe(p.Open()), Describe(b));
 
@@ -495,7 +561,7 @@ void TestAppNetworkIF::refreshWhileTheUserIsAsked()
     QFETCH(int, answer);
     QFETCH(QString, expected);
     StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capB"), kMacB, kUp}});
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     QCOMPARE(p.Open().first, QStringLiteral("capA"));
 
     p.whileOpen = [&](const QJsonObject &) {
@@ -518,7 +584,7 @@ void TestAppNetworkIF::refreshWhileTheUserIsAsked()
 void TestAppNetworkIF::entrySharingTheMacInUseChosen()
 {
     StPane p({{QStringLiteral("capA"), kMacA, kUp}, {QStringLiteral("capA2"), kMacA, kUp}});
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     QCOMPARE(p.Open().first, QStringLiteral("capA"));
     p.dialogs.QueueBoxAnswer(QMessageBox::Yes);
     p.ui.comboBoxNetworkIF->setCurrentIndex(1);
@@ -564,7 +630,7 @@ void TestAppNetworkIF::chosenInterfaceTakenAgain()
     QFETCH(QString, savedAfter);
     StPane p(Listed(atStart));
     p.host.saved = MacOf(saved);
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     for (const QString &step : qAsConst(steps)) {
         Step(p, step);
         // What the list shows chosen is what is open, after every step.
@@ -611,7 +677,7 @@ void TestAppNetworkIF::oneBoxForOneLoss()
     QFETCH(QStringList, steps);
     QFETCH(int, boxCount);
     StPane p(Listed(atStart));
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     for (const QString &step : qAsConst(steps))
         Step(p, step);
     QCOMPARE(p.boxes.size(), boxCount);
@@ -639,7 +705,7 @@ void TestAppNetworkIF::firstSearchGoesOutWhenTheInterfaceOpens()
     p.host.onStarted = [&] {
         triedBeforeChoice = QTest::qWaitFor([&] { return p.facade.Tries() >= 1; }, 30000);
     };
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     QVERIFY(triedBeforeChoice);
     QCOMPARE(p.Open().first, QStringLiteral("capA"));
 
@@ -669,7 +735,7 @@ void TestAppNetworkIF::requestsGiveUpBeforeTheCaptureChanges()
     QFETCH(QString, atStart);
     QFETCH(QStringList, steps);
     StPane p(Listed(atStart));
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     for (const QString &step : qAsConst(steps)) {
         p.facade.clearCalls();
         Step(p, step);
@@ -722,7 +788,7 @@ void TestAppNetworkIF::danteManagerInterfaceAfterTheStart()
             manager_.Hold();
     });
 
-    QCOMPARE(p.pane->SetStartNetworkIFStartup(), 0);
+    QCOMPARE(p.Start(), 0);
     // The saved one is open, and the question is still waiting.
     QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA"), kMacA}));
     QCOMPARE(p.host.saved, kMacA);
@@ -742,9 +808,62 @@ void TestAppNetworkIF::danteManagerInterfaceAfterTheStart()
     QCOMPARE(Describe(p.Open()), Describe({capture, mac}));
     QCOMPARE(Describe(p.Shown()), Describe({capture, mac}));
     QCOMPARE(LetterOf(p.host.saved), taken);
-    // The Dante layer follows, by the name the list shows.
+    // The Dante layer follows, by the name the list shows and that entry's own index.
     QCOMPARE(p.facade.written(QStringLiteral("SetDanteManagerInterfaces")).toString(), QStringLiteral("eth-") + capture);
+    QString lastIndex;
+    for (const QString &call : p.facade.calls()) {
+        if (call.startsWith(QLatin1String("SetUseIfIndexNum:")))
+            lastIndex = call;
+    }
+    QCOMPARE(lastIndex, QStringLiteral("SetUseIfIndexNum:%1").arg(IndexOf(capture)));
     QCOMPARE(manager_.Asked(), 1);
+}
+
+// Once the window is shown, the interface lists and the chosen interface's address
+// are read on a worker, however the change is told: the window's thread makes none
+// of those system calls (a listing, the neighbour table) and waits for no lock of
+// theirs. What was read is shown.
+void TestAppNetworkIF::factsAreReadOffTheWindowThread()
+{
+    // Before the pane: a read it left on a worker may still reach them.
+    std::atomic<int> addressReads{0};
+    std::atomic<int> addressReadsOnWindow{0};
+    StPane p(Listed("AB"));
+    CNetworkManager::StNeighbourSource source;
+    const QString macA = QVZCMN_AddColonMacAddr(QVZCMN_ConvertMacAddr(kMacA));
+    source.interfaceListing = [&, macA](QStringList *lines) {
+        ++addressReads;
+        if (QvzWindowWait::OnWindowThread())
+            ++addressReadsOnWindow;
+        *lines = QStringList{"eth-capA: flags=<UP> mtu 1500", "\tether " + macA, "\tinet 10.1.2.3 netmask 0xffffff00", ""};
+        return true;
+    };
+    source.arpListing = [](QStringList *lines) {
+        *lines = QStringList{""};
+        return true;
+    };
+    p.stack.network->SetNeighbourSource(source);
+    QCOMPARE(p.Start(), 0);
+    QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA"), kMacA}));
+
+    // The system's notice, the kernel's notice, a reorder, a loss and a return.
+    p.Refresh();
+    p.listed = Listed("BA");
+    p.pane->AddressesChanged();
+    p.Settle();
+    p.listed = Listed("");
+    p.Refresh();
+    p.listed = Listed("AB");
+    p.Refresh();
+    p.pane->updateIpAddrDisp();
+    p.Settle();
+
+    QCOMPARE(p.windowThreadReads.load(), 0);
+    QCOMPARE(addressReadsOnWindow.load(), 0);
+    QVERIFY(addressReads.load() > 0);
+    QCOMPARE(Describe(p.Open()), Describe({QStringLiteral("capA"), kMacA}));
+    QCOMPARE(p.ui.label_IpAddr->text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(p.pane->OwnAddress(), QStringLiteral("10.1.2.3"));
 }
 
 QTEST_MAIN(TestAppNetworkIF)

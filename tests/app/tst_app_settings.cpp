@@ -85,8 +85,6 @@ private slots:
     void fileCopyPermissions();
     void interfaceList_data();
     void interfaceList();
-    void interfaceIndexFromListing_data();
-    void interfaceIndexFromListing();
     void activationMessageBytes();
 
 private:
@@ -606,32 +604,6 @@ void TestAppSettings::interfaceList()
     for (const _NetworkIFInfo &info : BuildNetworkIFList(devices, system))
         got.append(QStringLiteral("%1 %2 %3").arg(info.name, QString::fromLatin1(info.mac.toHex()), info.captureName));
     QCOMPARE(got, expected);
-}
-
-void TestAppSettings::interfaceIndexFromListing_data()
-{
-    QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("expected");
-    const QStringList listing{"lo: flags=49 mtu 65536 index 1", "eth0: flags=1063 mtu 1500 index 2",
-                              "br0: flags=1063 mtu 1500 index 7"};
-    QTest::newRow("the interface's own line") << listing << "br0" << 7;
-    QTest::newRow("a name inside an earlier line takes that line") << listing << "eth" << 2;
-    QTest::newRow("an empty name takes the first line") << listing << "" << 1;
-    QTest::newRow("unknown name keeps the preset") << listing << "wlan0" << 99;
-    QTest::newRow("too few fields keep the preset") << QStringList{"eth0: flags=1 mtu"} << "eth0" << 99;
-    QTest::newRow("a sixth field that is no number gives 0")
-        << QStringList{"eth0: flags=1 mtu 1500 index x"} << "eth0" << 0;
-}
-
-void TestAppSettings::interfaceIndexFromListing()
-{
-    QFETCH(QStringList, lines);
-    QFETCH(QString, name);
-    QFETCH(int, expected);
-    int index = 99;
-    ParseInterfaceIndex(lines, name, &index);
-    QCOMPARE(index, expected);
 }
 
 void TestAppSettings::activationMessageBytes()

@@ -108,6 +108,8 @@ void TestAppTools::cleanup()
 void TestAppTools::pingToolAnswers()
 {
     m_f->host.Select(M("S1"));
+    // The interface's address is read on a worker once the window is up.
+    QTRY_VERIFY(!m_window->InterfaceReadsPending());
     EPingStatus status = EPingStatus::NoIPv4;
     int vlanAsksWhileOpen = -1;
     m_dialogs.onExec = [&](QDialog *dialog) {

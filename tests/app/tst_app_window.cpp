@@ -209,13 +209,15 @@ QStringList RestartTexts()
     return StoreTexts(restarted);
 }
 
-// What the window does when the system reports a changed network configuration.
+// What the window does when the system reports a changed network configuration: the
+// lists are read on a worker and shown when they come.
 void Refresh(QVZmonitor &window)
 {
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     window.ProcNetworkConfigChanged(QNetworkConfiguration());
     QT_WARNING_POP
+    QVERIFY(QTest::qWaitFor([&window] { return !window.InterfaceReadsPending(); }, 60000));
 }
 
 } // namespace
@@ -283,6 +285,8 @@ private:
 
     const QDir m_home{OwnTestHome::Enter()};
     CScriptedDialogs m_dialogs;
+    // Read by the window's worker, changed by the test under the lock.
+    QMutex m_listsLock;
     QList<StAllDevs> m_devices;
     QList<StSystemInterface> m_system;
 };
@@ -297,6 +301,7 @@ void TestAppWindow::initTestCase()
 void TestAppWindow::init()
 {
     m_dialogs = CScriptedDialogs();
+    QMutexLocker lock(&m_listsLock);
     m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capB"), kMacB),
                  Dev(QStringLiteral("capC"), kMacC)};
     const int up = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanMulticast;
@@ -317,10 +322,14 @@ std::unique_ptr<QVZmonitor> TestAppWindow::Build(std::function<void(StQvzMonitor
     options.useArguments = true;
     options.arguments = QStringList{QStringLiteral("Meshlook")};
     options.captureDevices = [this](QList<StAllDevs> *list) {
+        QMutexLocker lock(&m_listsLock);
         *list = m_devices;
         return 0;
     };
-    options.systemInterfaces = [this] { return m_system; };
+    options.systemInterfaces = [this] {
+        QMutexLocker lock(&m_listsLock);
+        return m_system;
+    };
     if (change)
         change(options);
     return std::unique_ptr<QVZmonitor>(new QVZmonitor(options));
@@ -1163,22 +1172,31 @@ void TestAppWindow::configurationRefresh()
     QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
 
     // The interface in use moves: it is found again without a question.
-    m_devices = {m_devices.at(1), m_devices.at(0)};
+    {
+        QMutexLocker lock(&m_listsLock);
+        m_devices = {m_devices.at(1), m_devices.at(0)};
+    }
     m_dialogs.log.clear();
     Refresh(*window);
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 0);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
 
     // It disappears: the first one that is up takes its place.
-    m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capC"), kMacC)};
-    m_system[0].flags = QNetworkInterface::CanMulticast;
+    {
+        QMutexLocker lock(&m_listsLock);
+        m_devices = {Dev(QStringLiteral("capA"), kMacA), Dev(QStringLiteral("capC"), kMacC)};
+        m_system[0].flags = QNetworkInterface::CanMulticast;
+    }
     Refresh(*window);
     QCOMPARE(ui.comboBoxNetworkIF->currentIndex(), 1);
     QCOMPARE(window->GetSelectIFMacAddr(), kMacC);
     QVERIFY(m_dialogs.log.isEmpty());
 
     // None left: one warning, the controls off, nothing selected.
-    m_devices.clear();
+    {
+        QMutexLocker lock(&m_listsLock);
+        m_devices.clear();
+    }
     Refresh(*window);
     QCOMPARE(m_dialogs.log, QStringList{"box:2:警告:PCにネットワークインターフェースがありません。"});
     for (QObject *control : QList<QObject *>{ui.comboBoxNetworkIF, ui.actionNew, ui.actionOpen, ui.pushButtonSnap,
@@ -1379,8 +1397,11 @@ void TestAppWindow::standInIsNotTheInterfaceKept()
     {
         auto window = Build();
         QCOMPARE(window->GetSelectIFMacAddr(), kMacB);
-        m_devices = {all.at(0), all.at(2)};
-        m_system = {system.at(0), system.at(2)};
+        {
+            QMutexLocker lock(&m_listsLock);
+            m_devices = {all.at(0), all.at(2)};
+            m_system = {system.at(0), system.at(2)};
+        }
         Refresh(*window);
         QCOMPARE(window->GetSelectIFMacAddr(), kMacA);
         QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
@@ -1388,8 +1409,11 @@ void TestAppWindow::standInIsNotTheInterfaceKept()
         QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
     }
     QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
-    m_devices = all;
-    m_system = system;
+    {
+        QMutexLocker lock(&m_listsLock);
+        m_devices = all;
+        m_system = system;
+    }
     auto again = Build();
     QCOMPARE(again->GetSelectIFMacAddr(), kMacB);
     QVERIFY(m_dialogs.log.isEmpty());

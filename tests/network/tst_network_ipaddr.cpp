@@ -28,6 +28,8 @@ private slots:
     void systemListingsAreRead();
     void listingsAreReadOncePerClearing();
     void failedListingGivesNoAddressAndIsTriedAgain();
+    void freshReadAgreesWithTheCachedOne_data();
+    void freshReadAgreesWithTheCachedOne();
     void threadPassStoresTheNeighboursAddresses();
 };
 
@@ -208,6 +210,47 @@ void TestNetworkIpAddr::failedListingGivesNoAddressAndIsTriedAgain()
     QCOMPARE(f.network->GetIpAddr(other), QString());
     arpReadable = true;
     QCOMPARE(f.network->GetIpAddr(other), QStringLiteral("10.0.0.20"));
+}
+
+// The window reads an address afresh, without the cache's lock; the model's workers
+// through the cache. Both give the same answer for the same listings.
+void TestNetworkIpAddr::freshReadAgreesWithTheCachedOne_data()
+{
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<bool>("interfacesReadable");
+    QTest::addColumn<bool>("arpReadable");
+    QTest::addColumn<QString>("expected");
+    const QByteArray own = QByteArray::fromHex("020000000003");
+    const QByteArray neighbour = QByteArray::fromHex("020000000004");
+    QTest::newRow("the computer's own interface") << own << true << true << "10.0.0.9";
+    QTest::newRow("a neighbour") << neighbour << true << true << "10.0.0.20";
+    QTest::newRow("unknown") << QByteArray::fromHex("020000000005") << true << true << "";
+    QTest::newRow("no MAC") << QByteArray() << true << true << "";
+    QTest::newRow("a MAC cut short") << QByteArray("short") << true << true << "";
+    QTest::newRow("own, the neighbour table unreadable") << own << true << false << "";
+    QTest::newRow("neighbour, the interfaces unreadable") << neighbour << false << true << "";
+}
+
+void TestNetworkIpAddr::freshReadAgreesWithTheCachedOne()
+{
+    QFETCH(QByteArray, mac);
+    QFETCH(bool, interfacesReadable);
+    QFETCH(bool, arpReadable);
+    QFETCH(QString, expected);
+    Fixture f;
+    CNetworkManager::StNeighbourSource source;
+    source.interfaceListing = [interfacesReadable](QStringList *lines) {
+        *lines = QStringList{"eth0: flags=<UP> mtu 1500", "\tether 02:00:00:00:00:03", "\tinet 10.0.0.9 netmask 0xff000000", ""};
+        return interfacesReadable;
+    };
+    source.arpListing = [arpReadable](QStringList *lines) {
+        *lines = QStringList{"? (10.0.0.20) at 2:0:0:0:0:4 on eth0", ""};
+        return arpReadable;
+    };
+    f.network->SetNeighbourSource(source);
+    f.network->ClearCmdResult();
+    QCOMPARE(f.network->GetIpAddr(mac), expected);
+    QCOMPARE(CNetworkManager::ReadIpAddr(*f.network->NeighbourSource(), mac), expected);
 }
 
 void TestNetworkIpAddr::threadPassStoresTheNeighboursAddresses()
