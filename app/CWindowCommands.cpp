@@ -241,16 +241,27 @@ void CWindowCommands::ImportClicked()
     // A file the label reader refuses is refused here: the user's labels stay.
     const QString stored = m_host.DataFile(QStringLiteral("label_setting.nml"));
     auto copied = std::make_shared<StCopied>();
+    // The file taken is read on the worker too, right after its copy: the window only
+    // applies what was read.
+    CModelInfo *registry = m_host.Registry();
+    std::function<LabelSettingFile::StRead()> reader = registry ? registry->LabelFileReader() : nullptr;
+    auto read = std::make_shared<LabelSettingFile::StRead>();
     OnFileWorker(
-        stored, [file, stored, copied] { copied->result = ReplaceLabelFileWithCopy(file, stored, &copied->written); },
-        [this, file, copied] {
+        stored,
+        [file, stored, copied, reader, read] {
+            copied->result = ReplaceLabelFileWithCopy(file, stored, &copied->written);
+            if (copied->result == 0 && reader)
+                *read = reader();
+        },
+        [this, file, copied, reader, read] {
             if (copied->result != 0) {
                 ShowCopyRefused(copied->written,
                                 TrMain(QT_TRANSLATE_NOOP("QMainWindow", "ラベル設定ファイルを開けませんでした。")));
                 return;
             }
-            if (CModelInfo *registry = m_host.Registry())
-                registry->ImportLabelSettingFile();
+            CModelInfo *current = m_host.Registry();
+            if (current && reader)
+                current->ImportLabelFileRead(std::move(*read));
             const QByteArray selected = m_host.SelectedTreeMac();
             if (m_host.IsDeviceMac(selected))
                 m_host.ShowConnectDevices(selected);

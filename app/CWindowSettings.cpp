@@ -401,9 +401,11 @@ void CWindowSettings::TakeRegisteredVlanList(const QList<vlanData_t> &list)
 int CWindowSettings::ReadLabelSettingVlanList(QList<vlanData_t> *list)
 {
     TakeRegisteredVlanList(*list);
-    // The save asks for the list again: the lock is free by now.
-    CModelInfo *registry = m_host.Registry();
-    return !registry || registry->SaveLabelFile() ? 0 : static_cast<int>(LabelSettingFile::kErrWrite);
+    // Asked on the window's thread (an import, the end of a factory reset): the save
+    // takes a copy of the labels and this list now and is written on the queue.
+    if (CModelInfo *registry = m_host.Registry())
+        registry->PostLabelFileSave();
+    return 0;
 }
 
 void CWindowSettings::SaveRegisteredVlanList(const QList<vlanData_t> &list, const StLabelSaveTell &tell)

@@ -150,8 +150,8 @@ public:
     // Adds the default VLAN when the list lacks it.
     void EnsureDefaultVlan();
     void GetLabelSettingVlanList(QList<vlanData_t> *out);
-    // Takes `list` and has the registry save it on the calling thread (the start's read
-    // and the settings window's worker, never the window's thread once it is shown).
+    // Takes `list` and has the registry save it on the save queue (the registry's read
+    // of its file, the end of a factory reset); 0.
     int ReadLabelSettingVlanList(QList<vlanData_t> *list);
     // Takes `list` and has the registry save it on the save queue; `tell` hears how
     // that went. For the user's OK on the window's thread.

@@ -27,6 +27,7 @@
 #include "protocol/engine/WinPcapRequestPolicy.h"
 #include "registry/IQvzRegistryHost.h"
 #include "registry/LabelSaveTell.h"
+#include "registry/LabelSettingFile.h"
 #include "registry/NetworkRecords.h"
 
 #include <QByteArray>
@@ -335,7 +336,12 @@ public:
 
     // ---- Label-setting file ----
     // 0, 0x20000004 (cannot open), 0x20000005 (head), 0x20000006 (value), 0x20000007 (MAC twice).
+    // Reads and rewrites the file on the calling thread: for the start, before the
+    // window is shown, and the registry's own threads.
     quint32 ReadLabelSettingFile();
+    // The same read as a call that runs on any thread (the file worker), touching
+    // nothing of the registry; what it gives goes to ImportLabelFileRead.
+    std::function<LabelSettingFile::StRead()> LabelFileReader() const;
     // 0, or 0x30000001 when the file cannot be written whole.
     quint32 SaveLabelSettingFile();
     // The same save, and why it was refused (more rows than its reader takes, the disk):
@@ -347,10 +353,14 @@ public:
     void PostLabelFileSave(const StLabelSaveTell &tell = {});
     unsigned RegistLabelSettingFileEvent(quint32 code);
     unsigned DeleteLabelSettingFileEvent();
-    int ImportLabelSettingFile();
+    // Import on the window's thread, once the file worker has read the file with
+    // LabelFileReader: the labels read replace the registry's, the file's events are
+    // raised again and the network told; the rewrite goes to the save queue.
+    void ImportLabelFileRead(LabelSettingFile::StRead read);
     quint32 CheckLabelSettingFile(QTextStream &in);
-    // endsWithLineFeed: false when the file's last byte is not a line feed, so that
-    // its last row may have been cut short.
+    // The labels of the rest of a file replace the registry's (the calling thread
+    // rewrites the file). endsWithLineFeed: false when the file's last byte is not a
+    // line feed, so that its last row may have been cut short.
     quint32 SetLabelSettingFileData(QTextStream &in, bool endsWithLineFeed = true);
     int CheckLabelSettingFileSection(const QString &line);
     bool CheckLabelSettingFileTypeLabel(const QString &line);
@@ -502,6 +512,9 @@ private:
     std::shared_ptr<StLabelFileSaves> m_labelSaves = NewLabelFileSaves();
     StLabelFileState TakeLabelFileState();
     static StQvzSaveResult WriteLabelFileState(StLabelFileSaves &saves, StLabelFileState &state);
+    // What a read learned replaces the labels; a file read without fault is rewritten,
+    // on the save queue when `postSave`, else on the calling thread. The read's code.
+    quint32 TakeLabelFileRead(LabelSettingFile::StRead read, bool postSave);
 
     std::atomic<bool> DanteTrafficClearFlg{false};
 

@@ -10,8 +10,6 @@
 #include "registry/LabelSettingFile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 
 #include <cstring>
@@ -24,12 +22,6 @@ constexpr unsigned kLabelFileReadIllegalValue = 38;
 constexpr unsigned kLabelFileReadOverlapValue = 39;
 // The value every notice about the system's own files carries.
 constexpr unsigned kOwnFileNoticeValue = 11;
-
-bool IsFaultCode(quint32 code)
-{
-    return code == LabelSettingFile::kErrFormat || code == LabelSettingFile::kErrIllegalValue
-        || code == LabelSettingFile::kErrOverlap;
-}
 } // namespace
 
 struct CModelInfo::StLabelFileSaves {
@@ -69,36 +61,34 @@ QString CModelInfo::LabelSettingFilePath()
 
 quint32 CModelInfo::ReadLabelSettingFile()
 {
+    return TakeLabelFileRead(LabelSettingFile::Read(LabelSettingFilePath(), MakerLookupCopy()), false);
+}
+
+std::function<LabelSettingFile::StRead()> CModelInfo::LabelFileReader() const
+{
+    // A copy of all it needs: it may run after the registry has gone.
+    return [path = LabelSettingFilePath(), maker = MakerLookupCopy()] { return LabelSettingFile::Read(path, maker); };
+}
+
+quint32 CModelInfo::TakeLabelFileRead(LabelSettingFile::StRead read, bool postSave)
+{
     {
         QMutexLocker lock(&m_labelListMutex);
-        ModelLabelInfoList.clear();
+        ModelLabelInfoList = std::move(read.labels);
         ResetModelLabelIndex();
     }
-    const QString path = LabelSettingFilePath();
-    QFile file;
-    bool endsWithLineFeed = true;
-    const quint32 opened = LabelSettingFile::OpenFile(path, file, &endsWithLineFeed);
-    if (opened == LabelSettingFile::kErrOpen) {
-        // One that is there but cannot be read is kept aside before a save replaces it.
-        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-            m_labelSaves->faulty.store(true);
-        return opened;
-    }
-    if (opened != 0) {
+    if (read.keepAside)
         m_labelSaves->faulty.store(true);
-        return opened;
-    }
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    quint32 code = CheckLabelSettingFile(in);
-    if (code == 0)
-        code = SetLabelSettingFileData(in, endsWithLineFeed);
-    file.close();
-    if (IsFaultCode(code)) {
-        qCDebug(lcRegistry, "[CModelInfo] label-setting file faulty (code:0x%08X)", code);
-        m_labelSaves->faulty.store(true);
-    }
-    return code;
+    if (read.code != 0)
+        return read.code; // a faulty file is not rewritten
+    // A file read without fault is rewritten at once in the current form.
+    if (read.vlanSeen && m_host)
+        m_host->ReadLabelSettingVlanList(&read.vlans);
+    else if (postSave)
+        PostLabelFileSave();
+    else
+        SaveLabelSettingFile();
+    return 0;
 }
 
 quint32 CModelInfo::CheckLabelSettingFile(QTextStream &in)
@@ -108,31 +98,12 @@ quint32 CModelInfo::CheckLabelSettingFile(QTextStream &in)
 
 quint32 CModelInfo::SetLabelSettingFileData(QTextStream &in, bool endsWithLineFeed)
 {
-    QList<vlanData_t> vlans;
-    bool vlanSeen = false;
+    LabelSettingFile::StRead read;
     int vlanRowsUnread = 0;
-    quint32 code = 0;
-    {
-        QMutexLocker lock(&m_labelListMutex);
-        code = LabelSettingFile::ParseBody(
-            in, &ModelLabelInfoList, &vlans, &vlanSeen,
-            [this](const QByteArray &mac) { return GetOuiFileDataMaker(mac); }, endsWithLineFeed, &vlanRowsUnread);
-    }
-    if (code != 0)
-        return code;
-    // The rows the registered list could not take are not in what is written next:
-    // the file that holds them is kept aside before that save.
-    if (vlanRowsUnread > 0) {
-        qCDebug(lcRegistry) << "label-setting file:" << vlanRowsUnread
-                            << "VLAN rows left unread; the file is kept aside before it is rewritten";
-        m_labelSaves->faulty.store(true);
-    }
-    // A file read without fault is rewritten at once in the current form.
-    if (vlanSeen && m_host)
-        m_host->ReadLabelSettingVlanList(&vlans);
-    else
-        SaveLabelSettingFile();
-    return 0;
+    read.code = LabelSettingFile::ParseBody(in, &read.labels, &read.vlans, &read.vlanSeen, MakerLookupCopy(),
+                                            endsWithLineFeed, &vlanRowsUnread);
+    read.keepAside = read.code != 0 || vlanRowsUnread > 0;
+    return TakeLabelFileRead(std::move(read), false);
 }
 
 int CModelInfo::CheckLabelSettingFileSection(const QString &line)
@@ -304,15 +275,14 @@ unsigned CModelInfo::DeleteLabelSettingFileEvent()
     return bits;
 }
 
-int CModelInfo::ImportLabelSettingFile()
+void CModelInfo::ImportLabelFileRead(LabelSettingFile::StRead read)
 {
     unsigned bits = DeleteLabelSettingFileEvent();
-    const quint32 code = ReadLabelSettingFile();
+    const quint32 code = TakeLabelFileRead(std::move(read), true);
     if (code != 0)
         bits |= RegistLabelSettingFileEvent(code);
     if (IQvzRegistryNetworkManager *network = Network()) {
         bits |= network->UpdateNetworkInfo(nullptr);
         network->SendNetworkUpdateEventNotify(bits, QStringLiteral("Import LabelSetting File."));
     }
-    return 0;
 }

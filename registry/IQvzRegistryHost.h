@@ -126,8 +126,9 @@ public:
     // asks for it while it holds the registry's save lock.
     virtual void GetLabelSettingVlanList(QList<vlanData_t> *out) = 0;
     // Replaces the window's list and saves the label-setting file
-    // (CModelInfo::writeVlanIdToFile); the save's result. The window's lock must be
-    // released before the save, which asks for the list again.
+    // (CModelInfo::writeVlanIdToFile); the save's result, or 0 when the save is handed
+    // to the save queue (the window's). The window's lock must be released before the
+    // save, which asks for the list again.
     virtual int ReadLabelSettingVlanList(QList<vlanData_t> *list) = 0;
 
     // The main window's signals (their slots run on the GUI thread).

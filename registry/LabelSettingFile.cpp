@@ -526,22 +526,43 @@ quint32 OpenFile(const QString &path, QFile &file, bool *endsWithLineFeed)
     return 0;
 }
 
-quint32 CheckFile(const QString &path, const MakerLookup &maker)
+StRead Read(const QString &path, const MakerLookup &maker)
 {
+    StRead read;
     QFile file;
     bool endsWithLineFeed = true;
-    quint32 code = OpenFile(path, file, &endsWithLineFeed);
-    if (code != 0)
-        return code;
+    read.code = OpenFile(path, file, &endsWithLineFeed);
+    if (read.code == kErrOpen) {
+        // One that is there but cannot be read is kept aside before a save replaces it.
+        read.keepAside = QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+        return read;
+    }
+    if (read.code != 0) {
+        read.keepAside = true;
+        return read;
+    }
     QTextStream in(&file);
     in.setCodec("UTF-8");
-    code = CheckHead(in);
-    if (code != 0)
-        return code;
-    QList<CModelLabelInfo> labels;
-    QList<vlanData_t> vlans;
-    bool vlanSeen = false;
-    return ParseBody(in, &labels, &vlans, &vlanSeen, maker, endsWithLineFeed);
+    read.code = CheckHead(in);
+    int vlanRowsUnread = 0;
+    if (read.code == 0)
+        read.code = ParseBody(in, &read.labels, &read.vlans, &read.vlanSeen, maker, endsWithLineFeed, &vlanRowsUnread);
+    file.close();
+    if (read.code != 0) {
+        qCDebug(lcRegistry, "label-setting file faulty (code:0x%08X)", read.code);
+        read.keepAside = true;
+    } else if (vlanRowsUnread > 0) {
+        // The rows the registered list could not take are not in what is written next.
+        qCDebug(lcRegistry) << "label-setting file:" << vlanRowsUnread
+                            << "VLAN rows left unread; the file is kept aside before it is rewritten";
+        read.keepAside = true;
+    }
+    return read;
+}
+
+quint32 CheckFile(const QString &path, const MakerLookup &maker)
+{
+    return Read(path, maker).code;
 }
 
 void SortByMac(QList<CModelLabelInfo> &labels)

@@ -95,6 +95,23 @@ quint32 ParseBody(QTextStream &in, QList<CModelLabelInfo> *labels, QList<vlanDat
 // *endsWithLineFeed then tells whether its last byte is a line feed.
 quint32 OpenFile(const QString &path, QFile &file, bool *endsWithLineFeed);
 
+// What a read of a whole file learned: the registry takes it as it is.
+struct StRead {
+    quint32 code = kErrOpen; // as ParseBody, or kErrOpen / kErrFormat from OpenFile
+    QList<CModelLabelInfo> labels;
+    QList<vlanData_t> vlans; // "default" first, as ParseBody gives them
+    bool vlanSeen = false;
+    // The file there holds more than was read (it is faulty, too large, cannot be read,
+    // or has VLAN rows past what the registration list holds): it is kept aside
+    // before a save writes over it.
+    bool keepAside = false;
+};
+
+// Opens, checks and parses the file at `path`: the registry's one reader of its file
+// and of a file the user brings in. Touches nothing but the file, so it runs on a
+// worker and its result is applied where the labels live.
+StRead Read(const QString &path, const MakerLookup &maker);
+
 // Reads the file at `path` whole as the registry reads its own, taking nothing from
 // it: 0, or the code the registry's read would give (kErrOpen or kErrFormat for a file
 // refused as a whole, kErrIllegalValue or kErrOverlap for one whose valid rows count).

@@ -251,6 +251,8 @@ private slots:
     void vlanRegistrationSavesOnOk();
     void vlanRegistrationRefusedSaysWhy();
     void vlanRegistrationOkMakesNoFileCallOnTheWindowThread();
+    void labelFileReadAndRewriteMakeNoFileCallOnTheWindowThread_data();
+    void labelFileReadAndRewriteMakeNoFileCallOnTheWindowThread();
     void userSavesRefusedSayWhy_data();
     void userSavesRefusedSayWhy();
     void snapshotFromTheCommandLine_data();
@@ -969,6 +971,68 @@ void TestAppWindow::vlanRegistrationOkMakesNoFileCallOnTheWindowThread()
     QCOMPARE(window->VlanList().size(), 2);
     QCOMPARE(window->VlanList().at(1).vlanId, 101);
     window.reset();
+}
+
+void TestAppWindow::labelFileReadAndRewriteMakeNoFileCallOnTheWindowThread_data()
+{
+    QTest::addColumn<QString>("action"); // "import", or "registered list" as the end of a factory reset hands it
+    QTest::addColumn<QByteArray>("content"); // the file imported, or the one stored before
+    QTest::addColumn<QString>("label"); // the registry's label of 020000000001 then
+    QTest::addColumn<bool>("rewritten"); // the stored file rewritten in the current form
+
+    const QByteArray labelsAlone = kLabelFile.left(kLabelFile.indexOf("[VLAN_LIST]"));
+    // The registered list goes to the registry's host, which writes nothing itself.
+    QTest::newRow("import labels and registered VLANs") << "import" << kLabelFile << "L" << false;
+    QTest::newRow("import labels alone") << "import" << labelsAlone << "L" << true;
+    QTest::newRow("import a file with a faulty row")
+        << "import" << kLabelFile + "020000000002 = unquoted\n" << "L" << false;
+    QTest::newRow("the registered list handed over") << "registered list" << labelsAlone << "" << true;
+}
+
+// File > Import reads the file it took on the save queue's worker, and the window only
+// applies what was read; the rewrite that follows a read without fault, and the save of
+// a registered list handed over, go to the queue too. The window's thread makes no call
+// on the label file's path, and the labels are there all the same.
+void TestAppWindow::labelFileReadAndRewriteMakeNoFileCallOnTheWindowThread()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, label);
+    QFETCH(bool, rewritten);
+    StModelStack stack;
+    auto window = Build([&stack](StQvzMonitorOptions &options) { options.registry = stack.registry.get(); });
+    const QString stored = CModelInfo::LabelSettingFilePath();
+    const QString chosen = m_home.filePath(QStringLiteral("chosen/labels.nml"));
+    WriteFile(chosen, content);
+    if (action != QLatin1String("import"))
+        WriteFile(stored, content);
+    SettleFileWork();
+    m_dialogs.log.clear();
+    m_dialogs.paths = QStringList{chosen};
+
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    if (action == QLatin1String("import")) {
+        window->Form().actionImport->trigger();
+    } else {
+        QList<vlanData_t> list{{1, 1, QStringLiteral("default"), 0}, {2, 101, QStringLiteral("VLAN101"), 0}};
+        QCOMPARE(window->ReadLabelSettingVlanList(&list), 0);
+    }
+    SettleFileWork();
+    QVERIFY(SavesDone());
+    const QStringList calls = trace.Stop().filter(QStringLiteral("label"));
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+
+    QCOMPARE(stack.registry->GetModelLabel(QByteArray::fromHex("020000000001")), label);
+    const QByteArray now = ReadFile(stored);
+    if (rewritten) {
+        QVERIFY2(now != content && now.contains("\n[VLAN_LIST]\n"), now.constData());
+    } else {
+        QCOMPARE(now, content);
+    }
+    if (action == QLatin1String("import"))
+        QCOMPARE(m_dialogs.log, QStringList{"open:ラベル設定ファイルのインポート:ラベル設定ファイル(*.nml)"});
+    QFile::remove(chosen);
 }
 
 void TestAppWindow::userSavesRefusedSayWhy_data()

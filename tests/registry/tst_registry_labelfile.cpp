@@ -564,7 +564,7 @@ void TestRegistryLabelFile::importReplacesTheFileEvent()
     CModelInfo &r = *m_f->registry;
     const QString path = CModelInfo::LabelSettingFilePath();
     QVERIFY(WriteAll(path, QByteArray(kHead) + "[USER_SETTING]\n" + kRow + "020000000002 = unquoted\n"));
-    QCOMPARE(r.ImportLabelSettingFile(), 0);
+    r.ImportLabelFileRead(r.LabelFileReader()());
     FakeRegistryNetwork &net = m_f->host.network;
     const auto deleted = net.read(net.deletedEvents);
     QCOMPARE(deleted.size(), 3);
@@ -577,7 +577,7 @@ void TestRegistryLabelFile::importReplacesTheFileEvent()
     QCOMPARE(net.read(net.notifications).last().first, 2u | 1u);
 
     QVERIFY(WriteAll(path, QByteArray(kHead) + "[USER_SETTING]\n" + kRow));
-    r.ImportLabelSettingFile();
+    r.ImportLabelFileRead(r.LabelFileReader()());
     QCOMPARE(net.read(net.deletedEvents).size(), 6);
     QCOMPARE(net.read(net.events).size(), 1); // a good file raises no event
     QCOMPARE(r.GetModelLabel(Mac(1)), QStringLiteral("L"));
