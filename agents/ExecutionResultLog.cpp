@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QWidget>
 
+#include <atomic>
+
 namespace {
 
 // The report's fixed texts share the translation context "QWidget".
@@ -275,11 +277,21 @@ int AppendExecutionTextLog(E_ExecutionType type, const QString &logFile, const Q
     const QString dirName = GetLogDirName(type);
     if (dirName.isEmpty() || logFile.isEmpty())
         return -1;
+    // Stamped now, when the outcome is known, whenever the worker writes it.
     const QString record = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))
             + QLatin1Char(' ') + QVZCMN_ChangeCtrlcodeString(message) + QLatin1Char('\n');
-    const int result = SlavesWriteLogMsg(dirName + QLatin1Char('/'), logFile, record);
-    if (result != 0)
-        qCWarning(lcAgentDialogs).noquote() << QStringLiteral("log record lost (%1/%2): %3")
-                                                   .arg(dirName, logFile, record.trimmed());
-    return result;
+    // On the save queue's worker, which runs what it is given in order: a key of its
+    // own for each record, so no record ever takes another's place.
+    static std::atomic<quint64> appends{0};
+    const QString key = QStringLiteral("%1/%2/%3 #%4")
+                            .arg(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG), dirName, logFile)
+                            .arg(++appends);
+    CQvzSaveQueue::Shared().Post(key, [dirName, logFile, record](QString *error) {
+        if (SlavesWriteLogMsg(dirName + QLatin1Char('/'), logFile, record) == 0)
+            return true;
+        *error = QStringLiteral("log record lost (%1/%2): %3").arg(dirName, logFile, record.trimmed());
+        qCWarning(lcAgentDialogs).noquote() << *error;
+        return false;
+    });
+    return 0;
 }

@@ -12,8 +12,8 @@
 // be (kMaxExecutionReportFileBytes).
 //
 // GUI thread: the run dialogs call these from their slots. WriteLog writes where it is
-// called; the automatic report and the save on request are written on the save queue's
-// worker.
+// called; the automatic report, the save on request and the text log's records are
+// written on the save queue's worker.
 
 #include <QList>
 #include <QString>
@@ -105,7 +105,9 @@ bool SaveExecutionResultCsvAs(E_ExecutionType type, QWidget *dialog, const ST_Ex
 
 // Appends one record, "yyyy/MM/dd hh:mm:ss <message>\n" (local time now), to the
 // run's text log `logFile` in the log folder's subfolder of the type, through
-// SlavesWriteLogMsg. Control characters of the message become blanks, so a device
-// name cannot add a record. A record that cannot be written goes to the debug log;
-// the run goes on. 0 when written, -1 otherwise.
+// SlavesWriteLogMsg on the save queue's worker: records are written in the order
+// given, each whole, and the program's end flushes them with its other saves.
+// Control characters of the message become blanks, so a device name cannot add a
+// record. A record that cannot be written goes to the log as a warning; the run goes
+// on. 0 when handed over, -1 for an unknown type or no file name.
 int AppendExecutionTextLog(E_ExecutionType type, const QString &logFile, const QString &message);

@@ -180,8 +180,10 @@ QList<_SlavesOperate> Operations(const QList<_SlavesInfo> &agents, const QString
     return operations;
 }
 
+// The run's text log is written on the save queue's worker: what is there once it is idle.
 QStringList LogRecords(E_ExecutionType type, const QString &file)
 {
+    [] { QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000); }();
     const QString folder = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QLatin1Char('/')
             + (type == EXECUTION_TYPE_CONFIG_IMPORT ? QStringLiteral("cfg_import") : QStringLiteral("cfg_export"));
     QString text = QString::fromUtf8(ReadAll(folder + QLatin1Char('/') + file));

@@ -23,9 +23,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -125,6 +128,21 @@ public slots:
     }
 };
 
+// Holds the first text log record of an export run at the save queue's worker until
+// the test lets it go: a disk that stalls.
+namespace HeldAppend {
+QSemaphore entered;
+QSemaphore go;
+std::atomic<bool> armed{false};
+void Hook(const QString &key)
+{
+    if (key.contains(QLatin1String("/cfg_export/")) && armed.exchange(false)) {
+        entered.release();
+        go.tryAcquire(1, 60000);
+    }
+}
+} // namespace HeldAppend
+
 } // namespace
 
 class TestAgentsBatchReports : public QObject
@@ -153,6 +171,7 @@ private slots:
     void reportSavesWindowThreadMakesNoFileCall_data();
     void reportSavesWindowThreadMakesNoFileCall();
     void textLogRecordsEachCarryAMark();
+    void textLogAppendsLeaveTheWindowThreadFree();
 
     // ---- Cancel question ----
     void cancelOpensAs_data();
@@ -476,6 +495,7 @@ void TestAgentsBatchReports::textLogRecordsEachCarryAMark()
     // A name with a line break must not make a record of its own.
     QCOMPARE(AppendExecutionTextLog(EXECUTION_TYPE_CONFIG_IMPORT, file, QStringLiteral("second\n2000/01/01 00:00:00 forged")), 0);
     QCOMPARE(AppendExecutionTextLog(EXECUTION_TYPE_CONFIG_IMPORT, file, QStringLiteral("third")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     const QByteArray bytes = ReadAll(QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QStringLiteral("/cfg_import/") + file);
     const QList<QByteArray> records = bytes.split('\n');
     QCOMPARE(records.size(), 4); // three records and the empty rest after the last line end
@@ -495,7 +515,51 @@ void TestAgentsBatchReports::textLogRecordsEachCarryAMark()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("log record lost.*lost one")));
-    QCOMPARE(AppendExecutionTextLog(EXECUTION_TYPE_CONFIG_EXPORT, file, QStringLiteral("lost one")), -1);
+    QCOMPARE(AppendExecutionTextLog(EXECUTION_TYPE_CONFIG_EXPORT, file, QStringLiteral("lost one")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+}
+
+// The text log's records are appended on the save queue's worker: the window's thread
+// makes no call on the log's path while a run reports, and goes on while a disk that
+// stalls holds the worker. The records come in the order given, none lost, each
+// stamped when it was given rather than when it was written.
+void TestAgentsBatchReports::textLogAppendsLeaveTheWindowThreadFree()
+{
+    const QString file = QStringLiteral("cfg_export_20240506070809.txt");
+    const QString path = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QStringLiteral("/cfg_export/") + file;
+    QFile::remove(path);
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+    HeldAppend::armed = true;
+    CQvzSaveQueue::SetSaveHook(&HeldAppend::Hook);
+    CThreadSyscalls trace;
+    THREAD_SYSCALLS_START(trace, CThreadSyscalls::CurrentThread());
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    constexpr int kRecords = 300;
+    for (int i = 0; i < kRecords; ++i)
+        QCOMPARE(AppendExecutionTextLog(EXECUTION_TYPE_CONFIG_EXPORT, file, QStringLiteral("record %1").arg(i)), 0);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    const bool held = HeldAppend::entered.tryAcquire(1, 30000);
+    // The clock passes the last record's second while the first is held: a record
+    // stamped as it is written would show it.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > after, 30000);
+    HeldAppend::go.release();
+    HeldAppend::armed = false;
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 60000);
+    const QStringList calls = trace.Stop().filter(QStringLiteral("cfg_export"));
+    CQvzSaveQueue::SetSaveHook(nullptr);
+    QVERIFY2(calls.isEmpty(), qPrintable(QStringLiteral("the window's thread called: ") + calls.join(QLatin1Char('\n'))));
+    QVERIFY(held);
+
+    const QList<QByteArray> records = ReadAll(path).split('\n');
+    QCOMPARE(records.size(), kRecords + 1); // and the empty rest after the last line end
+    for (int i = 0; i < kRecords; ++i) {
+        QVERIFY(records.at(i).startsWith(kBom));
+        const QByteArray record = records.at(i).mid(kBom.size());
+        QCOMPARE(record.mid(19), QByteArray(" record ") + QByteArray::number(i));
+        const qint64 stamp = QDateTime::fromString(QString::fromUtf8(record.left(19)), QStringLiteral("yyyy/MM/dd hh:mm:ss"))
+                                 .toSecsSinceEpoch();
+        QVERIFY2(stamp >= before && stamp <= after, record.constData());
+    }
 }
 
 void TestAgentsBatchReports::cancelOpensAs_data()

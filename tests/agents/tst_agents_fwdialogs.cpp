@@ -590,7 +590,9 @@ void TestAgentsFwDialogs::runToTheEnd()
     QCOMPARE(m_host->idle, (QStringList{"hold", "release"}));
     QCOMPARE(m_host->revisions.value(FwTestMac(1)), kNew);
 
-    // The text log: one record per message, each after its own byte-order mark.
+    // The text log: one record per message, each after its own byte-order mark, once
+    // the save queue's worker has written them.
+    QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
     const QString log = QVZCMN_GetSpecialFolder(SPECIAL_FOLDER_LOG) + QStringLiteral("/revup/") + run.LogFileName();
     QVERIFY(run.LogFileName().startsWith(QStringLiteral("revup_")));
     const QList<QByteArray> records = ReadAll(log).split('\n');
