@@ -1,10 +1,12 @@
 #include "QvzSaveQueue.h"
 
+#include "QvzLog.h"
 #include "QvzWindowWait.h"
 #include "QvzWorkerCall.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -36,6 +38,7 @@ struct CQvzSaveQueue::StState {
     std::condition_variable idle;
     std::list<StEntry> waiting; // under lock
     bool running = false;       // under lock
+    QString runningKey;         // under lock: the save that runs
     int savesRun = 0;           // under lock
     // Outcomes are handed to the askers on the thread that made the queue (the
     // window's), where each asker's pointer is looked at: an asker deleted meanwhile
@@ -53,6 +56,7 @@ struct CQvzSaveQueue::StState {
                     entry = std::move(waiting.front());
                     waiting.pop_front();
                     running = true;
+                    runningKey = entry.key;
                 }
             }
             if (!entry.save) {
@@ -76,6 +80,7 @@ struct CQvzSaveQueue::StState {
             }
             std::lock_guard<std::mutex> guard(lock);
             running = false;
+            runningKey.clear();
             ++savesRun;
             idle.notify_all();
         }
@@ -136,8 +141,20 @@ bool CQvzSaveQueue::Flush(int ms)
 {
     QvzWindowWait::Note("saves due", ms);
     std::unique_lock<std::mutex> guard(m_state->lock);
-    return m_state->idle.wait_for(guard, std::chrono::milliseconds(qMax(0, ms)),
-                                  [this] { return m_state->waiting.empty() && !m_state->running; });
+    if (m_state->idle.wait_for(guard, std::chrono::milliseconds(qMax(0, ms)),
+                               [this] { return m_state->waiting.empty() && !m_state->running; }))
+        return true;
+    // Left to the process's end, which may come first: what may be lost is named.
+    QStringList left;
+    if (m_state->running)
+        left << QStringLiteral("%1 (running)").arg(m_state->runningKey);
+    for (const StEntry &entry : m_state->waiting)
+        left << entry.key;
+    guard.unlock();
+    qCWarning(lcCommon).noquote() << QStringLiteral("saves not written within the end's %1 ms: %2")
+                                         .arg(ms)
+                                         .arg(left.join(QStringLiteral(", ")));
+    return false;
 }
 
 int CQvzSaveQueue::SavesRun() const

@@ -113,7 +113,7 @@ void TestCommonSaveQueue::lastStateWinsInOrder()
 }
 
 // The end's flush returns once what is due is written, and within its bound while a
-// save is held.
+// save is held, naming what it leaves.
 void TestCommonSaveQueue::flushWaitsForWhatIsDueWithinItsBound()
 {
     CQvzSaveQueue &queue = CQvzSaveQueue::Shared();
@@ -127,8 +127,12 @@ void TestCommonSaveQueue::flushWaitsForWhatIsDueWithinItsBound()
     SetHolding(true);
     queue.Post(QStringLiteral("held"), [](QString *) { return true; });
     QTRY_COMPARE_WITH_TIMEOUT(Ran().size(), 1, 30000);
+    queue.Post(QStringLiteral("behind"), [](QString *) { return true; });
     QElapsedTimer timer;
     timer.start();
+    // What the bound leaves behind is named: the end may come before it is written.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^saves not written within the end's 200 ms: held \\(running\\), behind$")));
     QVERIFY(!queue.Flush(200));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     SetHolding(false);
