@@ -222,8 +222,10 @@ void CKeepAlivePane::pingThreadFinished(uint threadID)
             states->SetKeepAliveConnectInfoList(targets);
         }
     }
+    // It tells its end from the last step of its run, which may not have returned yet:
+    // the window does not wait for it, it is deleted once it has.
     QList<_PingThreadInfo *> ended{entry};
-    QvzStopPingThreads(ended, static_cast<unsigned long>(QvzTiming::Ms(QvzTiming::ThreadStopWait)));
+    QvzLeavePingThreads(ended);
 }
 
 void CKeepAlivePane::pingStateChanged(QByteArray mac, uint portNum, EPingResultState state, QByteArray portMac)

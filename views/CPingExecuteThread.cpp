@@ -178,6 +178,28 @@ void CPingExecuteThread::run()
     emit PingThreadFinished(m_threadId);
 }
 
+namespace {
+
+// Nothing of the thread reaches the window any more.
+void DisconnectPingThread(CPingExecuteThread *thread)
+{
+    QObject::disconnect(thread, &CPingExecuteThread::PingStateUpdate, nullptr, nullptr);
+    QObject::disconnect(thread, &CPingExecuteThread::PingDownStateUpdate, nullptr, nullptr);
+    QObject::disconnect(thread, &CPingExecuteThread::PingThreadFinished, nullptr, nullptr);
+    QObject::disconnect(thread, &CPingExecuteThread::PingStateChanged, nullptr, nullptr);
+}
+
+// A running QThread is never deleted: it is left to end on its own.
+void LeavePingThread(CPingExecuteThread *thread, quint32 threadId)
+{
+    thread->DetachHost();
+    thread->setParent(nullptr);
+    thread->DeleteWhenFinished();
+    qCDebug(lcViews) << "keep-alive ping thread" << threadId << "still runs; left alive";
+}
+
+} // namespace
+
 void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
 {
     for (_PingThreadInfo *entry : qAsConst(list)) {
@@ -188,21 +210,26 @@ void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs)
     for (_PingThreadInfo *entry : qAsConst(list)) {
         CPingExecuteThread *thread = entry->PingThread;
         if (thread) {
-            // Nothing of it reaches the window any more.
-            QObject::disconnect(thread, &CPingExecuteThread::PingStateUpdate, nullptr, nullptr);
-            QObject::disconnect(thread, &CPingExecuteThread::PingDownStateUpdate, nullptr, nullptr);
-            QObject::disconnect(thread, &CPingExecuteThread::PingThreadFinished, nullptr, nullptr);
-            QObject::disconnect(thread, &CPingExecuteThread::PingStateChanged, nullptr, nullptr);
+            DisconnectPingThread(thread);
             QvzWindowWait::Note("ping thread end");
-            if (thread->wait(deadline)) {
+            if (thread->wait(deadline))
                 delete thread;
-            } else {
-                // A running QThread is never deleted: it is left to end on its own.
-                thread->DetachHost();
-                thread->setParent(nullptr);
-                thread->DeleteWhenFinished();
-                qCDebug(lcViews) << "keep-alive ping thread" << entry->ThreadId << "still runs; left alive";
-            }
+            else
+                LeavePingThread(thread, entry->ThreadId);
+        }
+        delete entry;
+    }
+    list.clear();
+}
+
+void QvzLeavePingThreads(QList<_PingThreadInfo *> &list)
+{
+    for (_PingThreadInfo *entry : qAsConst(list)) {
+        if (CPingExecuteThread *thread = entry->PingThread) {
+            thread->StopRequest();
+            DisconnectPingThread(thread);
+            if (!QvzWorker::DeleteIfFinished(thread))
+                LeavePingThread(thread, entry->ThreadId);
         }
         delete entry;
     }

@@ -123,6 +123,11 @@ struct _PingThreadInfo {
 // finishes) any that did not, then empties the list.
 void QvzStopPingThreads(QList<_PingThreadInfo *> &list, unsigned long boundMs);
 
+// The window's end of ping threads while the program runs: asks each to stop, deletes
+// those that ended and leaves the others as QvzStopPingThreads does, waiting for none;
+// then empties the list.
+void QvzLeavePingThreads(QList<_PingThreadInfo *> &list);
+
 // The events of a reported state through the network model's intake: 56 for down,
 // 57 for up, nothing for the others; then the window is told. The change bits.
 unsigned QvzReportPingState(CNetworkManager *network, const QByteArray &switchMac, unsigned port,
