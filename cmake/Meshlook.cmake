@@ -99,6 +99,24 @@ function(meshlook_add_library name)
   target_compile_definitions(${name} PUBLIC QT_DEPRECATED_WARNINGS)
 endfunction()
 
+# Tests whose own process still reports waits of its window's thread that stand for no
+# fault of the program in the window (a part's teardown standing for the program's end,
+# a switch request asked on the test's thread as only workers ask it) without marking
+# them so. Each is to leave this list once it does; nothing new joins it.
+set(MESHLOOK_WINDOW_WAIT_UNCHECKED
+    tst_agents_dialogs tst_agents_refresh tst_app_devlist tst_app_ini_streamed tst_app_window
+    tst_app_window_settings tst_common_savequeue tst_common_worker tst_common_workerpool tst_core_headless
+    tst_dante_layer_browse tst_dante_layer_client tst_dante_layer_e2e tst_dante_layer_routing
+    tst_dante_layer_status tst_facade_controller tst_facade_dantemanager tst_facade_e2e
+    tst_facade_e2e_requests tst_facade_extended tst_facade_requests tst_facade_transfer
+    tst_network_danteclock tst_network_snapshot tst_protocol_address tst_protocol_capture_edges
+    tst_protocol_engine tst_protocol_extended tst_protocol_functions tst_protocol_functions_capability
+    tst_protocol_reopen_waits tst_protocol_request_order tst_protocol_settings tst_protocol_status
+    tst_protocol_vlan tst_protocol_waiter_reads tst_registry_e2e tst_registry_intake
+    tst_registry_labelbound tst_registry_labelfile tst_registry_lifecycle tst_registry_policy
+    tst_registry_polling tst_switchsettings_e2e tst_switchsettings_reader tst_switchsettings_window
+    tst_tools_ping tst_views_keepalive_ping)
+
 # add_meshlook_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
 # A QtTest executable run by CTest on the offscreen platform.
 function(add_meshlook_test name)
@@ -120,6 +138,13 @@ function(add_meshlook_test name)
   set(env "QT_QPA_PLATFORM=offscreen" "LC_ALL=C.UTF-8" "MESHLOOK_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
       "QTEST_FUNCTION_TIMEOUT=${function_timeout_ms}")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+  # A wait of the window's thread reported in the test's own process fails the test, as
+  # the harness fails the real program on its report, whatever the test looked at: a
+  # test that provokes one on purpose catches its line (QTest::ignoreMessage), so the
+  # line is printed only for a wait nobody expected.
+  if(NOT name IN_LIST MESHLOOK_WINDOW_WAIT_UNCHECKED)
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "the window's thread waited:")
+  endif()
   # A test whose whole case skips (no root, no namespaces) counts as skipped, not passed.
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
   if(ARG_LABELS)

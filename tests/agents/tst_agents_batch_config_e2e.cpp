@@ -27,6 +27,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,6 +127,8 @@ void TestAgentsBatchConfigE2e::initTestCase()
 
 void TestAgentsBatchConfigE2e::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_facade) {
         m_facade->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);

@@ -22,6 +22,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -188,6 +189,8 @@ void TestAgentsCancelE2e::init()
 
 void TestAgentsCancelE2e::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_facade) {
         m_facade->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);

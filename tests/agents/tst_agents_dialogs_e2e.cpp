@@ -21,6 +21,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,6 +138,8 @@ void TestAgentsDialogsE2e::init()
 
 void TestAgentsDialogsE2e::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_registry)
         m_registry->launch.store(nullptr);
     if (m_facade) {

@@ -20,6 +20,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,6 +117,8 @@ void TestAgentsFwupE2e::initTestCase()
 
 void TestAgentsFwupE2e::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     m_replies.launch.store(nullptr);
     if (m_facade) {
         m_facade->End();

@@ -15,6 +15,7 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -98,6 +99,8 @@ void TestFacadeE2eRequests::initTestCase()
 
 void TestFacadeE2eRequests::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_facade) {
         m_facade->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);

@@ -11,6 +11,7 @@
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -60,6 +61,8 @@ void TestFacadeE2eScale::initTestCase()
 
 void TestFacadeE2eScale::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_facade) {
         m_facade->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 10000);

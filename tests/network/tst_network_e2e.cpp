@@ -11,6 +11,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "events/EventMessageText.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QElapsedTimer>
@@ -60,6 +61,8 @@ public:
     }
     ~CRealFacadeRun()
     {
+        // Taking the facade down stands for the program's end, which joins its threads.
+        const CQvzProgramEnd end;
         m_f.snapshot->End();
         m_f.network->End();
         m_f.registry->End();
@@ -71,6 +74,7 @@ public:
         m_facade->End();
         for (int i = 0; i < 1000 && !m_facade->IsEndComplete(); ++i)
             QTest::qWait(10);
+        m_facade.reset();
     }
     // Starts the facade on the interface, then the model's monitor: false when the
     // interface could not be taken.

@@ -20,6 +20,7 @@
 #include "switchsettings/CJXQ4700SettingMirroring.h"
 #include "switchsettings/CJXQ4700SettingTagVlan.h"
 #include "switchsettings/JXQ4700PortTab.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QApplication>
@@ -223,6 +224,8 @@ void TestSwitchSettingsEditorsE2e::initTestCase()
 
 void TestSwitchSettingsEditorsE2e::cleanupTestCase()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_window)
         m_window->close();
     m_window.reset();

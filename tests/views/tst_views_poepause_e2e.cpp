@@ -13,6 +13,7 @@
 #include "support/FakeHost.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,8 @@ void TestViewsPoePauseE2e::initTestCase()
 
 void TestViewsPoePauseE2e::cleanup()
 {
+    // Taking the facade down stands for the program's end, which joins its threads.
+    const CQvzProgramEnd end;
     if (m_facade) {
         m_facade->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
