@@ -104,7 +104,7 @@ endfunction()
 # a switch request asked on the test's thread as only workers ask it) without marking
 # them so. Each is to leave this list once it does; nothing new joins it.
 set(MESHLOOK_WINDOW_WAIT_UNCHECKED
-    tst_agents_dialogs tst_agents_refresh tst_app_devlist tst_app_ini_streamed tst_app_window
+    tst_agents_refresh tst_app_devlist tst_app_ini_streamed tst_app_window
     tst_app_window_settings tst_common_savequeue tst_common_worker tst_common_workerpool tst_core_headless
     tst_dante_layer_browse tst_dante_layer_client tst_dante_layer_e2e tst_dante_layer_routing
     tst_dante_layer_status tst_facade_controller tst_facade_dantemanager tst_facade_e2e
@@ -114,7 +114,7 @@ set(MESHLOOK_WINDOW_WAIT_UNCHECKED
     tst_protocol_reopen_waits tst_protocol_request_order tst_protocol_settings tst_protocol_status
     tst_protocol_vlan tst_protocol_waiter_reads tst_registry_e2e tst_registry_intake
     tst_registry_labelbound tst_registry_labelfile tst_registry_lifecycle tst_registry_policy
-    tst_registry_polling tst_switchsettings_e2e tst_switchsettings_reader tst_switchsettings_window
+    tst_registry_polling tst_switchsettings_e2e tst_switchsettings_reader
     tst_tools_ping tst_views_keepalive_ping)
 
 # add_meshlook_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])

@@ -22,6 +22,7 @@
 #include "support/FifoWatchdog.h"
 #include "support/LabelSaveRefused.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 #include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
@@ -1613,7 +1614,10 @@ void TestAgentsDialogs::settingsLabelRefusedSaysWhy()
         QDir(data).removeRecursively();
     });
     FakeRegistryHost registryHost;
-    CModelInfo registry(&registryHost, registryHost.Collaborators());
+    // The registry goes only at the program's end, which joins its threads.
+    const std::unique_ptr<CModelInfo, CQvzDeleteAtProgramEnd> registryPart(
+        new CModelInfo(&registryHost, registryHost.Collaborators()));
+    CModelInfo &registry = *registryPart;
     if (place == QLatin1String("bound")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
         QVERIFY(LabelSaveRefused::FillToTheBound(registry));

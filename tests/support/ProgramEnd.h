@@ -28,6 +28,18 @@ private:
     const bool m_was;
 };
 
+// Deletes a part as the program's end does, marked: for a part a test function holds
+// in a std::unique_ptr that goes at the function's end, after what it shows.
+struct CQvzDeleteAtProgramEnd
+{
+    template <typename Part>
+    void operator()(Part *part) const
+    {
+        const CQvzProgramEnd end;
+        delete part;
+    }
+};
+
 // call() made on a thread of its own, as the program's workers make their switch
 // requests; its result. The test's thread waits for it as the worker's owner would not:
 // the wait is the test's, not the program's.

@@ -10,6 +10,7 @@
 #include "support/FakeSettingsWindowHost.h"
 #include "support/LabelSaveRefused.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 #include "support/SavesDone.h"
 #include "support/SilentSwitch.h"
@@ -861,7 +862,10 @@ void TestSwitchSettingsWindow::labelRefusedSaysWhy()
         QDir(data).removeRecursively();
     });
     FakeRegistryHost registryHost;
-    CModelInfo registry(&registryHost, registryHost.Collaborators());
+    // The registry goes only at the program's end, which joins its threads.
+    const std::unique_ptr<CModelInfo, CQvzDeleteAtProgramEnd> registryPart(
+        new CModelInfo(&registryHost, registryHost.Collaborators()));
+    CModelInfo &registry = *registryPart;
     if (place == QLatin1String("bound")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than its reader takes")));
         QVERIFY(LabelSaveRefused::FillToTheBound(registry));
