@@ -104,7 +104,7 @@ endfunction()
 # a switch request asked on the test's thread as only workers ask it) without marking
 # them so. Each is to leave this list once it does; nothing new joins it.
 set(MESHLOOK_WINDOW_WAIT_UNCHECKED
-    tst_agents_refresh tst_app_devlist tst_app_ini_streamed tst_app_window
+    tst_agents_refresh tst_app_ini_streamed
     tst_app_window_settings tst_common_savequeue tst_common_worker tst_common_workerpool tst_core_headless
     tst_dante_layer_browse tst_dante_layer_client tst_dante_layer_e2e tst_dante_layer_routing
     tst_dante_layer_status tst_facade_controller tst_facade_dantemanager tst_facade_e2e

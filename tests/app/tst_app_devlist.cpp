@@ -18,6 +18,7 @@
 #include "support/CutWrites.h"
 #include "support/FifoWatchdog.h"
 #include "support/PictureFixtures.h"
+#include "support/ProgramEnd.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/LabelSaveRefused.h"
 #include "support/RootTests.h"
@@ -1635,6 +1636,7 @@ void TestAppDevList::closingDuringASnapshotSave()
         QVERIFY(m_net->snapshot->GetSnapshotStatus());
     }
     m_dialogs.log.clear();
+    const CQvzEndsWithClosing end(m_window.get());
     const bool closed = m_window->close();
     m_net->facade.SetOnCall(nullptr);
     go.release(1000);

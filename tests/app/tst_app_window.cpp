@@ -14,6 +14,7 @@
 #include "support/CutWrites.h"
 #include "support/FileKind.h"
 #include "support/ModelStack.h"
+#include "support/ProgramEnd.h"
 #include "support/OwnTestHome.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/RootTests.h"
@@ -1277,7 +1278,11 @@ void TestAppWindow::configurationRefresh()
     QTRY_COMPARE_WITH_TIMEOUT(
         QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
         kMacB, 30000);
-    window->writeSettings();
+    {
+        // The window writes its settings and waits for them only at its end.
+        const CQvzProgramEnd end;
+        window->writeSettings();
+    }
     QCOMPARE(QSettings(QStringLiteral("Korvane"), QStringLiteral("Meshlook")).value(QStringLiteral("NetworkIF")).toByteArray(),
              kMacB);
 }
@@ -1469,7 +1474,11 @@ void TestAppWindow::standInIsNotTheInterfaceKept()
         Refresh(*window);
         QCOMPARE(window->GetSelectIFMacAddr(), kMacA);
         QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
-        window->writeSettings();
+        {
+            // The window writes its settings and waits for them only at its end.
+            const CQvzProgramEnd end;
+            window->writeSettings();
+        }
         QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
     }
     QCOMPARE(StoredOnDisk(QStringLiteral("NetworkIF")).toByteArray(), kMacB);
@@ -1618,6 +1627,7 @@ void TestAppWindow::shutdownWaitsForComponents()
     QSignalSpy quit(window.get(), &QVZmonitor::quit);
     QElapsedTimer timer;
     timer.start();
+    const CQvzEndsWithClosing end(window.get());
     QVERIFY(window->close());
     const qint64 took = timer.elapsed();
     QVERIFY2(took >= minimumMs, qPrintable(QString::number(took)));

@@ -13,7 +13,10 @@
 
 #include "common/QvzWindowWait.h"
 
+#include <QObject>
+
 #include <future>
+#include <optional>
 #include <utility>
 
 class CQvzProgramEnd
@@ -26,6 +29,29 @@ public:
 
 private:
     const bool m_was;
+};
+
+// The window's close as the program's end: from the window's closing on (the close
+// going ahead, not one the user refused) the end is marked, as the program's main marks
+// it from that signal, until this goes.
+class CQvzEndsWithClosing
+{
+public:
+    template <typename Window>
+    explicit CQvzEndsWithClosing(Window *window)
+        : m_connection(QObject::connect(window, &Window::closing, [this] {
+              if (!m_end)
+                  m_end.emplace();
+          }))
+    {
+    }
+    ~CQvzEndsWithClosing() { QObject::disconnect(m_connection); }
+    CQvzEndsWithClosing(const CQvzEndsWithClosing &) = delete;
+    CQvzEndsWithClosing &operator=(const CQvzEndsWithClosing &) = delete;
+
+private:
+    std::optional<CQvzProgramEnd> m_end;
+    QMetaObject::Connection m_connection;
 };
 
 // Deletes a part as the program's end does, marked: for a part a test function holds
