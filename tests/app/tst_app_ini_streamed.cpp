@@ -20,6 +20,7 @@
 
 #include "support/FileKind.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/VariantStreamTrap.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ int StartInChild(const QString &folder)
     settings.SetWritable();
     settings.SaveChangedSettings(CWindowSettings::kSettingsLayout | CWindowSettings::kSettingsInterface
                                  | CWindowSettings::kSettingsMonitoring);
-    settings.writeSettings();
+    QvzWriteSettingsAtProgramEnd(settings);
     return 0;
 }
 

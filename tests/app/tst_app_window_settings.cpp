@@ -13,6 +13,7 @@
 #include "support/FailingSave.h"
 #include "support/FileSizeLimit.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/ThreadSyscalls.h"
 
 #include <QDir>
@@ -296,7 +297,7 @@ void TestAppWindowSettings::lastStateWinsAndTheEndWritesIt()
     // The end: the last change is in the store once writeSettings returns.
     v.MoniTimeIntSlave = 9;
     settings.ApplyMonitoringSettings(v);
-    settings.writeSettings();
+    QvzWriteSettingsAtProgramEnd(settings);
     QCOMPARE(StoredMonitoring(form, window, host).MoniTimeIntSlave, 9);
 }
 
@@ -390,7 +391,7 @@ void TestAppWindowSettings::storeAsWrittenIsFarWithinItsBound()
     const bool hidden[LISTDISP_COUNT] = {};
     settings.SetListDisplayFlags(hidden);
     settings.SaveChosenNetworkIF(QByteArray(6, '\xff'));
-    settings.writeSettings();
+    QvzWriteSettingsAtProgramEnd(settings);
 
     const QFileInfo written(WindowSettingsStorePath());
     QVERIFY(written.isFile());
@@ -426,7 +427,7 @@ void TestAppWindowSettings::everyKeyWrittenReadsBackAsQtReadsIt()
     settings.SetListDisplayFlags(flags);
     const QByteArray mac("\x00\x22\\\x7f\xff\n", 6);
     settings.SaveChosenNetworkIF(mac);
-    settings.writeSettings();
+    QvzWriteSettingsAtProgramEnd(settings);
 
     const QString path = WindowSettingsStorePath();
     // Each reader parses a copy of its own: QSettings keeps one parse per path and
@@ -550,7 +551,7 @@ void TestAppWindowSettings::storeNearItsBoundTakesTheUsersChange()
         StMonitoringSettings changed = settings.Monitoring();
         changed.MoniTimeIntSlave = 7;
         settings.ApplyMonitoringSettings(changed);
-        settings.writeSettings();
+        QvzWriteSettingsAtProgramEnd(settings);
     }
     QVERIFY2(QFileInfo(path).size() <= kMaxWindowSettingsFileBytes,
              qPrintable(QStringLiteral("the store was written at %1 bytes").arg(QFileInfo(path).size())));
@@ -602,7 +603,7 @@ void TestAppWindowSettings::fullDiskDuringTheMendKeepsWhatWasRead()
     StMonitoringSettings changed = settings.Monitoring();
     changed.MoniTimeIntSlave = 7;
     settings.ApplyMonitoringSettings(changed);
-    settings.writeSettings();
+    QvzWriteSettingsAtProgramEnd(settings);
     QCOMPARE(settings.Monitoring().MoniTimeStopPoe, 12);
     QCOMPARE(FileBytes(path), bytes);
 }
@@ -698,7 +699,7 @@ void TestAppWindowSettings::storeReadsTheSameAfterItsWriteBack()
         if (mended)
             QCOMPARE(FileBytes(path + QStringLiteral(".bad")), bytes);
         QCOMPARE(FileBytes(path), QvzIniWithoutStreamedValues(bytes));
-        settings.writeSettings();
+        QvzWriteSettingsAtProgramEnd(settings);
     }
     QCOMPARE(QvzIniWithoutStreamedValues(FileBytes(path)), FileBytes(path));
     CWindowSettings again(form, window, host, nullptr);

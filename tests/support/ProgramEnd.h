@@ -66,6 +66,14 @@ struct CQvzDeleteAtProgramEnd
     }
 };
 
+// A window's settings written as only its end writes them, waiting for the write.
+template <typename Settings>
+void QvzWriteSettingsAtProgramEnd(Settings &settings)
+{
+    const CQvzProgramEnd end;
+    settings.writeSettings();
+}
+
 // call() made on a thread of its own, as the program's workers make their switch
 // requests; its result. The test's thread waits for it as the worker's owner would not:
 // the wait is the test's, not the program's.
