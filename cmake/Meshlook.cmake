@@ -99,10 +99,11 @@ function(meshlook_add_library name)
   target_compile_definitions(${name} PUBLIC QT_DEPRECATED_WARNINGS)
 endfunction()
 
-# Tests whose own process still reports waits of its window's thread that stand for no
-# fault of the program in the window (a part's teardown standing for the program's end,
-# a switch request asked on the test's thread as only workers ask it) without marking
-# them so. Each is to leave this list once it does; nothing new joins it.
+# Tests whose own process still reports waits of its window's thread that are not yet
+# sorted out: a wait of the program's is mended in the program; a teardown standing for
+# the program's end is marked (tests/support/ProgramEnd.h); a switch request the test asks
+# on its own thread, as only workers ask one, moves to a worker. Each test leaves this
+# list once it prints no report; nothing new joins it.
 set(MESHLOOK_WINDOW_WAIT_UNCHECKED
     tst_agents_refresh tst_common_savequeue tst_common_worker tst_common_workerpool
     tst_core_headless tst_dante_layer_browse tst_dante_layer_client tst_dante_layer_e2e

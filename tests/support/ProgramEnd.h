@@ -1,21 +1,18 @@
 #pragma once
 // A test that builds the program's parts in its own process stands for the program
 // around them, and its main thread is the window's thread to them: every wait the parts
-// make there is reported (QvzWindowWait), and CTest fails the test on the report. Two
-// things the program does elsewhere are done here as the program does them:
-// - taking the parts down (their threads joined, their objects deleted) happens in the
-//   program only at its end, after its window closed, which may wait within its bound:
-//   a CQvzProgramEnd held around that teardown marks it as the window's close does;
-// - a switch request waits for its reply: the program asks one on a worker, never on the
-//   window's thread, and QvzOnWorker asks it so.
-// Nothing else may be marked: a wait the window's thread makes while the program runs
-// is the program's fault, reported as it would be in the program.
+// make there is reported (QvzWindowWait), and CTest fails the test on the report. One
+// thing the program does only elsewhere is done here as the program does it:
+// taking the parts down (their threads joined, their objects deleted, the window's
+// settings written) happens in the program only at its end, after its window closed,
+// which may wait within its bound: a CQvzProgramEnd held around that teardown marks it
+// as the window's close does. Nothing else may be marked: a wait the window's thread
+// makes while the program runs is the program's fault, reported as in the program.
 
 #include "common/QvzWindowWait.h"
 
 #include <QObject>
 
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -72,13 +69,4 @@ void QvzWriteSettingsAtProgramEnd(Settings &settings)
 {
     const CQvzProgramEnd end;
     settings.writeSettings();
-}
-
-// call() made on a thread of its own, as the program's workers make their switch
-// requests; its result. The test's thread waits for it as the worker's owner would not:
-// the wait is the test's, not the program's.
-template <typename Call>
-auto QvzOnWorker(Call &&call)
-{
-    return std::async(std::launch::async, std::forward<Call>(call)).get();
 }
