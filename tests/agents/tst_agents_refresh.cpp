@@ -8,6 +8,7 @@
 #include "agents/IQvzAgentsHost.h"
 
 #include "common/QvzTiming.h"
+#include "support/ProgramEnd.h"
 
 #include <QMutex>
 #include <QSemaphore>
@@ -165,8 +166,12 @@ void TestAgentsRefresh::cleanup()
 {
     m_host.block = false;
     m_host.release.release(10);
-    QVERIFY(m_thread->StopAndWait(60000));
-    delete m_thread;
+    {
+        // The window ends its refresh thread only at the program's end.
+        const CQvzProgramEnd end;
+        QVERIFY(m_thread->StopAndWait(60000));
+        delete m_thread;
+    }
     m_thread = nullptr;
     m_host.release.acquire(m_host.release.available());
     m_host.entered.acquire(m_host.entered.available());

@@ -4,6 +4,7 @@
 
 #include "RegistryFixture.h"
 #include "registry/QvzStatusDecoders.h"
+#include "support/OnWorker.h"
 
 #include <QtTest>
 
@@ -694,9 +695,13 @@ void TestRegistryPolling::bandwidthRereadsANanPower()
     const StSearchReply reply = Reply(mac, "JXQ4700-8G", 1);
     r.SetModelDataInfoList(&reply);
     r.SetModelPortInfo(mac, 1, 6, 0, 0, 0, 0, std::nan(""), 0, SET_PORT_INFO_SW_DETAIL);
+    // Read on a worker, as the bandwidth poller reads: its waits between re-reads are a worker's.
+    const auto readOnWorker = [&r, &mac] {
+        return QvzOnWorker([&r, &mac] { return r.GetSwDetailInfo_BandwidthUsage(&g_stop, &g_restart, mac); });
+    };
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(r.GetSwDetailInfo_BandwidthUsage(&g_stop, &g_restart, mac), 0);
+    QCOMPARE(readOnWorker(), 0);
     QVERIFY(timer.elapsed() >= QvzTiming::Ms(QvzTiming::PoeSupplyNanRetry)); // re-read for the bounded time
     QList<CModelPortInfo> ports;
     r.GetModelPortInfo(mac, ports);
@@ -708,7 +713,7 @@ void TestRegistryPolling::bandwidthRereadsANanPower()
         r.SetModelPortInfo(mac, 1, 6, 0, 0, 0, 0, 5.5, 0, SET_PORT_INFO_SW_DETAIL);
     });
     QvzTiming::SetScalePercent(20); // a re-read window the writer surely falls into
-    QCOMPARE(r.GetSwDetailInfo_BandwidthUsage(&g_stop, &g_restart, mac), 0);
+    QCOMPARE(readOnWorker(), 0);
     QvzTiming::SetScalePercent(1);
     writer.join();
     r.GetModelPortInfo(mac, ports);

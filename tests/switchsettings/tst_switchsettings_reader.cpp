@@ -247,8 +247,9 @@ void TestSwitchSettingsReader::aThreadInARequestIsNeverDestroyed()
     QPointer<CJXQ4700DataUpdateThread> watch(reader);
     QCOMPARE(reader->startRequest(&f, &receiver), 0L);
     QVERIFY(inRequest.tryAcquire(1, 30000));
-    // The owner's bound ends before the request does: the thread is left to finish.
-    QVERIFY(!QvzRetireWorker(reader, 20));
+    // The window lets go of it without waiting, as it does at a new opening or its
+    // close: the thread is left to finish.
+    QVERIFY(!QvzRetireWorker(reader, 0));
     QVERIFY(!reader);
     QVERIFY(watch);
     release.release();

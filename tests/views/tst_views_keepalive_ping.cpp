@@ -7,6 +7,8 @@
 #include "network/NetworkFixture.h"
 
 #include "support/FakeHost.h"
+#include "support/OnWorker.h"
+#include "support/ProgramEnd.h"
 #include "support/OwnTestHome.h"
 #include "views/CPingExecuteThread.h"
 #include "support/RootTests.h"
@@ -227,8 +229,8 @@ void TestViewsKeepAlivePing::invalidAddressFailsWithoutRunning()
     CQvzPingProcessRunner runner;
     const std::atomic<bool> stop{false};
     qputenv("PATH", empty.path().toUtf8());
-    const EPingOutcome invalid = runner.Ping("1.2.3.4;reboot", 1000, stop);
-    const EPingOutcome valid = runner.Ping("127.0.0.1", 1000, stop);
+    const EPingOutcome invalid = QvzOnWorker([&] { return runner.Ping("1.2.3.4;reboot", 1000, stop); });
+    const EPingOutcome valid = QvzOnWorker([&] { return runner.Ping("127.0.0.1", 1000, stop); });
     qputenv("PATH", path);
     QCOMPARE(invalid, EPingOutcome::NoReply);
     QCOMPARE(valid, EPingOutcome::NotRun);
@@ -251,7 +253,11 @@ void TestViewsKeepAlivePing::stopEndsARunningPing()
     // The ping ends on the stop flag alone: the stop never waits out its bound, on a
     // loaded machine either.
     const int bound = 30000;
-    QvzStopPingThreads(list, bound);
+    {
+        // The window stops its keep-alive pings so only at the program's end.
+        const CQvzProgramEnd end;
+        QvzStopPingThreads(list, bound);
+    }
     QVERIFY(list.isEmpty());
     QVERIFY(watched.isNull());
     QVERIFY2(clock.elapsed() < bound, qPrintable(QString::number(clock.elapsed())));
@@ -295,8 +301,8 @@ void TestViewsKeepAlivePing::systemPing()
     QCOMPARE(QProcess::execute(ip, {"link", "set", "lo", "up"}), 0);
     CQvzPingProcessRunner runner;
     const std::atomic<bool> stop{false};
-    QCOMPARE(int(runner.Ping("127.0.0.1", 1000, stop)), int(EPingOutcome::Reply));
-    QCOMPARE(int(runner.Ping("192.0.2.1", 1000, stop)), int(EPingOutcome::NoReply));
+    QCOMPARE(int(QvzOnWorker([&] { return runner.Ping("127.0.0.1", 1000, stop); })), int(EPingOutcome::Reply));
+    QCOMPARE(int(QvzOnWorker([&] { return runner.Ping("192.0.2.1", 1000, stop); })), int(EPingOutcome::NoReply));
 }
 
 QTEST_MAIN(TestViewsKeepAlivePing)
