@@ -177,10 +177,10 @@ CPingCollectorThread::~CPingCollectorThread()
         disconnect(entry.worker, nullptr, this, nullptr);
     }
     for (StPoolEntry &entry : m_pool) {
-        // A worker still waiting for its ping is left to end on its own: it must not
-        // go with the collector while it runs.
-        QvzRetireWorker<CPingSendThread>(entry.worker, QvzTiming::Ms(QvzTiming::ThreadStopWait),
-                                         [](CPingSendThread *worker) { worker->setParent(nullptr); });
+        // The collector goes on the window's thread (the dialog's stop or close): a
+        // worker still in its ping is not waited for but left to end on its own, and
+        // it must not go with the collector while it runs.
+        QvzRetireWorker<CPingSendThread>(entry.worker, 0, [](CPingSendThread *worker) { worker->setParent(nullptr); });
     }
     qCDebug(lcTools) << "CPingCollectorThread destroyed";
 }

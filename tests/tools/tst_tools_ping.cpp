@@ -6,7 +6,10 @@
 #include "tools/PingSendDialog.h"
 
 #include "common/QvzTiming.h"
+#include "common/QvzWindowWait.h"
+#include "common/QvzWorkerThread.h"
 #include "views/PingRunner.h"
+#include "support/OnWorker.h"
 #include "support/OwnTestHome.h"
 #include "support/RootTests.h"
 
@@ -715,9 +718,13 @@ void TestToolsPing::stopButtonEndsTheRun()
     QVERIFY(!dialog.Form().pushButtonPingExec->isEnabled());
     QCOMPARE(dialog.Form().labelSearchCount->text(), QStringLiteral("0 / 254 (0%)"));
     QTRY_COMPARE_WITH_TIMEOUT(host.runner->Asked().size(), 10, 30000);
+    const int waits = QvzWindowWait::ReportCount();
     QTest::mouseClick(dialog.Form().pushButtonNetworkSearch, Qt::LeftButton);
     QCOMPARE(dialog.Status(), EPingStatus::Idle);
     QVERIFY(!dialog.Collector());
+    // The window waits for none of the run's threads, not even as they go one by one.
+    QTRY_COMPARE_WITH_TIMEOUT(CQvzWorkerThread::LeftToFinish(), 0, 30000);
+    QCOMPARE(QvzWindowWait::ReportCount(), waits);
     QCOMPARE(dialog.Form().labelSearchCount->text(), QStringLiteral("0 / 254 (0%)"));
     QCOMPARE(dialog.Form().pushButtonNetworkSearch->text(), QStringLiteral("実行"));
     QTest::qWait(50);
@@ -825,10 +832,12 @@ void TestToolsPing::processRunner()
     const std::atomic<bool> stop{false};
     QByteArray output = "stale";
     QByteArray errors = "stale";
-    const EPingOutcome outcome = runner.PingWithOutput("10.9.8.7", 1000, stop, &output, &errors);
+    const EPingOutcome outcome =
+        QvzOnWorker([&] { return runner.PingWithOutput("10.9.8.7", 1000, stop, &output, &errors); });
     QByteArray refused = "stale";
     QByteArray refusedErrors = "stale";
-    const EPingOutcome invalid = runner.PingWithOutput("10.9.8.7 -f", 1000, stop, &refused, &refusedErrors);
+    const EPingOutcome invalid =
+        QvzOnWorker([&] { return runner.PingWithOutput("10.9.8.7 -f", 1000, stop, &refused, &refusedErrors); });
     qputenv("PATH", path);
     QTEST(int(outcome), "outcome");
     QTEST(output, "output");
