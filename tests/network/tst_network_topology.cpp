@@ -1099,7 +1099,11 @@ void TestNetworkTopology::endDeletesEveryThreadOnce()
 {
     Fixture f(true);
     f.network->NotifyNetworkFuncStatus(true);
-    f.network->End();
+    {
+        // The model ends only at the program's end, which may wait within its bound.
+        const CQvzProgramEnd end;
+        f.network->End();
+    }
     QTRY_VERIFY(f.network->IsEndComplete());
     QVERIFY(f.network->IsEndComplete());
     QCOMPARE(f.network->StartReqNetworkMonitorThread(), -1);

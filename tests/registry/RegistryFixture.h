@@ -9,6 +9,7 @@
 #include "support/FakeNetworkController.h"
 #include "support/FakeRegistryHost.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 
 #include <QDir>
 #include <QSemaphore>
@@ -50,6 +51,8 @@ struct Fixture {
     {
         // The saves a test queued end within it: none writes into the next one's folder.
         QTRY_VERIFY_WITH_TIMEOUT(CQvzSaveQueue::Shared().Idle(), 30000);
+        // The registry ends only at the program's end, which may wait within its bound.
+        const CQvzProgramEnd end;
         registry->End();
         QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 10000);
         host.registry = nullptr;

@@ -11,6 +11,7 @@
 #include "registry/CModelInfo.h"
 #include "support/FakeNetworkController.h"
 #include "support/FakeNetworkHost.h"
+#include "support/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,8 +34,10 @@ struct StModelStack {
         host.keepAlive = keepAlive.get();
         Wire();
     }
+    // Taking the parts down is the program's end: marked, its waits are the end's.
     ~StModelStack()
     {
+        const CQvzProgramEnd end;
         EndAll();
         host.keepAlive = nullptr;
         host.snapshot = nullptr;
@@ -63,6 +66,8 @@ struct StModelStack {
     // asked; false when one did not end in time.
     bool EndAll(int waitMs = 10000)
     {
+        // The parts end only at the program's end, which may wait within its bound.
+        const CQvzProgramEnd end;
         auto endOne = [waitMs](auto *component) {
             if (!component)
                 return true;
