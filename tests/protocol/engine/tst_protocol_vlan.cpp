@@ -6,6 +6,7 @@
 
 #include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
@@ -239,5 +240,5 @@ void TestProtocolVlan::reads()
     QTRY_COMPARE(engine.sw.Aborts(), aborts);
 }
 
-QTEST_GUILESS_MAIN(TestProtocolVlan)
+QVZ_TEST_WORKER_MAIN(TestProtocolVlan)
 #include "tst_protocol_vlan.moc"
