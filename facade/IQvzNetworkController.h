@@ -154,8 +154,9 @@ public:
     // True when the Dante browser lists the MAC as alive; false with Dante off.
     virtual bool IsDanteAlive(const unsigned char *mac) = 0;
     // The interfaces of the local Dante software, through its ConMon manager. The
-    // caller waits at most QvzTiming DanteManagerCallerWait (the GUI thread calls
-    // these); a manager that answers later is left to a worker of the facade, bounded
+    // caller waits at most QvzTiming DanteManagerCallerWait (the interface pane's and
+    // the Dante worker's threads call these, never the window's); a manager that
+    // answers later is left to a worker of the facade, bounded
     // by the manager's own waits, and its answer dropped. Get: 0 and the MACs of the
     // manager's first two slots (six raw bytes each, zeros where a slot is missing);
     // 2 for a missing output. Set: the named interface as the primary one (empty:

@@ -267,7 +267,7 @@ void CQvzPictureCache::DecodeResource(StEntry &entry, const QString &path, const
 {
     QFile file;
     if (!QvzOpenPictureFile(path, file)) {
-        ++m_reads;
+        CountRead(path);
         return;
     }
     // Only an icon's bytes are read here, and only an icon's area is decoded from them:
@@ -289,7 +289,7 @@ void CQvzPictureCache::DecodeResource(StEntry &entry, const QString &path, const
         Ask(job);
         return;
     }
-    ++m_reads;
+    CountRead(path);
     CallDecodeHook(path);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -310,7 +310,7 @@ void CQvzPictureCache::TakeDecoded(const QString &key, const QString &path, qint
     it->learnedMs = m_clock.elapsed();
     if (!changed)
         return;
-    ++m_reads;
+    CountRead(path);
     // A new version drops what the old one showed.
     it->version.bytes = bytes;
     it->version.modified = modified;
@@ -318,6 +318,12 @@ void CQvzPictureCache::TakeDecoded(const QString &key, const QString &path, qint
     it->state = image.isNull() ? Refused : Decoded;
     it->pixmap = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     AddReady(path);
+}
+
+void CQvzPictureCache::CountRead(const QString &path)
+{
+    ++m_reads;
+    ++m_readsOf[path];
 }
 
 QStringList CQvzPictureCache::FolderPictures(const QString &folder)

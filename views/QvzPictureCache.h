@@ -73,8 +73,10 @@ public:
     // missing folder. A list that changed is said by Ready with the folder's path.
     QStringList FolderPictures(const QString &folder);
 
-    // Files read so far (each decode, accepted or refused): a redraw adds none.
+    // Files read so far (each decode, accepted or refused): a redraw adds none. With a
+    // path: the reads of that file alone, at every size.
     int Reads() const { return m_reads; }
+    int Reads(const QString &path) const { return m_readsOf.value(path); }
     // Looks handed to the worker and not yet back.
     int Pending() const { return m_pending; }
 
@@ -128,7 +130,10 @@ private:
     QHash<QString, StFolder> m_folders;
     CQvzPictureDecoder *m_decoder = nullptr;
     QElapsedTimer m_clock;
+    void CountRead(const QString &path);
+
     int m_reads = 0;
+    QHash<QString, int> m_readsOf;
     int m_pending = 0;
     QStringList m_ready;    // decoded since Ready was last said
     bool m_readyAsked = false; // SayReady is queued

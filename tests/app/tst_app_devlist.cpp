@@ -992,7 +992,9 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
     m_net->registry->ChangeModelIcon(t0, name);
     CQvzPictureCache *pictures = CQvzPictureCache::Shared();
     QVERIFY(pictures);
-    const int before = pictures->Reads();
+    // Its own reads: the switch's and the other pictures the list shows are read as the
+    // list first meets them, which earlier cases may or may not have done.
+    const int before = pictures->Reads(path);
     const auto shownColour = [this, &t0]() {
         auto *label = qobject_cast<QLabel *>(Table()->cellWidget(RowOf(t0), 3));
         return label ? label->pixmap(Qt::ReturnByValue).toImage().pixel(0, 0) : QRgb(0);
@@ -1001,7 +1003,7 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
     for (int i = 0; i < 20; ++i)
         m_window->DispList(m_switches.first());
     QCOMPARE(shownColour(), QColor(Qt::red).rgb());
-    QCOMPARE(pictures->Reads() - before, 1);
+    QCOMPARE(pictures->Reads(path) - before, 1);
 
     // The same bytes' length, a new time: read again, and shown.
     QVERIFY(write(Qt::blue, first.addSecs(50)));
@@ -1012,7 +1014,7 @@ void TestAppDevList::iconReadOnceAcrossRedraws()
     for (int i = 0; i < 20; ++i)
         m_window->DispList(m_switches.first());
     QCOMPARE(shownColour(), QColor(Qt::blue).rgb());
-    QCOMPARE(pictures->Reads() - before, 2);
+    QCOMPARE(pictures->Reads(path) - before, 2);
 }
 
 // Ten ordinary 2048 x 2048 pictures as terminals' icons, the list drawn again every
