@@ -18,17 +18,17 @@ namespace {
 // Longer than any test runs: a sleep that ends did not wait it out.
 constexpr int kForever = 3600 * 1000;
 
+// The hang window: on the busiest machine an end that comes at all comes well within it.
+constexpr int kHangMs = 30000;
+
 // The window's thread ends a worker only without waiting (a bound of 0); a bounded
-// stop is made by a worker of its own (the registry's update thread stops its readers
-// of found switches so and starts them again on its next pass, the facade's Dante
-// worker ends and restarts the Dante parts' loops) or at the program's end. The test's
-// main thread is the window's thread: a worker's bounded stop is made on a worker.
+// stop is made by a worker (the registry's update thread stops its readers of found
+// switches so, and starts them again on its next pass) or at the program's end. The
+// test's main thread is the window's thread: a worker's bounded stop is made on a worker.
 bool StopAndWaitOnWorker(CQvzWorkerThread &worker, unsigned long ms)
 {
     return QvzOnWorker([&worker, ms] { return worker.StopAndWait(ms); });
 }
-// The hang window: on the busiest machine an end that comes at all comes well within it.
-constexpr int kHangMs = 30000;
 
 // Sleeps once (or, with `loop`, until stopped) and says how each sleep ended.
 class CSleeper : public CQvzWorkerThread
