@@ -3,6 +3,7 @@
 // outcome on its own thread, and the end's flush waits for what is due within its bound.
 
 #include "common/QvzSaveQueue.h"
+#include "support/ProgramEnd.h"
 
 #include <QtTest>
 
@@ -113,14 +114,20 @@ void TestCommonSaveQueue::lastStateWinsInOrder()
 }
 
 // The end's flush returns once what is due is written, and within its bound while a
-// save is held, naming what it leaves.
+// save is held, naming what it leaves. The program flushes only at its end (the
+// window's settings written at its close and in its destructor): each flush here is
+// marked so.
 void TestCommonSaveQueue::flushWaitsForWhatIsDueWithinItsBound()
 {
+    const auto flushAtEnd = [](int ms) {
+        const CQvzProgramEnd end;
+        return CQvzSaveQueue::Shared().Flush(ms);
+    };
     CQvzSaveQueue &queue = CQvzSaveQueue::Shared();
     std::atomic<int> saved{0};
     for (int i = 0; i < 3; ++i)
         queue.Post(QStringLiteral("f%1").arg(i), [&](QString *) { return ++saved > 0; });
-    QVERIFY(queue.Flush(30000));
+    QVERIFY(flushAtEnd(30000));
     QCOMPARE(saved.load(), 3);
 
     CQvzSaveQueue::SetSaveHook(Hold);
@@ -133,10 +140,10 @@ void TestCommonSaveQueue::flushWaitsForWhatIsDueWithinItsBound()
     // What the bound leaves behind is named: the end may come before it is written.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
                                            "^saves not written within the end's 200 ms: held \\(running\\), behind$")));
-    QVERIFY(!queue.Flush(200));
+    QVERIFY(!flushAtEnd(200));
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
     SetHolding(false);
-    QVERIFY(queue.Flush(30000));
+    QVERIFY(flushAtEnd(30000));
 }
 
 QTEST_GUILESS_MAIN(TestCommonSaveQueue)

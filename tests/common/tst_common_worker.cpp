@@ -2,6 +2,8 @@
 
 #include "common/QvzWorkerCall.h"
 #include "common/QvzWorkerThread.h"
+#include "support/OnWorker.h"
+#include "support/ProgramEnd.h"
 
 #include <QPointer>
 #include <QSemaphore>
@@ -15,8 +17,18 @@ namespace {
 
 // Longer than any test runs: a sleep that ends did not wait it out.
 constexpr int kForever = 3600 * 1000;
+
 // The hang window: on the busiest machine an end that comes at all comes well within it.
 constexpr int kHangMs = 30000;
+
+// The window's thread ends a worker only without waiting (a bound of 0); a bounded
+// stop is made by a worker (the registry's update thread stops its readers of found
+// switches so, and starts them again on its next pass) or at the program's end. The
+// test's main thread is the window's thread: a worker's bounded stop is made on a worker.
+bool StopAndWaitOnWorker(CQvzWorkerThread &worker, unsigned long ms)
+{
+    return QvzOnWorker([&worker, ms] { return worker.StopAndWait(ms); });
+}
 
 // Sleeps once (or, with `loop`, until stopped) and says how each sleep ended.
 class CSleeper : public CQvzWorkerThread
@@ -139,7 +151,7 @@ void TestCommonWorker::restartRunsTheBodyAgain()
     QTRY_VERIFY_WITH_TIMEOUT(worker.asleep, kHangMs);
     QVERIFY(!worker.Restart()); // still running: nothing changes
     QCOMPARE(worker.runs.load(), 1);
-    QVERIFY(worker.StopAndWait(kHangMs));
+    QVERIFY(StopAndWaitOnWorker(worker, kHangMs));
     QVERIFY(worker.IsStopRequested());
 
     // The old stop request is cleared: the body runs and sleeps again.
@@ -147,7 +159,7 @@ void TestCommonWorker::restartRunsTheBodyAgain()
     QTRY_COMPARE_WITH_TIMEOUT(worker.runs.load(), 2, kHangMs);
     QTRY_VERIFY_WITH_TIMEOUT(worker.asleep, kHangMs);
     QVERIFY(!worker.wait(100));
-    QVERIFY(worker.StopAndWait(kHangMs));
+    QVERIFY(StopAndWaitOnWorker(worker, kHangMs));
 }
 
 // A stop asked of a thread that does not run must not end its next run at once.
@@ -159,7 +171,7 @@ void TestCommonWorker::stopOfAThreadAtRestDoesNotCutItsNextStart()
     worker.start();
     QTRY_VERIFY_WITH_TIMEOUT(worker.asleep, kHangMs);
     QVERIFY(!worker.wait(100));
-    QVERIFY(worker.StopAndWait(kHangMs));
+    QVERIFY(StopAndWaitOnWorker(worker, kHangMs));
 }
 
 void TestCommonWorker::retire_data()
@@ -196,7 +208,13 @@ void TestCommonWorker::retire()
     const unsigned long boundMs = obeys ? kHangMs : 50;
     QElapsedTimer clock;
     clock.start();
-    const bool ended = QvzRetireWorker(worker, boundMs, [&leftCalls](CQvzWorkerThread *) { ++leftCalls; });
+    bool ended = false;
+    {
+        // A bounded retire is the owner's end at the program's end (the window's
+        // destructor retires its own workers so, a worker it leaves being told first).
+        const CQvzProgramEnd end;
+        ended = QvzRetireWorker(worker, boundMs, [&leftCalls](CQvzWorkerThread *) { ++leftCalls; });
+    }
     QVERIFY2(clock.elapsed() < kHangMs, "the retire did not keep to its bound");
     QVERIFY(worker == nullptr);
     QCOMPARE(ended, obeys);
@@ -258,7 +276,7 @@ void TestCommonWorker::callWorkerStopIsItsOwners()
     QVERIFY(!worker.HasStarted());
     QVERIFY(worker.Restart());
     QTRY_VERIFY_WITH_TIMEOUT(waiting.load(), kHangMs);
-    QVERIFY2(worker.StopAndWait(kHangMs), "the owner's loop did not end");
+    QVERIFY2(StopAndWaitOnWorker(worker, kHangMs), "the owner's loop did not end");
     QCOMPARE(ownerStops.load(), 1);
     QVERIFY(worker.HasStarted()); // ended, as a thread not yet joined is started
 }
@@ -280,7 +298,7 @@ void TestCommonWorker::callWorkerRestartsOnItsThread()
         QVERIFY(worker.Restart());
         QVERIFY(!worker.Restart()); // running: no second thread
         QTRY_COMPARE_WITH_TIMEOUT(runs.load(), pass, kHangMs);
-        QVERIFY2(worker.StopAndWait(kHangMs), "the stop did not end the sleep");
+        QVERIFY2(StopAndWaitOnWorker(worker, kHangMs), "the stop did not end the sleep");
         QCOMPARE(sleepResult.load(), 0);
     }
     QCOMPARE(onItsThread.load(), 2);

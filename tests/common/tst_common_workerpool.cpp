@@ -3,6 +3,7 @@
 #include "common/QvzTiming.h"
 #include "common/QvzWorkerPool.h"
 #include "common/QvzWorkerThread.h"
+#include "support/ProgramEnd.h"
 
 #include <QPointer>
 #include <QSemaphore>
@@ -183,6 +184,9 @@ void TestCommonWorkerPool::queueOrder()
     }
     gate.release();
     QTRY_COMPARE_WITH_TIMEOUT(record.passes.load(), starts.size() + 1, kHangMs);
+    // A pass counts itself before it returns: its workers go only once it has ended,
+    // as an owner deletes only workers at rest.
+    QTRY_COMPARE_WITH_TIMEOUT(pool.BusyCount(), 0, kHangMs);
     std::lock_guard<std::mutex> lock(record.lock);
     QCOMPARE(record.order, QStringList{"blocker"} + order);
 }
@@ -271,7 +275,12 @@ void TestCommonWorkerPool::workerIsDeletedOnlyAfterItsPassEnded()
     CJob *held = worker;
     QVERIFY(!QvzDeleteFinishedWorker(held));
     QVERIFY(held == worker);
-    QVERIFY(!QvzRetireWorker(held, 50)); // it ignores the stop: left to end
+    {
+        // A bounded retire of a per-switch worker is its owner's end, made only at the
+        // program's end (the network model's destructor retires its threads so).
+        const CQvzProgramEnd end;
+        QVERIFY(!QvzRetireWorker(held, 50)); // it ignores the stop: left to end
+    }
     QVERIFY(held == nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watched.isNull());
@@ -305,6 +314,8 @@ void TestCommonWorkerPool::heldPassWaitsInThePool()
     stopped.held = false;
     QTRY_COMPARE_WITH_TIMEOUT(pool.PendingCount(), 0, kHangMs);
     QCOMPARE(stopped.runs.load(), 0);
+    // The workers go once their passes have ended, as an owner deletes only workers at rest.
+    QTRY_COMPARE_WITH_TIMEOUT(pool.BusyCount(), 0, kHangMs);
 }
 
 // Held passes are parked, not looked at again each tick: the pool asks each once
@@ -373,6 +384,8 @@ void TestCommonWorkerPool::listenersAreWokenWhenAWorkerEnds()
     QVERIFY(late.StartInPool(CQvzWorkerPool::Back, 0, &pool));
     QTRY_VERIFY_WITH_TIMEOUT(!late.IsBusy(), kHangMs);
     QCOMPARE(listener.wakes.load(), 2);
+    // The reaper is stopped with its owner, at the program's end.
+    const CQvzProgramEnd end;
     QVERIFY(listener.StopAndWait(kHangMs));
 }
 

@@ -12,7 +12,9 @@
 #include "support/FakeHost.h"
 #include "support/FakeNetworkHost.h"
 #include "support/FakeWinPcap.h"
+#include "support/OnWorker.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/VrmpTestFrames.h"
 
 #include <QTemporaryDir>
@@ -167,14 +169,18 @@ void TestCoreHeadless::findsSwitchesRaisesATrapCautionAndWritesHistory()
     options.dataFolder = dir.path();
     options.captureBackend = &backend;
     options.addressSource = [] { return QStringList(); };
-    CQvzMonitorCore core(host, settings, settings, options);
+    // Taken down at the function's end as only the program's end takes the core down.
+    const std::unique_ptr<CQvzMonitorCore, CQvzDeleteAtProgramEnd> owned(
+        new CQvzMonitorCore(host, settings, settings, options));
+    CQvzMonitorCore &core = *owned;
     core.BuildComponents();
     QVERIFY(core.Registry() && core.Network() && core.Snapshot() && core.KeepAlive());
 
     core.Initialize();
     core.Start();
     core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
-    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    // The capture opened on a worker, as the facade's interface worker opens it.
+    QCOMPARE(QvzOnWorker([&core] { return core.Facade()->NotifyNetworkIFChange(); }), 0);
 
     // Both switches are found and placed: the tree has their rows.
     const QString a = QString::fromLatin1(kSwitchA.toHex());
@@ -193,8 +199,12 @@ void TestCoreHeadless::findsSwitchesRaisesATrapCautionAndWritesHistory()
     QTRY_VERIFY_WITH_TIMEOUT(HistoryHas(dir.filePath(QStringLiteral("history.csv")), kLoopTrapCaution), 60000);
 
     // Every component reports its end within a bound that only a hang exceeds.
-    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
-    core.Shutdown(CQvzMonitorCore::kEndAll);
+    {
+        // The window's close: the program's end.
+        const CQvzProgramEnd end;
+        QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+        core.Shutdown(CQvzMonitorCore::kEndAll);
+    }
     QVERIFY(!core.Facade() && !core.Registry() && !core.Network() && !core.Snapshot() && !core.KeepAlive());
 }
 
@@ -229,7 +239,10 @@ void TestCoreHeadless::selectionIsHeldAndAnnouncedOnce()
     options.addressSource = [] { return QStringList(); };
     QTemporaryDir dir;
     options.dataFolder = dir.path();
-    CQvzMonitorCore core(host, settings, settings, options);
+    // Taken down at the function's end as only the program's end takes the core down.
+    const std::unique_ptr<CQvzMonitorCore, CQvzDeleteAtProgramEnd> owned(
+        new CQvzMonitorCore(host, settings, settings, options));
+    CQvzMonitorCore &core = *owned;
     core.BuildComponents();
     core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
     core.SetSelectedDevice(kSwitchA);
@@ -280,7 +293,10 @@ void TestCoreHeadless::changesWakeTheSleepingPollers()
     options.addressSource = [] { return QStringList(); };
     QTemporaryDir dir;
     options.dataFolder = dir.path();
-    CQvzMonitorCore core(host, settings, settings, options);
+    // Taken down at the function's end as only the program's end takes the core down.
+    const std::unique_ptr<CQvzMonitorCore, CQvzDeleteAtProgramEnd> owned(
+        new CQvzMonitorCore(host, settings, settings, options));
+    CQvzMonitorCore &core = *owned;
     host.core = &core;
     core.BuildComponents();
     core.Initialize();
@@ -301,8 +317,12 @@ void TestCoreHeadless::changesWakeTheSleepingPollers()
     QTRY_VERIFY_WITH_TIMEOUT(host.ReadsOn(poller).size() > before, 60000);
     QCOMPARE(host.ReadsOn(poller).at(before), false);
 
-    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
-    core.Shutdown(CQvzMonitorCore::kEndAll);
+    {
+        // The window's close: the program's end.
+        const CQvzProgramEnd end;
+        QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+        core.Shutdown(CQvzMonitorCore::kEndAll);
+    }
 }
 
 // The address watch reopens the capture when the computer's addresses change; the
@@ -330,12 +350,16 @@ void TestCoreHeadless::reopenOfTheCaptureSendsTheSearchAgain()
     };
     QTemporaryDir dir;
     options.dataFolder = dir.path();
-    CQvzMonitorCore core(host, settings, settings, options);
+    // Taken down at the function's end as only the program's end takes the core down.
+    const std::unique_ptr<CQvzMonitorCore, CQvzDeleteAtProgramEnd> owned(
+        new CQvzMonitorCore(host, settings, settings, options));
+    CQvzMonitorCore &core = *owned;
     core.BuildComponents();
     core.Initialize();
     core.Start();
     core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
-    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    // The capture opened on a worker, as the facade's interface worker opens it.
+    QCOMPARE(QvzOnWorker([&core] { return core.Facade()->NotifyNetworkIFChange(); }), 0);
     // The watch has looked and found no address; the next search by the interval is
     // minutes away (scaled).
     QTest::qWait(QvzTiming::Ms(QvzTiming::AddressWatchInterval) * 3);
@@ -347,8 +371,12 @@ void TestCoreHeadless::reopenOfTheCaptureSendsTheSearchAgain()
     }
     QTRY_VERIFY_WITH_TIMEOUT(searches.load() > opened, 30000);
 
-    QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
-    core.Shutdown(CQvzMonitorCore::kEndAll);
+    {
+        // The window's close: the program's end.
+        const CQvzProgramEnd end;
+        QCOMPARE(core.EndAndWait(60000, 10), unsigned(CQvzMonitorCore::kEndAll));
+        core.Shutdown(CQvzMonitorCore::kEndAll);
+    }
 }
 
 namespace {
@@ -409,12 +437,16 @@ void TestCoreHeadless::forwardedCallDuringShutdownNeverReachesAGoneModel()
         left->cond.notify_all();
         left->cond.wait_for(lock, std::chrono::seconds(2), [left] { return left->shutDown; });
     };
-    CQvzMonitorCore core(left->host, left->settings, left->settings, options);
+    // Taken down at the function's end as only the program's end takes the core down.
+    const std::unique_ptr<CQvzMonitorCore, CQvzDeleteAtProgramEnd> owned(
+        new CQvzMonitorCore(left->host, left->settings, left->settings, options));
+    CQvzMonitorCore &core = *owned;
     core.BuildComponents();
     core.Initialize();
     core.Start();
     core.SelectInterface(QStringLiteral("fake0"), kOwnMac);
-    QCOMPARE(core.Facade()->NotifyNetworkIFChange(), 0);
+    // The capture opened on a worker, as the facade's interface worker opens it.
+    QCOMPARE(QvzOnWorker([&core] { return core.Facade()->NotifyNetworkIFChange(); }), 0);
     CNetworkController *facade = core.Facade();
     std::thread sender;
     if (search) {
@@ -428,7 +460,9 @@ void TestCoreHeadless::forwardedCallDuringShutdownNeverReachesAGoneModel()
         QVERIFY(left->cond.wait_for(lock, std::chrono::seconds(60), [left] { return left->inProbe; }));
     }
 
-    // Everything ends; the facade, whose thread is inside the call, stays.
+    // Everything ends; the facade, whose thread is inside the call, stays. The window's
+    // close: the program's end from here on.
+    const CQvzProgramEnd end;
     core.End();
     QTRY_VERIFY_WITH_TIMEOUT((core.QueryEndMask() & CQvzMonitorCore::kEndNetwork) != 0, 60000);
     const unsigned mask = core.QueryEndMask() & ~unsigned(CQvzMonitorCore::kEndFacade);

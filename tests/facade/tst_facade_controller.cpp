@@ -7,13 +7,18 @@
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "support/VrmpTestFrames.h"
+#include "support/WorkerMain.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
 #include "protocol/link/CWinPcapNIF.h"
 
+#include <QDeadlineTimer>
+
 #include <cstring>
 #include <memory>
+#include <utility>
 
 using namespace VrmpTest;
 
@@ -47,7 +52,10 @@ StEventData Event(const QByteArray &mac, quint32 eventNum, quint32 port = 0)
 
 QByteArray Text(const char *field) { return QByteArray(field, int(strnlen(field, WPC_NAME_TEXT_MAX + 1))); }
 
-// A facade on a fake capture device, with the seams a main window would give it.
+// A facade on a fake capture device, with the seams a main window would give it, built
+// and started on the window's thread as the program does. The cases' own thread makes
+// the calls of the program's workers: the monitor thread's searches and events, the
+// interface worker's change of capture, the requests of the pollers and dialogs.
 struct Facade {
     FakeWinPcapBackend backend;
     CSelectedNetworkIF selected;
@@ -65,14 +73,44 @@ struct Facade {
         seams.networkManager = &manager;
         seams.requestPolicy = &registry;
         seams.addressSource = [] { return QStringList(); };
-        facade = std::make_unique<CNetworkController>(seams);
-        facade->Initialize();
+        facade = QvzOnWindowThread([&seams] {
+            auto built = std::make_unique<CNetworkController>(seams);
+            built->Initialize();
+            return built;
+        });
         if (start) {
             facade->NotifyNetworkIFChange();
-            facade->Start();
+            OnWindow([](CNetworkController &c) { return c.Start(); });
         }
     }
+    // Taken down as only the program's end does, after the window closed.
+    ~Facade()
+    {
+        QvzOnWindowThread([this] {
+            const CQvzProgramEnd end;
+            facade.reset();
+        });
+    }
     CNetworkController *operator->() { return facade.get(); }
+    // A call the window makes, made on the window's thread.
+    template <typename Call>
+    auto OnWindow(Call call) -> decltype(call(std::declval<CNetworkController &>()))
+    {
+        return QvzOnWindowThread([this, &call] { return call(*facade); });
+    }
+    // The window's close: the end asked and waited for as the program's end does.
+    bool EndAtClose()
+    {
+        const CQvzProgramEnd end;
+        OnWindow([](CNetworkController &c) { return c.End(); });
+        QDeadlineTimer deadline(5000);
+        while (!OnWindow([](CNetworkController &c) { return c.IsEndComplete(); })) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(10);
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -110,16 +148,20 @@ void TestFacadeController::initTestCase()
 void TestFacadeController::startEndAndRelease()
 {
     Facade f;
-    QCOMPARE(f->Start(), 0);
-    QVERIFY(!f->IsEndComplete());
-    QCOMPARE(f->Start(), 0); // a second start leaves the running threads alone
-    QCOMPARE(f->End(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
+    auto isEndComplete = [](CNetworkController &c) { return c.IsEndComplete(); };
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.Start(); }), 0);
+    QVERIFY(!f.OnWindow(isEndComplete));
+    // a second start leaves the running threads alone
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.Start(); }), 0);
+    // From here on the window's close, which ends the program.
+    const CQvzProgramEnd end;
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.End(); }), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(f.OnWindow(isEndComplete), 5000);
 
     // The release still goes out once the threads have ended.
     QCOMPARE(f->NotifyNetworkIFChange(), 0);
     f.backend.ClearSent();
-    QCOMPARE(f->SendRelease(), 0u);
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.SendRelease(); }), 0u);
     const QList<QByteArray> sent = f.backend.Sent();
     QCOMPARE(sent.size(), 1);
     const SentFrame release = Parse(sent.first());
@@ -167,12 +209,12 @@ void TestFacadeController::interfaceChange()
     QCOMPARE(f.backend.Sent().last().mid(6, 6), kOtherOwnMac);
 
     // While suspended, device requests give up without a frame.
-    QCOMPARE(f->SetSuspendCommandRequest(true), 0);
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.SetSuspendCommandRequest(true); }), 0);
     f.backend.ClearSent();
     StWPCFunctionReply reply;
     QCOMPARE(f->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
     QVERIFY(f.backend.Sent().isEmpty());
-    QCOMPARE(f->SetSuspendCommandRequest(false), 0);
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.SetSuspendCommandRequest(false); }), 0);
     QCOMPARE(f->FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_NTWK_TIMEOUT));
     QVERIFY(!f.backend.Sent().isEmpty());
 }
@@ -343,8 +385,15 @@ void TestFacadeController::functionRequestsGoThroughTheFacade()
     // Without a request policy the facade knows no model: nothing is offered.
     StNetworkControllerSeams bare;
     bare.backend = &f.backend;
-    CNetworkController noPolicy(bare);
-    QCOMPARE(noPolicy.FunctionRequestGet(mac, "system-name", 0, 0, 0, reply), 0u);
+    std::unique_ptr<CNetworkController> noPolicy =
+        QvzOnWindowThread([&bare] { return std::make_unique<CNetworkController>(bare); });
+    auto takeDown = qScopeGuard([&noPolicy] {
+        QvzOnWindowThread([&noPolicy] {
+            const CQvzProgramEnd end;
+            noPolicy.reset();
+        });
+    });
+    QCOMPARE(noPolicy->FunctionRequestGet(mac, "system-name", 0, 0, 0, reply), 0u);
     QCOMPARE(reply.replyType, 6u);
 }
 
@@ -411,8 +460,7 @@ void TestFacadeController::trapsFromTheWireReachTheQueue()
     QCOMPARE(events[0].eventNum, 22u);
     QCOMPARE(events[0].port, 4u);
     QCOMPARE(events[1].port, 5u);
-    f->End();
-    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
+    QVERIFY(f.EndAtClose());
 }
 
 void TestFacadeController::everyQueuedThingWakesTheConsumer_data()
@@ -478,8 +526,7 @@ void TestFacadeController::everyQueuedThingWakesTheConsumer()
     bool took = false;
     QTRY_VERIFY_WITH_TIMEOUT(took = took || takeOne(), 5000);
     QCOMPARE(wakes.load(), 2);
-    f->End();
-    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
+    QVERIFY(f.EndAtClose());
 }
 
 // The receive thread hands traps to the facade's queue. Destroying the facade while
@@ -497,7 +544,10 @@ void TestFacadeController::teardownStopsTheReceiveThreadFirst()
             f.backend.Receive(LinkDownTrap(i + 1));
         QElapsedTimer timer;
         timer.start();
-        f.facade.reset();
+        QvzOnWindowThread([&f] {
+            const CQvzProgramEnd end;
+            f.facade.reset();
+        });
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(f.backend.LiveHandles(), 0);
         QVERIFY(!f.backend.HasCapture());
@@ -520,8 +570,19 @@ void TestFacadeController::danteOff_data()
 void TestFacadeController::danteOff()
 {
     QFETCH(int, operation);
-    CDanteController dante;
-    QCOMPARE(dante.Initialize(), 0u);
+    // As the facade's own: built and initialised on the window's thread and taken down
+    // at the program's end; started, asked and ended here, a worker, as by the facade's
+    // Dante worker and the status pollers.
+    std::unique_ptr<CDanteController> owned =
+        QvzOnWindowThread([] { return std::make_unique<CDanteController>(); });
+    auto takeDown = qScopeGuard([&owned] {
+        QvzOnWindowThread([&owned] {
+            const CQvzProgramEnd end;
+            owned.reset();
+        });
+    });
+    CDanteController &dante = *owned;
+    QCOMPARE(QvzOnWindowThread([&dante] { return dante.Initialize(); }), 0u);
     QCOMPARE(dante.Start(), 0u);
     QVERIFY(!dante.IsActive());
     QCOMPARE(dante.SetUseIfIndexNum(3), 0u);
@@ -573,11 +634,10 @@ void TestFacadeController::danteOff()
 
     // The facade starts and ends the Dante controller with the protocol.
     Facade f(true);
-    QCOMPARE(f->Reset(), 0);
-    QCOMPARE(f->SetUseIfIndexNum(3), 0);
-    f->End();
-    QTRY_VERIFY_WITH_TIMEOUT(f->IsEndComplete(), 5000);
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.Reset(); }), 0);
+    QCOMPARE(f.OnWindow([](CNetworkController &c) { return c.SetUseIfIndexNum(3); }), 0);
+    QVERIFY(f.EndAtClose());
 }
 
-QTEST_GUILESS_MAIN(TestFacadeController)
+QVZ_TEST_WORKER_MAIN(TestFacadeController)
 #include "tst_facade_controller.moc"

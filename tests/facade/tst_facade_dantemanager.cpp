@@ -9,6 +9,8 @@
 #include "dante/peers/CmmTestManager.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "facade/CNetworkController.h"
+#include "support/OnWorker.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QtTest>
@@ -100,21 +102,18 @@ void TestFacadeDanteManager::cleanup()
 void TestFacadeDanteManager::answersThroughTheInterface()
 {
     QVERIFY(m_manager->start());
-    CNetworkController controller;
-    IQvzNetworkController *facade = &controller;
-    // Asked here, on the window's thread, each call's wait for the manager is told.
-    QVERIFY(QvzWindowWait::OnWindowThread());
-    const QRegularExpression told(QStringLiteral("^") + QRegularExpression::escape(QvzWindowWait::kReportPrefix)
-                                  + QStringLiteral(" Dante manager bound \\d+ ms$"));
-    QTest::ignoreMessage(QtWarningMsg, told);
-    QTest::ignoreMessage(QtWarningMsg, told);
+    // Taken down at the function's end as the program's end takes the facade down.
+    const std::unique_ptr<CNetworkController, CQvzDeleteAtProgramEnd> controller(new CNetworkController);
+    IQvzNetworkController *facade = controller.get();
+    // The program asks on its workers: the interface pane's request worker reads the
+    // interfaces, the facade's Dante worker chooses one.
     QByteArray primary;
     QByteArray secondary;
-    QCOMPARE(facade->GetDanteManagerInterfaces(&primary, &secondary), 0u);
+    QCOMPARE(QvzOnWorker([&] { return facade->GetDanteManagerInterfaces(&primary, &secondary); }), 0u);
     QCOMPARE(primary, Mac(kMacEn0));
     QCOMPARE(secondary, QByteArray(6, '\0'));
-    QCOMPARE(facade->SetDanteManagerInterfaces(QStringLiteral("en1")), 0u);
-    QCOMPARE(facade->GetDanteManagerInterfaces(nullptr, &secondary), 2u);
+    QCOMPARE(QvzOnWorker([&] { return facade->SetDanteManagerInterfaces(QStringLiteral("en1")); }), 0u);
+    QCOMPARE(QvzOnWorker([&] { return facade->GetDanteManagerInterfaces(nullptr, &secondary); }), 2u);
 }
 
 void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst_data()
@@ -132,12 +131,21 @@ void TestFacadeDanteManager::silentManagerEndsTheCallersWaitFirst()
     QByteArray primary("unchanged");
     QByteArray secondary("unchanged");
     {
-        CNetworkController controller;
-        IQvzNetworkController *facade = &controller;
+        const std::unique_ptr<CNetworkController, CQvzDeleteAtProgramEnd> controller(new CNetworkController);
+        IQvzNetworkController *facade = controller.get();
+        // Asked here, on the window's thread, where the program never asks it: the wait
+        // for the manager is told, and ends at its bound all the same. (A manager that
+        // answers has its worker retired after the answer, a wait of its own that comes
+        // or not as the worker's return goes; a silent one's is left to the end.)
+        QVERIFY(QvzWindowWait::OnWindowThread());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(QvzWindowWait::kReportPrefix)
+                                                + QStringLiteral(" Dante manager bound \\d+ ms$")));
         const quint32 result = set ? facade->SetDanteManagerInterfaces(QStringLiteral("en0"))
                                    : facade->GetDanteManagerInterfaces(&primary, &secondary);
         QCOMPARE(result, 0x50000002u);
-        // The late worker is the facade's: it is joined (or left, bounded) when the facade goes.
+        // The late worker is the facade's: it is joined (or left, bounded) when the facade
+        // goes, at the program's end.
     }
     QCOMPARE(primary, QByteArray("unchanged"));
     QCOMPARE(secondary, QByteArray("unchanged"));
@@ -166,8 +174,8 @@ void TestFacadeDanteManager::switchOnTheWindowThreadWaitsForNothing()
     FakeDanteSettings settings;
     StNetworkControllerSeams seams;
     seams.settings = &settings;
-    CNetworkController controller(seams);
-    IQvzNetworkController *facade = &controller;
+    const std::unique_ptr<CNetworkController, CQvzDeleteAtProgramEnd> controller(new CNetworkController(seams));
+    IQvzNetworkController *facade = controller.get();
     QVERIFY(QvzWindowWait::OnWindowThread());
     const int reports = QvzWindowWait::ReportCount();
 

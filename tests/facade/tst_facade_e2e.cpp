@@ -12,6 +12,7 @@
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
 #include "support/ProgramEnd.h"
+#include "support/WorkerMain.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -120,11 +121,12 @@ void TestFacadeE2e::init()
 void TestFacadeE2e::cleanup()
 {
     // Taking the facade down stands for the program's end, which joins its threads.
+    // The window's thread ends it and takes it down.
     const CQvzProgramEnd end;
     if (m_facade) {
-        m_facade->End();
+        QvzOnWindowThread([this] { m_facade->End(); });
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
-        m_facade.reset();
+        QvzOnWindowThread([this] { m_facade.reset(); });
     }
     m_net.reset(); // the namespace, the links and the simulated switches go with it
 }
@@ -154,10 +156,14 @@ bool TestFacadeE2e::Bring(int links)
     // The capture is reopened whenever the computer's addresses change; other
     // programs on this machine must not do that in the middle of a timed test.
     seams.addressSource = [] { return QStringList(); };
-    m_facade = std::make_unique<CNetworkController>(seams);
+    // Built on the window's thread, as the program builds it.
+    m_facade = QvzOnWindowThread([&seams] { return std::make_unique<CNetworkController>(seams); });
     SelectLink(0);
-    m_facade->Initialize();
-    m_facade->Start();
+    QvzOnWindowThread([this] {
+        m_facade->Initialize();
+        m_facade->Start();
+    });
+    // The capture opened here, a worker, as the facade's interface worker opens it.
     const int opened = m_facade->NotifyNetworkIFChange();
     if (opened != 0) {
         QTest::qFail(qPrintable(QStringLiteral("opening the capture on %1 gave %2").arg(m_net->NearInterface()).arg(opened)),
@@ -622,10 +628,12 @@ void TestFacadeE2e::initAndReleaseReachTheSwitch()
     QVERIFY(peer->Sync());
     QCOMPARE(peer->Count(SimSwitchProcess::Request(12)), 1);
 
-    m_facade->End();
+    // The window's close ends the facade and sends the release, at the program's end.
+    const CQvzProgramEnd end;
+    QvzOnWindowThread([this] { m_facade->End(); });
     QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
     // The release goes out after the threads have ended, to every switch.
-    QCOMPARE(m_facade->SendRelease(), 0u);
+    QCOMPARE(QvzOnWindowThread([this] { return m_facade->SendRelease(); }), 0u);
     QVERIFY(peer->WaitFor(SimSwitchProcess::Request(14)));
     const QJsonObject release = peer->Events().last();
     QCOMPARE(release.value("target").toString(), QStringLiteral("03:4b:7c:00:e8:12"));
@@ -666,7 +674,7 @@ void TestFacadeE2e::interfaceChangeMovesCaptureAndSending()
     m_selected.Clear();
     QCOMPARE(m_facade->NotifyNetworkIFChange(), 0);
     QCOMPARE(m_facade->SendSearchRequest(), quint32(QVZ_ERR_GENERAL));
-    QCOMPARE(m_facade->SendRelease(), quint32(QVZ_ERR_NTWK_SEND));
+    QCOMPARE(QvzOnWindowThread([this] { return m_facade->SendRelease(); }), quint32(QVZ_ERR_NTWK_SEND));
     QTest::qWait(200);
     QVERIFY(peerA->Sync() && peerB->Sync());
     QCOMPARE(peerA->Count(anything), seenByA);
@@ -675,5 +683,7 @@ void TestFacadeE2e::interfaceChangeMovesCaptureAndSending()
     QCOMPARE(m_facade->GetSearchReply(&reply), quint32(QVZ_NTWK_SEARCHREP_NONE));
 }
 
-QTEST_GUILESS_MAIN(TestFacadeE2e)
+// The searches, reads and settings are the network model's, the registry's and the
+// dialogs' workers': the cases make them on a worker thread.
+QVZ_TEST_WORKER_MAIN(TestFacadeE2e)
 #include "tst_facade_e2e.moc"

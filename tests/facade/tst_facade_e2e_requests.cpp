@@ -16,6 +16,7 @@
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
 #include "support/ProgramEnd.h"
+#include "support/WorkerMain.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -100,11 +101,12 @@ void TestFacadeE2eRequests::initTestCase()
 void TestFacadeE2eRequests::cleanup()
 {
     // Taking the facade down stands for the program's end, which joins its threads.
+    // The window's thread ends it and takes it down.
     const CQvzProgramEnd end;
     if (m_facade) {
-        m_facade->End();
+        QvzOnWindowThread([this] { m_facade->End(); });
         QTRY_VERIFY_WITH_TIMEOUT(m_facade->IsEndComplete(), 5000);
-        m_facade.reset();
+        QvzOnWindowThread([this] { m_facade.reset(); });
     }
     m_net.reset();
     m_selected.Clear();
@@ -121,10 +123,14 @@ SimSwitchProcess *TestFacadeE2eRequests::Bring(const QList<QJsonObject> &switche
     seams.requestPolicy = &m_models;
     seams.modelRegistry = &m_models;
     seams.addressSource = [] { return QStringList(); };
-    m_facade = std::make_unique<CNetworkController>(seams);
+    // Built on the window's thread, as the program builds it.
+    m_facade = QvzOnWindowThread([&seams] { return std::make_unique<CNetworkController>(seams); });
     m_selected.Set(m_net->NearInterface(), m_net->NearMac());
-    m_facade->Initialize();
-    m_facade->Start();
+    QvzOnWindowThread([this] {
+        m_facade->Initialize();
+        m_facade->Start();
+    });
+    // The capture opened here, a worker, as the facade's interface worker opens it.
     if (m_facade->NotifyNetworkIFChange() != 0) {
         QTest::qFail("the capture could not be opened", __FILE__, __LINE__);
         return nullptr;
@@ -618,5 +624,7 @@ void TestFacadeE2eRequests::cancelledReadSendsNoFurtherAttempt()
     QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
-QTEST_GUILESS_MAIN(TestFacadeE2eRequests)
+// The searches, reads and settings are the network model's, the registry's and the
+// dialogs' workers': the cases make them on a worker thread.
+QVZ_TEST_WORKER_MAIN(TestFacadeE2eRequests)
 #include "tst_facade_e2e_requests.moc"

@@ -8,7 +8,9 @@
 #include "common/QvzTiming.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
+#include "support/ProgramEnd.h"
 #include "support/VrmpTestFrames.h"
+#include "support/WorkerMain.h"
 
 #include <memory>
 
@@ -47,11 +49,24 @@ private:
             seams.selectedInterface = &selected;
             seams.requestPolicy = &registry;
             seams.addressSource = [] { return QStringList(); };
-            facade = std::make_unique<CNetworkController>(seams);
-            facade->Initialize();
-            facade->Start();
+            // Built and started on the window's thread, as the program starts it; the
+            // capture opened here, a worker, as the facade's interface worker opens it.
+            facade = QvzOnWindowThread([&seams] {
+                auto built = std::make_unique<CNetworkController>(seams);
+                built->Initialize();
+                built->Start();
+                return built;
+            });
             selected.Set(QStringLiteral("fake0"), kOwnMac);
             facade->NotifyNetworkIFChange();
+        }
+        // Taken down as only the program's end does, after the window closed.
+        ~Facade()
+        {
+            QvzOnWindowThread([this] {
+                const CQvzProgramEnd end;
+                facade.reset();
+            });
         }
         int ExtendedSent()
         {
@@ -96,5 +111,7 @@ void TestFacadeExtended::unansweredFlowControlWriteCountsAsDone()
     QCOMPARE(f.facade->SetLoopDetectSystemUse(Raw(kSwitchMac), 1), quint32(QVZ_ERR_NTWK_TIMEOUT));
 }
 
-QTEST_GUILESS_MAIN(TestFacadeExtended)
+// The extended reads and writes are the registry's and the settings window's workers':
+// the cases make them on a worker thread.
+QVZ_TEST_WORKER_MAIN(TestFacadeExtended)
 #include "tst_facade_extended.moc"

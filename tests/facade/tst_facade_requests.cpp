@@ -10,6 +10,8 @@
 #include "support/FakeSwitchReplies.h"
 #include "support/FakeWinPcap.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "facade/CNetworkController.h"
@@ -59,12 +61,25 @@ struct Facade {
         seams.requestPolicy = &models;
         seams.modelRegistry = &models;
         seams.addressSource = [] { return QStringList(); };
-        facade = std::make_unique<CNetworkController>(seams);
-        facade->Initialize();
-        facade->Start();
+        // Built and started on the window's thread, as the program starts it; the
+        // capture opened here, a worker, as the facade's interface worker opens it.
+        facade = QvzOnWindowThread([&seams] {
+            auto built = std::make_unique<CNetworkController>(seams);
+            built->Initialize();
+            built->Start();
+            return built;
+        });
         facade->NotifyNetworkIFChange();
     }
-    ~Facade() { facade->End(); }
+    // Ended and taken down as only the program's end does, after the window closed.
+    ~Facade()
+    {
+        QvzOnWindowThread([this] {
+            const CQvzProgramEnd end;
+            facade->End();
+            facade.reset();
+        });
+    }
     CNetworkController *operator->() { return facade.get(); }
 };
 
@@ -707,5 +722,7 @@ void TestFacadeRequests::portTrafficFromReadRecords()
     QVERIFY(facade.sw.Requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestFacadeRequests)
+// The reads and settings are the registry's pollers', the dialogs' request workers' and
+// the agents': the cases make them on a worker thread.
+QVZ_TEST_WORKER_MAIN(TestFacadeRequests)
 #include "tst_facade_requests.moc"

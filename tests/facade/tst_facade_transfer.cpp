@@ -12,6 +12,8 @@
 #include "common/QvzWorkerThread.h"
 #include "support/FakeHost.h"
 #include "support/FakeTransferSwitch.h"
+#include "support/ProgramEnd.h"
+#include "support/WorkerMain.h"
 
 #include <memory>
 
@@ -56,16 +58,38 @@ struct Rig {
         seams.fileDialogReplies = &host;
         seams.settings = &host;
         seams.addressSource = [] { return QStringList(); };
-        facade = std::make_unique<CNetworkController>(seams);
-        facade->Initialize();
-        facade->Start();
+        // Built and started on the window's thread, as the program starts it; the
+        // capture opened here, a worker, as the facade's interface worker opens it.
+        facade = QvzOnWindowThread([&seams] {
+            auto built = std::make_unique<CNetworkController>(seams);
+            built->Initialize();
+            built->Start();
+            return built;
+        });
         selected.Set(QStringLiteral("fake0"), kOwnMac);
         facade->NotifyNetworkIFChange();
     }
+    // Taken down as only the program's end does, after the window closed.
     ~Rig()
     {
-        facade.reset();
+        QvzOnWindowThread([this] {
+            const CQvzProgramEnd end;
+            facade.reset();
+        });
         backend.onSend = nullptr;
+    }
+    // The firmware dialog's calls, made on the window's thread as the dialog makes them.
+    StQvzRetWithSwitchResult UpdateFirmware(const unsigned char *mac, const unsigned char *image, int length)
+    {
+        return QvzOnWindowThread([&] { return facade->UpdateFirmware(mac, image, length); });
+    }
+    quint32 CancelUpdateFirmware(const unsigned char *mac)
+    {
+        return QvzOnWindowThread([&] { return facade->CancelUpdateFirmware(mac); });
+    }
+    bool IsUpdateFirmwareRunning()
+    {
+        return QvzOnWindowThread([this] { return facade->IsUpdateFirmwareRunning(); });
     }
     StQvzRetWithSwitchResult Execute(const QByteArray &image)
     {
@@ -301,22 +325,22 @@ void TestFacadeTransfer::updateFirmwareCopiesAndRefusesASecond()
     QByteArray image = Image(4000);
     const QByteArray original = image;
     QByteArray mac = kSwitchMac;
-    VERIFY_RESULT(rig.facade->UpdateFirmware(nullptr, Raw(image), image.size()), quint32(QVZ_ERR_PARAM), 0, 0);
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(mac), Raw(image), 0), quint32(QVZ_ERR_PARAM), 0, 0);
+    VERIFY_RESULT(rig.UpdateFirmware(nullptr, Raw(image), image.size()), quint32(QVZ_ERR_PARAM), 0, 0);
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(mac), Raw(image), 0), quint32(QVZ_ERR_PARAM), 0, 0);
     // Hold the transfer after its first block so the second call meets it running.
     std::atomic<bool> release{false};
     rig.sw->onBlock = [&release](int) {
         while (!release.load())
             QThread::msleep(1);
     };
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(mac), Raw(image), image.size()), 0u, 0, 0);
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(mac), Raw(image), image.size()), 0u, 0, 0);
     // The caller's buffers may go as soon as the call returns.
     image.fill('\xAA');
     mac.fill('\0');
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(original), original.size()),
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(kSwitchMac), Raw(original), original.size()),
                   quint32(QVZ_ERR_GENERAL), 0, 9);
     release.store(true);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.IsUpdateFirmwareRunning(), 10000);
     QCOMPARE(rig.sw->image, original);
     QCOMPARE(rig.registry.Progress().last(), original.size());
 }
@@ -337,8 +361,8 @@ void TestFacadeTransfer::updateFirmwareRunsOnAWorkerThread()
     };
     for (int round = 0; round < 2; ++round) {
         rig.sw->image.clear();
-        VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+        VERIFY_RESULT(rig.UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.IsUpdateFirmwareRunning(), 10000);
         QCOMPARE(rig.sw->image, image);
     }
     QVERIFY(onWorker.load() >= 2);
@@ -354,8 +378,8 @@ void TestFacadeTransfer::updateFirmwareIsTheUsers()
     std::atomic<int> users{0};
     std::atomic<int> others{0};
     rig.sw->onBlock = [&](int) { ++(CQvzUserRequest::IsOpen() ? users : others); };
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.IsUpdateFirmwareRunning(), 10000);
     QCOMPARE(rig.sw->image, image);
     QVERIFY2(others.load() == 0, qPrintable(QStringLiteral("%1 of %2 blocks sent as the monitor's")
                                                  .arg(others.load())
@@ -374,13 +398,20 @@ void TestFacadeTransfer::cancelStopsBeforeTheNextBlock()
         // Slow enough that the cancel meets the transfer in the middle.
         QThread::msleep(5);
     };
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(atBlock3.load(), 10000);
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(rig.facade->CancelUpdateFirmware(Raw(kSwitchMac)), 0u);
-    QVERIFY2(timer.elapsed() < 100, "the cancel waited for the transfer");
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+    // Timed on the window's thread, where the dialog's Cancel makes it.
+    qint64 cancelMs = -1;
+    const quint32 cancelled = QvzOnWindowThread([&rig, &cancelMs] {
+        QElapsedTimer timer;
+        timer.start();
+        const quint32 result = rig.facade->CancelUpdateFirmware(Raw(kSwitchMac));
+        cancelMs = timer.elapsed();
+        return result;
+    });
+    QCOMPARE(cancelled, 0u);
+    QVERIFY2(cancelMs < 100, "the cancel waited for the transfer");
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.IsUpdateFirmwareRunning(), 10000);
     VERIFY_RESULT(rig.registry.LastResult(), 0u, 0, 7);
     QCOMPARE(rig.registry.Progress().last(), -1);
     QVERIFY(rig.sw->blockNumbers.size() < 20);
@@ -511,10 +542,10 @@ void TestFacadeTransfer::bulkWriteStopsOnCancel()
             QThread::msleep(10);
         }
     };
-    VERIFY_RESULT(rig.facade->UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
+    VERIFY_RESULT(rig.UpdateFirmware(Raw(kSwitchMac), Raw(image), image.size()), 0u, 0, 0);
     QTRY_VERIFY_WITH_TIMEOUT(atBlock3.load(), 10000);
-    QCOMPARE(rig.facade->CancelUpdateFirmware(Raw(kSwitchMac)), 0u);
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.facade->IsUpdateFirmwareRunning(), 10000);
+    QCOMPARE(rig.CancelUpdateFirmware(Raw(kSwitchMac)), 0u);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.IsUpdateFirmwareRunning(), 10000);
     VERIFY_RESULT(rig.registry.LastResult(), quint32(QVZ_ERR_GENERAL), 0, 7);
     QCOMPARE(rig.registry.Progress().last(), -1);
     QVERIFY(rig.sw->blockNumbers.size() < 20);
@@ -626,5 +657,8 @@ void TestFacadeTransfer::configReadBlockSizes()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFacadeTransfer)
+// A whole transfer runs on the batch operations' threads and the facade's transfer
+// worker: the cases make it on a worker thread, and the firmware dialog's calls on the
+// window's thread.
+QVZ_TEST_WORKER_MAIN(TestFacadeTransfer)
 #include "tst_facade_transfer.moc"

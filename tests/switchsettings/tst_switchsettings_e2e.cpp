@@ -11,7 +11,9 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSettingsWindowHost.h"
+#include "support/OnWorker.h"
 #include "support/OwnTestHome.h"
+#include "support/ProgramEnd.h"
 #include "switchsettings/CJXQ4700DataUpdateThread.h"
 #include "switchsettings/CJXQ4700SettingDisplay.h"
 #include "support/RootTests.h"
@@ -31,6 +33,10 @@ constexpr int kJxq4700_24G = 15;
 
 QString Json(const QJsonObject &o) { return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)); }
 
+// The test's main thread is the window's thread. The facade is taken down (its
+// workers joined) only at the program's end, after the window closed.
+using Facade = std::unique_ptr<CNetworkController, CQvzDeleteAtProgramEnd>;
+
 } // namespace
 
 class TestSwitchSettingsE2e : public QObject
@@ -44,7 +50,7 @@ private slots:
 
 private:
     // The facade on the near end; null after a skip.
-    std::unique_ptr<CNetworkController> Bring(VrmpTestNetwork &net);
+    Facade Bring(VrmpTestNetwork &net);
     bool Found(CNetworkController &facade, const QByteArray &mac);
     CSelectedNetworkIF m_selected;
     FakeModelRegistry m_models;
@@ -72,7 +78,7 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
     seams.requestPolicy = &m_models;
     seams.modelRegistry = &m_models;
     seams.addressSource = [] { return QStringList(); };
-    auto facade = std::make_unique<CNetworkController>(seams);
+    Facade facade(new CNetworkController(seams));
     m_selected.Set(net.NearInterface(), net.NearMac());
     facade->Initialize();
     facade->Start();
@@ -131,7 +137,11 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
         QTRY_COMPARE_WITH_TIMEOUT(window.MessageBox()->text(), QStringLiteral("設定が完了しました。"), 30000);
         QCOMPARE(window.WorkingData().nowDataSwitch().flowControlSystemUse, 0);
         int flow = -1;
-        QCOMPARE(facade->GetFlowControlSystemUse(reinterpret_cast<const unsigned char *>(mac.constData()), &flow), 0u);
+        // Read back as the program reads it: by the settings window's reader, a worker.
+        const auto read = QvzOnWorker([&facade, &mac, &flow] {
+            return facade->GetFlowControlSystemUse(reinterpret_cast<const unsigned char *>(mac.constData()), &flow);
+        });
+        QCOMPARE(read, 0u);
         QCOMPARE(flow, 0);
 
         // Port 1 off, the other basic settings as read.
@@ -147,12 +157,16 @@ void TestSwitchSettingsE2e::commandsReachTheSwitch()
         window.close();
         SetQvzUserDialogs(nullptr);
     }
-    facade->End();
-    QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
+    {
+        // The program ends its facade only at its end.
+        const CQvzProgramEnd end;
+        facade->End();
+        QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
+    }
 }
 
 
-std::unique_ptr<CNetworkController> TestSwitchSettingsE2e::Bring(VrmpTestNetwork &net)
+Facade TestSwitchSettingsE2e::Bring(VrmpTestNetwork &net)
 {
     StNetworkControllerSeams seams;
     seams.selectedInterface = &m_selected;
@@ -160,7 +174,7 @@ std::unique_ptr<CNetworkController> TestSwitchSettingsE2e::Bring(VrmpTestNetwork
     seams.requestPolicy = &m_models;
     seams.modelRegistry = &m_models;
     seams.addressSource = [] { return QStringList(); };
-    auto facade = std::make_unique<CNetworkController>(seams);
+    Facade facade(new CNetworkController(seams));
     m_selected.Set(net.NearInterface(), net.NearMac());
     facade->Initialize();
     facade->Start();
@@ -198,7 +212,7 @@ void TestSwitchSettingsE2e::readingPassOfAJxq4700_24G()
         MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
     const QByteArray mac = VrmpTestNetwork::UniqueMac(0x58, 2);
     m_models.SetModel(mac, kJxq4700_24G);
-    std::unique_ptr<CNetworkController> facade = Bring(net);
+    Facade facade = Bring(net);
     QVERIFY(facade);
     QString error;
     SimSwitchProcess *peer = net.StartPeer(
@@ -233,8 +247,12 @@ void TestSwitchSettingsE2e::readingPassOfAJxq4700_24G()
         window.close();
     }
     QvzTiming::SetScalePercent(20);
-    facade->End();
-    QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
+    {
+        // The program ends its facade only at its end.
+        const CQvzProgramEnd end;
+        facade->End();
+        QTRY_VERIFY_WITH_TIMEOUT(facade->IsEndComplete(), 5000);
+    }
 }
 
 QTEST_MAIN(TestSwitchSettingsE2e)
