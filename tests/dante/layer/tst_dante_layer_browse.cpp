@@ -13,6 +13,7 @@
 #include "dante/layer/CDanteClient.h"
 #include "common/QvzTiming.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
+#include "support/WorkerMain.h"
 
 #include <QtTest>
 
@@ -530,5 +531,7 @@ void TestDanteLayerBrowse::stopDuringTheRestartPause()
     QVERIFY2(timer.elapsed() < pass / 2, qPrintable(QString::number(timer.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(TestDanteLayerBrowse)
+// The program makes the parts' calls on its workers (the facade's Dante worker, the
+// pollers), never on the window's thread: so do the cases.
+QVZ_TEST_WORKER_MAIN(TestDanteLayerBrowse)
 #include "tst_dante_layer_browse.moc"
