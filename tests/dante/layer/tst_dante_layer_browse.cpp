@@ -166,6 +166,9 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     Advertise("Studio-A");
 
     QTRY_COMPARE_WITH_TIMEOUT(CountOf("Studio-A"), interfaces, kWait);
+    // A one-interface device's entry comes with its advert, its address once the device
+    // has been asked: a busy machine may look in between.
+    QTRY_COMPARE_WITH_TIMEOUT(Bytes(m_browse->Devices()[0].mac, 6), Bytes(macs[0]), kWait);
     const std::vector<StDanteDevice> devices = m_browse->Devices();
     for (int k = 0; k < interfaces; ++k) {
         QCOMPARE(Bytes(devices[size_t(k)].mac, 6), Bytes(macs[size_t(k)]));
