@@ -32,6 +32,14 @@ inline QByteArray Mac(int n, bool own = false)
     return mac;
 }
 
+// The registry's End as the program makes it: only at its end, after the window
+// closed, where its bounded stop of the update threads may wait.
+inline int EndAtProgramEnd(CModelInfo &registry)
+{
+    const CQvzProgramEnd end;
+    return registry.End();
+}
+
 inline void PrepareDataFolder()
 {
     OwnTestHome::Enter();

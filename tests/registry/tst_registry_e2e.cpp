@@ -11,6 +11,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/EndToEnd.h"
 #include "support/FakeModelRegistry.h"
+#include "support/OnWorker.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -98,7 +99,9 @@ void TestRegistryE2e::initTestCase()
 void TestRegistryE2e::cleanup()
 {
     // The registry's threads call the facade, and the facade asks the registry: the
-    // registry's threads end first, then the facade's, then both go.
+    // registry's threads end first, then the facade's, then both go; in the program
+    // only at its end.
+    const CQvzProgramEnd end;
     if (m_registry) {
         m_registry->End();
         QTRY_VERIFY_WITH_TIMEOUT(m_registry->IsEndComplete(), 15000);
@@ -190,7 +193,8 @@ SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
     m_selected.Set(m_net->NearInterface(), m_net->NearMac());
     m_facade->Initialize();
     m_facade->Start();
-    if (m_facade->NotifyNetworkIFChange() != 0) {
+    // The program opens the capture on the facade's interface worker.
+    if (QvzOnWorker([this] { return m_facade->NotifyNetworkIFChange(); }) != 0) {
         QTest::qFail("the capture could not be opened", __FILE__, __LINE__);
         return nullptr;
     }
@@ -201,7 +205,8 @@ SimSwitchProcess *TestRegistryE2e::Bring(const QList<QJsonObject> &switches)
 
 int TestRegistryE2e::SearchRound(int ms)
 {
-    m_facade->SendSearchRequest();
+    // The network model's monitor thread sends the search.
+    QvzOnWorker([this] { return m_facade->SendSearchRequest(); });
     int taken = 0;
     QElapsedTimer round;
     round.start();
@@ -361,8 +366,9 @@ void TestRegistryE2e::switchOfferingStatusPortAllIsReadInOneRequest()
         return;
     QVERIFY(TakeInSearchReplies({b}));
 
-    // The network model's terminal refresh reads the switch's setting information.
-    QCOMPARE(m_registry->SetModelDataInfoList_Stack(b), 0);
+    // The network model's terminal refresh reads the switch's setting information, on
+    // its thread.
+    QCOMPARE(QvzOnWorker([this, b] { return m_registry->SetModelDataInfoList_Stack(b); }), 0);
     QCOMPARE(Record(b).GetSettingInfo().Words[3], 1u);
 
     m_host->Select(b);

@@ -464,7 +464,7 @@ void TestRegistryIntake::forcedDetailUpdateNeedsTheThread()
 {
     CModelInfo &r = *m_f->registry;
     QCOMPARE(r.ForceUpdateModelDetailInfo(), 0);
-    r.End();
+    EndAtProgramEnd(r);
     QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
     QCOMPARE(r.ForceUpdateModelDetailInfo(), -1);
 }

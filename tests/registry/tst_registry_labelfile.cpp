@@ -189,8 +189,9 @@ void TestRegistryLabelFile::initTestCase()
     // The OUI list next to the program is the IEEE's whole one: read once here, not
     // again beside every case's start-up read.
     FakeRegistryHost host;
-    CModelInfo registry(&host, host.Collaborators());
-    m_ouiCode = registry.ReadOuiFile();
+    // Taken down as only the program's end takes the registry down.
+    std::unique_ptr<CModelInfo, CQvzDeleteAtProgramEnd> registry(new CModelInfo(&host, host.Collaborators()));
+    m_ouiCode = registry->ReadOuiFile();
 }
 
 void TestRegistryLabelFile::init()

@@ -138,8 +138,8 @@ void TestRegistryLifecycle::endCheckReachesItsFullMask()
 {
     CModelInfo &r = *m_f->registry;
     QCOMPARE(r.Start(), 0);
-    QCOMPARE(r.End(), 0);
-    QCOMPARE(r.End(), 0); // twice is harmless
+    QCOMPARE(EndAtProgramEnd(r), 0);
+    QCOMPARE(EndAtProgramEnd(r), 0); // twice is harmless
     QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
     QVERIFY(r.IsEndComplete()); // and asking again stays true
     QCOMPARE(r.StartReqModelCmnUpdateThread(), -1);
@@ -159,7 +159,7 @@ void TestRegistryLifecycle::endCheckWaitsForABusyDetailThread()
     m_f->host.Select(mac);
     r.NotifyPortConnectUpdateRequest();
     QVERIFY(gate.WaitEntered()); // the detail thread is inside a request
-    r.End();
+    EndAtProgramEnd(r);
     QVERIFY(!r.IsEndComplete());
     QVERIFY(!r.IsEndComplete()); // the stop request is repeated, nothing blocks
     gate.Release();
@@ -381,10 +381,11 @@ void TestRegistryLifecycle::destructorStopsHeldThreads()
         FakeRegistryHost host;
         FakeNetworkController facade;
         host.controller = &facade;
-        CModelInfo registry(&host, host.Collaborators());
-        registry.Start();
-        registry.StartDanteDevNameUpdateThread(Mac(7));
-        // Deleted without End: every held thread is stopped, waited for and deleted.
+        std::unique_ptr<CModelInfo, CQvzDeleteAtProgramEnd> registry(new CModelInfo(&host, host.Collaborators()));
+        registry->Start();
+        registry->StartDanteDevNameUpdateThread(Mac(7));
+        // Deleted without End, at the program's end: every held thread is stopped,
+        // waited for and deleted.
         }
         guards = log.count(QStringLiteral("Destructor Memory leak Guard"));
     }
@@ -394,9 +395,9 @@ void TestRegistryLifecycle::destructorStopsHeldThreads()
 void TestRegistryLifecycle::noLeakGuardAfterACompleteEnd()
 {
     FakeRegistryHost host;
-    std::unique_ptr<CModelInfo> registry(new CModelInfo(&host, host.Collaborators()));
+    std::unique_ptr<CModelInfo, CQvzDeleteAtProgramEnd> registry(new CModelInfo(&host, host.Collaborators()));
     registry->Start();
-    registry->End();
+    EndAtProgramEnd(*registry);
     QTRY_VERIFY_WITH_TIMEOUT(registry->IsEndComplete(), 5000);
     LogCapture log;
     registry.reset();
@@ -474,7 +475,7 @@ void TestRegistryLifecycle::heldPollersSleepUntilTheHoldEnds()
 
     // Held again, then ended: each thread leaves its sleep at once.
     m_f->host.SetIdle(true);
-    QCOMPARE(r.End(), 0);
+    QCOMPARE(EndAtProgramEnd(r), 0);
     QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 30000);
 }
 
@@ -762,7 +763,7 @@ void TestRegistryLifecycle::allUpdatePassRefreshesEachDeviceOnce()
     m_f->host.terminalInfoSeconds = 10;
     r.Start();
     QTRY_VERIFY_WITH_TIMEOUT(net.read(net.macRefreshes).size() >= 2, 5000);
-    r.End();
+    EndAtProgramEnd(r);
     QTRY_VERIFY_WITH_TIMEOUT(r.IsEndComplete(), 5000);
     const QList<QByteArray> refreshed = net.read(net.macRefreshes);
     QCOMPARE(refreshed.mid(0, 2), QList<QByteArray>({Mac(14), Mac(15)}));

@@ -5,6 +5,7 @@
 #include "facade/CNetworkController.h"
 #include "protocol/engine/WinPcapSwitchCapability.h"
 #include "support/FakeWinPcap.h"
+#include "support/OnWorker.h"
 #include "support/VrmpTestFrames.h"
 
 #include <QtTest>
@@ -93,33 +94,44 @@ void TestRegistryPolicy::facadeAsksTheRegistry()
     seams.selectedInterface = &selected;
     seams.requestPolicy = f.registry.get();
     seams.addressSource = [] { return QStringList(); };
-    CNetworkController facade(seams);
+    // Taken down as only the program's end takes it down.
+    std::unique_ptr<CNetworkController, CQvzDeleteAtProgramEnd> owned(new CNetworkController(seams));
+    CNetworkController &facade = *owned;
     facade.Initialize();
-    facade.NotifyNetworkIFChange();
+    // The capture is opened on the facade's interface worker, and the function requests
+    // are made by the program's workers (pollers, request senders): so here.
+    QvzOnWorker([&facade] { return facade.NotifyNetworkIFChange(); });
     facade.Start();
     StWPCFunctionReply reply;
+    const auto get = [&facade, &reply] {
+        return QvzOnWorker(
+            [&facade, &reply] { return facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply); });
+    };
 
     // A device the registry knows no model of: answered inside the program, nothing sent.
-    QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), 0u);
+    QCOMPARE(get(), 0u);
     QCOMPARE(reply.replyType, 6u);
     QCOMPARE(FunctionRequestsSent(backend), 0);
 
     // A switch of a model that offers the function: the request goes out (and times out here).
     f.registry->SetModelDataModelName(kSwitchMac, QStringLiteral("JXQ4700-8G"));
-    QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_NTWK_TIMEOUT));
+    QCOMPARE(get(), quint32(QVZ_ERR_NTWK_TIMEOUT));
     const int sent = FunctionRequestsSent(backend);
     QVERIFY(sent > 0);
 
     // While its firmware is being transferred, or monitoring is held idle, nothing goes out.
     f.registry->SetModelFwUpdateExec(Raw(kSwitchMac), true);
-    QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(get(), quint32(QVZ_ERR_GENERAL));
     f.registry->SetModelFwUpdateExec(Raw(kSwitchMac), false);
     f.host.SetIdle(true);
-    QCOMPARE(facade.FunctionRequestGet(Raw(kSwitchMac), "system-name", 0, 0, 0, reply), quint32(QVZ_ERR_GENERAL));
+    QCOMPARE(get(), quint32(QVZ_ERR_GENERAL));
     QCOMPARE(FunctionRequestsSent(backend), sent);
     f.host.SetIdle(false);
 
-    facade.End();
+    {
+        const CQvzProgramEnd end;
+        facade.End();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(facade.IsEndComplete(), 5000);
 }
 

@@ -13,6 +13,7 @@
 #include "dante/layer/CDanteClient.h"
 #include "common/QvzTiming.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
+#include "support/WorkerMain.h"
 
 #include <QtTest>
 
@@ -165,6 +166,9 @@ void TestDanteLayerBrowse::deviceFoundAndDropped()
     Advertise("Studio-A");
 
     QTRY_COMPARE_WITH_TIMEOUT(CountOf("Studio-A"), interfaces, kWait);
+    // A one-interface device's entry comes with its advert, its address once the device
+    // has been asked: a busy machine may look in between.
+    QTRY_COMPARE_WITH_TIMEOUT(Bytes(m_browse->Devices()[0].mac, 6), Bytes(macs[0]), kWait);
     const std::vector<StDanteDevice> devices = m_browse->Devices();
     for (int k = 0; k < interfaces; ++k) {
         QCOMPARE(Bytes(devices[size_t(k)].mac, 6), Bytes(macs[size_t(k)]));
@@ -530,5 +534,7 @@ void TestDanteLayerBrowse::stopDuringTheRestartPause()
     QVERIFY2(timer.elapsed() < pass / 2, qPrintable(QString::number(timer.elapsed())));
 }
 
-QTEST_GUILESS_MAIN(TestDanteLayerBrowse)
+// The program makes the parts' calls on its workers (the facade's Dante worker, the
+// pollers), never on the window's thread: so do the cases.
+QVZ_TEST_WORKER_MAIN(TestDanteLayerBrowse)
 #include "tst_dante_layer_browse.moc"

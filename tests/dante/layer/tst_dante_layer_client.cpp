@@ -15,6 +15,7 @@
 #include "dante/src/conmon/conmon_ipc.h"
 #include "dante/src/conmon/conmon_types.h"
 #include "support/RootTests.h"
+#include "support/WorkerMain.h"
 
 #include <QtTest>
 
@@ -318,8 +319,9 @@ int main(int argc, char **argv)
     // Before any thread exists, so the whole process moves.
     g_skipReason = enterLoopbackNamespace();
     QCoreApplication app(argc, argv);
-    TestDanteLayerClient test;
-    return QTest::qExec(&test, argc, argv);
+    // The program makes the layer's calls on its workers (the facade's Dante worker,
+    // the pollers): so do the cases; the namespace entered above is their thread's too.
+    return QvzExecOnWorker(app, [] { return std::make_unique<TestDanteLayerClient>(); }, argc, argv);
 }
 
 #include "tst_dante_layer_client.moc"

@@ -22,6 +22,7 @@
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/routing/arcp.h"
 #include "support/RootTests.h"
+#include "support/WorkerMain.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -526,8 +527,9 @@ int main(int argc, char **argv)
     // Before any thread exists, so the whole process moves.
     g_skipReason = enterLoopbackNamespace();
     QCoreApplication app(argc, argv);
-    TestDanteLayerE2e test;
-    return QTest::qExec(&test, argc, argv);
+    // The program makes the layer's calls on its workers (the facade's Dante worker,
+    // the pollers): so do the cases; the namespace entered above is their thread's too.
+    return QvzExecOnWorker(app, [] { return std::make_unique<TestDanteLayerE2e>(); }, argc, argv);
 }
 
 #include "tst_dante_layer_e2e.moc"

@@ -16,6 +16,7 @@
 #include "dante/platform_shared/aud_interface.h"
 #include "dante/src/discovery/dnssd/dnssd_scripted.h"
 #include "dante/src/routing/arcp.h"
+#include "support/WorkerMain.h"
 
 #include <QtTest>
 
@@ -339,5 +340,7 @@ void TestDanteLayerRouting::danteOffDoesNothing()
     QVERIFY(m_host->Events().empty());
 }
 
-QTEST_GUILESS_MAIN(TestDanteLayerRouting)
+// The program makes the parts' calls on its workers (the facade's Dante worker, the
+// pollers), never on the window's thread: so do the cases.
+QVZ_TEST_WORKER_MAIN(TestDanteLayerRouting)
 #include "tst_dante_layer_routing.moc"

@@ -12,6 +12,7 @@
 #include "dante/peers/ConmonTestServer.h"
 #include "dante/peers/NetnsLoopback.h"
 #include "support/RootTests.h"
+#include "support/WorkerMain.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -514,7 +515,7 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
 {
     if (!g_skipReason.empty())
         MESHLOOK_SKIP_NEEDS_ROOT(g_skipReason.c_str());
-    // Real time here: the bound under test is the GUI thread's second.
+    // Real time here: the bound under test is the second the Dante worker's Reset waits.
     QvzTiming::SetScalePercent(100);
     ConmonTestServer::Device stage = ServerDevice("Stage-1", 0x01);
     stage.statusBodies[CONMON_AUDINATE_MESSAGE_TYPE_SRATE_STATUS] = ToVector(SrateBody(48000));
@@ -530,7 +531,7 @@ void TestDanteLayerStatus::resetIsBoundedAndStartBringsTheListenerBack()
     // its own thread.
     QTRY_COMPARE_WITH_TIMEOUT(m_server->clientCount(), size_t(3), 10000);
 
-    // A request waiting on a silent server while the GUI thread resets.
+    // A request waiting on a silent server while the Dante worker resets.
     m_server->setSendMessageAnswer(ConmonTestServer::SendMessageAnswer::None);
     auto waiting = std::async(std::launch::async, [&] {
         quint32 rate = 0;
@@ -653,8 +654,9 @@ int main(int argc, char **argv)
     // Before any thread exists, so the whole process moves.
     g_skipReason = enterLoopbackNamespace();
     QCoreApplication app(argc, argv);
-    TestDanteLayerStatus test;
-    return QTest::qExec(&test, argc, argv);
+    // The program makes the layer's calls on its workers (the facade's Dante worker,
+    // the pollers): so do the cases; the namespace entered above is their thread's too.
+    return QvzExecOnWorker(app, [] { return std::make_unique<TestDanteLayerStatus>(); }, argc, argv);
 }
 
 #include "tst_dante_layer_status.moc"
