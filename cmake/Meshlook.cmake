@@ -109,10 +109,7 @@ set(MESHLOOK_WINDOW_WAIT_UNCHECKED
     tst_core_headless tst_dante_layer_browse tst_dante_layer_client tst_dante_layer_e2e
     tst_dante_layer_routing tst_dante_layer_status tst_facade_controller tst_facade_dantemanager
     tst_facade_e2e tst_facade_e2e_requests tst_facade_extended tst_facade_requests
-    tst_facade_transfer tst_network_danteclock tst_network_snapshot tst_protocol_address
-    tst_protocol_capture_edges tst_protocol_engine tst_protocol_extended tst_protocol_functions
-    tst_protocol_functions_capability tst_protocol_reopen_waits tst_protocol_request_order
-    tst_protocol_settings tst_protocol_status tst_protocol_waiter_reads
+    tst_facade_transfer
     tst_registry_e2e tst_registry_intake tst_registry_labelbound tst_registry_labelfile
     tst_registry_lifecycle tst_registry_policy tst_switchsettings_e2e)
 
