@@ -99,36 +99,6 @@ function(meshlook_add_library name)
   target_compile_definitions(${name} PUBLIC QT_DEPRECATED_WARNINGS)
 endfunction()
 
-# Tests whose own process still reports waits of its window's thread that are not yet
-# sorted out: a wait of the program's is mended in the program; a teardown standing for
-# the program's end is marked (tests/support/ProgramEnd.h); a switch request the test asks
-# on its own thread, as only workers ask one, moves to a worker. Each test leaves this
-# list once it prints no report; nothing new joins it.
-set(MESHLOOK_WINDOW_WAIT_UNCHECKED
-    tst_network_danteclock
-    tst_network_snapshot
-    tst_protocol_address
-    tst_protocol_capture_edges
-    tst_protocol_engine
-    tst_protocol_extended
-    tst_protocol_functions
-    tst_protocol_functions_capability
-    tst_protocol_reopen_waits
-    tst_protocol_request_order
-    tst_protocol_settings
-    tst_protocol_status
-    tst_protocol_waiter_reads)
-=======
-    tst_common_savequeue tst_common_worker tst_common_workerpool
-    tst_core_headless tst_facade_controller tst_facade_dantemanager
-    tst_facade_e2e tst_facade_e2e_requests tst_facade_extended tst_facade_requests
-    tst_facade_transfer tst_network_danteclock tst_network_snapshot tst_protocol_address
-    tst_protocol_capture_edges tst_protocol_engine tst_protocol_extended tst_protocol_functions
-    tst_protocol_functions_capability tst_protocol_reopen_waits tst_protocol_request_order
-    tst_protocol_settings tst_protocol_status tst_protocol_waiter_reads
-    tst_switchsettings_e2e)
->>>>>>> h-dantereg
-
 # add_meshlook_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
 # A QtTest executable run by CTest on the offscreen platform.
 function(add_meshlook_test name)
@@ -153,10 +123,10 @@ function(add_meshlook_test name)
   # A wait of the window's thread reported in the test's own process fails the test, as
   # the harness fails the real program on its report, whatever the test looked at: a
   # test that provokes one on purpose catches its line (QTest::ignoreMessage), so the
-  # line is printed only for a wait nobody expected.
-  if(NOT name IN_LIST MESHLOOK_WINDOW_WAIT_UNCHECKED)
-    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "the window's thread waited:")
-  endif()
+  # line is printed only for a wait nobody expected. No test is exempt: a test whose
+  # cases stand for a worker runs them on one (tests/support/WorkerMain.h), and a
+  # teardown standing for the program's end is marked (tests/support/ProgramEnd.h).
+  set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "the window's thread waited:")
   # A test whose whole case skips (no root, no namespaces) counts as skipped, not passed.
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z0-9_]+::initTestCase\\(\\)")
   if(ARG_LABELS)

@@ -720,8 +720,11 @@ int CSnapshot::ClearSnapShotData(QString reason)
     m_fileState->unheld = true;
     ++m_generation;
     m_cancel = false;
+    // Asked on the window's thread (an interface change, New) while a re-read may sit
+    // in a switch request: it is told to stop and not waited for; it ends on its own
+    // and is then told as stopped.
     if (m_saveThread)
-        m_saveThread->Stop();
+        m_saveThread->StopRequest();
     unsigned bits = DeleteSnapshotFileEvent();
     if (m_network) {
         bits |= m_network->DeleteNetworkCautionInfoListSnapEvent(nullptr);

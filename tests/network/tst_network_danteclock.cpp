@@ -2,6 +2,7 @@
 // lead to a poll and when, counted by the fake facade's clock reads.
 
 #include "NetworkFixture.h"
+#include "support/ProgramEnd.h"
 
 #include <QElapsedTimer>
 
@@ -23,9 +24,15 @@ void BuildDanteTree(Fixture &f)
     f.network->UpdateNetworkInfo(&reply);
 }
 
+// The network model's Dante clock poller, made and started as the model makes and
+// starts it; stopped only as the model's end at the program's end stops it.
 struct StPoller {
     explicit StPoller(Fixture &f) : thread(f.network.get()) {}
-    ~StPoller() { thread.StopAndWait(30000); }
+    ~StPoller()
+    {
+        const CQvzProgramEnd end;
+        thread.StopAndWait(30000);
+    }
     CGetDanteClockStatusThread thread;
 };
 

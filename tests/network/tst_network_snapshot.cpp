@@ -11,8 +11,10 @@
 #include "network/SnapshotFileFormat.h"
 
 #include "common/QvzFileLimits.h"
+#include "common/QvzWindowWait.h"
 #include "support/CutWrites.h"
 #include "support/FifoTrap.h"
+#include "support/ProgramEnd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -201,6 +203,8 @@ private slots:
     void failedSaveKeepsTheStore();
     void saveWithRereadRegistersCautionWhileRunning();
     void cancelAndStopAreToldApart();
+    void clearDoesNotWaitForTheReReadItStops_data();
+    void clearDoesNotWaitForTheReReadItStops();
     void runningSaveIsWaitedForWithABoundAndNeverDeleted();
     void commentChanges();
     void commentUpkeepAfterTheCommentsChange_data();
@@ -870,7 +874,7 @@ void TestNetworkSnapshot::cancelAndStopAreToldApart()
     QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), before);
 
     // Stopped by an interface change: event 33, told as a cancel, the file unchanged.
-    // The change waits its bound for the pass, which is held at the gate meanwhile.
+    // The change does not wait for the pass, which is held at the gate meanwhile.
     QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
     QVERIFY(gate->entered.tryAcquire(1, 10000));
     f.snapshot->NotifyNetworkIFChange();
@@ -879,6 +883,59 @@ void TestNetworkSnapshot::cancelAndStopAreToldApart()
     QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 32, 29, 33}));
     QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Cancel)) *****")), 2);
     QCOMPARE(ReadAll(f.snapshot->SnapshotFilePath()), before);
+    f.facade.SetOnCall(nullptr);
+}
+
+void TestNetworkSnapshot::clearDoesNotWaitForTheReReadItStops_data()
+{
+    QTest::addColumn<bool>("interfaceChange");
+    QTest::newRow("the interface changed") << true;
+    QTest::newRow("a new snapshot") << false;
+}
+
+// An interface change and the file menu's New clear the store on the window's thread
+// while a re-read may sit in a switch request: they ask the re-read to stop and go on
+// at once. The re-read, let go, ends on its own and is told as stopped.
+void TestNetworkSnapshot::clearDoesNotWaitForTheReReadItStops()
+{
+    QFETCH(bool, interfaceChange);
+    Fixture f;
+    const QByteArray s1 = Hex("00a0de000001");
+    f.facade.SetDevice(s1, FakeNetworkController::Device());
+    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+
+    struct StGate {
+        QSemaphore entered;
+        QSemaphore go;
+    };
+    auto gate = std::make_shared<StGate>();
+    f.facade.SetOnCall([gate](const QString &call) {
+        if (call == QLatin1String("GetPortSpeed:1")) {
+            gate->entered.release();
+            gate->go.tryAcquire(1, 60000);
+        }
+    });
+    QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
+    QVERIFY(gate->entered.tryAcquire(1, 10000));
+    const auto let = qScopeGuard([gate] { gate->go.release(); });
+
+    const int reports = QvzWindowWait::ReportCount();
+    if (interfaceChange)
+        QCOMPARE(f.snapshot->NotifyNetworkIFChange(), 0);
+    else
+        QCOMPARE(f.snapshot->NotifySnapshotFileDelete(), 0);
+    QCOMPARE(QvzWindowWait::ReportCount() - reports, 0);
+    QVERIFY(f.snapshot->GetSnapshotStatus()); // left to end on its own
+    QCOMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 0);
+
+    gate->go.release();
+    QTRY_COMPARE(f.host.count(QStringLiteral("NotifySnapshotFileSaveComplete")), 1);
+    QVERIFY(!f.snapshot->GetSnapshotStatus());
+    QCOMPARE(EventNumbers(f.Events()), (QList<int>{29, 33}));
+    QCOMPARE(Logged(QStringLiteral("** [Emit] NotifyHistoryMessageDispRequest(Save Snapshot File.(Cancel)) *****")), 1);
+    QVERIFY(f.snapshot->GetSnapConnectInfoList().isEmpty());
     f.facade.SetOnCall(nullptr);
 }
 
@@ -912,7 +969,7 @@ void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
     f.facade.SetOnCall(nullptr);
     constexpr qint64 kWithinBound = 15000;
 
-    // The interface change asks the pass to stop and gives up after its bound.
+    // The interface change asks the pass to stop and does not wait for it.
     QElapsedTimer clock;
     clock.start();
     f.snapshot->NotifyNetworkIFChange();
@@ -923,12 +980,15 @@ void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
     QVERIFY(!f.snapshot->IsEndComplete());
     QVERIFY(f.snapshot->GetSnapshotStatus());
 
-    // The main window gives up and deletes the store: it waits its bound and leaves
-    // the running thread alone (deleting it would abort).
+    // The main window gives up and deletes the store at the program's end: it waits
+    // its bound and leaves the running thread alone (deleting it would abort).
     clock.restart();
     f.host.snapshot = nullptr;
     f.Wire();
-    f.snapshot.reset();
+    {
+        const CQvzProgramEnd end;
+        f.snapshot.reset();
+    }
     QVERIFY2(clock.elapsed() < kWithinBound, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(Logged(QStringLiteral("[CSnapshot] the snapshot re-read still runs; it is left to end on its own")), 1);
     QThread *pass = gate->pass;

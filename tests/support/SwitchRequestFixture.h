@@ -8,6 +8,7 @@
 #include "support/FakeModelRegistry.h"
 #include "support/FakeSwitchReplies.h"
 #include "support/FakeWinPcap.h"
+#include "support/WindowThreadPart.h"
 #include "protocol/engine/CWinPcapController.h"
 
 #include <QByteArray>
@@ -39,21 +40,26 @@ using Call = std::function<quint32(CWinPcapController &, const unsigned char *, 
 
 inline const unsigned char *Raw(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
 
+// Built and started on the window's thread as the facade's start does it, opened as
+// the facade's interface worker opens it, asked from the calling thread, and taken
+// down as at the program's end (WindowThreadPart.h).
 struct Engine {
     FakeWinPcapBackend backend;
     FakeModelRegistry models;
     FakeSwitchReplies sw{backend};
-    std::unique_ptr<CWinPcapController> ctl;
+    QvzWindowThreadPart<CWinPcapController> ctl;
 
     explicit Engine(int model = kSet1)
     {
         models.SetDefaultModel(model);
-        ctl = std::make_unique<CWinPcapController>(&backend, &models);
-        ctl->SetModelRegistry(&models);
-        ctl->SetAddressSource([] { return QStringList(); });
-        ctl->Initialize();
+        ctl = QvzMakeOnWindowThread<CWinPcapController>(&backend, &models);
+        QvzOnWindowThread([this] {
+            ctl->SetModelRegistry(&models);
+            ctl->SetAddressSource([] { return QStringList(); });
+            ctl->Initialize();
+        });
         ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
-        ctl->Start();
+        QvzOnWindowThread([this] { ctl->Start(); });
     }
     ~Engine() { ctl->Terminate(); }
 };

@@ -6,6 +6,7 @@
 
 #include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
@@ -286,5 +287,5 @@ void TestProtocolAddress::learnedMacs()
     QCOMPARE(Text(list), out);
 }
 
-QTEST_GUILESS_MAIN(TestProtocolAddress)
+QVZ_TEST_WORKER_MAIN(TestProtocolAddress)
 #include "tst_protocol_address.moc"

@@ -9,6 +9,8 @@
 #include "support/FakeWinPcap.h"
 #include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
+#include "support/WindowThreadPart.h"
+#include "support/WorkerMain.h"
 #include "common/QvzCancelScope.h"
 #include "common/QvzLog.h"
 #include "common/QvzTiming.h"
@@ -102,17 +104,21 @@ int Attempt() { return QvzTiming::Ms(QvzTiming::RequestTimeout); }
 struct Engine {
     FakeWinPcapBackend backend;
     FakeModelRegistry policy;
-    std::unique_ptr<CWinPcapController> ctl;
+    QvzWindowThreadPart<CWinPcapController> ctl;
 
+    // Built and started on the window's thread as the facade's start does it; opened
+    // as its interface worker opens it.
     explicit Engine(std::function<void(const QByteArray &)> responder = {}, bool start = true)
     {
         backend.onSend = std::move(responder);
-        ctl = std::make_unique<CWinPcapController>(&backend, &policy);
-        ctl->SetAddressSource([] { return QStringList(); });
-        ctl->Initialize();
+        ctl = QvzMakeOnWindowThread<CWinPcapController>(&backend, &policy);
+        QvzOnWindowThread([this] {
+            ctl->SetAddressSource([] { return QStringList(); });
+            ctl->Initialize();
+        });
         ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
         if (start)
-            ctl->Start();
+            QvzOnWindowThread([this] { ctl->Start(); });
     }
 };
 
@@ -361,12 +367,12 @@ void TestProtocolEngine::refusedStoppedAndReleased()
     timer.start();
     std::thread waiter([&] { rc = e.ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, 60000)); });
     QTRY_COMPARE(e.backend.Sent().size(), 1);
-    e.ctl->SetSuspendCommandRequest(true);
+    QvzOnWindowThread([&] { e.ctl->SetSuspendCommandRequest(true); }); // as the window suspends them
     waiter.join();
     QCOMPARE(rc, quint32(QVZ_ERR_GENERAL));
     QVERIFY(timer.elapsed() < 10000);
     QCOMPARE(e.ctl->AbortRequest(Raw(kSwitchMac)), quint32(QVZ_ERR_GENERAL));
-    e.ctl->SetSuspendCommandRequest(false);
+    QvzOnWindowThread([&] { e.ctl->SetSuspendCommandRequest(false); });
 
     // Without an interface nothing goes out.
     e.ctl->CloseDevice();
@@ -849,7 +855,7 @@ void TestProtocolEngine::terminateStopsThreadsPromptly()
     QTRY_VERIFY_WITH_TIMEOUT(!e.ctl->IsActive(), 5000);
     QVERIFY(timer.elapsed() < 5000);
     QVERIFY(e.ctl->IsTerminate()); // the watch ends without clearing the flag
-    e.ctl->Start();               // not restarted after Terminate
+    QvzOnWindowThread([&] { e.ctl->Start(); }); // not restarted after Terminate
     QVERIFY(!e.ctl->IsActive());
 }
 
@@ -1005,49 +1011,50 @@ void TestProtocolEngine::kernelFiltersOnBothHandles()
 void TestProtocolEngine::addressWatchComparesTheList()
 {
     FakeWinPcapBackend backend;
-    CWinPcapController ctl(&backend);
+    // Built and started on the window's thread as the facade's start does it.
+    const QvzWindowThreadPart<CWinPcapController> ctl = QvzMakeOnWindowThread<CWinPcapController>(&backend);
     QMutex lock;
     QStringList addresses{QStringLiteral("192.168.1.10"), QStringLiteral("fe80::1")};
     std::atomic<int> looks{0};
-    ctl.SetAddressSource([&] {
+    ctl->SetAddressSource([&] {
         QMutexLocker l(&lock);
         ++looks;
         return addresses;
     });
     // Each reopen that opened the device is told, so the search it lost goes out again.
     std::atomic<int> notices{0};
-    ctl.SetReopenNotice([&] { ++notices; });
-    QCOMPARE(ctl.OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
-    ctl.Start();
-    QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 1);
+    ctl->SetReopenNotice([&] { ++notices; });
+    QCOMPARE(ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
+    QvzOnWindowThread([&] { ctl->Start(); });
+    QTRY_COMPARE(ctl->GetAddressWatchReopenCount(), 1);
     QCOMPARE(backend.captureOpens.load(), 2);
     QTRY_COMPARE(notices.load(), 1);
     // The same addresses, looked at again and again: no reopen.
     const int seen = looks.load();
     QTRY_VERIFY(looks.load() >= seen + 3);
-    QCOMPARE(ctl.GetAddressWatchReopenCount(), 1);
+    QCOMPARE(ctl->GetAddressWatchReopenCount(), 1);
     // A change that keeps the total text length is still a change.
     {
         QMutexLocker l(&lock);
         addresses[0] = QStringLiteral("192.168.1.11");
     }
-    QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 2);
+    QTRY_COMPARE(ctl->GetAddressWatchReopenCount(), 2);
     QCOMPARE(backend.captureOpens.load(), 3);
     QTRY_COMPARE(notices.load(), 2);
     for (const FakeHandleRecord &r : backend.Records())
         QCOMPARE(r.deviceName, QStringLiteral("fake0"));
     // Without an interface a change opens nothing.
-    ctl.CloseDevice();
+    ctl->CloseDevice();
     {
         QMutexLocker l(&lock);
         addresses[0] = QStringLiteral("192.168.1.12");
     }
-    QTRY_COMPARE(ctl.GetAddressWatchReopenCount(), 3);
+    QTRY_COMPARE(ctl->GetAddressWatchReopenCount(), 3);
     QCOMPARE(backend.captureOpens.load(), 3);
-    QVERIFY(!ctl.IsDeviceOpen());
+    QVERIFY(!ctl->IsDeviceOpen());
     QCOMPARE(notices.load(), 2);
-    ctl.Terminate();
-    QTRY_VERIFY(!ctl.IsActive());
+    ctl->Terminate();
+    QTRY_VERIFY(!ctl->IsActive());
 }
 
 void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen_data()
@@ -1066,22 +1073,24 @@ void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen()
     QvzTiming::SetScalePercent(100); // a reopen waits up to 3 s for the replies in flight
     FakeWinPcapBackend backend;
     FakeModelRegistry policy;
-    CWinPcapController ctl(&backend, &policy);
+    // Built and started on the window's thread as the facade's start does it.
+    const QvzWindowThreadPart<CWinPcapController> ctl =
+        QvzMakeOnWindowThread<CWinPcapController>(&backend, &policy);
     QMutex lock;
     QStringList addresses{QStringLiteral("192.168.1.10")};
-    ctl.SetAddressSource([&] {
+    ctl->SetAddressSource([&] {
         QMutexLocker l(&lock);
         return addresses;
     });
-    ctl.Initialize();
-    QCOMPARE(ctl.OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
-    ctl.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(ctl.GetAddressWatchReopenCount(), 1, 30000);
+    QvzOnWindowThread([&] { ctl->Initialize(); });
+    QCOMPARE(ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac), 0);
+    QvzOnWindowThread([&] { ctl->Start(); });
+    QTRY_COMPARE_WITH_TIMEOUT(ctl->GetAddressWatchReopenCount(), 1, 30000);
 
     std::atomic<quint32> requestResult{0};
     std::thread request([&] {
         StWPCSwitchPacket p = FunctionPacket(0);
-        requestResult = ctl.SendPacket(p, Raw(kSwitchMac), Wait(0, 60000));
+        requestResult = ctl->SendPacket(p, Raw(kSwitchMac), Wait(0, 60000));
     });
     // A failed check leaves no request waiting behind it.
     struct Ended {
@@ -1093,7 +1102,7 @@ void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen()
             if (request.joinable())
                 request.join();
         }
-    } ended{ctl, request};
+    } ended{*ctl, request};
     QTRY_VERIFY_WITH_TIMEOUT(Operations(backend.Sent()).contains(quint32(WPC_OP_FUNCTION_REQUEST)), 30000);
     {
         QMutexLocker l(&lock);
@@ -1101,29 +1110,33 @@ void TestProtocolEngine::interfaceChangeDoesNotWaitForTheWatchsReopen()
     }
     // Looked at without a pause, so the reopen is seen right as its wait begins.
     const auto seen = std::chrono::steady_clock::now();
-    while (ctl.ReopensHoldingSends() == 0 && std::chrono::steady_clock::now() - seen < std::chrono::seconds(30))
+    while (ctl->ReopensHoldingSends() == 0 && std::chrono::steady_clock::now() - seen < std::chrono::seconds(30))
         std::this_thread::yield();
     const auto began = std::chrono::steady_clock::now();
-    QVERIFY(ctl.ReopensHoldingSends() > 0);
+    QVERIFY(ctl->ReopensHoldingSends() > 0);
 
-    QCOMPARE(ctl.CloseDevice(), 0);
-    if (!closeOnly)
-        QCOMPARE(ctl.OpenDevice(QStringLiteral("fake1"), QByteArray::fromHex("020000000002")), 0);
+    // On the window's thread: whatever it waited for would be reported too.
+    const int closed = QvzOnWindowThread([&] { return ctl->CloseDevice(); });
+    const int opened = closeOnly ? 0 : QvzOnWindowThread([&] {
+        return ctl->OpenDevice(QStringLiteral("fake1"), QByteArray::fromHex("020000000002"));
+    });
     const qint64 took =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
     // Half the reopen's bound: a change that waited for it took the rest of it.
+    QCOMPARE(closed, 0);
+    QCOMPARE(opened, 0);
     QVERIFY2(took < Attempt() / 2, qPrintable(QStringLiteral("the change of interface took %1 ms").arg(took)));
-    QTRY_COMPARE_WITH_TIMEOUT(ctl.GetAddressWatchReopenCount(), 2, 30000);
-    QCOMPARE(ctl.IsDeviceOpen(), !closeOnly);
+    QTRY_COMPARE_WITH_TIMEOUT(ctl->GetAddressWatchReopenCount(), 2, 30000);
+    QCOMPARE(ctl->IsDeviceOpen(), !closeOnly);
     if (!closeOnly)
         QCOMPARE(backend.Records().last().deviceName, QStringLiteral("fake1"));
 
-    // The request to the interface left gives up when told to.
-    ctl.SetSuspendCommandRequest(true);
+    // The request to the interface left gives up when the window tells it to.
+    QvzOnWindowThread([&] { ctl->SetSuspendCommandRequest(true); });
     request.join();
     QCOMPARE(requestResult.load(), quint32(QVZ_ERR_GENERAL));
-    ctl.Terminate();
-    QTRY_VERIFY(!ctl.IsActive());
+    ctl->Terminate();
+    QTRY_VERIFY(!ctl->IsActive());
 }
 
 void TestProtocolEngine::initRequestRepeatsOnBusyAndIsCapped_data()
@@ -1423,5 +1436,5 @@ void TestProtocolEngine::deviceListAndOpen()
     QVERIFY(!ctl.IsDeviceOpen());
 }
 
-QTEST_GUILESS_MAIN(TestProtocolEngine)
+QVZ_TEST_WORKER_MAIN(TestProtocolEngine)
 #include "tst_protocol_engine.moc"

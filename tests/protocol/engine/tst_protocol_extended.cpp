@@ -7,6 +7,8 @@
 #include "support/FakeModelRegistry.h"
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
+#include "support/WindowThreadPart.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
@@ -137,7 +139,7 @@ struct Answer {
 struct ExtendedSwitch {
     FakeWinPcapBackend backend;
     FakeModelRegistry &registry;
-    std::unique_ptr<CWinPcapController> ctl;
+    QvzWindowThreadPart<CWinPcapController> ctl;
     std::mutex lock;
     QList<SeenRequest> seen;
     std::function<Answer(const SeenRequest &, int)> script; // (request, how many were seen before)
@@ -162,11 +164,15 @@ struct ExtendedSwitch {
                                   Payload(3, r.id, r.target, kOwnMac,
                                           App(a.operation, Int(a.replyType) + Int(a.more) + Seq(a.values)))));
         };
-        ctl = std::make_unique<CWinPcapController>(&backend, &registry);
-        ctl->SetAddressSource([] { return QStringList(); });
-        ctl->Initialize();
+        // Built and started on the window's thread as the facade's start does it;
+        // opened as its interface worker opens it.
+        ctl = QvzMakeOnWindowThread<CWinPcapController>(&backend, &registry);
+        QvzOnWindowThread([this] {
+            ctl->SetAddressSource([] { return QStringList(); });
+            ctl->Initialize();
+        });
         ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
-        ctl->Start();
+        QvzOnWindowThread([this] { ctl->Start(); });
     }
 
     QList<SeenRequest> Seen()
@@ -1036,5 +1042,5 @@ void TestProtocolExtended::recordReadsAndWrites()
     QCOMPARE(sw.Seen().size() - before, 6);
 }
 
-QTEST_GUILESS_MAIN(TestProtocolExtended)
+QVZ_TEST_WORKER_MAIN(TestProtocolExtended)
 #include "tst_protocol_extended.moc"

@@ -7,6 +7,8 @@
 #include "support/FakeWinPcap.h"
 #include "support/OwnTestHome.h"
 #include "support/VrmpTestFrames.h"
+#include "support/WindowThreadPart.h"
+#include "support/WorkerMain.h"
 #include "common/QvzTiming.h"
 #include "protocol/engine/CWinPcapController.h"
 #include "protocol/engine/WinPcapFunctionRequest.h"
@@ -55,7 +57,7 @@ QByteArray RequestBody(const QByteArray &frame)
 // Plays the switches: answers each function request with the configured reply.
 struct Switches {
     FakeWinPcapBackend backend;
-    std::unique_ptr<CWinPcapController> ctl;
+    QvzWindowThreadPart<CWinPcapController> ctl;
     FakeModelRegistry &registry;
     QByteArray replyContent = Int(0) + Int(0) + Oct("sw1"); // inside [APPLICATION 9]
     quint32 replyOperation = WPC_OP_FUNCTION_REPLY;
@@ -72,11 +74,15 @@ struct Switches {
                                   Payload(0, s.packet.messageId, sender, kOwnMac,
                                           App(int(replyOperation), replyContent))));
         };
-        ctl = std::make_unique<CWinPcapController>(&backend, &registry);
-        ctl->SetAddressSource([] { return QStringList(); });
-        ctl->Initialize();
+        // Built and started on the window's thread as the facade's start does it;
+        // opened as its interface worker opens it.
+        ctl = QvzMakeOnWindowThread<CWinPcapController>(&backend, &registry);
+        QvzOnWindowThread([this] {
+            ctl->SetAddressSource([] { return QStringList(); });
+            ctl->Initialize();
+        });
         ctl->OpenDevice(QStringLiteral("fake0"), kOwnMac);
-        ctl->Start();
+        QvzOnWindowThread([this] { ctl->Start(); });
     }
 
     QList<QByteArray> Requests()
@@ -427,7 +433,8 @@ void TestProtocolFunctions::refusals()
     Switches sw(m_registry);
     m_registry.SetFwUpdate(kSwitchMac, holds == QLatin1String("firmware"));
     m_registry.SetIdle(holds == QLatin1String("idle"));
-    sw.ctl->SetSuspendCommandRequest(holds == QLatin1String("suspend"));
+    // The window suspends requests around a change of interface.
+    QvzOnWindowThread([&] { sw.ctl->SetSuspendCommandRequest(holds == QLatin1String("suspend")); });
     const unsigned char *m = mac.isEmpty() ? nullptr : Raw(mac);
     const std::string k = key.toStdString();
     const EWPCIdlePass idle = letThrough ? EWPCIdlePass::LetThrough : EWPCIdlePass::Hold;
@@ -578,5 +585,5 @@ void TestProtocolFunctions::swapReversesOctets()
     QCOMPARE(WinPcapCommonSwap(WinPcapCommonSwap(0xFF031Bu)), 0xFF031Bu);
 }
 
-QTEST_GUILESS_MAIN(TestProtocolFunctions)
+QVZ_TEST_WORKER_MAIN(TestProtocolFunctions)
 #include "tst_protocol_functions.moc"

@@ -12,6 +12,7 @@
 #include "common/SwitchFunctionTable.h"
 #include "support/FakeModelRegistry.h"
 #include "support/OwnTestHome.h"
+#include "support/WorkerMain.h"
 
 namespace {
 
@@ -303,5 +304,5 @@ void TestProtocolFunctionsCapability::refusedWithoutPolicyOrMac()
     QVERIFY(!engine.IsEnableWinPcapSwitchFunction(nullptr, 0x0106, SWITCH_ACCESS_GET));
 }
 
-QTEST_GUILESS_MAIN(TestProtocolFunctionsCapability)
+QVZ_TEST_WORKER_MAIN(TestProtocolFunctionsCapability)
 #include "tst_protocol_functions_capability.moc"

@@ -16,6 +16,7 @@
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 #include "support/SwitchRequestFixture.h"
+#include "support/WorkerMain.h"
 
 #include <QElapsedTimer>
 
@@ -575,5 +576,5 @@ void TestProtocolRequestOrder::cancelledRequestSendsNothingMore()
     QCOMPARE(result.load(), quint32(QVZ_ERR_NTWK_CANCELLED));
 }
 
-QTEST_GUILESS_MAIN(TestProtocolRequestOrder)
+QVZ_TEST_WORKER_MAIN(TestProtocolRequestOrder)
 #include "tst_protocol_request_order.moc"

@@ -7,6 +7,7 @@
 
 #include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
@@ -587,5 +588,5 @@ void TestProtocolSettings::requestBytes()
     QCOMPARE(RequestBodies(engine.backend.Sent()), QStringList{body});
 }
 
-QTEST_GUILESS_MAIN(TestProtocolSettings)
+QVZ_TEST_WORKER_MAIN(TestProtocolSettings)
 #include "tst_protocol_settings.moc"

@@ -5,6 +5,7 @@
 
 #include "support/OwnTestHome.h"
 #include "support/SwitchRequestFixture.h"
+#include "support/WorkerMain.h"
 #include "common/QvzResult.h"
 #include "common/QvzTiming.h"
 
@@ -315,5 +316,5 @@ void TestProtocolStatus::revisionReadPassesTheIdleHoldOnlyWhenAsked()
     QCOMPARE(engine.sw.Sent(), QStringList{"get firmware-revision []"});
 }
 
-QTEST_GUILESS_MAIN(TestProtocolStatus)
+QVZ_TEST_WORKER_MAIN(TestProtocolStatus)
 #include "tst_protocol_status.moc"

@@ -17,6 +17,7 @@
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
+#include "support/WorkerMain.h"
 
 #include <QMap>
 #include <QProcess>
@@ -1204,5 +1205,5 @@ void TestProtocolCaptureEdges::sendsGoBeforeTheReopensAskedAfterThem()
     link.Terminate();
 }
 
-QTEST_GUILESS_MAIN(TestProtocolCaptureEdges)
+QVZ_TEST_WORKER_MAIN(TestProtocolCaptureEdges)
 #include "tst_protocol_capture_edges.moc"

@@ -17,6 +17,7 @@
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "support/FakeWinPcap.h"
+#include "support/WorkerMain.h"
 #include "LinkEdgeBackend.h"
 
 #include <atomic>
@@ -390,7 +391,11 @@ void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait(
         link.RemoveWaiter(waiter);
     };
     if (onWindowThread) {
-        ask();
+        // The reply wait's report is the one this row provokes.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^%1 switch reply bound")
+                                                                  .arg(QRegularExpression::escape(
+                                                                      QLatin1String(QvzWindowWait::kReportPrefix)))));
+        QvzOnWindowThread(ask);
         QCOMPARE(sent, int(QVZ_ERR_NTWK_SEND));
         QVERIFY2(MsBetween(asked, answered) < RequestTimeout(), "the window's thread waited for the capture");
         QVERIFY(backend.Sent().isEmpty());
@@ -421,5 +426,5 @@ void TestProtocolReopenWaits::windowThreadWaitsForNoCaptureAndReportsAReplyWait(
     link.Terminate();
 }
 
-QTEST_MAIN(TestProtocolReopenWaits)
+QVZ_TEST_WORKER_MAIN(TestProtocolReopenWaits)
 #include "tst_protocol_reopen_waits.moc"

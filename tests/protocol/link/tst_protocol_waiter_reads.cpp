@@ -15,6 +15,7 @@
 #include "support/FakeWinPcap.h"
 #include "support/VrmpTestFrames.h"
 #include "support/RootTests.h"
+#include "support/WorkerMain.h"
 
 #include <array>
 #include <atomic>
@@ -348,5 +349,5 @@ void TestProtocolWaiterReads::libpcapReaderWaitsAndBreaks()
         QCOMPARE(capture->Read(sink, nullptr, kHangMs), int(IWinPcapHandle::NextBreak));
 }
 
-QTEST_GUILESS_MAIN(TestProtocolWaiterReads)
+QVZ_TEST_WORKER_MAIN(TestProtocolWaiterReads)
 #include "tst_protocol_waiter_reads.moc"
