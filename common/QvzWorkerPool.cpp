@@ -136,6 +136,7 @@ void CQvzWorkerPool::ThreadLoop()
             m_work.notify_all();
         }
         if (m_ready.empty()) {
+            QvzWindowWait::Note("pool thread rest");
             ++m_idle;
             if (m_timed.empty()) {
                 m_work.wait(lock);

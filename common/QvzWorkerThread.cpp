@@ -125,6 +125,8 @@ void CQvzWorkerThread::Wake()
 
 bool CQvzWorkerThread::SleepFor(int ms, ESleepEnd end)
 {
+    if (ms > 0)
+        QvzWindowWait::Note("worker sleep", ms);
     std::unique_lock<std::mutex> lock(m_sleepMutex);
     if (ms > 0) {
         m_sleep.wait_for(lock, std::chrono::milliseconds(ms),
@@ -137,6 +139,7 @@ bool CQvzWorkerThread::SleepFor(int ms, ESleepEnd end)
 
 bool CQvzWorkerThread::SleepUntilWoken()
 {
+    QvzWindowWait::Note("worker rest");
     std::unique_lock<std::mutex> lock(m_sleepMutex);
     m_sleep.wait(lock, [this] { return m_stop.load() || m_woken; });
     m_woken = false;

@@ -88,6 +88,7 @@ CWinPcapNIF::~CWinPcapNIF()
 {
     Terminate();
     // The receive thread uses this link: it has ended before the link goes.
+    QvzWindowWait::Note("link receive thread");
     m_thread.wait();
 }
 
@@ -401,6 +402,7 @@ CWinPcapNIF::ReopenTurn CWinPcapNIF::BeginReopen()
     const auto ended = [&] { return m_terminate.load() || m_deviceChanges != turn.changes; };
     // The earlier sends' own bound: only a hang reaches it.
     const auto sendsDone = steady_clock::now() + milliseconds(kSendBoundTimeouts * QvzTiming::Ms(QvzTiming::RequestTimeout));
+    QvzWindowWait::Note("link reopen", (kSendBoundTimeouts + 1) * QvzTiming::Ms(QvzTiming::RequestTimeout));
     m_reopenCond.wait_until(lock, sendsDone, [&] {
         return ended() || m_sendTickets.empty() || *m_sendTickets.begin() > turn.ticket;
     });
@@ -541,6 +543,8 @@ int CWinPcapNIF::WaitUntilCaptureReads(const SendTurn &turn, std::chrono::steady
         }
         if (std::chrono::steady_clock::now() >= until)
             return QVZ_ERR_NTWK_SEND;
+        QvzWindowWait::Note("capture for a send",
+                            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count());
         m_reopenCond.wait_until(lock, until);
     }
 }
@@ -865,6 +869,7 @@ void CWinPcapNIF::StandAside()
     // Not woken when the last request stops reading: it looks again after a short
     // while. Meanwhile the capture ring keeps what comes; a request that starts reads
     // it itself.
+    QvzWindowWait::Note("capture stand aside", QvzTiming::Ms(QvzTiming::CaptureStandAside));
     std::unique_lock<std::mutex> lock(m_pauseLock);
     m_pauseCond.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::CaptureStandAside)),
                          [this] { return m_terminate.load() || m_readers.load() == 0; });
@@ -960,6 +965,7 @@ int CWinPcapNIF::DeliverToWaitTable(const Envelope &head, const quint8 *payload,
 
 void CWinPcapNIF::PauseTick()
 {
+    QvzWindowWait::Note("link tick", QvzTiming::Ms(QvzTiming::WorkerTick));
     std::unique_lock<std::mutex> lock(m_pauseLock);
     m_pauseCond.wait_for(lock, std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::WorkerTick)),
                          [this] { return m_terminate.load(); });
@@ -967,6 +973,7 @@ void CWinPcapNIF::PauseTick()
 
 void CWinPcapNIF::PauseFor(qint64 ms)
 {
+    QvzWindowWait::Note("link pause", qMax<qint64>(ms, 0));
     std::unique_lock<std::mutex> lock(m_pauseLock);
     m_pauseCond.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(ms, 0)), [this] {
         return m_terminate.load() || m_receiverWoken.exchange(false);
@@ -976,6 +983,7 @@ void CWinPcapNIF::PauseFor(qint64 ms)
 void CWinPcapNIF::WaitForDevice()
 {
     // Nothing to read until an interface is opened (or the link ends): no tick.
+    QvzWindowWait::Note("link device");
     std::unique_lock<std::mutex> lock(m_pauseLock);
     m_pauseCond.wait(lock, [this] {
         m_receiverWoken.store(false);
@@ -1228,6 +1236,7 @@ int CWinPcapNIF::AppendSearchRequest(const quint8 *payload, int length)
         return -1;
     std::array<quint8, WPC_MAC_LEN> sender;
     memcpy(sender.data(), m_scratch->senderMac, WPC_MAC_LEN);
+    QvzWindowWait::Note("search queue lock");
     while (!m_searchRequestLock.try_lock_for(std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::SearchQueueLockTry)))) {
         if (m_terminate.load())
             return 0;
@@ -1333,6 +1342,7 @@ quint32 CWinPcapNIF::GetSearchRequestRcvData(QList<QByteArray> &senders)
         return QVZ_NTWK_SEARCHREQ_NOIF;
     }
     bool locked = false;
+    QvzWindowWait::Note("search senders lock", kSearchSenderLockTries * QvzTiming::Ms(QvzTiming::SearchSenderLockTry));
     for (int i = 0; i < kSearchSenderLockTries && !locked; ++i)
         locked = m_searchRequestLock.try_lock_for(
             std::chrono::milliseconds(QvzTiming::Ms(QvzTiming::SearchSenderLockTry)));

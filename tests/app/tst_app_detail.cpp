@@ -172,12 +172,17 @@ QString Looks(QWidget *widget)
     return looks;
 }
 
-// Every named widget of the window by its path of names, with what it shows.
+// Every named widget of the window by its path of names, with what it shows, but for
+// what shows the machine's own interfaces (their list, the chosen one's address): those
+// follow the machine, whose interfaces other programs change while a case runs, not
+// the selection.
 QMap<QString, QString> WindowLooks(QWidget *window)
 {
+    static const QStringList kMachine{QStringLiteral("comboBoxNetworkIF"), QStringLiteral("label_IpAddr")};
     QMap<QString, QString> all;
     for (QWidget *widget : window->findChildren<QWidget *>()) {
-        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_"))
+            || kMachine.contains(widget->objectName()))
             continue;
         QString path = widget->objectName();
         for (QWidget *up = widget->parentWidget(); up && up != window; up = up->parentWidget())

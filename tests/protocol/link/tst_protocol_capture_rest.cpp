@@ -12,6 +12,7 @@
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
 #include "support/FakeWinPcap.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -114,7 +116,9 @@ void TestProtocolCaptureRest::receiverRestsWithoutCapture()
 {
     QFETCH(bool, reopenFails);
     FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
+    // Taken down as at the program's end, its receive thread joined.
+    const std::unique_ptr<CWinPcapNIF, CQvzDeleteAtProgramEnd> owned(new CWinPcapNIF(&backend));
+    CWinPcapNIF &link = *owned;
     // The receive thread's clock stands still: the failed reopen's next try never
     // comes due within the window.
     std::atomic<qint64> now{1000000};
@@ -146,7 +150,9 @@ void TestProtocolCaptureRest::openedDeviceEndsTheRest()
 {
     // The thread asleep without an interface reads as soon as one is opened.
     FakeWinPcapBackend backend;
-    CWinPcapNIF link(&backend);
+    // Taken down as at the program's end, its receive thread joined.
+    const std::unique_ptr<CWinPcapNIF, CQvzDeleteAtProgramEnd> owned(new CWinPcapNIF(&backend));
+    CWinPcapNIF &link = *owned;
     QVERIFY(!StartReceiver(link).isEmpty());
     QCOMPARE(link.OpenDevice({QStringLiteral("fake0"), kOwnMac}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(backend.WaitIdle(100), 20000);
@@ -161,7 +167,9 @@ void TestProtocolCaptureRest::quietSegmentBlocksTheRead()
     if (!net.SetUp(&whyNot))
         MESHLOOK_SKIP_NEEDS_ROOT(qPrintable(whyNot));
 
-    CWinPcapNIF link;
+    // Taken down as at the program's end, its receive thread joined.
+    const std::unique_ptr<CWinPcapNIF, CQvzDeleteAtProgramEnd> owned(new CWinPcapNIF());
+    CWinPcapNIF &link = *owned;
     const QString tid = StartReceiver(link);
     QVERIFY(!tid.isEmpty());
     QCOMPARE(link.OpenDevice({net.NearInterface(), net.NearMac()}), 0);

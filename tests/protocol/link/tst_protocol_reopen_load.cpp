@@ -19,6 +19,7 @@
 #include "protocol/codec/CWinPcapBer.h"
 #include "protocol/link/CWinPcapNIF.h"
 #include "protocol/netns/VrmpTestNetwork.h"
+#include "support/ProgramEnd.h"
 #include "support/RootTests.h"
 
 #include <QProcess>
@@ -233,7 +234,9 @@ public:
     QHash<int, Clock::time_point> m_replyReported;
     VrmpTestNetwork m_net;
     SimSwitchProcess *m_peer = nullptr;
-    CWinPcapNIF m_link;
+    // Taken down as at the program's end, its receive thread joined.
+    std::unique_ptr<CWinPcapNIF, CQvzDeleteAtProgramEnd> m_owned{new CWinPcapNIF()};
+    CWinPcapNIF &m_link = *m_owned;
 };
 
 // Every switch that answered search id, taken from the link's queue until all have or
