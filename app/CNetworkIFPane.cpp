@@ -494,6 +494,25 @@ void CNetworkIFPane::AddressesChanged()
     updateIpAddrDisp();
 }
 
+void CNetworkIFPane::ShowOwnAddress(const QString &address, const QString &netmask)
+{
+    m_ownAddress = address;
+    m_ownNetmask = netmask;
+    ui.label_IpAddr->setText(address.isEmpty() ? QStringLiteral("----") : address);
+}
+
+void CNetworkIFPane::ReadIpAddrAtStart()
+{
+    CNetworkManager *network = m_host.Network();
+    if (!network) {
+        ShowOwnAddress(QString(), QString());
+        return;
+    }
+    const QString address =
+        CNetworkManager::ReadIpAddr(*network->NeighbourSource(), QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface()));
+    ShowOwnAddress(address, address.isEmpty() ? QString() : QvzNetmaskOfAddress(address));
+}
+
 void CNetworkIFPane::updateIpAddrDisp()
 {
     CNetworkManager *network = m_host.Network();
@@ -520,9 +539,7 @@ void CNetworkIFPane::updateIpAddrDisp()
         [this, read](quint32) {
             const bool again = m_addressRead == ERead::Again;
             m_addressRead = ERead::None;
-            m_ownAddress = read->first;
-            m_ownNetmask = read->second;
-            ui.label_IpAddr->setText(m_ownAddress.isEmpty() ? QStringLiteral("----") : m_ownAddress);
+            ShowOwnAddress(read->first, read->second);
             if (again)
                 updateIpAddrDisp();
         });

@@ -98,6 +98,9 @@ public:
     // The chosen interface's address is read again, on a worker; the label shows it
     // when it comes.
     void updateIpAddrDisp();
+    // The start's read of the chosen interface's address, made in place before the
+    // window is shown (as the start's lists are), so the label never shows a placeholder.
+    void ReadIpAddrAtStart();
     // An address or interface changed, as the kernel tells it: the list and the
     // PC address are read again at once.
     void AddressesChanged();
@@ -111,6 +114,7 @@ public:
     int NetworkIFCount() const { return m_networkIFCount; }
 
 private:
+    void ShowOwnAddress(const QString &address, const QString &netmask);
     // What the list is made of: the capture library's interfaces and the system's.
     struct StListFacts {
         int devicesResult = -1;

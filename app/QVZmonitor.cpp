@@ -247,7 +247,7 @@ void QVZmonitor::Construct(const StQvzMonitorOptions &options)
     }
 
     SetStartNetworkIFStartup();
-    updateIpAddrDisp();
+    m_networkIFPane->ReadIpAddrAtStart();
 
     if (start) {
         m_pNotifyAddrChangeThread = new CNotifyAddrChangeThread(this);

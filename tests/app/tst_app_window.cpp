@@ -235,6 +235,7 @@ private slots:
     void formObjects();
     void menusAndBands();
     void startState();
+    void addressShownFromTheStart();
     void commandsRunOncePerClick_data();
     void commandsRunOncePerClick();
     void viewButtonsSwapLooks();
@@ -459,6 +460,34 @@ void TestAppWindow::startState()
     QCOMPARE(window->GetSettingIniData(INI_KEY_FILETRANSFER_BUNDLESIZE), QStringLiteral("100"));
     QCOMPARE(ReadFile(DataPath(QStringLiteral("setting.ini"))), QByteArray("[FileTransfer]\nBundleSize=100\n"));
     QVERIFY(m_dialogs.log.isEmpty());
+}
+
+// The chosen interface's address is read before the window is shown, as the lists
+// are: the label shows from the first what a later read shows, never the form's
+// placeholder.
+void TestAppWindow::addressShownFromTheStart()
+{
+    StModelStack stack;
+    CNetworkManager::StNeighbourSource source;
+    source.interfaceListing = [](QStringList *lines) {
+        *lines = QStringList();
+        for (const char *n : {"1", "2", "3"})
+            *lines << QStringLiteral("eth%1: flags=<UP> mtu 1500").arg(QLatin1String(n))
+                   << QStringLiteral("\tether 02:00:00:00:0a:0%1").arg(QLatin1String(n))
+                   << QStringLiteral("\tinet 10.1.2.%1 netmask 0xffffff00").arg(QLatin1String(n)) << QString();
+        return true;
+    };
+    source.arpListing = [](QStringList *lines) {
+        *lines = QStringList{QString()};
+        return true;
+    };
+    stack.network->SetNeighbourSource(source);
+    auto window = BuildWithStore(stack);
+    const QString atStart = window->Form().label_IpAddr->text();
+    QVERIFY2(atStart.startsWith(QLatin1String("10.1.2.")), qPrintable(atStart));
+    window->updateIpAddrDisp();
+    QVERIFY(QTest::qWaitFor([&window] { return !window->InterfaceReadsPending(); }, 60000));
+    QCOMPARE(window->Form().label_IpAddr->text(), atStart);
 }
 
 void TestAppWindow::commandsRunOncePerClick_data()
