@@ -170,6 +170,39 @@ int RunWriterChild(const QString &folder)
     }
 }
 
+// One switch with a port to another, its own terminal pass over: the store's re-read
+// then asks it alone.
+bool OneSwitchAtRest(Fixture &f)
+{
+    const QByteArray s1 = Hex("00a0de000001");
+    f.facade.SetDevice(s1, FakeNetworkController::Device());
+    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
+    f.network->UpdateNetworkInfo(&reply);
+    return QTest::qWaitFor([&f] { return f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1; }, 60000);
+}
+
+// The facade's call held where it is made (a switch request that does not come back)
+// until go is released, or by itself after boundMs; entered tells it was reached, and
+// pass on which thread.
+struct StCallGate {
+    QSemaphore entered;
+    QSemaphore go;
+    std::atomic<QThread *> pass{nullptr};
+};
+
+std::shared_ptr<StCallGate> HoldCall(Fixture &f, const QString &held, int boundMs)
+{
+    auto gate = std::make_shared<StCallGate>();
+    f.facade.SetOnCall([gate, held, boundMs](const QString &call) {
+        if (call == held) {
+            gate->pass = QThread::currentThread();
+            gate->entered.release();
+            gate->go.tryAcquire(1, boundMs);
+        }
+    });
+    return gate;
+}
+
 } // namespace
 
 class TestNetworkSnapshot : public QObject
@@ -843,25 +876,11 @@ void TestNetworkSnapshot::saveWithRereadRegistersCautionWhileRunning()
 void TestNetworkSnapshot::cancelAndStopAreToldApart()
 {
     Fixture f;
-    const QByteArray s1 = Hex("00a0de000001");
-    f.facade.SetDevice(s1, FakeNetworkController::Device());
-    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
-    f.network->UpdateNetworkInfo(&reply);
-    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+    QVERIFY(OneSwitchAtRest(f));
     QVERIFY(WriteAll(f.snapshot->SnapshotFilePath(), kHead));
     const QByteArray before = ReadAll(f.snapshot->SnapshotFilePath());
 
-    struct StGate {
-        QSemaphore entered;
-        QSemaphore go;
-    };
-    auto gate = std::make_shared<StGate>();
-    f.facade.SetOnCall([gate](const QString &call) {
-        if (call == QLatin1String("GetPortSpeed:1")) {
-            gate->entered.release();
-            gate->go.tryAcquire(1, 10000);
-        }
-    });
+    const auto gate = HoldCall(f, QStringLiteral("GetPortSpeed:1"), 10000);
 
     // The user's cancel: event 32.
     QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
@@ -900,23 +919,9 @@ void TestNetworkSnapshot::clearDoesNotWaitForTheReReadItStops()
 {
     QFETCH(bool, interfaceChange);
     Fixture f;
-    const QByteArray s1 = Hex("00a0de000001");
-    f.facade.SetDevice(s1, FakeNetworkController::Device());
-    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
-    f.network->UpdateNetworkInfo(&reply);
-    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+    QVERIFY(OneSwitchAtRest(f));
 
-    struct StGate {
-        QSemaphore entered;
-        QSemaphore go;
-    };
-    auto gate = std::make_shared<StGate>();
-    f.facade.SetOnCall([gate](const QString &call) {
-        if (call == QLatin1String("GetPortSpeed:1")) {
-            gate->entered.release();
-            gate->go.tryAcquire(1, 60000);
-        }
-    });
+    const auto gate = HoldCall(f, QStringLiteral("GetPortSpeed:1"), 60000);
     QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
     QVERIFY(gate->entered.tryAcquire(1, 10000));
     const auto let = qScopeGuard([gate] { gate->go.release(); });
@@ -942,28 +947,12 @@ void TestNetworkSnapshot::clearDoesNotWaitForTheReReadItStops()
 void TestNetworkSnapshot::runningSaveIsWaitedForWithABoundAndNeverDeleted()
 {
     Fixture f;
-    const QByteArray s1 = Hex("00a0de000001");
-    f.facade.SetDevice(s1, FakeNetworkController::Device());
-    StSearchReply reply = Reply(s1, {{2, Hex("00a0de000002")}}, 8);
-    f.network->UpdateNetworkInfo(&reply);
-    QTRY_VERIFY(f.facade.count(QStringLiteral("GetPortSpeed:8")) == 1); // its own terminal pass is over
+    QVERIFY(OneSwitchAtRest(f));
 
     // The re-read hangs in a switch request that does not come back while the test
     // runs; the gate opens by itself after a minute, so a wait without a bound shows
     // as a slow failure rather than a hang.
-    struct StGate {
-        QSemaphore entered;
-        QSemaphore go;
-        std::atomic<QThread *> pass{nullptr};
-    };
-    auto gate = std::make_shared<StGate>();
-    f.facade.SetOnCall([gate](const QString &call) {
-        if (call == QLatin1String("GetPortSpeed:1")) {
-            gate->pass = QThread::currentThread();
-            gate->entered.release();
-            gate->go.tryAcquire(1, 60000);
-        }
-    });
+    const auto gate = HoldCall(f, QStringLiteral("GetPortSpeed:1"), 60000);
     QCOMPARE(f.snapshot->NotifySnapShotSaveRequest(true), 0);
     QVERIFY(gate->entered.tryAcquire(1, 10000));
     f.facade.SetOnCall(nullptr);
