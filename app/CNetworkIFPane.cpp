@@ -494,6 +494,13 @@ void CNetworkIFPane::AddressesChanged()
     updateIpAddrDisp();
 }
 
+// The address of the interface with that MAC, and its netmask (empty: none).
+static QPair<QString, QString> ReadOwnAddress(const CNetworkManager::StNeighbourSource &source, const QByteArray &mac)
+{
+    const QString address = CNetworkManager::ReadIpAddr(source, mac);
+    return {address, address.isEmpty() ? QString() : QvzNetmaskOfAddress(address)};
+}
+
 void CNetworkIFPane::ShowOwnAddress(const QString &address, const QString &netmask)
 {
     m_ownAddress = address;
@@ -508,9 +515,9 @@ void CNetworkIFPane::ReadIpAddrAtStart()
         ShowOwnAddress(QString(), QString());
         return;
     }
-    const QString address =
-        CNetworkManager::ReadIpAddr(*network->NeighbourSource(), QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface()));
-    ShowOwnAddress(address, address.isEmpty() ? QString() : QvzNetmaskOfAddress(address));
+    const QPair<QString, QString> read =
+        ReadOwnAddress(*network->NeighbourSource(), QVZCMN_GetSelectIFMacAddr(&m_host.SelectedInterface()));
+    ShowOwnAddress(read.first, read.second);
 }
 
 void CNetworkIFPane::updateIpAddrDisp()
@@ -531,9 +538,7 @@ void CNetworkIFPane::updateIpAddrDisp()
     auto read = std::make_shared<QPair<QString, QString>>();
     m_reads.Send(
         [source, mac, read] {
-            read->first = CNetworkManager::ReadIpAddr(*source, mac);
-            if (!read->first.isEmpty())
-                read->second = QvzNetmaskOfAddress(read->first);
+            *read = ReadOwnAddress(*source, mac);
             return quint32(0);
         },
         [this, read](quint32) {
